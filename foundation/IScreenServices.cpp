@@ -1,0 +1,32 @@
+#include "foundation/IScreenServices.h"
+
+#include "platform/Trace.h"
+
+#include <atomic>
+
+namespace {
+
+class NullScreen final : public IScreenServices {
+public:
+    MsgResult messageBox(const std::string& text, const std::string& caption, MsgButtons, MsgIcon,
+                         MsgResult offThreadAnswer) override {
+        platform::trace("message box without a screen: " + caption + ": " + text);
+        return offThreadAnswer;
+    }
+    void setStatusText(const std::string&) override {}
+    void setHourglass(bool) override {}
+    void processEvents() override {}
+    bool isUiThread() const override { return false; }
+};
+
+NullScreen nullScreen;
+std::atomic<IScreenServices*> installed{nullptr};
+
+} // namespace
+
+IScreenServices& Screen() {
+    IScreenServices* s = installed.load();
+    return s ? *s : nullScreen;
+}
+
+void InstallScreen(IScreenServices* screen) { installed.store(screen); }

@@ -1,0 +1,262 @@
+#include "platform/IniFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace platform {
+namespace {
+
+bool sameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string trim(const std::string& s) {
+    const char* ws = " \t\r\n";
+    auto first = s.find_first_not_of(ws);
+    if (first == std::string::npos)
+        return {};
+    auto last = s.find_last_not_of(ws);
+    return s.substr(first, last - first + 1);
+}
+
+// Values are kept as written; a value wholly in matching quotes loses them, as profile reads do.
+std::string unquote(const std::string& s) {
+    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
+        return s.substr(1, s.size() - 2);
+    return s;
+}
+
+} // namespace
+
+IniFile::IniFile(const std::filesystem::path& fileName) : fileName_(fileName) { load(); }
+
+std::string IniFile::fileName() const {
+    std::lock_guard lock(mutex_);
+    return fileName_.string();
+}
+
+void IniFile::setFileName(const std::filesystem::path& fileName) {
+    std::lock_guard lock(mutex_);
+    fileName_ = fileName;
+}
+
+bool IniFile::load() {
+    std::filesystem::path name;
+    {
+        std::lock_guard lock(mutex_);
+        name = fileName_;
+    }
+    std::error_code ec;
+    if (name.empty() || !std::filesystem::exists(name, ec)) {
+        fromText({});
+        return true;
+    }
+    std::ifstream in(name, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    fromText(text.str());
+    return true;
+}
+
+void IniFile::fromText(const std::string& text) {
+    std::vector<Section> parsed;
+    std::istringstream in(text);
+    std::string line;
+    Section* current = nullptr;
+    while (std::getline(in, line)) {
+        std::string t = trim(line);
+        if (t.empty() || t[0] == ';')
+            continue;
+        if (t.front() == '[') {
+            auto close = t.find(']');
+            std::string name = trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+            auto it = std::find_if(parsed.begin(), parsed.end(), [&](const Section& s) { return sameName(s.name, name); });
+            if (it == parsed.end()) {
+                parsed.push_back({name, {}});
+                current = &parsed.back();
+            } else {
+                current = &*it;
+            }
+            continue;
+        }
+        if (!current)
+            continue; // keys before the first section belong to no section
+        auto eq = t.find('=');
+        std::string key = trim(eq == std::string::npos ? t : t.substr(0, eq));
+        std::string value = eq == std::string::npos ? std::string() : unquote(trim(t.substr(eq + 1)));
+        auto e = std::find_if(current->entries.begin(), current->entries.end(),
+                              [&](const Entry& x) { return sameName(x.key, key); });
+        if (e == current->entries.end())
+            current->entries.push_back({key, value});
+        // a repeated key keeps its first value, as profile reads find the first one
+    }
+    std::lock_guard lock(mutex_);
+    sections_ = std::move(parsed);
+}
+
+std::string IniFile::toText() const {
+    std::lock_guard lock(mutex_);
+    std::string out;
+    for (const Section& s : sections_) {
+        out += '[' + s.name + "]\n";
+        for (const Entry& e : s.entries)
+            out += e.key + '=' + e.value + '\n';
+        out += '\n';
+    }
+    return out;
+}
+
+IniFile::Section* IniFile::findSection(const std::string& name) {
+    auto it = std::find_if(sections_.begin(), sections_.end(), [&](const Section& s) { return sameName(s.name, name); });
+    return it == sections_.end() ? nullptr : &*it;
+}
+
+const IniFile::Section* IniFile::findSection(const std::string& name) const {
+    return const_cast<IniFile*>(this)->findSection(name);
+}
+
+std::string IniFile::readString(const std::string& section, const std::string& key,
+                                const std::string& defaultValue) const {
+    std::lock_guard lock(mutex_);
+    if (const Section* s = findSection(section)) {
+        for (const Entry& e : s->entries)
+            if (sameName(e.key, key))
+                return e.value;
+    }
+    return defaultValue;
+}
+
+int IniFile::readInteger(const std::string& section, const std::string& key, int defaultValue) const {
+    std::string text = trim(readString(section, key, std::string()));
+    if (text.empty())
+        return defaultValue;
+    bool negative = false;
+    std::size_t pos = 0;
+    if (text[0] == '-' || text[0] == '+') {
+        negative = text[0] == '-';
+        pos = 1;
+    }
+    int base = 10;
+    if (text.size() > pos + 2 && text[pos] == '0' && (text[pos + 1] == 'x' || text[pos + 1] == 'X')) {
+        base = 16;
+        pos += 2;
+    } else if (text.size() > pos + 1 && text[pos] == '$') {
+        base = 16;
+        pos += 1;
+    }
+    long long value = 0;
+    const char* first = text.data() + pos;
+    const char* last = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(first, last, value, base);
+    if (ec != std::errc() || ptr != last || first == last)
+        return defaultValue;
+    if (negative)
+        value = -value;
+    if (value < INT32_MIN || value > static_cast<long long>(UINT32_MAX))
+        return defaultValue;
+    return static_cast<int>(static_cast<std::int64_t>(value));
+}
+
+void IniFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
+    std::lock_guard lock(mutex_);
+    Section* s = findSection(section);
+    if (!s) {
+        sections_.push_back({section, {}});
+        s = &sections_.back();
+    }
+    for (Entry& e : s->entries) {
+        if (sameName(e.key, key)) {
+            e.value = value;
+            return;
+        }
+    }
+    s->entries.push_back({key, value});
+}
+
+void IniFile::writeInteger(const std::string& section, const std::string& key, int value) {
+    writeString(section, key, std::to_string(value));
+}
+
+bool IniFile::sectionExists(const std::string& section) const {
+    std::lock_guard lock(mutex_);
+    return findSection(section) != nullptr;
+}
+
+bool IniFile::valueExists(const std::string& section, const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    const Section* s = findSection(section);
+    if (!s)
+        return false;
+    return std::any_of(s->entries.begin(), s->entries.end(), [&](const Entry& e) { return sameName(e.key, key); });
+}
+
+void IniFile::eraseSection(const std::string& section) {
+    std::lock_guard lock(mutex_);
+    sections_.erase(std::remove_if(sections_.begin(), sections_.end(),
+                                   [&](const Section& s) { return sameName(s.name, section); }),
+                    sections_.end());
+}
+
+void IniFile::deleteKey(const std::string& section, const std::string& key) {
+    std::lock_guard lock(mutex_);
+    if (Section* s = findSection(section))
+        s->entries.erase(std::remove_if(s->entries.begin(), s->entries.end(),
+                                        [&](const Entry& e) { return sameName(e.key, key); }),
+                         s->entries.end());
+}
+
+std::vector<std::string> IniFile::sections() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> names;
+    for (const Section& s : sections_)
+        names.push_back(s.name);
+    return names;
+}
+
+std::vector<std::string> IniFile::keys(const std::string& section) const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> names;
+    if (const Section* s = findSection(section))
+        for (const Entry& e : s->entries)
+            names.push_back(e.key);
+    return names;
+}
+
+void IniFile::flush() const {
+    std::string text = toText();
+    std::filesystem::path name;
+    {
+        std::lock_guard lock(mutex_);
+        name = fileName_;
+    }
+    if (name.empty())
+        throw std::runtime_error("ini file has no file name");
+    std::error_code ec;
+    if (name.has_parent_path())
+        std::filesystem::create_directories(name.parent_path(), ec);
+    // Write beside and rename, so a crash mid-write never leaves half a settings file.
+    std::filesystem::path temp = name;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            throw std::runtime_error("cannot write " + name.string());
+        out << text;
+        out.flush();
+        if (!out)
+            throw std::runtime_error("cannot write " + name.string());
+    }
+    std::filesystem::rename(temp, name, ec);
+    if (ec)
+        throw std::runtime_error("cannot write " + name.string() + ": " + ec.message());
+}
+
+} // namespace platform

@@ -1,0 +1,48 @@
+#pragma once
+// What the core uses of the main window: its settings store, port box, device grid, communication
+// timer, status bar, search controls and a few of its operations. TfrmMain implements it; tests
+// install a fake. Together with the screen services this is the only way from the core upwards.
+
+#include "platform/IniFile.h"
+
+#include <string>
+
+class CDeviceNew;
+
+class IMainWindowServices {
+public:
+    virtual ~IMainWindowServices() = default;
+
+    // The settings store over the settings file (executable path + ".INI").
+    virtual platform::IniFile& settingsStore() = 0;
+
+    // Port box: its current text, the index of an item (-1 when absent), select an item (-1: none).
+    virtual std::string comPortText() const = 0;
+    virtual int findComPort(const std::string& portName) const = 0;
+    virtual void selectComPort(int index) = 0;
+
+    // The 50 ms communication timer: only its enabled flag is used from below.
+    virtual bool isCommTimerEnabled() const = 0;
+    virtual void setCommTimerEnabled(bool enabled) = 0;
+
+    // Device grid: row 0 is the title row.
+    virtual void setDeviceGridRowCount(int rows) = 0;
+    virtual void setDeviceGridCell(int column, int row, const std::string& text) = 0;
+    virtual void repaintDeviceGrid() = 0;
+
+    virtual void SetStatusText(int panel, const std::string& text) = 0;
+    virtual void EnableSearchControls(bool idle) = 0;
+    virtual void btnSearchEndClick() = 0;
+    virtual bool CheckSerialNumberReadback(int address, const std::string& expectedSerial,
+                                           CDeviceNew* device) = 0;
+    virtual void LoadDeviceGrid() = 0;
+    virtual void SaveSettings() = 0;
+    virtual std::string GetExternalReferenceFile() const = 0;
+    virtual void SetExternalReferenceFile(const std::string& fileName) = 0;
+    virtual int SetCommState(int state) = 0;
+    virtual int GetCommState() const = 0;
+};
+
+// The installed main window (nullptr before it exists and in tests that need none).
+IMainWindowServices* MainWindow();
+void InstallMainWindow(IMainWindowServices* window);

@@ -1,0 +1,63 @@
+#pragma once
+// A main window for tests: an in-memory settings store, a port box, a device grid and the timer
+// flag, with every call recorded. Installs itself while it lives.
+
+#include "shell/IMainWindowServices.h"
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+class FakeMainWindowServices : public IMainWindowServices {
+public:
+    FakeMainWindowServices();
+    ~FakeMainWindowServices() override;
+
+    platform::IniFile& settingsStore() override { return settings; }
+    std::string comPortText() const override { return comPort; }
+    int findComPort(const std::string& portName) const override;
+    void selectComPort(int index) override;
+    bool isCommTimerEnabled() const override { return timerEnabled; }
+    void setCommTimerEnabled(bool enabled) override;
+    void setDeviceGridRowCount(int rows) override;
+    void setDeviceGridCell(int column, int row, const std::string& text) override;
+    void repaintDeviceGrid() override { ++gridRepaints; }
+    void SetStatusText(int panel, const std::string& text) override;
+    void EnableSearchControls(bool idle) override { searchControlsIdle.push_back(idle); }
+    void btnSearchEndClick() override { ++searchEndClicks; }
+    bool CheckSerialNumberReadback(int address, const std::string& expectedSerial, CDeviceNew* device) override;
+    void LoadDeviceGrid() override { ++loadDeviceGridCalls; }
+    void SaveSettings() override { ++saveSettingsCalls; }
+    std::string GetExternalReferenceFile() const override { return externalReferenceFile; }
+    void SetExternalReferenceFile(const std::string& fileName) override { externalReferenceFile = fileName; }
+    int SetCommState(int state) override;
+    int GetCommState() const override { return commState; }
+
+    std::string gridCell(int column, int row) const;
+
+    // Public so tests script and inspect them directly.
+    platform::IniFile settings;
+    std::string comPort = "/dev/ttyUSB0";
+    std::vector<std::string> comPorts;
+    int selectedComPort = -1;
+    bool timerEnabled = true;
+    std::vector<bool> timerSwitches;
+    int gridRows = 1;
+    std::map<std::pair<int, int>, std::string> grid;
+    int gridRepaints = 0;
+    std::vector<std::pair<int, std::string>> statusTexts;
+    std::vector<bool> searchControlsIdle;
+    int searchEndClicks = 0;
+    std::function<bool(int, const std::string&, CDeviceNew*)> serialReadback;
+    int loadDeviceGridCalls = 0;
+    int saveSettingsCalls = 0;
+    std::string externalReferenceFile = "ml_one.mcf";
+    int commState = 0;
+    std::vector<int> commStates;
+
+private:
+    mutable std::mutex mutex_;
+};
