@@ -1,0 +1,96 @@
+#include "shell/ui/QtScreenServices.h"
+
+#include "platform/Trace.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QThread>
+
+QtScreenServices::QtScreenServices() { InstallScreen(this); }
+
+QtScreenServices::~QtScreenServices() {
+    if (&Screen() == this)
+        InstallScreen(nullptr);
+}
+
+void QtScreenServices::setMainWidgets(QWidget* parent, QStatusBar* statusBar) {
+    parent_ = parent;
+    statusBar_ = statusBar;
+}
+
+bool QtScreenServices::isUiThread() const {
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+void QtScreenServices::onUiThread(std::function<void()> call) {
+    if (isUiThread()) {
+        call();
+        return;
+    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+}
+
+MsgResult QtScreenServices::messageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
+                                       MsgIcon icon, MsgResult offThreadAnswer) {
+    if (isUiThread())
+        return showBox(text, caption, buttons, icon);
+    if (buttons == MsgButtons::Ok) {
+        // A notice: shown later on the user-interface thread; the worker goes on at once.
+        onUiThread([this, text, caption, icon] { showBox(text, caption, MsgButtons::Ok, icon); });
+    } else {
+        platform::trace("question from a worker answered with its default: " + caption + ": " + text);
+    }
+    return offThreadAnswer;
+}
+
+MsgResult QtScreenServices::showBox(const std::string& text, const std::string& caption, MsgButtons buttons,
+                                    MsgIcon icon) {
+    QMessageBox::StandardButtons qtButtons = QMessageBox::Ok;
+    switch (buttons) {
+    case MsgButtons::Ok: qtButtons = QMessageBox::Ok; break;
+    case MsgButtons::OkCancel: qtButtons = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case MsgButtons::YesNo: qtButtons = QMessageBox::Yes | QMessageBox::No; break;
+    case MsgButtons::YesNoCancel: qtButtons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    }
+    QMessageBox::Icon qtIcon = QMessageBox::NoIcon;
+    switch (icon) {
+    case MsgIcon::None: qtIcon = QMessageBox::NoIcon; break;
+    case MsgIcon::Information: qtIcon = QMessageBox::Information; break;
+    case MsgIcon::Warning: qtIcon = QMessageBox::Warning; break;
+    case MsgIcon::Error: qtIcon = QMessageBox::Critical; break;
+    case MsgIcon::Question: qtIcon = QMessageBox::Question; break;
+    }
+    QMessageBox box(qtIcon, QString::fromStdString(caption), QString::fromStdString(text), qtButtons, parent_);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return MsgResult::Yes;
+    case QMessageBox::No: return MsgResult::No;
+    case QMessageBox::Cancel: return MsgResult::Cancel;
+    default: return buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel ? MsgResult::Ok : MsgResult::Cancel;
+    }
+}
+
+void QtScreenServices::setStatusText(const std::string& text) {
+    onUiThread([this, text] {
+        if (statusBar_)
+            statusBar_->showMessage(QString::fromStdString(text));
+    });
+}
+
+void QtScreenServices::setHourglass(bool on) {
+    onUiThread([this, on] {
+        if (on) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            ++hourglassDepth_;
+        } else if (hourglassDepth_ > 0) {
+            QApplication::restoreOverrideCursor();
+            --hourglassDepth_;
+        }
+    });
+}
+
+void QtScreenServices::processEvents() {
+    if (isUiThread())
+        QCoreApplication::processEvents();
+}
