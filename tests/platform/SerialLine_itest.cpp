@@ -181,6 +181,8 @@ struct AcceptedCase {
     speed_t speed;
 };
 
+void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
+
 class PtyLineAccepts : public PtyLine, public ::testing::WithParamInterface<AcceptedCase> {};
 
 TEST_P(PtyLineAccepts, TheSettingsAndKeepsTheLineRaw) {
