@@ -68,7 +68,9 @@ std::string lineSettingsProblem(const LineSettings& settings) {
     return {};
 }
 
-std::unique_ptr<SerialLine> makeSerialLine() { return std::make_unique<TermiosSerialLine>(); }
+std::unique_ptr<SerialLine> makeSerialLine() {
+    return std::make_unique<TermiosSerialLine>();
+}
 
 std::vector<std::string> enumerateSerialPortsUnder(const std::filesystem::path& root) {
     namespace fs = std::filesystem;
@@ -97,6 +99,8 @@ std::vector<std::string> enumerateSerialPortsUnder(const std::filesystem::path& 
     return byId;
 }
 
-std::vector<std::string> enumerateSerialPorts() { return enumerateSerialPortsUnder("/"); }
+std::vector<std::string> enumerateSerialPorts() {
+    return enumerateSerialPortsUnder("/");
+}
 
 } // namespace platform

@@ -18,38 +18,57 @@ using Milliseconds = std::chrono::milliseconds;
 
 speed_t speedFor(unsigned baud) {
     switch (baud) {
-    case 300: return B300;
-    case 600: return B600;
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    default: return B0;
+    case 300:
+        return B300;
+    case 600:
+        return B600;
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    case 230400:
+        return B230400;
+    default:
+        return B0;
     }
 }
 
 tcflag_t sizeFor(int dataBits) {
     switch (dataBits) {
-    case 5: return CS5;
-    case 6: return CS6;
-    case 7: return CS7;
-    default: return CS8;
+    case 5:
+        return CS5;
+    case 6:
+        return CS6;
+    case 7:
+        return CS7;
+    default:
+        return CS8;
     }
 }
 
 // ptys and some USB adapters have no modem lines; the ioctl then answers with one of these, which
 // for us means "nothing to set" rather than a failure.
-bool notApplicable(int error) { return error == ENOTTY || error == EINVAL; }
+bool notApplicable(int error) {
+    return error == ENOTTY || error == EINVAL;
+}
 
 // A total budget of multiplier x bytes + constant; both 0 means none. 64 bits: the multiplier may
 // be 0xFFFFFFFF in records copied from elsewhere.
 bool totalDeadline(std::uint32_t multiplier, std::uint32_t constant, std::size_t count,
-                   std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point& deadline) {
+                   std::chrono::steady_clock::time_point start,
+                   std::chrono::steady_clock::time_point& deadline) {
     if (multiplier == 0 && constant == 0)
         return false;
     const unsigned long long ms = static_cast<unsigned long long>(multiplier) * count + constant;
@@ -60,7 +79,9 @@ bool totalDeadline(std::uint32_t multiplier, std::uint32_t constant, std::size_t
 
 } // namespace
 
-TermiosSerialLine::~TermiosSerialLine() { close(); }
+TermiosSerialLine::~TermiosSerialLine() {
+    close();
+}
 
 bool TermiosSerialLine::fail(int error, std::string context) {
     lastError_ = error;
@@ -148,12 +169,21 @@ bool TermiosSerialLine::applySettings(const LineSettings& settings) {
     tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
     tio.c_cflag |= CLOCAL | CREAD | sizeFor(settings.dataBits);
     switch (settings.parity) {
-    case Parity::None: break;
-    case Parity::Odd: tio.c_cflag |= PARENB | PARODD; break;
-    case Parity::Even: tio.c_cflag |= PARENB; break;
+    case Parity::None:
+        break;
+    case Parity::Odd:
+        tio.c_cflag |= PARENB | PARODD;
+        break;
+    case Parity::Even:
+        tio.c_cflag |= PARENB;
+        break;
     // Sticky parity: with CMSPAR the parity bit is PARODD itself.
-    case Parity::Mark: tio.c_cflag |= PARENB | CMSPAR | PARODD; break;
-    case Parity::Space: tio.c_cflag |= PARENB | CMSPAR; break;
+    case Parity::Mark:
+        tio.c_cflag |= PARENB | CMSPAR | PARODD;
+        break;
+    case Parity::Space:
+        tio.c_cflag |= PARENB | CMSPAR;
+        break;
     }
     if (settings.stopBits == StopBits::Two)
         tio.c_cflag |= CSTOPB;
@@ -257,10 +287,11 @@ long TermiosSerialLine::read(std::uint8_t* data, std::size_t count) {
     if (count == 0)
         return 0;
     const Timeouts t = timeouts_;
-    const bool atOnce =
-        t.readInterval == Timeouts::kReturnImmediately && t.readTotalMultiplier == 0 && t.readTotalConstant == 0;
+    const bool atOnce = t.readInterval == Timeouts::kReturnImmediately && t.readTotalMultiplier == 0 &&
+                        t.readTotalConstant == 0;
     Clock::time_point totalEnd;
-    const bool hasTotal = totalDeadline(t.readTotalMultiplier, t.readTotalConstant, count, Clock::now(), totalEnd);
+    const bool hasTotal =
+        totalDeadline(t.readTotalMultiplier, t.readTotalConstant, count, Clock::now(), totalEnd);
     // kReturnImmediately with a total budget has no "at once" meaning; as a gap it is 49 days.
     const bool hasInterval = t.readInterval != 0 && !atOnce;
 

@@ -181,7 +181,9 @@ struct AcceptedCase {
     speed_t speed;
 };
 
-void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AcceptedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PtyLineAccepts : public PtyLine, public ::testing::WithParamInterface<AcceptedCase> {};
 
@@ -207,13 +209,15 @@ TEST_P(PtyLineAccepts, TheSettingsAndKeepsTheLineRaw) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, PtyLineAccepts,
-    ::testing::Values(AcceptedCase{"Default9600_8N2", {9600, 8, Parity::None, StopBits::Two, FlowControl::None}, B9600},
-                      AcceptedCase{"Second19200_8N1", {19200, 8, Parity::None, StopBits::One, FlowControl::None}, B19200},
-                      AcceptedCase{"Update57600XonXoff", {57600, 8, Parity::None, StopBits::One, FlowControl::XonXoff}, B57600},
-                      AcceptedCase{"Mark1200_7", {1200, 7, Parity::Mark, StopBits::One, FlowControl::None}, B1200},
-                      AcceptedCase{"Space115200", {115200, 8, Parity::Space, StopBits::Two, FlowControl::None}, B115200},
-                      AcceptedCase{"Odd4800_5", {4800, 5, Parity::Odd, StopBits::One, FlowControl::None}, B4800},
-                      AcceptedCase{"Even38400_6", {38400, 6, Parity::Even, StopBits::Two, FlowControl::None}, B38400}),
+    ::testing::Values(
+        AcceptedCase{"Default9600_8N2", {9600, 8, Parity::None, StopBits::Two, FlowControl::None}, B9600},
+        AcceptedCase{"Second19200_8N1", {19200, 8, Parity::None, StopBits::One, FlowControl::None}, B19200},
+        AcceptedCase{
+            "Update57600XonXoff", {57600, 8, Parity::None, StopBits::One, FlowControl::XonXoff}, B57600},
+        AcceptedCase{"Mark1200_7", {1200, 7, Parity::Mark, StopBits::One, FlowControl::None}, B1200},
+        AcceptedCase{"Space115200", {115200, 8, Parity::Space, StopBits::Two, FlowControl::None}, B115200},
+        AcceptedCase{"Odd4800_5", {4800, 5, Parity::Odd, StopBits::One, FlowControl::None}, B4800},
+        AcceptedCase{"Even38400_6", {38400, 6, Parity::Even, StopBits::Two, FlowControl::None}, B38400}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PtyLine, RefusedSettingsLeaveTheLineAsItWas) {

@@ -39,7 +39,8 @@ TEST(SerialPorts, ByIdNamesComeFirstThenDevicesInNaturalOrderWithoutEmptyUarts) 
     fs::create_directories(root / "dev/serial/by-id");
     fs::create_directories(root / "sys/class/tty");
     auto touch = [](const fs::path& p) { std::ofstream(p) << ""; };
-    for (const char* name : {"ttyS10", "ttyS2", "ttyS3", "ttyUSB0", "ttyACM1", "ttyACM0", "tty1", "ttyS", "null"})
+    for (const char* name :
+         {"ttyS10", "ttyS2", "ttyS3", "ttyUSB0", "ttyACM1", "ttyACM0", "tty1", "ttyS", "null"})
         touch(root / "dev" / name);
     touch(root / "dev/serial/by-id/usb-Maker_Cable_B-if00-port0");
     touch(root / "dev/serial/by-id/usb-Maker_Cable_A-if00-port0");

@@ -43,7 +43,7 @@ public:
     std::vector<std::size_t> readSizes() const; // bytes asked, per read call
     int inputPurges() const;
     int outputPurges() const;
-    int openCount() const;   // successful opens
+    int openCount() const;             // successful opens
     std::size_t pendingChunks() const; // script chunks not yet consumed
 
     // ---- SerialLine
