@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,6 +24,11 @@ struct LineSettings {
     StopBits stopBits = StopBits::One;
     FlowControl flow = FlowControl::None;
 };
+
+// Baud rates a line can be set to, ascending.
+const std::vector<unsigned>& supportedBaudRates();
+// Why a line cannot be set this way (English, for the trace); empty when it can.
+std::string lineSettingsProblem(const LineSettings& settings);
 
 // Milliseconds. Read: the total budget is readTotalMultiplier x bytes asked + readTotalConstant
 // (0 and 0 = no total limit); readInterval is the longest gap allowed between two bytes once the
@@ -45,8 +51,10 @@ public:
     virtual bool open(const std::string& path) = 0;
     virtual bool isOpen() const = 0;
     virtual void close() = 0;
+    // The path of the open line; empty while closed.
     virtual const std::string& path() const = 0;
 
+    // Refuses (EINVAL) what lineSettingsProblem() refuses; needs an open line (EBADF otherwise).
     virtual bool configure(const LineSettings& settings) = 0;
     virtual LineSettings settings() const = 0;
     virtual bool setTimeouts(const Timeouts& timeouts) = 0;
@@ -77,5 +85,7 @@ std::unique_ptr<SerialLine> makeSerialLine();
 
 // Serial ports the system has, for the port box: /dev/serial/by-id/*, ttyS*, ttyUSB*, ttyACM*.
 std::vector<std::string> enumerateSerialPorts();
+// The same below another root instead of "/" (its dev/ and sys/class/tty/), for tests.
+std::vector<std::string> enumerateSerialPortsUnder(const std::filesystem::path& root);
 
 } // namespace platform
