@@ -21,7 +21,9 @@ public:
     virtual int findComPort(const std::string& portName) const = 0;
     virtual void selectComPort(int index) = 0;
 
-    // The 50 ms communication timer: only its enabled flag is used from below.
+    // The 50 ms communication timer: only its enabled flag is used from below. Both calls are accepted
+    // from any thread (ReportApiError runs on workers too): off the user-interface thread the switch is
+    // queued and the flag answered from its last known value.
     virtual bool isCommTimerEnabled() const = 0;
     virtual void setCommTimerEnabled(bool enabled) = 0;
 

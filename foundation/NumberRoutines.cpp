@@ -1,0 +1,352 @@
+#include "foundation/NumberRoutines.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <langinfo.h>
+#include <locale.h>
+#include <system_error>
+
+namespace {
+
+// 0 until the locale has been asked.
+std::atomic<char> separator{0};
+
+char separatorFromLocale() {
+    char result = '.';
+    // A private locale object: the process-wide locale stays as it is.
+    if (locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0))) {
+        const char* radix = nl_langinfo_l(RADIXCHAR, loc);
+        if (radix && radix[0] == ',' && radix[1] == '\0')
+            result = ',';
+        freelocale(loc);
+    }
+    return result;
+}
+
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::string quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+// A sign, digits, one separator, an exponent: rewritten for from_chars (which takes no "+" and always
+// reads "."). Anything else, including from_chars' own "inf" and "nan", is refused.
+bool toPlainFloatText(std::string_view text, char sep, std::string& out) {
+    out.clear();
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-')
+            out += '-';
+        ++i;
+    }
+    int mantissaDigits = 0;
+    bool seenSeparator = false;
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        if (isDigit(c)) {
+            ++mantissaDigits;
+            out += c;
+        } else if (c == sep && !seenSeparator) {
+            seenSeparator = true;
+            out += '.';
+        } else {
+            break;
+        }
+    }
+    if (mantissaDigits == 0)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        out += 'e';
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            if (text[i] == '-')
+                out += '-';
+            ++i;
+        }
+        int exponentDigits = 0;
+        for (; i < text.size() && isDigit(text[i]); ++i, ++exponentDigits)
+            out += text[i];
+        if (exponentDigits == 0)
+            return false;
+    }
+    return i == text.size();
+}
+
+// A value's decimal digits, rounded half away from zero as the classic routines round (2.5 -> "3").
+// The digits come from the exact decimal expansion of the double, so only true ties round up.
+struct Decimal {
+    bool negative = false;
+    std::string digits; // significant digits, the first non-zero; empty for zero
+    int exponent = 0;   // decimal exponent of the first digit
+};
+
+Decimal exactDecimal(double value) {
+    Decimal d;
+    d.negative = std::signbit(value);
+    if (value == 0)
+        return d;
+    int binaryExponent = 0;
+    std::frexp(value, &binaryExponent);
+    // A double has at most 53 - binaryExponent binary places after the point, and as many decimal ones.
+    int places = std::max(0, 53 - binaryExponent);
+    std::string buf(static_cast<std::size_t>(places) + 320, '\0');
+    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value), std::chars_format::fixed,
+                             places);
+    std::string_view text(buf.data(), res.ptr - buf.data());
+    auto point = text.find('.');
+    int integerDigits = static_cast<int>(point == std::string_view::npos ? text.size() : point);
+    std::string all;
+    for (char c : text)
+        if (c != '.')
+            all += c;
+    auto first = all.find_first_not_of('0');
+    auto last = all.find_last_not_of('0');
+    d.digits = all.substr(first, last - first + 1);
+    d.exponent = integerDigits - 1 - static_cast<int>(first);
+    return d;
+}
+
+// Keeps `count` significant digits (count may be 0 or less: the value then rounds to 0 or to one unit
+// in the position before its first digit).
+Decimal roundTo(Decimal d, int count) {
+    if (d.digits.empty() || count >= static_cast<int>(d.digits.size()))
+        return d;
+    bool up = count >= 0 && d.digits[count] >= '5';
+    if (count <= 0) {
+        if (count == 0 && d.digits[0] >= '5') {
+            d.digits = "1";
+            d.exponent += 1;
+        } else {
+            d.digits.clear();
+        }
+        return d;
+    }
+    d.digits.resize(count);
+    if (up) {
+        int i = count - 1;
+        while (i >= 0 && d.digits[i] == '9')
+            d.digits[i--] = '0';
+        if (i < 0) {
+            d.digits.insert(d.digits.begin(), '1');
+            d.digits.pop_back();
+            d.exponent += 1;
+        } else {
+            ++d.digits[i];
+        }
+    }
+    while (!d.digits.empty() && d.digits.back() == '0')
+        d.digits.pop_back();
+    return d;
+}
+
+char digitAt(const Decimal& d, int index) {
+    return index >= 0 && index < static_cast<int>(d.digits.size()) ? d.digits[index] : '0';
+}
+
+std::string exponentText(int exponent, int minDigits, bool alwaysSign) {
+    std::string out = exponent < 0 ? "-" : (alwaysSign ? "+" : "");
+    std::string digits = std::to_string(std::abs(exponent));
+    if (static_cast<int>(digits.size()) < minDigits)
+        out.append(minDigits - digits.size(), '0');
+    return out + digits;
+}
+
+std::string nonFinite(double value) {
+    if (std::isnan(value))
+        return "NAN";
+    return value < 0 ? "-INF" : "INF";
+}
+
+// "d.dddE+x" with `mantissaDigits` digits in all, or as few as needed when mantissaDigits is 0.
+std::string exponentFormat(const Decimal& d, char sep, int mantissaDigits, int exponentDigits,
+                           bool alwaysSign) {
+    int count = mantissaDigits > 0 ? mantissaDigits : std::max<int>(1, static_cast<int>(d.digits.size()));
+    std::string out = d.negative && !d.digits.empty() ? "-" : "";
+    out += digitAt(d, 0);
+    if (count > 1) {
+        out += sep;
+        for (int i = 1; i < count; ++i)
+            out += digitAt(d, i);
+    }
+    return out + 'E' + exponentText(d.digits.empty() ? 0 : d.exponent, exponentDigits, alwaysSign);
+}
+
+// The digits placed around the separator, with exactly `decimals` places after it.
+std::string positional(const Decimal& d, char sep, int decimals) {
+    std::string out = d.negative && !d.digits.empty() ? "-" : "";
+    if (d.digits.empty() || d.exponent < 0) {
+        out += '0';
+    } else {
+        for (int i = 0; i <= d.exponent; ++i)
+            out += digitAt(d, i);
+    }
+    if (decimals > 0) {
+        out += sep;
+        for (int k = 1; k <= decimals; ++k)
+            out += d.digits.empty() ? '0' : digitAt(d, d.exponent + k);
+    }
+    return out;
+}
+
+std::string generalFormat(double value, int precision, int digits, char sep) {
+    Decimal d = roundTo(exactDecimal(value), precision);
+    if (d.digits.empty())
+        return "0";
+    if (d.exponent >= precision || d.exponent < -5)
+        return exponentFormat(d, sep, 0, digits, false);
+    int decimals = std::max(0, static_cast<int>(d.digits.size()) - 1 - d.exponent);
+    return positional(d, sep, decimals);
+}
+
+std::string fixedFormat(double value, int precision, int digits, char sep) {
+    Decimal exact = exactDecimal(value);
+    Decimal byPrecision = roundTo(exact, precision);
+    if (!byPrecision.digits.empty() && byPrecision.exponent + 1 > precision)
+        return exponentFormat(byPrecision, sep, precision, 0, true);
+    // Rounded at the coarser of the two limits: the precision's digits or the decimals.
+    Decimal d = roundTo(exact, std::min(precision, exact.exponent + 1 + digits));
+    return positional(d, sep, digits);
+}
+
+// The power of ten of a plain number text's first significant digit, roughly: enough to tell a
+// number too large for a double from one too small.
+long long decimalMagnitude(const std::string& plain) {
+    auto e = plain.find('e');
+    long long exponent = 0;
+    if (e != std::string::npos) {
+        const char* first = plain.data() + e + 1;
+        const char* last = plain.data() + plain.size();
+        if (std::from_chars(first, last, exponent).ec == std::errc::result_out_of_range)
+            exponent = *first == '-' ? -1000000 : 1000000;
+    }
+    std::string mantissa = plain.substr(0, e);
+    auto point = mantissa.find('.');
+    if (point == std::string::npos)
+        point = mantissa.size();
+    auto firstDigit = mantissa.find_first_of("123456789");
+    if (firstDigit == std::string::npos)
+        return -1000000;
+    long long position = firstDigit < point ? static_cast<long long>(point - firstDigit - 1)
+                                            : -static_cast<long long>(firstDigit - point);
+    return exponent + position;
+}
+
+} // namespace
+
+char DecimalSeparator() {
+    char c = separator.load();
+    if (c == 0) {
+        char fromLocale = separatorFromLocale();
+        separator.compare_exchange_strong(c, fromLocale);
+        c = separator.load();
+    }
+    return c;
+}
+
+void SetDecimalSeparator(char sep) {
+    separator.store(sep);
+}
+
+bool TryStrToInt64(std::string_view text, std::int64_t& value) {
+    text = trimBlanks(text);
+    bool plus = !text.empty() && text.front() == '+';
+    if (plus)
+        text.remove_prefix(1); // from_chars takes a "-" only
+    std::size_t firstDigit = !plus && !text.empty() && text.front() == '-' ? 1 : 0;
+    if (text.size() <= firstDigit || !isDigit(text[firstDigit]))
+        return false;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+std::int64_t StrToInt64(std::string_view text) {
+    std::int64_t value = 0;
+    if (!TryStrToInt64(text, value))
+        throw EConvertError(quoted(text) + " is not a valid integer value");
+    return value;
+}
+
+std::int32_t StrToInt(std::string_view text) {
+    std::int64_t value = 0;
+    if (!TryStrToInt64(text, value) || value < INT32_MIN || value > INT32_MAX)
+        throw EConvertError(quoted(text) + " is not a valid integer value");
+    return static_cast<std::int32_t>(value);
+}
+
+bool TryStrToFloat(std::string_view text, double& value) {
+    std::string plain;
+    if (!toPlainFloatText(trimBlanks(text), DecimalSeparator(), plain))
+        return false;
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), v);
+    if (ec == std::errc::result_out_of_range) {
+        // Too small to hold is zero; too large is no number.
+        if (decimalMagnitude(plain) > 0)
+            return false;
+        v = 0;
+        ec = std::errc();
+        ptr = plain.data() + plain.size();
+    }
+    if (ec != std::errc() || ptr != plain.data() + plain.size())
+        return false;
+    value = v;
+    return true;
+}
+
+double StrToFloat(std::string_view text) {
+    double value = 0;
+    if (!TryStrToFloat(text, value))
+        throw EConvertError(quoted(text) + " is not a valid floating point value");
+    return value;
+}
+
+bool StrToBool(std::string_view text) {
+    double number = 0;
+    if (TryStrToFloat(text, number))
+        return number != 0;
+    std::string lower;
+    for (char c : trimBlanks(text))
+        lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower == "true")
+        return true;
+    if (lower == "false")
+        return false;
+    throw EConvertError(quoted(text) + " is not a valid boolean value");
+}
+
+std::string BoolToStr(bool value) {
+    return value ? "-1" : "0";
+}
+
+std::string FloatToStr(double value) {
+    return FloatToStrF(value, TFloatFormat::General, 15, 0);
+}
+
+std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits) {
+    if (!std::isfinite(value))
+        return nonFinite(value);
+    precision = std::clamp(precision, 1, 18);
+    char sep = DecimalSeparator();
+    switch (format) {
+    case TFloatFormat::General:
+        return generalFormat(value, precision, std::clamp(digits, 0, 4), sep);
+    case TFloatFormat::Exponent:
+        return exponentFormat(roundTo(exactDecimal(value), precision), sep, precision,
+                              digits > 4 || digits < 0 ? 0 : digits, true);
+    case TFloatFormat::Fixed:
+        return fixedFormat(value, precision, std::clamp(digits, 0, 18), sep);
+    }
+    return {};
+}

@@ -1,0 +1,274 @@
+#include "foundation/TextConversions.h"
+
+#include "foundation/IScreenServices.h"
+#include "foundation/NumberRoutines.h"
+#include "foundation/SLanguageManager.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+constexpr int kConversionCaption = 981;
+
+bool contains(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
+
+void reportConversion(const EConvertError& error) {
+    std::string caption;
+    try {
+        caption = GetText(kConversionCaption);
+    } catch (...) {
+        // The box still says what went wrong when the table is missing.
+    }
+    Screen().messageBox(error.what(), caption, MsgButtons::Ok, MsgIcon::None);
+}
+
+// C++ leaves a double out of the integer's range undefined; such values stop at the range's ends.
+std::int32_t truncateToInt(double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    if (value <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+// Texts written with "." read back with a "," separator too.
+double floatReporting(const std::string& text) {
+    double value = 0;
+    if (TryStrToFloat(NormalizeDecimalSeparator(text), value))
+        return value;
+    reportConversion(EConvertError("'" + text + "' is not a valid floating point value"));
+    return 0.0;
+}
+
+std::int32_t int64ToReporting(const std::string& text) {
+    try {
+        // Callers use the low 32 bits of the 64-bit value.
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(StrToInt64(text)));
+    } catch (const EConvertError& e) {
+        reportConversion(e);
+        return 0;
+    }
+}
+
+bool anyOf(const std::string& unit, std::initializer_list<const char*> parts) {
+    for (const char* p : parts)
+        if (contains(unit, p))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::int32_t TextToInt(const std::string& text) {
+    if (contains(text, "NaN"))
+        return 0;
+    return int64ToReporting(text);
+}
+
+std::int32_t TextToIntStrict(const std::string& text) {
+    return int64ToReporting(text);
+}
+
+double TextToDouble(const std::string& text) {
+    if (contains(text, "NaN") || contains(text, "NAN") || contains(text, "None"))
+        return 0.0;
+    return floatReporting(text);
+}
+
+double TextToDoubleSilent(const std::string& text) {
+    double value = 0;
+    return TryStrToFloat(NormalizeDecimalSeparator(text), value) ? value : 0.0;
+}
+
+float TextToFloat(const std::string& text) {
+    return static_cast<float>(floatReporting(text));
+}
+
+float TextToFloatSilent(const std::string& text) {
+    return static_cast<float>(TextToDoubleSilent(text));
+}
+
+std::int32_t TextToTruncatedInt(const std::string& text) {
+    return truncateToInt(TextToDouble(text));
+}
+
+std::int32_t TextToRegisterValue(const std::string& text, bool isFloat) {
+    if (isFloat)
+        return truncateToInt(TextToFloat(text));
+    try {
+        return StrToInt(text);
+    } catch (const EConvertError& e) {
+        reportConversion(e);
+        return 0;
+    }
+}
+
+double TextToDoubleAnySeparator(const std::string& text) {
+    if (text.empty())
+        return 0.0;
+    int others = 0;
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if ((c >= '0' && c <= '9') || c == '+' || c == '-')
+            continue;
+        ++others;
+        last = i;
+    }
+    if (others == 0)
+        return TextToDouble(text);
+    if (others > 1)
+        return 0.0;
+    char c = text[last];
+    if (c == DecimalSeparator())
+        return TextToDouble(text);
+    if (c == '.' || c == ',') {
+        std::string mapped = text;
+        mapped[last] = DecimalSeparator();
+        return TextToDouble(mapped);
+    }
+    return 0.0;
+}
+
+std::int32_t HexTextToInt(const std::string& text) {
+    // As "%x" scans: leading blanks, a sign, an optional "0x", then as many hex digits as there are.
+    std::size_t i = text.find_first_not_of(" \t\r\n");
+    if (i == std::string::npos)
+        return 0;
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-') {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X'))
+        i += 2;
+    std::uint64_t value = 0;
+    auto [ptr, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value, 16);
+    if (ptr == text.data() + i)
+        return 0;
+    if (ec == std::errc::result_out_of_range)
+        value = std::numeric_limits<std::uint32_t>::max();
+    auto low = static_cast<std::uint32_t>(value);
+    return static_cast<std::int32_t>(negative ? 0u - low : low);
+}
+
+bool TextToBool(const std::string& text) {
+    return text == "true";
+}
+
+bool IsInteger(const std::string& text) {
+    std::int64_t value = 0;
+    return contains(text, "NaN") || TryStrToInt64(text, value);
+}
+
+bool IsFloat(const std::string& text) {
+    double value = 0;
+    return TryStrToFloat(text, value);
+}
+
+bool IsValidSerialNumber(const std::string& text) {
+    double value = 0;
+    return TryStrToFloat(text, value) && value >= 100000.0 && value <= 1000000.0;
+}
+
+bool IsSerialNumberText(const std::string& text) {
+    return TextToInt(text) > 100000;
+}
+
+// Substrings, case-sensitive: "ls/h" also finds "mls/h", "g/h" also "kg/h".
+bool IsStandardFlowUnit(const std::string& unit) {
+    return anyOf(unit, {"mls/h", "m\u00b3s/h", "ls/h", "ls/min", "SLPM", "SLPH", "SCFM", "SCFH"});
+}
+
+bool IsNormalFlowUnit(const std::string& unit) {
+    return anyOf(unit, {"sccm", "ln/min", "ln/h", "mln/h", "mln/min", "m\u00b3n/h", "NLPM", "NLPH"});
+}
+
+bool IsMassFlowUnit(const std::string& unit) {
+    return anyOf(unit, {"kg/h", "kg/min", "g/h", "g/min", "lb/min", "lb/h"});
+}
+
+bool IsNumpadNumberKey(std::uint16_t key) {
+    return (key >= 96 && key <= 105) || key == 110;
+}
+
+bool IsNumberKey(std::uint16_t key) {
+    if (IsNumpadNumberKey(key) || (key >= '0' && key <= '9') || (key >= 37 && key <= 40))
+        return true;
+    static constexpr std::array<std::uint16_t, 12> others{8,   13,  17,  46,  107, 108,
+                                                          109, 110, 187, 188, 189, 190};
+    for (std::uint16_t k : others)
+        if (key == k)
+            return true;
+    return false;
+}
+
+std::string FormatValue(const std::string& formatName, double value) {
+    struct Named {
+        const char* name;
+        TFloatFormat format;
+        int digits;
+    };
+    static constexpr Named named[] = {
+        {"%E", TFloatFormat::Exponent, 6}, {"%.0f", TFloatFormat::Fixed, 0},
+        {"%.1f", TFloatFormat::Fixed, 1},  {"%.2f", TFloatFormat::Fixed, 2},
+        {"%.3f", TFloatFormat::Fixed, 3},  {"%.4f", TFloatFormat::Fixed, 4},
+        {"%.5f", TFloatFormat::Fixed, 5},  {"%.10f", TFloatFormat::Fixed, 10},
+        {"%0.3f", TFloatFormat::Fixed, 3}, {"%0.3E", TFloatFormat::Exponent, 3},
+    };
+    if (formatName == "%f")
+        return FloatToStr(value);
+    for (const Named& n : named)
+        if (formatName == n.name)
+            return FloatToStrF(value, n.format, 10, n.digits);
+    return {};
+}
+
+std::string FormatFixed(const std::string& formatName, int digits, int precision, double value) {
+    if (formatName != "%0.*f")
+        return {};
+    return FloatToStrF(value, TFloatFormat::Fixed, precision, digits);
+}
+
+std::string BoolToText(bool value) {
+    return value ? "true" : "false";
+}
+
+std::string IntToHexText(std::int32_t value) {
+    char buf[16];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint32_t>(value), 16);
+    return std::string(buf, ptr);
+}
+
+std::string FormatVersionWord(std::uint16_t word) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d.%d.%02d", word >> 8, (word >> 4) & 0x0F, word & 0x0F);
+    return buf;
+}
+
+std::string TrimTrailingZeros(const std::string& text) {
+    std::size_t sep = text.find(DecimalSeparator());
+    if (sep == std::string::npos || text.empty() || text.back() != '0')
+        return text;
+    std::size_t end = text.size();
+    while (end > sep + 1 && text[end - 1] == '0')
+        --end;
+    return text.substr(0, end == sep + 1 ? sep : end);
+}
+
+std::string NormalizeDecimalSeparator(const std::string& text) {
+    std::string out = text;
+    char sep = DecimalSeparator();
+    for (char& c : out)
+        if (c == '.')
+            c = sep;
+    return out;
+}

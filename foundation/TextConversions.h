@@ -1,0 +1,46 @@
+#pragma once
+// The program's conventions for numbers in texts: which texts count as "no value", which decimal
+// separator is used, and what a bad text does. The reporting conversions show the conversion error in
+// a box captioned with text 981 and return 0; none of them lets an exception out.
+
+#include <cstdint>
+#include <string>
+
+// Text to number.
+std::int32_t TextToInt(const std::string& text);       // a text holding "NaN" is 0 without a box
+std::int32_t TextToIntStrict(const std::string& text); // no "NaN" rule
+double TextToDouble(const std::string& text);          // "NaN", "NAN", "None" anywhere: 0 without a box
+double TextToDoubleSilent(const std::string& text);
+float TextToFloat(const std::string& text);
+float TextToFloatSilent(const std::string& text);
+std::int32_t TextToTruncatedInt(const std::string& text);
+std::int32_t TextToRegisterValue(const std::string& text, bool isFloat);
+// Takes "." or "," as the separator when the text holds exactly one such character.
+double TextToDoubleAnySeparator(const std::string& text);
+std::int32_t HexTextToInt(const std::string& text);
+bool TextToBool(const std::string& text); // only "true" is true
+
+// Tests; they never show a box (except IsSerialNumberText, through TextToInt).
+bool IsInteger(const std::string& text);
+bool IsFloat(const std::string& text);
+bool IsValidSerialNumber(const std::string& text); // 100000 .. 1000000, both included
+bool IsSerialNumberText(const std::string& text);  // greater than 100000
+bool IsStandardFlowUnit(const std::string& unit);
+bool IsNormalFlowUnit(const std::string& unit);
+bool IsMassFlowUnit(const std::string& unit);
+bool IsNumpadNumberKey(std::uint16_t key);
+bool IsNumberKey(std::uint16_t key);
+
+// Number to text, with the user's decimal separator.
+// "%f", "%E", "%.0f" .. "%.5f", "%.10f", "%0.3f", "%0.3E"; any other name gives "".
+std::string FormatValue(const std::string& formatName, double value);
+// "%0.*f" with the given decimals and significant digits; any other name gives "".
+std::string FormatFixed(const std::string& formatName, int digits, int precision, double value);
+std::string BoolToText(bool value);
+std::string IntToHexText(std::int32_t value);
+// "%d.%d.%02d" of the high byte, bits 4..7 and bits 0..3: 0x0312 is "3.1.02".
+std::string FormatVersionWord(std::uint16_t word);
+// "12.500" -> "12.5", "12.000" -> "12" (with the user's separator).
+std::string TrimTrailingZeros(const std::string& text);
+// Every "." becomes the user's separator.
+std::string NormalizeDecimalSeparator(const std::string& text);

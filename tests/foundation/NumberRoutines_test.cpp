@@ -1,0 +1,118 @@
+#include "foundation/NumberRoutines.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+namespace {
+
+class NumberRoutinesTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetDecimalSeparator('.'); }
+    void TearDown() override { SetDecimalSeparator('.'); }
+};
+
+} // namespace
+
+TEST_F(NumberRoutinesTest, FloatToStrFFormatsByFormatPrecisionAndDigits) {
+    struct Case {
+        double value;
+        TFloatFormat format;
+        int precision;
+        int digits;
+        const char* expected;
+    } cases[] = {
+        // general: fixed unless the exponent reaches the precision or |v| < 1e-5; no trailing zeros
+        {0.0, TFloatFormat::General, 15, 0, "0"},
+        {-2.5, TFloatFormat::General, 15, 0, "-2.5"},
+        {100.0, TFloatFormat::General, 15, 0, "100"},
+        {0.1, TFloatFormat::General, 15, 0, "0.1"},
+        {0.00001, TFloatFormat::General, 15, 0, "0.00001"},
+        {0.000009, TFloatFormat::General, 15, 0, "9E-6"},
+        {1e15, TFloatFormat::General, 15, 0, "1E15"},
+        {999999999999999.0, TFloatFormat::General, 15, 0, "999999999999999"},
+        {0.989f, TFloatFormat::General, 15, 0, "0.989000022411346"},
+        {2.0 / 3.0, TFloatFormat::General, 7, 3, "0.6666667"},
+        {9999999.5, TFloatFormat::General, 7, 3, "1E007"},
+        {-1e-7, TFloatFormat::General, 7, 0, "-1E-7"},
+        // fixed: digits after the separator, rounded half away from zero at the coarser limit
+        {2.5, TFloatFormat::Fixed, 10, 0, "3"},
+        {-2.5, TFloatFormat::Fixed, 10, 0, "-3"},
+        {0.125, TFloatFormat::Fixed, 10, 2, "0.13"},
+        {0.995, TFloatFormat::Fixed, 10, 2, "0.99"}, // 0.99499999... as a double
+        {9.996, TFloatFormat::Fixed, 10, 2, "10.00"},
+        {0.0004, TFloatFormat::Fixed, 10, 3, "0.000"},
+        {0.0006, TFloatFormat::Fixed, 10, 3, "0.001"},
+        {-0.0004, TFloatFormat::Fixed, 10, 3, "0.000"},
+        {3.14159265358979, TFloatFormat::Fixed, 4, 6, "3.142000"},
+        {12345.678, TFloatFormat::Fixed, 4, 2, "1.235E+4"},
+        {1234.5, TFloatFormat::Fixed, 4, 2, "1235.00"},
+        // exponent: precision digits in all, digits = the least exponent digits, more than 4 count as 0
+        {1500.0, TFloatFormat::Exponent, 10, 3, "1.500000000E+003"},
+        {0.000231481481, TFloatFormat::Exponent, 10, 6, "2.314814810E-4"},
+        {-1.0, TFloatFormat::Exponent, 4, 2, "-1.000E+00"},
+        {0.0, TFloatFormat::Exponent, 3, 0, "0.00E+0"},
+        {9.9999, TFloatFormat::Exponent, 3, 0, "1.00E+1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FloatToStrF(c.value, c.format, c.precision, c.digits), c.expected) << c.value;
+}
+
+TEST_F(NumberRoutinesTest, TheSeparatorIsTheOnlyLocalPart) {
+    SetDecimalSeparator(',');
+    EXPECT_EQ(FloatToStr(1234.5), "1234,5");
+    EXPECT_EQ(FloatToStrF(1500.0, TFloatFormat::Exponent, 4, 0), "1,500E+3");
+    EXPECT_DOUBLE_EQ(StrToFloat("1,5"), 1.5);
+    EXPECT_THROW(StrToFloat("1.5"), EConvertError);
+    // The C library's locale is not what the routines read.
+    SetDecimalSeparator('.');
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(FloatToStr(0.5), "0.5");
+}
+
+TEST_F(NumberRoutinesTest, StrToFloatTakesSignDigitsSeparatorAndExponentOnly) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"1.5", true, 1.5},    {"+1.5", true, 1.5},  {"-.5", true, -0.5},    {"5.", true, 5.0},
+        {"1E3", true, 1000.0}, {"1e+3", true, 1000}, {"2.5e-1", true, 0.25}, {" 7 ", true, 7.0},
+        {"1e-400", true, 0.0}, {"", false, 0},       {"+", false, 0},        {"-", false, 0},
+        {".", false, 0},       {"inf", false, 0},    {"nan", false, 0},      {"infinity", false, 0},
+        {"0x10", false, 0},    {"1.5.", false, 0},   {"1e", false, 0},       {"1e+", false, 0},
+        {"++1", false, 0},     {"+-1", false, 0},    {"1,5", false, 0},      {"1e999", false, 0},
+        {"1 000", false, 0},   {"12a", false, 0},
+    };
+    for (const Case& c : cases) {
+        double value = -99;
+        EXPECT_EQ(TryStrToFloat(c.text, value), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        }
+    }
+}
+
+TEST_F(NumberRoutinesTest, StrToIntTakesSignAndDigitsAndChecksTheRange) {
+    EXPECT_EQ(StrToInt(" -42"), -42);
+    EXPECT_EQ(StrToInt("+7"), 7);
+    EXPECT_EQ(StrToInt64("9223372036854775807"), INT64_MAX);
+    EXPECT_THROW(StrToInt("2147483648"), EConvertError);
+    EXPECT_THROW(StrToInt64("9223372036854775808"), EConvertError);
+    for (const char* bad : {"", "-", "1.0", "1e3", "0x1F", "$1F", "--1"})
+        EXPECT_THROW(StrToInt64(bad), EConvertError) << bad;
+}
+
+TEST_F(NumberRoutinesTest, StrToBoolTakesNumbersAndBoolWords) {
+    struct Case {
+        const char* text;
+        bool value;
+    } cases[] = {{"0", false},   {"1", true},      {"-1", true},  {"0.0", false},
+                 {"true", true}, {"FALSE", false}, {"True", true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(StrToBool(c.text), c.value) << c.text;
+    for (const char* bad : {"yes", "", "on", "t"})
+        EXPECT_THROW(StrToBool(bad), EConvertError) << bad;
+    EXPECT_EQ(BoolToStr(true), "-1");
+    EXPECT_EQ(BoolToStr(false), "0");
+}

@@ -1,0 +1,233 @@
+#include "foundation/TextConversions.h"
+
+#include "foundation/NumberRoutines.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextHelpers.h"
+#include "support/FakeScreenServices.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// Every case runs once with "," and once with "." as the user's separator. Texts are written with
+// "." and take the active separator.
+class TextConversionsTest : public ::testing::TestWithParam<char> {
+protected:
+    void SetUp() override { SetDecimalSeparator(GetParam()); }
+    void TearDown() override { SetDecimalSeparator('.'); }
+
+    std::string local(std::string text) const {
+        std::replace(text.begin(), text.end(), '.', GetParam());
+        return text;
+    }
+
+    FakeScreenServices screen;
+};
+
+std::string separatorName(const ::testing::TestParamInfo<char>& info) {
+    return info.param == ',' ? "Comma" : "Point";
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Separators, TextConversionsTest, ::testing::Values(',', '.'), separatorName);
+
+TEST_P(TextConversionsTest, AnySeparatorTakesPointOrCommaButNotBoth) {
+    struct Case {
+        const char* text;
+        double expected;
+    } cases[] = {{"1.5", 1.5}, {"1,5", 1.5}, {"1.000,5", 0.0}, {"-7", -7.0},
+                 {"", 0.0},    {"1x5", 0.0}, {"2e3", 0.0}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(TextToDoubleAnySeparator(c.text), c.expected) << c.text;
+    EXPECT_TRUE(screen.boxes().empty());
+}
+
+TEST_P(TextConversionsTest, TextToIntIgnoresNaNButReportsOtherNonNumbers) {
+    EXPECT_EQ(TextToInt("xNaNx"), 0);
+    EXPECT_TRUE(screen.boxes().empty());
+
+    EXPECT_EQ(TextToInt("nan"), 0);
+    auto boxes = screen.boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, GetText(981));
+    EXPECT_NE(boxes[0].text.find("nan"), std::string::npos);
+    EXPECT_EQ(boxes[0].buttons, MsgButtons::Ok);
+}
+
+TEST_P(TextConversionsTest, TextToIntReadsIntegersAndKeepsTheLow32Bits) {
+    EXPECT_EQ(TextToInt("19200"), 19200);
+    EXPECT_EQ(TextToInt("+12"), 12);
+    EXPECT_EQ(TextToInt("-12"), -12);
+    EXPECT_EQ(TextToInt("4294967297"), 1);
+    EXPECT_TRUE(screen.boxes().empty());
+    for (const char* bad : {"", "+", "+-1", "1.5", "0x10", "12a"})
+        EXPECT_EQ(TextToInt(bad), 0) << bad;
+    EXPECT_EQ(screen.boxes().size(), 6u);
+}
+
+TEST_P(TextConversionsTest, TextToDoubleTreatsNoValueTextsAsZeroAndReportsTheEmptyText) {
+    EXPECT_DOUBLE_EQ(TextToDouble("None"), 0.0);
+    EXPECT_DOUBLE_EQ(TextToDouble("NAN"), 0.0);
+    EXPECT_TRUE(screen.boxes().empty());
+    EXPECT_DOUBLE_EQ(TextToDouble(""), 0.0);
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].caption, GetText(981));
+}
+
+TEST_P(TextConversionsTest, TextToDoubleReadsSignsSeparatorAndExponents) {
+    struct Case {
+        const char* text;
+        double expected;
+    } cases[] = {{"1.5", 1.5},      {"+2.25", 2.25}, {"-0.5", -0.5},
+                 {"1.5E3", 1500.0}, {"2e-3", 0.002}, {"  7", 7.0}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(TextToDouble(local(c.text)), c.expected) << c.text;
+    EXPECT_TRUE(screen.boxes().empty());
+    for (const char* bad : {"inf", "1.5.5", "0x1p3", "1e", "e5", "--1", "1 5"})
+        EXPECT_DOUBLE_EQ(TextToDouble(local(bad)), 0.0) << bad;
+    EXPECT_EQ(screen.boxes().size(), 7u);
+}
+
+TEST_P(TextConversionsTest, SilentConversionsShowNoBox) {
+    EXPECT_DOUBLE_EQ(TextToDoubleSilent("abc"), 0.0);
+    EXPECT_FLOAT_EQ(TextToFloatSilent(local("2.5")), 2.5f);
+    EXPECT_FALSE(IsFloat("abc"));
+    EXPECT_FALSE(IsInteger("1.5"));
+    EXPECT_TRUE(IsInteger("xNaN"));
+    EXPECT_TRUE(screen.boxes().empty());
+}
+
+TEST_P(TextConversionsTest, SerialNumbersLieFrom100000To1000000) {
+    EXPECT_TRUE(IsValidSerialNumber("100000"));
+    EXPECT_TRUE(IsValidSerialNumber("1000000"));
+    EXPECT_FALSE(IsValidSerialNumber(local("99999.99")));
+    EXPECT_FALSE(IsValidSerialNumber(local("1000000.01")));
+    EXPECT_FALSE(IsValidSerialNumber("abc"));
+    EXPECT_FALSE(IsSerialNumberText("100000"));
+    EXPECT_TRUE(IsSerialNumberText("100001"));
+    EXPECT_TRUE(screen.boxes().empty());
+}
+
+TEST_P(TextConversionsTest, FormatValueWritesTheNamedFormatWithTheSeparator) {
+    struct Case {
+        const char* format;
+        double value;
+        const char* expected;
+    } cases[] = {
+        {"%.2f", 3.14159, "3.14"},
+        {"%.0f", 2.5, "3"},
+        {"%.3f", -0.0004, "0.000"},
+        {"%0.3f", 12.0, "12.000"},
+        {"%.10f", 0.1, "0.1000000000"},
+        {"%f", 0.1, "0.1"},
+        {"%f", 1.0 / 3.0, "0.333333333333333"},
+        {"%f", 123456789012345678.0, "1.23456789012346E17"},
+        {"%f", 0.000001, "1E-6"},
+        {"%E", 0.000231481481, "2.314814810E-4"},
+        {"%E", -1500.0, "-1.500000000E+3"},
+        {"%0.3E", 1500.0, "1.500000000E+003"},
+        {"%g", 1.0, ""},
+        {"%.2F", 1.0, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatValue(c.format, c.value), local(c.expected)) << c.format << " " << c.value;
+    EXPECT_EQ(FormatFixed("%0.*f", 2, 10, 2.0 / 3.0), local("0.67"));
+    EXPECT_EQ(FormatFixed("%.2f", 2, 10, 1.0), "");
+}
+
+TEST_P(TextConversionsTest, GeneralFormatWithPrecisionSevenDropsTrailingZeros) {
+    EXPECT_EQ(FloatToStrF(50.0, TFloatFormat::General, 7, 3), "50");
+    EXPECT_EQ(FloatToStrF(0.1f, TFloatFormat::General, 7, 3), local("0.1"));
+    EXPECT_EQ(FloatToStrF(1234567.0, TFloatFormat::General, 7, 3), "1234567");
+    EXPECT_EQ(FloatToStrF(12345678.0, TFloatFormat::General, 7, 3), local("1.234568E007"));
+}
+
+TEST_P(TextConversionsTest, EveryWrittenFormReadsBack) {
+    const double values[] = {0.0,  1.0,           -2.5,        3.14159265358979,
+                             1e-7, 6.02214076e23, -123456.789, 0.000231481481};
+    for (double v : values) {
+        for (const char* format : {"%f", "%E", "%0.3E", "%.10f"}) {
+            std::string text = FormatValue(format, v);
+            double back = TextToDouble(text);
+            EXPECT_NEAR(back, v, std::abs(v) * 1e-9 + (std::string(format) == "%.10f" ? 1e-10 : 0)) << text;
+        }
+        EXPECT_DOUBLE_EQ(TextToDouble(FloatToStrF(v, TFloatFormat::Fixed, 15, 4)),
+                         TextToDouble(FormatFixed("%0.*f", 4, 15, v)));
+    }
+    EXPECT_TRUE(screen.boxes().empty());
+}
+
+TEST_P(TextConversionsTest, TrimTrailingZerosCutsOnlyDecimals) {
+    EXPECT_EQ(TrimTrailingZeros(local("2.50")), local("2.5"));
+    EXPECT_EQ(TrimTrailingZeros(local("2.00")), "2");
+    EXPECT_EQ(TrimTrailingZeros(local("2.05")), local("2.05"));
+    EXPECT_EQ(TrimTrailingZeros("200"), "200");
+    EXPECT_EQ(NormalizeDecimalSeparator("1.5"), local("1.5"));
+}
+
+TEST(TextConversions, SmallFormatsAndKeys) {
+    EXPECT_EQ(FormatVersionWord(0x060A), "6.0.10");
+    EXPECT_EQ(FormatVersionWord(0x0312), "3.1.02");
+    EXPECT_EQ(FormatVersionWord(0x044C), "4.4.12");
+    EXPECT_EQ(IntToHexText(255), "ff");
+    EXPECT_EQ(IntToHexText(-1), "ffffffff");
+    EXPECT_EQ(HexTextToInt("130E"), 0x130E);
+    EXPECT_EQ(HexTextToInt("0fff"), 0xFFF);
+    EXPECT_EQ(HexTextToInt("zz"), 0);
+    EXPECT_TRUE(TextToBool("true"));
+    EXPECT_FALSE(TextToBool("True"));
+    EXPECT_EQ(BoolToText(false), "false");
+    EXPECT_TRUE(IsNumberKey(190));
+    EXPECT_TRUE(IsNumberKey('7'));
+    EXPECT_FALSE(IsNumberKey(65));
+    EXPECT_TRUE(IsNumpadNumberKey(110));
+}
+
+TEST(TextConversions, FlowUnitsAreFoundAsSubstrings) {
+    EXPECT_TRUE(IsStandardFlowUnit("m\u00b3s/h"));
+    EXPECT_TRUE(IsStandardFlowUnit("mls/h"));
+    EXPECT_FALSE(IsStandardFlowUnit("ln/min"));
+    EXPECT_TRUE(IsNormalFlowUnit("mln/min"));
+    EXPECT_TRUE(IsMassFlowUnit("kg/h"));
+    EXPECT_FALSE(IsMassFlowUnit("KG/H"));
+}
+
+TEST(TextConversions, OutOfRangeNumbersStopAtTheIntegerRange) {
+    FakeScreenServices screen;
+    EXPECT_EQ(TextToTruncatedInt("-2.9"), -2);
+    EXPECT_EQ(TextToTruncatedInt("1e12"), 2147483647);
+    EXPECT_EQ(TextToRegisterValue("-1e12", true), -2147483647 - 1);
+    EXPECT_EQ(TextToRegisterValue("42", false), 42);
+    EXPECT_TRUE(screen.boxes().empty());
+}
+
+TEST(TextHelpers, ExtractDirectorySplitsAtTheLastSlash) {
+    struct Case {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"./get-tarvo-5", ""},
+        {"get-tarvo-5", ""},
+        {"/opt/tarvo/get-tarvo-5", "/opt/tarvo/"},
+        {"./bin/get-tarvo-5", "bin/"},
+        {"/opt/./tarvo/get-tarvo-5", "/opt/tarvo/"},
+        {"../bin/get-tarvo-5", "../bin/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExtractDirectory(c.path), c.expected) << c.path;
+}
+
+TEST(TextHelpers, SmallTextHelpers) {
+    EXPECT_EQ(RemoveSpaces(" 1 2\t3 "), "12\t3");
+    EXPECT_EQ(KeepAlphanumeric("ml/min (x)\u00b3"), "ml/minx");
+    EXPECT_EQ(TextBetweenParenAndColon("Gas (123456: Air)"), "123456");
+    EXPECT_EQ(TextBetweenParenAndColon("123456: Air"), "123456");
+    EXPECT_EQ(TextBetweenParenAndColon("Gas (123456)"), "");
+    EXPECT_EQ(TextBetweenParenAndColon("a:b (c"), "");
+    char buffer[8] = {};
+    EXPECT_EQ(WideToNarrowCopy(buffer, 4, "path/x"), 4u);
+    EXPECT_STREQ(buffer, "path");
+}
