@@ -1,8 +1,8 @@
 #pragma once
 // One simulated bus: a pseudo-terminal whose slave side the program under test opens, served by a
 // thread that answers as the Modbus RTU instruments added to it would. Tests switch faults on and
-// off per slave address and read the log of requests the bus received. All members may be called
-// from any thread while the bus runs.
+// off per slave address and read the log of requests the bus received. start() and stop() belong
+// to the owner; every other member may be called from any thread while the bus runs.
 
 #include "platform/SerialLine.h"
 #include "sim/Fault.h"
