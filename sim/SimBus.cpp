@@ -1,0 +1,350 @@
+#include "sim/SimBus.h"
+
+#include "platform/Trace.h"
+#include "sim/RtuCodec.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace sim {
+namespace {
+
+constexpr std::size_t kMaxFrame = 512; // longer runs are noise; no request is half that long
+
+timespec toTimespec(std::chrono::nanoseconds d) {
+    if (d.count() < 0)
+        d = std::chrono::nanoseconds(0);
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(d.count() / 1000000000);
+    ts.tv_nsec = static_cast<long>(d.count() % 1000000000);
+    return ts;
+}
+
+} // namespace
+
+SimBus::SimBus() = default;
+
+SimBus::~SimBus() {
+    stop();
+}
+
+bool SimBus::start(const BusSettings& settings) {
+    if (isRunning()) {
+        std::lock_guard lock(mutex_);
+        lastError_ = "the bus is already running";
+        return false;
+    }
+    auto fail = [this](const std::string& text) {
+        std::lock_guard lock(mutex_);
+        lastError_ = text;
+        codec_.reset();
+        pty_.close();
+        if (wakeFd_ >= 0)
+            ::close(wakeFd_);
+        wakeFd_ = -1;
+        return false;
+    };
+    settings_ = settings;
+    timing_.emplace(settings.line);
+    if (!pty_.open(settings.line))
+        return fail(pty_.lastError());
+    codec_ = std::make_unique<RtuCodec>();
+    if (!codec_->ok())
+        return fail(codec_->error());
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0)
+        return fail(std::string("eventfd: ") + std::strerror(errno));
+    stopping_ = false;
+    {
+        std::lock_guard lock(mutex_);
+        path_ = pty_.path();
+        lastError_.clear();
+    }
+    thread_ = std::thread([this] { serve(); });
+    return true;
+}
+
+void SimBus::stop() {
+    // Order: wake and join the bus thread, then close what it used.
+    if (thread_.joinable()) {
+        stopping_ = true;
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(wakeFd_, &one, sizeof one);
+        thread_.join();
+    }
+    codec_.reset();
+    pty_.close();
+    if (wakeFd_ >= 0)
+        ::close(wakeFd_);
+    wakeFd_ = -1;
+    std::lock_guard lock(mutex_);
+    path_.clear();
+}
+
+std::string SimBus::path() const {
+    std::lock_guard lock(mutex_);
+    return path_;
+}
+
+std::string SimBus::lastError() const {
+    std::lock_guard lock(mutex_);
+    return lastError_;
+}
+
+RegisterBank& SimBus::addSlave(std::uint8_t address) {
+    std::lock_guard lock(mutex_);
+    auto& slot = slaves_[address];
+    if (!slot)
+        slot = std::make_shared<ModbusSlave>(address);
+    return slot->bank();
+}
+
+bool SimBus::hasSlave(std::uint8_t address) const {
+    std::lock_guard lock(mutex_);
+    return slaves_.count(address) != 0;
+}
+
+void SimBus::setRequestHandler(std::uint8_t address, RequestHandler handler) {
+    std::shared_ptr<ModbusSlave> slave;
+    {
+        std::lock_guard lock(mutex_);
+        auto& slot = slaves_[address];
+        if (!slot)
+            slot = std::make_shared<ModbusSlave>(address);
+        slave = slot;
+    }
+    slave->setRequestHandler(std::move(handler));
+}
+
+void SimBus::setFrameHandler(FrameHandler handler) {
+    std::lock_guard lock(mutex_);
+    frameHandler_ = std::move(handler);
+}
+
+void SimBus::injectFault(std::uint8_t address, Fault fault) {
+    std::lock_guard lock(mutex_);
+    faults_[address].push_back(std::move(fault));
+}
+
+void SimBus::clearFaults(std::uint8_t address) {
+    std::lock_guard lock(mutex_);
+    faults_.erase(address);
+}
+
+std::vector<ModbusRequest> SimBus::requestLog() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+
+void SimBus::clearRequestLog() {
+    std::lock_guard lock(mutex_);
+    log_.clear();
+}
+
+std::shared_ptr<ModbusSlave> SimBus::slaveAt(std::uint8_t address) const {
+    std::lock_guard lock(mutex_);
+    auto it = slaves_.find(address);
+    return it == slaves_.end() ? nullptr : it->second;
+}
+
+SimBus::FaultPlan SimBus::takeFaults(std::uint8_t address) {
+    FaultPlan plan;
+    std::lock_guard lock(mutex_);
+    auto it = faults_.find(address);
+    if (it == faults_.end())
+        return plan;
+    std::vector<Fault> kept;
+    for (auto& f : it->second) {
+        switch (f.kind) {
+        case Fault::Kind::NoReply:
+            plan.noReply = true;
+            break;
+        case Fault::Kind::ShortReply:
+            plan.cutTo = f.bytes;
+            break;
+        case Fault::Kind::BadCrc:
+            plan.badCrc = true;
+            break;
+        case Fault::Kind::Delay:
+            plan.delayMs += f.delayMs;
+            break;
+        case Fault::Kind::Exception:
+            plan.exception = f.exceptionCode;
+            break;
+        case Fault::Kind::Garbage:
+            plan.garbage.insert(plan.garbage.end(), f.garbage.begin(), f.garbage.end());
+            break;
+        }
+        if (f.requests == 0 || --f.requests > 0)
+            kept.push_back(std::move(f));
+    }
+    it->second = std::move(kept);
+    if (it->second.empty())
+        faults_.erase(it);
+    return plan;
+}
+
+void SimBus::serve() {
+    std::vector<std::uint8_t> frame;
+    Clock::time_point firstByte;
+    while (!stopping_) {
+        if (readFrame(frame, firstByte))
+            handleFrame(frame, firstByte);
+    }
+}
+
+bool SimBus::readFrame(std::vector<std::uint8_t>& frame, Clock::time_point& firstByte) {
+    frame.clear();
+    const int master = pty_.masterFd();
+    pollfd fds[2] = {{master, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0)
+        return false;
+    if (stopping_ || (fds[1].revents & POLLIN))
+        return false;
+    if (!(fds[0].revents & POLLIN)) {
+        // A hang-up with nothing to read: keep from spinning until a client comes.
+        ::usleep(10000);
+        return false;
+    }
+    firstByte = Clock::now();
+    // RTU frames end with silence on the line. Judging each frame on its own is what keeps the
+    // simulator in step when requests go to addresses that nobody answers.
+    const timespec gap = toTimespec(timing_->frameGap());
+    std::uint8_t buf[256];
+    for (;;) {
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        if (n > 0 && frame.size() < kMaxFrame)
+            frame.insert(frame.end(), buf, buf + std::min<std::size_t>(n, kMaxFrame - frame.size()));
+        pollfd one{master, POLLIN, 0};
+        const int rc = ::ppoll(&one, 1, &gap, nullptr);
+        if (rc <= 0 || !(one.revents & POLLIN) || stopping_)
+            break;
+    }
+    return !frame.empty() && !stopping_;
+}
+
+void SimBus::handleFrame(const std::vector<std::uint8_t>& frame, Clock::time_point firstByte) {
+    traceBytes("rx", frame);
+    // A slave can only start its reply once the request is over on a real line: the request's own
+    // transmission time plus the silence that ends it.
+    const Clock::time_point replyEarliest = firstByte + timing_->timeOf(frame.size()) + timing_->frameGap();
+
+    FrameHandler frameHandler;
+    {
+        std::lock_guard lock(mutex_);
+        frameHandler = frameHandler_;
+    }
+    if (frameHandler) {
+        if (auto raw = frameHandler(frame)) {
+            if (!raw->empty())
+                send(*raw, std::max(Clock::now(), replyEarliest));
+            return;
+        }
+    }
+
+    RtuCodec::Parsed parsed = codec_->parse(frame);
+    if (parsed.verdict != RtuCodec::Verdict::Request) {
+        if (platform::traceEnabled())
+            platform::trace(parsed.verdict == RtuCodec::Verdict::BadCrc ? "sim: frame with bad CRC ignored"
+                                                                        : "sim: frame ignored");
+        return;
+    }
+    ModbusRequest& request = parsed.request;
+    request.time = Clock::now();
+    {
+        std::lock_guard lock(mutex_);
+        log_.push_back(request);
+    }
+
+    if (request.slave == 0) {
+        // Broadcast: every slave carries it out, none answers.
+        std::vector<std::shared_ptr<ModbusSlave>> all;
+        {
+            std::lock_guard lock(mutex_);
+            for (auto& [address, slave] : slaves_)
+                all.push_back(slave);
+        }
+        for (auto& slave : all)
+            slave->answer(request);
+        return;
+    }
+
+    auto slave = slaveAt(request.slave);
+    if (!slave)
+        return;
+    const FaultPlan plan = takeFaults(request.slave);
+    const std::vector<std::uint8_t> pdu = plan.exception
+                                              ? ModbusSlave::exceptionPdu(request.function, *plan.exception)
+                                              : slave->answer(request);
+    if (pdu.empty() || plan.noReply)
+        return;
+    std::vector<std::uint8_t> reply = codec_->frame(request.slave, pdu);
+    if (reply.empty())
+        return;
+    if (plan.badCrc)
+        reply.back() ^= 0xA5;
+    if (plan.cutTo && *plan.cutTo < reply.size())
+        reply.resize(*plan.cutTo);
+    reply.insert(reply.begin(), plan.garbage.begin(), plan.garbage.end());
+    if (reply.empty())
+        return;
+    send(reply, std::max(Clock::now(), replyEarliest) + std::chrono::milliseconds(plan.delayMs));
+}
+
+void SimBus::send(const std::vector<std::uint8_t>& bytes, Clock::time_point start) {
+    traceBytes("tx", bytes);
+    // Each byte is handed over when its last stop bit would have arrived on a real line, so
+    // time-outs between bytes and whole-reply times measure as they would at this speed.
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        if (!waitUntil(start + timing_->timeOf(sent + 1)))
+            return;
+        const auto now = Clock::now();
+        std::size_t due = sent + 1;
+        while (due < bytes.size() && start + timing_->timeOf(due + 1) <= now)
+            ++due;
+        const ssize_t n = ::write(pty_.masterFd(), bytes.data() + sent, due - sent);
+        if (n < 0 && errno != EINTR)
+            return; // nobody reads the slave side: the rest is lost like on an open line
+        if (n > 0)
+            sent += static_cast<std::size_t>(n);
+    }
+}
+
+bool SimBus::waitUntil(Clock::time_point deadline) {
+    for (;;) {
+        if (stopping_)
+            return false;
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return true;
+        const auto left = deadline - now;
+        if (left > std::chrono::milliseconds(2)) {
+            // Long waits (a delay fault) stay wakeable by stop().
+            pollfd wake{wakeFd_, POLLIN, 0};
+            const timespec ts = toTimespec(left - std::chrono::milliseconds(1));
+            ::ppoll(&wake, 1, &ts, nullptr);
+        } else {
+            std::this_thread::sleep_until(deadline);
+        }
+    }
+}
+
+void SimBus::traceBytes(const char* what, const std::vector<std::uint8_t>& bytes) const {
+    if (!platform::traceEnabled())
+        return;
+    std::string line = std::string("sim ") + what + ":";
+    char hex[4];
+    for (auto b : bytes) {
+        std::snprintf(hex, sizeof hex, " %02X", b);
+        line += hex;
+    }
+    platform::trace(line);
+}
+
+} // namespace sim

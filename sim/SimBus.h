@@ -1,0 +1,114 @@
+#pragma once
+// One simulated bus: a pseudo-terminal whose slave side the program under test opens, served by a
+// thread that answers as the Modbus RTU instruments added to it would. Tests switch faults on and
+// off per slave address and read the log of requests the bus received. start() and stop() belong
+// to the owner; every other member may be called from any thread while the bus runs.
+
+#include "platform/SerialLine.h"
+#include "sim/Fault.h"
+#include "sim/LineTiming.h"
+#include "sim/ModbusRequest.h"
+#include "sim/ModbusSlave.h"
+#include "sim/PseudoTerminal.h"
+#include "sim/RegisterBank.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sim {
+
+class RtuCodec;
+
+struct BusSettings {
+    // What the simulated line runs at; replies are paced at this speed.
+    platform::LineSettings line{9600, 8, platform::Parity::None, platform::StopBits::Two,
+                                platform::FlowControl::None};
+};
+
+// Sees every frame the bus cuts out of the line before it is judged as Modbus RTU; returns the bytes
+// to send back as they are, or nothing to let the Modbus slaves have the frame. Runs on the bus thread.
+using FrameHandler =
+    std::function<std::optional<std::vector<std::uint8_t>>(const std::vector<std::uint8_t>& frame)>;
+
+class SimBus {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    SimBus();
+    ~SimBus(); // stops and joins
+    SimBus(const SimBus&) = delete;
+    SimBus& operator=(const SimBus&) = delete;
+
+    // Opens the pty and starts serving; false with lastError() set when it could not.
+    bool start(const BusSettings& settings = {});
+    void stop();
+    bool isRunning() const { return thread_.joinable(); }
+    // The slave side's device path to open; empty while stopped.
+    std::string path() const;
+    std::string lastError() const;
+
+    // Adds the slave (or finds it when present). The bank lives as long as the bus.
+    RegisterBank& addSlave(std::uint8_t address);
+    bool hasSlave(std::uint8_t address) const;
+    // The slave's handler sees each request to it (and broadcasts) before its register bank.
+    void setRequestHandler(std::uint8_t address, RequestHandler handler);
+    void setFrameHandler(FrameHandler handler);
+
+    // Faults pile up: all faults set on an address act on its next request together.
+    void injectFault(std::uint8_t address, Fault fault);
+    void clearFaults(std::uint8_t address);
+
+    // Every intact request the bus received, for present and absent addresses, oldest first.
+    std::vector<ModbusRequest> requestLog() const;
+    void clearRequestLog();
+
+private:
+    struct FaultPlan {
+        bool noReply = false;
+        std::optional<unsigned> cutTo;
+        bool badCrc = false;
+        unsigned delayMs = 0;
+        std::optional<std::uint8_t> exception;
+        std::vector<std::uint8_t> garbage;
+    };
+
+    void serve();
+    bool readFrame(std::vector<std::uint8_t>& frame, Clock::time_point& firstByte);
+    void handleFrame(const std::vector<std::uint8_t>& frame, Clock::time_point firstByte);
+    FaultPlan takeFaults(std::uint8_t address);
+    std::shared_ptr<ModbusSlave> slaveAt(std::uint8_t address) const;
+    void send(const std::vector<std::uint8_t>& bytes, Clock::time_point start);
+    // False when the bus is stopping.
+    bool waitUntil(Clock::time_point deadline);
+    void traceBytes(const char* what, const std::vector<std::uint8_t>& bytes) const;
+
+    // Guards the slave table, the faults, the request log, the frame handler and the path; never
+    // held across I/O or a call into a handler.
+    mutable std::mutex mutex_;
+    std::map<std::uint8_t, std::shared_ptr<ModbusSlave>> slaves_;
+    std::map<std::uint8_t, std::vector<Fault>> faults_;
+    std::vector<ModbusRequest> log_;
+    FrameHandler frameHandler_;
+    std::string path_;
+    std::string lastError_;
+
+    // Set by start() before the thread runs and left alone until it is joined.
+    BusSettings settings_;
+    std::optional<LineTiming> timing_;
+    PseudoTerminal pty_;
+    std::unique_ptr<RtuCodec> codec_;
+    int wakeFd_ = -1;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+} // namespace sim

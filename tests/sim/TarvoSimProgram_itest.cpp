@@ -1,0 +1,132 @@
+// The tarvo-sim program as a user starts it beside the program: a link to the bus, the slaves
+// asked for, and a clean exit on SIGTERM.
+
+#include <gtest/gtest.h>
+#include <modbus/modbus.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TarvoSimProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/tarvo-sim-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        link = dir / "bus0";
+        program = fs::read_symlink("/proc/self/exe").parent_path() / "tarvo-sim";
+        ASSERT_TRUE(fs::exists(program)) << program;
+    }
+
+    void TearDown() override {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    // Starts the program and returns its first line on stdout ("" when it ended without one).
+    std::string start(std::vector<std::string> args) {
+        int out[2];
+        if (::pipe(out) != 0)
+            return {};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        args.insert(args.begin(), program.string());
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        if (rc != 0) {
+            ::close(out[0]);
+            pid = -1;
+            return {};
+        }
+        std::string line;
+        char c;
+        while (::read(out[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        outFd = out[0];
+        return line;
+    }
+
+    int stop(int signal) {
+        int status = 0;
+        ::kill(pid, signal);
+        ::waitpid(pid, &status, 0);
+        pid = -1;
+        ::close(outFd);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    int exitStatus() {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        pid = -1;
+        ::close(outFd);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path dir, link, program;
+    pid_t pid = -1;
+    int outFd = -1;
+};
+
+TEST_F(TarvoSimProgram, ServesTheSlavesAskedForBehindTheLinkAndRemovesItOnExit) {
+    const std::string first = start({"--link", link.string(), "--slaves", "1,5"});
+    ASSERT_EQ(first.rfind("pty /dev/pts/", 0), 0u) << first;
+    ASSERT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link).string(), first.substr(4));
+
+    modbus_t* ctx = modbus_new_rtu(link.c_str(), 9600, 'N', 8, 2);
+    ASSERT_EQ(modbus_connect(ctx), 0) << modbus_strerror(errno);
+    modbus_set_response_timeout(ctx, 0, 300000);
+    std::uint16_t values[100];
+    modbus_set_slave(ctx, 5);
+    EXPECT_EQ(modbus_read_registers(ctx, 0, 100, values), 100) << modbus_strerror(errno);
+    modbus_set_slave(ctx, 1);
+    EXPECT_EQ(modbus_read_registers(ctx, 99, 2, values), -1);
+    EXPECT_EQ(errno, EMBXILADD);
+    modbus_set_slave(ctx, 2);
+    EXPECT_EQ(modbus_read_registers(ctx, 0, 1, values), -1);
+    EXPECT_EQ(errno, ETIMEDOUT);
+    modbus_close(ctx);
+    modbus_free(ctx);
+
+    EXPECT_EQ(stop(SIGTERM), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+TEST_F(TarvoSimProgram, ReplacesAStaleLinkButNeverAFile) {
+    fs::create_symlink("/dev/pts/nonexistent", link);
+    ASSERT_EQ(start({"--link", link.string()}).rfind("pty ", 0), 0u);
+    EXPECT_NE(fs::read_symlink(link).string(), "/dev/pts/nonexistent");
+    EXPECT_EQ(stop(SIGINT), 0);
+
+    std::ofstream(link) << "keep me";
+    EXPECT_EQ(start({"--link", link.string()}), "");
+    EXPECT_EQ(exitStatus(), 1);
+    EXPECT_TRUE(fs::is_regular_file(link));
+}
+
+} // namespace
