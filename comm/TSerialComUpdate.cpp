@@ -82,7 +82,8 @@ void TSerialComUpdate::DelCon(Handle& handle) {
 int TSerialComUpdate::WriteCon(const Handle& handle, const void* buffer, int count) {
     if (!handle || count < 0 || (count > 0 && !buffer))
         return -1;
-    const long written = handle->write(static_cast<const std::uint8_t*>(buffer), static_cast<std::size_t>(count));
+    const long written =
+        handle->write(static_cast<const std::uint8_t*>(buffer), static_cast<std::size_t>(count));
     return written < 0 ? -1 : static_cast<int>(written);
 }
 

@@ -2,8 +2,8 @@
 
 #include "comm/TSerialComUpdate.h"
 
-#include "support/FakeScreenServices.h"
 #include "foundation/SLanguageManager.h"
+#include "support/FakeScreenServices.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 #include "comm/TSerialComUpdate.h"
 
-#include "support/FakeScreenServices.h"
-#include "support/FakeSerialLine.h"
 #include "foundation/ApiErrors.h"
 #include "foundation/SLanguageManager.h"
+#include "support/FakeScreenServices.h"
+#include "support/FakeSerialLine.h"
 
 #include <gtest/gtest.h>
 
