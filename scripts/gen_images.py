@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Draws the pictures of the image switch into Resources/Images/ as 24-bit BMP files.
+
+Our own simple drawings: a flat panel (unlit and lit) and a round lamp (green and red). Run it after
+changing a drawing and commit the pictures with it. Needs Python 3 only.
+"""
+import math
+import pathlib
+import struct
+
+SIZE = 32
+FACE = (240, 240, 240)
+OUT = pathlib.Path(__file__).resolve().parent.parent / "Resources" / "Images"
+
+
+def write_bmp(path, pixels):
+    """pixels[y][x] = (r, g, b), y from the top."""
+    height = len(pixels)
+    width = len(pixels[0])
+    row_size = (width * 3 + 3) & ~3
+    image = bytearray()
+    for row in reversed(pixels):  # BMP rows run bottom-up
+        line = bytearray()
+        for r, g, b in row:
+            line += bytes((b, g, r))
+        line += bytes(row_size - len(line))
+        image += line
+    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(image), 0, 0, 14 + 40)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(image), 2835, 2835, 0, 0)
+    path.write_bytes(header + info + image)
+
+
+def panel(fill, border):
+    """A flat button face with a one-pixel frame."""
+    pixels = []
+    for y in range(SIZE):
+        row = []
+        for x in range(SIZE):
+            edge = x in (0, SIZE - 1) or y in (0, SIZE - 1)
+            row.append(border if edge else fill)
+        pixels.append(row)
+    return pixels
+
+
+def lamp(fill, rim, shine):
+    """A round lamp on the button face, with a small reflection up left."""
+    centre = (SIZE - 1) / 2
+    radius = SIZE / 2 - 1
+    pixels = []
+    for y in range(SIZE):
+        row = []
+        for x in range(SIZE):
+            d = math.hypot(x - centre, y - centre)
+            if d > radius:
+                row.append(FACE)
+            elif d > radius - 2:
+                row.append(rim)
+            elif math.hypot(x - centre * 0.65, y - centre * 0.65) < radius * 0.22:
+                row.append(shine)
+            else:
+                row.append(fill)
+        pixels.append(row)
+    return pixels
+
+
+def main():
+    OUT.mkdir(parents=True, exist_ok=True)
+    write_bmp(OUT / "transparent.bmp", panel((112, 112, 112), (80, 80, 80)))
+    write_bmp(OUT / "transparentHight.bmp", panel((204, 228, 247), (0, 120, 215)))
+    write_bmp(OUT / "green.bmp", lamp((0, 176, 0), (0, 100, 0), (170, 240, 170)))
+    write_bmp(OUT / "red.bmp", lamp((220, 30, 30), (130, 0, 0), (250, 180, 180)))
+
+
+if __name__ == "__main__":
+    main()
