@@ -11,11 +11,12 @@ void WaitMs(std::uint32_t milliseconds, bool processMessages) {
     const auto start = platform::steadyNow();
     const bool letEventsRun = processMessages && Screen().isUiThread();
     for (;;) {
+        // Events run at least once, also for a zero wait and on a thread that was held up.
+        if (letEventsRun)
+            Screen().processEvents();
         auto elapsed = duration_cast<std::chrono::milliseconds>(platform::steadyNow() - start).count();
         if (elapsed > static_cast<long long>(milliseconds))
             break;
-        if (letEventsRun)
-            Screen().processEvents();
         // Short steps keep the user interface responsive and the wait close to its length.
         platform::sleepMs(1);
     }
