@@ -154,7 +154,9 @@ TEST_F(SLanguageManagerTest, LookupsOnEightThreadsRunWhileTheLanguageSwitches) {
     std::vector<std::thread> readers;
     for (int t = 0; t < 8; ++t)
         readers.emplace_back([&, t] {
-            for (int n = 0; !stop.load(); ++n) {
+            // Bounded, so that switches waiting for the exclusive lock are not starved by readers
+            // that never pause; the switches still overlap thousands of lookups.
+            for (int n = 0; n < 20000 && !stop.load(); ++n) {
                 int number = (n * 7 + t) % 400 + 1; // 368..400 are misses that insert
                 std::string text = GetText(number);
                 if (number >= 2 && number <= 367 && number != 42 && text.empty())
