@@ -32,17 +32,28 @@ std::string format(const char* fmt, ...) {
 // What the request asked, by the function code of the exception reply (bit 7 set).
 const char* functionText(std::uint8_t function) {
     switch (function) {
-    case 129: return "Reading of coils requested from server";
-    case 130: return "Reading of discrete inputs requested from server";
-    case 131: return "Reading of holding registers requested from server";
-    case 132: return "Reading of input registers requested from server";
-    case 133: return "Writting of single coil requested from server";
-    case 134: return "Writting of single registers requested from server";
-    case 135: return "Reading of exception status requested from server";
-    case 136: return "Writting of input registers requested from server";
-    case 143: return "Writtin of multiple coils requested from server";
-    case 144: return "Writting of multiple registers requested from server";
-    default: return nullptr;
+    case 129:
+        return "Reading of coils requested from server";
+    case 130:
+        return "Reading of discrete inputs requested from server";
+    case 131:
+        return "Reading of holding registers requested from server";
+    case 132:
+        return "Reading of input registers requested from server";
+    case 133:
+        return "Writting of single coil requested from server";
+    case 134:
+        return "Writting of single registers requested from server";
+    case 135:
+        return "Reading of exception status requested from server";
+    case 136:
+        return "Writting of input registers requested from server";
+    case 143:
+        return "Writtin of multiple coils requested from server";
+    case 144:
+        return "Writting of multiple registers requested from server";
+    default:
+        return nullptr;
     }
 }
 
@@ -103,21 +114,39 @@ const ExceptionText* exceptionText(std::uint8_t code) {
 
 bool toPlatformParity(std::uint8_t code, platform::Parity& parity) {
     switch (code) {
-    case 0: parity = platform::Parity::None; return true;
-    case 1: parity = platform::Parity::Odd; return true;
-    case 2: parity = platform::Parity::Even; return true;
-    case 3: parity = platform::Parity::Mark; return true;
-    case 4: parity = platform::Parity::Space; return true;
-    default: return false;
+    case 0:
+        parity = platform::Parity::None;
+        return true;
+    case 1:
+        parity = platform::Parity::Odd;
+        return true;
+    case 2:
+        parity = platform::Parity::Even;
+        return true;
+    case 3:
+        parity = platform::Parity::Mark;
+        return true;
+    case 4:
+        parity = platform::Parity::Space;
+        return true;
+    default:
+        return false;
     }
 }
 
 bool toPlatformStopBits(std::uint8_t code, platform::StopBits& stopBits) {
     switch (code) {
-    case 0: stopBits = platform::StopBits::One; return true;
-    case 1: stopBits = platform::StopBits::OnePointFive; return true;
-    case 2: stopBits = platform::StopBits::Two; return true;
-    default: return false;
+    case 0:
+        stopBits = platform::StopBits::One;
+        return true;
+    case 1:
+        stopBits = platform::StopBits::OnePointFive;
+        return true;
+    case 2:
+        stopBits = platform::StopBits::Two;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -130,7 +159,9 @@ CSerial::CSerial(IInterfaceOwner* owner, const std::string& /*name*/, const CInt
     shortReadCount_ = 0;
 }
 
-CSerial::~CSerial() { close(); }
+CSerial::~CSerial() {
+    close();
+}
 
 std::string CSerial::title() const {
     return settings_->getPortName() + ": " + std::to_string(settings_->baudRate) + "Baud";
@@ -157,7 +188,8 @@ bool CSerial::applyLineSettings(platform::SerialLine& line, int& error) {
     dcb_.baudRate = settings_->baudRate > 0 ? static_cast<unsigned>(settings_->baudRate) : 0;
     dcb_.dataBits = settings_->byteSize;
     dcb_.flow = platform::FlowControl::None;
-    if (!toPlatformParity(settings_->parity, dcb_.parity) || !toPlatformStopBits(settings_->stopBits, dcb_.stopBits)) {
+    if (!toPlatformParity(settings_->parity, dcb_.parity) ||
+        !toPlatformStopBits(settings_->stopBits, dcb_.stopBits)) {
         error = EINVAL;
         return false;
     }
@@ -202,7 +234,8 @@ bool CSerial::open() {
         std::shared_ptr<platform::SerialLine> line =
             shareOrOpenLine(path, shared, [&]() -> std::shared_ptr<platform::SerialLine> {
                 std::shared_ptr<platform::SerialLine> candidate =
-                    lineFactory_ ? lineFactory_() : std::shared_ptr<platform::SerialLine>(platform::makeSerialLine());
+                    lineFactory_ ? lineFactory_()
+                                 : std::shared_ptr<platform::SerialLine>(platform::makeSerialLine());
                 if (!candidate || !candidate->open(path)) {
                     openError = candidate ? candidate->lastError() : ENODEV;
                     return nullptr;
@@ -284,7 +317,9 @@ void CSerial::saveSettings() {
     ini.flush();
 }
 
-bool CSerial::purge() { return line_ && line_->purge(true, true); }
+bool CSerial::purge() {
+    return line_ && line_->purge(true, true);
+}
 
 bool CSerial::send(int count, bool throwOnError, std::uint8_t tag) {
     std::lock_guard lock(transactionLock());
@@ -292,7 +327,8 @@ bool CSerial::send(int count, bool throwOnError, std::uint8_t tag) {
         if (count > kBufferSize)
             throw CExceptions(format("Could not send %d bytes: the send buffer holds %d", count, kBufferSize),
                               ClassNameOf(*this), EXC_WHERE, 0);
-        return settings_->sendBlock ? sendBlock(count, throwOnError, tag) : sendBytes(count, throwOnError, tag);
+        return settings_->sendBlock ? sendBlock(count, throwOnError, tag)
+                                    : sendBytes(count, throwOnError, tag);
     } catch (...) {
         rethrowWrapped(528);
     }
@@ -311,8 +347,9 @@ bool CSerial::sendBlock(int count, bool throwOnError, std::uint8_t tag) {
     monitor_->LogSent(sendBuffer(), static_cast<int>(written), tag);
     if (written < count) {
         if (throwOnError)
-            throw CExceptions(format("Could not send all bytes (%d of %d send)", static_cast<int>(written), count),
-                              ClassNameOf(*this), EXC_WHERE, 3);
+            throw CExceptions(
+                format("Could not send all bytes (%d of %d send)", static_cast<int>(written), count),
+                ClassNameOf(*this), EXC_WHERE, 3);
         return false;
     }
     return true;
@@ -324,8 +361,8 @@ bool CSerial::sendBytes(int count, bool throwOnError, std::uint8_t tag) {
         if (written != 1) {
             if (!throwOnError)
                 return false;
-            throw CExceptions(format("Could not send all bytes (%d of %d send)", sent, count), ClassNameOf(*this),
-                              EXC_WHERE, 3);
+            throw CExceptions(format("Could not send all bytes (%d of %d send)", sent, count),
+                              ClassNameOf(*this), EXC_WHERE, 3);
         }
     }
     monitor_->LogSent(sendBuffer(), std::max(count, 0), tag);

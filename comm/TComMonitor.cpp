@@ -27,18 +27,24 @@ std::string format(const char* fmt, ...) {
     va_start(args, fmt);
     int n = std::vsnprintf(buffer, sizeof buffer, fmt, args);
     va_end(args);
-    return n > 0 ? std::string(buffer, static_cast<std::size_t>(std::min<int>(n, sizeof buffer - 1))) : std::string();
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(std::min<int>(n, sizeof buffer - 1)))
+                 : std::string();
 }
 
-std::string hex2(std::uint8_t byte) { return format("%02X", byte); }
+std::string hex2(std::uint8_t byte) {
+    return format("%02X", byte);
+}
 
 // Bytes a decoded line needs before its fields mean anything; a shorter transfer is dumped in hex.
 int modbusHeaderLength(std::uint8_t function, bool sent) {
     switch (function) {
-    case 3: return sent ? 8 : 3;
+    case 3:
+        return sent ? 8 : 3;
     case 6:
-    case 16: return sent ? 7 : 8;
-    default: return 2;
+    case 16:
+        return sent ? 7 : 8;
+    default:
+        return 2;
     }
 }
 
@@ -209,9 +215,10 @@ void TComMonitor::log(const std::uint8_t* bytes, int length, std::uint8_t tag, b
             ++end;
         // The instruments' text is 8-bit; cut to the 255 characters a line holds before converting.
         end = std::min<int>(end, std::max<int>(0, 255 - static_cast<int>(prefix.size())));
-        const std::string text = secret ? std::string(static_cast<std::size_t>(end), '*')
-                                        : platform::cp1252ToUtf8(std::string_view(
-                                              reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(end)));
+        const std::string text =
+            secret ? std::string(static_cast<std::size_t>(end), '*')
+                   : platform::cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes),
+                                                             static_cast<std::size_t>(end)));
         std::string line = prefix + text;
         formatted.push_back(std::move(line));
     }

@@ -11,11 +11,11 @@
 #include <vector>
 
 struct TComMonitorConfig {
-    int mode = 1;   // 1: a top-level window of its own, the only mode in use
-    int x = 0;      // 0: placed automatically
+    int mode = 1; // 1: a top-level window of its own, the only mode in use
+    int x = 0;    // 0: placed automatically
     int y = 0;
-    int width = 0;  // 0: 150
-    int height = 0; // 0: 250
+    int width = 0;       // 0: 150
+    int height = 0;      // 0: 250
     bool decode = false; // decode every line as Modbus RTU
 };
 
@@ -60,6 +60,6 @@ private:
     TComMonitorConfig config_;
     int indent_ = 0;
     bool decode_ = false;
-    int window_ = 0;       // guarded by the class-wide lock
+    int window_ = 0;                // guarded by the class-wide lock
     std::deque<std::string> lines_; // guarded by the class-wide lock
 };

@@ -150,8 +150,8 @@ TEST_F(CSerialOnFakeLine, SavedSettingsKeepTheirKeyOrderAndBoolTextsAndReachTheF
     port->getSettings()->receiveBlock = false;
     port->saveSettings();
 
-    const std::vector<std::string> expected{"interfaceType", "baudRate",     "parity",   "stopBits",
-                                            "byteSize",      "protocol",     "receiveBlock", "sendBlock"};
+    const std::vector<std::string> expected{"interfaceType", "baudRate", "parity",       "stopBits",
+                                            "byteSize",      "protocol", "receiveBlock", "sendBlock"};
     EXPECT_EQ(window.settings.keys(kPath), expected);
     EXPECT_EQ(window.settings.readString(kPath, "receiveBlock", ""), "0");
     EXPECT_EQ(window.settings.readString(kPath, "sendBlock", ""), "-1");
