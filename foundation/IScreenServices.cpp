@@ -17,6 +17,12 @@ public:
     void setHourglass(bool) override {}
     void processEvents() override {}
     bool isUiThread() const override { return false; }
+    MonitorGeometry screenClientArea() const override { return {0, 0, 1280, 1024}; }
+    int createMonitorWindow(const std::string&, const MonitorGeometry&, std::size_t) override { return 0; }
+    void setMonitorTitle(int, const std::string&) override {}
+    void setMonitorVisible(int, bool) override {}
+    void addMonitorLines(int, std::vector<std::string>) override {}
+    void destroyMonitorWindow(int) override {}
 };
 
 NullScreen nullScreen;

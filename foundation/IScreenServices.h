@@ -2,9 +2,11 @@
 // The one way core code reaches the screen: message boxes, status text, the hourglass and letting
 // pending events run. The Qt program installs its implementation; tests install a fake that records
 // what was shown and answers from a script. With nothing installed, boxes are traced and answered
-// with the caller's default.
+// with the caller's default and no monitor window is made.
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgIcon { None, Information, Warning, Error, Question };
@@ -23,6 +25,26 @@ public:
     // Lets pending user-interface events run; does nothing off the user-interface thread.
     virtual void processEvents() = 0;
     virtual bool isUiThread() const = 0;
+
+    // ---- Communication monitor windows: hidden tool windows listing lines in a fixed-pitch font.
+    // Every call is accepted from any thread and returns at once; the work is queued to the
+    // user-interface thread in call order, so a transfer never waits for a window.
+    struct MonitorGeometry {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    // The full-screen client area (the work area of the primary screen).
+    virtual MonitorGeometry screenClientArea() const = 0;
+    // Makes a hidden window and returns its id (0: no window can be made, the other calls ignore 0).
+    virtual int createMonitorWindow(const std::string& title, const MonitorGeometry& geometry,
+                                    std::size_t maxLines) = 0;
+    virtual void setMonitorTitle(int window, const std::string& title) = 0;
+    virtual void setMonitorVisible(int window, bool visible) = 0;
+    // Appends the lines (the window drops its oldest lines beyond maxLines) and scrolls to the last.
+    virtual void addMonitorLines(int window, std::vector<std::string> lines) = 0;
+    virtual void destroyMonitorWindow(int window) = 0;
 };
 
 // The installed screen services (a tracing null object when none is installed).

@@ -1,17 +1,25 @@
 #include "shell/ui/QtScreenServices.h"
 
+#include "comm/ui/TComMonitorWindow.h"
 #include "platform/Trace.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QThread>
 
-QtScreenServices::QtScreenServices() { InstallScreen(this); }
+QtScreenServices::QtScreenServices() : monitorContext_(std::make_unique<QObject>()) {
+    refreshScreenArea();
+    InstallScreen(this);
+}
 
 QtScreenServices::~QtScreenServices() {
     if (&Screen() == this)
         InstallScreen(nullptr);
+    monitorContext_.reset();
+    for (auto& [id, window] : monitors_)
+        delete window;
 }
 
 void QtScreenServices::setMainWidgets(QWidget* parent, QStatusBar* statusBar) {
@@ -93,4 +101,74 @@ void QtScreenServices::setHourglass(bool on) {
 void QtScreenServices::processEvents() {
     if (isUiThread())
         QCoreApplication::processEvents();
+}
+
+void QtScreenServices::refreshScreenArea() {
+    if (!isUiThread())
+        return;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        screenX_ = area.x();
+        screenY_ = area.y();
+        screenWidth_ = area.width();
+        screenHeight_ = area.height();
+    }
+}
+
+IScreenServices::MonitorGeometry QtScreenServices::screenClientArea() const {
+    const_cast<QtScreenServices*>(this)->refreshScreenArea();
+    return {screenX_.load(), screenY_.load(), screenWidth_.load(), screenHeight_.load()};
+}
+
+void QtScreenServices::queueMonitorCall(std::function<void()> call) {
+    if (QCoreApplication::instance() && monitorContext_)
+        QMetaObject::invokeMethod(monitorContext_.get(), std::move(call), Qt::QueuedConnection);
+}
+
+int QtScreenServices::createMonitorWindow(const std::string& title, const MonitorGeometry& geometry,
+                                          std::size_t maxLines) {
+    if (!QCoreApplication::instance())
+        return 0;
+    const int id = nextMonitorId_++;
+    queueMonitorCall([this, id, title, geometry, maxLines] {
+        monitors_[id] = new TComMonitorWindow(QString::fromStdString(title),
+                                              QRect(geometry.x, geometry.y, geometry.width, geometry.height),
+                                              maxLines);
+    });
+    return id;
+}
+
+void QtScreenServices::setMonitorTitle(int window, const std::string& title) {
+    queueMonitorCall([this, window, title] {
+        if (auto it = monitors_.find(window); it != monitors_.end())
+            it->second->setWindowTitle(QString::fromStdString(title));
+    });
+}
+
+void QtScreenServices::setMonitorVisible(int window, bool visible) {
+    queueMonitorCall([this, window, visible] {
+        if (auto it = monitors_.find(window); it != monitors_.end())
+            it->second->setVisible(visible);
+    });
+}
+
+void QtScreenServices::addMonitorLines(int window, std::vector<std::string> lines) {
+    queueMonitorCall([this, window, lines = std::move(lines)] {
+        if (auto it = monitors_.find(window); it != monitors_.end())
+            it->second->appendLines(lines);
+    });
+}
+
+void QtScreenServices::destroyMonitorWindow(int window) {
+    queueMonitorCall([this, window] {
+        if (auto it = monitors_.find(window); it != monitors_.end()) {
+            delete it->second;
+            monitors_.erase(it);
+        }
+    });
+}
+
+QWidget* QtScreenServices::monitorWindow(int window) const {
+    auto it = monitors_.find(window);
+    return it == monitors_.end() ? nullptr : it->second;
 }

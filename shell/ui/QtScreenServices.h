@@ -6,10 +6,17 @@
 
 #include "foundation/IScreenServices.h"
 
+#include <QObject>
 #include <QPointer>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
 
 class QStatusBar;
 class QWidget;
+class TComMonitorWindow;
 
 class QtScreenServices final : public IScreenServices {
 public:
@@ -26,6 +33,17 @@ public:
     void processEvents() override;
     bool isUiThread() const override;
 
+    MonitorGeometry screenClientArea() const override;
+    int createMonitorWindow(const std::string& title, const MonitorGeometry& geometry,
+                            std::size_t maxLines) override;
+    void setMonitorTitle(int window, const std::string& title) override;
+    void setMonitorVisible(int window, bool visible) override;
+    void addMonitorLines(int window, std::vector<std::string> lines) override;
+    void destroyMonitorWindow(int window) override;
+
+    // The monitor window of that id once its creation has run on the user-interface thread; tests.
+    QWidget* monitorWindow(int window) const;
+
 private:
     MsgResult showBox(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon);
     // Runs the call on the user-interface thread: now when already there, queued otherwise.
@@ -34,4 +52,17 @@ private:
     QPointer<QWidget> parent_;
     QPointer<QStatusBar> statusBar_;
     int hourglassDepth_ = 0;
+
+    // Monitor calls are always queued, also on the user-interface thread, so that they run in the
+    // order they were made whichever threads made them. Queued calls die with this context object.
+    void queueMonitorCall(std::function<void()> call);
+    void refreshScreenArea();
+    std::unique_ptr<QObject> monitorContext_;
+    std::map<int, TComMonitorWindow*> monitors_; // user-interface thread only; owned
+    std::atomic<int> nextMonitorId_{1};
+    // Read from any thread; taken on the user-interface thread.
+    std::atomic<int> screenWidth_{1280};
+    std::atomic<int> screenHeight_{1024};
+    std::atomic<int> screenX_{0};
+    std::atomic<int> screenY_{0};
 };

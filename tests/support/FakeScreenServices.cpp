@@ -1,5 +1,8 @@
 #include "FakeScreenServices.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 FakeScreenServices::FakeScreenServices() : previous_(&Screen()) { InstallScreen(this); }
 
 FakeScreenServices::~FakeScreenServices() { InstallScreen(nullptr); }
@@ -64,4 +67,71 @@ void FakeScreenServices::clear() {
     statusTexts_.clear();
     hourglassOn_ = 0;
     processEvents_ = 0;
+}
+
+IScreenServices::MonitorGeometry FakeScreenServices::screenClientArea() const {
+    std::lock_guard lock(mutex_);
+    return screenArea_;
+}
+
+void FakeScreenServices::setScreenClientArea(int width, int height) {
+    std::lock_guard lock(mutex_);
+    screenArea_ = {0, 0, width, height};
+}
+
+int FakeScreenServices::createMonitorWindow(const std::string& title, const MonitorGeometry& geometry,
+                                            std::size_t maxLines) {
+    std::lock_guard lock(mutex_);
+    MonitorWindow window;
+    window.id = static_cast<int>(monitors_.size()) + 1;
+    window.title = title;
+    window.titles.push_back(title);
+    window.geometry = geometry;
+    window.maxLines = maxLines;
+    monitors_.push_back(window);
+    return window.id;
+}
+
+void FakeScreenServices::setMonitorTitle(int window, const std::string& title) {
+    std::lock_guard lock(mutex_);
+    if (window > 0 && window <= static_cast<int>(monitors_.size())) {
+        monitors_[window - 1].title = title;
+        monitors_[window - 1].titles.push_back(title);
+    }
+}
+
+void FakeScreenServices::setMonitorVisible(int window, bool visible) {
+    std::lock_guard lock(mutex_);
+    if (window > 0 && window <= static_cast<int>(monitors_.size()))
+        monitors_[window - 1].visible = visible;
+}
+
+void FakeScreenServices::addMonitorLines(int window, std::vector<std::string> lines) {
+    std::lock_guard lock(mutex_);
+    if (window <= 0 || window > static_cast<int>(monitors_.size()))
+        return;
+    MonitorWindow& m = monitors_[window - 1];
+    for (std::string& line : lines) {
+        if (m.maxLines > 0 && m.lines.size() >= m.maxLines)
+            m.lines.erase(m.lines.begin());
+        m.lines.push_back(std::move(line));
+    }
+}
+
+void FakeScreenServices::destroyMonitorWindow(int window) {
+    std::lock_guard lock(mutex_);
+    if (window > 0 && window <= static_cast<int>(monitors_.size()))
+        monitors_[window - 1].destroyed = true;
+}
+
+std::vector<FakeScreenServices::MonitorWindow> FakeScreenServices::monitorWindows() const {
+    std::lock_guard lock(mutex_);
+    return monitors_;
+}
+
+FakeScreenServices::MonitorWindow FakeScreenServices::monitorWindow(int id) const {
+    std::lock_guard lock(mutex_);
+    if (id <= 0 || id > static_cast<int>(monitors_.size()))
+        throw std::out_of_range("no monitor window " + std::to_string(id));
+    return monitors_[id - 1];
 }

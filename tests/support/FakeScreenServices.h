@@ -1,6 +1,7 @@
 #pragma once
 // Screen services for tests: records every box, status text and hourglass switch, and answers
-// questions from a script (then with the caller's default). Installs itself while it lives.
+// questions from a script (then with the caller's default). Monitor windows are records holding
+// what the real window would show. Installs itself while it lives.
 
 #include "foundation/IScreenServices.h"
 
@@ -18,6 +19,17 @@ public:
         MsgIcon icon;
     };
 
+    struct MonitorWindow {
+        int id = 0;
+        std::string title;
+        MonitorGeometry geometry;
+        std::size_t maxLines = 0;
+        bool visible = false;
+        bool destroyed = false;
+        std::vector<std::string> lines;
+        std::vector<std::string> titles; // every title it had, in order
+    };
+
     FakeScreenServices();
     ~FakeScreenServices() override;
 
@@ -27,10 +39,22 @@ public:
     void setHourglass(bool on) override;
     void processEvents() override;
     bool isUiThread() const override { return uiThread_; }
+    MonitorGeometry screenClientArea() const override;
+    int createMonitorWindow(const std::string& title, const MonitorGeometry& geometry,
+                            std::size_t maxLines) override;
+    void setMonitorTitle(int window, const std::string& title) override;
+    void setMonitorVisible(int window, bool visible) override;
+    void addMonitorLines(int window, std::vector<std::string> lines) override;
+    void destroyMonitorWindow(int window) override;
 
     // Answers for the next questions, in order.
     void answer(MsgResult result);
     void setUiThread(bool uiThread) { uiThread_ = uiThread; }
+    void setScreenClientArea(int width, int height);
+
+    // Windows in creation order; monitorWindow(id) throws std::out_of_range for an unknown id.
+    std::vector<MonitorWindow> monitorWindows() const;
+    MonitorWindow monitorWindow(int id) const;
 
     std::vector<Box> boxes() const;
     std::vector<std::string> statusTexts() const;
@@ -46,5 +70,7 @@ private:
     int hourglassOn_ = 0;
     int processEvents_ = 0;
     bool uiThread_ = true;
+    MonitorGeometry screenArea_{0, 0, 1280, 1024};
+    std::vector<MonitorWindow> monitors_;
     IScreenServices* previous_ = nullptr;
 };

@@ -1,0 +1,97 @@
+#pragma once
+// The serial interface every instrument driver talks through: its own settings copy, its monitor,
+// the line it uses, the two 8000-byte transfer buffers the drivers build requests in and parse
+// replies from, and the class-wide table through which all interfaces on one path share one line.
+
+#include "comm/CInterfaceSettings.h"
+#include "comm/TComMonitor.h"
+#include "platform/SerialLine.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CInterface {
+public:
+    // No transfer is longer than this; the ports refuse a larger count before any I/O.
+    static constexpr int kBufferSize = 8000;
+
+    // Makes the line an interface opens when no other interface holds its path yet. Tests hand in a
+    // scripted line; the default is the termios line.
+    using SerialLineFactory = std::function<std::shared_ptr<platform::SerialLine>()>;
+
+    explicit CInterface(const CInterfaceSettings& settings);
+    virtual ~CInterface();
+    CInterface(const CInterface&) = delete;
+    CInterface& operator=(const CInterface&) = delete;
+
+    virtual bool open() = 0;
+    virtual bool close() = 0;
+    // Writes the first `count` bytes of the send buffer. The tag's low bits are the monitor's line
+    // format, its bit TComMonitor::kSecret masks the data in the monitor.
+    virtual bool send(int count, bool throwOnError, std::uint8_t tag) = 0;
+    // Reads `count` bytes into the zero-filled receive buffer and returns it.
+    virtual std::uint8_t* receive(int count, bool throwOnError, std::uint8_t tag) = 0;
+    virtual bool setSettings(const CInterfaceSettings& settings) = 0;
+    virtual void saveSettings() = 0;
+
+    CInterfaceSettings* getSettings() { return settings_.get(); }
+    TComMonitor* getComMonitor() { return monitor_.get(); }
+    // The outcome of the open that the concrete constructor ran.
+    bool isOpen() const { return open_; }
+    // True while this interface holds a line (its own or a shared one).
+    bool hasLine() const { return line_ != nullptr; }
+
+    std::uint8_t* sendBuffer() { return sendBuffer_.data(); }
+    std::uint8_t* receiveBuffer() { return receiveBuffer_.data(); }
+    // Bytes the last reception got.
+    int getLastByteCount() const { return lastByteCount_; }
+
+    // Held by a driver for one whole request and its reply so that no other thread's frames
+    // interleave on the line. Recursive: an unlock exchange runs inside a reception. While no line
+    // is open it is the interface's own lock.
+    std::recursive_mutex& transactionLock();
+
+    // ---- the class-wide table, for tests and diagnostics
+    static int instanceCount();
+    // Use count of the path's entry; 0 when it has none.
+    static int sharedUseCount(const std::string& path);
+    static std::size_t sharedEntryCount();
+
+protected:
+    struct THandleCount {
+        std::shared_ptr<platform::SerialLine> line;
+        int useCount = 0;
+    };
+
+    // Opens the path through `openLine` unless another interface got it meanwhile: one check and
+    // open under the table lock, so two interfaces on one new path never both try to open it. A
+    // line returned by `openLine` is entered with use count 1; null leaves the table as it was.
+    std::shared_ptr<platform::SerialLine>
+    shareOrOpenLine(const std::string& path, bool& shared,
+                    const std::function<std::shared_ptr<platform::SerialLine>()>& openLine);
+    // Drops this interface's use of its line; returns the line when it was the last use (removed
+    // from the table, still open: the caller closes it), else null.
+    std::shared_ptr<platform::SerialLine> releaseLine();
+
+    std::unique_ptr<TComMonitor> monitor_;
+    std::shared_ptr<platform::SerialLine> line_; // the "handle": null while not open
+    std::string linePath_;                       // the table entry line_ came from
+    std::unique_ptr<CInterfaceSettings> settings_;
+    std::vector<std::uint8_t> receiveBuffer_;
+    std::vector<std::uint8_t> sendBuffer_;
+    bool open_ = true;
+    int lastByteCount_ = 0;
+
+private:
+    std::recursive_mutex ownLock_;
+
+    // Guards the table and the instance count; never held across a transfer.
+    static std::mutex tableMutex_;
+    static std::map<std::string, THandleCount> table_;
+    static int instances_;
+};

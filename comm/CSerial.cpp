@@ -1,0 +1,482 @@
+#include "comm/CSerial.h"
+
+#include "foundation/ApiErrors.h"
+#include "foundation/CExceptions.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/NumberRoutines.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/WaitAndAverage.h"
+#include "platform/Clock.h"
+#include "platform/Trace.h"
+#include "shell/IMainWindowServices.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+namespace {
+
+std::string format(const char* fmt, ...) {
+    char buffer[256];
+    va_list args;
+    va_start(args, fmt);
+    int n = std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    va_end(args);
+    return n > 0 ? std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1))
+                 : std::string();
+}
+
+// What the request asked, by the function code of the exception reply (bit 7 set).
+const char* functionText(std::uint8_t function) {
+    switch (function) {
+    case 129:
+        return "Reading of coils requested from server";
+    case 130:
+        return "Reading of discrete inputs requested from server";
+    case 131:
+        return "Reading of holding registers requested from server";
+    case 132:
+        return "Reading of input registers requested from server";
+    case 133:
+        return "Writting of single coil requested from server";
+    case 134:
+        return "Writting of single registers requested from server";
+    case 135:
+        return "Reading of exception status requested from server";
+    case 136:
+        return "Writting of input registers requested from server";
+    case 143:
+        return "Writtin of multiple coils requested from server";
+    case 144:
+        return "Writting of multiple registers requested from server";
+    default:
+        return nullptr;
+    }
+}
+
+struct ExceptionText {
+    const char* name;
+    const char* meaning;
+};
+
+// Codes 1 to 11 as the Modbus protocol reference describes them; 128 is the instrument's own refusal
+// of a locked register.
+const ExceptionText* exceptionText(std::uint8_t code) {
+    static const ExceptionText texts[] = {
+        {"Illegal Function",
+         "The function code received in the query is not an allowable action for the slave. The function "
+         "may not be implemented in this device, or the slave is in the wrong state to process a request "
+         "of this type."},
+        {"Illegal Data Address",
+         "The data address received in the query is not an allowable address for the slave: the "
+         "combination of reference number and transfer length is invalid."},
+        {"Illegal Data Value",
+         "A value contained in the query data field is not an allowable value for the slave. This "
+         "indicates a fault in the structure of the remainder of the request, such as an incorrect "
+         "implied length."},
+        {"Slave Device Failure",
+         "An unrecoverable error occurred while the slave was attempting to perform the requested action."},
+        {"Acknowledge",
+         "The slave has accepted the request and is processing it, but a long duration of time will be "
+         "required to do so. This response is returned to prevent a timeout error from occurring in the "
+         "master."},
+        {"Slave Device Busy",
+         "The slave is engaged in processing a long-duration program command. The master should "
+         "retransmit the message later when the slave is free."},
+        {"Negative Acknowledge",
+         "The slave cannot perform the program function received in the query. This code is returned for "
+         "an unsuccessful programming request using function code 13 or 14. The master should request "
+         "diagnostic or error information from the slave."},
+        {"Memory Parity Error",
+         "The slave attempted to read extended memory (function codes 20 and 21, reference type 6) but "
+         "detected a parity error in the memory. The master can retry the request, but service may be "
+         "required on the slave device."},
+        {nullptr, nullptr},
+        {"Gateway Path Unavailable",
+         "The gateway was unable to allocate an internal communication path from the input port to the "
+         "output port for processing the request. Usually the gateway is misconfigured or overloaded."},
+        {"Gateway Target Device Failed to Respond",
+         "No response was obtained from the target device behind the gateway. Usually the device is not "
+         "present on the network."},
+    };
+    static const ExceptionText noRights{
+        "Register access with no rights",
+        "Register has tried to be accessed but the rights for accessing this registers are not valid"};
+    if (code == 128)
+        return &noRights;
+    if (code >= 1 && code <= 11 && texts[code - 1].name)
+        return &texts[code - 1];
+    return nullptr;
+}
+
+bool toPlatformParity(std::uint8_t code, platform::Parity& parity) {
+    switch (code) {
+    case 0:
+        parity = platform::Parity::None;
+        return true;
+    case 1:
+        parity = platform::Parity::Odd;
+        return true;
+    case 2:
+        parity = platform::Parity::Even;
+        return true;
+    case 3:
+        parity = platform::Parity::Mark;
+        return true;
+    case 4:
+        parity = platform::Parity::Space;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool toPlatformStopBits(std::uint8_t code, platform::StopBits& stopBits) {
+    switch (code) {
+    case 0:
+        stopBits = platform::StopBits::One;
+        return true;
+    case 1:
+        stopBits = platform::StopBits::OnePointFive;
+        return true;
+    case 2:
+        stopBits = platform::StopBits::Two;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+CSerial::CSerial(IInterfaceOwner* owner, const std::string& /*name*/, const CInterfaceSettings& settings,
+                 SerialLineFactory lineFactory)
+    : CInterface(settings), owner_(owner), lineFactory_(std::move(lineFactory)) {
+    open_ = open();
+    shortReadCount_ = 0;
+}
+
+CSerial::~CSerial() {
+    close();
+}
+
+std::string CSerial::title() const {
+    return settings_->getPortName() + ": " + std::to_string(settings_->baudRate) + "Baud";
+}
+
+void CSerial::rethrowWrapped(int textNumber) {
+    try {
+        throw;
+    } catch (int) {
+        throw;
+    } catch (CExceptions& e) {
+        CExceptions chain = e;
+        chain.AddException(GetText(textNumber), ClassNameOf(*this), EXC_WHERE, 0);
+        throw chain;
+    } catch (const std::exception& e) {
+        throw CExceptions(GetText(textNumber) + " " + e.what(), ClassNameOf(*this), EXC_WHERE, 0);
+    } catch (...) {
+        throw CExceptions(GetText(textNumber) + GetText(481), ClassNameOf(*this), EXC_WHERE, 0);
+    }
+}
+
+bool CSerial::applyLineSettings(platform::SerialLine& line, int& error) {
+    dcb_ = line.settings();
+    dcb_.baudRate = settings_->baudRate > 0 ? static_cast<unsigned>(settings_->baudRate) : 0;
+    dcb_.dataBits = settings_->byteSize;
+    dcb_.flow = platform::FlowControl::None;
+    if (!toPlatformParity(settings_->parity, dcb_.parity) ||
+        !toPlatformStopBits(settings_->stopBits, dcb_.stopBits)) {
+        error = EINVAL;
+        return false;
+    }
+    if (!line.configure(dcb_)) {
+        error = line.lastError();
+        return false;
+    }
+    // The instruments' converters take no handshake: both modem lines stay off.
+    if (!line.setModemLines(false, false)) {
+        error = line.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool CSerial::initDCB() {
+    if (!line_)
+        return false;
+    int error = 0;
+    const bool applied = applyLineSettings(*line_, error);
+    if (!applied) {
+        errno = error;
+        CheckApiResult(false, "CSerial::initDCB()");
+    }
+    if (monitor_)
+        monitor_->SetTitle(title());
+    // Converters on the line need a moment after a change of line parameters.
+    WaitMs(100, false);
+    return applied;
+}
+
+bool CSerial::open() {
+    try {
+        if (line_)
+            return true;
+        const std::string path = settings_->getPortName();
+        bool shared = false;
+        int openError = 0;
+        int configureError = 0;
+        bool configured = true;
+        bool timeoutsSet = true;
+        std::shared_ptr<platform::SerialLine> line =
+            shareOrOpenLine(path, shared, [&]() -> std::shared_ptr<platform::SerialLine> {
+                std::shared_ptr<platform::SerialLine> candidate =
+                    lineFactory_ ? lineFactory_()
+                                 : std::shared_ptr<platform::SerialLine>(platform::makeSerialLine());
+                if (!candidate || !candidate->open(path)) {
+                    openError = candidate ? candidate->lastError() : ENODEV;
+                    return nullptr;
+                }
+                configured = applyLineSettings(*candidate, configureError);
+                platform::Timeouts timeouts;
+                timeouts.readTotalMultiplier = kReadMsPerByte;
+                if (!candidate->setTimeouts(timeouts)) {
+                    timeoutsSet = false;
+                    candidate->close();
+                    return nullptr;
+                }
+                return candidate;
+            });
+
+        if (shared) {
+            // The line keeps the parameters of the interface that opened it first.
+            line_ = std::move(line);
+            linePath_ = path;
+            monitor_->CreateMonitorWindow(title());
+            return true;
+        }
+        if (!configured) {
+            errno = configureError;
+            CheckApiResult(false, "CSerial::initDCB()");
+        }
+        if (!timeoutsSet)
+            throw CExceptions(GetText(480), ClassNameOf(*this), EXC_WHERE, 0);
+        if (!line) {
+            platform::trace("cannot open " + path + ": " + SystemErrorText(openError));
+            if (IMainWindowServices* window = MainWindow())
+                window->setCommTimerEnabled(false);
+            Screen().messageBox(GetText(648), GetText(679), MsgButtons::Ok, MsgIcon::None);
+            return false;
+        }
+        line_ = std::move(line);
+        linePath_ = path;
+        monitor_->CreateMonitorWindow(title());
+        // Converters on the line need a moment after a change of line parameters.
+        WaitMs(100, false);
+        return true;
+    } catch (...) {
+        rethrowWrapped(519);
+    }
+}
+
+bool CSerial::close() {
+    // An interface whose open failed holds no line and leaves the table alone: another interface
+    // may have opened the path since.
+    if (std::shared_ptr<platform::SerialLine> last = releaseLine())
+        last->close();
+    return true;
+}
+
+bool CSerial::setSettings(const CInterfaceSettings& settings) {
+    settings_->setPortName(settings.getPortName());
+    settings_->interfaceType = settings.interfaceType;
+    settings_->baudRate = settings.baudRate;
+    settings_->parity = settings.parity;
+    settings_->stopBits = settings.stopBits;
+    settings_->byteSize = settings.byteSize;
+    return initDCB();
+}
+
+void CSerial::saveSettings() {
+    IMainWindowServices* window = MainWindow();
+    if (!window)
+        return;
+    platform::IniFile& ini = window->settingsStore();
+    const std::string section = settings_->getPortName();
+    ini.writeString(section, "interfaceType", std::to_string(settings_->interfaceType));
+    ini.writeString(section, "baudRate", std::to_string(settings_->baudRate));
+    ini.writeString(section, "parity", std::to_string(settings_->parity));
+    ini.writeString(section, "stopBits", std::to_string(settings_->stopBits));
+    ini.writeString(section, "byteSize", std::to_string(settings_->byteSize));
+    ini.writeString(section, "protocol", std::to_string(settings_->protocol));
+    ini.writeString(section, "receiveBlock", BoolToStr(settings_->receiveBlock));
+    ini.writeString(section, "sendBlock", BoolToStr(settings_->sendBlock));
+    ini.flush();
+}
+
+bool CSerial::purge() {
+    return line_ && line_->purge(true, true);
+}
+
+bool CSerial::send(int count, bool throwOnError, std::uint8_t tag) {
+    std::lock_guard lock(transactionLock());
+    try {
+        if (count > kBufferSize)
+            throw CExceptions(format("Could not send %d bytes: the send buffer holds %d", count, kBufferSize),
+                              ClassNameOf(*this), EXC_WHERE, 0);
+        return settings_->sendBlock ? sendBlock(count, throwOnError, tag)
+                                    : sendBytes(count, throwOnError, tag);
+    } catch (...) {
+        rethrowWrapped(528);
+    }
+}
+
+bool CSerial::sendBlock(int count, bool throwOnError, std::uint8_t tag) {
+    count = std::max(count, 0);
+    long written = 0;
+    if (count > 0) {
+        written = line_ ? line_->write(sendBuffer(), static_cast<std::size_t>(count)) : -1;
+        if (written < 0) {
+            ReportApiError("WriteFile()", line_ ? line_->lastError() : EBADF);
+            written = 0;
+        }
+    }
+    monitor_->LogSent(sendBuffer(), static_cast<int>(written), tag);
+    if (written < count) {
+        if (throwOnError)
+            throw CExceptions(
+                format("Could not send all bytes (%d of %d send)", static_cast<int>(written), count),
+                ClassNameOf(*this), EXC_WHERE, 3);
+        return false;
+    }
+    return true;
+}
+
+bool CSerial::sendBytes(int count, bool throwOnError, std::uint8_t tag) {
+    for (int sent = 0; sent < count; ++sent) {
+        const long written = line_ ? line_->write(sendBuffer() + sent, 1) : -1;
+        if (written != 1) {
+            if (!throwOnError)
+                return false;
+            throw CExceptions(format("Could not send all bytes (%d of %d send)", sent, count),
+                              ClassNameOf(*this), EXC_WHERE, 3);
+        }
+    }
+    monitor_->LogSent(sendBuffer(), std::max(count, 0), tag);
+    return true;
+}
+
+std::uint8_t* CSerial::receive(int count, bool throwOnError, std::uint8_t tag) {
+    std::lock_guard lock(transactionLock());
+    try {
+        if (count > kBufferSize)
+            throw CExceptions(
+                format("Could not receive %d bytes: the receive buffer holds %d", count, kBufferSize),
+                ClassNameOf(*this), EXC_WHERE, 0);
+        std::fill(receiveBuffer_.begin(), receiveBuffer_.end(), std::uint8_t{0});
+        lastByteCount_ = 0;
+        if (settings_->receiveBlock)
+            receiveBlock(std::max(count, 0), throwOnError, tag);
+        else
+            receiveBytes(std::max(count, 0), throwOnError, tag);
+        return receiveBuffer();
+    } catch (...) {
+        rethrowWrapped(529);
+    }
+}
+
+void CSerial::receiveBlock(int count, bool throwOnError, std::uint8_t tag) {
+    long received = 0;
+    if (count > 0) {
+        received = line_ ? line_->read(receiveBuffer(), static_cast<std::size_t>(count)) : -1;
+        if (received < 0) {
+            ReportApiError("ReadFile()", line_ ? line_->lastError() : EBADF);
+            received = 0;
+        }
+    }
+    lastByteCount_ = static_cast<int>(received);
+    monitor_->LogReceived(receiveBuffer(), lastByteCount_, tag);
+    checkExceptionReply(lastByteCount_);
+
+    if (received < count && throwOnError && !exceptionReply_) {
+        // A short reply comes back as it is; only a run of them means the instrument is gone.
+        if (++shortReadCount_ > kShortReplyLimit) {
+            shortReadCount_ = 0;
+            throw kShortReplyLimitCode;
+        }
+    } else {
+        shortReadCount_ = 0;
+    }
+}
+
+void CSerial::receiveBytes(int count, bool throwOnError, std::uint8_t tag) {
+    std::uint8_t* buffer = receiveBuffer();
+    std::uint32_t lastByte = platform::tickCount();
+    int received = 0;
+    while (received < count) {
+        const long n = line_ ? line_->read(buffer + received, 1) : -1;
+        if (n == 1) {
+            ++received;
+            lastByteCount_ = received;
+            lastByte = platform::tickCount();
+            // An exception reply is 5 bytes: waiting for the length the request asked would only
+            // stall until the inter-byte limit and hide the instrument's answer.
+            if (received >= 5 && (buffer[1] & 0x80) != 0)
+                break;
+            continue;
+        }
+        if (platform::tickCount() - lastByte > kInterByteTimeoutMs) {
+            if (throwOnError) {
+                monitor_->LogReceived(buffer, received, tag);
+                throw CExceptions(format("Could not receive all bytes (%d of %d received)", received, count),
+                                  ClassNameOf(*this), EXC_WHERE, 2);
+            }
+            break;
+        }
+        platform::sleepMs(kBytePollMs);
+    }
+    monitor_->LogReceived(buffer, received, tag);
+    checkExceptionReply(received);
+}
+
+void CSerial::checkExceptionReply(int received) {
+    exceptionReply_ = false;
+    std::uint8_t* buffer = receiveBuffer();
+    if (received < 2 || (buffer[1] & 0x80) == 0)
+        return;
+    exceptionReply_ = true;
+    if (received < 3)
+        return; // the exception code has not come
+    const std::uint8_t function = buffer[1];
+    const std::uint8_t code = buffer[2];
+
+    if (code == 128 && owner_ && !unlocking_) {
+        // The unlock writes the access code through this very port and so overwrites both buffers
+        // and the reply's state; the caller is owed the reply it got. One unlock per request: should
+        // the instrument refuse the unlock with 128 too, that refusal is raised without another.
+        const std::vector<std::uint8_t> reply(buffer, buffer + received);
+        unlocking_ = true;
+        try {
+            owner_->unlock();
+        } catch (...) {
+            // The unlock's own failure is not the caller's: the record below says what went wrong.
+        }
+        unlocking_ = false;
+        std::fill(receiveBuffer_.begin(), receiveBuffer_.end(), std::uint8_t{0});
+        std::copy(reply.begin(), reply.end(), buffer);
+        lastByteCount_ = received;
+        exceptionReply_ = true;
+    }
+
+    const char* request = functionText(function);
+    const ExceptionText* exception = exceptionText(code);
+    if (!request || !exception)
+        return;
+    throw CExceptions(std::string("Request from Server: ") + request + "\n" + "\n" +
+                          "Exception occured with name: " + exception->name + "\n" + "\n" +
+                          "Meaning of exception: " + exception->meaning,
+                      ClassNameOf(*this), EXC_WHERE, 2);
+}
