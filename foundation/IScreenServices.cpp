@@ -17,6 +17,10 @@ public:
     void setHourglass(bool) override {}
     void processEvents() override {}
     bool isUiThread() const override { return false; }
+    std::optional<std::string> saveFileDialog(const FileDialogOptions& options) override {
+        platform::trace("save dialog without a screen: " + options.fileName);
+        return std::nullopt;
+    }
 };
 
 NullScreen nullScreen;

@@ -1,14 +1,25 @@
 #pragma once
-// The one way core code reaches the screen: message boxes, status text, the hourglass and letting
-// pending events run. The Qt program installs its implementation; tests install a fake that records
-// what was shown and answers from a script. With nothing installed, boxes are traced and answered
-// with the caller's default.
+// The one way core code reaches the screen: message boxes, status text, the hourglass, letting
+// pending events run and the save dialog. The Qt program installs its implementation; tests install
+// a fake that records what was shown and answers from a script. With nothing installed, boxes are
+// traced and answered with the caller's default.
 
+#include <optional>
 #include <string>
 
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgIcon { None, Information, Warning, Error, Question };
 enum class MsgResult { Ok, Cancel, Yes, No };
+
+// What a file dialog offers: a frame keeps one per dialog and adjusts it before asking.
+struct FileDialogOptions {
+    std::string title;
+    std::string initialDir;
+    std::string fileName;   // proposed name (with or without folder)
+    std::string filter;     // "description|pattern|description|pattern", patterns separated by ";"
+    std::string defaultExt; // appended to a chosen name that has none
+    bool overwritePrompt = false;
+};
 
 class IScreenServices {
 public:
@@ -23,6 +34,9 @@ public:
     // Lets pending user-interface events run; does nothing off the user-interface thread.
     virtual void processEvents() = 0;
     virtual bool isUiThread() const = 0;
+    // Asks where to save: the chosen path, or nothing when the user cancels. Off the user-interface
+    // thread nothing is asked and nothing is returned.
+    virtual std::optional<std::string> saveFileDialog(const FileDialogOptions& options) = 0;
 };
 
 // The installed screen services (a tracing null object when none is installed).

@@ -25,6 +25,7 @@ public:
     void setHourglass(bool on) override;
     void processEvents() override;
     bool isUiThread() const override;
+    std::optional<std::string> saveFileDialog(const FileDialogOptions& options) override;
 
 private:
     MsgResult showBox(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon);

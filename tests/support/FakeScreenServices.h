@@ -1,12 +1,15 @@
 #pragma once
 // Screen services for tests: records every box, status text and hourglass switch, and answers
-// questions from a script (then with the caller's default). Installs itself while it lives.
+// questions from a script (then with the caller's default). Installs itself while it lives. The thread
+// that creates it counts as the user-interface thread; every other thread is a worker.
 
 #include "foundation/IScreenServices.h"
 
 #include <deque>
+#include <optional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class FakeScreenServices : public IScreenServices {
@@ -26,11 +29,16 @@ public:
     void setStatusText(const std::string& text) override;
     void setHourglass(bool on) override;
     void processEvents() override;
-    bool isUiThread() const override { return uiThread_; }
+    bool isUiThread() const override { return uiThread_ && std::this_thread::get_id() == uiThreadId_; }
+    // Records the options and answers from the dialog script (then cancels).
+    std::optional<std::string> saveFileDialog(const FileDialogOptions& options) override;
 
     // Answers for the next questions, in order.
     void answer(MsgResult result);
     void setUiThread(bool uiThread) { uiThread_ = uiThread; }
+    // Answers for the next file dialogs, in order (nothing: cancelled).
+    void answerDialog(std::optional<std::string> path);
+    std::vector<FileDialogOptions> dialogs() const;
 
     std::vector<Box> boxes() const;
     std::vector<std::string> statusTexts() const;
@@ -45,6 +53,9 @@ private:
     std::vector<std::string> statusTexts_;
     int hourglassOn_ = 0;
     int processEvents_ = 0;
+    std::vector<FileDialogOptions> dialogs_;
+    std::deque<std::optional<std::string>> dialogAnswers_;
     bool uiThread_ = true;
+    std::thread::id uiThreadId_ = std::this_thread::get_id();
     IScreenServices* previous_ = nullptr;
 };
