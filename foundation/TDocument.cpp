@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <utility>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -102,7 +102,9 @@ TDocument::~TDocument() {
         parent->ChildDestroyed(this);
 }
 
-void TDocument::NotImplemented() { throw std::runtime_error(GetText(512)); }
+void TDocument::NotImplemented() {
+    throw std::runtime_error(GetText(512));
+}
 
 // ---------------------------------------------------------------- properties
 
@@ -116,15 +118,32 @@ int TDocument::FindProperty(const std::string& name) const {
 int TDocument::GetProperty(int number, TPropertyValue& value) const {
     std::lock_guard lock(fieldsMutex_);
     switch (number) {
-    case PropDefaultFilePath: value = defaultFilePath_; break;
-    case PropDefaultFileExt: value = defaultFileExt_; break;
-    case PropFileName: value = fileName_; break;
-    case PropFileNameExt: value = joinExt(fileName_, fileExt_); break;
-    case PropFilePath: value = filePath_; break;
-    case PropFileExt: value = fileExt_; break;
-    case PropFile: value = filePath_ + joinExt(fileName_, fileExt_); break;
-    case PropDescription: value = description_; break;
-    default: return -1;
+    case PropDefaultFilePath:
+        value = defaultFilePath_;
+        break;
+    case PropDefaultFileExt:
+        value = defaultFileExt_;
+        break;
+    case PropFileName:
+        value = fileName_;
+        break;
+    case PropFileNameExt:
+        value = joinExt(fileName_, fileExt_);
+        break;
+    case PropFilePath:
+        value = filePath_;
+        break;
+    case PropFileExt:
+        value = fileExt_;
+        break;
+    case PropFile:
+        value = filePath_ + joinExt(fileName_, fileExt_);
+        break;
+    case PropDescription:
+        value = description_;
+        break;
+    default:
+        return -1;
     }
     return number;
 }
@@ -146,26 +165,46 @@ bool TDocument::SetProperty(int number, const TPropertyValue& value) {
     {
         std::lock_guard lock(fieldsMutex_);
         switch (number) {
-        case PropDefaultFilePath: defaultFilePath_ = *text; break;
-        case PropDefaultFileExt: defaultFileExt_ = *text; break;
-        case PropFileName: fileName_ = *text; break;
-        case PropFileNameExt: std::tie(fileName_, fileExt_) = splitExt(*text); break;
-        case PropFilePath: filePath_ = *text; break;
-        case PropFileExt: fileExt_ = *text; break;
-        case PropDescription: description_ = *text; break;
-        default: break;
+        case PropDefaultFilePath:
+            defaultFilePath_ = *text;
+            break;
+        case PropDefaultFileExt:
+            defaultFileExt_ = *text;
+            break;
+        case PropFileName:
+            fileName_ = *text;
+            break;
+        case PropFileNameExt:
+            std::tie(fileName_, fileExt_) = splitExt(*text);
+            break;
+        case PropFilePath:
+            filePath_ = *text;
+            break;
+        case PropFileExt:
+            fileExt_ = *text;
+            break;
+        case PropDescription:
+            description_ = *text;
+            break;
+        default:
+            break;
         }
     }
     switch (number) {
     case PropFileName:
-    case PropFileNameExt: UpdateAllViews(WM_DOC_NAME_CHANGED, false, nullptr); break;
-    case PropFilePath: UpdateAllViews(WM_DOC_PATH_CHANGED, false, nullptr); break;
+    case PropFileNameExt:
+        UpdateAllViews(WM_DOC_NAME_CHANGED, false, nullptr);
+        break;
+    case PropFilePath:
+        UpdateAllViews(WM_DOC_PATH_CHANGED, false, nullptr);
+        break;
     case PropFile:
         SplitFile(*text);
         UpdateAllViews(WM_DOC_PATH_CHANGED, false, nullptr);
         UpdateAllViews(WM_DOC_NAME_CHANGED, false, nullptr);
         break;
-    default: break;
+    default:
+        break;
     }
     return true;
 }
@@ -190,9 +229,13 @@ void TDocument::SetFile(const std::string& path) {
     UpdateAllViews(WM_DOC_NAME_CHANGED, false, nullptr);
 }
 
-std::string TDocument::GetFile(const TDocument& document) { return document.GetPropertyText("File"); }
+std::string TDocument::GetFile(const TDocument& document) {
+    return document.GetPropertyText("File");
+}
 
-std::string TDocument::GetDefaultDocumentName() { return "noname"; }
+std::string TDocument::GetDefaultDocumentName() {
+    return "noname";
+}
 
 void TDocument::SetModified(bool modified) {
     modified_ = modified;
@@ -284,15 +327,19 @@ bool TDocument::QuerySave(bool ask) {
     if (ask) {
         const std::string text = GetText(146) + "\n" + GetPropertyText("FileNameExt");
         const std::string caption = "getTarvo, " + GetPropertyText("Description");
-        answer = Screen().messageBox(text, caption, MsgButtons::YesNoCancel, MsgIcon::Warning, MsgResult::Cancel);
+        answer =
+            Screen().messageBox(text, caption, MsgButtons::YesNoCancel, MsgIcon::Warning, MsgResult::Cancel);
     }
     switch (answer) {
     case MsgResult::Yes:
         Commit();
         // Closing must not go on when the edits were not written (no name given, unwritable file).
         return !IsModified();
-    case MsgResult::No: modified_ = false; return true;
-    default: return false;
+    case MsgResult::No:
+        modified_ = false;
+        return true;
+    default:
+        return false;
     }
 }
 

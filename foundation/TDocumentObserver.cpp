@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
-TDocumentObserver::~TDocumentObserver() { DetachFromDocuments(); }
+TDocumentObserver::~TDocumentObserver() {
+    DetachFromDocuments();
+}
 
 void TDocumentObserver::DetachFromDocuments() {
     std::vector<TDocument*> documents;

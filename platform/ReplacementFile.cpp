@@ -41,7 +41,9 @@ ReplacementFile::ReplacementFile(std::filesystem::path target) : target_(std::mo
         ::fchmod(fd_, old.st_mode & 07777);
 }
 
-ReplacementFile::~ReplacementFile() { discard(); }
+ReplacementFile::~ReplacementFile() {
+    discard();
+}
 
 void ReplacementFile::discard() {
     if (fd_ >= 0) {

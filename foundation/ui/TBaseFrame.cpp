@@ -32,9 +32,13 @@ bool TBaseFrame::CanClose() {
     return document_->QuerySave(document_->IsModified());
 }
 
-void TBaseFrame::HideFrame() { hide(); }
+void TBaseFrame::HideFrame() {
+    hide();
+}
 
-void TBaseFrame::ShowFrame() { show(); }
+void TBaseFrame::ShowFrame() {
+    show();
+}
 
 void TBaseFrame::UpdateCaption() {
     if (document_)

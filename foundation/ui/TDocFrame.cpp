@@ -4,7 +4,9 @@
 
 TDocFrame::TDocFrame(QWidget* owner) : QFrame(owner) {}
 
-TDocFrame::~TDocFrame() { DetachFromDocuments(); }
+TDocFrame::~TDocFrame() {
+    DetachFromDocuments();
+}
 
 void TDocFrame::Notify(TDocNotification notification) {
     if (QThread::currentThread() == thread()) {
@@ -13,7 +15,8 @@ void TDocFrame::Notify(TDocNotification notification) {
     }
     // Never wait for the user-interface thread: it may be waiting for this worker.
     QMetaObject::invokeMethod(
-        this, [this, notification = std::move(notification)] { Dispatch(notification); }, Qt::QueuedConnection);
+        this, [this, notification = std::move(notification)] { Dispatch(notification); },
+        Qt::QueuedConnection);
 }
 
 void TDocFrame::DestroyView() {

@@ -2,23 +2,37 @@
 
 #include "foundation/TDocument.h"
 
-TView::TView(QWidget* owner) : TDocFrame(owner) { resize(320, 240); }
+TView::TView(QWidget* owner) : TDocFrame(owner) {
+    resize(320, 240);
+}
 
 TView::~TView() = default;
 
-void TView::SetDocument(TDocument* document) { document_ = document; }
+void TView::SetDocument(TDocument* document) {
+    document_ = document;
+}
 
-TDocument* TView::GetDocument() { return document_; }
+TDocument* TView::GetDocument() {
+    return document_;
+}
 
 void TView::Dispatch(const TDocNotification& notification) {
     switch (notification.message) {
-    case WM_DOC_UPDATE: HandleUpdate(notification); break;
-    case WM_DOC_NAME_CHANGED: HandleFileName(notification); break;
-    default: DefaultHandler(notification); break;
+    case WM_DOC_UPDATE:
+        HandleUpdate(notification);
+        break;
+    case WM_DOC_NAME_CHANGED:
+        HandleFileName(notification);
+        break;
+    default:
+        DefaultHandler(notification);
+        break;
     }
 }
 
-void TView::HandleUpdate(const TDocNotification&) { UpdateView(); }
+void TView::HandleUpdate(const TDocNotification&) {
+    UpdateView();
+}
 
 void TView::HandleFileName(const TDocNotification& notification) {
     setWindowTitle(QString::fromStdString(notification.Text()));
@@ -37,7 +51,9 @@ void TView::ShowView() {
     UpdateLanguage();
 }
 
-void TView::HideView() { hide(); }
+void TView::HideView() {
+    hide();
+}
 
 void TView::DocumentDestroyed(TDocument& document) {
     if (document_ == &document)

@@ -139,8 +139,9 @@ void writeBytes(const fs::path& path, const std::string& bytes) {
 class DocumentTest : public ::testing::Test {
 protected:
     DocumentTest() {
-        folder = fs::temp_directory_path() / ("tdoc-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            fs::temp_directory_path() / ("tdoc-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -451,12 +452,9 @@ TEST_F(DocumentTest, OpenNeedsAHeaderValueOnTheFirstLine) {
         bool opens;
         std::string header;
     } cases[] = {
-        {"\r\nLines:\t0\r\n", false, ""},
-        {"", false, ""},
-        {"Lines:\t3\r\n", true, "3"},
-        {"Lines\t3\r\n", true, "3"},
-        {"Lines: 3\r\n", true, " 3"},
-        {"whole line\r\n", true, "whole line"},
+        {"\r\nLines:\t0\r\n", false, ""}, {"", false, ""},
+        {"Lines:\t3\r\n", true, "3"},     {"Lines\t3\r\n", true, "3"},
+        {"Lines: 3\r\n", true, " 3"},     {"whole line\r\n", true, "whole line"},
         {"a:b:\tc\td\r\n", true, "c\td"},
     };
     for (const auto& c : cases) {
