@@ -23,6 +23,10 @@ public:
     void setMonitorVisible(int, bool) override {}
     void addMonitorLines(int, std::vector<std::string>) override {}
     void destroyMonitorWindow(int) override {}
+    std::optional<std::string> saveFileDialog(const FileDialogOptions& options) override {
+        platform::trace("save dialog without a screen: " + options.fileName);
+        return std::nullopt;
+    }
 };
 
 NullScreen nullScreen;

@@ -1,16 +1,29 @@
 #pragma once
-// The one way core code reaches the screen: message boxes, status text, the hourglass and letting
-// pending events run. The Qt program installs its implementation; tests install a fake that records
-// what was shown and answers from a script. With nothing installed, boxes are traced and answered
-// with the caller's default and no monitor window is made.
+// The one way core code reaches the screen: message boxes, status text, the hourglass, letting
+// pending events run, the save dialog and the communication monitor windows. The Qt program installs
+// its implementation; tests install a fake that records what was shown and answers from a script.
+// With nothing installed, boxes are traced and answered with the caller's default, and no monitor
+// window is made.
 
 #include <cstddef>
+
+#include <optional>
 #include <string>
 #include <vector>
 
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgIcon { None, Information, Warning, Error, Question };
 enum class MsgResult { Ok, Cancel, Yes, No };
+
+// What a file dialog offers: a frame keeps one per dialog and adjusts it before asking.
+struct FileDialogOptions {
+    std::string title;
+    std::string initialDir;
+    std::string fileName;   // proposed name (with or without folder)
+    std::string filter;     // "description|pattern|description|pattern", patterns separated by ";"
+    std::string defaultExt; // appended to a chosen name that has none
+    bool overwritePrompt = false;
+};
 
 class IScreenServices {
 public:
@@ -45,6 +58,9 @@ public:
     // Appends the lines (the window drops its oldest lines beyond maxLines) and scrolls to the last.
     virtual void addMonitorLines(int window, std::vector<std::string> lines) = 0;
     virtual void destroyMonitorWindow(int window) = 0;
+    // Asks where to save: the chosen path, or nothing when the user cancels. Off the user-interface
+    // thread nothing is asked and nothing is returned.
+    virtual std::optional<std::string> saveFileDialog(const FileDialogOptions& options) = 0;
 };
 
 // The installed screen services (a tracing null object when none is installed).

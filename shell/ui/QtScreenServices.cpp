@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QStringList>
 #include <QThread>
 
 QtScreenServices::QtScreenServices() : monitorContext_(std::make_unique<QObject>()) {
@@ -171,4 +173,40 @@ void QtScreenServices::destroyMonitorWindow(int window) {
 QWidget* QtScreenServices::monitorWindow(int window) const {
     auto it = monitors_.find(window);
     return it == monitors_.end() ? nullptr : it->second;
+}
+
+namespace {
+
+// "Texts|*.txt;*.log|All|*.*" -> "Texts (*.txt *.log);;All (*)"
+QString qtFilter(const std::string& filter) {
+    const QStringList parts = QString::fromStdString(filter).split('|');
+    QStringList entries;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        patterns.replace("*.*", "*");
+        entries << parts[i] + " (" + patterns + ")";
+    }
+    return entries.join(";;");
+}
+
+} // namespace
+
+std::optional<std::string> QtScreenServices::saveFileDialog(const FileDialogOptions& options) {
+    if (!isUiThread()) {
+        platform::trace("save dialog from a worker not shown: " + options.fileName);
+        return std::nullopt;
+    }
+    QFileDialog dialog(parent_, QString::fromStdString(options.title), QString::fromStdString(options.initialDir),
+                       qtFilter(options.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.overwritePrompt);
+    if (!options.defaultExt.empty())
+        dialog.setDefaultSuffix(QString::fromStdString(options.defaultExt));
+    if (!options.fileName.empty())
+        dialog.selectFile(QString::fromStdString(options.fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
 }

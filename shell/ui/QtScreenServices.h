@@ -32,6 +32,7 @@ public:
     void setHourglass(bool on) override;
     void processEvents() override;
     bool isUiThread() const override;
+    std::optional<std::string> saveFileDialog(const FileDialogOptions& options) override;
 
     MonitorGeometry screenClientArea() const override;
     int createMonitorWindow(const std::string& title, const MonitorGeometry& geometry,

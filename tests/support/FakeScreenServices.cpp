@@ -35,6 +35,26 @@ void FakeScreenServices::processEvents() {
     ++processEvents_;
 }
 
+std::optional<std::string> FakeScreenServices::saveFileDialog(const FileDialogOptions& options) {
+    std::lock_guard lock(mutex_);
+    dialogs_.push_back(options);
+    if (dialogAnswers_.empty())
+        return std::nullopt;
+    auto answer = dialogAnswers_.front();
+    dialogAnswers_.pop_front();
+    return answer;
+}
+
+void FakeScreenServices::answerDialog(std::optional<std::string> path) {
+    std::lock_guard lock(mutex_);
+    dialogAnswers_.push_back(std::move(path));
+}
+
+std::vector<FileDialogOptions> FakeScreenServices::dialogs() const {
+    std::lock_guard lock(mutex_);
+    return dialogs_;
+}
+
 void FakeScreenServices::answer(MsgResult result) {
     std::lock_guard lock(mutex_);
     answers_.push_back(result);
@@ -65,6 +85,8 @@ void FakeScreenServices::clear() {
     boxes_.clear();
     answers_.clear();
     statusTexts_.clear();
+    dialogs_.clear();
+    dialogAnswers_.clear();
     hourglassOn_ = 0;
     processEvents_ = 0;
 }

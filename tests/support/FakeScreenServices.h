@@ -1,13 +1,16 @@
 #pragma once
 // Screen services for tests: records every box, status text and hourglass switch, and answers
 // questions from a script (then with the caller's default). Monitor windows are records holding
-// what the real window would show. Installs itself while it lives.
+// what the real window would show. Installs itself while it lives. The thread that creates it counts
+// as the user-interface thread; every other thread is a worker.
 
 #include "foundation/IScreenServices.h"
 
 #include <deque>
+#include <optional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class FakeScreenServices : public IScreenServices {
@@ -38,7 +41,6 @@ public:
     void setStatusText(const std::string& text) override;
     void setHourglass(bool on) override;
     void processEvents() override;
-    bool isUiThread() const override { return uiThread_; }
     MonitorGeometry screenClientArea() const override;
     int createMonitorWindow(const std::string& title, const MonitorGeometry& geometry,
                             std::size_t maxLines) override;
@@ -46,6 +48,9 @@ public:
     void setMonitorVisible(int window, bool visible) override;
     void addMonitorLines(int window, std::vector<std::string> lines) override;
     void destroyMonitorWindow(int window) override;
+    bool isUiThread() const override { return uiThread_ && std::this_thread::get_id() == uiThreadId_; }
+    // Records the options and answers from the dialog script (then cancels).
+    std::optional<std::string> saveFileDialog(const FileDialogOptions& options) override;
 
     // Answers for the next questions, in order.
     void answer(MsgResult result);
@@ -55,6 +60,9 @@ public:
     // Windows in creation order; monitorWindow(id) throws std::out_of_range for an unknown id.
     std::vector<MonitorWindow> monitorWindows() const;
     MonitorWindow monitorWindow(int id) const;
+    // Answers for the next file dialogs, in order (nothing: cancelled).
+    void answerDialog(std::optional<std::string> path);
+    std::vector<FileDialogOptions> dialogs() const;
 
     std::vector<Box> boxes() const;
     std::vector<std::string> statusTexts() const;
@@ -69,8 +77,11 @@ private:
     std::vector<std::string> statusTexts_;
     int hourglassOn_ = 0;
     int processEvents_ = 0;
+    std::vector<FileDialogOptions> dialogs_;
+    std::deque<std::optional<std::string>> dialogAnswers_;
     bool uiThread_ = true;
     MonitorGeometry screenArea_{0, 0, 1280, 1024};
     std::vector<MonitorWindow> monitors_;
+    std::thread::id uiThreadId_ = std::this_thread::get_id();
     IScreenServices* previous_ = nullptr;
 };

@@ -1,0 +1,128 @@
+#pragma once
+// The base of every document: a file (folder, name, extension), a description, the modified flag,
+// a parent with owned child documents, and the views told about every change. Subclasses write and
+// read the content (WriteData, ReadData) and add properties numbered from 10.
+//
+// Threads: properties and the lists may be used from any thread. A notification from a worker
+// reaches the views while the lists stay locked, which is safe because a view that belongs to
+// another thread only queues it; on the user-interface thread the lists are free while the views
+// run, so a handler may attach, detach or destroy views and wait for a worker.
+
+#include "foundation/DocumentMessages.h"
+#include "foundation/TDocumentObserver.h"
+
+#include <atomic>
+#include <cstdint>
+#include <istream>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+// A property's value in its own type.
+using TPropertyValue = std::variant<std::string, std::int32_t, bool, double>;
+
+class TDocument {
+public:
+    // Property numbers of the base; subclasses number theirs from FirstSubclassProperty.
+    enum : int {
+        PropDefaultFilePath = 1,
+        PropDefaultFileExt = 2,
+        PropFileName = 3,
+        PropFileNameExt = 4,
+        PropFilePath = 5,
+        PropFileExt = 6,
+        PropFile = 7,
+        PropDescription = 8,
+        FirstSubclassProperty = 10,
+    };
+
+    // Registers with the parent as its child.
+    explicit TDocument(TDocument* parent = nullptr);
+    // Leaves the parent, and tells the views and children that remain to forget this document. It
+    // destroys neither.
+    virtual ~TDocument();
+    TDocument(const TDocument&) = delete;
+    TDocument& operator=(const TDocument&) = delete;
+
+    [[noreturn]] virtual void NotImplemented();
+    // Writes the file if modified; a document without a name goes to SaveAs("") instead.
+    virtual void Commit();
+    // Settles unsaved changes before closing: false when the user cancels or the changes could not be
+    // written.
+    virtual bool QuerySave(bool ask);
+    virtual bool Open(const std::string& path);
+    // Writes the document under the path ("" or the default name: ask the views for one); whether a
+    // file was written.
+    virtual bool SaveAs(const std::string& path);
+    // The content as UTF-8 text with "\n" line ends; the base stores it as CP1252 with CR LF.
+    virtual void WriteData(std::ostream& out);
+    // The file's content as UTF-8 text with "\n" line ends (CR LF or LF in the file).
+    virtual void ReadData(std::istream& in);
+    // Children first (except the sender), then the views, on the calling thread.
+    virtual void UpdateAllViews(int message, bool flag, const TDocument* sender);
+    virtual void SetParent(TDocument* parent);
+    virtual TDocument* GetParent();
+    virtual void AddChild(TDocument* child);
+    // Removes the child and deletes it.
+    virtual void RemoveChild(TDocument* child);
+    virtual void DeleteAllChildren();
+    // Removes the child without deleting it (a child's destructor calls this).
+    virtual void ChildDestroyed(TDocument* child);
+    // The number for the name (exact comparison), -1 when unknown.
+    virtual int FindProperty(const std::string& name) const;
+    // Copies the value and returns the number; -1 (value unchanged) for an unknown number.
+    virtual int GetProperty(int number, TPropertyValue& value) const;
+    // Sets the value and sends its messages; false for an unknown number or a value of the wrong type.
+    virtual bool SetProperty(int number, const TPropertyValue& value);
+
+    // By name: the text property's value, "" when unknown or not a text.
+    std::string GetPropertyText(const std::string& name) const;
+    bool SetPropertyByName(const std::string& name, const TPropertyValue& value);
+
+    bool IsModified() const { return modified_; }
+    // Sets the flag and sends WM_DOC_MODIFIED.
+    void SetModified(bool modified);
+
+    void AddView(TDocumentObserver* view);
+    void DetachView(TDocumentObserver* view);
+    // Detaches the view and destroys it.
+    void RemoveView(TDocumentObserver* view);
+    // Destroys every view, the last attached first.
+    void DeleteAllViews();
+    TDocumentObserver* GetFirstView() const;
+    // A message for the first view only (WM_DOC_FINISHED from a recording thread), under the same
+    // rules as UpdateAllViews.
+    void NotifyFirstView(int message);
+
+    // Sets "File", then sends WM_DOC_PATH_CHANGED and WM_DOC_NAME_CHANGED once more.
+    void SetFile(const std::string& path);
+    static std::string GetFile(const TDocument& document);
+    // The value of a "label:" TAB "value" line: the text after the first ":", then after the first TAB.
+    static std::string ReadHeaderValue(std::istream& in);
+    static std::string GetDefaultDocumentName();
+
+private:
+    TDocNotification MakeNotification(int message) const;
+    void Notify(TDocumentObserver* view, const TDocNotification& notification, bool uiThread);
+    // Writes the content under the path through a replacement file; false when nothing was written.
+    bool WriteFile(const std::string& path);
+    void SplitFile(const std::string& file);
+
+    mutable std::mutex fieldsMutex_; // the texts below
+    std::string fileName_;
+    std::string filePath_;
+    std::string fileExt_;
+    std::string defaultFilePath_;
+    std::string defaultFileExt_;
+    std::string description_;
+    std::atomic<bool> modified_{false};
+
+    // views_, children_ and parent_. Recursive: a view handling a message on the sending thread may
+    // call back into the document.
+    mutable std::recursive_mutex listsMutex_;
+    TDocument* parent_ = nullptr;
+    std::vector<TDocument*> children_;
+    std::vector<TDocumentObserver*> views_;
+};
