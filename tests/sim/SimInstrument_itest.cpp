@@ -208,6 +208,29 @@ TEST_F(SimInstrumentOverPty, FlowFollowsTheWrittenSetpointOnTheSteppedClock) {
     EXPECT_EQ(floatAt(readOk(4, at(0, 92), 2), 0), 0.0);
 }
 
+TEST_F(SimInstrumentOverPty, AMeterIgnoresTheSetpointAndShowsItsLine) {
+    sim::BusDescription d = single(4, "4.4.12");
+    d.instruments[0].controller = false;
+    d.instruments[0].meterFlow = 12.0;
+    d.instruments.push_back(d.instruments[0]);
+    d.instruments[1].address = 6;
+    d.instruments[1].version = "6.0.10";
+    d.instruments[1].serial = 100002;
+    d.instruments[1].controller = true;
+    d.instruments[1].pressureController = true;
+    serve(d);
+    EXPECT_EQ(readOk(4, at(0, 45), 1)[0] & 0x21, 0x00);
+    EXPECT_EQ(readOk(6, at(1, 45), 1)[0] & 0x21, 0x21);
+
+    ASSERT_EQ(writeMany(4, at(0, 25), floatWords(50.0f)), 0);
+    clock->step(20 * kTau);
+    EXPECT_NEAR(floatAt(readOk(4, at(0, 20), 2), 0), 12.0, 1e-4);
+    EXPECT_EQ(floatAt(readOk(4, at(0, 92), 2), 0), 0.0);
+    instruments[0]->setMeterFlow(-3.0);
+    clock->step(20 * kTau);
+    EXPECT_EQ(readOk(4, at(0, 36), 1)[0] & 0x1, 0x1); // negative flow
+}
+
 TEST_F(SimInstrumentOverPty, EinheitTicksOneMakesTheFlowAWholeNumber) {
     serve(single(4, "4.4.12"));
     ASSERT_EQ(writeMany(4, at(0, 25), floatWords(50.0f)), 0);
