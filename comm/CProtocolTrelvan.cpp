@@ -19,8 +19,8 @@ namespace {
 constexpr const char* kReadFailed = "CModbus::readValue: failed";
 
 std::uint32_t bigEndian32(const std::uint8_t* bytes) {
-    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
-           std::uint32_t{bytes[3]};
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+           (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
 }
 
 std::uint16_t bigEndian16(const std::uint8_t* bytes) {
@@ -55,8 +55,9 @@ bool contains(const std::string& text, const char* part) {
 }
 
 std::string upperCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); });
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    });
     return text;
 }
 
@@ -172,7 +173,8 @@ void CProtocolTrelvan::writeValue(const std::string& text, std::uint8_t* bytes, 
         putBigEndian16(static_cast<std::uint32_t>(checkedInteger(text, castType, -32768, 65535)), bytes);
         return;
     case ctUInt32:
-        putBigEndian32(static_cast<std::uint32_t>(checkedInteger(text, castType, std::numeric_limits<std::int32_t>::min(),
+        putBigEndian32(static_cast<std::uint32_t>(checkedInteger(text, castType,
+                                                                 std::numeric_limits<std::int32_t>::min(),
                                                                  std::numeric_limits<std::uint32_t>::max())),
                        bytes);
         return;
@@ -196,7 +198,8 @@ void CProtocolTrelvan::writeValue(const std::string& text, std::uint8_t* bytes, 
             }
             if (item == "NAN" || item == "-NaN" || item.empty())
                 item = "0";
-            putBigEndian16(static_cast<std::uint32_t>(checkedRegisterValue(item, castType)), table.data() + 2 * i);
+            putBigEndian16(static_cast<std::uint32_t>(checkedRegisterValue(item, castType)),
+                           table.data() + 2 * i);
         }
         std::copy(table.begin(), table.end(), bytes);
         return;

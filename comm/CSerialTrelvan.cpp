@@ -128,7 +128,8 @@ bool CSerialTrelvan::open() {
             throw CExceptions(GetText(648), ClassNameOf(*this), EXC_WHERE, 0);
         }
         if (tooFast)
-            throw CExceptions(GetText(635) + std::to_string(settings_->baudRate) + ">" + std::to_string(maxBaud),
+            throw CExceptions(GetText(635) + std::to_string(settings_->baudRate) + ">" +
+                                  std::to_string(maxBaud),
                               ClassNameOf(*this), EXC_WHERE, 0);
         if (!configured) {
             errno = configureError;
@@ -183,10 +184,11 @@ std::uint8_t* CSerialTrelvan::receive(int count, bool throwOnError, std::uint8_t
     std::lock_guard lock(transactionLock());
     try {
         if (count > kMaxReceiveCount)
-            throw CExceptions(serialport::format("Could not receive %d bytes: the receive buffer holds %d and "
-                                                 "the zero byte after them",
-                                                 count, kMaxReceiveCount),
-                              ClassNameOf(*this), EXC_WHERE, 0);
+            throw CExceptions(
+                serialport::format("Could not receive %d bytes: the receive buffer holds %d and "
+                                   "the zero byte after them",
+                                   count, kMaxReceiveCount),
+                ClassNameOf(*this), EXC_WHERE, 0);
         count = std::max(count, 0);
         std::uint8_t* buffer = receiveBuffer();
         std::fill(buffer, buffer + 4, std::uint8_t{0});

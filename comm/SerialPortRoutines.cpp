@@ -82,8 +82,8 @@ bool sendBytes(CInterface& port, platform::SerialLine* line, int count, bool thr
         if (written != 1) {
             if (!throwOnError)
                 return false;
-            throw CExceptions(format("Could not send all bytes (%d of %d send)", sent, count), ClassNameOf(port),
-                              EXC_WHERE, 3);
+            throw CExceptions(format("Could not send all bytes (%d of %d send)", sent, count),
+                              ClassNameOf(port), EXC_WHERE, 3);
         }
     }
     port.getComMonitor()->LogSent(port.sendBuffer(), std::max(count, 0), tag);
@@ -112,7 +112,8 @@ bool applyLineSettings(platform::SerialLine& line, const CInterfaceSettings& set
     dcb.baudRate = settings.baudRate > 0 ? static_cast<unsigned>(settings.baudRate) : 0;
     dcb.dataBits = settings.byteSize;
     dcb.flow = platform::FlowControl::None;
-    if (!toPlatformParity(settings.parity, dcb.parity) || !toPlatformStopBits(settings.stopBits, dcb.stopBits)) {
+    if (!toPlatformParity(settings.parity, dcb.parity) ||
+        !toPlatformStopBits(settings.stopBits, dcb.stopBits)) {
         error = EINVAL;
         return false;
     }

@@ -164,7 +164,8 @@ TEST_F(CProtocolTrelvanTest, ValuesThatDoNotFitTheirBytesAreRefusedAndNothingIsW
             ADD_FAILURE() << "\"" << c.text << "\" as cast " << c.castType << " was written";
         } catch (const CExceptions& e) {
             EXPECT_EQ(e.getFirst().getCode(), 0);
-            EXPECT_NE(e.getFirst().getMessage().find(c.named), std::string::npos) << e.getFirst().getMessage();
+            EXPECT_NE(e.getFirst().getMessage().find(c.named), std::string::npos)
+                << e.getFirst().getMessage();
         }
         EXPECT_EQ(bytes, Bytes(520, 0xEE)) << "\"" << c.text << "\" as cast " << c.castType;
     }

@@ -228,8 +228,8 @@ TEST(CSerialTrelvanErrorReply, TheMessageNamesTheErrorNumberTheCommandAndTheRepl
         int errorText; // 0: no message
     };
     const Case cases[] = {
-        {"Error 3", 742}, {"Error 10", 740}, {"Error 2 at 9", 748}, {"Error", 481},
-        {"Err", 481},     {"ERR", 0},        {"OK", 0},           {"", 0},
+        {"Error 3", 742}, {"Error 10", 740}, {"Error 2 at 9", 748}, {"Error", 481}, {"Err", 481}, {"ERR", 0},
+        {"OK", 0},        {"", 0},
     };
     for (const Case& c : cases) {
         const std::string message = CSerialTrelvan::errorReplyMessage("WBEEPROM=10,5", c.reply);
