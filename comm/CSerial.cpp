@@ -327,6 +327,14 @@ bool CSerial::send(int count, bool throwOnError, std::uint8_t tag) {
         if (count > kBufferSize)
             throw CExceptions(format("Could not send %d bytes: the send buffer holds %d", count, kBufferSize),
                               ClassNameOf(*this), EXC_WHERE, 0);
+        const std::uint8_t* frame = sendBuffer();
+        requestPending_ = count >= 2;
+        if (requestPending_) {
+            request_.address = frame[0];
+            request_.function = frame[1];
+            request_.registers =
+                frame[1] == 3 && count >= 6 ? static_cast<std::uint16_t>(frame[4] << 8 | frame[5]) : 0;
+        }
         return settings_->sendBlock ? sendBlock(count, throwOnError, tag)
                                     : sendBytes(count, throwOnError, tag);
     } catch (...) {
@@ -376,19 +384,27 @@ std::uint8_t* CSerial::receive(int count, bool throwOnError, std::uint8_t tag) {
             throw CExceptions(
                 format("Could not receive %d bytes: the receive buffer holds %d", count, kBufferSize),
                 ClassNameOf(*this), EXC_WHERE, 0);
+        // A reply answers one request: a second reception without a new request has only its CRC to
+        // go by.
+        const TModbusRequest request = request_;
+        const TModbusRequest* answered = requestPending_ ? &request : nullptr;
+        requestPending_ = false;
         std::fill(receiveBuffer_.begin(), receiveBuffer_.end(), std::uint8_t{0});
         lastByteCount_ = 0;
+        lastReplyVerdict_ = TReplyVerdict::Silent;
+        lastFrameCheck_ = TFrameCheck::TooShort;
+        exceptionReply_ = false;
         if (settings_->receiveBlock)
-            receiveBlock(std::max(count, 0), throwOnError, tag);
+            receiveBlock(std::max(count, 0), throwOnError, tag, answered);
         else
-            receiveBytes(std::max(count, 0), throwOnError, tag);
+            receiveBytes(std::max(count, 0), throwOnError, tag, answered);
         return receiveBuffer();
     } catch (...) {
         rethrowWrapped(529);
     }
 }
 
-void CSerial::receiveBlock(int count, bool throwOnError, std::uint8_t tag) {
+void CSerial::receiveBlock(int count, bool throwOnError, std::uint8_t tag, const TModbusRequest* request) {
     long received = 0;
     if (count > 0) {
         received = line_ ? line_->read(receiveBuffer(), static_cast<std::size_t>(count)) : -1;
@@ -399,10 +415,13 @@ void CSerial::receiveBlock(int count, bool throwOnError, std::uint8_t tag) {
     }
     lastByteCount_ = static_cast<int>(received);
     monitor_->LogReceived(receiveBuffer(), lastByteCount_, tag);
-    checkExceptionReply(lastByteCount_);
+    judgeReply(received >= count, request);
+    if (exceptionReply_)
+        checkExceptionReply();
 
-    if (received < count && throwOnError && !exceptionReply_) {
-        // A short reply comes back as it is; only a run of them means the instrument is gone.
+    const bool unusable = lastReplyVerdict_ != TReplyVerdict::Usable && !exceptionReply_;
+    if (unusable && throwOnError) {
+        // An unusable reply comes back marked; only a run of them means the instrument is gone.
         if (++shortReadCount_ > kShortReplyLimit) {
             shortReadCount_ = 0;
             throw kShortReplyLimitCode;
@@ -412,10 +431,11 @@ void CSerial::receiveBlock(int count, bool throwOnError, std::uint8_t tag) {
     }
 }
 
-void CSerial::receiveBytes(int count, bool throwOnError, std::uint8_t tag) {
+void CSerial::receiveBytes(int count, bool throwOnError, std::uint8_t tag, const TModbusRequest* request) {
     std::uint8_t* buffer = receiveBuffer();
     std::uint32_t lastByte = platform::tickCount();
     int received = 0;
+    bool exceptionLength = false;
     while (received < count) {
         const long n = line_ ? line_->read(buffer + received, 1) : -1;
         if (n == 1) {
@@ -424,13 +444,16 @@ void CSerial::receiveBytes(int count, bool throwOnError, std::uint8_t tag) {
             lastByte = platform::tickCount();
             // An exception reply is 5 bytes: waiting for the length the request asked would only
             // stall until the inter-byte limit and hide the instrument's answer.
-            if (received >= 5 && (buffer[1] & 0x80) != 0)
+            if (received >= 5 && (buffer[1] & 0x80) != 0) {
+                exceptionLength = true;
                 break;
+            }
             continue;
         }
         if (platform::tickCount() - lastByte > kInterByteTimeoutMs) {
             if (throwOnError) {
                 monitor_->LogReceived(buffer, received, tag);
+                judgeReply(false, request);
                 throw CExceptions(format("Could not receive all bytes (%d of %d received)", received, count),
                                   ClassNameOf(*this), EXC_WHERE, 2);
             }
@@ -439,17 +462,42 @@ void CSerial::receiveBytes(int count, bool throwOnError, std::uint8_t tag) {
         platform::sleepMs(kBytePollMs);
     }
     monitor_->LogReceived(buffer, received, tag);
-    checkExceptionReply(received);
+    judgeReply(received >= count || exceptionLength, request);
+    if (exceptionReply_)
+        checkExceptionReply();
+    if (lastReplyVerdict_ == TReplyVerdict::FailedCheck && throwOnError)
+        throw CExceptions(std::string("Could not receive a valid reply (") + FrameCheckText(lastFrameCheck_) +
+                              ")",
+                          ClassNameOf(*this), EXC_WHERE, 2);
 }
 
-void CSerial::checkExceptionReply(int received) {
+void CSerial::judgeReply(bool complete, const TModbusRequest* request) {
+    const std::uint8_t* reply = receiveBuffer();
+    const int received = lastByteCount_;
     exceptionReply_ = false;
-    std::uint8_t* buffer = receiveBuffer();
-    if (received < 2 || (buffer[1] & 0x80) == 0)
+    if (received == 0) {
+        lastFrameCheck_ = TFrameCheck::TooShort;
+        lastReplyVerdict_ = TReplyVerdict::Silent;
         return;
-    exceptionReply_ = true;
-    if (received < 3)
-        return; // the exception code has not come
+    }
+    if (IsModbusExceptionFrame(reply, received, request)) {
+        lastFrameCheck_ = TFrameCheck::Ok;
+        lastReplyVerdict_ = TReplyVerdict::ExceptionReply;
+        exceptionReply_ = true;
+        return;
+    }
+    lastFrameCheck_ = CheckModbusReply(reply, received, request);
+    if (!complete)
+        lastReplyVerdict_ = TReplyVerdict::Short;
+    else if (lastFrameCheck_ != TFrameCheck::Ok)
+        lastReplyVerdict_ = TReplyVerdict::FailedCheck;
+    else
+        lastReplyVerdict_ = TReplyVerdict::Usable;
+}
+
+void CSerial::checkExceptionReply() {
+    std::uint8_t* buffer = receiveBuffer();
+    const int received = lastByteCount_;
     const std::uint8_t function = buffer[1];
     const std::uint8_t code = buffer[2];
 
@@ -469,6 +517,8 @@ void CSerial::checkExceptionReply(int received) {
         std::copy(reply.begin(), reply.end(), buffer);
         lastByteCount_ = received;
         exceptionReply_ = true;
+        lastReplyVerdict_ = TReplyVerdict::ExceptionReply;
+        lastFrameCheck_ = TFrameCheck::Ok;
     }
 
     const char* request = functionText(function);
