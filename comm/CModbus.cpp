@@ -64,7 +64,8 @@ constexpr std::array<TFixedField, 9> kRecord20{{
     {30, 2, ctUInt16},
     {32, 8, ctText8},
 }};
-constexpr std::array<TFixedField, 4> kRecord35{{{0, 4, ctFloat}, {4, 50, ctText50}, {54, 8, ctText8}, {62, 8, ctText8}}};
+constexpr std::array<TFixedField, 4> kRecord35{
+    {{0, 4, ctFloat}, {4, 50, ctText50}, {54, 8, ctText8}, {62, 8, ctText8}}};
 
 // The list forms hold as many fields as these, whatever the reply's byte count says.
 constexpr int kFloatListItems = 3;
@@ -116,8 +117,9 @@ std::int64_t textToInt64(const std::string& text) {
 
 void requireRange(long long value, long long lowest, long long highest) {
     if (value < lowest || value > highest)
-        throw CExceptions(format("The value %lld does not fit the register (%lld to %lld)", value, lowest, highest),
-                          "CModbus", EXC_WHERE, 0);
+        throw CExceptions(
+            format("The value %lld does not fit the register (%lld to %lld)", value, lowest, highest),
+            "CModbus", EXC_WHERE, 0);
 }
 
 void putBigEndian(std::uint8_t* bytes, std::uint32_t value, int width) {
@@ -157,8 +159,9 @@ const std::string& valueAt(const std::vector<std::string>& values, std::size_t i
 
 void requireCount(int functionCode, int count, int highest) {
     if (count < 1 || count > highest)
-        throw CExceptions(format("Function %lld cannot carry %lld registers (1 to %lld)", functionCode, count, highest),
-                          "CModbus", EXC_WHERE, 0);
+        throw CExceptions(
+            format("Function %lld cannot carry %lld registers (1 to %lld)", functionCode, count, highest),
+            "CModbus", EXC_WHERE, 0);
 }
 
 } // namespace
@@ -179,8 +182,8 @@ void CModbus::rethrowWrapped(int textNumber) {
     }
 }
 
-int CModbus::buildRequest(std::uint8_t* frame, int slaveAddress, int functionCode, int startRegister, int count,
-                          std::vector<std::string> values, int castType) {
+int CModbus::buildRequest(std::uint8_t* frame, int slaveAddress, int functionCode, int startRegister,
+                          int count, std::vector<std::string> values, int castType) {
     try {
         // Built aside and copied only when whole: a refused request leaves the send buffer as it was.
         std::array<std::uint8_t, kMaxFrame> built{};
@@ -367,8 +370,8 @@ void CModbus::writeValue(const std::string& text, std::uint8_t* bytes, int castT
             upper = "0";
         const double value = TextToDouble(upper);
         if (!(std::fabs(value) <= FLT_MAX))
-            throw CExceptions("The value " + text + " is no finite single-precision number", ClassNameOf(*this),
-                              EXC_WHERE, 0);
+            throw CExceptions("The value " + text + " is no finite single-precision number",
+                              ClassNameOf(*this), EXC_WHERE, 0);
         const float single = static_cast<float>(value);
         std::uint32_t bits = 0;
         std::memcpy(&bits, &single, sizeof bits);

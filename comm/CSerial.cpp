@@ -11,6 +11,7 @@
 #include "shell/IMainWindowServices.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -335,6 +336,12 @@ bool CSerial::send(int count, bool throwOnError, std::uint8_t tag) {
             request_.registers =
                 frame[1] == 3 && count >= 6 ? static_cast<std::uint16_t>(frame[4] << 8 | frame[5]) : 0;
         }
+        if (requestPending_ && line_) {
+            // Bytes still waiting answer no request sent now: the tail of a reply that failed its
+            // check, or the late reply of an instrument given up on. Read as the start of this
+            // request's reply they would spoil it, and every reply after it, by the same offset.
+            line_->purge(true, false);
+        }
         return settings_->sendBlock ? sendBlock(count, throwOnError, tag)
                                     : sendBytes(count, throwOnError, tag);
     } catch (...) {
@@ -416,6 +423,8 @@ void CSerial::receiveBlock(int count, bool throwOnError, std::uint8_t tag, const
     lastByteCount_ = static_cast<int>(received);
     monitor_->LogReceived(receiveBuffer(), lastByteCount_, tag);
     judgeReply(received >= count, request);
+    if (lastReplyVerdict_ == TReplyVerdict::FailedCheck)
+        discardTail();
     if (exceptionReply_)
         checkExceptionReply();
 
@@ -463,12 +472,25 @@ void CSerial::receiveBytes(int count, bool throwOnError, std::uint8_t tag, const
     }
     monitor_->LogReceived(buffer, received, tag);
     judgeReply(received >= count || exceptionLength, request);
+    if (lastReplyVerdict_ == TReplyVerdict::FailedCheck)
+        discardTail();
     if (exceptionReply_)
         checkExceptionReply();
     if (lastReplyVerdict_ == TReplyVerdict::FailedCheck && throwOnError)
         throw CExceptions(std::string("Could not receive a valid reply (") + FrameCheckText(lastFrameCheck_) +
                               ")",
                           ClassNameOf(*this), EXC_WHERE, 2);
+}
+
+void CSerial::discardTail() {
+    // A reply that fails its check may be longer than the count asked (noise ahead of it, another
+    // slave's longer frame). Its tail keeps coming at line speed; read until the line has been
+    // quiet for one byte's time-out, at most one frame's worth, so that it is not taken for the
+    // start of the next reply.
+    std::array<std::uint8_t, 256> scratch{};
+    for (std::size_t taken = 0; line_ && taken < scratch.size(); ++taken)
+        if (line_->read(scratch.data() + taken, 1) != 1)
+            break;
 }
 
 void CSerial::judgeReply(bool complete, const TModbusRequest* request) {

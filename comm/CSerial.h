@@ -70,6 +70,8 @@ private:
     // Sets verdict, frame check and exception-reply flag for the lastByteCount_ bytes received;
     // `complete` when they are all the reply can have.
     void judgeReply(bool complete, const TModbusRequest* request);
+    // Reads and drops what follows a reply that failed its check, until the line is quiet.
+    void discardTail();
     // On a valid exception frame: the unlock for 128, then the code-2 record of a known exception.
     void checkExceptionReply();
     [[noreturn]] void rethrowWrapped(int textNumber);

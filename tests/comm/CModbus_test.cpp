@@ -97,7 +97,12 @@ TEST_F(CModbusTest, RequestFramesAreByteExact) {
     const Case cases[] = {
         {"read 2 at 20", 3, 20, 2, {}, 0, "01 03 00 14 00 02 84 0F"},
         {"write 1 to 34", 6, 34, 0, {"1"}, 0, "01 06 00 22 00 01 E8 00"},
-        {"signed list", 16, 100, 3, {"1", "-1", "2"}, 99999999,
+        {"signed list",
+         16,
+         100,
+         3,
+         {"1", "-1", "2"},
+         99999999,
          "01 10 00 64 00 03 06 00 01 FF FF 00 02 18 CE"},
         {"function 6 takes any cast's text as an integer", 6, 34, 1, {"-1"}, 1, "01 06 00 22 FF FF 28 70"},
         {"another function is the bare CRC", 5, 34, 1, {"1"}, 0, "FF FF"},
@@ -120,7 +125,10 @@ TEST_F(CModbusTest, Function16DeclaresTwoBytesPerRegisterAndFillsWhatItDoesNotWr
         {"text", 4, {"ABC"}, 8, "41 42 43 00 00 00 00 00"},
         {"float over four registers", 4, {"12.5"}, 1, "41 48 00 00 00 00 00 00"},
         {"record with a leading text", 14, {"N2"}, 15, "4E 32" + zeros(26)},
-        {"float list, one float per two registers", 6, {"1", "-2", "0.5"}, 99999998,
+        {"float list, one float per two registers",
+         6,
+         {"1", "-2", "0.5"},
+         99999998,
          "3F 80 00 00 C0 00 00 00 3F 00 00 00"},
         {"cast without a conversion", 2, {"7"}, 9, "00 00 00 00"},
     };
@@ -305,9 +313,9 @@ TEST_F(CModbusTest, CalcCrcKeepsTheCrcOfTheLastFrame) {
 }
 
 TEST_F(CModbusTest, TheLiveValueRecordIsReadByTheCastTypesOfTheOwnersRegisterMap) {
-    owner.castTypes = {{FlowIst, ctFloat},        {Temperatur, ctFloat},     {Totalisator, ctUInt32},
-                       {FlowSoll, ctFloat2},      {AnalogInput, ctFloat},    {VentilAuslastung, ctUInt32},
-                       {Alarm, ctUInt16},         {HardwareError, ctInt16},  {ControlMode, ctUInt16}};
+    owner.castTypes = {{FlowIst, ctFloat},   {Temperatur, ctFloat},    {Totalisator, ctUInt32},
+                       {FlowSoll, ctFloat2}, {AnalogInput, ctFloat},   {VentilAuslastung, ctUInt32},
+                       {Alarm, ctUInt16},    {HardwareError, ctInt16}, {ControlMode, ctUInt16}};
     const Bytes data{
         0x42, 0x48, 0x00, 0x00, // FlowIst 50
         0x41, 0xAC, 0x00, 0x00, // Temperatur 21.5
@@ -339,8 +347,9 @@ TEST_F(CModbusTest, ReadValuesDecodesEveryCastTypeItKnows) {
         Texts texts;
     };
     Bytes record20(40, 0);
-    const Bytes r20{0x00, 0x07, 0x42, 0x48, 0x00, 0x00, 'T', 'A', 'G', 0, 0, 0, 0, 0, 'G', 'a', 's', 0, 0, 0, 0, 0,
-                    0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x01, 0x00, 0x02, 0x00, 0x03, 'x', 'y', 0, 0, 0, 0, 0, 0};
+    const Bytes r20{0x00, 0x07, 0x42, 0x48, 0x00, 0x00, 'T', 'A', 'G',  0,    0,    0,    0,    0,
+                    'G',  'a',  's',  0,    0,    0,    0,   0,   0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x01,
+                    0x00, 0x02, 0x00, 0x03, 'x',  'y',  0,   0,   0,    0,    0,    0};
     Bytes record14(28, 0);
     record14[0] = 'A';
     record14[8] = 'Z'; // bytes 8 to 11 are not shown
