@@ -5,6 +5,7 @@
 #include "sim/ModbusRequest.h"
 #include "sim/RegisterBank.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -23,6 +24,8 @@ public:
     explicit ModbusSlave(std::uint8_t address) : address_(address) {}
 
     std::uint8_t address() const { return address_; }
+    // Only the bus sets it, when it moves the slave to another address.
+    void setAddress(std::uint8_t address) { address_ = address; }
     RegisterBank& bank() { return bank_; }
     void setRequestHandler(RequestHandler handler);
 
@@ -34,7 +37,7 @@ public:
 private:
     std::vector<std::uint8_t> answerFromBank(const ModbusRequest& request);
 
-    const std::uint8_t address_;
+    std::atomic<std::uint8_t> address_;
     RegisterBank bank_;
     std::mutex handlerMutex_;
     RequestHandler handler_;

@@ -109,6 +109,20 @@ bool SimBus::hasSlave(std::uint8_t address) const {
     return slaves_.count(address) != 0;
 }
 
+bool SimBus::moveSlave(std::uint8_t from, std::uint8_t to) {
+    std::lock_guard lock(mutex_);
+    if (to < 1 || to > 247 || slaves_.count(to) != 0)
+        return false;
+    auto it = slaves_.find(from);
+    if (it == slaves_.end())
+        return false;
+    auto slave = std::move(it->second);
+    slaves_.erase(it);
+    slave->setAddress(to);
+    slaves_[to] = std::move(slave);
+    return true;
+}
+
 void SimBus::setRequestHandler(std::uint8_t address, RequestHandler handler) {
     std::shared_ptr<ModbusSlave> slave;
     {

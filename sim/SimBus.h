@@ -59,6 +59,11 @@ public:
     // Adds the slave (or finds it when present). The bank lives as long as the bus.
     RegisterBank& addSlave(std::uint8_t address);
     bool hasSlave(std::uint8_t address) const;
+    // Moves a slave with its bank and request handler to another address, as an instrument does
+    // when its address register is written; a request handler may call it while answering, and the
+    // reply to that request still goes out from the old address. False when `from` has no slave,
+    // or `to` is taken or not a slave address (1 to 247). Faults set on either address stay there.
+    bool moveSlave(std::uint8_t from, std::uint8_t to);
     // The slave's handler sees each request to it (and broadcasts) before its register bank.
     void setRequestHandler(std::uint8_t address, RequestHandler handler);
     void setFrameHandler(FrameHandler handler);

@@ -1,14 +1,19 @@
 // tarvo-sim: serves simulated instruments on a pseudo-terminal so that the program can search a
 // bus and talk to instruments without hardware. Runs until SIGINT or SIGTERM.
 
+#include "platform/Folders.h"
 #include "platform/Trace.h"
+#include "sim/BusDescription.h"
 #include "sim/SimBus.h"
+#include "sim/SimClock.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -21,15 +26,20 @@ namespace {
 struct Options {
     std::string link = "/tmp/tarvo-sim/ttySIM0";
     unsigned baud = 9600;
-    std::vector<int> slaves{1};
+    std::vector<int> slaves; // empty: the demo bus
+    bool demo = false;
+    fs::path database;
     bool trace = false;
 };
 
 void usage(std::ostream& out) {
-    out << "usage: tarvo-sim [--link PATH] [--baud N] [--slaves 1,2,5] [--trace]\n"
+    out << "usage: tarvo-sim [--link PATH] [--baud N] [--demo | --slaves 1,2,5] [--db FILE] [--trace]\n"
            "  --link PATH   symlink to the bus's pty (default /tmp/tarvo-sim/ttySIM0)\n"
            "  --baud N      line speed, 8 data bits, no parity, 2 stop bits (default 9600)\n"
-           "  --slaves LIST Modbus addresses 1..247 to serve, each with registers 0..99 (default 1)\n"
+           "  --demo        one instrument per generation 3 to 6 at addresses 3 to 6 (the default)\n"
+           "  --slaves LIST plain Modbus addresses 1..247 instead, each with registers 0..99\n"
+           "  --db FILE     device database of the demo bus\n"
+           "                (default Resources/DeviceDB.sqlite beside the program)\n"
            "  --trace       print every frame on stderr\n";
 }
 
@@ -65,13 +75,19 @@ bool parseOptions(int argc, char** argv, Options& o) {
             }
             if (o.slaves.empty())
                 return false;
+        } else if (arg == "--demo") {
+            o.demo = true;
+        } else if (arg == "--db" && hasValue) {
+            o.database = argv[++i];
         } else if (arg == "--trace") {
             o.trace = true;
         } else {
             return false;
         }
     }
-    return !o.link.empty();
+    if (o.demo && !o.slaves.empty())
+        return false;
+    return !o.link.empty() && (o.database.empty() || o.slaves.empty());
 }
 
 // Points the link at the pty. Only a symlink (a stale one from an earlier run) is ever replaced.
@@ -121,6 +137,19 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     sim::SimBus bus;
+    // The instruments answer on the bus thread; they are released after the bus has stopped.
+    std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
+    const sim::BusDescription demo = sim::BusDescription::demo();
+    if (options.slaves.empty()) {
+        const fs::path database =
+            options.database.empty() ? platform::resourcesFolder() / "DeviceDB.sqlite" : options.database;
+        try {
+            instruments = demo.build(bus, database, std::make_shared<sim::RealTimeClock>());
+        } catch (const std::exception& e) {
+            std::cerr << "tarvo-sim: " << e.what() << '\n';
+            return 1;
+        }
+    }
     for (int address : options.slaves)
         bus.addSlave(static_cast<std::uint8_t>(address)).defineRange(0, 100, 0);
     sim::BusSettings settings;
@@ -135,7 +164,14 @@ int main(int argc, char** argv) {
         std::cerr << "tarvo-sim: " << error << '\n';
         return 1;
     }
-    std::cout << "pty " << path << '\n' << "link " << options.link << '\n' << std::flush;
+    std::cout << "pty " << path << '\n' << "link " << options.link << '\n';
+    for (const auto& instrument : instruments) {
+        const auto& c = instrument->config();
+        std::cout << "slave " << int(c.address) << " firmware " << c.version << " serial " << c.serial
+                  << (c.controller ? " controller" : " meter") << (c.pressureController ? " pressure" : "")
+                  << (c.lock ? " locked" : "") << '\n';
+    }
+    std::cout << std::flush;
 
     int received = 0;
     sigwait(&signals, &received);

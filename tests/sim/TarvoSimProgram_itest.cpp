@@ -1,5 +1,5 @@
-// The tarvo-sim program as a user starts it beside the program: a link to the bus, the slaves
-// asked for, and a clean exit on SIGTERM.
+// The tarvo-sim program as a user starts it beside the program: a link to the bus, the demo
+// instruments or the slaves asked for, and a clean exit on SIGTERM.
 
 #include <gtest/gtest.h>
 #include <modbus/modbus.h>
@@ -79,6 +79,14 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    std::string nextLine() {
+        std::string line;
+        char c;
+        while (::read(outFd, &c, 1) == 1 && c != '\n')
+            line += c;
+        return line;
+    }
+
     int exitStatus() {
         int status = 0;
         ::waitpid(pid, &status, 0);
@@ -114,6 +122,35 @@ TEST_F(TarvoSimProgram, ServesTheSlavesAskedForBehindTheLinkAndRemovesItOnExit) 
     modbus_free(ctx);
 
     EXPECT_EQ(stop(SIGTERM), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+TEST_F(TarvoSimProgram, ServesOneInstrumentPerGenerationFromTheDatabaseByDefault) {
+    ASSERT_EQ(start({"--link", link.string()}).rfind("pty ", 0), 0u);
+    EXPECT_EQ(nextLine(), "link " + link.string());
+    EXPECT_EQ(nextLine(), "slave 3 firmware 3.1.09 serial 300109 controller");
+    EXPECT_EQ(nextLine(), "slave 4 firmware 4.4.12 serial 400412 controller");
+    EXPECT_EQ(nextLine(), "slave 5 firmware 5.4.15 serial 500415 controller");
+    EXPECT_EQ(nextLine(), "slave 6 firmware 6.0.10 serial 600010 controller pressure");
+
+    modbus_t* ctx = modbus_new_rtu(link.c_str(), 9600, 'N', 8, 2);
+    ASSERT_EQ(modbus_connect(ctx), 0) << modbus_strerror(errno);
+    modbus_set_response_timeout(ctx, 0, 300000);
+    const std::uint16_t versionWords[] = {0x0319, 0x044C, 0x054F, 0x060A};
+    for (int slave = 3; slave <= 6; ++slave) {
+        std::uint16_t word = 0;
+        modbus_set_slave(ctx, slave);
+        EXPECT_EQ(modbus_read_registers(ctx, 33, 1, &word), 1) << modbus_strerror(errno);
+        EXPECT_EQ(word, versionWords[slave - 3]);
+    }
+    modbus_close(ctx);
+    modbus_free(ctx);
+    EXPECT_EQ(stop(SIGTERM), 0);
+}
+
+TEST_F(TarvoSimProgram, StopsWhenTheDatabaseCannotBeOpened) {
+    EXPECT_EQ(start({"--link", link.string(), "--db", (dir / "missing.sqlite").string()}), "");
+    EXPECT_EQ(exitStatus(), 1);
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
 }
 

@@ -1,0 +1,26 @@
+#pragma once
+// One instrument of a bus description: what tells it apart from the other simulated instruments
+// of its firmware version.
+
+#include <cstdint>
+#include <string>
+
+namespace sim {
+
+struct InstrumentConfig {
+    // The factory access code of the first series. A secret: the simulator never prints or logs it.
+    static constexpr std::uint32_t kDefaultAccessCode = 746190253;
+    static constexpr std::uint32_t kFirstSerial = 100001;
+    static constexpr std::uint32_t kLastSerial = 1000000;
+
+    std::uint8_t address = 1;       // Modbus slave address at power-up, 1 to 247
+    std::string version = "6.0.10"; // firmware version; its registers come from the database
+    std::uint32_t serial = kFirstSerial;
+    bool controller = true; // false: a meter
+    bool pressureController = false;
+    bool lock = false; // writes are refused (exception 128) until unlocked
+    std::uint32_t accessCode = kDefaultAccessCode;
+    double meterFlow = 0.0; // the flow a meter sees
+};
+
+} // namespace sim

@@ -1,0 +1,468 @@
+#include "sim/SimInstrument.h"
+
+#include "devices/enumOrderID.h"
+#include "sim/ModbusSlave.h"
+#include "sim/RegisterBank.h"
+#include "sim/SimBus.h"
+#include "sim/SimClock.h"
+#include "sim/ValueEncoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace sim {
+namespace {
+
+constexpr std::uint8_t kIllegalDataAddress = 2;
+constexpr std::uint8_t kIllegalDataValue = 3;
+// The first series refuses protected writes with this code until the access code is written.
+constexpr std::uint8_t kLocked = 128;
+
+// Generation 3 keeps its lookup tables in five slots of 298 registers; a register of slot n lies
+// 298·n above its slot-0 address. There is no sixth slot.
+constexpr unsigned kGen3SlotSize = 298;
+constexpr int kGen3Slots = 5;
+constexpr int kPidSets = 5;
+
+constexpr std::uint16_t kControllerBit = 0x01;
+constexpr std::uint16_t kPressureControllerBit = 0x20;
+
+constexpr int kFloat = 1;
+constexpr int kUInt32 = 4;
+
+bool isPidName(const std::string& name) {
+    return name.rfind("##", 0) == 0;
+}
+
+bool isTableName(const std::string& name) {
+    return name.rfind("#", 0) == 0 && !isPidName(name);
+}
+
+void putWord(std::vector<std::uint8_t>& out, std::uint16_t w) {
+    out.push_back(std::uint8_t(w >> 8));
+    out.push_back(std::uint8_t(w & 0xFF));
+}
+
+} // namespace
+
+std::shared_ptr<SimInstrument> SimInstrument::create(const InstrumentConfig& config, SimDeviceDb& db,
+                                                     std::shared_ptr<const SimClock> clock,
+                                                     PlantSettings plant) {
+    const auto device = db.deviceOf(config.version);
+    if (!device)
+        throw std::invalid_argument("firmware " + config.version + " is not in the device database");
+    if (*device < 3 || *device > 6)
+        throw std::invalid_argument("firmware " + config.version + " is not a Modbus RTU instrument");
+    auto registers = db.registers(*device);
+    if (registers.empty())
+        throw std::invalid_argument("firmware " + config.version + " has no registers");
+    return std::shared_ptr<SimInstrument>(new SimInstrument(
+        config, *device, std::move(registers), db.startValues(config.version), std::move(clock), plant));
+}
+
+SimInstrument::SimInstrument(const InstrumentConfig& config, int generation,
+                             std::vector<SimRegister> registers, std::map<int, std::string> startValues,
+                             std::shared_ptr<const SimClock> clock, PlantSettings plant)
+    : config_(config), generation_(generation), registers_(std::move(registers)),
+      startValues_(std::move(startValues)), clock_(std::move(clock)), address_(config.address), plant_(plant),
+      meterFlow_(config.meterFlow) {
+    for (std::size_t i = 0; i < registers_.size(); ++i)
+        index_.emplace(registers_[i].orderId, i);
+    auto group = [this](int selector, bool perTable, auto member) {
+        Banked b;
+        b.selectorId = selector;
+        b.perTable = perTable;
+        for (const auto& r : registers_)
+            if (member(r))
+                b.members.push_back(r);
+        if (find(selector) && !b.members.empty())
+            banked_.push_back(std::move(b));
+    };
+    if (generation_ == 3) {
+        group(PidSelect, false, [](const SimRegister& r) { return isPidName(r.keyName); });
+    } else {
+        // The table comes first: a table switch also switches the PID sets stored with it.
+        group(LutAccess, false, [](const SimRegister& r) { return isTableName(r.keyName); });
+        group(PidAccess, true, [](const SimRegister& r) { return isPidName(r.keyName); });
+        group(Press_PIDAccess, false,
+              [](const SimRegister& r) { return r.orderId >= Press_Kp && r.orderId <= Press_N; });
+    }
+}
+
+void SimInstrument::attach(SimBus& bus) {
+    {
+        std::lock_guard lock(mutex_);
+        if (bus.hasSlave(address_))
+            throw std::invalid_argument("slave address " + std::to_string(address_) + " is taken");
+        bus_ = &bus;
+        bank_ = &bus.addSlave(address_);
+        powerUp();
+    }
+    std::weak_ptr<SimInstrument> self = weak_from_this();
+    bus.setRequestHandler(
+        address_,
+        [self](const ModbusRequest& request, RegisterBank&) -> std::optional<std::vector<std::uint8_t>> {
+            if (auto instrument = self.lock())
+                return instrument->handle(request);
+            return std::vector<std::uint8_t>{}; // gone: silent like a switched-off instrument
+        });
+}
+
+std::uint8_t SimInstrument::address() const {
+    std::lock_guard lock(mutex_);
+    return address_;
+}
+
+std::optional<SimRegister> SimInstrument::registerOf(int orderId) const {
+    const SimRegister* r = find(orderId);
+    return r ? std::optional<SimRegister>(*r) : std::nullopt;
+}
+
+bool SimInstrument::isLocked() const {
+    std::lock_guard lock(mutex_);
+    return locked_;
+}
+
+PlantOutputs SimInstrument::plantOutputs() {
+    std::lock_guard lock(mutex_);
+    refresh();
+    return plant_.outputs();
+}
+
+void SimInstrument::setMeterFlow(double flow) {
+    std::lock_guard lock(mutex_);
+    refresh(); // the old value holds up to now
+    meterFlow_ = flow;
+}
+
+void SimInstrument::forceAlarmBits(std::uint16_t alarm, std::uint16_t hardwareError) {
+    std::lock_guard lock(mutex_);
+    refresh();
+    plant_.forceBits(alarm, hardwareError);
+    publish();
+}
+
+std::optional<std::vector<std::uint8_t>> SimInstrument::handle(const ModbusRequest& request) {
+    std::lock_guard lock(mutex_);
+    if (!bank_)
+        return std::vector<std::uint8_t>{};
+    refresh();
+    if (request.function == 6 || request.function == 16)
+        return write(request);
+    return std::nullopt;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Power-up and the live values
+
+void SimInstrument::powerUp() {
+    for (const auto& r : registers_) {
+        auto it = startValues_.find(r.orderId);
+        const auto values =
+            encodeText(it == startValues_.end() ? std::string_view() : it->second, r.castType, r.count);
+        for (unsigned i = 0; i < r.count; ++i)
+            bank_->define(std::uint16_t(r.address + i), values[i]);
+        if (generation_ == 3 && isTableName(r.keyName))
+            for (int slot = 1; slot < kGen3Slots; ++slot)
+                for (unsigned i = 0; i < r.count; ++i)
+                    bank_->define(std::uint16_t(r.address + slot * kGen3SlotSize + i), values[i]);
+    }
+    setNumber(ModbusAddress, address_);
+    if (const SimRegister* serial = find(SerialNumber))
+        setWords(*serial, encodeNumber(config_.serial, kUInt32, serial->count));
+    if (const SimRegister* functions = find(FunctionsSelected)) {
+        auto bits = std::uint16_t(number(FunctionsSelected));
+        bits &= std::uint16_t(~(kControllerBit | kPressureControllerBit));
+        bits |= (config_.controller ? kControllerBit : 0) |
+                (config_.pressureController ? kPressureControllerBit : 0);
+        setWords(*functions, {bits});
+    }
+    // The access code is never kept where a read could return it.
+    if (const SimRegister* password = find(Password))
+        setWords(*password, std::vector<std::uint16_t>(password->count, 0));
+
+    for (auto& group : banked_) {
+        group.current = int(number(group.selectorId));
+        group.powerUp = capture(group);
+        group.saved.clear();
+    }
+    locked_ = config_.lock;
+    plant_.reset();
+    lastTime_ = clock_->seconds();
+    plant_.setInputs(readInputs());
+    publish();
+}
+
+void SimInstrument::refresh() {
+    const double now = clock_->seconds();
+    // The registers hold what was in force since the last request, so they are the inputs for
+    // the whole step.
+    plant_.setInputs(readInputs());
+    plant_.advance(now - lastTime_);
+    lastTime_ = now;
+    publish();
+}
+
+PlantInputs SimInstrument::readInputs() const {
+    PlantInputs in;
+    const auto functions = std::uint16_t(number(FunctionsSelected));
+    in.controller = (functions & kControllerBit) != 0;
+    in.pressureController = (functions & kPressureControllerBit) != 0;
+    in.controlMode = int(number(ControlMode));
+    in.setpoint = number(FlowSoll);
+    in.pressureSetpoint = number(Press_Setpoint);
+    in.meterFlow = meterFlow_;
+    // The flow range is that of the table the instrument works with, whichever one is accessed.
+    const int lastTable = generation_ == 3 ? kGen3Slots - 1 : int(number(LutCount));
+    const int table = std::clamp(int(number(LutSelect)), 0, std::max(lastTable, 0));
+    if (const SimRegister* range = find(FlowRange))
+        in.range = decodeNumber(tableWords(FlowRange, table), range->castType);
+    return in;
+}
+
+void SimInstrument::publish() {
+    const PlantOutputs& out = plant_.outputs();
+    // Einheit Ticks/SCCM = 1 turns the flow into a whole number, in the register and in the record.
+    const bool wholeFlow = number(EinheitTicksSCCM) == 1;
+    std::vector<std::uint16_t> flow;
+    if (const SimRegister* r = find(FlowIst)) {
+        flow = encodeNumber(out.flow, wholeFlow ? kUInt32 : kFloat, r->count);
+        setWords(*r, flow);
+    }
+    setNumber(Temperatur, out.temperature);
+    setNumber(Totalisator, out.totaliser);
+    setNumber(AnalogInput, out.analogInput);
+    setNumber(PwmSignal, out.valve);
+    setNumber(Alarm, out.alarm);
+    setNumber(HardwareError, out.hardwareError);
+    setNumber(SensorTicks, out.sensorTicks);
+    setNumber(SensorTicksFiltered, out.sensorTicksFiltered);
+    setNumber(FlowWithoutFilter, out.flow);
+    setNumber(Pressure, out.pressure);
+
+    const SimRegister* record = find(503);
+    if (!record)
+        return;
+    std::vector<std::uint16_t> live;
+    const auto append = [&](const std::vector<std::uint16_t>& w, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            live.push_back(i < w.size() ? w[i] : 0);
+    };
+    const auto field = [&](int id) {
+        const SimRegister* r = find(id);
+        return r ? words(*r) : std::vector<std::uint16_t>{};
+    };
+    append(flow, 2);
+    append(field(Temperatur), 2);
+    append(field(Totalisator), 2);
+    append(field(FlowSoll), 2);
+    append(field(AnalogInput), 2);
+    append(field(PwmSignal), 2);
+    append(field(Alarm), 1);
+    append(field(HardwareError), 1);
+    append(field(ControlMode), 1);
+    live.resize(record->count, 0);
+    setWords(*record, live);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Writes
+
+std::optional<std::vector<std::uint8_t>> SimInstrument::write(const ModbusRequest& r) {
+    const auto refuse = [&r](std::uint8_t code) { return ModbusSlave::exceptionPdu(r.function, code); };
+    const bool single = r.function == 6;
+    if (single ? r.values.size() != 1
+               : (r.count < 1 || r.count > 123 || r.values.size() != r.count ||
+                  r.pdu.size() != 6u + 2 * r.count))
+        return refuse(kIllegalDataValue);
+    const std::uint32_t first = r.start;
+    const auto count = std::uint32_t(r.values.size());
+    if (!bank_->read(r.start, count))
+        return refuse(kIllegalDataAddress);
+
+    const SimRegister* password = find(Password);
+    const bool onlyPassword = password && first >= password->address &&
+                              first + count <= std::uint32_t(password->address) + password->count;
+    if (locked_ && !onlyPassword)
+        return refuse(kLocked);
+
+    const auto written = [&](const SimRegister& reg) { return int(r.values[reg.address - first]); };
+    for (const auto& group : banked_) {
+        const SimRegister* selector = find(group.selectorId);
+        if (touches(*selector, first, count) &&
+            (written(*selector) < 0 || written(*selector) > maxSelectorValue(group)))
+            return refuse(kIllegalDataValue);
+    }
+    const SimRegister* addressRegister = find(ModbusAddress);
+    std::optional<int> newAddress;
+    if (addressRegister && touches(*addressRegister, first, count)) {
+        // A broadcast would give every instrument on the line the same address: not carried out.
+        if (r.slave == 0)
+            return std::vector<std::uint8_t>{};
+        newAddress = written(*addressRegister);
+        if (*newAddress < 1 || *newAddress > 247 ||
+            (*newAddress != address_ && bus_ && bus_->hasSlave(std::uint8_t(*newAddress))))
+            return refuse(kIllegalDataValue);
+    }
+
+    bank_->write(r.start, r.values);
+
+    if (password && touches(*password, first, count)) {
+        if (words(*password) == encodeNumber(config_.accessCode, kUInt32, password->count))
+            locked_ = false;
+        setWords(*password, std::vector<std::uint16_t>(password->count, 0));
+    }
+    for (auto& group : banked_) {
+        const SimRegister* selector = find(group.selectorId);
+        if (!touches(*selector, first, count))
+            continue;
+        const int value = int(number(group.selectorId));
+        if (group.selectorId == LutAccess)
+            selectTable(value);
+        else
+            select(group, value);
+    }
+    if (const SimRegister* total = find(Totalisator); total && touches(*total, first, count))
+        plant_.setTotaliser(number(Totalisator));
+    if (newAddress && *newAddress != address_ && bus_) {
+        // The reply to this write still goes out from the old address; the bus sends it after
+        // the handler returns.
+        bus_->moveSlave(address_, std::uint8_t(*newAddress));
+        address_ = std::uint8_t(*newAddress);
+    }
+
+    std::vector<std::uint8_t> reply;
+    if (single) {
+        reply = r.pdu;
+    } else {
+        reply.push_back(r.function);
+        putWord(reply, r.start);
+        putWord(reply, r.count);
+    }
+    const SimRegister* reset = find(Softreset);
+    if (reset && touches(*reset, first, count) && number(Softreset) == 1)
+        powerUp(); // answered first, then restarted: locked again, values as at power-up
+    else
+        publish();
+    return reply;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Banked registers
+
+int SimInstrument::maxSelectorValue(const Banked& group) const {
+    if (group.selectorId == LutAccess)
+        return int(number(LutCount)); // tables 0 to LutCount
+    return kPidSets - 1;
+}
+
+std::vector<std::uint16_t> SimInstrument::capture(const Banked& group) const {
+    std::vector<std::uint16_t> contents;
+    for (const auto& r : group.members) {
+        const auto w = words(r);
+        contents.insert(contents.end(), w.begin(), w.end());
+    }
+    return contents;
+}
+
+void SimInstrument::restore(const Banked& group, const std::vector<std::uint16_t>& contents) {
+    std::size_t at = 0;
+    for (const auto& r : group.members) {
+        bank_->write(r.address, std::vector<std::uint16_t>(contents.begin() + long(at),
+                                                           contents.begin() + long(at + r.count)));
+        at += r.count;
+    }
+}
+
+int SimInstrument::bankKey(const Banked& group, int value) const {
+    if (!group.perTable)
+        return value;
+    const int table = banked_.front().selectorId == LutAccess ? banked_.front().current : 0;
+    return table * kPidSets + value;
+}
+
+void SimInstrument::select(Banked& group, int value) {
+    if (value == group.current)
+        return;
+    group.saved[bankKey(group, group.current)] = capture(group);
+    group.current = value;
+    auto it = group.saved.find(bankKey(group, value));
+    restore(group, it == group.saved.end() ? group.powerUp : it->second);
+}
+
+void SimInstrument::selectTable(int table) {
+    Banked& tables = banked_.front();
+    if (table == tables.current)
+        return;
+    // The PID sets shown now belong to the table being left.
+    std::vector<Banked*> nested;
+    for (auto& group : banked_)
+        if (group.perTable) {
+            group.saved[bankKey(group, group.current)] = capture(group);
+            nested.push_back(&group);
+        }
+    select(tables, table);
+    for (Banked* group : nested) {
+        auto it = group->saved.find(bankKey(*group, group->current));
+        restore(*group, it == group->saved.end() ? group->powerUp : it->second);
+    }
+}
+
+std::vector<std::uint16_t> SimInstrument::tableWords(int orderId, int table) const {
+    const SimRegister* r = find(orderId);
+    if (!r)
+        return {};
+    if (generation_ == 3) {
+        if (!isTableName(r->keyName))
+            return words(*r);
+        auto values = bank_->read(std::uint16_t(r->address + table * kGen3SlotSize), r->count);
+        return values ? *values : std::vector<std::uint16_t>{};
+    }
+    const Banked* tables =
+        banked_.empty() || banked_.front().selectorId != LutAccess ? nullptr : &banked_.front();
+    if (!tables || table == tables->current || !isTableName(r->keyName))
+        return words(*r);
+    auto it = tables->saved.find(table);
+    const auto& contents = it == tables->saved.end() ? tables->powerUp : it->second;
+    std::size_t at = 0;
+    for (const auto& member : tables->members) {
+        if (member.orderId == orderId)
+            return {contents.begin() + long(at), contents.begin() + long(at + member.count)};
+        at += member.count;
+    }
+    return words(*r);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Registers by order id
+
+const SimRegister* SimInstrument::find(int orderId) const {
+    auto it = index_.find(orderId);
+    return it == index_.end() ? nullptr : &registers_[it->second];
+}
+
+bool SimInstrument::touches(const SimRegister& r, std::uint32_t first, std::uint32_t count) const {
+    return first < std::uint32_t(r.address) + r.count && std::uint32_t(r.address) < first + count;
+}
+
+std::vector<std::uint16_t> SimInstrument::words(const SimRegister& r) const {
+    auto values = bank_->read(r.address, r.count);
+    return values ? *values : std::vector<std::uint16_t>(r.count, 0);
+}
+
+void SimInstrument::setWords(const SimRegister& r, const std::vector<std::uint16_t>& values) {
+    bank_->write(r.address, values);
+}
+
+double SimInstrument::number(int orderId) const {
+    const SimRegister* r = find(orderId);
+    return r ? decodeNumber(words(*r), r->castType) : 0.0;
+}
+
+void SimInstrument::setNumber(int orderId, double value) {
+    if (const SimRegister* r = find(orderId))
+        setWords(*r, encodeNumber(value, r->castType, r->count));
+}
+
+} // namespace sim

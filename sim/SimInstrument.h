@@ -1,0 +1,116 @@
+#pragma once
+// One simulated first-series instrument (generations 3 to 6) on a SimBus: the register map of its
+// firmware version from the device database with its power-up values, the banked registers behind
+// the lookup-table and PID-set selectors, the live record assembled at each read, the access lock,
+// the soft reset and the change of slave address, and the plant that makes the live values move.
+//
+// The plant is brought up to the clock's time at every request, so a stepped clock in a test and
+// the real clock in tarvo-sim drive it alike. Answers run on the bus thread; the other members may
+// be called from any thread.
+
+#include "sim/InstrumentConfig.h"
+#include "sim/ModbusRequest.h"
+#include "sim/Plant.h"
+#include "sim/SimDeviceDb.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+class RegisterBank;
+class SimBus;
+class SimClock;
+
+class SimInstrument : public std::enable_shared_from_this<SimInstrument> {
+public:
+    // Loads the map and power-up values of the configured version. Throws std::invalid_argument when
+    // the database lacks the version or it is not a first-series Modbus version (3 to 6).
+    static std::shared_ptr<SimInstrument> create(const InstrumentConfig& config, SimDeviceDb& db,
+                                                 std::shared_ptr<const SimClock> clock,
+                                                 PlantSettings plant = {});
+    SimInstrument(const SimInstrument&) = delete;
+    SimInstrument& operator=(const SimInstrument&) = delete;
+
+    // Takes the configured address on the bus, fills its registers with the power-up values and
+    // answers from then on. Throws std::invalid_argument when the address is taken.
+    void attach(SimBus& bus);
+
+    // The answer to one request as the bus's request handler gives it: a reply pdu, or nothing to
+    // let the register bank answer (reads, after the live values have been brought up to date).
+    std::optional<std::vector<std::uint8_t>> handle(const ModbusRequest& request);
+
+    std::uint8_t address() const;
+    int generation() const { return generation_; }
+    const InstrumentConfig& config() const { return config_; }
+    // The map's register of an order id (slot 0 on generation 3).
+    std::optional<SimRegister> registerOf(int orderId) const;
+    bool isLocked() const;
+
+    // The plant's values at the clock's time.
+    PlantOutputs plantOutputs();
+    void setMeterFlow(double flow);
+    // Bits that stay set in Alarm (36) and HardwareError (37) until changed or a soft reset.
+    void forceAlarmBits(std::uint16_t alarm, std::uint16_t hardwareError);
+
+private:
+    // Registers that show one of several stored banks, chosen by a selector register.
+    struct Banked {
+        int selectorId = 0;
+        std::vector<SimRegister> members;
+        bool perTable = false; // one bank per PID set within each lookup table
+        int current = 0;       // the selector value the registers show now
+        std::vector<std::uint16_t> powerUp;
+        std::map<int, std::vector<std::uint16_t>> saved;
+    };
+
+    SimInstrument(const InstrumentConfig& config, int generation, std::vector<SimRegister> registers,
+                  std::map<int, std::string> startValues, std::shared_ptr<const SimClock> clock,
+                  PlantSettings plant);
+
+    void powerUp();
+    void refresh();
+    PlantInputs readInputs() const;
+    void publish();
+    std::optional<std::vector<std::uint8_t>> write(const ModbusRequest& request);
+
+    const SimRegister* find(int orderId) const;
+    bool touches(const SimRegister& r, std::uint32_t first, std::uint32_t count) const;
+    std::vector<std::uint16_t> words(const SimRegister& r) const;
+    void setWords(const SimRegister& r, const std::vector<std::uint16_t>& values);
+    double number(int orderId) const;
+    void setNumber(int orderId, double value);
+    std::vector<std::uint16_t> tableWords(int orderId, int table) const;
+    int maxSelectorValue(const Banked& group) const;
+
+    std::vector<std::uint16_t> capture(const Banked& group) const;
+    void restore(const Banked& group, const std::vector<std::uint16_t>& contents);
+    int bankKey(const Banked& group, int value) const;
+    void select(Banked& group, int value);
+    void selectTable(int table);
+
+    const InstrumentConfig config_;
+    const int generation_;
+    const std::vector<SimRegister> registers_;
+    std::map<int, std::size_t> index_; // order id -> register; one register per id
+    const std::map<int, std::string> startValues_;
+    const std::shared_ptr<const SimClock> clock_;
+
+    // Guards everything below and the use of the bank; taken before the bus's own lock.
+    mutable std::mutex mutex_;
+    SimBus* bus_ = nullptr;
+    RegisterBank* bank_ = nullptr;
+    std::uint8_t address_;
+    bool locked_ = false;
+    Plant plant_;
+    double lastTime_ = 0.0;
+    double meterFlow_ = 0.0;
+    std::vector<Banked> banked_; // generation 4 to 6: tables, PID sets, pressure PID sets
+};
+
+} // namespace sim
