@@ -1,6 +1,7 @@
 #include "devices/CDeviceNew.h"
 
 #include "comm/CSerial.h"
+#include "comm/CSerialTrelvan.h"
 #include "devices/CDeviceDB.h"
 #include "foundation/CExceptions.h"
 #include "foundation/IScreenServices.h"
@@ -57,7 +58,7 @@ CDeviceNew::CDeviceNew(int /*slaveAddress*/, const CInterfaceSettings& settings)
     if (settings.interfaceType == 0) {
         try {
             if (settings.protocol == 0) {
-                m_interface = std::make_unique<CSerial>(this, settings.getPortName(), settings);
+                m_interface = std::make_unique<CSerialTrelvan>(this, settings.getPortName(), settings);
             } else {
                 auto serial = std::make_unique<CSerial>(this, settings.getPortName(), settings);
                 m_interfaceOpen = serial->isOpen();

@@ -1,12 +1,18 @@
 // The device base: version texts, lookups in the register map, the cache hooks and the lookup table
 // as text.
 
+#include "comm/CSerial.h"
+#include "comm/CSerialTrelvan.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/NumberRoutines.h"
 #include "support/FakeDevice.h"
+#include "support/FakeMainWindowServices.h"
+#include "support/FakeScreenServices.h"
+#include "support/PtyPair.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -92,6 +98,47 @@ TEST(CDeviceNew, LutAsTextIsEveryValueFollowedBySemicolon) {
     device.lut.values[1] = -32512.0f;
     const std::string text = device.getLutAsText(55, 0);
     EXPECT_EQ(text.substr(0, 11), "1.5;-32512;");
+}
+
+TEST(CDeviceNew, TheProtocolChoosesThePortOfItsSeries) {
+    FakeMainWindowServices window;
+    FakeScreenServices screen;
+    PtyPair pty;
+    for (int protocol : {0, 1}) {
+        CInterfaceSettings settings(pty.path());
+        settings.protocol = protocol;
+        FakeDevice device(settings);
+        ASSERT_NE(device.getInterface(), nullptr);
+        if (protocol == 0)
+            EXPECT_NE(dynamic_cast<CSerialTrelvan*>(device.getInterface()), nullptr);
+        else
+            EXPECT_NE(dynamic_cast<CSerial*>(device.getInterface()), nullptr);
+        EXPECT_TRUE(device.isInterfaceOpen());
+        EXPECT_EQ(device.getInterfaceSettings()->getPortName(), pty.path());
+        EXPECT_NE(device.getParamDump(), nullptr);
+    }
+    EXPECT_EQ(screen.hourglassOnCount(), 2);
+
+    CInterfaceSettings otherKind(pty.path());
+    otherKind.interfaceType = 1;
+    EXPECT_EQ(FakeDevice(otherKind).getInterface(), nullptr);
+}
+
+TEST(CDeviceNew, APortThatCannotBeCreatedEndsTheConstructorWithPlainText) {
+    FakeMainWindowServices window;
+    FakeScreenServices screen;
+    CInterfaceSettings settings("/dev/tarvo-no-such-port");
+    settings.protocol = 0;
+    try {
+        FakeDevice device(settings);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Error while initiating Interface");
+    }
+    // The first-series port reports a failed open through its flag instead.
+    settings.protocol = 1;
+    FakeDevice device(settings);
+    EXPECT_FALSE(device.isInterfaceOpen());
 }
 
 } // namespace
