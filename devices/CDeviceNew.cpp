@@ -158,8 +158,8 @@ std::uint16_t CDeviceNew::getRegisterAddress(int orderId) const {
     return it == m_registerMap.end() ? 0 : it->second.registerAddress;
 }
 
-enumCastType CDeviceNew::getCastType(int orderId) const {
-    const auto it = m_registerMap.find(static_cast<enumOrderID>(orderId));
+enumCastType CDeviceNew::getCastType(enumOrderID orderId) {
+    const auto it = m_registerMap.find(orderId);
     return it == m_registerMap.end() ? enumCastType{0} : it->second.castType;
 }
 

@@ -97,7 +97,9 @@ public:
 
     // 0 for an order ID without a register; the map is left as it was.
     std::uint16_t getRegisterAddress(int orderId) const;
-    enumCastType getCastType(int orderId) const;
+    // 0 for an order ID without a register; the map is left as it was. The Modbus protocol decodes
+    // the live-value record's fields by it.
+    enumCastType getCastType(enumOrderID orderId) override;
     // Copies of all register records in ascending order-ID order.
     std::vector<TRegisterSetMb> getRegisterSet() const;
     std::map<std::string, std::uint16_t> getKeyNames() const { return m_keyNames; }

@@ -40,10 +40,12 @@ TEST(CDeviceNew, RegisterLookups) {
     device.addRegister(reg(20, 200, ctUInt32));
     EXPECT_EQ(device.getOrderIdByAddress(300), 30) << "a shared address answers the smaller order ID";
     EXPECT_EQ(device.getOrderIdByAddress(999), 0);
-    EXPECT_EQ(device.getCastType(20), ctUInt32);
+    EXPECT_EQ(device.getCastType(enumOrderID{20}), ctUInt32);
     EXPECT_EQ(device.getRegisterAddress(30), 300);
+    IInterfaceOwner& owner = device; // what the ports and the Modbus protocol hold
+    EXPECT_EQ(owner.getCastType(enumOrderID{30}), ctFloat);
 
-    EXPECT_EQ(device.getCastType(77), 0);
+    EXPECT_EQ(device.getCastType(enumOrderID{77}), 0);
     EXPECT_EQ(device.getRegisterAddress(77), 0);
     const auto set = device.getRegisterSet();
     ASSERT_EQ(set.size(), 3u) << "a failed lookup adds nothing";
