@@ -14,7 +14,9 @@ namespace {
 std::mutex instanceMutex;
 CDeviceContainer* instance = nullptr;
 
-bool isFirstSeries(int type) { return type >= 3 && type <= 6; }
+bool isFirstSeries(int type) {
+    return type >= 3 && type <= 6;
+}
 
 } // namespace
 
@@ -39,7 +41,9 @@ void CDeviceContainer::deleteInstance() {
 
 CDeviceContainer::CDeviceContainer() : m_portSettings("") {}
 
-CDeviceContainer::~CDeviceContainer() { deleteAllDevices(false); }
+CDeviceContainer::~CDeviceContainer() {
+    deleteAllDevices(false);
+}
 
 // ---------------------------------------------------------------- queries
 
@@ -226,7 +230,8 @@ void CDeviceContainer::refreshDeviceGrid() {
         if (entry.address == 0)
             continue;
         const int row = rows - 1;
-        window->setDeviceGridCell(1, row, entry.address == -1 ? std::string("AP") : std::to_string(entry.address));
+        window->setDeviceGridCell(1, row,
+                                  entry.address == -1 ? std::string("AP") : std::to_string(entry.address));
         window->setDeviceGridCell(2, row, entry.name);
         window->setDeviceGridCell(0, row, "on");
         window->setDeviceGridRowCount(++rows);

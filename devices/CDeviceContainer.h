@@ -83,7 +83,8 @@ public:
     // ---- insertion for the operations that build drivers, the restore and the bus scan
     // Appends {name, address, type, found, driver}; the container owns the driver from here on.
     // Refused (false, the driver destroyed) for an empty name, a listed name or no driver.
-    bool appendDevice(const std::string& name, int address, int deviceType, std::unique_ptr<CDeviceNew> device);
+    bool appendDevice(const std::string& name, int address, int deviceType,
+                      std::unique_ptr<CDeviceNew> device);
     void appendScanResult(TDeviceListEntry entry);
     // Takes the external device over; one that was there before is destroyed.
     void setExternDevice(std::unique_ptr<CDeviceNew> device);

@@ -22,7 +22,9 @@ constexpr int kPidSets = 5;
 // its LutCount ("5") would put table 5 at +298 x 5, past the last slot.
 constexpr int kGeneration3LastTable = 4;
 
-bool isGeneration4To6(int type) { return type >= 4 && type <= 6; }
+bool isGeneration4To6(int type) {
+    return type >= 4 && type <= 6;
+}
 
 // Values that are whole lookup tables, exchanged as 256 ";"-separated values.
 bool isTableValue(int orderId) {
@@ -37,7 +39,9 @@ bool carriesNoValue(const TDevParam& entry) {
     return entry.value.empty() && entry.castType != ctText8 && entry.castType != ctText50;
 }
 
-double stepFor(double divisor) { return divisor > 0 ? 100.0 / divisor : 0.0; }
+double stepFor(double divisor) {
+    return divisor > 0 ? 100.0 / divisor : 0.0;
+}
 
 // A write that the instrument did not confirm (a wrong echo) ends the write like an error does.
 struct WriteNotConfirmed {};
@@ -106,15 +110,19 @@ void TDocParamDumpDev::Commit() {
     WriteData(none);
 }
 
-bool TDocParamDumpDev::QuerySave(bool /*ask*/) { return false; }
+bool TDocParamDumpDev::QuerySave(bool /*ask*/) {
+    return false;
+}
 
 // ---------------------------------------------------------------- helpers
 
-TDocParamDumpDev::RegisterLists TDocParamDumpDev::splitRegisters(std::vector<TRegisterSetMb> registers) const {
+TDocParamDumpDev::RegisterLists
+TDocParamDumpDev::splitRegisters(std::vector<TRegisterSetMb> registers) const {
     // std::string compares bytes as unsigned values: UTF-8 order, which for these names is the order
     // of their code units.
-    std::stable_sort(registers.begin(), registers.end(),
-                     [](const TRegisterSetMb& a, const TRegisterSetMb& b) { return a.registerName < b.registerName; });
+    std::stable_sort(
+        registers.begin(), registers.end(),
+        [](const TRegisterSetMb& a, const TRegisterSetMb& b) { return a.registerName < b.registerName; });
     RegisterLists lists;
     for (TRegisterSetMb& reg : registers) {
         const std::string& name = reg.registerName;
@@ -198,9 +206,9 @@ void TDocParamDumpDev::readRegister(CDeviceNew& device, const TRegisterSetMb& re
 
 void TDocParamDumpDev::readGeneration4To6(CDeviceNew& device, const RegisterLists& lists) {
     const int planned = device.getValueAsInt(LutCount, true);
-    const double step = stepFor(static_cast<double>(lists.plain.size()) +
-                                static_cast<double>(lists.perTable.size() + kPidSets * lists.perPidSet.size()) *
-                                    planned);
+    const double step =
+        stepFor(static_cast<double>(lists.plain.size()) +
+                static_cast<double>(lists.perTable.size() + kPidSets * lists.perPidSet.size()) * planned);
     double total = 0;
     for (const TRegisterSetMb& reg : lists.plain)
         readRegister(device, reg, -1, -1, false, total, step);
@@ -298,7 +306,8 @@ void TDocParamDumpDev::writeGeneration4To6(CDeviceNew& device, const std::vector
                 lastPid = entry.subIndex;
             }
         }
-        if (!entry.readOnly && entry.orderId != Baudrate && entry.value != "Error" && !carriesNoValue(entry)) {
+        if (!entry.readOnly && entry.orderId != Baudrate && entry.value != "Error" &&
+            !carriesNoValue(entry)) {
             if (isTableValue(entry.orderId))
                 device.receiveLUTFromText(entry.orderId, entry.value, entry.index);
             else

@@ -50,8 +50,8 @@ public:
 private:
     struct RegisterLists;
     RegisterLists splitRegisters(std::vector<TRegisterSetMb> registers) const;
-    void readRegister(CDeviceNew& device, const TRegisterSetMb& reg, int index, int subIndex, bool tablesAsText,
-                      double& total, double step);
+    void readRegister(CDeviceNew& device, const TRegisterSetMb& reg, int index, int subIndex,
+                      bool tablesAsText, double& total, double step);
     void readGeneration4To6(CDeviceNew& device, const RegisterLists& lists);
     void readGeneration3(CDeviceNew& device, const RegisterLists& lists);
     void writeGeneration4To6(CDeviceNew& device, const std::vector<TDevParam>& entries, std::size_t& position,

@@ -101,7 +101,8 @@ TEST_F(DeviceContainerTest, RemovingADeviceErasesItsSectionOnlyWhenAskedAndDestr
     EXPECT_EQ(container->getDeviceCount(), 0);
 }
 
-TEST_F(DeviceContainerTest, DeleteAllDevicesErasesTheSectionsOfAddressesOtherThanZeroAndKeepsSelectionAndScan) {
+TEST_F(DeviceContainerTest,
+       DeleteAllDevicesErasesTheSectionsOfAddressesOtherThanZeroAndKeepsSelectionAndScan) {
     add("1001", 3);
     add("2002", 0);
     add("3003", -1, 2);

@@ -55,8 +55,8 @@ TRegisterSetMb reg(int orderId, const std::string& name, bool compareRelevant = 
     return r;
 }
 
-TDevParam param(int orderId, const std::string& name, const std::string& value, int index = -1, int subIndex = -1,
-                enumCastType cast = ctFloat, bool readOnly = false) {
+TDevParam param(int orderId, const std::string& name, const std::string& value, int index = -1,
+                int subIndex = -1, enumCastType cast = ctFloat, bool readOnly = false) {
     return TDevParam(enumOrderID{orderId}, name, 1000 + orderId, cast, value, readOnly, index, subIndex);
 }
 
@@ -216,25 +216,26 @@ TEST_F(ParamDumpDevTest, ASetNamedAfterNoListedInstrumentReadsAndWritesNothing) 
 TEST_F(ParamDumpDevTest, Generation4WritesOnlyRealValuesSelectingEachTableAndPidSetOnce) {
     ScriptedDevice* device = list("1004", 4);
     const std::vector<TDevParam> entries = {
-        param(20, "P", "1.5", -1, 2),                            // index -1 selects nothing
-        param(60, "#A", "7", 1),                                 // table 1 selected
-        param(61, "#C", "8", 1),                                 // same table: no second selection
-        param(80, "##B", "9", 1, 0),                             // PID set 0 selected
-        param(81, "##R", "3", 1, 0, ctFloat, true),              // read-only: not written
-        param(Baudrate, "Baudrate", "19200"),                    // never written
-        param(22, "X", "N/A"),                                   // skipped, no progress step
-        param(23, "E", "Error"),                                 // a failed read is not written
-        param(24, "I", "-999999"),                               // invalidated: not written
-        param(26, "F", "", -1, -1, ctFloat),                     // an empty number would send 0
-        param(TagName, "TagName", "", -1, -1, ctText8),          // an empty text is a value
-        param(LookupTicks, "#LookupTicks", "1;2;", 2),           // a whole table, table 2
+        param(20, "P", "1.5", -1, 2),                   // index -1 selects nothing
+        param(60, "#A", "7", 1),                        // table 1 selected
+        param(61, "#C", "8", 1),                        // same table: no second selection
+        param(80, "##B", "9", 1, 0),                    // PID set 0 selected
+        param(81, "##R", "3", 1, 0, ctFloat, true),     // read-only: not written
+        param(Baudrate, "Baudrate", "19200"),           // never written
+        param(22, "X", "N/A"),                          // skipped, no progress step
+        param(23, "E", "Error"),                        // a failed read is not written
+        param(24, "I", "-999999"),                      // invalidated: not written
+        param(26, "F", "", -1, -1, ctFloat),            // an empty number would send 0
+        param(TagName, "TagName", "", -1, -1, ctText8), // an empty text is a value
+        param(LookupTicks, "#LookupTicks", "1;2;", 2),  // a whole table, table 2
     };
     auto set = setToWrite("1004", 4, entries, &parent);
     set->Commit();
 
-    EXPECT_EQ(transferCalls(*device),
-              (std::vector<std::string>{"unlock", "set 20 1.5", "setf 52 1", "set 60 7", "set 61 8", "setf 78 0",
-                                        "set 80 9", "set 41 ", "setf 52 2", "lutText 55 2", "setf 94 1"}));
+    EXPECT_EQ(
+        transferCalls(*device),
+        (std::vector<std::string>{"unlock", "set 20 1.5", "setf 52 1", "set 60 7", "set 61 8", "setf 78 0",
+                                  "set 80 9", "set 41 ", "setf 52 2", "lutText 55 2", "setf 94 1"}));
     EXPECT_FALSE(set->IsModified());
     const std::vector<int> progress = parentLog.progress();
     ASSERT_EQ(progress.size(), 11u) << "every entry but the N/A one";
@@ -287,8 +288,8 @@ TEST_F(ParamDumpDevTest, Generation3WritesTheExistingSlotsOnlyAndRestoresThePidS
     set->Commit();
 
     EXPECT_EQ(transferCalls(*device),
-              (std::vector<std::string>{"unlock", "getInt 88", "setf 52 1", "set 60 7", "setf 88 0", "set 80 9",
-                                        "set 21 4", "setf 88 2", "setf 94 1"}));
+              (std::vector<std::string>{"unlock", "getInt 88", "setf 52 1", "set 60 7", "setf 88 0",
+                                        "set 80 9", "set 21 4", "setf 88 2", "setf 94 1"}));
     EXPECT_NE(trace.text().find("Schreibe: #A | Wert: 7 | Next: #A"), std::string::npos);
     EXPECT_FALSE(set->IsModified());
     const std::vector<int> progress = parentLog.progress();
@@ -325,7 +326,8 @@ TEST_F(ParamDumpDevTest, ASecondTransferDuringARunningOneLeavesTheInstrumentAlon
     };
     set->Commit();
 
-    EXPECT_EQ(transferCalls(*device), (std::vector<std::string>{"unlock", "set 20 1", "set 21 2", "setf 94 1"}));
+    EXPECT_EQ(transferCalls(*device),
+              (std::vector<std::string>{"unlock", "set 20 1", "set 21 2", "setf 94 1"}));
     EXPECT_FALSE(set->IsModified());
     EXPECT_TRUE(other->IsModified());
 }

@@ -20,7 +20,8 @@ std::string number(double value) {
 
 } // namespace
 
-ScriptedDevice::ScriptedDevice(const std::string& serial, int address, int type) : CDeviceNew(address, noPort()) {
+ScriptedDevice::ScriptedDevice(const std::string& serial, int address, int type)
+    : CDeviceNew(address, noPort()) {
     m_serialNumber = serial;
     m_slaveAddress = address;
     m_deviceType = type;
@@ -114,7 +115,9 @@ void ScriptedDevice::receiveLUTFromText(int tableOrderId, const std::string&, in
     record("lutText " + std::to_string(tableOrderId) + " " + std::to_string(tableIndex));
 }
 
-void ScriptedDevice::saveSettings() { record("save"); }
+void ScriptedDevice::saveSettings() {
+    record("save");
+}
 
 int ScriptedDevice::getDeviceType() {
     record("type");
