@@ -1,5 +1,7 @@
 #include "comm/CSerial.h"
 
+#include "comm/SerialPortRoutines.h"
+
 #include "foundation/ApiErrors.h"
 #include "foundation/CExceptions.h"
 #include "foundation/IScreenServices.h"
@@ -19,15 +21,7 @@
 
 namespace {
 
-std::string format(const char* fmt, ...) {
-    char buffer[256];
-    va_list args;
-    va_start(args, fmt);
-    int n = std::vsnprintf(buffer, sizeof buffer, fmt, args);
-    va_end(args);
-    return n > 0 ? std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1))
-                 : std::string();
-}
+using serialport::format;
 
 // What the request asked, by the function code of the exception reply (bit 7 set).
 const char* functionText(std::uint8_t function) {
@@ -112,44 +106,6 @@ const ExceptionText* exceptionText(std::uint8_t code) {
     return nullptr;
 }
 
-bool toPlatformParity(std::uint8_t code, platform::Parity& parity) {
-    switch (code) {
-    case 0:
-        parity = platform::Parity::None;
-        return true;
-    case 1:
-        parity = platform::Parity::Odd;
-        return true;
-    case 2:
-        parity = platform::Parity::Even;
-        return true;
-    case 3:
-        parity = platform::Parity::Mark;
-        return true;
-    case 4:
-        parity = platform::Parity::Space;
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool toPlatformStopBits(std::uint8_t code, platform::StopBits& stopBits) {
-    switch (code) {
-    case 0:
-        stopBits = platform::StopBits::One;
-        return true;
-    case 1:
-        stopBits = platform::StopBits::OnePointFive;
-        return true;
-    case 2:
-        stopBits = platform::StopBits::Two;
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 CSerial::CSerial(IInterfaceOwner* owner, const std::string& /*name*/, const CInterfaceSettings& settings,
@@ -164,61 +120,19 @@ CSerial::~CSerial() {
 }
 
 std::string CSerial::title() const {
-    return settings_->getPortName() + ": " + std::to_string(settings_->baudRate) + "Baud";
+    return serialport::title(*settings_);
 }
 
 void CSerial::rethrowWrapped(int textNumber) {
-    try {
-        throw;
-    } catch (int) {
-        throw;
-    } catch (CExceptions& e) {
-        CExceptions chain = e;
-        chain.AddException(GetText(textNumber), ClassNameOf(*this), EXC_WHERE, 0);
-        throw chain;
-    } catch (const std::exception& e) {
-        throw CExceptions(GetText(textNumber) + " " + e.what(), ClassNameOf(*this), EXC_WHERE, 0);
-    } catch (...) {
-        throw CExceptions(GetText(textNumber) + GetText(481), ClassNameOf(*this), EXC_WHERE, 0);
-    }
+    serialport::rethrowWrapped(*this, textNumber);
 }
 
 bool CSerial::applyLineSettings(platform::SerialLine& line, int& error) {
-    dcb_ = line.settings();
-    dcb_.baudRate = settings_->baudRate > 0 ? static_cast<unsigned>(settings_->baudRate) : 0;
-    dcb_.dataBits = settings_->byteSize;
-    dcb_.flow = platform::FlowControl::None;
-    if (!toPlatformParity(settings_->parity, dcb_.parity) ||
-        !toPlatformStopBits(settings_->stopBits, dcb_.stopBits)) {
-        error = EINVAL;
-        return false;
-    }
-    if (!line.configure(dcb_)) {
-        error = line.lastError();
-        return false;
-    }
-    // The instruments' converters take no handshake: both modem lines stay off.
-    if (!line.setModemLines(false, false)) {
-        error = line.lastError();
-        return false;
-    }
-    return true;
+    return serialport::applyLineSettings(line, *settings_, dcb_, error);
 }
 
 bool CSerial::initDCB() {
-    if (!line_)
-        return false;
-    int error = 0;
-    const bool applied = applyLineSettings(*line_, error);
-    if (!applied) {
-        errno = error;
-        CheckApiResult(false, "CSerial::initDCB()");
-    }
-    if (monitor_)
-        monitor_->SetTitle(title());
-    // Converters on the line need a moment after a change of line parameters.
-    WaitMs(100, false);
-    return applied;
+    return serialport::initLine(*this, line_.get(), dcb_);
 }
 
 bool CSerial::open() {
@@ -291,82 +205,20 @@ bool CSerial::close() {
 }
 
 bool CSerial::setSettings(const CInterfaceSettings& settings) {
-    settings_->setPortName(settings.getPortName());
-    settings_->interfaceType = settings.interfaceType;
-    settings_->baudRate = settings.baudRate;
-    settings_->parity = settings.parity;
-    settings_->stopBits = settings.stopBits;
-    settings_->byteSize = settings.byteSize;
+    serialport::takeLineSettings(*settings_, settings);
     return initDCB();
 }
 
 void CSerial::saveSettings() {
-    IMainWindowServices* window = MainWindow();
-    if (!window)
-        return;
-    platform::IniFile& ini = window->settingsStore();
-    const std::string section = settings_->getPortName();
-    ini.writeString(section, "interfaceType", std::to_string(settings_->interfaceType));
-    ini.writeString(section, "baudRate", std::to_string(settings_->baudRate));
-    ini.writeString(section, "parity", std::to_string(settings_->parity));
-    ini.writeString(section, "stopBits", std::to_string(settings_->stopBits));
-    ini.writeString(section, "byteSize", std::to_string(settings_->byteSize));
-    ini.writeString(section, "protocol", std::to_string(settings_->protocol));
-    ini.writeString(section, "receiveBlock", BoolToStr(settings_->receiveBlock));
-    ini.writeString(section, "sendBlock", BoolToStr(settings_->sendBlock));
-    ini.flush();
+    serialport::saveSettings(*settings_);
 }
 
 bool CSerial::purge() {
-    return line_ && line_->purge(true, true);
+    return serialport::purge(line_.get());
 }
 
 bool CSerial::send(int count, bool throwOnError, std::uint8_t tag) {
-    std::lock_guard lock(transactionLock());
-    try {
-        if (count > kBufferSize)
-            throw CExceptions(format("Could not send %d bytes: the send buffer holds %d", count, kBufferSize),
-                              ClassNameOf(*this), EXC_WHERE, 0);
-        return settings_->sendBlock ? sendBlock(count, throwOnError, tag)
-                                    : sendBytes(count, throwOnError, tag);
-    } catch (...) {
-        rethrowWrapped(528);
-    }
-}
-
-bool CSerial::sendBlock(int count, bool throwOnError, std::uint8_t tag) {
-    count = std::max(count, 0);
-    long written = 0;
-    if (count > 0) {
-        written = line_ ? line_->write(sendBuffer(), static_cast<std::size_t>(count)) : -1;
-        if (written < 0) {
-            ReportApiError("WriteFile()", line_ ? line_->lastError() : EBADF);
-            written = 0;
-        }
-    }
-    monitor_->LogSent(sendBuffer(), static_cast<int>(written), tag);
-    if (written < count) {
-        if (throwOnError)
-            throw CExceptions(
-                format("Could not send all bytes (%d of %d send)", static_cast<int>(written), count),
-                ClassNameOf(*this), EXC_WHERE, 3);
-        return false;
-    }
-    return true;
-}
-
-bool CSerial::sendBytes(int count, bool throwOnError, std::uint8_t tag) {
-    for (int sent = 0; sent < count; ++sent) {
-        const long written = line_ ? line_->write(sendBuffer() + sent, 1) : -1;
-        if (written != 1) {
-            if (!throwOnError)
-                return false;
-            throw CExceptions(format("Could not send all bytes (%d of %d send)", sent, count),
-                              ClassNameOf(*this), EXC_WHERE, 3);
-        }
-    }
-    monitor_->LogSent(sendBuffer(), std::max(count, 0), tag);
-    return true;
+    return serialport::send(*this, line_.get(), count, throwOnError, tag);
 }
 
 std::uint8_t* CSerial::receive(int count, bool throwOnError, std::uint8_t tag) {

@@ -51,8 +51,6 @@ private:
     // Sets this port's line parameters on `line`; false with `error` (an errno) when it refuses them.
     bool applyLineSettings(platform::SerialLine& line, int& error);
     bool openLine();
-    bool sendBlock(int count, bool throwOnError, std::uint8_t tag);
-    bool sendBytes(int count, bool throwOnError, std::uint8_t tag);
     void receiveBlock(int count, bool throwOnError, std::uint8_t tag);
     void receiveBytes(int count, bool throwOnError, std::uint8_t tag);
     // Looks at the reply as it stands; raises the code-2 record of a known exception reply.

@@ -28,6 +28,15 @@ inline constexpr int WM_DOC_SETUP_CHANGED = 2044;    // channel or signal set-up
 inline constexpr int WM_DOC_PROGRESS = 2045;         // "Progress" changed; payload: the percentage
 inline constexpr int WM_DOC_APPLY_EDITS = 2046;      // about to commit; take over pending edits
 
+// What a property row sends with WM_DOC_DEFAULT_TAKEN, by address, valid while the message is handled:
+// the column's key name, the value taken, and mode 0 (set it in every point) or 1 (only in points
+// whose text in that column is empty).
+struct TMsgLookupProperty {
+    std::string key;
+    std::string value;
+    std::int32_t mode = 0;
+};
+
 // Nothing, a text (2030) or a 32-bit integer (2045).
 using TDocPayload = std::variant<std::monostate, std::string, std::int32_t>;
 

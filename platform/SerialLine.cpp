@@ -56,6 +56,10 @@ const std::vector<unsigned>& supportedBaudRates() {
     return rates;
 }
 
+unsigned maxBaudRate() {
+    return supportedBaudRates().back();
+}
+
 std::string lineSettingsProblem(const LineSettings& settings) {
     const auto& rates = supportedBaudRates();
     if (std::find(rates.begin(), rates.end(), settings.baudRate) == rates.end())

@@ -27,6 +27,8 @@ struct LineSettings {
 
 // Baud rates a line can be set to, ascending.
 const std::vector<unsigned>& supportedBaudRates();
+// The highest of them: the fastest any port can be set to.
+unsigned maxBaudRate();
 // Why a line cannot be set this way (English, for the trace); empty when it can.
 std::string lineSettingsProblem(const LineSettings& settings);
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the pictures of the image switch into Resources/Images/ as 24-bit BMP files.
+"""Draws the pictures of the image switch and the property row into Resources/Images/ as 24-bit BMP files.
 
-Our own simple drawings: a flat panel (unlit and lit) and a round lamp (green and red). Run it after
+Our own simple drawings: a flat panel (unlit and lit), a round lamp (green and red) and a check mark
+on a white ground (the row shows the ground colour, taken from the bottom-left pixel, as transparent). Run it after
 changing a drawing and commit the pictures with it. Needs Python 3 only.
 """
 import math
@@ -63,12 +64,26 @@ def lamp(fill, rim, shine):
     return pixels
 
 
+def check_mark(size, ink, ground):
+    """A thick tick: a short stroke down to the right, then a long one up to the right."""
+    a, b, c = (2.5, size * 0.55), (size * 0.4, size - 3.5), (size - 2.5, 3.0)
+
+    def near(px, py, p, q, width):
+        vx, vy = q[0] - p[0], q[1] - p[1]
+        t = max(0.0, min(1.0, ((px - p[0]) * vx + (py - p[1]) * vy) / (vx * vx + vy * vy)))
+        return math.hypot(px - (p[0] + t * vx), py - (p[1] + t * vy)) <= width
+
+    return [[ink if near(x, y, a, b, 1.6) or near(x, y, b, c, 1.6) else ground for x in range(size)]
+            for y in range(size)]
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     write_bmp(OUT / "transparent.bmp", panel((112, 112, 112), (80, 80, 80)))
     write_bmp(OUT / "transparentHight.bmp", panel((204, 228, 247), (0, 120, 215)))
     write_bmp(OUT / "green.bmp", lamp((0, 176, 0), (0, 100, 0), (170, 240, 170)))
     write_bmp(OUT / "red.bmp", lamp((220, 30, 30), (130, 0, 0), (250, 180, 180)))
+    write_bmp(OUT / "check.bmp", check_mark(16, (0, 140, 40), (255, 255, 255)))
 
 
 if __name__ == "__main__":

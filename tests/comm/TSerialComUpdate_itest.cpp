@@ -5,6 +5,8 @@
 #include "foundation/SLanguageManager.h"
 #include "support/FakeScreenServices.h"
 
+#include "support/PtyPair.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
-#include <pty.h>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -23,37 +24,8 @@ namespace {
 
 class UpdatePortOnPty : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char name[128] = {};
-        ASSERT_EQ(::openpty(&master_, &slave_, name, nullptr, nullptr), 0);
-        path_ = name;
-    }
-    void TearDown() override {
-        ::close(master_);
-        ::close(slave_);
-    }
-
-    // Waits until bytes the peer sent can be seen on the port's side.
-    void peerSends(const std::string& text) {
-        ASSERT_EQ(::write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        pollfd pfd{slave_, POLLIN, 0};
-        ASSERT_EQ(::poll(&pfd, 1, 1000), 1);
-    }
-
-    std::string peerReceives(std::size_t count) {
-        std::string got;
-        while (got.size() < count) {
-            pollfd pfd{master_, POLLIN, 0};
-            if (::poll(&pfd, 1, 1000) != 1)
-                break;
-            char buffer[64];
-            const ssize_t n = ::read(master_, buffer, std::min(sizeof buffer, count - got.size()));
-            if (n <= 0)
-                break;
-            got.append(buffer, static_cast<std::size_t>(n));
-        }
-        return got;
-    }
+    void peerSends(const std::string& text) { ASSERT_TRUE(pty_.peerSends(text)); }
+    std::string peerReceives(std::size_t count) { return pty_.peerReceives(count); }
 
     // The loader's reads return after 1 ms with what has come; it polls until it has enough.
     static std::string readUntil(platform::SerialLine& line, std::size_t count) {
@@ -71,9 +43,8 @@ protected:
 
     FakeScreenServices screen_;
     TSerialComUpdate port_;
-    int master_ = -1;
-    int slave_ = -1;
-    std::string path_;
+    PtyPair pty_;
+    const std::string path_ = pty_.path();
 };
 
 } // namespace
@@ -84,7 +55,7 @@ TEST_F(UpdatePortOnPty, OpensWithTheLoaderLine) {
     EXPECT_TRUE(screen_.boxes().empty());
 
     termios tio{};
-    ASSERT_EQ(::tcgetattr(slave_, &tio), 0);
+    ASSERT_EQ(::tcgetattr(pty_.slaveFd(), &tio), 0);
     EXPECT_EQ(::cfgetospeed(&tio), B57600);
     EXPECT_EQ(::cfgetispeed(&tio), B57600);
     EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));

@@ -2,6 +2,8 @@
 
 #include "platform/TermiosSerialLine.h"
 
+#include "support/PtyPair.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -10,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
-#include <pty.h>
 #include <string>
 #include <termios.h>
 #include <thread>
@@ -29,38 +30,14 @@ long long msSince(Clock::time_point start) {
 class PtyLine : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[128] = {};
-        ASSERT_EQ(::openpty(&master_, &slave_, name, nullptr, nullptr), 0);
-        path_ = name;
         ASSERT_TRUE(line_.open(path_)) << line_.lastErrorText();
     }
     void TearDown() override {
         line_.close();
-        ::close(master_);
-        ::close(slave_);
     }
 
-    // The pty hands bytes over asynchronously; wait until the line's side can see them.
-    void peerSends(const std::string& text) {
-        ASSERT_EQ(::write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        pollfd pfd{slave_, POLLIN, 0};
-        ASSERT_EQ(::poll(&pfd, 1, 1000), 1);
-    }
-
-    std::string peerReceives(std::size_t count) {
-        std::string got;
-        while (got.size() < count) {
-            pollfd pfd{master_, POLLIN, 0};
-            if (::poll(&pfd, 1, 1000) != 1)
-                break;
-            char buffer[256];
-            const ssize_t n = ::read(master_, buffer, std::min(sizeof buffer, count - got.size()));
-            if (n <= 0)
-                break;
-            got.append(buffer, static_cast<std::size_t>(n));
-        }
-        return got;
-    }
+    void peerSends(const std::string& text) { ASSERT_TRUE(pty_.peerSends(text)); }
+    std::string peerReceives(std::size_t count) { return pty_.peerReceives(count); }
 
     long readInto(std::string& out, std::size_t count) {
         std::vector<std::uint8_t> buffer(count);
@@ -69,9 +46,8 @@ protected:
         return n;
     }
 
-    int master_ = -1;
-    int slave_ = -1;
-    std::string path_;
+    PtyPair pty_;
+    const std::string path_ = pty_.path();
     TermiosSerialLine line_;
 };
 
@@ -108,7 +84,7 @@ TEST_F(PtyLine, BytesWithGapsShorterThanTheLimitAreAllCollected) {
     std::thread peer([this] {
         for (char c : std::string("12345")) {
             std::this_thread::sleep_for(20ms);
-            ASSERT_EQ(::write(master_, &c, 1), 1);
+            ASSERT_EQ(::write(pty_.masterFd(), &c, 1), 1);
         }
     });
     std::string got;
@@ -199,7 +175,7 @@ TEST_P(PtyLineAccepts, TheSettingsAndKeepsTheLineRaw) {
 
     // A pty forgets data bits and parity but keeps speed, stop bits and the input flags.
     termios tio{};
-    ASSERT_EQ(::tcgetattr(slave_, &tio), 0);
+    ASSERT_EQ(::tcgetattr(pty_.slaveFd(), &tio), 0);
     EXPECT_EQ(::cfgetospeed(&tio), GetParam().speed);
     EXPECT_EQ((tio.c_cflag & CSTOPB) != 0, s.stopBits == StopBits::Two);
     EXPECT_EQ((tio.c_iflag & (IXON | IXOFF)) == (IXON | IXOFF), s.flow == FlowControl::XonXoff);

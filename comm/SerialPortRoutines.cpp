@@ -1,0 +1,208 @@
+#include "comm/SerialPortRoutines.h"
+
+#include "foundation/ApiErrors.h"
+#include "foundation/CExceptions.h"
+#include "foundation/NumberRoutines.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/WaitAndAverage.h"
+#include "shell/IMainWindowServices.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+
+namespace serialport {
+namespace {
+
+bool toPlatformParity(std::uint8_t code, platform::Parity& parity) {
+    switch (code) {
+    case 0:
+        parity = platform::Parity::None;
+        return true;
+    case 1:
+        parity = platform::Parity::Odd;
+        return true;
+    case 2:
+        parity = platform::Parity::Even;
+        return true;
+    case 3:
+        parity = platform::Parity::Mark;
+        return true;
+    case 4:
+        parity = platform::Parity::Space;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool toPlatformStopBits(std::uint8_t code, platform::StopBits& stopBits) {
+    switch (code) {
+    case 0:
+        stopBits = platform::StopBits::One;
+        return true;
+    case 1:
+        stopBits = platform::StopBits::OnePointFive;
+        return true;
+    case 2:
+        stopBits = platform::StopBits::Two;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool sendBlock(CInterface& port, platform::SerialLine* line, int count, bool throwOnError, std::uint8_t tag) {
+    count = std::max(count, 0);
+    long written = 0;
+    if (count > 0) {
+        written = line ? line->write(port.sendBuffer(), static_cast<std::size_t>(count)) : -1;
+        if (written < 0) {
+            ReportApiError("WriteFile()", line ? line->lastError() : EBADF);
+            written = 0;
+        }
+    }
+    port.getComMonitor()->LogSent(port.sendBuffer(), static_cast<int>(written), tag);
+    if (written < count) {
+        if (throwOnError)
+            throw CExceptions(
+                format("Could not send all bytes (%d of %d send)", static_cast<int>(written), count),
+                ClassNameOf(port), EXC_WHERE, 3);
+        return false;
+    }
+    return true;
+}
+
+bool sendBytes(CInterface& port, platform::SerialLine* line, int count, bool throwOnError, std::uint8_t tag) {
+    for (int sent = 0; sent < count; ++sent) {
+        const long written = line ? line->write(port.sendBuffer() + sent, 1) : -1;
+        if (written != 1) {
+            if (!throwOnError)
+                return false;
+            throw CExceptions(format("Could not send all bytes (%d of %d send)", sent, count),
+                              ClassNameOf(port), EXC_WHERE, 3);
+        }
+    }
+    port.getComMonitor()->LogSent(port.sendBuffer(), std::max(count, 0), tag);
+    return true;
+}
+
+} // namespace
+
+std::string format(const char* fmt, ...) {
+    char buffer[256];
+    va_list args;
+    va_start(args, fmt);
+    int n = std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    va_end(args);
+    return n > 0 ? std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1))
+                 : std::string();
+}
+
+std::string title(const CInterfaceSettings& settings) {
+    return settings.getPortName() + ": " + std::to_string(settings.baudRate) + "Baud";
+}
+
+bool applyLineSettings(platform::SerialLine& line, const CInterfaceSettings& settings,
+                       platform::LineSettings& dcb, int& error) {
+    dcb = line.settings();
+    dcb.baudRate = settings.baudRate > 0 ? static_cast<unsigned>(settings.baudRate) : 0;
+    dcb.dataBits = settings.byteSize;
+    dcb.flow = platform::FlowControl::None;
+    if (!toPlatformParity(settings.parity, dcb.parity) ||
+        !toPlatformStopBits(settings.stopBits, dcb.stopBits)) {
+        error = EINVAL;
+        return false;
+    }
+    if (!line.configure(dcb)) {
+        error = line.lastError();
+        return false;
+    }
+    // The instruments' converters take no handshake: both modem lines stay off.
+    if (!line.setModemLines(false, false)) {
+        error = line.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool initLine(CInterface& port, platform::SerialLine* line, platform::LineSettings& dcb) {
+    if (!line)
+        return false;
+    int error = 0;
+    const bool applied = applyLineSettings(*line, *port.getSettings(), dcb, error);
+    if (!applied) {
+        errno = error;
+        CheckApiResult(false, "CSerial::initDCB()");
+    }
+    if (TComMonitor* monitor = port.getComMonitor())
+        monitor->SetTitle(title(*port.getSettings()));
+    // Converters on the line need a moment after a change of line parameters.
+    WaitMs(100, false);
+    return applied;
+}
+
+void takeLineSettings(CInterfaceSettings& own, const CInterfaceSettings& from) {
+    own.setPortName(from.getPortName());
+    own.interfaceType = from.interfaceType;
+    own.baudRate = from.baudRate;
+    own.parity = from.parity;
+    own.stopBits = from.stopBits;
+    own.byteSize = from.byteSize;
+}
+
+void saveSettings(const CInterfaceSettings& settings) {
+    IMainWindowServices* window = MainWindow();
+    if (!window)
+        return;
+    platform::IniFile& ini = window->settingsStore();
+    const std::string section = settings.getPortName();
+    ini.writeString(section, "interfaceType", std::to_string(settings.interfaceType));
+    ini.writeString(section, "baudRate", std::to_string(settings.baudRate));
+    ini.writeString(section, "parity", std::to_string(settings.parity));
+    ini.writeString(section, "stopBits", std::to_string(settings.stopBits));
+    ini.writeString(section, "byteSize", std::to_string(settings.byteSize));
+    ini.writeString(section, "protocol", std::to_string(settings.protocol));
+    ini.writeString(section, "receiveBlock", BoolToStr(settings.receiveBlock));
+    ini.writeString(section, "sendBlock", BoolToStr(settings.sendBlock));
+    ini.flush();
+}
+
+bool purge(platform::SerialLine* line) {
+    return line && line->purge(true, true);
+}
+
+bool send(CInterface& port, platform::SerialLine* line, int count, bool throwOnError, std::uint8_t tag) {
+    std::lock_guard lock(port.transactionLock());
+    try {
+        if (count > CInterface::kBufferSize)
+            throw CExceptions(
+                format("Could not send %d bytes: the send buffer holds %d", count, CInterface::kBufferSize),
+                ClassNameOf(port), EXC_WHERE, 0);
+        return port.getSettings()->sendBlock ? sendBlock(port, line, count, throwOnError, tag)
+                                             : sendBytes(port, line, count, throwOnError, tag);
+    } catch (...) {
+        rethrowWrapped(port, 528);
+    }
+}
+
+void rethrowWrapped(const CInterface& port, int textNumber) {
+    try {
+        throw;
+    } catch (int) {
+        throw;
+    } catch (CExceptions& e) {
+        CExceptions chain = e;
+        chain.AddException(GetText(textNumber), ClassNameOf(port), EXC_WHERE, 0);
+        throw chain;
+    } catch (const std::exception& e) {
+        throw CExceptions(GetText(textNumber) + " " + e.what(), ClassNameOf(port), EXC_WHERE, 0);
+    } catch (...) {
+        throw CExceptions(GetText(textNumber) + GetText(481), ClassNameOf(port), EXC_WHERE, 0);
+    }
+}
+
+} // namespace serialport

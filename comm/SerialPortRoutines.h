@@ -1,0 +1,50 @@
+#pragma once
+// What the serial ports of both instrument series do alike, written once so that the second-series
+// port runs the first series' code: the line parameters from the settings, setting up the line
+// after a change, sending the send buffer, the settings section, purging, and wrapping a failure
+// with the operation's text. Each port keeps its own state and hands it in.
+
+#include "comm/CInterface.h"
+#include "comm/CInterfaceSettings.h"
+#include "platform/SerialLine.h"
+
+#include <cstdint>
+#include <string>
+
+namespace serialport {
+
+// printf into a text (at most 255 characters).
+std::string format(const char* fmt, ...);
+
+// The monitor window's title: port name, ": ", baud rate, "Baud".
+std::string title(const CInterfaceSettings& settings);
+
+// Sets the settings' baud rate, data bits, parity and stop bits on `line`, without handshake and with
+// both modem lines off; `dcb` keeps what was asked. False with `error` (an errno) when refused.
+bool applyLineSettings(platform::SerialLine& line, const CInterfaceSettings& settings,
+                       platform::LineSettings& dcb, int& error);
+
+// The ports' initDCB: applies the port's settings to its line (a refusal goes to CheckApiResult as
+// "CSerial::initDCB()"), retitles the monitor and gives the converters their 100 ms. False without a
+// line or when the line refused.
+bool initLine(CInterface& port, platform::SerialLine* line, platform::LineSettings& dcb);
+
+// setSettings' copy: port name, interface type and line parameters; protocol and block flags stay.
+void takeLineSettings(CInterfaceSettings& own, const CInterfaceSettings& from);
+
+// Writes the port's section of the main window's settings store and flushes it.
+void saveSettings(const CInterfaceSettings& settings);
+
+// Discards both directions of the line; false without a line.
+bool purge(platform::SerialLine* line);
+
+// The ports' send: writes the first `count` bytes of the port's send buffer in one call or byte by
+// byte (the settings' sendBlock), logs them to the port's monitor, refuses a count beyond the buffer
+// and raises the code-3 record of an incomplete write with throwOnError. Wrapped with text 528.
+bool send(CInterface& port, platform::SerialLine* line, int count, bool throwOnError, std::uint8_t tag);
+
+// Inside a catch: throws the caught failure on with a record of text `textNumber` appended (a chain),
+// or as a new chain starting with that text; a plain integer (the ports' repeat limits) goes on as it is.
+[[noreturn]] void rethrowWrapped(const CInterface& port, int textNumber);
+
+} // namespace serialport
