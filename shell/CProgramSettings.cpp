@@ -2,6 +2,7 @@
 
 #include "foundation/SLanguageManager.h"
 #include "platform/Folders.h"
+#include "shell/IShellDeviceList.h"
 
 #include <algorithm>
 
@@ -47,6 +48,13 @@ void CProgramSettings::Save(platform::IniFile& store) const {
     store.writeString(kSection, "interfacePort", interfacePort);
     SLanguageManager::GetInstance();
     store.writeString("LanguageSelected", "Language", SLanguageManager::GetLanguage());
+}
+
+void CProgramSettings::WriteSettingsFile(platform::IniFile& store) const {
+    Save(store);
+    store.flush();
+    if (IShellDeviceList* devices = ShellDeviceList())
+        devices->saveAllDevices();
 }
 
 std::string CProgramSettings::GetUpdateLocation(const platform::IniFile& store) {

@@ -37,6 +37,10 @@ public:
     // Writes "Programm" in its fixed order, interfacePort last, and the text table's language.
     void Save(platform::IniFile& store) const;
 
+    // The whole save: Save, flush the file, then every device writes its section into the store
+    // (those reach the file at the next flush). Throws std::runtime_error when the file can't be written.
+    void WriteSettingsFile(platform::IniFile& store) const;
+
     // UpdateLocation, defaulting an empty one to the working folder's SWUpdate/.
     std::string GetUpdateLocation(const platform::IniFile& store);
 

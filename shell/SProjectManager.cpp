@@ -111,6 +111,13 @@ void SProjectManager::AddToReferenceList(const std::string& serial) {
             throw CExceptions("SProjectManager::AddToReferenceList failed (no reference list)",
                               ClassNameOf(*this), EXC_WHERE, 0);
         list->AddDevice(serial);
+        if (list->IsModified()) {
+            // The file was not written: the device is not on the list the next start reads either.
+            list->GetDevices().pop_back();
+            list->SetModified(false);
+            throw CExceptions("SProjectManager::AddToReferenceList failed (list not written)",
+                              ClassNameOf(*this), EXC_WHERE, 0);
+        }
         Screen().messageBox(GetText(771), GetText(164), MsgButtons::Ok, MsgIcon::None);
     } catch (...) {
         Screen().messageBox(GetText(772), GetText(91), MsgButtons::Ok, MsgIcon::None);
