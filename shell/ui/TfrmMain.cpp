@@ -92,6 +92,11 @@ TfrmMain::~TfrmMain() {
     }
     if (MainWindow() == this)
         InstallMainWindow(nullptr);
+    // The grid's view and model read the core grid, a member that goes before the base class takes the
+    // child widgets down: they go now.
+    delete takeCentralWidget();
+    delete gridModel_;
+    gridModel_ = nullptr;
 }
 
 void TfrmMain::buildForm() {

@@ -9,6 +9,14 @@
 #include <sstream>
 #include <string>
 
+// A file of Resources/ beside the test executable.
+inline std::string ProgramResource(const std::filesystem::path& relative) {
+    std::ifstream in(platform::resourcesFolder() / relative, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 inline std::string ProgramTextTable() {
     std::ifstream in(platform::resourcesFolder() / "Languages" / "Translation.xml", std::ios::binary);
     std::ostringstream text;
