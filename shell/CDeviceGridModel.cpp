@@ -45,7 +45,9 @@ void CDeviceGridModel::ClearDeviceGrid() {
     changed();
 }
 
-void CDeviceGridModel::Repaint() { changed(); }
+void CDeviceGridModel::Repaint() {
+    changed();
+}
 
 void CDeviceGridModel::changed() {
     if (listener_)

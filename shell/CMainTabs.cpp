@@ -19,7 +19,7 @@ std::vector<TabSheet> TTabSheetSet::Sheets() const {
 }
 
 CMainTabs::CMainTabs()
-    : table_{tsStartUp, tsConnection, tsDevice, tsDeviceTrelvan, tsS4_LookupSheet,
+    : table_{tsStartUp, tsConnection, tsDevice,     tsDeviceTrelvan, tsS4_LookupSheet,
              tsMixer,   tsJustieren,  tsDataLogger, tsParameter} {
     TabSetAll = makeSet({tsStartUp, tsConnection, tsDevice, tsDeviceTrelvan, tsS4_LookupSheet, tsMixer,
                          tsJustieren, tsDataLogger, tsParameter});
@@ -32,8 +32,11 @@ CMainTabs::CMainTabs()
 
 std::vector<TabSheet> CMainTabs::TabsOfRecording(int caller) {
     switch (caller) {
-    case 0: return {tsJustieren, tsMixer, tsConnection, tsParameter};
-    case 1: return {tsJustieren, tsDataLogger, tsConnection, tsParameter};
-    default: return {};
+    case 0:
+        return {tsJustieren, tsMixer, tsConnection, tsParameter};
+    case 1:
+        return {tsJustieren, tsDataLogger, tsConnection, tsParameter};
+    default:
+        return {};
     }
 }

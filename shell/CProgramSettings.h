@@ -17,7 +17,7 @@ class CProgramSettings {
 public:
     int Top = 0;
     int Left = 0;
-    int interfaceIndex = -1;  // the port box item; -1 none
+    int interfaceIndex = -1;   // the port box item; -1 none
     std::string interfacePort; // the selected port's path: the box's items change between runs
     int FilterMode = 0;        // 0 off, 1 medium, 2 slow
     int Monitor = 0;           // check mark of the serial monitor entry
@@ -50,5 +50,6 @@ public:
                                         int screenHeight);
     // The port box item to select: the stored path wins (and is appended to the ports when the system
     // no longer lists it), else the stored index when it lies in the box, else -1.
-    static int SelectPort(std::vector<std::string>& ports, int interfaceIndex, const std::string& interfacePort);
+    static int SelectPort(std::vector<std::string>& ports, int interfaceIndex,
+                          const std::string& interfacePort);
 };

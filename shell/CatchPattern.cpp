@@ -22,9 +22,15 @@ std::string describe(const CExceptions& chain) {
 
 } // namespace
 
-int ExceptionsWindowOpenCount() { return openCount.load(); }
-void ExceptionsWindowCreated() { ++openCount; }
-void ExceptionsWindowDestroyed() { --openCount; }
+int ExceptionsWindowOpenCount() {
+    return openCount.load();
+}
+void ExceptionsWindowCreated() {
+    ++openCount;
+}
+void ExceptionsWindowDestroyed() {
+    --openCount;
+}
 
 bool ShowInExceptionsWindow(const CExceptions& chain) {
     if (ExceptionsWindowOpenCount() >= 1) {
@@ -64,6 +70,6 @@ void ShowCaughtException(std::exception_ptr caught, const std::string& handlerCl
 
 std::string AppExceptionText(const std::string& exceptionClass, const std::string& message,
                              const std::string& senderClass) {
-    return GetText(123) + exceptionClass + "->" + GetText(124) + message + "->Stack-Trace:" + "Sender:" +
-           senderClass;
+    return GetText(123) + exceptionClass + "->" + GetText(124) + message +
+           "->Stack-Trace:" + "Sender:" + senderClass;
 }

@@ -3,7 +3,8 @@
 // window exists, so that a failure repeating under a timer does not stack modal windows. What is not
 // shown goes to the trace sink. A core catch site reads:
 //
-//     try { ... } catch (...) { ShowCaughtException(std::current_exception(), ClassNameOf(*this), EXC_WHERE); }
+//     try { ... } catch (...) { ShowCaughtException(std::current_exception(), ClassNameOf(*this), EXC_WHERE);
+//     }
 //
 // The error is not thrown on; the handler goes on after its protected block.
 

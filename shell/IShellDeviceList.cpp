@@ -6,5 +6,9 @@ namespace {
 std::atomic<IShellDeviceList*> installed{nullptr};
 }
 
-IShellDeviceList* ShellDeviceList() { return installed.load(); }
-void InstallShellDeviceList(IShellDeviceList* devices) { installed.store(devices); }
+IShellDeviceList* ShellDeviceList() {
+    return installed.load();
+}
+void InstallShellDeviceList(IShellDeviceList* devices) {
+    installed.store(devices);
+}

@@ -1,9 +1,9 @@
 #include "shell/SProjectManager.h"
 
-#include "foundation/CExceptions.h"
 #include "comm/TComMonitor.h"
 #include "correction/TDocRefDeviceList.h"
 #include "foundation/ApiErrors.h"
+#include "foundation/CExceptions.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "platform/Folders.h"

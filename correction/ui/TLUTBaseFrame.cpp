@@ -7,6 +7,8 @@ TLUTBaseFrame::TLUTBaseFrame(QWidget* owner) : TBaseFrame(owner) {
 
 TLUTBaseFrame::~TLUTBaseFrame() = default;
 
-std::string TLUTBaseFrame::GetTitle() { return {}; }
+std::string TLUTBaseFrame::GetTitle() {
+    return {};
+}
 
 void TLUTBaseFrame::UpdateLanguage() {}

@@ -7,6 +7,8 @@ TDataloggerFrame::TDataloggerFrame(QWidget* owner) : TBaseFrame(owner) {
 
 TDataloggerFrame::~TDataloggerFrame() = default;
 
-std::string TDataloggerFrame::GetTitle() { return {}; }
+std::string TDataloggerFrame::GetTitle() {
+    return {};
+}
 
 void TDataloggerFrame::UpdateLanguage() {}

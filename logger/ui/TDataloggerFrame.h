@@ -1,5 +1,6 @@
 #pragma once
-// The data-logger tab's frame. So far it hosts no logger project: nothing records, so closing is always allowed and the run state is always 2 (stopped).
+// The data-logger tab's frame. So far it hosts no logger project: nothing records, so closing is always
+// allowed and the run state is always 2 (stopped).
 
 #include "foundation/ui/TBaseFrame.h"
 

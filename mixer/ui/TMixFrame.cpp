@@ -7,6 +7,8 @@ TMixFrame::TMixFrame(QWidget* owner) : TBaseFrame(owner) {
 
 TMixFrame::~TMixFrame() = default;
 
-std::string TMixFrame::GetTitle() { return {}; }
+std::string TMixFrame::GetTitle() {
+    return {};
+}
 
 void TMixFrame::UpdateLanguage() {}

@@ -17,6 +17,8 @@ TParameterFrame::TParameterFrame(QWidget* owner) : TBaseFrame(owner) {
 
 TParameterFrame::~TParameterFrame() = default;
 
-std::string TParameterFrame::GetTitle() { return {}; }
+std::string TParameterFrame::GetTitle() {
+    return {};
+}
 
 void TParameterFrame::UpdateLanguage() {}

@@ -9,7 +9,9 @@ TDeviceGridTableModel::TDeviceGridTableModel(CDeviceGridModel& grid, QObject* pa
     });
 }
 
-TDeviceGridTableModel::~TDeviceGridTableModel() { grid_.SetChangeListener(nullptr); }
+TDeviceGridTableModel::~TDeviceGridTableModel() {
+    grid_.SetChangeListener(nullptr);
+}
 
 int TDeviceGridTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : grid_.RowCount() - 1;

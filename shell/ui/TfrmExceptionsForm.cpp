@@ -65,9 +65,13 @@ TfrmExceptionsForm::TfrmExceptionsForm(const std::string& exceptionMessage, QWid
     FormCreate(CExceptionsFormText::ForMessage(exceptionMessage));
 }
 
-TfrmExceptionsForm::~TfrmExceptionsForm() { ExceptionsWindowDestroyed(); }
+TfrmExceptionsForm::~TfrmExceptionsForm() {
+    ExceptionsWindowDestroyed();
+}
 
-int TfrmExceptionsForm::GetOpenCount() { return ExceptionsWindowOpenCount(); }
+int TfrmExceptionsForm::GetOpenCount() {
+    return ExceptionsWindowOpenCount();
+}
 
 void TfrmExceptionsForm::FormCreate(const CExceptionsFormText& text) {
     text_ = text;

@@ -40,15 +40,17 @@
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 } // namespace
 
 TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     buildForm();
     if (TTarvoApplication* app = TTarvoApplication::Instance())
-        previousHandler_ =
-            app->SetExceptionHandler([this](QObject* sender, const std::exception& e) { AppException(sender, e); });
+        previousHandler_ = app->SetExceptionHandler(
+            [this](QObject* sender, const std::exception& e) { AppException(sender, e); });
     platform::trace("Main Window Konstruktor");
     setWindowTitle("get Tarvo");
     // The store reads the settings file before the program state is made from it, so the program
@@ -168,7 +170,8 @@ void TfrmMain::buildForm() {
     StringGridDeviceConnections->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGridDeviceConnections->verticalHeader()->hide();
     StringGridDeviceConnections->verticalHeader()->setDefaultSectionSize(19);
-    static const int widths[CDeviceGridModel::kColumns] = {22, 25, 49, 79, 56, 73, 85, 68, 39, 37, 45, 37, 179};
+    static const int widths[CDeviceGridModel::kColumns] = {22, 25, 49, 79, 56, 73, 85,
+                                                           68, 39, 37, 45, 37, 179};
     for (int c = 0; c < CDeviceGridModel::kColumns; ++c)
         StringGridDeviceConnections->setColumnWidth(c, widths[c]);
     setCentralWidget(central);
@@ -264,7 +267,8 @@ void TfrmMain::FormShow() {
 void TfrmMain::closeEvent(QCloseEvent* event) {
     std::vector<std::function<bool()>> frames;
     if (JustierFrame)
-        frames.emplace_back(adjustFrameCanClose ? adjustFrameCanClose : [this] { return JustierFrame->CanClose(); });
+        frames.emplace_back(adjustFrameCanClose ? adjustFrameCanClose
+                                                : [this] { return JustierFrame->CanClose(); });
     if (DataloggerFrame)
         frames.emplace_back(loggerFrameCanClose ? loggerFrameCanClose
                                                 : [this] { return DataloggerFrame->CanClose(); });
@@ -304,7 +308,8 @@ void TfrmMain::LoadSettings() {
         screen = primary->availableGeometry();
     const TWindowPlacement place = CProgramSettings::PlaceWindow(settings_.Left, settings_.Top, width(),
                                                                  height(), screen.width(), screen.height());
-    move(place.centred ? screen.x() + place.left : place.left, place.centred ? screen.y() + place.top : place.top);
+    move(place.centred ? screen.x() + place.left : place.left,
+         place.centred ? screen.y() + place.top : place.top);
 
     std::vector<std::string> ports = portBoxItems();
     const int index = CProgramSettings::SelectPort(ports, settings_.interfaceIndex, settings_.interfacePort);
@@ -323,7 +328,9 @@ void TfrmMain::SaveSettings() {
     settings_.WriteSettingsFile(StaticIniFile);
 }
 
-std::string TfrmMain::GetUpdateLocation() { return settings_.GetUpdateLocation(StaticIniFile); }
+std::string TfrmMain::GetUpdateLocation() {
+    return settings_.GetUpdateLocation(StaticIniFile);
+}
 
 void TfrmMain::ApplyLanguageTexts() {
     static const int tabTexts[CMainTabs::kSheetCount] = {1, 2, 3, 4, 0, 1058, 5, 6, 7};
@@ -336,12 +343,15 @@ void TfrmMain::ApplyLanguageTexts() {
     MenuItemExtras->setTitle(qs(GetText(55)));
     MenuItemExtras_ShowSerialMonitor->setText(qs(GetText(57)));
     MenuItemExtras_ReferenceDeviceList->setText(qs(GetText(58)));
-    for (TBaseFrame* frame : std::initializer_list<TBaseFrame*>{JustierFrame, DataloggerFrame, ParameterFrame, MixerFrame})
+    for (TBaseFrame* frame :
+         std::initializer_list<TBaseFrame*>{JustierFrame, DataloggerFrame, ParameterFrame, MixerFrame})
         if (frame)
             frame->UpdateLanguage();
 }
 
-void TfrmMain::ClearDeviceGrid() { grid_.ClearDeviceGrid(); }
+void TfrmMain::ClearDeviceGrid() {
+    grid_.ClearDeviceGrid();
+}
 
 void TfrmMain::ShowTabs(const TTabSheetSet& set) {
     for (TabSheet sheet : set.Sheets())
@@ -357,13 +367,21 @@ std::vector<std::string> TfrmMain::portBoxItems() const {
 
 // ---- IMainWindowServices
 
-std::string TfrmMain::comPortText() const { return cboComPort->currentText().toStdString(); }
+std::string TfrmMain::comPortText() const {
+    return cboComPort->currentText().toStdString();
+}
 
-int TfrmMain::findComPort(const std::string& portName) const { return cboComPort->findText(qs(portName)); }
+int TfrmMain::findComPort(const std::string& portName) const {
+    return cboComPort->findText(qs(portName));
+}
 
-void TfrmMain::selectComPort(int index) { cboComPort->setCurrentIndex(index); }
+void TfrmMain::selectComPort(int index) {
+    cboComPort->setCurrentIndex(index);
+}
 
-bool TfrmMain::isCommTimerEnabled() const { return timerEnabled_.load(); }
+bool TfrmMain::isCommTimerEnabled() const {
+    return timerEnabled_.load();
+}
 
 void TfrmMain::setCommTimerEnabled(bool enabled) {
     timerEnabled_ = enabled;
@@ -379,11 +397,17 @@ void TfrmMain::setCommTimerEnabled(bool enabled) {
         QMetaObject::invokeMethod(this, apply, Qt::QueuedConnection);
 }
 
-void TfrmMain::setDeviceGridRowCount(int rows) { grid_.SetRowCount(rows); }
+void TfrmMain::setDeviceGridRowCount(int rows) {
+    grid_.SetRowCount(rows);
+}
 
-void TfrmMain::setDeviceGridCell(int column, int row, const std::string& text) { grid_.SetCell(column, row, text); }
+void TfrmMain::setDeviceGridCell(int column, int row, const std::string& text) {
+    grid_.SetCell(column, row, text);
+}
 
-void TfrmMain::repaintDeviceGrid() { grid_.Repaint(); }
+void TfrmMain::repaintDeviceGrid() {
+    grid_.Repaint();
+}
 
 void TfrmMain::SetStatusText(int panel, const std::string& text) {
     if (panel == 0)
@@ -392,7 +416,9 @@ void TfrmMain::SetStatusText(int panel, const std::string& text) {
         StatusPanel1->setText(qs(GetText(76) + text));
 }
 
-void TfrmMain::EnableSearchControls(bool idle) { cboComPort->setEnabled(idle); }
+void TfrmMain::EnableSearchControls(bool idle) {
+    cboComPort->setEnabled(idle);
+}
 
 void TfrmMain::btnSearchEndClick() {
     // The bus search and its controls come with the communication state machine.
@@ -417,9 +443,13 @@ void TfrmMain::SetTabSheetVisible(int sheet, bool visible) {
         pcCtrl->setTabVisible(sheet, visible);
 }
 
-bool TfrmMain::isSerialMonitorChecked() const { return MenuItemExtras_ShowSerialMonitor->isChecked(); }
+bool TfrmMain::isSerialMonitorChecked() const {
+    return MenuItemExtras_ShowSerialMonitor->isChecked();
+}
 
-void TfrmMain::setSerialMonitorChecked(bool checked) { MenuItemExtras_ShowSerialMonitor->setChecked(checked); }
+void TfrmMain::setSerialMonitorChecked(bool checked) {
+    MenuItemExtras_ShowSerialMonitor->setChecked(checked);
+}
 
 void TfrmMain::ShowReferenceDeviceListWindow() {
     auto* frame = new TRefDeviceList(nullptr);

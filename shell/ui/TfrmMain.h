@@ -76,7 +76,8 @@ public:
     void SetStatusText(int panel, const std::string& text) override;
     void EnableSearchControls(bool idle) override;
     void btnSearchEndClick() override;
-    bool CheckSerialNumberReadback(int address, const std::string& expectedSerial, CDeviceNew* device) override;
+    bool CheckSerialNumberReadback(int address, const std::string& expectedSerial,
+                                   CDeviceNew* device) override;
     void LoadDeviceGrid() override;
     std::string GetExternalReferenceFile() const override { return settings_.ExternalReferenceFile; }
     void SetExternalReferenceFile(const std::string& fileName) override {

@@ -4,10 +4,12 @@
 
 TEST(CMainTabs, TheTabSetsHoldTheirSheetsWithTheirPageIndices) {
     CMainTabs tabs;
-    EXPECT_EQ(tabs.TabSetAll.Sheets(), std::vector<TabSheet>(tabs.TabSheetTable().begin(), tabs.TabSheetTable().end()));
+    EXPECT_EQ(tabs.TabSetAll.Sheets(),
+              std::vector<TabSheet>(tabs.TabSheetTable().begin(), tabs.TabSheetTable().end()));
     EXPECT_EQ(tabs.TabSetStartUp.Sheets(), std::vector<TabSheet>{tsConnection});
     EXPECT_EQ(tabs.TabSetConnection.Sheets(), std::vector<TabSheet>{tsConnection});
-    const std::vector<TabSheet> dravo{tsConnection, tsDevice, tsJustieren, tsDataLogger, tsParameter, tsMixer};
+    const std::vector<TabSheet> dravo{tsConnection, tsDevice,    tsJustieren,
+                                      tsDataLogger, tsParameter, tsMixer};
     EXPECT_EQ(tabs.TabSetDravo3.Sheets(), dravo);
     EXPECT_EQ(tabs.TabSetDravo.Sheets(), dravo);
     EXPECT_EQ(tabs.TabSetTrelvan.Sheets(),

@@ -20,19 +20,21 @@ struct PlacementCase {
 class PlaceWindowTest : public ::testing::TestWithParam<PlacementCase> {};
 
 // Window 400 x 300 on a 1000 x 800 screen: its centre lies 200 right of and 150 below (left, top).
-INSTANTIATE_TEST_SUITE_P(
-    Positions, PlaceWindowTest,
-    ::testing::Values(PlacementCase{"fits", 100, 50, false}, PlacementCase{"left -1", -1, 50, true},
-                      PlacementCase{"top -1", 100, -1, true}, PlacementCase{"centre just inside", 799, 649, false},
-                      PlacementCase{"centre on the right edge", 800, 50, true},
-                      PlacementCase{"centre below", 100, 650, true}, PlacementCase{"origin", 0, 0, false}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Positions, PlaceWindowTest,
+                         ::testing::Values(PlacementCase{"fits", 100, 50, false},
+                                           PlacementCase{"left -1", -1, 50, true},
+                                           PlacementCase{"top -1", 100, -1, true},
+                                           PlacementCase{"centre just inside", 799, 649, false},
+                                           PlacementCase{"centre on the right edge", 800, 50, true},
+                                           PlacementCase{"centre below", 100, 650, true},
+                                           PlacementCase{"origin", 0, 0, false}),
+                         [](const auto& info) {
+                             std::string name = info.param.what;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
 
 TEST_P(PlaceWindowTest, CentresUnlessTheWindowsCentreLiesOnTheScreen) {
     const PlacementCase& c = GetParam();
@@ -125,12 +127,15 @@ TEST_F(ProgramSettingsFileTest, SavingWritesTheKeysInOrderThenTheLanguageThenEve
     settings.Load(store);
     settings.WriteSettingsFile(store); // the close
     settings.WriteSettingsFile(store); // the window's destruction
-    store.flush();                      // the store as it goes
+    store.flush();                     // the store as it goes
 
     std::string masked;
     std::istringstream lines(fileText());
     for (std::string line; std::getline(lines, line);)
-        masked += (line.rfind("Top=", 0) == 0 ? "Top=*" : line.rfind("Left=", 0) == 0 ? "Left=*" : line) + "\n";
+        masked += (line.rfind("Top=", 0) == 0    ? "Top=*"
+                   : line.rfind("Left=", 0) == 0 ? "Left=*"
+                                                 : line) +
+                  "\n";
     EXPECT_EQ(masked, "[Programm]\n"
                       "Top=*\n"
                       "Left=*\n"

@@ -66,8 +66,8 @@ TEST(CatchPattern, WhileAWindowExistsNothingMoreIsShown) {
 TEST(CatchPattern, TheApplicationHandlersTextEndsWithTheSendersClass) {
     SLanguageManager::DeleteInstance();
     const std::string withSender = AppExceptionText("std::out_of_range", "vector index", "QTimer");
-    EXPECT_EQ(withSender,
-              GetText(123) + "std::out_of_range->" + GetText(124) + "vector index->Stack-Trace:Sender:QTimer");
+    EXPECT_EQ(withSender, GetText(123) + "std::out_of_range->" + GetText(124) +
+                              "vector index->Stack-Trace:Sender:QTimer");
     const std::string without = AppExceptionText("std::out_of_range", "vector index", "");
     EXPECT_EQ(without.substr(without.size() - 7), "Sender:");
     SLanguageManager::DeleteInstance();

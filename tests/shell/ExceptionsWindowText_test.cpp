@@ -10,12 +10,24 @@ TEST(CExceptionsFormText, ThreeRecordsShowTheNewestAsSummaryAndNumberTheChainNew
     chain.AddException("refresh failed", "TfrmMain", "TfrmMain", 77, 0);
     const CExceptionsFormText text = CExceptionsFormText::ForChain(chain);
     EXPECT_EQ(text.summary, "refresh failed (TfrmMain)");
-    const std::vector<std::string> expected{
-        "1. Exception:", "Message: refresh failed",      "Class: TfrmMain",      "File: TfrmMain",
-        "Line: 77",      std::string(24, '-'),           "2. Exception:",        "Message: read failed",
-        "Class: CDeviceDravo4", "File: CDeviceDravo4",   "Line: 340",            std::string(24, '-'),
-        "3. Exception:", "Message: port did not answer", "Class: CSerial",       "File: CSerial",
-        "Line: 120",     std::string(24, '-')};
+    const std::vector<std::string> expected{"1. Exception:",
+                                            "Message: refresh failed",
+                                            "Class: TfrmMain",
+                                            "File: TfrmMain",
+                                            "Line: 77",
+                                            std::string(24, '-'),
+                                            "2. Exception:",
+                                            "Message: read failed",
+                                            "Class: CDeviceDravo4",
+                                            "File: CDeviceDravo4",
+                                            "Line: 340",
+                                            std::string(24, '-'),
+                                            "3. Exception:",
+                                            "Message: port did not answer",
+                                            "Class: CSerial",
+                                            "File: CSerial",
+                                            "Line: 120",
+                                            std::string(24, '-')};
     EXPECT_EQ(text.detailLines, expected);
     std::string clip;
     for (const std::string& line : expected)

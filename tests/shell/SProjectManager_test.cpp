@@ -71,12 +71,14 @@ TEST_F(SProjectManagerTest, TheProgramStateWaitsForTheMainWindow) {
 TEST_F(SProjectManagerTest, ARecordingHidesItsTabsAndAnyOtherCallerChangesNone) {
     FakeMainWindowServices window;
     SProjectManager::GetInstance()->SetTabsVisible(false, 0);
-    EXPECT_EQ(window.tabSwitches, (std::vector<std::pair<int, bool>>{
-                                      {tsJustieren, false}, {tsMixer, false}, {tsConnection, false}, {tsParameter, false}}));
+    EXPECT_EQ(window.tabSwitches,
+              (std::vector<std::pair<int, bool>>{
+                  {tsJustieren, false}, {tsMixer, false}, {tsConnection, false}, {tsParameter, false}}));
     window.tabSwitches.clear();
     SProjectManager::GetInstance()->SetTabsVisible(true, 1);
-    EXPECT_EQ(window.tabSwitches, (std::vector<std::pair<int, bool>>{
-                                      {tsJustieren, true}, {tsDataLogger, true}, {tsConnection, true}, {tsParameter, true}}));
+    EXPECT_EQ(window.tabSwitches,
+              (std::vector<std::pair<int, bool>>{
+                  {tsJustieren, true}, {tsDataLogger, true}, {tsConnection, true}, {tsParameter, true}}));
     window.tabSwitches.clear();
     SProjectManager::GetInstance()->SetTabsVisible(false, 2);
     EXPECT_TRUE(window.tabSwitches.empty());
@@ -102,13 +104,12 @@ struct ScriptedAddressDevice {
     std::function<bool(int)> change = [](int) { return true; };
     std::vector<int> changes;
     void run(int newAddress) {
-        SProjectManager::GetInstance()->ChangeModbusAddressBy(
-            [this] { return address; },
-            [this](int a) {
-                changes.push_back(a);
-                return change(a);
-            },
-            newAddress);
+        SProjectManager::GetInstance()->ChangeModbusAddressBy([this] { return address; },
+                                                              [this](int a) {
+                                                                  changes.push_back(a);
+                                                                  return change(a);
+                                                              },
+                                                              newAddress);
     }
 };
 

@@ -83,7 +83,8 @@ TEST(TfrmExceptionsForm, TwoTimersThrowingForASecondOpenOneWindowAndAfterItsClos
     });
     std::size_t mostWindows = 0;
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] { mostWindows = std::max(mostWindows, exceptionsWindows().size()); });
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&] { mostWindows = std::max(mostWindows, exceptionsWindows().size()); });
     // The first window's own event loop runs the timers on; after a second they stop and the window is
     // closed by its close box.
     QTimer::singleShot(1000, [&] {

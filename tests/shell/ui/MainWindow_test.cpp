@@ -2,10 +2,10 @@
 #include "shell/ui/TfrmMain.h"
 
 #include "../ShellTestTexts.h"
+#include "correction/TDocRefDeviceList.h"
 #include "foundation/SLanguageManager.h"
 #include "shell/CMainTabs.h"
 #include "shell/SProjectManager.h"
-#include "correction/TDocRefDeviceList.h"
 #include "support/FakeScreenServices.h"
 
 #include <QAction>
@@ -86,8 +86,9 @@ TEST_F(MainWindowTest, AFreshStartShowsTheConnectionTabAnEmptyGridAndNoPortAndCl
     delete window;
     const std::string file = settingsText();
     EXPECT_NE(file.find("[Programm]\nTop="), std::string::npos);
-    EXPECT_NE(file.find("ExternalReferenceFile=ml_one.mcf\ninterfacePort=\n\n[LanguageSelected]\nLanguage=DE\n"),
-              std::string::npos);
+    EXPECT_NE(
+        file.find("ExternalReferenceFile=ml_one.mcf\ninterfacePort=\n\n[LanguageSelected]\nLanguage=DE\n"),
+        std::string::npos);
 }
 
 TEST_F(MainWindowTest, AStoredPortPathIsSelectedAndAddedWhenTheSystemDoesNotListIt) {
@@ -144,8 +145,8 @@ TEST_F(MainWindowTest, ALibraryExceptionLeavingAHandlerNamesItsClassMessageAndSe
     const auto windows = screen.exceptionsWindows();
     ASSERT_EQ(windows.size(), 1u);
     ASSERT_TRUE(windows[0].chain);
-    EXPECT_EQ(windows[0].chain->back().getMessage(),
-              GetText(123) + "std::out_of_range->" + GetText(124) + "vector index->Stack-Trace:Sender:QTimer");
+    EXPECT_EQ(windows[0].chain->back().getMessage(), GetText(123) + "std::out_of_range->" + GetText(124) +
+                                                         "vector index->Stack-Trace:Sender:QTimer");
     EXPECT_EQ(windows[0].chain->back().getClassName(), "TfrmMain");
 }
 
@@ -158,7 +159,8 @@ TEST(QtScreenServices, AWorkerNeverWaitsForTheUserInterfaceThread) {
     MsgResult questionAnswer = MsgResult::Ok;
     std::thread worker([&] {
         screen.messageBox("notice", "caption", MsgButtons::Ok, MsgIcon::Information);
-        questionAnswer = screen.messageBox("question?", "caption", MsgButtons::YesNo, MsgIcon::Question, MsgResult::Yes);
+        questionAnswer =
+            screen.messageBox("question?", "caption", MsgButtons::YesNo, MsgIcon::Question, MsgResult::Yes);
         screen.setStatusText("from a worker");
         EXPECT_FALSE(screen.isUiThread());
         done = true;
@@ -185,7 +187,8 @@ TEST(QtScreenServices, AWorkerNeverWaitsForTheUserInterfaceThread) {
 }
 
 TEST_F(MainWindowTest, AnUnreadableReferenceListStartsEmptyAndIsReportedOnceTheWindowIsUp) {
-    program.write("References.RefInstr", "01.01.2024 do not edit\n----\nReference Count:\tmany\n\t123456\t\t\n");
+    program.write("References.RefInstr",
+                  "01.01.2024 do not edit\n----\nReference Count:\tmany\n\t123456\t\t\n");
     FakeScreenServices screen;
     TfrmMain window;
     ASSERT_NE(window.referenceDeviceList(), nullptr);
@@ -197,7 +200,8 @@ TEST_F(MainWindowTest, AnUnreadableReferenceListStartsEmptyAndIsReportedOnceTheW
 }
 
 TEST_F(MainWindowTest, TheReferenceListWindowListsTheDevicesWithItsCaptions) {
-    program.write("References.RefInstr", "01.01.2024 do not edit\n----\nReference Count:\t1\nR1\t123456\tbench\tfalse\t\n");
+    program.write("References.RefInstr",
+                  "01.01.2024 do not edit\n----\nReference Count:\t1\nR1\t123456\tbench\tfalse\t\n");
     TfrmMain window;
     window.show();
     QString title;
