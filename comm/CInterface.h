@@ -15,6 +15,15 @@
 #include <string>
 #include <vector>
 
+// How the last reception turned out. Only a usable reply holds values: drivers decode nothing else.
+enum class TReplyVerdict {
+    Usable,         // complete and, where the port judges frames, a valid reply to its request
+    Silent,         // nothing came
+    Short,          // fewer bytes than asked
+    FailedCheck,    // all bytes came but they are no valid reply to the request
+    ExceptionReply, // a valid Modbus exception frame that the port returned rather than raised
+};
+
 class CInterface {
 public:
     // No transfer is longer than this; the ports refuse a larger count before any I/O.
@@ -50,6 +59,9 @@ public:
     std::uint8_t* receiveBuffer() { return receiveBuffer_.data(); }
     // Bytes the last reception got.
     int getLastByteCount() const { return lastByteCount_; }
+    // The port's verdict on the last reception; set before a reception raises.
+    TReplyVerdict getLastReplyVerdict() const { return lastReplyVerdict_; }
+    bool isLastReplyUsable() const { return lastReplyVerdict_ == TReplyVerdict::Usable; }
 
     // Held by a driver for one whole request and its reply so that no other thread's frames
     // interleave on the line. Recursive: an unlock exchange runs inside a reception. While no line
@@ -86,6 +98,7 @@ protected:
     std::vector<std::uint8_t> sendBuffer_;
     bool open_ = true;
     int lastByteCount_ = 0;
+    TReplyVerdict lastReplyVerdict_ = TReplyVerdict::Usable;
 
 private:
     std::recursive_mutex ownLock_;

@@ -13,6 +13,7 @@
 #include "shell/IMainWindowServices.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -218,6 +219,23 @@ bool CSerial::purge() {
 }
 
 bool CSerial::send(int count, bool throwOnError, std::uint8_t tag) {
+    if (count >= 2 && count <= kBufferSize) {
+        std::lock_guard lock(transactionLock());
+        const std::uint8_t* frame = sendBuffer();
+        requestPending_ = true;
+        request_.address = frame[0];
+        request_.function = frame[1];
+        request_.registers =
+            frame[1] == 3 && count >= 6 ? static_cast<std::uint16_t>(frame[4] << 8 | frame[5]) : 0;
+        if (line_) {
+            // Bytes still waiting answer no request sent now: the tail of a reply that failed its
+            // check, or the late reply of an instrument given up on. Read as the start of this
+            // request's reply they would spoil it, and every reply after it, by the same offset.
+            line_->purge(true, false);
+        }
+    } else {
+        requestPending_ = false;
+    }
     return serialport::send(*this, line_.get(), count, throwOnError, tag);
 }
 
@@ -228,19 +246,27 @@ std::uint8_t* CSerial::receive(int count, bool throwOnError, std::uint8_t tag) {
             throw CExceptions(
                 format("Could not receive %d bytes: the receive buffer holds %d", count, kBufferSize),
                 ClassNameOf(*this), EXC_WHERE, 0);
+        // A reply answers one request: a second reception without a new request has only its CRC to
+        // go by.
+        const TModbusRequest request = request_;
+        const TModbusRequest* answered = requestPending_ ? &request : nullptr;
+        requestPending_ = false;
         std::fill(receiveBuffer_.begin(), receiveBuffer_.end(), std::uint8_t{0});
         lastByteCount_ = 0;
+        lastReplyVerdict_ = TReplyVerdict::Silent;
+        lastFrameCheck_ = TFrameCheck::TooShort;
+        exceptionReply_ = false;
         if (settings_->receiveBlock)
-            receiveBlock(std::max(count, 0), throwOnError, tag);
+            receiveBlock(std::max(count, 0), throwOnError, tag, answered);
         else
-            receiveBytes(std::max(count, 0), throwOnError, tag);
+            receiveBytes(std::max(count, 0), throwOnError, tag, answered);
         return receiveBuffer();
     } catch (...) {
         rethrowWrapped(529);
     }
 }
 
-void CSerial::receiveBlock(int count, bool throwOnError, std::uint8_t tag) {
+void CSerial::receiveBlock(int count, bool throwOnError, std::uint8_t tag, const TModbusRequest* request) {
     long received = 0;
     if (count > 0) {
         received = line_ ? line_->read(receiveBuffer(), static_cast<std::size_t>(count)) : -1;
@@ -251,10 +277,15 @@ void CSerial::receiveBlock(int count, bool throwOnError, std::uint8_t tag) {
     }
     lastByteCount_ = static_cast<int>(received);
     monitor_->LogReceived(receiveBuffer(), lastByteCount_, tag);
-    checkExceptionReply(lastByteCount_);
+    judgeReply(received >= count, request);
+    if (lastReplyVerdict_ == TReplyVerdict::FailedCheck)
+        discardTail();
+    if (exceptionReply_)
+        checkExceptionReply();
 
-    if (received < count && throwOnError && !exceptionReply_) {
-        // A short reply comes back as it is; only a run of them means the instrument is gone.
+    const bool unusable = lastReplyVerdict_ != TReplyVerdict::Usable && !exceptionReply_;
+    if (unusable && throwOnError) {
+        // An unusable reply comes back marked; only a run of them means the instrument is gone.
         if (++shortReadCount_ > kShortReplyLimit) {
             shortReadCount_ = 0;
             throw kShortReplyLimitCode;
@@ -264,10 +295,11 @@ void CSerial::receiveBlock(int count, bool throwOnError, std::uint8_t tag) {
     }
 }
 
-void CSerial::receiveBytes(int count, bool throwOnError, std::uint8_t tag) {
+void CSerial::receiveBytes(int count, bool throwOnError, std::uint8_t tag, const TModbusRequest* request) {
     std::uint8_t* buffer = receiveBuffer();
     std::uint32_t lastByte = platform::tickCount();
     int received = 0;
+    bool exceptionLength = false;
     while (received < count) {
         const long n = line_ ? line_->read(buffer + received, 1) : -1;
         if (n == 1) {
@@ -276,13 +308,16 @@ void CSerial::receiveBytes(int count, bool throwOnError, std::uint8_t tag) {
             lastByte = platform::tickCount();
             // An exception reply is 5 bytes: waiting for the length the request asked would only
             // stall until the inter-byte limit and hide the instrument's answer.
-            if (received >= 5 && (buffer[1] & 0x80) != 0)
+            if (received >= 5 && (buffer[1] & 0x80) != 0) {
+                exceptionLength = true;
                 break;
+            }
             continue;
         }
         if (platform::tickCount() - lastByte > kInterByteTimeoutMs) {
             if (throwOnError) {
                 monitor_->LogReceived(buffer, received, tag);
+                judgeReply(false, request);
                 throw CExceptions(format("Could not receive all bytes (%d of %d received)", received, count),
                                   ClassNameOf(*this), EXC_WHERE, 2);
             }
@@ -291,17 +326,55 @@ void CSerial::receiveBytes(int count, bool throwOnError, std::uint8_t tag) {
         platform::sleepMs(kBytePollMs);
     }
     monitor_->LogReceived(buffer, received, tag);
-    checkExceptionReply(received);
+    judgeReply(received >= count || exceptionLength, request);
+    if (lastReplyVerdict_ == TReplyVerdict::FailedCheck)
+        discardTail();
+    if (exceptionReply_)
+        checkExceptionReply();
+    if (lastReplyVerdict_ == TReplyVerdict::FailedCheck && throwOnError)
+        throw CExceptions(std::string("Could not receive a valid reply (") + FrameCheckText(lastFrameCheck_) +
+                              ")",
+                          ClassNameOf(*this), EXC_WHERE, 2);
 }
 
-void CSerial::checkExceptionReply(int received) {
+void CSerial::discardTail() {
+    // A reply that fails its check may be longer than the count asked (noise ahead of it, another
+    // slave's longer frame). Its tail keeps coming at line speed; read until the line has been
+    // quiet for one byte's time-out, at most one frame's worth, so that it is not taken for the
+    // start of the next reply.
+    std::array<std::uint8_t, 256> scratch{};
+    for (std::size_t taken = 0; line_ && taken < scratch.size(); ++taken)
+        if (line_->read(scratch.data() + taken, 1) != 1)
+            break;
+}
+
+void CSerial::judgeReply(bool complete, const TModbusRequest* request) {
+    const std::uint8_t* reply = receiveBuffer();
+    const int received = lastByteCount_;
     exceptionReply_ = false;
-    std::uint8_t* buffer = receiveBuffer();
-    if (received < 2 || (buffer[1] & 0x80) == 0)
+    if (received == 0) {
+        lastFrameCheck_ = TFrameCheck::TooShort;
+        lastReplyVerdict_ = TReplyVerdict::Silent;
         return;
-    exceptionReply_ = true;
-    if (received < 3)
-        return; // the exception code has not come
+    }
+    if (IsModbusExceptionFrame(reply, received, request)) {
+        lastFrameCheck_ = TFrameCheck::Ok;
+        lastReplyVerdict_ = TReplyVerdict::ExceptionReply;
+        exceptionReply_ = true;
+        return;
+    }
+    lastFrameCheck_ = CheckModbusReply(reply, received, request);
+    if (!complete)
+        lastReplyVerdict_ = TReplyVerdict::Short;
+    else if (lastFrameCheck_ != TFrameCheck::Ok)
+        lastReplyVerdict_ = TReplyVerdict::FailedCheck;
+    else
+        lastReplyVerdict_ = TReplyVerdict::Usable;
+}
+
+void CSerial::checkExceptionReply() {
+    std::uint8_t* buffer = receiveBuffer();
+    const int received = lastByteCount_;
     const std::uint8_t function = buffer[1];
     const std::uint8_t code = buffer[2];
 
@@ -321,6 +394,8 @@ void CSerial::checkExceptionReply(int received) {
         std::copy(reply.begin(), reply.end(), buffer);
         lastByteCount_ = received;
         exceptionReply_ = true;
+        lastReplyVerdict_ = TReplyVerdict::ExceptionReply;
+        lastFrameCheck_ = TFrameCheck::Ok;
     }
 
     const char* request = functionText(function);

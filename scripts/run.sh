@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the instrument simulator on a pseudo-terminal and the
 # program beside it. In the program, search the bus on the port the simulator prints
-# (by default /tmp/tarvo-sim/ttySIM0). Closing the program stops the simulator.
+# (by default /tmp/tarvo-sim/ttySIM0; the second series on /tmp/tarvo-sim/ttySIM1). Closing the
+# program stops the simulator.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh

@@ -1,11 +1,14 @@
-// tarvo-sim: serves simulated instruments on a pseudo-terminal so that the program can search a
-// bus and talk to instruments without hardware. Runs until SIGINT or SIGTERM.
+// tarvo-sim: serves simulated instruments on pseudo-terminals so that the program can search a
+// bus and talk to instruments without hardware: the first series on one line, a second-series
+// instrument on a line of its own. Runs until SIGINT or SIGTERM.
 
 #include "platform/Folders.h"
 #include "platform/Trace.h"
 #include "sim/BusDescription.h"
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
+#include "sim/SimDeviceDb.h"
+#include "sim/TrelvanLine.h"
 
 #include <csignal>
 #include <cstdio>
@@ -30,14 +33,23 @@ struct Options {
     bool demo = false;
     fs::path database;
     bool trace = false;
+    std::string trelvanLink = "/tmp/tarvo-sim/ttySIM1";
+    std::uint32_t trelvanSerial = 200505;
 };
+
+// What the demo's second-series meter sees, in its flow unit.
+constexpr double kDemoTrelvanFlow = 25.0;
 
 void usage(std::ostream& out) {
     out << "usage: tarvo-sim [--link PATH] [--baud N] [--demo | --slaves 1,2,5] [--db FILE] [--trace]\n"
+           "                 [--trelvan-link PATH] [--trelvan-serial N]\n"
            "  --link PATH   symlink to the bus's pty (default /tmp/tarvo-sim/ttySIM0)\n"
-           "  --baud N      line speed, 8 data bits, no parity, 2 stop bits (default 9600)\n"
-           "  --demo        one instrument per generation 3 to 6 at addresses 3 to 6 (the default)\n"
+           "  --baud N      speed of both lines, 8 data bits, no parity, 2 stop bits (default 9600)\n"
+           "  --demo        one instrument per generation 3 to 6 at addresses 3 to 6, and one\n"
+           "                second-series instrument on a line of its own (the default)\n"
            "  --slaves LIST plain Modbus addresses 1..247 instead, each with registers 0..99\n"
+           "  --trelvan-link PATH    symlink to the second-series pty (default /tmp/tarvo-sim/ttySIM1)\n"
+           "  --trelvan-serial N     its serial number, 1..2147483647 (default 200505)\n"
            "  --db FILE     device database of the demo bus\n"
            "                (default Resources/DeviceDB.sqlite beside the program)\n"
            "  --trace       print every frame on stderr\n";
@@ -79,6 +91,12 @@ bool parseOptions(int argc, char** argv, Options& o) {
             o.demo = true;
         } else if (arg == "--db" && hasValue) {
             o.database = argv[++i];
+        } else if (arg == "--trelvan-link" && hasValue) {
+            o.trelvanLink = argv[++i];
+        } else if (arg == "--trelvan-serial" && hasValue) {
+            if (!parseNumber(argv[++i], 1, 2147483647L, n))
+                return false;
+            o.trelvanSerial = static_cast<std::uint32_t>(n);
         } else if (arg == "--trace") {
             o.trace = true;
         } else {
@@ -87,7 +105,8 @@ bool parseOptions(int argc, char** argv, Options& o) {
     }
     if (o.demo && !o.slaves.empty())
         return false;
-    return !o.link.empty() && (o.database.empty() || o.slaves.empty());
+    return !o.link.empty() && !o.trelvanLink.empty() && o.link != o.trelvanLink &&
+           (o.database.empty() || o.slaves.empty());
 }
 
 // Points the link at the pty. Only a symlink (a stale one from an earlier run) is ever replaced.
@@ -137,14 +156,21 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     sim::SimBus bus;
-    // The instruments answer on the bus thread; they are released after the bus has stopped.
+    // The instruments answer on the serving threads; they are released after those have stopped.
     std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
+    std::unique_ptr<sim::TrelvanLine> trelvan;
     const sim::BusDescription demo = sim::BusDescription::demo();
     if (options.slaves.empty()) {
         const fs::path database =
             options.database.empty() ? platform::resourcesFolder() / "DeviceDB.sqlite" : options.database;
         try {
-            instruments = demo.build(bus, database, std::make_shared<sim::RealTimeClock>());
+            auto clock = std::make_shared<sim::RealTimeClock>();
+            instruments = demo.build(bus, database, clock);
+            sim::SimDeviceDb db(database);
+            sim::TrelvanConfig config;
+            config.serial = options.trelvanSerial;
+            config.flow = kDemoTrelvanFlow;
+            trelvan = std::make_unique<sim::TrelvanLine>(sim::TrelvanInstrument::create(config, db, clock));
         } catch (const std::exception& e) {
             std::cerr << "tarvo-sim: " << e.what() << '\n';
             return 1;
@@ -158,9 +184,21 @@ int main(int argc, char** argv) {
         std::cerr << "tarvo-sim: " << bus.lastError() << '\n';
         return 1;
     }
+    platform::LineSettings trelvanSettings = sim::TrelvanLine::defaultSettings();
+    trelvanSettings.baudRate = options.baud;
+    if (trelvan && !trelvan->start(trelvanSettings)) {
+        std::cerr << "tarvo-sim: " << trelvan->lastError() << '\n';
+        return 1;
+    }
     const std::string path = bus.path();
+    const std::string trelvanPath = trelvan ? trelvan->path() : std::string();
     std::string error;
     if (!makeLink(options.link, path, error)) {
+        std::cerr << "tarvo-sim: " << error << '\n';
+        return 1;
+    }
+    if (trelvan && !makeLink(options.trelvanLink, trelvanPath, error)) {
+        removeLink(options.link, path);
         std::cerr << "tarvo-sim: " << error << '\n';
         return 1;
     }
@@ -171,13 +209,23 @@ int main(int argc, char** argv) {
                   << (c.controller ? " controller" : " meter") << (c.pressureController ? " pressure" : "")
                   << (c.lock ? " locked" : "") << '\n';
     }
+    if (trelvan) {
+        const auto& c = trelvan->instrument().config();
+        std::cout << "second series pty " << trelvanPath << " link " << options.trelvanLink << " firmware "
+                  << c.version << " serial " << c.serial << '\n';
+    }
     std::cout << std::flush;
 
     int received = 0;
     sigwait(&signals, &received);
 
-    // Order: take the link away so nobody opens a pty that is about to vanish, then stop the bus.
+    // Order: take the links away so nobody opens a pty that is about to vanish, then stop the
+    // lines; the instruments go after them.
     removeLink(options.link, path);
+    if (trelvan) {
+        removeLink(options.trelvanLink, trelvanPath);
+        trelvan->stop();
+    }
     bus.stop();
     return 0;
 }

@@ -37,6 +37,7 @@ public:
         port->receive(8, true, 0);
         return true;
     }
+    enumCastType getCastType(enumOrderID) override { return enumCastType{0}; }
     CSerial* port = nullptr;
     int unlocks = 0;
 };

@@ -7,6 +7,9 @@
 #include "sim/SimClock.h"
 
 #include "platform/Folders.h"
+#include "comm/CModbus.h"
+#include "comm/ModbusFrame.h"
+#include "support/FakeInterfaceOwner.h"
 
 #include <gtest/gtest.h>
 #include <modbus/modbus.h>
@@ -185,6 +188,47 @@ TEST_F(SimInstrumentOverPty, TheLiveRecordHoldsTheSingleValuesOfTheSameMoment) {
         EXPECT_GT(live.totaliser, 0.0);
         EXPECT_EQ(live.alarm, 0x0010);
         EXPECT_EQ(live.hardwareError, 0x0002);
+    }
+}
+
+// The program's own decoder, fed the map's cast types, reads the simulator's record as the single
+// registers say: the two sides encode independently, so a byte-order fault on either side shows.
+TEST_F(SimInstrumentOverPty, TheProtocolDecodesTheLiveRecordAsTheSingleRegistersRead) {
+    sim::BusDescription demo = sim::BusDescription::demo();
+    serve(demo);
+    const int fields[] = {20, 22, 26, 25, 91, 92, 36, 37, 39};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const int slave = demo.instruments[i].address;
+        SCOPED_TRACE(slave);
+        ASSERT_EQ(writeMany(slave, at(i, 25), floatWords(30.0f)), 0);
+        instruments[i]->forceAlarmBits(0x0004, 0x0001);
+        clock->step(0.2);
+
+        FakeInterfaceOwner owner;
+        for (int id : fields)
+            owner.castTypes[enumOrderID{id}] = enumCastType{instruments[i]->registerOf(id)->castType};
+        CModbus modbus(&owner);
+        auto frameOf = [&](const Words& words) {
+            std::vector<std::uint8_t> frame{std::uint8_t(slave), 3, std::uint8_t(2 * words.size())};
+            for (std::uint16_t w : words) {
+                frame.push_back(std::uint8_t(w >> 8));
+                frame.push_back(std::uint8_t(w));
+            }
+            const std::uint16_t crc = ModbusCrc16(frame.data(), frame.size());
+            frame.push_back(std::uint8_t(crc));
+            frame.push_back(std::uint8_t(crc >> 8));
+            return frame;
+        };
+        const std::vector<std::string> live = modbus.readValues(frameOf(readOk(slave, at(i, 503), 15)).data(), 13);
+        ASSERT_EQ(live.size(), std::size(fields));
+        for (std::size_t k = 0; k < std::size(fields); ++k) {
+            const auto reg = *instruments[i]->registerOf(fields[k]);
+            const auto single = modbus.readValues(frameOf(readOk(slave, reg.address, reg.count)).data(), reg.castType);
+            ASSERT_EQ(single.size(), 1u);
+            EXPECT_EQ(live[k], single[0]) << "order id " << fields[k];
+        }
+        EXPECT_EQ(live[6], "4");
+        EXPECT_EQ(live[7], "1");
     }
 }
 

@@ -1,9 +1,13 @@
 // The tarvo-sim program as a user starts it beside the program: a link to the bus, the demo
-// instruments or the slaves asked for, and a clean exit on SIGTERM.
+// instruments or the slaves asked for, the second-series instrument on a line of its own, and a
+// clean exit on SIGTERM.
+
+#include "support/RawTerminalClient.h"
 
 #include <gtest/gtest.h>
 #include <modbus/modbus.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -27,6 +31,7 @@ protected:
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         dir = tmpl;
         link = dir / "bus0";
+        trelvanLink = dir / "bus1";
         program = fs::read_symlink("/proc/self/exe").parent_path() / "tarvo-sim";
         ASSERT_TRUE(fs::exists(program)) << program;
     }
@@ -50,6 +55,10 @@ protected:
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         args.insert(args.begin(), program.string());
+        if (std::find(args.begin(), args.end(), "--trelvan-link") == args.end()) {
+            args.push_back("--trelvan-link");
+            args.push_back(trelvanLink.string());
+        }
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
@@ -95,7 +104,7 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    fs::path dir, link, program;
+    fs::path dir, link, trelvanLink, program;
     pid_t pid = -1;
     int outFd = -1;
 };
@@ -132,6 +141,11 @@ TEST_F(TarvoSimProgram, ServesOneInstrumentPerGenerationFromTheDatabaseByDefault
     EXPECT_EQ(nextLine(), "slave 4 firmware 4.4.12 serial 400412 controller");
     EXPECT_EQ(nextLine(), "slave 5 firmware 5.4.15 serial 500415 controller");
     EXPECT_EQ(nextLine(), "slave 6 firmware 6.0.10 serial 600010 controller pressure");
+    const std::string second = nextLine();
+    EXPECT_EQ(second.rfind("second series pty /dev/pts/", 0), 0u) << second;
+    EXPECT_NE(second.find(" link " + trelvanLink.string() + " firmware 2.05.5 serial 200505"),
+              std::string::npos)
+        << second;
 
     modbus_t* ctx = modbus_new_rtu(link.c_str(), 9600, 'N', 8, 2);
     ASSERT_EQ(modbus_connect(ctx), 0) << modbus_strerror(errno);
@@ -145,6 +159,33 @@ TEST_F(TarvoSimProgram, ServesOneInstrumentPerGenerationFromTheDatabaseByDefault
     }
     modbus_close(ctx);
     modbus_free(ctx);
+    EXPECT_EQ(stop(SIGTERM), 0);
+}
+
+TEST_F(TarvoSimProgram, ServesTheSecondSeriesInstrumentBehindItsOwnLink) {
+    ASSERT_EQ(
+        start({"--link", link.string(), "--trelvan-link", trelvanLink.string(), "--trelvan-serial", "123456"})
+            .rfind("pty ", 0),
+        0u);
+    for (int i = 0; i < 5; ++i)
+        nextLine();
+    EXPECT_NE(nextLine().find("serial 123456"), std::string::npos);
+    ASSERT_TRUE(fs::is_symlink(trelvanLink));
+
+    RawTerminalClient client;
+    ASSERT_TRUE(client.open(trelvanLink.string()));
+    client.write("RBEEPROM=1003\r\n");
+    EXPECT_EQ(client.read(19, 500), "RBEEPROM=1003\r\n40\r\n");
+    client.close();
+
+    EXPECT_EQ(stop(SIGTERM), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(trelvanLink)));
+}
+
+TEST_F(TarvoSimProgram, ServesNoSecondSeriesInstrumentBesidePlainSlaves) {
+    ASSERT_EQ(start({"--link", link.string(), "--slaves", "1"}).rfind("pty ", 0), 0u);
+    EXPECT_EQ(nextLine(), "link " + link.string());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(trelvanLink)));
     EXPECT_EQ(stop(SIGTERM), 0);
 }
 

@@ -1,0 +1,88 @@
+#pragma once
+// The line of one simulated second-series instrument: a pty of its own, served by a thread that
+// cuts the incoming bytes into lines at LF (a CR before it is dropped), logs each line and sends
+// back the instrument's echo and reply at the pace of the line speed. start() and stop() belong to
+// the owner; every other member may be called from any thread while the line runs.
+
+#include "platform/SerialLine.h"
+#include "sim/LineTiming.h"
+#include "sim/PseudoTerminal.h"
+#include "sim/TrelvanInstrument.h"
+#include "sim/TrelvanLineEntry.h"
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sim {
+
+class TrelvanLine {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // The second series' port settings when nothing else is configured: 9600 Bd, 8N2.
+    static platform::LineSettings defaultSettings();
+
+    explicit TrelvanLine(std::shared_ptr<TrelvanInstrument> instrument);
+    ~TrelvanLine(); // stops and joins
+    TrelvanLine(const TrelvanLine&) = delete;
+    TrelvanLine& operator=(const TrelvanLine&) = delete;
+
+    // Opens the pty and starts serving; false with lastError() set when it could not.
+    bool start(const platform::LineSettings& settings = defaultSettings());
+    void stop();
+    bool isRunning() const { return thread_.joinable(); }
+    // The slave side's device path to open; empty while stopped.
+    std::string path() const;
+    std::string lastError() const;
+
+    TrelvanInstrument& instrument() { return *instrument_; }
+
+    // Every line received, answered or not, oldest first.
+    std::vector<TrelvanLineEntry> lineLog() const;
+    void clearLineLog();
+
+private:
+    struct Incoming {
+        std::string text;
+        Clock::time_point firstByte;
+        Clock::time_point end;
+        std::size_t length = 0; // bytes on the line, CR LF included
+    };
+
+    void serve();
+    // Reads what the master side has and cuts it into complete lines.
+    void pump();
+    void handle(const Incoming& line);
+    void send(const std::string& bytes, Clock::time_point start);
+    // False when the line is stopping. Keeps reading while it waits, so that lines arriving during
+    // a reply get their true times.
+    bool waitUntil(Clock::time_point deadline);
+
+    const std::shared_ptr<TrelvanInstrument> instrument_;
+
+    // Guards the log, the path and the last error; never held across I/O or a call into the
+    // instrument.
+    mutable std::mutex mutex_;
+    std::vector<TrelvanLineEntry> log_;
+    std::string path_;
+    std::string lastError_;
+
+    // Used by the serving thread only, and set by start() before it runs.
+    std::optional<LineTiming> timing_;
+    PseudoTerminal pty_;
+    int wakeFd_ = -1;
+    std::string partial_;
+    std::optional<Clock::time_point> partialStart_;
+    std::deque<Incoming> lines_;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+} // namespace sim
