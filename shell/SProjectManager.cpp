@@ -2,6 +2,8 @@
 
 #include "comm/TComMonitor.h"
 #include "correction/TDocRefDeviceList.h"
+#include "devices/CDeviceNew.h"
+#include "devices/enumOrderID.h"
 #include "foundation/ApiErrors.h"
 #include "foundation/CExceptions.h"
 #include "foundation/IScreenServices.h"
@@ -164,6 +166,11 @@ void SProjectManager::ChangeModbusAddressBy(const std::function<std::string()>& 
     if (IMainWindowServices* window = MainWindow())
         window->setDeviceGridCell(1, window->deviceGridCurrentRow(), std::to_string(address));
     SetCommState(3);
+}
+
+void SProjectManager::ChangeModbusAddress(CDeviceNew* device, int address) {
+    ChangeModbusAddressBy([device] { return device->getValueAsString(ModbusAddress, true); },
+                          [device](int a) { return device->changeModbusAddress(a); }, address);
 }
 
 std::string SProjectManager::ManualPath() {

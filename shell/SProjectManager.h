@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+class CDeviceNew;
+
 class SProjectManager {
 public:
     // The instance, created on first use.
@@ -39,6 +41,8 @@ public:
     void AddToReferenceList(const std::string& serial);
     // Shows or hides the serial monitors of all devices, following the menu entry's check mark.
     void ToggleSerialMonitor();
+    // Gives the device a new slave address (see ChangeModbusAddressBy).
+    void ChangeModbusAddress(CDeviceNew* device, int address);
     // Gives a device a new slave address, through its read of ModbusAddress and its address change.
     // The address already held writes nothing. A change that throws or is not confirmed leaves the
     // grid as it was and reaches the caller (an unconfirmed one as a code-0 CExceptions); polling
