@@ -1,5 +1,7 @@
 #include "devices/CDeviceContainer.h"
 
+#include "comm/CInterface.h"
+
 #include "devices/CDeviceNew.h"
 #include "devices/enumOrderID.h"
 #include "shell/IMainWindowServices.h"
@@ -39,9 +41,13 @@ void CDeviceContainer::deleteInstance() {
         instance = nullptr;
 }
 
-CDeviceContainer::CDeviceContainer() : m_portSettings("") {}
+// The shell saves the device sections and switches the port monitors through the list it finds
+// installed; the container is that list for as long as it lives.
+CDeviceContainer::CDeviceContainer() : m_portSettings("") { InstallShellDeviceList(this); }
 
 CDeviceContainer::~CDeviceContainer() {
+    if (ShellDeviceList() == this)
+        InstallShellDeviceList(nullptr);
     deleteAllDevices(false);
 }
 
@@ -176,6 +182,15 @@ void CDeviceContainer::saveAllDevices() {
     for (const TDeviceListEntry& entry : getDeviceList())
         if (entry.device)
             entry.device->saveSettings();
+}
+
+std::vector<TComMonitor*> CDeviceContainer::serialMonitors() {
+    std::vector<TComMonitor*> monitors;
+    for (const TDeviceListEntry& entry : getDeviceList())
+        if (entry.device && entry.device->getInterface())
+            if (TComMonitor* monitor = entry.device->getInterface()->getComMonitor())
+                monitors.push_back(monitor);
+    return monitors;
 }
 
 void CDeviceContainer::setDeviceAddress(const std::string& name, int address) {

@@ -13,6 +13,7 @@
 
 #include "comm/CInterfaceSettings.h"
 #include "devices/TDeviceListEntry.h"
+#include "shell/IShellDeviceList.h"
 
 #include <atomic>
 #include <memory>
@@ -22,7 +23,7 @@
 
 class CDeviceNew;
 
-class CDeviceContainer {
+class CDeviceContainer : public IShellDeviceList {
 public:
     // The single container, created on the first call. Any thread.
     static CDeviceContainer* getInstance();
@@ -67,7 +68,9 @@ public:
     // others. False when any write failed or was not confirmed.
     bool setAllSetpointsZero();
     // Every listed driver writes its settings section, in list order.
-    void saveAllDevices();
+    void saveAllDevices() override;
+    // The monitors of the listed devices' ports, in list order (the shell's monitor toggle).
+    std::vector<TComMonitor*> serialMonitors() override;
     // Every entry of that name gets the address (after a driver changed its instrument's address).
     void setDeviceAddress(const std::string& name, int address);
     void stopScan() { m_stopRequested.store(true); }
@@ -94,7 +97,7 @@ public:
 
 private:
     CDeviceContainer();
-    ~CDeviceContainer();
+    ~CDeviceContainer() override;
 
     static std::string sectionName(const std::string& name) { return "Device" + name; }
 

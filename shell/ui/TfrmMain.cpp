@@ -1,5 +1,7 @@
 #include "shell/ui/TfrmMain.h"
 
+#include "devices/CDeviceContainer.h"
+
 #include "correction/TDocRefDeviceList.h"
 #include "correction/ui/TLUTBaseFrame.h"
 #include "correction/ui/TRefDeviceList.h"
@@ -290,6 +292,9 @@ void TfrmMain::FormDestroy() {
         platform::trace(std::string("settings not saved: ") + e.what());
     }
     SProjectManager::DeleteInstance();
+    // The device list goes after the settings were saved, since its devices write their own
+    // sections there; its drivers close their ports.
+    CDeviceContainer::deleteInstance();
 }
 
 void TfrmMain::AppException(QObject* sender, const std::exception& e) {

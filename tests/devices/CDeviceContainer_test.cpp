@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -261,6 +262,25 @@ TEST_F(DeviceContainerTest, ListCopiesShareTheDriversButNotTheEntries) {
     EXPECT_EQ(copy[0].device, container->getDeviceByName("1001"));
     EXPECT_TRUE(CDeviceContainer::containsSerial(copy, "1001"));
     EXPECT_FALSE(CDeviceContainer::containsSerial(copy, "100"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DeviceContainerTest, TheShellSavesTheDeviceSectionsThroughTheContainerWhileItLives) {
+    ScriptedDevice* a = add("100001", 1);
+    ScriptedDevice* b = add("100002", 2);
+    ASSERT_EQ(ShellDeviceList(), container);
+    ShellDeviceList()->saveAllDevices();
+    for (ScriptedDevice* device : {a, b}) {
+        const std::vector<std::string> calls = device->calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "save"), 1);
+    }
+    EXPECT_TRUE(ShellDeviceList()->serialMonitors().empty()) << "scripted devices have no port";
+
+    CDeviceContainer::deleteInstance();
+    EXPECT_EQ(ShellDeviceList(), nullptr);
 }
 
 } // namespace
