@@ -135,7 +135,8 @@ std::string CTrelvanCommands::hex(unsigned value) {
 int CTrelvanCommands::putCommandLine(const std::string& text) {
     std::uint8_t* buffer = port_.sendBuffer();
     // The line, CR LF and the zero byte must fit the send buffer.
-    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(CSerialTrelvan::kBufferSize - 3));
+    const std::size_t length =
+        std::min(text.size(), static_cast<std::size_t>(CSerialTrelvan::kBufferSize - 3));
     for (std::size_t i = 0; i < length; ++i)
         buffer[i] = static_cast<std::uint8_t>(text[i]);
     buffer[length] = '\r';
@@ -222,8 +223,8 @@ std::optional<std::string> CTrelvanCommands::readEepromBytes(int address, int co
     return decoder.value(count);
 }
 
-bool CTrelvanCommands::writeEepromBytes(std::uint16_t address, const std::string& value, int count, int castType,
-                                        bool throwOnError) {
+bool CTrelvanCommands::writeEepromBytes(std::uint16_t address, const std::string& value, int count,
+                                        int castType, bool throwOnError) {
     if (!protocol_)
         throw CExceptions("CDeviceTrelvan2::writeEepromBytes: the instrument has no value protocol",
                           "CDeviceTrelvan2", EXC_WHERE, 0);
@@ -242,8 +243,8 @@ bool CTrelvanCommands::writeEepromBytes(std::uint16_t address, const std::string
         if (purgeFirst)
             port_.purge();
         const unsigned target = static_cast<std::uint16_t>(address + p);
-        sendLineWithEcho("WBEEPROM=" + hex(target) + "," + hex(bytes[static_cast<std::size_t>(p)]), throwOnError,
-                         0);
+        sendLineWithEcho("WBEEPROM=" + hex(target) + "," + hex(bytes[static_cast<std::size_t>(p)]),
+                         throwOnError, 0);
         if (!echoMatches())
             ok = false;
         const std::uint8_t* reply = port_.receive(replyLength, throwOnError, 0);
@@ -308,7 +309,8 @@ bool CTrelvanCommands::readEeprom(std::uint8_t* image, const std::string& lastAd
     const int n = HexTextToInt(lastAddress);
     // Positions up to n + 2 are copied, and the reception plus its zero byte must fit the port.
     if (n < 0 || n + 3 > kImageSize || n + 1 > CSerialTrelvan::kMaxReceiveCount)
-        throw CExceptions("CDeviceTrelvan2::readEeprom: last address " + lastAddress + " lies outside the image",
+        throw CExceptions("CDeviceTrelvan2::readEeprom: last address " + lastAddress +
+                              " lies outside the image",
                           "CDeviceTrelvan2", EXC_WHERE, 0);
 
     std::lock_guard lock(port_.transactionLock());
@@ -317,8 +319,8 @@ bool CTrelvanCommands::readEeprom(std::uint8_t* image, const std::string& lastAd
     WaitMs(kBulkWaitMs, false);
     const std::uint8_t* received = port_.receive(n + 1, true, 1);
     if (port_.getLastByteCount() < n + 1)
-        throwLineFault("Could not receive the EEPROM image (" + std::to_string(port_.getLastByteCount()) + " of " +
-                       std::to_string(n + 1) + " bytes)");
+        throwLineFault("Could not receive the EEPROM image (" + std::to_string(port_.getLastByteCount()) +
+                       " of " + std::to_string(n + 1) + " bytes)");
 
     std::memcpy(image, received, static_cast<std::size_t>(n) + 1);
     image[n + 1] = 0;

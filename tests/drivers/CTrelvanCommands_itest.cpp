@@ -48,7 +48,8 @@ protected:
 
         previousFolder = std::filesystem::current_path();
         folder = std::filesystem::temp_directory_path() /
-                 ("trelvan-commands-itest-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("trelvan-commands-itest-" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(folder);
         std::filesystem::current_path(folder);
     }

@@ -101,8 +101,8 @@ protected:
         commands->setProtocol(&protocol);
         previousFolder = std::filesystem::current_path();
         folder = std::filesystem::temp_directory_path() /
-                 ("trelvan-commands-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ("trelvan-commands-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
         std::filesystem::current_path(folder);
     }
@@ -163,7 +163,8 @@ TEST_F(CTrelvanCommandsTest, EepromBytesDecodeByCastType) {
         SCOPED_TRACE(c.what);
         instrument.put(0x1218, c.bytes);
         instrument.lines.clear();
-        EXPECT_EQ(commands->readEepromBytes(0x1218, c.count, c.castType, true).value_or("(none)"), c.expected);
+        EXPECT_EQ(commands->readEepromBytes(0x1218, c.count, c.castType, true).value_or("(none)"),
+                  c.expected);
         std::vector<std::string> expectedLines;
         for (int i = 0; i < c.count; ++i)
             expectedLines.push_back("RBEEPROM=" + CTrelvanCommands::hex(0x1218u + static_cast<unsigned>(i)));
@@ -220,7 +221,9 @@ TEST_F(CTrelvanCommandsTest, AWordGoesOutAsTwoBytesEachAfterAPurge) {
 TEST_F(CTrelvanCommandsTest, UnusableTickRepliesAreAskedAgainUntilTheTwentySecondRequest) {
     int request = 0;
     int unusable = 20;
-    instrument.ticks = [&](const std::string&) { return ++request <= unusable ? std::string("  ----") : "  -500"; };
+    instrument.ticks = [&](const std::string&) {
+        return ++request <= unusable ? std::string("  ----") : "  -500";
+    };
     EXPECT_EQ(commands->readFlowTicks(), "-500");
     EXPECT_EQ(instrument.lines.size(), 21u);
     EXPECT_EQ(commands->ticksFailCount(), 0);
