@@ -5,6 +5,7 @@
 #include "drivers/CDeviceTrelvan2.h"
 
 #include "foundation/CExceptions.h"
+#include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "platform/Folders.h"
 #include "shell/SProjectManager.h"
@@ -224,17 +225,20 @@ TEST_F(CDeviceTrelvan2OverPty, ReadsComeFromTheCacheOrTheInstrumentAndAFaultIsNe
 
 TEST_F(CDeviceTrelvan2OverPty, FlowFromTicksIsCutScaledAndFormatted) {
     connect();
+    const char separator = DecimalSeparator();
+    SetDecimalSeparator('.');
     auto& instrument = line->instrument();
     const struct {
         long ticks;
         const char* flow;
-    } cases[] = {{500, "5.000"}, {10, "0.000"}, {-500, "-5.000"}, {505, "5.050"}};
+    } cases[] = {{500, "5.000"}, {10, "0.000"}, {-500, "-5.000"}, {505, "5.050"}, {123450, "1,234.500"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ticks);
         instrument.setTicks(c.ticks);
         EXPECT_EQ(device->getValueAsString(20, true), c.flow);
     }
-    EXPECT_DOUBLE_EQ(device->getValueAsFloat(20, true), 5.05f);
+    EXPECT_DOUBLE_EQ(device->getValueAsFloat(20, true), 1234.5) << "read without the thousands separator";
+    SetDecimalSeparator(separator);
 
     instrument.setTicks(500);
     instrument.injectFault(Fault::unusableFlow(20));
