@@ -1,13 +1,33 @@
 #include "devices/CDeviceContainer.h"
 
 #include "comm/CInterface.h"
-
+#include "comm/CModbus.h"
 #include "devices/CDeviceNew.h"
 #include "devices/enumOrderID.h"
+#include "drivers/CDeviceExtern.h"
+#include "drivers/CDeviceTrelvan2.h"
+#if __has_include("drivers/CDeviceDravo3.h")
+#include "drivers/CDeviceDravo3.h"
+#define HAVE_DRAVO3 1
+#endif
+#if __has_include("drivers/CDeviceDravo4.h")
+#include "drivers/CDeviceDravo4.h"
+#include "drivers/CDeviceDravo5.h"
+#include "drivers/CDeviceDravo6.h"
+#define HAVE_DRAVO456 1
+#endif
+#include "foundation/CExceptions.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
+#include "platform/Folders.h"
 #include "shell/IMainWindowServices.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -18,6 +38,81 @@ CDeviceContainer* instance = nullptr;
 
 bool isFirstSeries(int type) {
     return type >= 3 && type <= 6;
+}
+
+// Restores on every way out of a scope.
+template <class F> class ScopeExit {
+public:
+    explicit ScopeExit(F f) : f_(std::move(f)) {}
+    ~ScopeExit() { f_(); }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+
+private:
+    F f_;
+};
+
+constexpr int kSecondSeries = 2;
+// The register every first-series generation keeps its version word in.
+constexpr int kVersionRegister = 33;
+constexpr int kHighestAddress = 247;
+
+// The first-series driver of a generation; the plain text of text 365 for any other type, before
+// anything is built.
+std::unique_ptr<CDeviceNew> buildDravoDriver(int type, int address, const CInterfaceSettings& settings,
+                                             bool offline) {
+    switch (type) {
+#ifdef HAVE_DRAVO3
+    case 3:
+        return std::make_unique<CDeviceDravo3>(address, settings, offline);
+#endif
+#ifdef HAVE_DRAVO456
+    case 4:
+        return std::make_unique<CDeviceDravo4>(address, settings, offline);
+    case 5:
+        return std::make_unique<CDeviceDravo5>(address, settings, offline);
+    case 6:
+        return std::make_unique<CDeviceDravo6>(address, settings, offline);
+#endif
+    default:
+        throw std::runtime_error(GetText(365));
+    }
+}
+
+bool canBuildDravoDriver(int type) {
+#ifdef HAVE_DRAVO3
+    if (type == 3)
+        return true;
+#endif
+#ifdef HAVE_DRAVO456
+    if (type >= 4 && type <= 6)
+        return true;
+#endif
+    return false;
+}
+
+std::string defaultVersion(int type) {
+    return type == 3 ? "3.1.09" : "4.4.12";
+}
+
+// A serial number as the instrument gives it: a whole number above 100000. Checked for digits first,
+// so that an empty or garbled answer raises no conversion box.
+bool isSerialNumber(const std::string& answer) {
+    return !answer.empty() && IsInteger(answer) && IsSerialNumberText(answer);
+}
+
+bool isNoAnswer(const std::string& answer) {
+    return answer.empty() || answer == "0";
+}
+
+// A silent, short or garbled reply, or a request that could not be sent: nothing answers there.
+bool isNothingAnswers(const CExceptions& e) {
+    return !e.empty() && (e.front().isLineFault() || e.front().getCode() == 3);
+}
+
+void setStatus(IMainWindowServices* window, const std::string& text) {
+    if (window)
+        window->SetStatusText(0, text);
 }
 
 } // namespace
@@ -282,5 +377,478 @@ void CDeviceContainer::setExternDevice(std::unique_ptr<CDeviceNew> device) {
     {
         std::lock_guard lock(m_mutex);
         m_externDevice.swap(previous);
+    }
+}
+
+bool CDeviceContainer::appendConfirmed(const std::string& name, int address, int deviceType, bool on,
+                                       std::shared_ptr<CDeviceNew> device) {
+    device->setDeviceIsOn(on);
+    {
+        std::lock_guard lock(m_mutex);
+        if (!containsSerial(m_deviceList, name)) {
+            m_deviceList.push_back(TDeviceListEntry{name, address, deviceType, true, std::move(device)});
+            return true;
+        }
+    }
+    // Let go of outside the lock: a last owner's destructor talks to the instrument.
+    device.reset();
+    return false;
+}
+
+// ---------------------------------------------------------------- building drivers
+
+bool CDeviceContainer::addDravoDevice(bool on, int address, int type, CDeviceNew* source,
+                                      const std::string& name) {
+    if (!canBuildDravoDriver(type))
+        throw std::runtime_error(GetText(365));
+    if (!source || !source->getInterfaceSettings())
+        return false;
+    const CInterfaceSettings settings = *source->getInterfaceSettings();
+    std::shared_ptr<CDeviceNew> device = buildDravoDriver(type, address, settings, false);
+    if (device->getSerialNumber(true) == name)
+        return appendConfirmed(name, address, type, on, std::move(device));
+    if (IMainWindowServices* window = MainWindow())
+        window->CheckSerialNumberReadback(address, name, device.get());
+    return false;
+}
+
+bool CDeviceContainer::createDravoDevice(bool on, int address, const CInterfaceSettings& settings, int type,
+                                         const std::string& name) {
+    if (containsDevice(name))
+        return true;
+    if (!canBuildDravoDriver(type))
+        throw std::runtime_error(GetText(365));
+    std::shared_ptr<CDeviceNew> device = buildDravoDriver(type, address, settings, false);
+    if (type >= 4) {
+        const std::string version = device->formatVersion(device->getValueAsInt(SoftwareVersion, true));
+        if (type != 4 || version != defaultVersion(4))
+            device->loadRegisterSet(version);
+    }
+    if (device->getSerialNumber(true) == name)
+        return appendConfirmed(name, address, type, on, std::move(device));
+    if (IMainWindowServices* window = MainWindow())
+        window->CheckSerialNumberReadback(address, name, device.get());
+    return false;
+}
+
+bool CDeviceContainer::createTrelvanDevice(bool on, const CInterfaceSettings& settings, const std::string& name) {
+    if (containsDevice(name))
+        return true;
+    std::shared_ptr<CDeviceNew> device = std::make_shared<CDeviceTrelvan2>(-1, settings);
+    if (device->getSerialNumber(true) != name)
+        return false;
+    return appendConfirmed(name, -1, kSecondSeries, on, std::move(device));
+}
+
+bool CDeviceContainer::addTrelvanDevice(bool on, std::shared_ptr<CDeviceNew> device, const std::string& name) {
+    if (!device)
+        return false;
+    if (containsDevice(name))
+        return false;
+    if (device->getSerialNumber(true) != name)
+        return false;
+    return appendConfirmed(name, -1, kSecondSeries, on, std::move(device));
+}
+
+std::shared_ptr<CDeviceNew> CDeviceContainer::getExternDevice() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_externDevice)
+            return m_externDevice;
+    }
+    // Made outside the lock: the window is created and shown meanwhile. Only the user-interface
+    // thread gets here, so no second one is made in between.
+    std::shared_ptr<CDeviceNew> device = std::make_shared<CDeviceExtern>();
+    std::lock_guard lock(m_mutex);
+    if (!m_externDevice)
+        m_externDevice = std::move(device);
+    return m_externDevice;
+}
+
+// ---------------------------------------------------------------- bus scan
+
+void CDeviceContainer::setScanAddressesForTesting(std::vector<int> addresses) {
+    m_scanAddresses = std::move(addresses);
+}
+
+bool CDeviceContainer::scanBus(const CInterfaceSettings& settings, int series, bool stopAfterFirst) {
+    m_scanning.store(true);
+    m_stopRequested.store(false);
+    try {
+        removeStaleDevices();
+        // The previous drivers move into the scan results: the final pass builds the new list from
+        // them, and nothing polls them while the list is empty.
+        std::vector<TDeviceListEntry> previous = getDeviceList();
+        for (TDeviceListEntry& entry : previous)
+            if (entry.device) {
+                entry.address = entry.device->getModbusAddress();
+                entry.deviceType = entry.device->getDeviceType();
+            }
+        {
+            std::lock_guard lock(m_mutex);
+            m_scanResults = previous;
+        }
+        refreshDeviceGrid();
+        {
+            std::lock_guard lock(m_mutex);
+            m_deviceList.clear();
+        }
+        previous.clear();
+
+        if (series == 0)
+            series = settings.protocol == 1 ? 1 : kSecondSeries;
+        if (series == 1) {
+            if (!probeFirstSeries(settings, stopAfterFirst)) {
+                releaseScanResultDrivers();
+                return false;
+            }
+        } else if (series == kSecondSeries) {
+            probeSecondSeries(settings);
+        }
+        finalPass(settings, series);
+    } catch (...) {
+        // What failed is not kept: the user is told the search failed, and the list holds what the
+        // final pass had rebuilt before it.
+        m_scanning.store(false);
+        m_stopRequested.store(false);
+        releaseScanResultDrivers();
+        throw CExceptions(GetText(364), "CDeviceContainer", EXC_WHERE, 0);
+    }
+    m_scanning.store(false);
+    IMainWindowServices* window = MainWindow();
+    setStatus(window, "");
+    if (series == kSecondSeries && window)
+        window->btnSearchEndClick();
+    return true;
+}
+
+bool CDeviceContainer::probeFirstSeries(const CInterfaceSettings& settings, bool stopAfterFirst) {
+    IMainWindowServices* window = MainWindow();
+    std::unique_ptr<CDeviceNew> probe;
+    try {
+        probe = buildDravoDriver(4, 1, settings, true);
+    } catch (...) {
+        // The previous devices still come back through the final pass.
+        Screen().processEvents();
+        m_scanning.store(false);
+        return true;
+    }
+    if (!probe->isInterfaceOpen()) {
+        if (window)
+            window->EnableSearchControls(true);
+        probe.reset();
+        m_scanning.store(false);
+        return false;
+    }
+
+    std::vector<int> addresses = m_scanAddresses;
+    if (addresses.empty()) {
+        // 247 first, then the whole range, so 247 is asked twice.
+        addresses.push_back(kHighestAddress);
+        for (int address = 1; address <= kHighestAddress; ++address)
+            addresses.push_back(address);
+    }
+
+    for (int address : addresses) {
+        Screen().processEvents();
+        setStatus(window, GetText(361) + std::to_string(address) + GetText(362));
+        probe->setModbusAddress(address);
+        std::string answer;
+        try {
+            answer = probe->getSerialNumber(true);
+        } catch (int) {
+            answer.clear(); // the port's limit of unusable replies: nothing answers here
+        } catch (const CExceptions& e) {
+            if (!isNothingAnswers(e))
+                throw;
+            answer.clear();
+        }
+
+        if (isSerialNumber(answer) && window && window->CheckSerialNumberReadback(address, answer, probe.get()))
+            continue;
+        if (!isNoAnswer(answer) && !containsSerial(getScanResults(), answer)) {
+            TDeviceListEntry entry{answer, address, 0, false, nullptr};
+            int type = detectDeviceType(*probe);
+            // Only first-series generations count on a first-series line.
+            if (!isFirstSeries(type))
+                type = 0;
+            if (type != 0) {
+                entry.deviceType = type;
+                appendScanResult(std::move(entry));
+            } else {
+                if (window && window->CheckSerialNumberReadback(address, answer, probe.get()))
+                    continue;
+                Screen().messageBox(GetText(713) + " SN:" + answer + " Addr:" + std::to_string(address),
+                                    GetText(103), MsgButtons::Ok, MsgIcon::None);
+            }
+            if (stopAfterFirst)
+                m_stopRequested.store(true);
+        }
+        if (m_stopRequested.load())
+            break;
+    }
+    return true;
+}
+
+int CDeviceContainer::detectDeviceType(CDeviceNew& probe) {
+    std::string text;
+    try {
+        CInterface* port = probe.getInterface();
+        if (port) {
+            CModbus modbus(&probe);
+            std::lock_guard lock(port->transactionLock());
+            // One raw read without the driver's waits: a whole scan asks this once per new instrument.
+            const int length =
+                modbus.buildRequest(port->sendBuffer(), probe.getModbusAddress(), 3, kVersionRegister, 1, {}, 0);
+            port->send(length, true, 0);
+            const std::uint8_t* reply = port->receive(7, false, 0);
+            if (port->isLastReplyUsable()) {
+                const std::vector<std::string> values = modbus.readValues(reply, 3);
+                if (!values.empty())
+                    text = values.front();
+            }
+        }
+    } catch (...) {
+        text.clear();
+    }
+    if (isNoAnswer(text) || !IsInteger(text))
+        return 0;
+    const auto word = static_cast<std::uint16_t>(TextToInt(text) & 0xFFFF);
+    const std::string version = probe.formatVersion(word);
+    if (!version.empty() && version.front() >= '2' && version.front() <= '6')
+        return version.front() - '0';
+    return 0;
+}
+
+std::shared_ptr<CDeviceNew> CDeviceContainer::findScannedTrelvanDevice(const std::string& portName) const {
+    for (const TDeviceListEntry& entry : getScanResults()) {
+        if (!entry.device || entry.device->getDeviceType() != kSecondSeries)
+            continue;
+        const CInterfaceSettings* settings = entry.device->getInterfaceSettings();
+        // The whole name: "/dev/ttyUSB1" is not the port of a device on "/dev/ttyUSB10".
+        if (settings && settings->getPortName() == portName)
+            return entry.device;
+    }
+    return nullptr;
+}
+
+bool CDeviceContainer::hasScannedTrelvanDevice(const std::string& portName) const {
+    return findScannedTrelvanDevice(portName) != nullptr;
+}
+
+void CDeviceContainer::probeSecondSeries(const CInterfaceSettings& settings) {
+    IMainWindowServices* window = MainWindow();
+    Screen().processEvents();
+    const std::string portName = settings.getPortName();
+    std::shared_ptr<CDeviceNew> built;
+    try {
+        std::shared_ptr<CDeviceNew> driver = findScannedTrelvanDevice(portName);
+        const bool found = driver != nullptr;
+        if (!found) {
+            built = std::make_shared<CDeviceTrelvan2>(-1, settings);
+            driver = built;
+        }
+        const std::string answer = driver->getSerialNumber(true);
+        if (!isNoAnswer(answer) && !found) {
+            const int address = driver->getValueAsInt(ModbusAddress, true);
+            appendScanResult(TDeviceListEntry{answer, address, kSecondSeries, true, std::move(built)});
+            Screen().processEvents();
+        } else {
+            if (window)
+                window->btnSearchEndClick();
+            built.reset();
+        }
+    } catch (...) {
+        Screen().processEvents();
+        m_scanning.store(false);
+        built.reset();
+    }
+}
+
+void CDeviceContainer::setScanResultAddress(std::size_t index, int address) {
+    std::lock_guard lock(m_mutex);
+    if (index < m_scanResults.size())
+        m_scanResults[index].address = address;
+}
+
+void CDeviceContainer::finalPass(const CInterfaceSettings& settings, int series) {
+    const std::vector<TDeviceListEntry> results = getScanResults();
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        TDeviceListEntry entry = results[i];
+        if (!entry.device) {
+            if (series == kSecondSeries)
+                createTrelvanDevice(true, settings, entry.name);
+            else
+                createDravoDevice(true, entry.address, settings, entry.deviceType, entry.name);
+            continue;
+        }
+        const int type = entry.device->getDeviceType();
+        if (isFirstSeries(type)) {
+            std::string answer = entry.device->getSerialNumber(true);
+            if (isNoAnswer(answer))
+                answer = entry.device->getSerialNumber(true);
+            if (!isNoAnswer(answer)) {
+                entry.address = entry.device->getModbusAddress();
+                setScanResultAddress(i, entry.address);
+            }
+            addDravoDevice(true, entry.address, entry.deviceType, entry.device.get(), entry.name);
+        } else if (type == kSecondSeries) {
+            setScanResultAddress(i, -1);
+            addTrelvanDevice(true, entry.device, entry.name);
+        }
+    }
+    releaseScanResultDrivers();
+    refreshDeviceGrid();
+}
+
+void CDeviceContainer::releaseScanResultDrivers() {
+    std::vector<std::shared_ptr<CDeviceNew>> released;
+    {
+        std::lock_guard lock(m_mutex);
+        for (TDeviceListEntry& entry : m_scanResults)
+            if (entry.device)
+                released.push_back(std::move(entry.device));
+    }
+    // Destroyed here, outside the lock: a previous driver's destructor may still talk to its line.
+    released.clear();
+}
+
+// ---------------------------------------------------------------- restoring the list
+
+bool CDeviceContainer::restoreDevices() {
+    IMainWindowServices* window = MainWindow();
+    if (!window)
+        return true;
+    Screen().setHourglass(true);
+    window->setCommTimerEnabled(false);
+    // The timer runs again and the cursor is back after every run, also one that failed.
+    ScopeExit restore([window] {
+        window->setCommTimerEnabled(true);
+        Screen().setHourglass(false);
+    });
+
+    deleteAllDevices(false);
+    platform::IniFile& store = window->settingsStore();
+    const std::vector<std::string> sections = store.sections();
+    CInterfaceSettings portSettings("");
+    const std::filesystem::path settingsFile = platform::settingsFilePath();
+    setStatus(window, GetText(714) + settingsFile.string());
+
+    for (const std::string& section : sections) {
+        Screen().processEvents();
+        const std::size_t at = section.find("Device");
+        if (at == std::string::npos)
+            continue;
+        const std::string serial = section.substr(at + 6);
+        if (serial.empty() || serial == "0")
+            continue;
+
+        std::string portName;
+        std::string addressText;
+        int type = 0;
+        bool on = false;
+        try {
+            portName = store.readString(section, "interfaceName", "");
+            type = TextToInt(store.readString(section, "DeviceType", ""));
+            addressText = store.readString(section, "ModbusAddress", "");
+            on = TextToInt(store.readString(section, "DeviceIsOn", "")) != 0;
+            portSettings.readFromIni(portName, true);
+            // Without a port section the defaults apply, but on the section's own port.
+            portSettings.setPortName(portName);
+        } catch (...) {
+            continue; // a section that can't be read is kept for the next start
+        }
+
+        bool goOn = true;
+        if (isFirstSeries(type) && canBuildDravoDriver(type))
+            goOn = restoreFirstSeries(serial, type, addressText, on, portSettings);
+        else if (type == kSecondSeries)
+            goOn = restoreSecondSeries(serial, on, portSettings);
+        if (!goOn)
+            break;
+    }
+
+    removeStaleDevices();
+    setStatus(window, GetText(getDeviceCount() == 0 ? 716 : 715) + settingsFile.filename().string());
+    return true;
+}
+
+bool CDeviceContainer::restoreFirstSeries(const std::string& serial, int type, const std::string& addressText,
+                                          bool on, const CInterfaceSettings& portSettings) {
+    IMainWindowServices* window = MainWindow();
+    const std::string portName = portSettings.getPortName();
+    try {
+        window->selectComPort(window->findComPort(portName));
+        setStatus(window, GetText(754) + serial + "(" + portName + ")" + GetText(755));
+    } catch (...) {
+        return true;
+    }
+
+    try {
+        // Offline: the generation's default register set, nothing sent until the serial number is asked.
+        std::unique_ptr<CDeviceNew> reader = buildDravoDriver(type, 1, portSettings, true);
+        const int address = TextToInt(addressText);
+        reader->setModbusAddress(address);
+        std::string answer = reader->getValueAsString(SerialNumber, true);
+        if (answer == "0")
+            answer = reader->getValueAsString(SerialNumber, true);
+        const bool listed = containsDevice(serial);
+        if (answer == serial && !listed) {
+            const std::string version = reader->formatVersion(reader->getValueAsInt(SoftwareVersion, true));
+            if (version != defaultVersion(type))
+                reader->loadRegisterSet(version);
+            addDravoDevice(on, address, type, reader.get(), serial);
+            refreshDeviceGrid();
+        } else if (!listed && isSerialNumber(answer)) {
+            // Another instrument took its place.
+            eraseDeviceSection(serial);
+        }
+        return true;
+    } catch (int) {
+        return true; // the port's limit of unusable replies: switched off, kept
+    } catch (const CExceptions& e) {
+        // Silent or off: kept for the next start. Anything else ends the run, and the section stays.
+        return isNothingAnswers(e);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CDeviceContainer::restoreSecondSeries(const std::string& serial, bool on, CInterfaceSettings portSettings) {
+    IMainWindowServices* window = MainWindow();
+    const std::string portName = portSettings.getPortName();
+    try {
+        window->selectComPort(window->findComPort(portName));
+        setStatus(window, GetText(754) + serial + " (" + portName + ") " + GetText(755));
+    } catch (...) {
+        return true;
+    }
+
+    try {
+        // Every second-series section gets a driver on its own port: one instrument per line.
+        portSettings.baudRate = 19200;
+        portSettings.byteSize = 8;
+        portSettings.parity = 0;
+        portSettings.stopBits = 0;
+        portSettings.protocol = 0;
+        portSettings.interfaceType = 0;
+        auto driver = std::make_shared<CDeviceTrelvan2>(1, portSettings);
+        const std::string answer = driver->getSerialNumber(true);
+        const bool listed = containsDevice(serial);
+        if (answer == serial && !listed) {
+            appendScanResult(TDeviceListEntry{serial, -1, kSecondSeries, true, nullptr});
+            window->btnSearchEndClick();
+            addTrelvanDevice(on, std::move(driver), serial);
+            refreshDeviceGrid();
+        } else if (answer != serial && isSerialNumber(answer)) {
+            eraseDeviceSection(serial);
+        }
+        return true;
+    } catch (int) {
+        return true;
+    } catch (const CExceptions& e) {
+        return isNothingAnswers(e);
+    } catch (...) {
+        return false;
     }
 }

@@ -92,6 +92,41 @@ public:
     // Takes the external device over; one that was there before is destroyed.
     void setExternDevice(std::unique_ptr<CDeviceNew> device);
 
+    // ---- building drivers for the list (user-interface thread). A driver is listed only when the
+    // serial number it reads from its instrument now equals the name exactly; one that is not listed
+    // is destroyed before the operation returns. A first-series type other than 3 to 6 throws, before
+    // anything is built, the plain text (std::runtime_error) of text 365. Exceptions of a driver's
+    // constructor or reads pass unchanged.
+    //
+    // A first-series driver (offline false) on the source driver's port settings, which stays the
+    // caller's. After a mismatch the main window's serial-number read-back check runs.
+    bool addDravoDevice(bool on, int address, int type, CDeviceNew* source, const std::string& name);
+    // True without building anything for a listed name. Reads the firmware version through the new
+    // driver and loads its register set (generation 4 only when it is not the default one).
+    bool createDravoDevice(bool on, int address, const CInterfaceSettings& settings, int type,
+                           const std::string& name);
+    // A second-series driver (address -1, type 2); true without building anything for a listed name.
+    bool createTrelvanDevice(bool on, const CInterfaceSettings& settings, const std::string& name);
+    // Takes the second-series driver over; false for none, and for a listed name (the container lets
+    // go of it then).
+    bool addTrelvanDevice(bool on, std::shared_ptr<CDeviceNew> device, const std::string& name);
+    // The external instrument (type 7), made with its window on the first call.
+    std::shared_ptr<CDeviceNew> getExternDevice();
+
+    // Rebuilds the list from the settings sections "Device" + serial number: an instrument is listed
+    // when it answers on its stored port and address with its stored serial number. A section is
+    // erased only when its instrument answers with another valid serial number; a silent instrument
+    // or a line that fails keeps its section. The communication timer is off meanwhile. True.
+    bool restoreDevices();
+    // Searches the port: series 1 every slave address (247 first, then 1 to 247) with one offline
+    // generation-4 probe, series 2 its one second-series instrument, series 0 by the settings'
+    // protocol. Then the list is rebuilt, switched on, from the previous devices and what was found.
+    // Events run before every address; stopScan ends the visits. False only when the probe's port
+    // can't be opened (the list is then empty); an unexpected failure throws CExceptions of text 364.
+    bool scanBus(const CInterfaceSettings& settings, int series, bool stopAfterFirst);
+    // Tests only: the slave addresses a first-series scan visits, in order; empty restores 247, 1..247.
+    void setScanAddressesForTesting(std::vector<int> addresses);
+
     // The function kind of isFunctionAvailable that marks a controller.
     static constexpr int kControllerFunction = 2;
 
@@ -100,6 +135,26 @@ private:
     ~CDeviceContainer() override;
 
     static std::string sectionName(const std::string& name) { return "Device" + name; }
+
+    // Appends a driver that confirmed its serial number; false (the driver let go of) for a listed name.
+    bool appendConfirmed(const std::string& name, int address, int deviceType, bool on,
+                         std::shared_ptr<CDeviceNew> device);
+    // The device type (3 to 6, or 2) from one raw read of the version word at the probe's address; 0
+    // when nothing usable answers or the version belongs to no known type.
+    int detectDeviceType(CDeviceNew& probe);
+    std::shared_ptr<CDeviceNew> findScannedTrelvanDevice(const std::string& portName) const;
+    bool hasScannedTrelvanDevice(const std::string& portName) const;
+    // False when the probe's port can't be opened.
+    bool probeFirstSeries(const CInterfaceSettings& settings, bool stopAfterFirst);
+    void probeSecondSeries(const CInterfaceSettings& settings);
+    void finalPass(const CInterfaceSettings& settings, int series);
+    // Scan results keep names, addresses and types; their drivers are let go of once the list is rebuilt.
+    void releaseScanResultDrivers();
+    void setScanResultAddress(std::size_t index, int address);
+    // One stored device: false when the run must end here.
+    bool restoreFirstSeries(const std::string& serial, int type, const std::string& addressText, bool on,
+                            const CInterfaceSettings& portSettings);
+    bool restoreSecondSeries(const std::string& serial, bool on, CInterfaceSettings portSettings);
 
     mutable std::mutex m_mutex; // the four fields below
     std::shared_ptr<CDeviceNew> m_externDevice;
@@ -111,4 +166,6 @@ private:
     std::atomic<bool> m_stopRequested{false};
     // From the port shown in the main window's port box at construction.
     CInterfaceSettings m_portSettings;
+    // Tests only; empty in the program.
+    std::vector<int> m_scanAddresses;
 };

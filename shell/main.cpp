@@ -2,6 +2,8 @@
 // fixed order, then the event loop. Whatever escapes shows in a plain box; the process returns 0.
 
 #include "devices/TIDTransformer.h"
+#include "drivers/TInstMainForm.h"
+#include "drivers/ui/TInstStandInForm.h"
 #include "foundation/CExceptions.h"
 #include "foundation/SLanguageManager.h"
 #include "pressure/ui/TFormPressureControllerForm.h"
@@ -30,6 +32,10 @@ int main(int argc, char** argv) {
         // The dictionary's labels come from the text table, so the table needs its language first.
         SLanguageManager::GetInstance();
         CreateIDTransformer();
+        // The external instrument's window is our own stand-in.
+        InstallInstMainFormFactory([](const std::string& language, const std::string& referenceFile) {
+            return std::make_unique<TInstStandInForm>(language, referenceFile);
+        });
         {
             QtScreenServices screen;
             // Order of the forms: the main window first; the window goes before the screen services,
@@ -40,6 +46,7 @@ int main(int argc, char** argv) {
             mainWindow.show();
             app.exec();
         }
+        InstallInstMainFormFactory(nullptr);
         DestroyIDTransformer();
     } catch (const CExceptions& e) {
         showCritical(e.empty() ? std::string() : e.back().getMessage());
