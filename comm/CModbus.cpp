@@ -104,17 +104,6 @@ void requireWidth(int castType, int byteCount) {
                           "CModbus", EXC_WHERE, 0);
 }
 
-// As TextToInt (a text holding "NaN" is 0, a text that is no number shows the conversion box and
-// is 0), but keeping all 64 bits, so that a value outside the register is seen as such.
-std::int64_t textToInt64(const std::string& text) {
-    if (contains(text, "NaN"))
-        return 0;
-    std::int64_t value = 0;
-    if (TryStrToInt64(text, value))
-        return value;
-    return TextToInt(text);
-}
-
 void requireRange(long long value, long long lowest, long long highest) {
     if (value < lowest || value > highest)
         throw CExceptions(
@@ -202,7 +191,7 @@ int CModbus::buildRequest(std::uint8_t* frame, int slaveAddress, int functionCod
             header(count);
             break;
         case 6: {
-            const std::int64_t value = textToInt64(valueAt(values, 0));
+            const std::int64_t value = TextToInt64(valueAt(values, 0));
             requireRange(value, -32768, 65535);
             header(static_cast<int>(value));
             break;
@@ -380,13 +369,13 @@ void CModbus::writeValue(const std::string& text, std::uint8_t* bytes, int castT
     }
     case ctUInt16Byte:
     case ctUInt16: {
-        const std::int64_t value = textToInt64(contains(text, "Error") ? "0" : text);
+        const std::int64_t value = TextToInt64(contains(text, "Error") ? "0" : text);
         requireRange(value, -32768, 65535);
         putBigEndian(bytes, static_cast<std::uint32_t>(value), 2);
         break;
     }
     case ctUInt32: {
-        const std::int64_t value = textToInt64(text);
+        const std::int64_t value = TextToInt64(text);
         requireRange(value, -2147483648LL, 4294967295LL);
         putBigEndian(bytes, static_cast<std::uint32_t>(value), 4);
         break;

@@ -67,19 +67,8 @@ std::string upperCase(std::string text) {
                       "CProtocolTrelvan", EXC_WHERE, 0);
 }
 
-// TextToInt's reading of the text, but on the whole 64-bit value, so that a number beyond 32 bits
-// is refused rather than cut to its low bits.
-std::int64_t integerValue(const std::string& text) {
-    if (contains(text, "NaN"))
-        return 0;
-    std::int64_t value = 0;
-    if (TryStrToInt64(text, value))
-        return value;
-    return TextToInt(text);
-}
-
 std::int64_t checkedInteger(const std::string& text, int castType, std::int64_t low, std::int64_t high) {
-    const std::int64_t value = integerValue(text);
+    const std::int64_t value = TextToInt64(text);
     if (value < low || value > high)
         refuse(text, castType, std::to_string(low) + " to " + std::to_string(high));
     return value;

@@ -103,6 +103,10 @@ public:
     static std::string ReadHeaderValue(std::istream& in);
     static std::string GetDefaultDocumentName();
 
+protected:
+    // Sets the flag without telling the views: a snapshot written or restored is no edit they show.
+    void SetModifiedQuietly(bool modified) { modified_ = modified; }
+
 private:
     TDocNotification MakeNotification(int message) const;
     void Notify(TDocumentObserver* view, const TDocNotification& notification, bool uiThread);

@@ -73,6 +73,15 @@ std::int32_t TextToInt(const std::string& text) {
     return int64ToReporting(text);
 }
 
+std::int64_t TextToInt64(const std::string& text) {
+    if (contains(text, "NaN"))
+        return 0;
+    std::int64_t value = 0;
+    if (TryStrToInt64(text, value))
+        return value;
+    return TextToInt(text); // shows the conversion box, 0
+}
+
 std::int32_t TextToIntStrict(const std::string& text) {
     return int64ToReporting(text);
 }

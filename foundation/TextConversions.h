@@ -8,6 +8,9 @@
 
 // Text to number.
 std::int32_t TextToInt(const std::string& text);       // a text holding "NaN" is 0 without a box
+// As TextToInt, but keeping all 64 bits, so that a value beyond a register's width is seen as such
+// rather than cut to its low bits.
+std::int64_t TextToInt64(const std::string& text);
 std::int32_t TextToIntStrict(const std::string& text); // no "NaN" rule
 double TextToDouble(const std::string& text);          // "NaN", "NAN", "None" anywhere: 0 without a box
 double TextToDoubleSilent(const std::string& text);

@@ -1,0 +1,289 @@
+#include "devices/CDeviceNew.h"
+
+#include "comm/CSerial.h"
+#include "comm/CSerialTrelvan.h"
+#include "devices/CDeviceDB.h"
+#include "foundation/CExceptions.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/NumberRoutines.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
+#include "platform/Trace.h"
+#include "shell/SProjectManager.h"
+
+#include <pugixml.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <variant>
+
+namespace {
+
+// Restores on every way out of a scope.
+template <class F> class ScopeExit {
+public:
+    explicit ScopeExit(F f) : f_(std::move(f)) {}
+    ~ScopeExit() { f_(); }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+
+private:
+    F f_;
+};
+
+// The parameters whose cached values belong to the selected lookup table or PID set, in the order
+// they are emptied: table access and selection, every gas-curve and sensor coefficient, the PID
+// access and selection with the flow PID values, temperature coefficients, flow range, gas short
+// name, flow unit and the totaliser's unit and scale.
+std::vector<int> lutDependentIds() {
+    std::vector<int> ids;
+    for (int id = 52; id <= 78; ++id)
+        ids.push_back(id);
+    ids.push_back(88);
+    for (int id = 79; id <= 85; ++id)
+        ids.push_back(id);
+    for (int id : {29, 34, 21, 53, 54, 28, 27})
+        ids.push_back(id);
+    return ids;
+}
+
+} // namespace
+
+CDeviceNew::CDeviceNew(int /*slaveAddress*/, const CInterfaceSettings& settings) {
+    Screen().setHourglass(true);
+    ScopeExit restoreCursor([] { Screen().setHourglass(false); });
+    platform::trace("CDeviceNew Konstruktor");
+    m_interfaceOpen = true;
+    if (settings.interfaceType == 0) {
+        try {
+            if (settings.protocol == 0) {
+                m_interface = std::make_unique<CSerialTrelvan>(this, settings.getPortName(), settings);
+            } else {
+                auto serial = std::make_unique<CSerial>(this, settings.getPortName(), settings);
+                m_interfaceOpen = serial->isOpen();
+                m_interface = std::move(serial);
+            }
+        } catch (...) {
+            throw std::runtime_error("Error while initiating Interface");
+        }
+    }
+    m_keyNameList = std::make_unique<std::vector<std::string>>();
+    m_docParamDump = std::make_unique<TDocParamDump>(nullptr, "");
+    m_docParamDump->setDevice(this);
+}
+
+CDeviceNew::CDeviceNew() = default;
+
+CDeviceNew::~CDeviceNew() {
+    platform::trace("CDeviceNew Destruktor");
+    // The cache may call back into the device (its undo file is named after the serial number), so
+    // it goes while the device is still whole; the port last, after anything that could still talk.
+    m_docParamDump.reset();
+    m_keyNameList.reset();
+    m_interface.reset();
+}
+
+// ---------------------------------------------------------------- virtual operations with a body
+
+int CDeviceNew::setModbusAddress(int address) {
+    m_slaveAddress = address;
+    return address;
+}
+
+bool CDeviceNew::setValueAtAddress(const std::string&, std::uint16_t, int, bool) {
+    return false;
+}
+
+std::string CDeviceNew::formatVersion(int version) {
+    return FormatVersionWord(static_cast<std::uint16_t>(version & 0xFFFF));
+}
+
+std::string CDeviceNew::getSerialNumber(bool fromDevice) {
+    if (fromDevice)
+        return getValueAsString(SerialNumber, false);
+    return m_serialNumber;
+}
+
+void CDeviceNew::setSerialNumber(const std::string& serialNumber, bool toDevice) {
+    m_serialNumber = serialNumber;
+    if (toDevice)
+        setValue(SerialNumber, serialNumber, true);
+}
+
+void CDeviceNew::syncLutSelect() {}
+
+int CDeviceNew::getOrderIdByAddress(std::uint16_t address) {
+    for (const auto& [orderId, reg] : m_registerMap)
+        if (reg.registerAddress == address)
+            return orderId;
+    return 0;
+}
+
+std::string CDeviceNew::getValueAsString(int, bool) {
+    return {};
+}
+
+std::string CDeviceNew::getValueAtAddress(std::uint16_t, int, bool) {
+    return {};
+}
+
+std::string CDeviceNew::getValueFromDevice(int) {
+    return {};
+}
+
+void CDeviceNew::saveSettings() {
+    if (m_interface)
+        m_interface->saveSettings();
+}
+
+void CDeviceNew::receiveLUTFromText(int, const std::string&, int) {}
+
+void CDeviceNew::writePidSets(TPidSets, TPidSets) {}
+
+void CDeviceNew::applyParamDump(const TDocParamDump&) {}
+
+bool CDeviceNew::unlock() {
+    return true;
+}
+
+// ---------------------------------------------------------------- register map
+
+CInterfaceSettings* CDeviceNew::getInterfaceSettings() const {
+    return m_interface ? m_interface->getSettings() : nullptr;
+}
+
+std::uint16_t CDeviceNew::getRegisterAddress(int orderId) const {
+    const auto it = m_registerMap.find(static_cast<enumOrderID>(orderId));
+    return it == m_registerMap.end() ? 0 : it->second.registerAddress;
+}
+
+enumCastType CDeviceNew::getCastType(enumOrderID orderId) {
+    const auto it = m_registerMap.find(orderId);
+    return it == m_registerMap.end() ? enumCastType{0} : it->second.castType;
+}
+
+std::vector<TRegisterSetMb> CDeviceNew::getRegisterSet() const {
+    std::vector<TRegisterSetMb> set;
+    set.reserve(m_registerMap.size());
+    for (const auto& [orderId, reg] : m_registerMap)
+        set.push_back(reg);
+    return set;
+}
+
+std::vector<std::string> CDeviceNew::getKeyNameList() const {
+    return m_keyNameList ? *m_keyNameList : std::vector<std::string>();
+}
+
+void CDeviceNew::clearLutDependentValues() {
+    if (!m_docParamDump)
+        return;
+    for (int id : lutDependentIds())
+        m_docParamDump->setValue("", id);
+}
+
+void CDeviceNew::invalidateParamDump() {
+    if (m_docParamDump)
+        m_docParamDump->invalidateValues();
+}
+
+std::string CDeviceNew::getLutAsText(int tableOrderId, int tableIndex) {
+    const TLutRecord record = readLUT(tableOrderId, tableIndex);
+    std::string text;
+    for (float value : record.values)
+        text += FloatToStr(value) + ";";
+    return text;
+}
+
+// ---------------------------------------------------------------- register sets
+
+void CDeviceNew::fileRegister(const std::string& name, const TRegisterSetMb& record) {
+    m_keyNames[name] = static_cast<std::uint16_t>(record.orderId);
+    m_registerMap[record.orderId] = record;
+    if (m_docParamDump)
+        m_docParamDump->addParam(
+            TDevParam(record.orderId, name, record.registerAddress, record.castType, "", false, 0, 0));
+}
+
+void CDeviceNew::loadRegisterSet(const std::string& version) {
+    CGuiState* state = SProjectManager::GetInstance()->GetGuiState();
+    state->setState(2);
+    ScopeExit idle([state] { state->setState(0); });
+
+    CDeviceDB db;
+    // The key-name list comes from the database even when the register file exists.
+    if (!db.isConnected())
+        return;
+    std::vector<std::string> scratch;
+    std::vector<std::string>& keyNames = m_keyNameList ? *m_keyNameList : scratch;
+    db.getKeyNames(version, keyNames);
+
+    TRegisterSetMb work{};
+    if (m_docParamDump)
+        m_docParamDump->clearParams();
+
+    const std::filesystem::path file = CDeviceDB::registerFilePath(version);
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) {
+        loadFromRegisterFile(file.string(), work);
+        m_castTypes = CDeviceDB::getCastTypes();
+        return;
+    }
+
+    Screen().messageBox(GetText(768) + "\n" + CDeviceDB::registerFileName(version), GetText(103),
+                        MsgButtons::Ok, MsgIcon::Warning);
+    const std::string deviceNumber = std::to_string(TextToInt(version.substr(0, 1)));
+    for (std::size_t i = 0; i < keyNames.size(); ++i) {
+        const std::string keyName = keyNames[i];
+        if (db.getRegisterSetModbus(keyName, deviceNumber, work, version))
+            fileRegister(keyName, work);
+        Screen().processEvents();
+        SProjectManager::GetInstance()->SetStatusText(0, std::to_string(i));
+    }
+    if (m_docParamDump) {
+        TPropertyValue undoMax = std::int32_t{1};
+        m_docParamDump->GetProperty(TDocParamDump::PropUndoMax, undoMax);
+        for (std::int32_t index = 0; index < std::get<std::int32_t>(undoMax); ++index)
+            m_docParamDump->saveUndo(index);
+    }
+    m_castTypes = CDeviceDB::getCastTypes();
+    db.writeRegisterFile();
+}
+
+void CDeviceNew::loadFromRegisterFile(const std::string& path, TRegisterSetMb& work) {
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_file(path.c_str());
+    if (!parsed)
+        throw CExceptions("CDeviceNew::loadRegisterSet: " + path + ": " + parsed.description(),
+                          ClassNameOf(*this), EXC_WHERE, 0);
+    const pugi::xml_node root = document.document_element();
+    for (const pugi::xml_node node : root.children()) {
+        std::string localName = node.name();
+        if (const auto colon = localName.find(':'); colon != std::string::npos)
+            localName.erase(0, colon + 1);
+        if (!node.first_child() || localName != "ID")
+            continue;
+        for (const pugi::xml_node child : node.children()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            const std::string name = child.name();
+            const std::string text = child.child_value();
+            if (name == "REGISTER_NAME")
+                work.registerName = text;
+            else if (name == "ORDER_ID")
+                work.orderId = static_cast<enumOrderID>(text.empty() ? 0 : TextToInt(text));
+            else if (name == "REGISTER_ADDRESS")
+                work.registerAddress = static_cast<std::uint16_t>(TextToInt(text));
+            else if (name == "REG_QUANTITY")
+                work.registerCount = static_cast<std::uint16_t>(TextToInt(text));
+            else if (name == "CAST_TYPE")
+                work.castType = static_cast<enumCastType>(TextToInt(text));
+            else if (name == "COMPARE_RELEVANT")
+                work.compareRelevant = text == "Wahr";
+            else if (name == "READ_ONLY")
+                work.readOnly = text == "Wahr";
+        }
+        fileRegister(work.registerName, work);
+        Screen().processEvents();
+    }
+}

@@ -1,0 +1,150 @@
+#pragma once
+// The abstract base of every instrument driver and the one device type the rest of the program talks
+// to. It owns the device's serial port, its parameter cache and the register set of its firmware
+// version (loaded from the register file, or from the device database which then writes the file);
+// the drivers fill in the virtual operations.
+//
+// Threads: none of its own. A device is used from the thread that calls it; callers keep two threads
+// from working one device at once (the port's transaction lock only keeps their frames apart).
+
+#include "comm/CInterface.h"
+#include "comm/CInterfaceSettings.h"
+#include "comm/IInterfaceOwner.h"
+#include "devices/TCastSetMb.h"
+#include "devices/TDocParamDump.h"
+#include "devices/TLutRecord.h"
+#include "devices/TPidSet.h"
+#include "devices/TRegisterSetMb.h"
+#include "devices/enumCastType.h"
+#include "devices/enumOrderID.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CProtocol;
+
+class CDeviceNew : public IInterfaceOwner {
+public:
+    // A serial driver's base: creates the port by the settings (interface type 0 only: protocol 0 the
+    // second-series port, any other the first-series port) and the parameter cache. The address is
+    // not stored; the driver sets it. Throws the plain text "Error while initiating Interface" when
+    // the port cannot be created.
+    CDeviceNew(int slaveAddress, const CInterfaceSettings& settings);
+    // The external instrument's base: no port, no key-name list, no parameter cache.
+    CDeviceNew();
+    ~CDeviceNew() override;
+    CDeviceNew(const CDeviceNew&) = delete;
+    CDeviceNew& operator=(const CDeviceNew&) = delete;
+
+    // ---- virtual operations, in slot order
+    virtual int setModbusAddress(int address);
+    virtual bool changeModbusAddress(int address) = 0;
+    virtual bool setValue(int orderId, const std::string& value, bool throwOnError) = 0;
+    virtual bool setValueAtAddress(const std::string& value, std::uint16_t address, int castType,
+                                   bool throwOnError);
+    virtual bool setValueAsFloat(int orderId, double value, bool throwOnError) = 0;
+    // "%d.%d.%02d" of bits 8 to 15, 4 to 7 and 0 to 3; higher bits are ignored (0x44C: "4.4.12").
+    virtual std::string formatVersion(int version);
+    virtual void showMultiSample() = 0;
+    virtual bool isFunctionAvailable(int function) = 0;
+    virtual int getValueAsInt(int orderId, bool throwOnError) = 0;
+    virtual double getValueAsFloat(int orderId, bool throwOnError) = 0;
+    // From the instrument (SerialNumber, the stored text unchanged) or the stored text.
+    virtual std::string getSerialNumber(bool fromDevice);
+    virtual void setSerialNumber(const std::string& serialNumber, bool toDevice);
+    virtual void syncLutSelect();
+    // The smallest order ID whose register starts at the address; 0 when none does.
+    virtual int getOrderIdByAddress(std::uint16_t address);
+    virtual std::string getValueAsString(int orderId, bool throwOnError);
+    virtual std::string getValueAtAddress(std::uint16_t address, int castType, bool throwOnError);
+    // Read past the cache.
+    virtual std::string getValueFromDevice(int orderId);
+    virtual std::vector<std::string> getValueList(int orderId, bool throwOnError) = 0;
+    // The port's settings section; nothing without a port.
+    virtual void saveSettings();
+    virtual TLutRecord readLUT(int tableOrderId, int tableIndex) = 0;
+    virtual bool writeValue(int orderId, const std::string& value, bool throwOnError) = 0;
+    virtual bool writeRegister(const std::string& value, std::uint16_t address, int castType,
+                               bool throwOnError) = 0;
+    virtual void receiveLUT(int tableOrderId, const TLutRecord& record, int tableIndex) = 0;
+    // 256 values, each followed by ";".
+    virtual void receiveLUTFromText(int tableOrderId, const std::string& values, int tableIndex);
+    virtual void writePidSets(TPidSets flowSets, TPidSets pressureSets);
+    virtual void applyParamDump(const TDocParamDump& dump);
+    virtual bool softReset() = 0;
+    virtual int getDeviceType() = 0;
+    bool unlock() override;
+
+    // ---- non-virtual operations
+    int getType() const { return m_deviceType; }
+    int getModbusAddress() const { return m_slaveAddress; }
+    CInterface* getInterface() const { return m_interface.get(); }
+    CInterfaceSettings* getInterfaceSettings() const;
+    bool getDeviceIsOn() const { return m_deviceIsOn; }
+    void setDeviceIsOn(bool on) { m_deviceIsOn = on; }
+    bool getAlarmActive() const { return m_alarmActive; }
+    void setAlarmActive(bool active) { m_alarmActive = active; }
+    int getNegFlowCounter() const { return m_negFlowCounter; }
+    void setNegFlowCounter(int count) { m_negFlowCounter = count; }
+    int getNegThresholdCounter() const { return m_negThresholdCounter; }
+    void setNegThresholdCounter(int count) { m_negThresholdCounter = count; }
+    // False when the first-series port failed to open; the bus scan reads it.
+    bool isInterfaceOpen() const { return m_interfaceOpen; }
+    TDocParamDump* getParamDump() const { return m_docParamDump.get(); }
+
+    // 0 for an order ID without a register; the map is left as it was.
+    std::uint16_t getRegisterAddress(int orderId) const;
+    // 0 for an order ID without a register; the map is left as it was. The Modbus protocol decodes
+    // the live-value record's fields by it.
+    enumCastType getCastType(enumOrderID orderId) override;
+    // Copies of all register records in ascending order-ID order.
+    std::vector<TRegisterSetMb> getRegisterSet() const;
+    std::map<std::string, std::uint16_t> getKeyNames() const { return m_keyNames; }
+    const std::map<enumCastType, TCastSetMb>& getCastTypes() const { return m_castTypes; }
+    std::vector<std::string> getKeyNameList() const;
+
+    // Fills register map, cast-type table, key-name list and map and the cache's entries for the
+    // firmware version: from its register file, or from the device database, which then writes that
+    // file. A later load adds to the maps an earlier one left (an instrument with an unknown newer
+    // firmware is still served by the default map); the cache holds exactly this version's registers.
+    // The program state is 2 (busy) meanwhile and 0 again on every way out. Throws CExceptions.
+    void loadRegisterSet(const std::string& version);
+    // Empties the cached values that depend on the selected lookup table, so the drivers read them
+    // again after LutAccess or LutSelect changed.
+    void clearLutDependentValues();
+    // Every cached value becomes "-999999"; nothing without a cache.
+    void invalidateParamDump();
+    // The table's 256 values, each in the general format (15 significant digits) and followed by ";".
+    std::string getLutAsText(int tableOrderId, int tableIndex);
+
+protected:
+    // Files the working record under the name in the key-name map, the register map and the cache.
+    void fileRegister(const std::string& name, const TRegisterSetMb& record);
+
+    bool m_deviceIsOn = false;
+    std::string m_serialNumber;
+    std::string m_softwareVersion;
+    std::map<enumOrderID, TRegisterSetMb> m_registerMap;
+    std::map<enumCastType, TCastSetMb> m_castTypes;
+    std::unique_ptr<std::vector<std::string>> m_keyNameList;
+    int m_slaveAddress = 0;
+    // 2 second series, 3 to 6 first-series generation, 7 external instrument.
+    int m_deviceType = 0;
+    std::map<std::string, std::uint16_t> m_keyNames;
+    // Generation 3 only: the table slot its per-table parameters are read and written on.
+    int m_activeLutIndex = 0;
+    std::unique_ptr<TDocParamDump> m_docParamDump;
+    std::unique_ptr<CInterface> m_interface;
+    // Created, set and deleted by the drivers; the base never touches it.
+    CProtocol* m_protocol = nullptr;
+    bool m_alarmActive = false;
+    int m_negFlowCounter = 0;
+    int m_negThresholdCounter = 0;
+    bool m_interfaceOpen = true;
+
+private:
+    void loadFromRegisterFile(const std::string& path, TRegisterSetMb& work);
+};

@@ -1,0 +1,46 @@
+// The backup page's document: its three properties and the progress it hands to its views.
+
+#include "params/TDocParamBackupCompare.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class ProgressView : public TDocumentObserver {
+public:
+    ~ProgressView() override { DetachFromDocuments(); }
+    void Notify(TDocNotification notification) override {
+        if (notification.message == WM_DOC_PROGRESS)
+            positions.push_back(notification.Value());
+    }
+    void DestroyView() override {}
+    void DocumentDestroyed(TDocument&) override {}
+    std::vector<std::int32_t> positions;
+};
+
+TEST(TDocParamBackupCompare, PropertiesAreNumberedFromTen) {
+    TDocParamBackupCompare page;
+    EXPECT_EQ(page.FindProperty("Progress"), 10);
+    EXPECT_EQ(page.FindProperty("ViewMaster"), 11);
+    EXPECT_EQ(page.FindProperty("ActiveDump"), 12);
+    EXPECT_EQ(page.FindProperty("File"), TDocument::PropFile);
+    EXPECT_FALSE(page.SetProperty(10, std::string("50")));
+}
+
+TEST(TDocParamBackupCompare, AStoredProgressReachesTheViewsWithTheMessage) {
+    TDocParamBackupCompare page;
+    ProgressView view;
+    page.AddView(&view);
+    for (std::int32_t progress : {25, 100}) {
+        ASSERT_TRUE(page.SetProperty(TDocParamBackupCompare::PropProgress, progress));
+        TPropertyValue value;
+        EXPECT_EQ(page.GetProperty(TDocParamBackupCompare::PropProgress, value), 10);
+        EXPECT_EQ(std::get<std::int32_t>(value), progress);
+        page.UpdateAllViews(WM_DOC_PROGRESS, false, nullptr);
+    }
+    EXPECT_EQ(view.positions, (std::vector<std::int32_t>{25, 100}));
+}
+
+} // namespace
