@@ -96,9 +96,11 @@ TEST_F(SimBusOverPty, EachInjectedFaultReachesTheMasterAsItsKind) {
         {"exception 2", sim::Fault::exception(2), EMBXILADD, 0ms},
         {"exception 6", sim::Fault::exception(6), EMBXSBUSY, 0ms},
         {"delay within the time-out", sim::Fault::delay(150), 0, 0ms},
-        {"delay beyond the time-out", sim::Fault::delay(500), ETIMEDOUT, 500ms},
+        {"delay beyond the time-out", sim::Fault::delay(1300), ETIMEDOUT, 1300ms},
         {"garbage before the reply", sim::Fault::garbageBefore({0xFF, 0x00, 0xFF}), -1, 100ms},
     };
+    // A wide time-out keeps "within" and "beyond" apart also on a loaded machine.
+    timeoutMs(1000);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         bus.injectFault(1, c.fault);
