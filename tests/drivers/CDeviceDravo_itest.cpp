@@ -318,6 +318,22 @@ TEST_F(DravoDriver, AnExceptionReplyCarriesThePortsRecordFirstAndTheDriversConte
     }
 }
 
+TEST_F(DravoDriver, AnExceptionCodeThePortHasNoTextForIsStillARefusalNotAValue) {
+    serve("4.4.12");
+    auto driver = make<CDeviceDravo4>();
+    bus.injectFault(1, sim::Fault::exception(0x55));
+    try {
+        driver->getValueAsString(29, true);
+        FAIL() << "not raised";
+    } catch (const CExceptions& e) {
+        EXPECT_EQ(e.getFirst().getCode(), 2);
+        EXPECT_FALSE(e.isLineFault());
+    }
+    bus.injectFault(1, sim::Fault::exception(0x55));
+    EXPECT_EQ(driver->getValueAsString(29, false), "0");
+    EXPECT_EQ(driver->getParamDump()->getValue(29), "");
+}
+
 TEST_F(DravoDriver, ElevenSilentRequestsInARowEndInTheUnwrappedInteger) {
     serve("4.4.12");
     auto driver = make<CDeviceDravo4>();
@@ -425,6 +441,15 @@ TEST_F(DravoDriver, WritesChooseFunctionCodeAndWaitByParameter) {
     clearLog();
     EXPECT_TRUE(driver->setValue(94, "1", true));
     EXPECT_EQ(waits, (std::vector<unsigned>{2000, 20}));
+}
+
+TEST_F(DravoDriver, TheWaitAfterAWriteDependsOnTheParameter) {
+    serve("4.4.12");
+    auto driver = make<CDeviceDravo4>(1, true);
+    const std::pair<int, int> cases[] = {{41, 500},  {55, 500}, {57, 500}, {87, 500}, {88, 500}, {608, 500},
+                                         {94, 2000}, {16, 32},  {29, 64},  {86, 64},  {188, 128}};
+    for (const auto& [id, ms] : cases)
+        EXPECT_EQ(driver->getWaitTime(id), ms) << id;
 }
 
 TEST_F(DravoDriver, ABroadcastWriteExpectsNoEchoAndDoesNotThrow) {
