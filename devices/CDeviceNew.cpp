@@ -3,6 +3,7 @@
 #include "comm/CSerial.h"
 #include "comm/CSerialTrelvan.h"
 #include "devices/CDeviceDB.h"
+#include "devices/TDocParamDumpDev.h"
 #include "foundation/CExceptions.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"
@@ -69,7 +70,7 @@ CDeviceNew::CDeviceNew(int /*slaveAddress*/, const CInterfaceSettings& settings)
         }
     }
     m_keyNameList = std::make_unique<std::vector<std::string>>();
-    m_docParamDump = std::make_unique<TDocParamDump>(nullptr, "");
+    m_docParamDump = std::make_unique<TDocParamDumpDev>(nullptr, "");
     m_docParamDump->setDevice(this);
 }
 

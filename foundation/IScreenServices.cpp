@@ -3,6 +3,7 @@
 #include "platform/Trace.h"
 
 #include <atomic>
+#include <cerrno>
 
 namespace {
 
@@ -26,6 +27,17 @@ public:
     std::optional<std::string> saveFileDialog(const FileDialogOptions& options) override {
         platform::trace("save dialog without a screen: " + options.fileName);
         return std::nullopt;
+    }
+    void showExceptionsWindow(const CExceptions& chain) override {
+        platform::trace("exceptions window without a screen: " +
+                        (chain.empty() ? std::string() : chain.back().getMessage()));
+    }
+    void showExceptionsWindow(const std::string& exceptionMessage) override {
+        platform::trace("exceptions window without a screen: " + exceptionMessage);
+    }
+    int openDocument(const std::string& path) override {
+        platform::trace("document not opened without a screen: " + path);
+        return ENOSYS;
     }
 };
 

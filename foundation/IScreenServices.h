@@ -5,6 +5,8 @@
 // With nothing installed, boxes are traced and answered with the caller's default, and no monitor
 // window is made.
 
+#include "foundation/CExceptions.h"
+
 #include <cstddef>
 
 #include <optional>
@@ -61,6 +63,15 @@ public:
     // Asks where to save: the chosen path, or nothing when the user cancels. Off the user-interface
     // thread nothing is asked and nothing is returned.
     virtual std::optional<std::string> saveFileDialog(const FileDialogOptions& options) = 0;
+
+    // ---- The exceptions window, modal over the main window, for the program's chain or for a
+    // library exception's message. Callers ask the open count first (see shell/CatchPattern.h). Off
+    // the user-interface thread the window is queued and the call returns at once.
+    virtual void showExceptionsWindow(const CExceptions& chain) = 0;
+    virtual void showExceptionsWindow(const std::string& exceptionMessage) = 0;
+    // Has the desktop open a document with the application it associates with it. 0 when it
+    // accepted, otherwise an errno value for SystemErrorText.
+    virtual int openDocument(const std::string& path) = 0;
 };
 
 // The installed screen services (a tracing null object when none is installed).

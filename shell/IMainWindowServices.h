@@ -8,6 +8,7 @@
 #include <string>
 
 class CDeviceNew;
+class TDocRefDeviceList;
 
 class IMainWindowServices {
 public:
@@ -43,6 +44,19 @@ public:
     virtual void SetExternalReferenceFile(const std::string& fileName) = 0;
     virtual int SetCommState(int state) = 0;
     virtual int GetCommState() const = 0;
+
+    // Device grid as read by the facade: a cell's text and the selected data row.
+    virtual std::string deviceGridCell(int column, int row) const = 0;
+    virtual int deviceGridCurrentRow() const = 0;
+    // Whether a main tab sheet (its page index, see CMainTabs) shows in the tab row.
+    virtual void SetTabSheetVisible(int sheet, bool visible) = 0;
+    // The check mark of MenuItemExtras_ShowSerialMonitor.
+    virtual bool isSerialMonitorChecked() const = 0;
+    virtual void setSerialMonitorChecked(bool checked) = 0;
+    // The reference-device list the window keeps for the program's life (nullptr before it exists),
+    // and its list window, placed at half the main window's width and height and shown modally.
+    virtual TDocRefDeviceList* referenceDeviceList() = 0;
+    virtual void ShowReferenceDeviceListWindow() = 0;
 };
 
 // The installed main window (nullptr before it exists and in tests that need none).

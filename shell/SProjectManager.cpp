@@ -1,9 +1,21 @@
 #include "shell/SProjectManager.h"
 
+#include "comm/TComMonitor.h"
+#include "correction/TDocRefDeviceList.h"
+#include "devices/CDeviceNew.h"
+#include "devices/enumOrderID.h"
+#include "foundation/ApiErrors.h"
 #include "foundation/CExceptions.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/SLanguageManager.h"
+#include "platform/Folders.h"
+#include "shell/CMainTabs.h"
 #include "shell/IMainWindowServices.h"
+#include "shell/IShellDeviceList.h"
 
 #include <atomic>
+#include <cerrno>
+#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -60,4 +72,119 @@ int SProjectManager::SetCommState(int state) {
     if (IMainWindowServices* window = MainWindow())
         window->SetCommState(state);
     return 0;
+}
+
+int SProjectManager::GetCommState() {
+    IMainWindowServices* window = MainWindow();
+    return window ? window->GetCommState() : -1;
+}
+
+void SProjectManager::SetTabsVisible(bool visible, int caller) {
+    if (IMainWindowServices* window = MainWindow())
+        for (TabSheet sheet : CMainTabs::TabsOfRecording(caller))
+            window->SetTabSheetVisible(sheet, visible);
+}
+
+bool SProjectManager::IsSelectedDeviceOff() {
+    IMainWindowServices* window = MainWindow();
+    return window && window->deviceGridCell(0, window->deviceGridCurrentRow()) == "off";
+}
+
+void SProjectManager::ShowReferenceDeviceList() {
+    try {
+        if (IMainWindowServices* window = MainWindow())
+            window->ShowReferenceDeviceListWindow();
+    } catch (...) {
+        // The list window's failures end with its window.
+    }
+}
+
+void SProjectManager::AddToReferenceList(const std::string& serial) {
+    if (serial.empty())
+        return;
+    IMainWindowServices* window = MainWindow();
+    TDocRefDeviceList* list = window ? window->referenceDeviceList() : nullptr;
+    if (list && list->FindDevice(serial)) {
+        Screen().messageBox(GetText(120), GetText(121), MsgButtons::Ok, MsgIcon::None);
+        return;
+    }
+    try {
+        if (!list)
+            throw CExceptions("SProjectManager::AddToReferenceList failed (no reference list)",
+                              ClassNameOf(*this), EXC_WHERE, 0);
+        list->AddDevice(serial);
+        if (list->IsModified()) {
+            // The file was not written: the device is not on the list the next start reads either.
+            list->GetDevices().pop_back();
+            list->SetModified(false);
+            throw CExceptions("SProjectManager::AddToReferenceList failed (list not written)",
+                              ClassNameOf(*this), EXC_WHERE, 0);
+        }
+        Screen().messageBox(GetText(771), GetText(164), MsgButtons::Ok, MsgIcon::None);
+    } catch (...) {
+        Screen().messageBox(GetText(772), GetText(91), MsgButtons::Ok, MsgIcon::None);
+    }
+}
+
+void SProjectManager::ToggleSerialMonitor() {
+    IMainWindowServices* window = MainWindow();
+    if (!window)
+        return;
+    const bool show = !window->isSerialMonitorChecked();
+    if (IShellDeviceList* devices = ShellDeviceList())
+        for (TComMonitor* monitor : devices->serialMonitors())
+            if (monitor)
+                monitor->SetVisible(show);
+    window->setSerialMonitorChecked(show);
+}
+
+void SProjectManager::ChangeModbusAddressBy(const std::function<std::string()>& readAddress,
+                                            const std::function<bool(int)>& changeAddress, int address) {
+    const std::string current = readAddress();
+    if (current == std::to_string(address)) {
+        SetCommState(3);
+        return;
+    }
+    SetCommState(8);
+    bool confirmed = false;
+    try {
+        confirmed = changeAddress(address);
+    } catch (CExceptions& e) {
+        SetCommState(3);
+        e.AddException("SProjectManager::ChangeModbusAddress failed", ClassNameOf(*this), EXC_WHERE, 0);
+        throw;
+    } catch (...) {
+        SetCommState(3);
+        throw;
+    }
+    if (!confirmed) {
+        SetCommState(3);
+        throw CExceptions("SProjectManager::ChangeModbusAddress: the instrument did not take address " +
+                              std::to_string(address),
+                          ClassNameOf(*this), EXC_WHERE, 0);
+    }
+    if (IMainWindowServices* window = MainWindow())
+        window->setDeviceGridCell(1, window->deviceGridCurrentRow(), std::to_string(address));
+    SetCommState(3);
+}
+
+void SProjectManager::ChangeModbusAddress(CDeviceNew* device, int address) {
+    ChangeModbusAddressBy([device] { return device->getValueAsString(ModbusAddress, true); },
+                          [device](int a) { return device->changeModbusAddress(a); }, address);
+}
+
+std::string SProjectManager::ManualPath() {
+    std::string code = "DE";
+    if (IMainWindowServices* window = MainWindow())
+        code = window->settingsStore().readString("Installed", "Language", "DE");
+    const char* name = code == "EN" ? "Manual get Tarvo 5.pdf" : "Bedienungsanleitung get Tarvo 5.pdf";
+    return (platform::executableFolder() / name).string();
+}
+
+void SProjectManager::OpenManual() {
+    const std::string path = ManualPath();
+    std::error_code ec;
+    const int error = std::filesystem::is_regular_file(path, ec) ? Screen().openDocument(path) : ENOENT;
+    if (error != 0)
+        Screen().messageBox(SystemErrorText(error), GetText(596), MsgButtons::Ok, MsgIcon::Error);
 }

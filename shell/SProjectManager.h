@@ -1,11 +1,16 @@
 #pragma once
 // The application singleton: the way documents, workers and the device layer reach the main window
-// without holding it. It owns the program state (CGuiState).
+// without holding it (communication state, status bar, tab visibility, program state, serial
+// monitors, reference-device list, manual). It owns the program state (CGuiState) and holds no
+// device data. User-interface thread, except GetInstance, GetGuiState and SetStatusText.
 
 #include "foundation/CGuiState.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
+
+class CDeviceNew;
 
 class SProjectManager {
 public:
@@ -17,10 +22,42 @@ public:
     // The program state. Created with the instance once the main window and its settings store are
     // installed, else at the first call after that; throws CExceptions while there is no main window.
     CGuiState* GetGuiState();
-    // Panel 0 of the main window's status bar.
+    // Panel 0 of the status bar takes the text as it is, any other panel after text 76.
     void SetStatusText(int panel, const std::string& text);
-    // 8 before exclusive device work stops the main window's polling, 3 after it resumes it.
+    // 8 before exclusive device work stops the main window's polling, 3 after it resumes it. Always 0.
     int SetCommState(int state);
+    // The main window's communication state; -1 without a main window.
+    int GetCommState();
+    // Hides (false) or shows (true) the tabs a recording must keep the user from: caller 0 the data
+    // logger, 1 the gas mixer; any other caller changes nothing.
+    void SetTabsVisible(bool visible, int caller);
+    // Whether column 0 of the device grid's selected row reads exactly "off".
+    bool IsSelectedDeviceOff();
+
+    // The reference-device list window, modal; failures go no further.
+    void ShowReferenceDeviceList();
+    // Adds a device to the reference-device list: nothing for an empty text; a listed one is
+    // refused with a message; else the list is written and the addition confirmed.
+    void AddToReferenceList(const std::string& serial);
+    // Shows or hides the serial monitors of all devices, following the menu entry's check mark.
+    void ToggleSerialMonitor();
+    // Gives the device a new slave address (see ChangeModbusAddressBy).
+    void ChangeModbusAddress(CDeviceNew* device, int address);
+    // Gives a device a new slave address, through its read of ModbusAddress and its address change.
+    // The address already held writes nothing. A change that throws or is not confirmed leaves the
+    // grid as it was and reaches the caller (an unconfirmed one as a code-0 CExceptions); polling
+    // resumes either way. A failure of the first read reaches the caller as it is.
+    void ChangeModbusAddressBy(const std::function<std::string()>& readAddress,
+                               const std::function<bool(int)>& changeAddress, int address);
+    // Opens the manual of the installed language (section "Installed", key "Language"): "EN" the
+    // English one, anything else the German one. A failure shows the system's text, caption 596.
+    void OpenManual();
+    // The manual OpenManual opens.
+    std::string ManualPath();
+
+    // Set by the parameter pages while they transfer a parameter set.
+    void SetBusy(bool busy) { busy_ = busy; }
+    bool IsBusy() const { return busy_; }
 
 private:
     SProjectManager();
@@ -28,4 +65,5 @@ private:
 
     // Owned; atomic because workers read it while the first GetGuiState may still create it.
     std::atomic<CGuiState*> guiState_{nullptr};
+    bool busy_ = false;
 };

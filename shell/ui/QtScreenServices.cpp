@@ -2,14 +2,21 @@
 
 #include "comm/ui/TComMonitorWindow.h"
 #include "platform/Trace.h"
+#include "shell/CatchPattern.h"
+#include "shell/ui/TfrmExceptionsForm.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
 #include <QScreen>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QStringList>
 #include <QThread>
+
+#include <cerrno>
 
 QtScreenServices::QtScreenServices() : monitorContext_(std::make_unique<QObject>()) {
     refreshScreenArea();
@@ -209,4 +216,39 @@ std::optional<std::string> QtScreenServices::saveFileDialog(const FileDialogOpti
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().front().toStdString();
+}
+
+void QtScreenServices::runExceptionsWindow(std::function<TfrmExceptionsForm*()> create) {
+    auto run = [create = std::move(create)] {
+        // The parent may go while the window's own event loop runs; then it takes the window along.
+        QPointer<TfrmExceptionsForm> form = create();
+        form->exec();
+        delete form.data();
+    };
+    if (isUiThread()) {
+        run();
+        return;
+    }
+    onUiThread([run = std::move(run)] {
+        if (ExceptionsWindowOpenCount() >= 1) {
+            platform::trace("queued error not shown, an exceptions window is open");
+            return;
+        }
+        run();
+    });
+}
+
+void QtScreenServices::showExceptionsWindow(const CExceptions& chain) {
+    runExceptionsWindow([this, chain] { return new TfrmExceptionsForm(chain, parent_); });
+}
+
+void QtScreenServices::showExceptionsWindow(const std::string& exceptionMessage) {
+    runExceptionsWindow([this, exceptionMessage] { return new TfrmExceptionsForm(exceptionMessage, parent_); });
+}
+
+int QtScreenServices::openDocument(const std::string& path) {
+    const QString file = QString::fromStdString(path);
+    if (!QFileInfo(file).isFile())
+        return ENOENT;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file)) ? 0 : EOPNOTSUPP;
 }

@@ -17,6 +17,7 @@
 class QStatusBar;
 class QWidget;
 class TComMonitorWindow;
+class TfrmExceptionsForm;
 
 class QtScreenServices final : public IScreenServices {
 public:
@@ -33,6 +34,10 @@ public:
     void processEvents() override;
     bool isUiThread() const override;
     std::optional<std::string> saveFileDialog(const FileDialogOptions& options) override;
+    // The window is modal and destroyed however it is closed, so it stops counting at once.
+    void showExceptionsWindow(const CExceptions& chain) override;
+    void showExceptionsWindow(const std::string& exceptionMessage) override;
+    int openDocument(const std::string& path) override;
 
     MonitorGeometry screenClientArea() const override;
     int createMonitorWindow(const std::string& title, const MonitorGeometry& geometry,
@@ -58,6 +63,9 @@ private:
     // order they were made whichever threads made them. Queued calls die with this context object.
     void queueMonitorCall(std::function<void()> call);
     void refreshScreenArea();
+    // Runs the window now on the user-interface thread; queued from a worker, it asks the open count
+    // again when its turn comes.
+    void runExceptionsWindow(std::function<TfrmExceptionsForm*()> create);
     std::unique_ptr<QObject> monitorContext_;
     std::map<int, TComMonitorWindow*> monitors_; // user-interface thread only; owned
     std::atomic<int> nextMonitorId_{1};

@@ -1,12 +1,468 @@
 #include "shell/ui/TfrmMain.h"
 
-#include <QStatusBar>
+#include "correction/TDocRefDeviceList.h"
+#include "correction/ui/TLUTBaseFrame.h"
+#include "correction/ui/TRefDeviceList.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/SLanguageManager.h"
+#include "logger/ui/TDataloggerFrame.h"
+#include "mixer/ui/TMixFrame.h"
+#include "params/ui/TParameterFrame.h"
+#include "platform/Folders.h"
+#include "platform/SerialLine.h"
+#include "platform/Trace.h"
+#include "shell/CatchPattern.h"
+#include "shell/CloseQuery.h"
+#include "shell/IShellDeviceList.h"
+#include "shell/SProjectManager.h"
+#include "shell/ui/TDeviceGridTableModel.h"
+#include "shell/ui/TTarvoApplication.h"
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
-    setObjectName("frmMain");
-    setWindowTitle("get Tarvo 5");
-    resize(1024, 700);
-    statusBar();
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <typeinfo>
+
+namespace {
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
 }
 
-TfrmMain::~TfrmMain() = default;
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
+    buildForm();
+    if (TTarvoApplication* app = TTarvoApplication::Instance())
+        previousHandler_ = app->SetExceptionHandler(
+            [this](QObject* sender, const std::exception& e) { AppException(sender, e); });
+    platform::trace("Main Window Konstruktor");
+    setWindowTitle("get Tarvo");
+    // The store reads the settings file before the program state is made from it, so the program
+    // folders come from the file beside the executable.
+    StaticIniFile.setFileName(platform::settingsFilePath());
+    StaticIniFile.load();
+    InstallMainWindow(this);
+    SProjectManager::GetInstance()->GetGuiState()->setState(0);
+    myFormCreate();
+    commState_ = 0;
+}
+
+TfrmMain::~TfrmMain() {
+    if (!destroyed_)
+        FormDestroy();
+    if (TTarvoApplication* app = TTarvoApplication::Instance())
+        app->SetExceptionHandler(std::move(previousHandler_));
+    delete JustierFrame;
+    JustierFrame = nullptr;
+    platform::trace("Destructor JustierFrame ok");
+    delete DataloggerFrame;
+    DataloggerFrame = nullptr;
+    platform::trace("Destructor DataloggerFrame ok");
+    delete ParameterFrame;
+    ParameterFrame = nullptr;
+    platform::trace("Destructor ParameterFrame ok");
+    if (docRefDeviceList_) {
+        try {
+            delete docRefDeviceList_;
+            platform::trace("Destructor docRefDeviceList ok");
+        } catch (...) {
+            Screen().messageBox(GetText(102) + "\n", GetText(103), MsgButtons::Ok, MsgIcon::None);
+        }
+        docRefDeviceList_ = nullptr;
+    }
+    // The store flushes once more as it goes: device sections saved at the close reach the file.
+    try {
+        StaticIniFile.flush();
+    } catch (const std::exception& e) {
+        platform::trace(std::string("settings file not written: ") + e.what());
+    }
+    if (MainWindow() == this)
+        InstallMainWindow(nullptr);
+    // The grid's view and model read the core grid, a member that goes before the base class takes the
+    // child widgets down: they go now.
+    delete takeCentralWidget();
+    delete gridModel_;
+    gridModel_ = nullptr;
+}
+
+void TfrmMain::buildForm() {
+    setObjectName("frmMain");
+    move(100, 100);
+    resize(1024, 700);
+
+    MenuItemDatei = menuBar()->addMenu(QString());
+    MenuItemDatei->setObjectName("MenuItemDatei");
+    MenuItemDatei_Beenden = MenuItemDatei->addAction(QString());
+    MenuItemDatei_Beenden->setObjectName("MenuItemDatei_Beenden");
+    MenuItemDatei_Beenden->setShortcut(QKeySequence("Alt+F4"));
+    connect(MenuItemDatei_Beenden, &QAction::triggered, this, &QWidget::close);
+    MenuItemExtras = menuBar()->addMenu(QString());
+    MenuItemExtras->setObjectName("MenuItemExtras");
+    MenuItemExtras_ShowSerialMonitor = MenuItemExtras->addAction(QString());
+    MenuItemExtras_ShowSerialMonitor->setObjectName("MenuItemExtras_ShowSerialMonitor");
+    MenuItemExtras_ShowSerialMonitor->setCheckable(true);
+    MenuItemExtras_ShowSerialMonitor->setShortcut(QKeySequence("Ctrl+M"));
+    // The entry's check mark follows the monitors, so the facade sets it, not the click.
+    connect(MenuItemExtras_ShowSerialMonitor, &QAction::triggered, this, [this](bool) {
+        MenuItemExtras_ShowSerialMonitor->setChecked(!MenuItemExtras_ShowSerialMonitor->isChecked());
+        SProjectManager::GetInstance()->ToggleSerialMonitor();
+    });
+    MenuItemExtras_ReferenceDeviceList = MenuItemExtras->addAction(QString());
+    MenuItemExtras_ReferenceDeviceList->setObjectName("MenuItemExtras_ReferenceDeviceList");
+    MenuItemExtras_ReferenceDeviceList->setShortcut(QKeySequence("Ctrl+R"));
+    connect(MenuItemExtras_ReferenceDeviceList, &QAction::triggered, this,
+            [] { SProjectManager::GetInstance()->ShowReferenceDeviceList(); });
+
+    auto* central = new QSplitter(Qt::Vertical, this);
+    pcCtrl = new QTabWidget(central);
+    pcCtrl->setObjectName("pcCtrl");
+    pcCtrl->setMinimumHeight(409);
+    pcCtrl->hide();
+    static const char* const names[CMainTabs::kSheetCount] = {
+        "tsStartUp", "tsConnection", "tsDevice",     "tsDeviceTrelvan", "tsS4_LookupSheet",
+        "tsMixer",   "tsJustieren",  "tsDataLogger", "tsParameter"};
+    for (int i = 0; i < CMainTabs::kSheetCount; ++i) {
+        sheets_[i] = new QWidget;
+        sheets_[i]->setObjectName(names[i]);
+        new QVBoxLayout(sheets_[i]);
+        pcCtrl->addTab(sheets_[i], names[i]);
+    }
+
+    QWidget* connection = sheets_[tsConnection];
+    auto* portRow = new QHBoxLayout;
+    cboComPort = new QComboBox(connection);
+    cboComPort->setObjectName("cboComPort");
+    // The system's ports are offered; a port it does not list (a pty, a by-path name) can be typed.
+    cboComPort->setEditable(true);
+    cboComPort->setInsertPolicy(QComboBox::NoInsert);
+    cboComPort->setMinimumWidth(260);
+    portRow->addWidget(cboComPort);
+    portRow->addStretch();
+    LogoBmp = new QLabel(connection);
+    LogoBmp->setObjectName("LogoBmp");
+    auto* connectionLayout = static_cast<QVBoxLayout*>(connection->layout());
+    connectionLayout->addLayout(portRow);
+    connectionLayout->addStretch();
+    connectionLayout->addWidget(LogoBmp, 0, Qt::AlignRight | Qt::AlignBottom);
+
+    StringGridDeviceConnections = new QTableView(central);
+    StringGridDeviceConnections->setObjectName("StringGridDeviceConnections");
+    gridModel_ = new TDeviceGridTableModel(grid_, this);
+    StringGridDeviceConnections->setModel(gridModel_);
+    StringGridDeviceConnections->setSelectionBehavior(QAbstractItemView::SelectRows);
+    StringGridDeviceConnections->setSelectionMode(QAbstractItemView::SingleSelection);
+    StringGridDeviceConnections->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGridDeviceConnections->verticalHeader()->hide();
+    StringGridDeviceConnections->verticalHeader()->setDefaultSectionSize(19);
+    static const int widths[CDeviceGridModel::kColumns] = {22, 25, 49, 79, 56, 73, 85,
+                                                           68, 39, 37, 45, 37, 179};
+    for (int c = 0; c < CDeviceGridModel::kColumns; ++c)
+        StringGridDeviceConnections->setColumnWidth(c, widths[c]);
+    setCentralWidget(central);
+
+    StatusPanel1 = new QLabel(this);
+    StatusPanel1->setObjectName("StatusPanel1");
+    statusBar()->addPermanentWidget(StatusPanel1);
+
+    TimerCommunication = new QTimer(this);
+    TimerCommunication->setObjectName("TimerCommunication");
+    TimerCommunication->setInterval(50);
+}
+
+void TfrmMain::myFormCreate() {
+    platform::trace("Reload Settings aufrufen");
+    LoadSettings();
+
+    platform::trace("Referenz Liste Open aufrufen");
+    if (!docRefDeviceList_)
+        docRefDeviceList_ = new TDocRefDeviceList(nullptr);
+    const std::string file = docRefDeviceList_->GetPropertyText("File");
+    platform::trace(file);
+    try {
+        docRefDeviceList_->OpenFile(file);
+    } catch (...) {
+        // A list that can't be read must not keep the program from starting: it starts empty, and
+        // the failure is shown once the window is up.
+        docRefDeviceList_->GetDevices().clear();
+        startUpFailure_ = std::current_exception();
+    }
+    platform::trace("Referenz Liste myFormCreate fertig");
+    platform::trace("myForm Create (device Control)");
+
+    auto placeFrame = [this](TBaseFrame* frame, TabSheet sheet) {
+        sheets_[sheet]->layout()->addWidget(frame);
+        frame->move(0, 0);
+        frame->hide();
+    };
+    platform::trace("Erstelle JustierFrame");
+    JustierFrame = new TLUTBaseFrame(sheets_[tsJustieren]);
+    placeFrame(JustierFrame, tsJustieren);
+    platform::trace("Erstelle DataloggerFrame");
+    DataloggerFrame = new TDataloggerFrame(sheets_[tsDataLogger]);
+    placeFrame(DataloggerFrame, tsDataLogger);
+    platform::trace("Erstelle ParameterFrame");
+    ParameterFrame = new TParameterFrame(sheets_[tsParameter]);
+    placeFrame(ParameterFrame, tsParameter);
+    platform::trace("Erstelle MixerFrame");
+    MixerFrame = new TMixFrame(sheets_[tsMixer]);
+    placeFrame(MixerFrame, tsMixer);
+
+    for (TabSheet sheet : tabs_.TabSheetTable())
+        SetTabSheetVisible(sheet, false);
+    ShowTabs(tabs_.TabSetStartUp);
+
+    cboComPort->clear();
+    for (const std::string& port : platform::enumerateSerialPorts())
+        cboComPort->addItem(qs(port));
+    cboComPort->setCurrentIndex(-1);
+
+    ClearDeviceGrid();
+    SetStatusText(0, "");
+    PolledRow = 1;
+    pcCtrl->show();
+
+    const QPixmap logo(qs((platform::resourcesFolder() / "Images" / "Logo.bmp").string()));
+    if (!logo.isNull())
+        LogoBmp->setPixmap(logo);
+    MenuItemExtras_ReferenceDeviceList->setVisible(true);
+    MenuItemExtras_ShowSerialMonitor->setVisible(true);
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        FormShow();
+    }
+}
+
+void TfrmMain::FormShow() {
+    LoadSettings();
+    ApplyLanguageTexts();
+    setCommTimerEnabled(true);
+    if (startUpFailure_) {
+        // Once the window shows, not from inside its show event.
+        QTimer::singleShot(0, this, [this] {
+            ShowCaughtException(std::exchange(startUpFailure_, nullptr), ClassNameOf(*this), EXC_WHERE);
+        });
+    }
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    std::vector<std::function<bool()>> frames;
+    if (JustierFrame)
+        frames.emplace_back(adjustFrameCanClose ? adjustFrameCanClose
+                                                : [this] { return JustierFrame->CanClose(); });
+    if (DataloggerFrame)
+        frames.emplace_back(loggerFrameCanClose ? loggerFrameCanClose
+                                                : [this] { return DataloggerFrame->CanClose(); });
+    if (!QueryClose(*this, frames)) {
+        event->ignore();
+        return;
+    }
+    SaveSettings();
+    event->accept();
+}
+
+void TfrmMain::FormDestroy() {
+    destroyed_ = true;
+    if (docRefDeviceList_)
+        docRefDeviceList_->DeleteAllViews();
+    try {
+        SaveSettings();
+    } catch (const std::exception& e) {
+        platform::trace(std::string("settings not saved: ") + e.what());
+    }
+    SProjectManager::DeleteInstance();
+}
+
+void TfrmMain::AppException(QObject* sender, const std::exception& e) {
+    const std::string senderClass = sender ? sender->metaObject()->className() : "";
+    const CExceptions chain(AppExceptionText(DemangledTypeName(typeid(e)), e.what(), senderClass), "TfrmMain",
+                            EXC_WHERE, 0);
+    ShowInExceptionsWindow(chain);
+}
+
+void TfrmMain::LoadSettings() {
+    settings_.Top = y();
+    settings_.Left = x();
+    settings_.Load(StaticIniFile);
+    QRect screen(0, 0, 1280, 1024);
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        screen = primary->availableGeometry();
+    const TWindowPlacement place = CProgramSettings::PlaceWindow(settings_.Left, settings_.Top, width(),
+                                                                 height(), screen.width(), screen.height());
+    move(place.centred ? screen.x() + place.left : place.left,
+         place.centred ? screen.y() + place.top : place.top);
+
+    std::vector<std::string> ports = portBoxItems();
+    const int index = CProgramSettings::SelectPort(ports, settings_.interfaceIndex, settings_.interfacePort);
+    for (int i = cboComPort->count(); i < static_cast<int>(ports.size()); ++i)
+        cboComPort->addItem(qs(ports[static_cast<std::size_t>(i)]));
+    cboComPort->setCurrentIndex(index);
+    MenuItemExtras_ShowSerialMonitor->setChecked(settings_.Monitor != 0);
+}
+
+void TfrmMain::SaveSettings() {
+    settings_.Top = y();
+    settings_.Left = x();
+    settings_.interfaceIndex = cboComPort->currentIndex();
+    settings_.interfacePort = cboComPort->currentText().toStdString();
+    settings_.Monitor = MenuItemExtras_ShowSerialMonitor->isChecked() ? 1 : 0;
+    settings_.WriteSettingsFile(StaticIniFile);
+}
+
+std::string TfrmMain::GetUpdateLocation() {
+    return settings_.GetUpdateLocation(StaticIniFile);
+}
+
+void TfrmMain::ApplyLanguageTexts() {
+    static const int tabTexts[CMainTabs::kSheetCount] = {1, 2, 3, 4, 0, 1058, 5, 6, 7};
+    for (int i = 0; i < CMainTabs::kSheetCount; ++i)
+        if (tabTexts[i] != 0)
+            pcCtrl->setTabText(i, qs(GetText(tabTexts[i])));
+    grid_.UpdateHeaderTexts();
+    MenuItemDatei->setTitle(qs(GetText(44)));
+    MenuItemDatei_Beenden->setText(qs(GetText(52)));
+    MenuItemExtras->setTitle(qs(GetText(55)));
+    MenuItemExtras_ShowSerialMonitor->setText(qs(GetText(57)));
+    MenuItemExtras_ReferenceDeviceList->setText(qs(GetText(58)));
+    for (TBaseFrame* frame :
+         std::initializer_list<TBaseFrame*>{JustierFrame, DataloggerFrame, ParameterFrame, MixerFrame})
+        if (frame)
+            frame->UpdateLanguage();
+}
+
+void TfrmMain::ClearDeviceGrid() {
+    grid_.ClearDeviceGrid();
+}
+
+void TfrmMain::ShowTabs(const TTabSheetSet& set) {
+    for (TabSheet sheet : set.Sheets())
+        SetTabSheetVisible(sheet, true);
+}
+
+std::vector<std::string> TfrmMain::portBoxItems() const {
+    std::vector<std::string> items;
+    for (int i = 0; i < cboComPort->count(); ++i)
+        items.push_back(cboComPort->itemText(i).toStdString());
+    return items;
+}
+
+// ---- IMainWindowServices
+
+std::string TfrmMain::comPortText() const {
+    return cboComPort->currentText().toStdString();
+}
+
+int TfrmMain::findComPort(const std::string& portName) const {
+    return cboComPort->findText(qs(portName));
+}
+
+void TfrmMain::selectComPort(int index) {
+    cboComPort->setCurrentIndex(index);
+}
+
+bool TfrmMain::isCommTimerEnabled() const {
+    return timerEnabled_.load();
+}
+
+void TfrmMain::setCommTimerEnabled(bool enabled) {
+    timerEnabled_ = enabled;
+    auto apply = [this, enabled] {
+        if (enabled)
+            TimerCommunication->start();
+        else
+            TimerCommunication->stop();
+    };
+    if (QThread::currentThread() == thread())
+        apply();
+    else
+        QMetaObject::invokeMethod(this, apply, Qt::QueuedConnection);
+}
+
+void TfrmMain::setDeviceGridRowCount(int rows) {
+    grid_.SetRowCount(rows);
+}
+
+void TfrmMain::setDeviceGridCell(int column, int row, const std::string& text) {
+    grid_.SetCell(column, row, text);
+}
+
+void TfrmMain::repaintDeviceGrid() {
+    grid_.Repaint();
+}
+
+void TfrmMain::SetStatusText(int panel, const std::string& text) {
+    if (panel == 0)
+        statusBar()->showMessage(qs(text));
+    else
+        StatusPanel1->setText(qs(GetText(76) + text));
+}
+
+void TfrmMain::EnableSearchControls(bool idle) {
+    cboComPort->setEnabled(idle);
+}
+
+void TfrmMain::btnSearchEndClick() {
+    // The bus search and its controls come with the communication state machine.
+}
+
+bool TfrmMain::CheckSerialNumberReadback(int, const std::string&, CDeviceNew*) {
+    // Comes with the bus search; until then no read-back is judged wrong.
+    return false;
+}
+
+void TfrmMain::LoadDeviceGrid() {
+    // The start-up restore comes with the communication state machine.
+}
+
+int TfrmMain::SetCommState(int state) {
+    commState_ = state;
+    return 0;
+}
+
+void TfrmMain::SetTabSheetVisible(int sheet, bool visible) {
+    if (sheet >= 0 && sheet < CMainTabs::kSheetCount)
+        pcCtrl->setTabVisible(sheet, visible);
+}
+
+bool TfrmMain::isSerialMonitorChecked() const {
+    return MenuItemExtras_ShowSerialMonitor->isChecked();
+}
+
+void TfrmMain::setSerialMonitorChecked(bool checked) {
+    MenuItemExtras_ShowSerialMonitor->setChecked(checked);
+}
+
+void TfrmMain::ShowReferenceDeviceListWindow() {
+    auto* frame = new TRefDeviceList(nullptr);
+    try {
+        frame->SetCaptions();
+        frame->SetDocument(docRefDeviceList_);
+        QDialog* host = frame->GetHostWindow();
+        host->move(width() / 2, height() / 2);
+        host->setModal(true);
+        host->exec();
+    } catch (...) {
+        delete frame;
+        throw;
+    }
+    delete frame;
+}

@@ -1,11 +1,143 @@
 #pragma once
-// The program's main window.
+// The main window: tabs, device grid, port box, status bar and menu, and the main-window seam the
+// core reaches it through. What it decides (settings keys, window position, tab sets, close query,
+// grid texts) lives in the shell's core classes; the window shows and forwards.
+
+#include "shell/CDeviceGridModel.h"
+#include "shell/CMainTabs.h"
+#include "shell/CProgramSettings.h"
+#include "shell/IMainWindowServices.h"
 
 #include <QMainWindow>
 
-class TfrmMain : public QMainWindow {
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class TDataloggerFrame;
+class TDeviceGridTableModel;
+class TDocRefDeviceList;
+class TLUTBaseFrame;
+class TMixFrame;
+class TParameterFrame;
+
+class TfrmMain : public QMainWindow, public IMainWindowServices {
     Q_OBJECT
 public:
-    explicit TfrmMain(QWidget* parent = nullptr);
+    explicit TfrmMain(QWidget* owner = nullptr);
     ~TfrmMain() override;
+
+    // The application-wide handler for a library exception that left an event handler: one record
+    // naming the exception's class, its message and the sender's class, in the exceptions window.
+    void AppException(QObject* sender, const std::exception& e);
+
+    void LoadSettings();
+    void SaveSettings() override;
+    void ApplyLanguageTexts();
+    std::string GetUpdateLocation();
+    void ClearDeviceGrid();
+
+    int GetHysteresis() const { return settings_.Hysteresis; }
+    int GetDiagrammBorderWidth() const { return settings_.DiagrammBorderWidth; }
+    int GetMixerLegendSize() const { return settings_.MixerLegendSize; }
+    int GetGraphLegendSize() const { return settings_.GraphLegendSize; }
+    int GetFlowStabilizationTime() const { return settings_.FlowStabilizationTime; }
+    int GetAdjustmentSamplePointFaktorExternalDevice() const {
+        return settings_.AdjustmentSamplePointFaktorExternalDevice;
+    }
+    void SetHysteresis(int value) { settings_.Hysteresis = value; }
+    void SetDiagrammBorderWidth(int value) { settings_.DiagrammBorderWidth = value; }
+    void SetMixerLegendSize(int value) { settings_.MixerLegendSize = value; }
+    void SetGraphLegendSize(int value) { settings_.GraphLegendSize = value; }
+    void SetFlowStabilizationTime(int value) { settings_.FlowStabilizationTime = value; }
+    void SetAdjustmentSamplePointFaktorExternalDevice(int value) {
+        settings_.AdjustmentSamplePointFaktorExternalDevice = value;
+    }
+    int GetFilterMode() const { return settings_.FilterMode; }
+
+    // ---- IMainWindowServices
+    platform::IniFile& settingsStore() override { return StaticIniFile; }
+    std::string comPortText() const override;
+    int findComPort(const std::string& portName) const override;
+    void selectComPort(int index) override;
+    bool isCommTimerEnabled() const override;
+    void setCommTimerEnabled(bool enabled) override;
+    void setDeviceGridRowCount(int rows) override;
+    void setDeviceGridCell(int column, int row, const std::string& text) override;
+    void repaintDeviceGrid() override;
+    void SetStatusText(int panel, const std::string& text) override;
+    void EnableSearchControls(bool idle) override;
+    void btnSearchEndClick() override;
+    bool CheckSerialNumberReadback(int address, const std::string& expectedSerial,
+                                   CDeviceNew* device) override;
+    void LoadDeviceGrid() override;
+    std::string GetExternalReferenceFile() const override { return settings_.ExternalReferenceFile; }
+    void SetExternalReferenceFile(const std::string& fileName) override {
+        settings_.ExternalReferenceFile = fileName;
+    }
+    int SetCommState(int state) override;
+    int GetCommState() const override { return commState_; }
+    std::string deviceGridCell(int column, int row) const override { return grid_.Cell(column, row); }
+    int deviceGridCurrentRow() const override { return grid_.CurrentRow(); }
+    void SetTabSheetVisible(int sheet, bool visible) override;
+    bool isSerialMonitorChecked() const override;
+    void setSerialMonitorChecked(bool checked) override;
+    TDocRefDeviceList* referenceDeviceList() override { return docRefDeviceList_; }
+    void ShowReferenceDeviceListWindow() override;
+
+    // Parts the tests look at.
+    CDeviceGridModel& DeviceGrid() { return grid_; }
+    QTabWidget* pcCtrl = nullptr;
+    QComboBox* cboComPort = nullptr;
+    QTableView* StringGridDeviceConnections = nullptr;
+    QLabel* LogoBmp = nullptr;
+    QLabel* StatusPanel1 = nullptr;
+    QTimer* TimerCommunication = nullptr;
+    QAction* MenuItemDatei_Beenden = nullptr;
+    QAction* MenuItemExtras_ShowSerialMonitor = nullptr;
+    QAction* MenuItemExtras_ReferenceDeviceList = nullptr;
+    TLUTBaseFrame* JustierFrame = nullptr;
+    TDataloggerFrame* DataloggerFrame = nullptr;
+    TParameterFrame* ParameterFrame = nullptr;
+    TMixFrame* MixerFrame = nullptr;
+    // Asked by the close query besides the frames' own CanClose (tests make a frame refuse).
+    std::function<bool()> adjustFrameCanClose;
+    std::function<bool()> loggerFrameCanClose;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildForm();
+    void myFormCreate();
+    void FormShow();
+    void FormDestroy();
+    void ShowTabs(const TTabSheetSet& set);
+    std::vector<std::string> portBoxItems() const;
+
+    platform::IniFile StaticIniFile;
+    CProgramSettings settings_;
+    CMainTabs tabs_;
+    CDeviceGridModel grid_;
+    TDeviceGridTableModel* gridModel_ = nullptr;
+    QWidget* sheets_[CMainTabs::kSheetCount] = {};
+    QMenu* MenuItemDatei = nullptr;
+    QMenu* MenuItemExtras = nullptr;
+    TDocRefDeviceList* docRefDeviceList_ = nullptr;
+    std::exception_ptr startUpFailure_;
+    std::function<void(QObject*, const std::exception&)> previousHandler_;
+    int commState_ = 0;
+    int PolledRow = 1;
+    bool shownOnce_ = false;
+    bool destroyed_ = false;
+    std::atomic<bool> timerEnabled_{false};
 };

@@ -36,6 +36,14 @@ public:
     int SetCommState(int state) override;
     int GetCommState() const override { return commState; }
 
+    std::string deviceGridCell(int column, int row) const override { return gridCell(column, row); }
+    int deviceGridCurrentRow() const override { return gridCurrentRow; }
+    void SetTabSheetVisible(int sheet, bool visible) override { tabSwitches.emplace_back(sheet, visible); }
+    bool isSerialMonitorChecked() const override { return serialMonitorChecked; }
+    void setSerialMonitorChecked(bool checked) override { serialMonitorChecked = checked; }
+    TDocRefDeviceList* referenceDeviceList() override { return refDeviceList; }
+    void ShowReferenceDeviceListWindow() override { ++refListWindowsShown; }
+
     std::string gridCell(int column, int row) const;
 
     // Public so tests script and inspect them directly.
@@ -57,6 +65,11 @@ public:
     std::string externalReferenceFile = "ml_one.mcf";
     int commState = 0;
     std::vector<int> commStates;
+    int gridCurrentRow = 1;
+    std::vector<std::pair<int, bool>> tabSwitches;
+    bool serialMonitorChecked = false;
+    TDocRefDeviceList* refDeviceList = nullptr;
+    int refListWindowsShown = 0;
 
 private:
     mutable std::mutex mutex_;

@@ -87,6 +87,8 @@ void FakeScreenServices::clear() {
     statusTexts_.clear();
     dialogs_.clear();
     dialogAnswers_.clear();
+    exceptionsWindows_.clear();
+    openedDocuments_.clear();
     hourglassOn_ = 0;
     processEvents_ = 0;
 }
@@ -156,4 +158,30 @@ FakeScreenServices::MonitorWindow FakeScreenServices::monitorWindow(int id) cons
     if (id <= 0 || id > static_cast<int>(monitors_.size()))
         throw std::out_of_range("no monitor window " + std::to_string(id));
     return monitors_[id - 1];
+}
+
+void FakeScreenServices::showExceptionsWindow(const CExceptions& chain) {
+    std::lock_guard lock(mutex_);
+    exceptionsWindows_.push_back({chain, {}});
+}
+
+void FakeScreenServices::showExceptionsWindow(const std::string& exceptionMessage) {
+    std::lock_guard lock(mutex_);
+    exceptionsWindows_.push_back({std::nullopt, exceptionMessage});
+}
+
+int FakeScreenServices::openDocument(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    openedDocuments_.push_back(path);
+    return openDocumentResult;
+}
+
+std::vector<FakeScreenServices::ExceptionsWindow> FakeScreenServices::exceptionsWindows() const {
+    std::lock_guard lock(mutex_);
+    return exceptionsWindows_;
+}
+
+std::vector<std::string> FakeScreenServices::openedDocuments() const {
+    std::lock_guard lock(mutex_);
+    return openedDocuments_;
 }

@@ -33,6 +33,12 @@ public:
         std::vector<std::string> titles; // every title it had, in order
     };
 
+    // One exceptions window asked for: the chain, or the library exception's message.
+    struct ExceptionsWindow {
+        std::optional<CExceptions> chain;
+        std::string message;
+    };
+
     FakeScreenServices();
     ~FakeScreenServices() override;
 
@@ -51,6 +57,10 @@ public:
     bool isUiThread() const override { return uiThread_ && std::this_thread::get_id() == uiThreadId_; }
     // Records the options and answers from the dialog script (then cancels).
     std::optional<std::string> saveFileDialog(const FileDialogOptions& options) override;
+    void showExceptionsWindow(const CExceptions& chain) override;
+    void showExceptionsWindow(const std::string& exceptionMessage) override;
+    // Records the path and answers openDocumentResult.
+    int openDocument(const std::string& path) override;
 
     // Answers for the next questions, in order.
     void answer(MsgResult result);
@@ -63,6 +73,10 @@ public:
     // Answers for the next file dialogs, in order (nothing: cancelled).
     void answerDialog(std::optional<std::string> path);
     std::vector<FileDialogOptions> dialogs() const;
+
+    std::vector<ExceptionsWindow> exceptionsWindows() const;
+    std::vector<std::string> openedDocuments() const;
+    int openDocumentResult = 0;
 
     std::vector<Box> boxes() const;
     std::vector<std::string> statusTexts() const;
@@ -82,6 +96,8 @@ private:
     bool uiThread_ = true;
     MonitorGeometry screenArea_{0, 0, 1280, 1024};
     std::vector<MonitorWindow> monitors_;
+    std::vector<ExceptionsWindow> exceptionsWindows_;
+    std::vector<std::string> openedDocuments_;
     std::thread::id uiThreadId_ = std::this_thread::get_id();
     IScreenServices* previous_ = nullptr;
 };

@@ -1,38 +1,166 @@
 #include "shell/ui/QtScreenServices.h"
 #include "shell/ui/TfrmMain.h"
 
+#include "../ShellTestTexts.h"
+#include "correction/TDocRefDeviceList.h"
+#include "foundation/SLanguageManager.h"
+#include "shell/CMainTabs.h"
+#include "shell/SProjectManager.h"
+#include "support/FakeScreenServices.h"
+
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
-TEST(MainWindow, OpensCaptionedAndClosesCleanly) {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SLanguageManager::DeleteInstance();
+        InstallProgramTextTable(program, table);
+        program.write("Resources/Images/Logo.bmp", logo);
+    }
+    void TearDown() override {
+        SProjectManager::DeleteInstance();
+        SLanguageManager::DeleteInstance();
+    }
+
+    std::string settingsText() const {
+        std::ifstream in(program.folder() / "get-tarvo-5.INI", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string table = ProgramTextTable();
+    std::string logo = ProgramResource("Images/Logo.bmp");
+    TempProgramFolder program;
+};
+
+std::vector<int> visibleTabs(const TfrmMain& window) {
+    std::vector<int> tabs;
+    for (int i = 0; i < window.pcCtrl->count(); ++i)
+        if (window.pcCtrl->isTabVisible(i))
+            tabs.push_back(i);
+    return tabs;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, AFreshStartShowsTheConnectionTabAnEmptyGridAndNoPortAndClosingWritesTheFile) {
     auto* window = new TfrmMain;
     window->show();
-    bool found = false;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        found = found || (w->isVisible() && w->windowTitle() == "get Tarvo 5");
-    EXPECT_TRUE(found);
+    EXPECT_EQ(window->windowTitle(), "get Tarvo");
+    EXPECT_EQ(visibleTabs(*window), std::vector<int>{tsConnection});
+    EXPECT_EQ(window->pcCtrl->tabText(tsConnection), QString::fromStdString(GetText(2)));
+
+    QAbstractItemModel* grid = window->StringGridDeviceConnections->model();
+    EXPECT_EQ(grid->columnCount(), 13);
+    EXPECT_EQ(grid->rowCount(), 1) << "one empty data row under the header";
+    EXPECT_EQ(grid->headerData(2, Qt::Horizontal).toString(), QString::fromStdString(GetText(35)));
+    EXPECT_EQ(grid->headerData(11, Qt::Horizontal).toString(), QString::fromStdString(GetText(40)));
+    EXPECT_TRUE(grid->data(grid->index(0, 2)).toString().isEmpty());
+
+    EXPECT_EQ(window->cboComPort->currentIndex(), -1);
+    EXPECT_FALSE(window->MenuItemExtras_ShowSerialMonitor->isChecked());
+    EXPECT_EQ(window->GetFilterMode(), 0);
+    EXPECT_FALSE(window->LogoBmp->pixmap().isNull()) << "the logo comes from Resources/Images";
+
     EXPECT_TRUE(window->close());
     delete window;
+    const std::string file = settingsText();
+    EXPECT_NE(file.find("[Programm]\nTop="), std::string::npos);
+    EXPECT_NE(
+        file.find("ExternalReferenceFile=ml_one.mcf\ninterfacePort=\n\n[LanguageSelected]\nLanguage=DE\n"),
+        std::string::npos);
+}
+
+TEST_F(MainWindowTest, AStoredPortPathIsSelectedAndAddedWhenTheSystemDoesNotListIt) {
+    program.writeSettings("[Programm]\ninterfaceIndex=0\nMonitor=1\ninterfacePort=/tmp/tarvo-sim/ttySIM0\n");
+    TfrmMain window;
+    window.show();
+    EXPECT_EQ(window.cboComPort->currentText(), "/tmp/tarvo-sim/ttySIM0");
+    EXPECT_TRUE(window.MenuItemExtras_ShowSerialMonitor->isChecked());
+}
+
+TEST_F(MainWindowTest, StatusPanelZeroTakesTheTextAndOtherPanelsPutTextSeventySixFirst) {
+    TfrmMain window;
+    SProjectManager::GetInstance()->SetStatusText(0, "12");
+    SProjectManager::GetInstance()->SetStatusText(1, "34");
+    EXPECT_EQ(window.statusBar()->currentMessage(), "12");
+    EXPECT_EQ(window.StatusPanel1->text(), QString::fromStdString(GetText(76) + "34"));
+}
+
+TEST_F(MainWindowTest, ALoggerRecordingHidesItsFourTabsAndAnotherCallerNothing) {
+    TfrmMain window;
+    window.show();
+    for (int sheet : {tsJustieren, tsMixer, tsParameter})
+        window.SetTabSheetVisible(sheet, true);
+    SProjectManager::GetInstance()->SetTabsVisible(false, 2);
+    EXPECT_EQ(visibleTabs(window), (std::vector<int>{tsConnection, tsMixer, tsJustieren, tsParameter}));
+    SProjectManager::GetInstance()->SetTabsVisible(false, 0);
+    EXPECT_TRUE(visibleTabs(window).empty());
+}
+
+TEST_F(MainWindowTest, ARefusingAdjustFrameKeepsTheWindowOpenAfterTheLoggerWasAsked) {
+    TfrmMain window;
+    window.show();
+    bool loggerAsked = false;
+    window.adjustFrameCanClose = [] { return false; };
+    window.loggerFrameCanClose = [&] {
+        loggerAsked = true;
+        return true;
+    };
+    window.SetCommState(3);
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(loggerAsked);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.GetCommState(), 3);
+}
+
+TEST_F(MainWindowTest, ALibraryExceptionLeavingAHandlerNamesItsClassMessageAndSender) {
+    FakeScreenServices screen;
+    TfrmMain window;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [] { throw std::out_of_range("vector index"); });
+    timer.start(0);
+    QTest::qWait(50);
+    const auto windows = screen.exceptionsWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    ASSERT_TRUE(windows[0].chain);
+    EXPECT_EQ(windows[0].chain->back().getMessage(), GetText(123) + "std::out_of_range->" + GetText(124) +
+                                                         "vector index->Stack-Trace:Sender:QTimer");
+    EXPECT_EQ(windows[0].chain->back().getClassName(), "TfrmMain");
 }
 
 TEST(QtScreenServices, AWorkerNeverWaitsForTheUserInterfaceThread) {
     QtScreenServices screen;
-    TfrmMain window;
+    QMainWindow window;
     screen.setMainWidgets(&window, window.statusBar());
 
     std::atomic<bool> done{false};
     MsgResult questionAnswer = MsgResult::Ok;
     std::thread worker([&] {
         screen.messageBox("notice", "caption", MsgButtons::Ok, MsgIcon::Information);
-        questionAnswer = screen.messageBox("question?", "caption", MsgButtons::YesNo, MsgIcon::Question, MsgResult::Yes);
+        questionAnswer =
+            screen.messageBox("question?", "caption", MsgButtons::YesNo, MsgIcon::Question, MsgResult::Yes);
         screen.setStatusText("from a worker");
         EXPECT_FALSE(screen.isUiThread());
         done = true;
@@ -56,4 +184,38 @@ TEST(QtScreenServices, AWorkerNeverWaitsForTheUserInterfaceThread) {
     QTest::qWait(100);
     EXPECT_TRUE(sawNotice);
     EXPECT_EQ(window.statusBar()->currentMessage(), "from a worker");
+}
+
+TEST_F(MainWindowTest, AnUnreadableReferenceListStartsEmptyAndIsReportedOnceTheWindowIsUp) {
+    program.write("References.RefInstr",
+                  "01.01.2024 do not edit\n----\nReference Count:\tmany\n\t123456\t\t\n");
+    FakeScreenServices screen;
+    TfrmMain window;
+    ASSERT_NE(window.referenceDeviceList(), nullptr);
+    EXPECT_TRUE(window.referenceDeviceList()->GetDevices().empty());
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+    window.show();
+    QTest::qWait(50);
+    ASSERT_EQ(screen.exceptionsWindows().size(), 1u);
+}
+
+TEST_F(MainWindowTest, TheReferenceListWindowListsTheDevicesWithItsCaptions) {
+    program.write("References.RefInstr",
+                  "01.01.2024 do not edit\n----\nReference Count:\t1\nR1\t123456\tbench\tfalse\t\n");
+    TfrmMain window;
+    window.show();
+    QString title;
+    int rows = -1;
+    QTimer::singleShot(100, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "RefDeviceListHost" && w->isVisible()) {
+                title = w->windowTitle();
+                if (auto* table = w->findChild<QTableWidget*>("strRefDeviceList"))
+                    rows = table->rowCount();
+                w->close();
+            }
+    });
+    SProjectManager::GetInstance()->ShowReferenceDeviceList();
+    EXPECT_EQ(title, QString::fromStdString(GetText(58)).remove('&'));
+    EXPECT_EQ(rows, 1);
 }

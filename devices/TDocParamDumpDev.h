@@ -1,0 +1,67 @@
+#pragma once
+// A parameter set bound to one instrument, found by its "Device" name in the device list at the start
+// of every transfer: ReadData reads the instrument's whole parameter set into the entries, WriteData
+// (through Commit) writes the entries back, per lookup table and PID set. Both report their progress
+// to the parent document and let pending events run after every entry. A device's own cache is one
+// of these with no parent and the empty name, which no listed device has, so its transfers do nothing.
+//
+// Threads: the transfers run on the user-interface thread. While one runs on an instrument, another
+// transfer for the same instrument (from a handler that runs meanwhile) is refused at once.
+
+#include "devices/TDocParamDump.h"
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+class CDeviceNew;
+struct TRegisterSetMb;
+
+class TDocParamDumpDev : public TDocParamDump {
+public:
+    // "DumpType" 0.
+    TDocParamDumpDev(TDocument* parent, const std::string& deviceName);
+    ~TDocParamDumpDev() override;
+
+    // Reads the instrument's set into the entries (ReadData) and answers false, as the backup page
+    // expects. The text is not used.
+    virtual bool ReadFromDevice(const std::string& unused);
+
+    // Appends the instrument's parameters: plain ones, then per lookup table and PID set (generations
+    // 4 to 6); on generation 3 the table count, the per-table ones of the existing slots, the plain
+    // ones, then per PID set with the selected set restored. A failing read stores "Error" and reading
+    // goes on; a failing selection ends the read and propagates.
+    void ReadData(std::istream& in) override;
+    // Writes the entries into the instrument after unlocking it, selecting table and PID set as the
+    // entries change them, then resets it, waits and clears the modified flag. A failure ends the
+    // write: no reset, the set stays modified.
+    void WriteData(std::ostream& out) override;
+    // WriteData when the set is modified.
+    void Commit() override;
+    // False, without asking and without writing.
+    bool QuerySave(bool ask) override;
+
+    // The wait after the soft reset, 3000 ms; tests shorten it.
+    void setResetWaitMs(std::uint32_t milliseconds) { resetWaitMs_ = milliseconds; }
+
+private:
+    struct RegisterLists;
+    RegisterLists splitRegisters(std::vector<TRegisterSetMb> registers) const;
+    void readRegister(CDeviceNew& device, const TRegisterSetMb& reg, int index, int subIndex,
+                      bool tablesAsText, double& total, double step);
+    void readGeneration4To6(CDeviceNew& device, const RegisterLists& lists);
+    void readGeneration3(CDeviceNew& device, const RegisterLists& lists);
+    void writeGeneration4To6(CDeviceNew& device, const std::vector<TDevParam>& entries, std::size_t& position,
+                             double step);
+    void writeGeneration3(CDeviceNew& device, const std::vector<TDevParam>& entries, std::size_t& position,
+                          double step);
+    // The parent's "Progress" := total cut toward zero and WM_DOC_PROGRESS (nothing without a parent);
+    // then pending events run when asked.
+    void reportProgress(double total, bool letEventsRun);
+    std::int32_t deviceType() const;
+
+    std::uint32_t resetWaitMs_ = 3000;
+};

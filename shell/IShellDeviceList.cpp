@@ -1,0 +1,14 @@
+#include "shell/IShellDeviceList.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<IShellDeviceList*> installed{nullptr};
+}
+
+IShellDeviceList* ShellDeviceList() {
+    return installed.load();
+}
+void InstallShellDeviceList(IShellDeviceList* devices) {
+    installed.store(devices);
+}

@@ -1,0 +1,54 @@
+#include "shell/ui/TTarvoApplication.h"
+
+#include "foundation/CExceptions.h"
+#include "shell/CatchPattern.h"
+
+#include <optional>
+#include <stdexcept>
+
+TTarvoApplication::TTarvoApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+TTarvoApplication::~TTarvoApplication() = default;
+
+TTarvoApplication* TTarvoApplication::Instance() {
+    return qobject_cast<TTarvoApplication*>(QCoreApplication::instance());
+}
+
+TTarvoApplication::ExceptionHandler TTarvoApplication::SetExceptionHandler(ExceptionHandler handler) {
+    ExceptionHandler previous = std::move(handler_);
+    handler_ = std::move(handler);
+    return previous;
+}
+
+bool TTarvoApplication::notify(QObject* receiver, QEvent* event) {
+    std::exception_ptr caught;
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        caught = std::current_exception();
+    }
+    // Sorted out first and shown afterwards: the window's event loop must not run inside a catch
+    // block. The exception object lives as long as `caught`.
+    const CExceptions* chain = nullptr;
+    const std::exception* libraryException = nullptr;
+    try {
+        std::rethrow_exception(caught);
+    } catch (const CExceptions& e) {
+        chain = &e;
+    } catch (const std::exception& e) {
+        libraryException = &e;
+    } catch (...) {
+    }
+    if (chain) {
+        ShowInExceptionsWindow(*chain);
+    } else if (libraryException && handler_) {
+        try {
+            handler_(receiver, *libraryException);
+        } catch (...) {
+            ShowCaughtException(std::current_exception(), "TTarvoApplication", EXC_WHERE);
+        }
+    } else {
+        ShowCaughtException(caught, "TTarvoApplication", EXC_WHERE);
+    }
+    return false;
+}

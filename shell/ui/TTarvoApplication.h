@@ -1,0 +1,29 @@
+#pragma once
+// The application object. No exception may cross Qt's event loop, so every delivery is guarded: a
+// CExceptions shows its chain, a library exception goes to the installed handler (the main window's
+// AppException, with the receiver as sender), anything else becomes one record of text 481. All of it
+// honours the exceptions window's open count.
+
+#include <QApplication>
+
+#include <exception>
+#include <functional>
+
+class TTarvoApplication : public QApplication {
+    Q_OBJECT
+public:
+    using ExceptionHandler = std::function<void(QObject* sender, const std::exception& e)>;
+
+    TTarvoApplication(int& argc, char** argv);
+    ~TTarvoApplication() override;
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Installs the handler for library exceptions and returns the one installed before.
+    ExceptionHandler SetExceptionHandler(ExceptionHandler handler);
+    // The running application object when it is one of ours, else nullptr.
+    static TTarvoApplication* Instance();
+
+private:
+    ExceptionHandler handler_;
+};

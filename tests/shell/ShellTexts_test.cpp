@@ -1,0 +1,24 @@
+#include "ShellTestTexts.h"
+#include "foundation/SLanguageManager.h"
+
+#include <gtest/gtest.h>
+
+// The texts of the main window, its exceptions window and the reference list, in German and English.
+TEST(ShellTexts, EveryTextTheShellShowsExistsInGermanAndEnglish) {
+    const std::string table = ProgramTextTable();
+    const int numbers[] = {1,   2,   3,   4,   5,   6,   7,   25,  33,  34,  35,  36,  37,  38,  39,  40,
+                           41,  42,  43,  44,  52,  55,  57,  58,  76,  91,  102, 103, 120, 121, 123, 124,
+                           125, 156, 163, 164, 218, 219, 220, 425, 444, 481, 596, 771, 772, 1058};
+    for (const char* code : {"DE", "EN"}) {
+        TempProgramFolder program;
+        InstallProgramTextTable(program, table);
+        program.writeSettings(std::string("[LanguageSelected]\nLanguage=") + code + "\n");
+        SLanguageManager::DeleteInstance();
+        for (int n : numbers) {
+            const std::string text = GetText(n);
+            EXPECT_FALSE(text.empty()) << code << " " << n;
+            EXPECT_EQ(text.find("String not found"), std::string::npos) << code << " " << n;
+        }
+        SLanguageManager::DeleteInstance();
+    }
+}

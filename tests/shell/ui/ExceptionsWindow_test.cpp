@@ -1,0 +1,116 @@
+#include "shell/ui/TfrmExceptionsForm.h"
+
+#include "foundation/SLanguageManager.h"
+#include "shell/CatchPattern.h"
+#include "shell/ui/QtScreenServices.h"
+#include "support/FakeScreenServices.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+std::vector<TfrmExceptionsForm*> exceptionsWindows() {
+    std::vector<TfrmExceptionsForm*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TfrmExceptionsForm*>(w))
+            found.push_back(form);
+    return found;
+}
+
+} // namespace
+
+TEST(TfrmExceptionsForm, ShowsTheChainNewestFirstAndCopiesExactlyTheDetails) {
+    FakeScreenServices screen;
+    CExceptions chain("no reply", "CSerial", "CSerial", 120, 2);
+    chain.AddException("read failed", "CDeviceDravo4", "CDeviceDravo4", 340, 0);
+    chain.AddException("refresh failed", "TfrmMain", "TfrmMain", 77, 0);
+    {
+        TfrmExceptionsForm form(chain, nullptr);
+        EXPECT_EQ(TfrmExceptionsForm::GetOpenCount(), 1);
+        form.show();
+        EXPECT_EQ(form.m_txtMessage->toPlainText(), "refresh failed (TfrmMain)");
+        const QStringList lines = form.m_txtDetails->toPlainText().split('\n');
+        ASSERT_EQ(lines.size(), 18);
+        EXPECT_EQ(lines[0], "1. Exception:");
+        EXPECT_EQ(lines[6], "2. Exception:");
+        EXPECT_EQ(lines[12], "3. Exception:");
+        EXPECT_EQ(lines[13], "Message: no reply");
+        EXPECT_EQ(form.windowTitle(), QString::fromStdString("get Tarvo " + GetText(125)));
+        EXPECT_EQ(form.m_btnToClipboard->text(), QString::fromStdString(GetText(425)));
+
+        form.m_btnToClipboard->click();
+        EXPECT_EQ(QApplication::clipboard()->text(), lines.join("\r\n") + "\r\n");
+        ASSERT_EQ(screen.boxes().size(), 1u);
+        EXPECT_EQ(screen.boxes()[0].text, GetText(163));
+        EXPECT_EQ(screen.boxes()[0].caption, GetText(164));
+        EXPECT_FALSE(form.isVisible());
+    }
+    EXPECT_EQ(TfrmExceptionsForm::GetOpenCount(), 0);
+}
+
+TEST(TfrmExceptionsForm, ALibraryExceptionShowsItsMessageAndText219AndAnEmptyChainText218) {
+    TfrmExceptionsForm library(std::string("vector index"), nullptr);
+    EXPECT_EQ(library.m_txtMessage->toPlainText(), "vector index");
+    EXPECT_EQ(library.m_txtDetails->toPlainText(), QString::fromStdString(GetText(219)));
+    CExceptions empty("x", "y", "z", 1, 0);
+    empty.clear();
+    TfrmExceptionsForm none(empty, nullptr);
+    EXPECT_EQ(none.m_txtMessage->toPlainText(), QString::fromStdString(GetText(218)));
+    EXPECT_TRUE(none.m_txtDetails->toPlainText().isEmpty());
+    EXPECT_EQ(TfrmExceptionsForm::GetOpenCount(), 2);
+}
+
+TEST(TfrmExceptionsForm, TwoTimersThrowingForASecondOpenOneWindowAndAfterItsCloseBoxTheNextErrorOpensAnew) {
+    QtScreenServices screen;
+    QTimer chainTimer, libraryTimer;
+    int throws = 0;
+    QObject::connect(&chainTimer, &QTimer::timeout, [&] {
+        ++throws;
+        throw CExceptions("tick failed", "CSerial", "CSerial", 1, 2);
+    });
+    QObject::connect(&libraryTimer, &QTimer::timeout, [&] {
+        ++throws;
+        throw std::runtime_error("tick failed");
+    });
+    std::size_t mostWindows = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&] { mostWindows = std::max(mostWindows, exceptionsWindows().size()); });
+    // The first window's own event loop runs the timers on; after a second they stop and the window is
+    // closed by its close box.
+    QTimer::singleShot(1000, [&] {
+        chainTimer.stop();
+        libraryTimer.stop();
+    });
+    QTimer::singleShot(1200, [&] {
+        for (TfrmExceptionsForm* form : exceptionsWindows())
+            form->close();
+    });
+    watch.start(10);
+    chainTimer.start(50);
+    libraryTimer.start(50);
+    QTest::qWait(1500);
+    EXPECT_GE(throws, 4) << "errors kept coming while the window was open";
+    EXPECT_EQ(mostWindows, 1u);
+    EXPECT_TRUE(exceptionsWindows().empty()) << "closed by its close box, the window is gone";
+    EXPECT_EQ(TfrmExceptionsForm::GetOpenCount(), 0);
+
+    mostWindows = 0;
+    QTimer::singleShot(0, [] { throw std::runtime_error("once more"); });
+    QTimer::singleShot(300, [&] {
+        for (TfrmExceptionsForm* form : exceptionsWindows())
+            form->close();
+    });
+    QTest::qWait(500);
+    EXPECT_EQ(mostWindows, 1u) << "the next error opens a new window";
+    watch.stop();
+}
