@@ -3,7 +3,7 @@
 #include "comm/CInterface.h"
 #include "comm/CModbus.h"
 #include "comm/TComMonitor.h"
-// TEMPSTUB #include "devices/CDeviceContainer.h"
+#include "devices/CDeviceContainer.h"
 #include "drivers/CDeviceDravo4.h"
 #include "drivers/CDeviceDravo5.h"
 #include "drivers/CDeviceDravo6.h"
@@ -479,7 +479,7 @@ template <class Device> bool TDravoDriver<Device>::changeModbusAddress(Device& d
     if (!d.writeValue(ModbusAddress, std::to_string(newAddress), true))
         return false;
     d.setModbusAddress(newAddress);
-    // TEMPSTUB CDeviceContainer::getInstance()->setDeviceAddress(d.m_serialNumber, newAddress);
+    CDeviceContainer::getInstance()->setDeviceAddress(d.m_serialNumber, newAddress);
     return true;
 }
 

@@ -8,10 +8,7 @@
 #include "drivers/DriverWait.h"
 
 #include "comm/CSerial.h"
-#if __has_include("devices/CDeviceContainer.h") // TEMPSTUB
 #include "devices/CDeviceContainer.h"
-#define HAVE_CONTAINER 1
-#endif
 #include "foundation/CExceptions.h"
 #include "foundation/SLanguageManager.h"
 #include "platform/Folders.h"
@@ -102,18 +99,14 @@ protected:
 
     void TearDown() override {
         drivers::SetDriverWaitForTesting(nullptr);
-#ifdef HAVE_CONTAINER // TEMPSTUB
         CDeviceContainer::deleteInstance();
-#endif
         bus.stop();
         fs::current_path(savedWorkingFolder);
         SProjectManager::DeleteInstance();
         SLanguageManager::DeleteInstance();
     }
 
-    fs::path workFolder() const {
-        return folder.folder() / "work";
-    }
+    fs::path workFolder() const { return folder.folder() / "work"; }
 
     // One instrument of that firmware at address 1 (unless configured otherwise), then the bus runs.
     void serve(const std::string& version, bool lock = false, std::uint32_t accessCode = 746190253) {
@@ -130,9 +123,7 @@ protected:
         ASSERT_TRUE(bus.start()) << bus.lastError();
     }
 
-    CInterfaceSettings settings() const {
-        return CInterfaceSettings(bus.path());
-    }
+    CInterfaceSettings settings() const { return CInterfaceSettings(bus.path()); }
 
     template <class Driver> std::unique_ptr<Driver> make(int address = 1, bool offline = false) {
         auto driver = std::make_unique<Driver>(address, settings(), offline);
@@ -550,7 +541,6 @@ TEST_F(DravoDriverLocked, TheAccessCodeComesFromTheSettings) {
 
 // ---------------------------------------------------------------- address change
 
-#ifdef HAVE_CONTAINER // TEMPSTUB
 class DravoDriverListed : public DravoDriver {
 protected:
     // A generation-4 driver named by its serial number, listed at address 1.
@@ -584,7 +574,6 @@ TEST_F(DravoDriverListed, AnUnconfirmedAddressChangeMovesNothing) {
     EXPECT_EQ(entryAddress(), 1);
 }
 
-#endif
 // ---------------------------------------------------------------- settings section
 
 TEST_F(DravoDriver, TheSectionIsWrittenInOrderAndFlushed) {
