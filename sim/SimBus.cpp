@@ -159,6 +159,9 @@ SimBus::FaultPlan SimBus::takeFaults(std::uint8_t address) {
         case Fault::Kind::Garbage:
             plan.garbage.insert(plan.garbage.end(), f.garbage.begin(), f.garbage.end());
             break;
+        case Fault::Kind::WrongEcho:
+            plan.wrongEcho = f.echoField;
+            break;
         }
         if (f.requests == 0 || --f.requests > 0)
             kept.push_back(std::move(f));
@@ -251,11 +254,18 @@ void SimBus::handleFrame(const std::vector<std::uint8_t>& frame, Clock::time_poi
     if (!slave)
         return;
     const FaultPlan plan = takeFaults(request.slave);
-    const std::vector<std::uint8_t> pdu = plan.exception
-                                              ? ModbusSlave::exceptionPdu(request.function, *plan.exception)
-                                              : slave->answer(request);
+    std::vector<std::uint8_t> pdu = plan.exception
+                                        ? ModbusSlave::exceptionPdu(request.function, *plan.exception)
+                                        : slave->answer(request);
     if (pdu.empty() || plan.noReply)
         return;
+    if (plan.wrongEcho && (pdu[0] == 6 || pdu[0] == 16) && pdu.size() >= 5) {
+        // Function, register (2 bytes), count or value (2 bytes): one of the two words is off by one.
+        const std::size_t at = *plan.wrongEcho == Fault::EchoField::Register ? 1 : 3;
+        const std::uint16_t word = static_cast<std::uint16_t>((pdu[at] << 8 | pdu[at + 1]) + 1);
+        pdu[at] = static_cast<std::uint8_t>(word >> 8);
+        pdu[at + 1] = static_cast<std::uint8_t>(word & 0xFF);
+    }
     std::vector<std::uint8_t> reply = codec_->frame(request.slave, pdu);
     if (reply.empty())
         return;

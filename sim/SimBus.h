@@ -84,6 +84,7 @@ private:
         unsigned delayMs = 0;
         std::optional<std::uint8_t> exception;
         std::vector<std::uint8_t> garbage;
+        std::optional<Fault::EchoField> wrongEcho;
     };
 
     void serve();
