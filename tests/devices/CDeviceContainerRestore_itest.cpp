@@ -1,0 +1,114 @@
+// Restoring the device list from the settings file against simulated instruments: which sections
+// come back, which are erased and which are kept, and what the main window sees meanwhile.
+
+#include "ContainerSimFixture.h"
+
+#include "platform/Folders.h"
+#include "sim/Fault.h"
+
+namespace {
+
+using Row = std::tuple<std::string, int, int, bool>;
+
+class ContainerRestore : public ContainerSim {
+protected:
+    void storeDevice(const std::string& serial, const std::string& port, int type, int address, bool on) {
+        platform::IniFile& store = window.settings;
+        const std::string section = "Device" + serial;
+        store.writeString(section, "interfaceName", port);
+        store.writeString(section, "SoftwareVersion", "4.4.12");
+        store.writeString(section, "DeviceType", std::to_string(type));
+        store.writeString(section, "ModbusAddress", std::to_string(address));
+        store.writeString(section, "DeviceIsOn", on ? "1" : "0");
+    }
+    bool stored(const std::string& serial) const { return window.settings.sectionExists("Device" + serial); }
+    std::string settingsFileName() const { return platform::settingsFilePath().filename().string(); }
+};
+
+TEST_F(ContainerRestore, ListsWhatAnswersAsStoredErasesWhatWasReplacedAndKeepsTheRest) {
+    serveBus({{1, "4.4.12", 200001}, {2, "4.4.12", 200003}});
+    storeDevice("200004", bus.path(), 4, 3, true); // nothing at 3
+    storeDevice("200001", bus.path(), 4, 1, true);
+    storeDevice("200009", bus.path(), 4, 2, true); // another instrument took address 2
+    storeDevice("300001", bus.path(), 7, 4, true);
+    window.settings.writeString("Programm", "Language", "DE");
+    std::vector<bool> timerDuringRun;
+    screen.onProcessEvents = [&] { timerDuringRun.push_back(window.timerEnabled); };
+
+    EXPECT_TRUE(container->restoreDevices());
+
+    EXPECT_EQ(listed(), (std::vector<Row>{{"200001", 1, 4, true}}));
+    EXPECT_TRUE(stored("200004")) << "a silent instrument is kept for the next start";
+    EXPECT_TRUE(stored("200001"));
+    EXPECT_FALSE(stored("200009"));
+    EXPECT_TRUE(stored("300001"));
+    EXPECT_EQ(window.gridCell(2, 1), "200001");
+
+    EXPECT_FALSE(timerDuringRun.empty());
+    for (bool enabled : timerDuringRun)
+        EXPECT_FALSE(enabled);
+    EXPECT_EQ(window.timerSwitches, (std::vector<bool>{false, true}));
+    ASSERT_FALSE(window.statusTexts.empty());
+    EXPECT_EQ(window.statusTexts.front().second, GetText(714) + platform::settingsFilePath().string());
+    EXPECT_EQ(lastStatus(), GetText(715) + settingsFileName());
+    EXPECT_EQ(window.statusTexts.front().first, 0);
+}
+
+TEST_F(ContainerRestore, ASectionOnALineThatFailsIsKeptAndTheRunGoesOn) {
+    serveBus({{1, "4.4.12", 200001}, {2, "4.4.12", 200002}});
+    bus.injectFault(1, sim::Fault::badCrc());
+    storeDevice("200001", bus.path(), 4, 1, true);
+    storeDevice("200005", (folder.folder() / "no-such-port").string(), 5, 1, true);
+    storeDevice("200002", bus.path(), 4, 2, false);
+    EXPECT_TRUE(container->restoreDevices());
+    EXPECT_EQ(listed(), (std::vector<Row>{{"200002", 2, 4, false}}));
+    EXPECT_TRUE(stored("200001"));
+    EXPECT_TRUE(stored("200005"));
+}
+
+TEST_F(ContainerRestore, SkipsSectionsWithoutASerialNumber) {
+    serveBus({{1, "4.4.12", 200001}});
+    storeDevice("", bus.path(), 4, 1, true);
+    storeDevice("0", bus.path(), 4, 1, true);
+    EXPECT_TRUE(container->restoreDevices());
+    EXPECT_EQ(container->getDeviceCount(), 0);
+    EXPECT_TRUE(window.settings.sectionExists("Device"));
+    EXPECT_TRUE(window.settings.sectionExists("Device0"));
+    EXPECT_TRUE(bus.requestLog().empty());
+    EXPECT_EQ(lastStatus(), GetText(716) + settingsFileName());
+}
+
+TEST_F(ContainerRestore, AFileWithoutDeviceSectionsLeavesTheListEmpty) {
+    window.settings.writeString("Programm", "Language", "DE");
+    EXPECT_TRUE(container->restoreDevices());
+    EXPECT_EQ(container->getDeviceCount(), 0);
+    EXPECT_EQ(lastStatus(), GetText(716) + settingsFileName());
+    EXPECT_FALSE(GetText(716).empty());
+    EXPECT_EQ(window.timerSwitches, (std::vector<bool>{false, true}));
+}
+
+TEST_F(ContainerRestore, EverySecondSeriesSectionIsAskedOnItsOwnPort) {
+    const std::string first = serveTrelvan(111111);
+    const std::string second = serveTrelvan(123456);
+    const std::string third = serveTrelvan(222222);
+    storeDevice("111111", first, 2, -1, true);
+    storeDevice("123456", second, 2, -1, false);
+    storeDevice("333333", third, 2, -1, true); // replaced by 222222
+    window.comPorts = {first, second};
+    EXPECT_TRUE(container->restoreDevices());
+
+    EXPECT_EQ(listed(), (std::vector<Row>{{"111111", -1, 2, true}, {"123456", -1, 2, false}}));
+    EXPECT_FALSE(stored("333333"));
+    const CInterfaceSettings* line = container->getDeviceByName("123456")->getInterfaceSettings();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->getPortName(), second);
+    EXPECT_EQ(line->baudRate, 19200);
+    EXPECT_EQ(line->stopBits, 0);
+    EXPECT_EQ(line->parity, 0);
+    EXPECT_EQ(window.searchEndClicks, 2);
+    EXPECT_EQ(window.gridCell(1, 2), "AP");
+    EXPECT_EQ(window.selectedComPort, -1) << "the last port is not in the port box";
+    EXPECT_EQ(CInterface::sharedUseCount(third), 0) << "the refused driver is gone";
+}
+
+} // namespace
