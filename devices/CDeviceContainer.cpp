@@ -10,12 +10,9 @@
 #include "drivers/CDeviceDravo3.h"
 #define HAVE_DRAVO3 1
 #endif
-#if __has_include("drivers/CDeviceDravo4.h")
 #include "drivers/CDeviceDravo4.h"
 #include "drivers/CDeviceDravo5.h"
 #include "drivers/CDeviceDravo6.h"
-#define HAVE_DRAVO456 1
-#endif
 #include "foundation/CExceptions.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
@@ -66,14 +63,12 @@ std::unique_ptr<CDeviceNew> buildDravoDriver(int type, int address, const CInter
     case 3:
         return std::make_unique<CDeviceDravo3>(address, settings, offline);
 #endif
-#ifdef HAVE_DRAVO456
     case 4:
         return std::make_unique<CDeviceDravo4>(address, settings, offline);
     case 5:
         return std::make_unique<CDeviceDravo5>(address, settings, offline);
     case 6:
         return std::make_unique<CDeviceDravo6>(address, settings, offline);
-#endif
     default:
         throw std::runtime_error(GetText(365));
     }
@@ -84,11 +79,7 @@ bool canBuildDravoDriver(int type) {
     if (type == 3)
         return true;
 #endif
-#ifdef HAVE_DRAVO456
-    if (type >= 4 && type <= 6)
-        return true;
-#endif
-    return false;
+    return type >= 4 && type <= 6;
 }
 
 std::string defaultVersion(int type) {
@@ -138,7 +129,9 @@ void CDeviceContainer::deleteInstance() {
 
 // The shell saves the device sections and switches the port monitors through the list it finds
 // installed; the container is that list for as long as it lives.
-CDeviceContainer::CDeviceContainer() : m_portSettings("") { InstallShellDeviceList(this); }
+CDeviceContainer::CDeviceContainer() : m_portSettings("") {
+    InstallShellDeviceList(this);
+}
 
 CDeviceContainer::~CDeviceContainer() {
     if (ShellDeviceList() == this)
@@ -431,7 +424,8 @@ bool CDeviceContainer::createDravoDevice(bool on, int address, const CInterfaceS
     return false;
 }
 
-bool CDeviceContainer::createTrelvanDevice(bool on, const CInterfaceSettings& settings, const std::string& name) {
+bool CDeviceContainer::createTrelvanDevice(bool on, const CInterfaceSettings& settings,
+                                           const std::string& name) {
     if (containsDevice(name))
         return true;
     std::shared_ptr<CDeviceNew> device = std::make_shared<CDeviceTrelvan2>(-1, settings);
@@ -440,7 +434,8 @@ bool CDeviceContainer::createTrelvanDevice(bool on, const CInterfaceSettings& se
     return appendConfirmed(name, -1, kSecondSeries, on, std::move(device));
 }
 
-bool CDeviceContainer::addTrelvanDevice(bool on, std::shared_ptr<CDeviceNew> device, const std::string& name) {
+bool CDeviceContainer::addTrelvanDevice(bool on, std::shared_ptr<CDeviceNew> device,
+                                        const std::string& name) {
     if (!device)
         return false;
     if (containsDevice(name))
@@ -564,7 +559,8 @@ bool CDeviceContainer::probeFirstSeries(const CInterfaceSettings& settings, bool
             answer.clear();
         }
 
-        if (isSerialNumber(answer) && window && window->CheckSerialNumberReadback(address, answer, probe.get()))
+        if (isSerialNumber(answer) && window &&
+            window->CheckSerialNumberReadback(address, answer, probe.get()))
             continue;
         if (!isNoAnswer(answer) && !containsSerial(getScanResults(), answer)) {
             TDeviceListEntry entry{answer, address, 0, false, nullptr};
@@ -598,8 +594,8 @@ int CDeviceContainer::detectDeviceType(CDeviceNew& probe) {
             CModbus modbus(&probe);
             std::lock_guard lock(port->transactionLock());
             // One raw read without the driver's waits: a whole scan asks this once per new instrument.
-            const int length =
-                modbus.buildRequest(port->sendBuffer(), probe.getModbusAddress(), 3, kVersionRegister, 1, {}, 0);
+            const int length = modbus.buildRequest(port->sendBuffer(), probe.getModbusAddress(), 3,
+                                                   kVersionRegister, 1, {}, 0);
             port->send(length, true, 0);
             const std::uint8_t* reply = port->receive(7, false, 0);
             if (port->isLastReplyUsable()) {
@@ -814,7 +810,8 @@ bool CDeviceContainer::restoreFirstSeries(const std::string& serial, int type, c
     }
 }
 
-bool CDeviceContainer::restoreSecondSeries(const std::string& serial, bool on, CInterfaceSettings portSettings) {
+bool CDeviceContainer::restoreSecondSeries(const std::string& serial, bool on,
+                                           CInterfaceSettings portSettings) {
     IMainWindowServices* window = MainWindow();
     const std::string portName = portSettings.getPortName();
     try {

@@ -46,7 +46,8 @@ public:
     void saveSettings() override;
     TLutRecord readLUT(int tableOrderId, int tableIndex) override;
     bool writeValue(int orderId, const std::string& value, bool throwOnError) override;
-    bool writeRegister(const std::string& value, std::uint16_t address, int castType, bool throwOnError) override;
+    bool writeRegister(const std::string& value, std::uint16_t address, int castType,
+                       bool throwOnError) override;
     void receiveLUT(int tableOrderId, const TLutRecord& record, int tableIndex) override;
     void receiveLUTFromText(int tableOrderId, const std::string& values, int tableIndex) override;
     void writePidSets(TPidSets, TPidSets) override {}

@@ -19,7 +19,8 @@ void InstallInstMainFormFactory(TInstMainFormFactory factory) {
     installedFactory() = std::move(factory);
 }
 
-std::unique_ptr<TInstMainForm> CreateInstMainForm(const std::string& language, const std::string& referenceFile) {
+std::unique_ptr<TInstMainForm> CreateInstMainForm(const std::string& language,
+                                                  const std::string& referenceFile) {
     TInstMainFormFactory factory;
     {
         std::lock_guard lock(factoryMutex);

@@ -25,10 +25,11 @@ public:
 };
 
 // Makes the window for a language code and a reference file.
-using TInstMainFormFactory =
-    std::function<std::unique_ptr<TInstMainForm>(const std::string& language, const std::string& referenceFile)>;
+using TInstMainFormFactory = std::function<std::unique_ptr<TInstMainForm>(const std::string& language,
+                                                                          const std::string& referenceFile)>;
 
 // Installs the creation hook (empty: none).
 void InstallInstMainFormFactory(TInstMainFormFactory factory);
 // The window made by the installed hook; throws std::runtime_error when none is installed.
-std::unique_ptr<TInstMainForm> CreateInstMainForm(const std::string& language, const std::string& referenceFile);
+std::unique_ptr<TInstMainForm> CreateInstMainForm(const std::string& language,
+                                                  const std::string& referenceFile);

@@ -57,7 +57,8 @@ TInstStandInForm::TInstStandInForm(const std::string& /*language*/, const std::s
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(frame_);
 
-    connect(noValueBox_, &QCheckBox::toggled, valueEdit_, [this](bool noValue) { valueEdit_->setEnabled(!noValue); });
+    connect(noValueBox_, &QCheckBox::toggled, valueEdit_,
+            [this](bool noValue) { valueEdit_->setEnabled(!noValue); });
     connect(&blinkTimer_, &QTimer::timeout, this, &TInstStandInForm::toggleFrame);
 }
 

@@ -50,7 +50,8 @@ TEST_F(ContainerBuild, AnUnknownTypeThrowsTheTextOfTypeUnknownBeforeAnythingIsBu
         EXPECT_EQ(thrownText([&] { container->createDravoDevice(true, 1, busSettings(), type, "200001"); }),
                   GetText(365));
         ScriptedDevice source("100001", 1, 4);
-        EXPECT_EQ(thrownText([&] { container->addDravoDevice(true, 1, type, &source, "200001"); }), GetText(365));
+        EXPECT_EQ(thrownText([&] { container->addDravoDevice(true, 1, type, &source, "200001"); }),
+                  GetText(365));
     }
     EXPECT_FALSE(GetText(365).empty());
     EXPECT_EQ(CInterface::instanceCount(), interfaces);

@@ -114,15 +114,16 @@ protected:
             if (instrument->address() != address)
                 continue;
             std::weak_ptr<sim::SimInstrument> weak = instrument;
-            bus.setRequestHandler(static_cast<std::uint8_t>(address),
-                                  [weak, word](const sim::ModbusRequest& request, sim::RegisterBank&)
-                                      -> std::optional<std::vector<std::uint8_t>> {
-                                      if (request.function == 3 && request.start == 33 && request.count == 1)
-                                          return std::vector<std::uint8_t>{3, 2, static_cast<std::uint8_t>(word >> 8),
-                                                                           static_cast<std::uint8_t>(word & 0xFF)};
-                                      auto instrument = weak.lock();
-                                      return instrument ? instrument->handle(request) : std::nullopt;
-                                  });
+            bus.setRequestHandler(
+                static_cast<std::uint8_t>(address),
+                [weak, word](const sim::ModbusRequest& request,
+                             sim::RegisterBank&) -> std::optional<std::vector<std::uint8_t>> {
+                    if (request.function == 3 && request.start == 33 && request.count == 1)
+                        return std::vector<std::uint8_t>{3, 2, static_cast<std::uint8_t>(word >> 8),
+                                                         static_cast<std::uint8_t>(word & 0xFF)};
+                    auto instrument = weak.lock();
+                    return instrument ? instrument->handle(request) : std::nullopt;
+                });
         }
     }
 
@@ -133,7 +134,8 @@ protected:
         sim::SimDeviceDb db(builtDatabase);
         sim::PlantSettings plant;
         plant.noise = 0.0;
-        lines.push_back(std::make_unique<sim::TrelvanLine>(sim::TrelvanInstrument::create(config, db, clock, plant)));
+        lines.push_back(
+            std::make_unique<sim::TrelvanLine>(sim::TrelvanInstrument::create(config, db, clock, plant)));
         platform::LineSettings settings = sim::TrelvanLine::defaultSettings();
         settings.baudRate = kTrelvanBaud;
         EXPECT_TRUE(lines.back()->start(settings)) << lines.back()->lastError();
