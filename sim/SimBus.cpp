@@ -204,7 +204,7 @@ bool SimBus::readFrame(std::vector<std::uint8_t>& frame, Clock::time_point& firs
 }
 
 void SimBus::handleFrame(const std::vector<std::uint8_t>& frame, Clock::time_point firstByte) {
-    traceBytes("rx", frame);
+    traceBytes("rx", frame, true);
     // A slave can only start its reply once the request is over on a real line: the request's own
     // transmission time plus the silence that ends it.
     const LineTiming& timing = server_.timing();
@@ -305,13 +305,36 @@ bool SimBus::waitUntil(Clock::time_point deadline) {
     }
 }
 
-void SimBus::traceBytes(const char* what, const std::vector<std::uint8_t>& bytes) const {
+void SimBus::setSecretRegister(std::uint16_t address) {
+    std::lock_guard lock(mutex_);
+    secretRegisters_.insert(address);
+}
+
+void SimBus::traceBytes(const char* what, const std::vector<std::uint8_t>& bytes, bool request) const {
     if (!platform::traceEnabled())
         return;
+    // Data bytes of a write (function 6 or 16) that touches a secret register are shown as "**".
+    std::size_t maskFrom = bytes.size(), maskTo = bytes.size();
+    if (request && bytes.size() >= 8 && (bytes[1] == 6 || bytes[1] == 16)) {
+        const unsigned start = unsigned(bytes[2]) << 8 | bytes[3];
+        const unsigned count = bytes[1] == 6 ? 1 : (unsigned(bytes[4]) << 8 | bytes[5]);
+        std::lock_guard lock(mutex_);
+        for (std::uint16_t secret : secretRegisters_) {
+            if (secret >= start && secret < start + count) {
+                maskFrom = bytes[1] == 6 ? 4 : 7;
+                maskTo = bytes.size(); // the CRC too: with the rest of the frame it gives the value away
+                break;
+            }
+        }
+    }
     std::string line = std::string("sim ") + what + ":";
     char hex[4];
-    for (auto b : bytes) {
-        std::snprintf(hex, sizeof hex, " %02X", b);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i >= maskFrom && i < maskTo) {
+            line += " **";
+            continue;
+        }
+        std::snprintf(hex, sizeof hex, " %02X", bytes[i]);
         line += hex;
     }
     platform::trace(line);

@@ -620,3 +620,33 @@ TEST_F(DravoDriver, TableAndPidSetTransfersSayTheyAreNotAvailable) {
 }
 
 } // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the facade's address change
+
+TEST_F(DravoDriver, TheFacadeSendsNoWriteForTheCurrentAddressAndReportsARefusedChange) {
+    serve("4.4.12");
+    auto driver = make<CDeviceDravo4>();
+    window.grid[{1, 1}] = "1";
+    window.gridCurrentRow = 1;
+
+    SProjectManager::GetInstance()->ChangeModbusAddress(driver.get(), 1);
+    for (const Request& r : log())
+        EXPECT_EQ(r.function, 3) << "the current address is not written again";
+    EXPECT_EQ(window.commState, 3);
+
+    // A wrong echo leaves the change unconfirmed; an address the instrument refuses comes back as an
+    // exception reply. Both reach the caller, the grid keeps the old address and polling resumes.
+    bus.injectFault(1, sim::Fault::wrongEcho(sim::Fault::EchoField::CountOrValue, 2));
+    EXPECT_THROW(SProjectManager::GetInstance()->ChangeModbusAddress(driver.get(), 7), CExceptions);
+    EXPECT_EQ(window.gridCell(1, 1), "1");
+    EXPECT_EQ(window.commState, 3);
+
+    EXPECT_THROW(SProjectManager::GetInstance()->ChangeModbusAddress(driver.get(), 248), CExceptions);
+    EXPECT_EQ(window.gridCell(1, 1), "1");
+    EXPECT_EQ(window.commState, 3);
+    EXPECT_EQ(driver->getModbusAddress(), 1) << "the driver moves only on a confirmed change";
+}
+
+} // namespace

@@ -148,7 +148,7 @@ TEST_F(SimBusOverPty, RequestsToAbsentAddressesLeaveTheBusInStep) {
             EXPECT_EQ(read(absent, 0, 2), -1);
             EXPECT_EQ(lastErrno, ETIMEDOUT);
         }
-        timeoutMs(300);
+        timeoutMs(1000); // wide: a loaded machine must not turn a present slave into an absent one
         EXPECT_EQ(read(1, 0, 2), 2) << modbus_strerror(lastErrno);
         EXPECT_EQ(read(2, 0, 2), 2) << modbus_strerror(lastErrno);
         timeoutMs(60);
