@@ -3,11 +3,13 @@
 #include "devices/CDeviceContainer.h"
 
 bool CContainerCommDevices::restoreDevices() {
-    return false; // PENDING restore
+    // The device list cannot restore itself yet: start-up finds no devices and idles.
+    return false;
 }
 
 bool CContainerCommDevices::scanBus(const CInterfaceSettings&, int, bool) {
-    return false; // PENDING scan
+    // The device list cannot scan yet: a search ends at once without results.
+    return false;
 }
 
 void CContainerCommDevices::stopScan() {
