@@ -366,6 +366,31 @@ TEST_F(SimInstrumentOverPty, GenerationThreeKeepsItsTablesInFiveSlots) {
     EXPECT_EQ(writeOne(3, pidSelect, 5), EMBXILVAL);
 }
 
+TEST_F(SimInstrumentOverPty, GenerationThreeSelectsATableByCopyingItsSlotOverSlotZero) {
+    serve(single(3, "3.1.09"));
+    constexpr int kSlot = 298;
+    const int ident = at(0, 53), range = at(0, 29), table = at(0, 96), select = at(0, 87);
+    instruments[0]->setSlotValue(0, 53, "7");
+    instruments[0]->setSlotValue(3, 53, "9");
+    instruments[0]->setSlotValue(3, 29, "250");
+    instruments[0]->setSlotValue(3, 96, "1;2;3");
+    EXPECT_EQ(readOk(3, ident, 2), (Words{0, 7}));
+    EXPECT_EQ(readOk(3, ident + 3 * kSlot, 2), (Words{0, 9}));
+
+    ASSERT_EQ(writeOne(3, select, 3), 0);
+    EXPECT_EQ(readOk(3, ident, 2), (Words{0, 9})) << "slot 0's ident names the table in use";
+    EXPECT_EQ(floatAt(readOk(3, range, 2), 0), 250.0);
+    EXPECT_EQ(readOk(3, table, 4), (readOk(3, table + 3 * kSlot, 4)));
+    EXPECT_EQ(readOk(3, ident + 3 * kSlot, 2), (Words{0, 9})) << "the stored table stays";
+
+    ASSERT_EQ(writeOne(3, select, 0), 0);
+    EXPECT_EQ(readOk(3, ident, 2), (Words{0, 9})) << "0 copies nothing";
+    EXPECT_EQ(writeOne(3, select, 5), EMBXILVAL);
+    EXPECT_EQ(readOk(3, select, 1), Words{0});
+    EXPECT_THROW(instruments[0]->setSlotValue(5, 53, "1"), std::invalid_argument);
+    EXPECT_THROW(instruments[0]->setSlotValue(0, 17, "1"), std::invalid_argument);
+}
+
 TEST_F(SimInstrumentOverPty, ALockedInstrumentRefusesWritesUntilTheAccessCodeAndLocksAgainOnReset) {
     sim::BusDescription d = single(4, "4.4.12");
     d.instruments[0].lock = true;
