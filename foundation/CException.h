@@ -19,6 +19,10 @@ public:
     std::string getFile() const { return file_; }
     int getLine() const { return line_; }
     int getCode() const { return code_; }
+    // A reply that was silent, short or not a reply to the request: the instrument may simply not be
+    // there. Polling takes it as a missed poll, the scan and the restore as "nothing answers here".
+    bool isLineFault() const { return lineFault_; }
+    void setLineFault(bool lineFault) { lineFault_ = lineFault; }
 
 private:
     std::string message_;
@@ -26,4 +30,5 @@ private:
     std::string file_;
     int line_;
     int code_;
+    bool lineFault_ = false;
 };

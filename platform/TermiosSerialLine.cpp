@@ -1,5 +1,7 @@
 #include "platform/TermiosSerialLine.h"
 
+#include "platform/RawTerminal.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -15,48 +17,6 @@ namespace platform {
 namespace {
 
 using Milliseconds = std::chrono::milliseconds;
-
-speed_t speedFor(unsigned baud) {
-    switch (baud) {
-    case 300:
-        return B300;
-    case 600:
-        return B600;
-    case 1200:
-        return B1200;
-    case 2400:
-        return B2400;
-    case 4800:
-        return B4800;
-    case 9600:
-        return B9600;
-    case 19200:
-        return B19200;
-    case 38400:
-        return B38400;
-    case 57600:
-        return B57600;
-    case 115200:
-        return B115200;
-    case 230400:
-        return B230400;
-    default:
-        return B0;
-    }
-}
-
-tcflag_t sizeFor(int dataBits) {
-    switch (dataBits) {
-    case 5:
-        return CS5;
-    case 6:
-        return CS6;
-    case 7:
-        return CS7;
-    default:
-        return CS8;
-    }
-}
 
 // ptys and some USB adapters have no modem lines; the ioctl then answers with one of these, which
 // for us means "nothing to set" rather than a failure.
@@ -162,47 +122,16 @@ bool TermiosSerialLine::configure(const LineSettings& settings) {
 }
 
 bool TermiosSerialLine::applySettings(const LineSettings& settings) {
-    termios tio{};
-    if (::tcgetattr(fd_, &tio) != 0)
-        return fail(errno, "cannot read the line settings of " + path_);
-    ::cfmakeraw(&tio);
-    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
-    tio.c_cflag |= CLOCAL | CREAD | sizeFor(settings.dataBits);
-    switch (settings.parity) {
-    case Parity::None:
-        break;
-    case Parity::Odd:
-        tio.c_cflag |= PARENB | PARODD;
-        break;
-    case Parity::Even:
-        tio.c_cflag |= PARENB;
-        break;
-    // Sticky parity: with CMSPAR the parity bit is PARODD itself.
-    case Parity::Mark:
-        tio.c_cflag |= PARENB | CMSPAR | PARODD;
-        break;
-    case Parity::Space:
-        tio.c_cflag |= PARENB | CMSPAR;
-        break;
-    }
-    if (settings.stopBits == StopBits::Two)
-        tio.c_cflag |= CSTOPB;
-    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
-    if (settings.flow == FlowControl::XonXoff) {
-        tio.c_iflag |= IXON | IXOFF;
-        tio.c_cc[VSTART] = 0x11;
-        tio.c_cc[VSTOP] = 0x13;
-    }
     // Reads never block in the driver; the time-outs are ours, built on poll().
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
-    const speed_t speed = speedFor(settings.baudRate);
-    ::cfsetispeed(&tio, speed);
-    ::cfsetospeed(&tio, speed);
+    const RawTerminalResult result = setRawTerminal(fd_, settings, EmptyRead::ReturnsAtOnce);
+    if (result)
+        return true;
+    if (result.failed == RawTerminalResult::Step::Reading)
+        return fail(result.error, "cannot read the line settings of " + path_);
     // A pty takes the record and ignores what it has no hardware for (parity, speed).
-    if (::tcsetattr(fd_, TCSANOW, &tio) != 0 && !notApplicable(errno))
-        return fail(errno, "cannot set the line settings of " + path_);
-    return true;
+    if (notApplicable(result.error))
+        return true;
+    return fail(result.error, "cannot set the line settings of " + path_);
 }
 
 bool TermiosSerialLine::setTimeouts(const Timeouts& timeouts) {

@@ -1,39 +1,14 @@
 #include "sim/PseudoTerminal.h"
 
+#include "platform/RawTerminal.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace sim {
-namespace {
-
-speed_t speedOf(unsigned baud) {
-    switch (baud) {
-    case 1200:
-        return B1200;
-    case 2400:
-        return B2400;
-    case 4800:
-        return B4800;
-    case 19200:
-        return B19200;
-    case 38400:
-        return B38400;
-    case 57600:
-        return B57600;
-    case 115200:
-        return B115200;
-    case 230400:
-        return B230400;
-    default:
-        return B9600;
-    }
-}
-
-} // namespace
 
 PseudoTerminal::~PseudoTerminal() {
     close();
@@ -55,41 +30,11 @@ bool PseudoTerminal::open(const platform::LineSettings& settings) {
     ::fcntl(slaveFd_, F_SETFD, FD_CLOEXEC);
 
     // Without raw settings the line discipline would turn 0x0D into 0x0A and echo requests back.
-    termios tio{};
-    if (::tcgetattr(slaveFd_, &tio) != 0) {
-        lastError_ = std::string("tcgetattr: ") + std::strerror(errno);
-        close();
-        return false;
-    }
-    ::cfmakeraw(&tio);
-    tio.c_cflag |= CLOCAL | CREAD;
-    tio.c_cflag &= ~CSIZE;
-    switch (settings.dataBits) {
-    case 5:
-        tio.c_cflag |= CS5;
-        break;
-    case 6:
-        tio.c_cflag |= CS6;
-        break;
-    case 7:
-        tio.c_cflag |= CS7;
-        break;
-    default:
-        tio.c_cflag |= CS8;
-        break;
-    }
-    if (settings.parity != platform::Parity::None)
-        tio.c_cflag |= PARENB;
-    if (settings.parity == platform::Parity::Odd)
-        tio.c_cflag |= PARODD;
-    if (settings.stopBits != platform::StopBits::One)
-        tio.c_cflag |= CSTOPB;
-    tio.c_cc[VMIN] = 1;
-    tio.c_cc[VTIME] = 0;
-    ::cfsetispeed(&tio, speedOf(settings.baudRate));
-    ::cfsetospeed(&tio, speedOf(settings.baudRate));
-    if (::tcsetattr(slaveFd_, TCSANOW, &tio) != 0) {
-        lastError_ = std::string("tcsetattr: ") + std::strerror(errno);
+    // Reads wait for a byte, as a plain tool on the slave side that sets nothing expects.
+    const platform::RawTerminalResult raw =
+        platform::setRawTerminal(slaveFd_, settings, platform::EmptyRead::WaitsForByte);
+    if (!raw) {
+        lastError_ = std::string(raw.call()) + ": " + std::strerror(raw.error);
         close();
         return false;
     }

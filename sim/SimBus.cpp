@@ -4,26 +4,14 @@
 #include "sim/RtuCodec.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace sim {
 namespace {
 
 constexpr std::size_t kMaxFrame = 512; // longer runs are noise; no request is half that long
-
-timespec toTimespec(std::chrono::nanoseconds d) {
-    if (d.count() < 0)
-        d = std::chrono::nanoseconds(0);
-    timespec ts{};
-    ts.tv_sec = static_cast<time_t>(d.count() / 1000000000);
-    ts.tv_nsec = static_cast<long>(d.count() % 1000000000);
-    return ts;
-}
 
 } // namespace
 
@@ -34,54 +22,32 @@ SimBus::~SimBus() {
 }
 
 bool SimBus::start(const BusSettings& settings) {
+    auto fail = [this](const std::string& text) {
+        codec_.reset();
+        std::lock_guard lock(mutex_);
+        lastError_ = text;
+        return false;
+    };
     if (isRunning()) {
         std::lock_guard lock(mutex_);
         lastError_ = "the bus is already running";
         return false;
     }
-    auto fail = [this](const std::string& text) {
-        std::lock_guard lock(mutex_);
-        lastError_ = text;
-        codec_.reset();
-        pty_.close();
-        if (wakeFd_ >= 0)
-            ::close(wakeFd_);
-        wakeFd_ = -1;
-        return false;
-    };
-    settings_ = settings;
-    timing_.emplace(settings.line);
-    if (!pty_.open(settings.line))
-        return fail(pty_.lastError());
     codec_ = std::make_unique<RtuCodec>();
     if (!codec_->ok())
-        return fail(codec_->error());
-    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd_ < 0)
-        return fail(std::string("eventfd: ") + std::strerror(errno));
-    stopping_ = false;
-    {
-        std::lock_guard lock(mutex_);
-        path_ = pty_.path();
-        lastError_.clear();
-    }
-    thread_ = std::thread([this] { serve(); });
+        return fail(std::string(codec_->error()));
+    if (!server_.start(settings.line, [this] { serve(); }))
+        return fail(server_.lastError());
+    std::lock_guard lock(mutex_);
+    path_ = server_.path();
+    lastError_.clear();
     return true;
 }
 
 void SimBus::stop() {
     // Order: wake and join the bus thread, then close what it used.
-    if (thread_.joinable()) {
-        stopping_ = true;
-        const std::uint64_t one = 1;
-        [[maybe_unused]] auto n = ::write(wakeFd_, &one, sizeof one);
-        thread_.join();
-    }
+    server_.stop();
     codec_.reset();
-    pty_.close();
-    if (wakeFd_ >= 0)
-        ::close(wakeFd_);
-    wakeFd_ = -1;
     std::lock_guard lock(mutex_);
     path_.clear();
 }
@@ -206,7 +172,7 @@ SimBus::FaultPlan SimBus::takeFaults(std::uint8_t address) {
 void SimBus::serve() {
     std::vector<std::uint8_t> frame;
     Clock::time_point firstByte;
-    while (!stopping_) {
+    while (!server_.stopping()) {
         if (readFrame(frame, firstByte))
             handleFrame(frame, firstByte);
     }
@@ -214,21 +180,13 @@ void SimBus::serve() {
 
 bool SimBus::readFrame(std::vector<std::uint8_t>& frame, Clock::time_point& firstByte) {
     frame.clear();
-    const int master = pty_.masterFd();
-    pollfd fds[2] = {{master, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0)
+    if (!server_.waitForInput())
         return false;
-    if (stopping_ || (fds[1].revents & POLLIN))
-        return false;
-    if (!(fds[0].revents & POLLIN)) {
-        // A hang-up with nothing to read: keep from spinning until a client comes.
-        ::usleep(10000);
-        return false;
-    }
     firstByte = Clock::now();
     // RTU frames end with silence on the line. Judging each frame on its own is what keeps the
     // simulator in step when requests go to addresses that nobody answers.
-    const timespec gap = toTimespec(timing_->frameGap());
+    const int master = server_.masterFd();
+    const timespec gap = PtyServer::timespecOf(server_.timing().frameGap());
     std::uint8_t buf[256];
     for (;;) {
         const ssize_t n = ::read(master, buf, sizeof buf);
@@ -236,17 +194,18 @@ bool SimBus::readFrame(std::vector<std::uint8_t>& frame, Clock::time_point& firs
             frame.insert(frame.end(), buf, buf + std::min<std::size_t>(n, kMaxFrame - frame.size()));
         pollfd one{master, POLLIN, 0};
         const int rc = ::ppoll(&one, 1, &gap, nullptr);
-        if (rc <= 0 || !(one.revents & POLLIN) || stopping_)
+        if (rc <= 0 || !(one.revents & POLLIN) || server_.stopping())
             break;
     }
-    return !frame.empty() && !stopping_;
+    return !frame.empty() && !server_.stopping();
 }
 
 void SimBus::handleFrame(const std::vector<std::uint8_t>& frame, Clock::time_point firstByte) {
     traceBytes("rx", frame);
     // A slave can only start its reply once the request is over on a real line: the request's own
     // transmission time plus the silence that ends it.
-    const Clock::time_point replyEarliest = firstByte + timing_->timeOf(frame.size()) + timing_->frameGap();
+    const LineTiming& timing = server_.timing();
+    const Clock::time_point replyEarliest = firstByte + timing.timeOf(frame.size()) + timing.frameGap();
 
     FrameHandler frameHandler;
     {
@@ -312,27 +271,14 @@ void SimBus::handleFrame(const std::vector<std::uint8_t>& frame, Clock::time_poi
 
 void SimBus::send(const std::vector<std::uint8_t>& bytes, Clock::time_point start) {
     traceBytes("tx", bytes);
-    // Each byte is handed over when its last stop bit would have arrived on a real line, so
-    // time-outs between bytes and whole-reply times measure as they would at this speed.
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        if (!waitUntil(start + timing_->timeOf(sent + 1)))
-            return;
-        const auto now = Clock::now();
-        std::size_t due = sent + 1;
-        while (due < bytes.size() && start + timing_->timeOf(due + 1) <= now)
-            ++due;
-        const ssize_t n = ::write(pty_.masterFd(), bytes.data() + sent, due - sent);
-        if (n < 0 && errno != EINTR)
-            return; // nobody reads the slave side: the rest is lost like on an open line
-        if (n > 0)
-            sent += static_cast<std::size_t>(n);
-    }
+    // A client that does not read loses the rest of the reply, as on a line nobody listens to.
+    server_.sendPaced(bytes.data(), bytes.size(), start, PtyServer::Overrun::LoseRest,
+                      [this](Clock::time_point deadline) { return waitUntil(deadline); });
 }
 
 bool SimBus::waitUntil(Clock::time_point deadline) {
     for (;;) {
-        if (stopping_)
+        if (server_.stopping())
             return false;
         const auto now = Clock::now();
         if (now >= deadline)
@@ -340,8 +286,8 @@ bool SimBus::waitUntil(Clock::time_point deadline) {
         const auto left = deadline - now;
         if (left > std::chrono::milliseconds(2)) {
             // Long waits (a delay fault) stay wakeable by stop().
-            pollfd wake{wakeFd_, POLLIN, 0};
-            const timespec ts = toTimespec(left - std::chrono::milliseconds(1));
+            pollfd wake{server_.wakeFd(), POLLIN, 0};
+            const timespec ts = PtyServer::timespecOf(left - std::chrono::milliseconds(1));
             ::ppoll(&wake, 1, &ts, nullptr);
         } else {
             std::this_thread::sleep_until(deadline);

@@ -9,7 +9,7 @@
 #include "sim/LineTiming.h"
 #include "sim/ModbusRequest.h"
 #include "sim/ModbusSlave.h"
-#include "sim/PseudoTerminal.h"
+#include "sim/PtyServer.h"
 #include "sim/RegisterBank.h"
 
 #include <atomic>
@@ -51,7 +51,7 @@ public:
     // Opens the pty and starts serving; false with lastError() set when it could not.
     bool start(const BusSettings& settings = {});
     void stop();
-    bool isRunning() const { return thread_.joinable(); }
+    bool isRunning() const { return server_.isRunning(); }
     // The slave side's device path to open; empty while stopped.
     std::string path() const;
     std::string lastError() const;
@@ -107,13 +107,8 @@ private:
     std::string lastError_;
 
     // Set by start() before the thread runs and left alone until it is joined.
-    BusSettings settings_;
-    std::optional<LineTiming> timing_;
-    PseudoTerminal pty_;
     std::unique_ptr<RtuCodec> codec_;
-    int wakeFd_ = -1;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
+    PtyServer server_;
 };
 
 } // namespace sim

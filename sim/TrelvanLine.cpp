@@ -3,11 +3,8 @@
 #include "platform/Trace.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace sim {
@@ -15,15 +12,6 @@ namespace {
 
 // A run this long without a line feed is noise, not a command.
 constexpr std::size_t kMaxLine = 1024;
-
-timespec toTimespec(std::chrono::nanoseconds d) {
-    if (d.count() < 0)
-        d = std::chrono::nanoseconds(0);
-    timespec ts{};
-    ts.tv_sec = static_cast<time_t>(d.count() / 1000000000);
-    ts.tv_nsec = static_cast<long>(d.count() % 1000000000);
-    return ts;
-}
 
 void traceText(const char* what, const std::string& bytes) {
     if (!platform::traceEnabled())
@@ -56,45 +44,24 @@ bool TrelvanLine::start(const platform::LineSettings& settings) {
     auto fail = [this](const std::string& text) {
         std::lock_guard lock(mutex_);
         lastError_ = text;
-        pty_.close();
-        if (wakeFd_ >= 0)
-            ::close(wakeFd_);
-        wakeFd_ = -1;
         return false;
     };
     if (isRunning())
         return fail("the line is already running");
-    timing_.emplace(settings);
-    if (!pty_.open(settings))
-        return fail(pty_.lastError());
-    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd_ < 0)
-        return fail(std::string("eventfd: ") + std::strerror(errno));
-    stopping_ = false;
     partial_.clear();
     partialStart_.reset();
     lines_.clear();
-    {
-        std::lock_guard lock(mutex_);
-        path_ = pty_.path();
-        lastError_.clear();
-    }
-    thread_ = std::thread([this] { serve(); });
+    if (!server_.start(settings, [this] { serve(); }))
+        return fail(server_.lastError());
+    std::lock_guard lock(mutex_);
+    path_ = server_.path();
+    lastError_.clear();
     return true;
 }
 
 void TrelvanLine::stop() {
     // Order: wake and join the serving thread, then close what it used.
-    if (thread_.joinable()) {
-        stopping_ = true;
-        const std::uint64_t one = 1;
-        [[maybe_unused]] auto n = ::write(wakeFd_, &one, sizeof one);
-        thread_.join();
-    }
-    pty_.close();
-    if (wakeFd_ >= 0)
-        ::close(wakeFd_);
-    wakeFd_ = -1;
+    server_.stop();
     std::lock_guard lock(mutex_);
     path_.clear();
 }
@@ -120,21 +87,13 @@ void TrelvanLine::clearLineLog() {
 }
 
 void TrelvanLine::serve() {
-    while (!stopping_) {
+    while (!server_.stopping()) {
         if (lines_.empty()) {
-            pollfd fds[2] = {{pty_.masterFd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0)
+            if (!server_.waitForInput())
                 continue;
-            if (stopping_ || (fds[1].revents & POLLIN))
-                break;
-            if (!(fds[0].revents & POLLIN)) {
-                // A hang-up with nothing to read: keep from spinning until a client comes.
-                ::usleep(10000);
-                continue;
-            }
             pump();
         }
-        while (!lines_.empty() && !stopping_) {
+        while (!lines_.empty() && !server_.stopping()) {
             const Incoming line = std::move(lines_.front());
             lines_.pop_front();
             handle(line);
@@ -145,7 +104,7 @@ void TrelvanLine::serve() {
 void TrelvanLine::pump() {
     char buf[256];
     for (;;) {
-        const ssize_t n = ::read(pty_.masterFd(), buf, sizeof buf);
+        const ssize_t n = ::read(server_.masterFd(), buf, sizeof buf);
         if (n <= 0)
             return;
         const auto now = Clock::now();
@@ -184,43 +143,26 @@ void TrelvanLine::handle(const Incoming& line) {
         return;
     // The instrument can only echo what has arrived: nothing goes back before the line's own
     // transmission time at this speed has passed.
-    const Clock::time_point earliest = line.firstByte + timing_->timeOf(line.length);
+    const Clock::time_point earliest = line.firstByte + server_.timing().timeOf(line.length);
     send(bytes, std::max(Clock::now(), earliest) + std::chrono::milliseconds(answer.delayMs));
 }
 
 void TrelvanLine::send(const std::string& bytes, Clock::time_point start) {
     traceText("tx", bytes);
-    // Each byte is handed over when its last stop bit would have arrived on a real line.
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        if (!waitUntil(start + timing_->timeOf(sent + 1)))
-            return;
-        const auto now = Clock::now();
-        std::size_t due = sent + 1;
-        while (due < bytes.size() && start + timing_->timeOf(due + 1) <= now)
-            ++due;
-        const ssize_t n = ::write(pty_.masterFd(), bytes.data() + sent, due - sent);
-        if (n < 0 && errno != EINTR && errno != EAGAIN)
-            return; // nobody reads the slave side: the rest is lost like on an open line
-        if (n < 0 && errno == EAGAIN) {
-            // The client's input queue is full; a real line would overrun. Drop what is due.
-            sent = due;
-            continue;
-        }
-        if (n > 0)
-            sent += static_cast<std::size_t>(n);
-    }
+    server_.sendPaced(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), start,
+                      PtyServer::Overrun::LoseDue,
+                      [this](Clock::time_point deadline) { return waitUntil(deadline); });
 }
 
 bool TrelvanLine::waitUntil(Clock::time_point deadline) {
     for (;;) {
-        if (stopping_)
+        if (server_.stopping())
             return false;
         const auto now = Clock::now();
         if (now >= deadline)
             return true;
-        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {pty_.masterFd(), POLLIN, 0}};
-        const timespec ts = toTimespec(deadline - now);
+        pollfd fds[2] = {{server_.wakeFd(), POLLIN, 0}, {server_.masterFd(), POLLIN, 0}};
+        const timespec ts = PtyServer::timespecOf(deadline - now);
         if (::ppoll(fds, 2, &ts, nullptr) > 0 && (fds[1].revents & POLLIN))
             pump();
     }

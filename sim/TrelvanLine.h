@@ -6,7 +6,7 @@
 
 #include "platform/SerialLine.h"
 #include "sim/LineTiming.h"
-#include "sim/PseudoTerminal.h"
+#include "sim/PtyServer.h"
 #include "sim/TrelvanInstrument.h"
 #include "sim/TrelvanLineEntry.h"
 
@@ -37,7 +37,7 @@ public:
     // Opens the pty and starts serving; false with lastError() set when it could not.
     bool start(const platform::LineSettings& settings = defaultSettings());
     void stop();
-    bool isRunning() const { return thread_.joinable(); }
+    bool isRunning() const { return server_.isRunning(); }
     // The slave side's device path to open; empty while stopped.
     std::string path() const;
     std::string lastError() const;
@@ -75,14 +75,10 @@ private:
     std::string lastError_;
 
     // Used by the serving thread only, and set by start() before it runs.
-    std::optional<LineTiming> timing_;
-    PseudoTerminal pty_;
-    int wakeFd_ = -1;
     std::string partial_;
     std::optional<Clock::time_point> partialStart_;
     std::deque<Incoming> lines_;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
+    PtyServer server_;
 };
 
 } // namespace sim

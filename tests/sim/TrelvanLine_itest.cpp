@@ -134,4 +134,14 @@ TEST_F(TrelvanLineOverPty, TimesALineThatArrivesWhileAReplyIsHeldBack) {
     EXPECT_LT(log[1].time - second, std::chrono::milliseconds(150));
 }
 
+TEST_F(TrelvanLineOverPty, StartingARunningLineAgainIsRefusedAndTheLineServesOn) {
+    serve(115200);
+    const std::string path = line->path();
+    EXPECT_FALSE(line->start());
+    EXPECT_EQ(line->lastError(), "the line is already running");
+    EXPECT_TRUE(line->isRunning());
+    EXPECT_EQ(line->path(), path);
+    EXPECT_EQ(exchange("RBEEPROM=1023", 19), "RBEEPROM=1023\r\n01\r\n");
+}
+
 } // namespace

@@ -1,30 +1,13 @@
 #include "RawTerminalClient.h"
 
+#include "platform/RawTerminal.h"
+
 #include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
-
-namespace {
-
-speed_t speedOf(unsigned baud) {
-    switch (baud) {
-    case 19200:
-        return B19200;
-    case 38400:
-        return B38400;
-    case 57600:
-        return B57600;
-    case 115200:
-        return B115200;
-    default:
-        return B9600;
-    }
-}
-
-} // namespace
 
 RawTerminalClient::~RawTerminalClient() {
     close();
@@ -35,14 +18,9 @@ bool RawTerminalClient::open(const std::string& path, unsigned baud) {
     fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0)
         return false;
-    termios tio{};
-    if (::tcgetattr(fd_, &tio) != 0)
-        return false;
-    ::cfmakeraw(&tio);
-    tio.c_cflag |= CLOCAL | CREAD | CSTOPB;
-    ::cfsetispeed(&tio, speedOf(baud));
-    ::cfsetospeed(&tio, speedOf(baud));
-    return ::tcsetattr(fd_, TCSANOW, &tio) == 0;
+    const platform::LineSettings settings{baud, 8, platform::Parity::None, platform::StopBits::Two,
+                                          platform::FlowControl::None};
+    return bool(platform::setRawTerminal(fd_, settings, platform::EmptyRead::WaitsForByte));
 }
 
 void RawTerminalClient::close() {

@@ -1,0 +1,81 @@
+#pragma once
+// The command lines of a second-series instrument, spoken through its port: single EEPROM bytes read
+// ("RBEEPROM=") and written ("WBEEPROM="), the live tick count ("GETFV"), the operating mode
+// ("SETMODE="), the interface line and the bulk read of the EEPROM image ("REEPROM="), which also
+// leaves a decimal dump "REEPROM.txt" in the working folder. The second-series driver owns one and
+// talks to its instrument through nothing else.
+//
+// Every line goes out with CR LF and comes back as an echo of the same length before any reply. The
+// port's transaction lock is held for each line with its echo and reply, and for the whole bulk
+// read, so another thread's lines never interleave with them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class CSerialTrelvan;
+class CProtocolTrelvan;
+
+class CTrelvanCommands {
+public:
+    // The image buffers that the bulk read fills hold this many bytes.
+    static constexpr int kImageSize = 8192;
+    static constexpr const char* kDumpFileName = "REEPROM.txt";
+    static constexpr const char* kInterfaceLine = "SETINTERFACE=2,8,n,1";
+    // What the tick count is when a "GETFV" reply was no number.
+    static constexpr const char* kTicksReadFailed = "ERROR_READ_FLOAT_VALUE";
+    // More unusable "GETFV" replies in a row than this end in kTicksFailedCode.
+    static constexpr int kTicksFailLimit = 20;
+    static constexpr int kTicksFailedCode = 10002;
+
+    explicit CTrelvanCommands(CSerialTrelvan& port);
+
+    // The value conversions for writes; the driver creates them once the instrument answered.
+    void setProtocol(CProtocolTrelvan* protocol) { protocol_ = protocol; }
+
+    // The text's bytes, CR, LF and a zero byte into the port's send buffer; the text's length + 2.
+    int putCommandLine(const std::string& text);
+    // True when the send buffer is empty or its first character is the first one received.
+    bool echoMatches();
+
+    // The interface line; true when its echo starts right.
+    bool sendSetInterface();
+    // 1 while the program works with the instrument: the program state is 2 for a 2000 ms wait that
+    // lets events run; any other mode (2: switched off) shows box 90/91. True when the echo started
+    // right.
+    bool setMode(int mode);
+
+    // `count` bytes from `address` on, decoded by cast type; "0" for an empty value. A reply that does
+    // not start with two hexadecimal digits is unusable: with throwOnError a code-2 CExceptions marked
+    // as a line fault, otherwise nothing (the bytes after it are not asked for).
+    std::optional<std::string> readEepromBytes(int address, int count, int castType, bool throwOnError);
+    // The value's bytes by cast type, one "WBEEPROM=" line each. False when an echo started wrong, a
+    // reply stayed away or held "ERR"; the lines go out all the same.
+    bool writeEepromBytes(std::uint16_t address, const std::string& value, int count, int castType,
+                          bool throwOnError);
+    // The tick count as the instrument sent it, blanks removed. Unusable replies are asked again; the
+    // request after the 21st unusable one in a row ends in the integer kTicksFailedCode, whatever it
+    // brings.
+    std::string readFlowTicks();
+    // Image bytes 0 to the last address (hexadecimal text, sent as it is) into `image`, which holds
+    // kImageSize bytes; positions last + 1 and last + 2 become 0. Writes the dump. A reception short of
+    // the image is a code-2 line fault: neither the image nor the dump is touched then.
+    bool readEeprom(std::uint8_t* image, const std::string& lastAddress);
+
+    int ticksFailCount() const { return m_ticksFailCount; }
+    void resetTicksFailCount() { m_ticksFailCount = 0; }
+
+    // "RBEEPROM=" and "WBEEPROM=" addresses and bytes: upper-case hexadecimal without leading zeros.
+    static std::string hex(unsigned value);
+    // The dump of positions 0 to count - 1: complete lines of 16 only, labelled one-based.
+    static std::string dumpText(const std::uint8_t* bytes, int count);
+
+private:
+    // Puts the line into the send buffer, sends it, waits and receives its echo.
+    void sendLineWithEcho(const std::string& text, bool throwOnError, std::uint32_t waitMs);
+    [[noreturn]] void throwLineFault(const std::string& what);
+
+    CSerialTrelvan& port_;
+    CProtocolTrelvan* protocol_ = nullptr;
+    int m_ticksFailCount = 0;
+};

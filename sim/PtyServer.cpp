@@ -1,0 +1,94 @@
+#include "sim/PtyServer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace sim {
+
+PtyServer::~PtyServer() {
+    stop();
+}
+
+bool PtyServer::start(const platform::LineSettings& settings, std::function<void()> serve) {
+    timing_.emplace(settings);
+    if (!pty_.open(settings)) {
+        lastError_ = pty_.lastError();
+        return false;
+    }
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0) {
+        lastError_ = std::string("eventfd: ") + std::strerror(errno);
+        pty_.close();
+        return false;
+    }
+    lastError_.clear();
+    stopping_ = false;
+    thread_ = std::thread(std::move(serve));
+    return true;
+}
+
+void PtyServer::stop() {
+    // Order: wake and join the serving thread, then close what it used.
+    if (thread_.joinable()) {
+        stopping_ = true;
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(wakeFd_, &one, sizeof one);
+        thread_.join();
+    }
+    pty_.close();
+    if (wakeFd_ >= 0)
+        ::close(wakeFd_);
+    wakeFd_ = -1;
+}
+
+bool PtyServer::waitForInput() {
+    pollfd fds[2] = {{pty_.masterFd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0)
+        return false;
+    if (stopping_ || (fds[1].revents & POLLIN))
+        return false;
+    if (!(fds[0].revents & POLLIN)) {
+        // A hang-up with nothing to read: keep from spinning until a client comes.
+        ::usleep(10000);
+        return false;
+    }
+    return true;
+}
+
+void PtyServer::sendPaced(const std::uint8_t* data, std::size_t size, Clock::time_point start,
+                          Overrun overrun, const WaitUntil& waitUntil) {
+    // Time-outs between bytes and whole-reply times then measure as they would at this speed.
+    std::size_t sent = 0;
+    while (sent < size) {
+        if (!waitUntil(start + timing_->timeOf(sent + 1)))
+            return;
+        const auto now = Clock::now();
+        std::size_t due = sent + 1;
+        while (due < size && start + timing_->timeOf(due + 1) <= now)
+            ++due;
+        const ssize_t n = ::write(pty_.masterFd(), data + sent, due - sent);
+        if (n < 0 && errno == EAGAIN && overrun == Overrun::LoseDue) {
+            // A real line would overrun the client's full input queue.
+            sent = due;
+            continue;
+        }
+        if (n < 0 && errno != EINTR)
+            return;
+        if (n > 0)
+            sent += static_cast<std::size_t>(n);
+    }
+}
+
+timespec PtyServer::timespecOf(std::chrono::nanoseconds d) {
+    if (d.count() < 0)
+        d = std::chrono::nanoseconds(0);
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(d.count() / 1000000000);
+    ts.tv_nsec = static_cast<long>(d.count() % 1000000000);
+    return ts;
+}
+
+} // namespace sim
