@@ -10,6 +10,7 @@
 #include "foundation/CExceptions.h"
 #include "foundation/SLanguageManager.h"
 #include "platform/Folders.h"
+#include "platform/Trace.h"
 #include "shell/SProjectManager.h"
 #include "sim/BusDescription.h"
 #include "sim/SimBus.h"
@@ -21,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -179,7 +183,8 @@ TEST_F(Dravo3Driver, WithoutAMatchingSlotAllFiveAreReadAndSlotZeroIsActive) {
                                                 fc3(kLookupIdent + 2 * kSlot, 2),
                                                 fc3(kLookupIdent + 3 * kSlot, 2),
                                                 fc3(kLookupIdent + 4 * kSlot, 2)}));
-    EXPECT_EQ(std::vector<unsigned>(waits.end() - 5, waits.end()), std::vector<unsigned>(5, 400));
+    const std::vector<unsigned> identWaits(waits.end() - 5, waits.end());
+    EXPECT_EQ(identWaits, std::vector<unsigned>(5, 400));
     EXPECT_EQ(driver.getValueAsString(52, true), "0");
 }
 
@@ -259,7 +264,7 @@ TEST_F(Dravo3Driver, LutSelectReadsTheSlotInUseAndAWriteOnlySwitchesTheInstrumen
     serve({"7", "3", "4", "5", "9"});
     auto driver = make(1, true);
     EXPECT_TRUE(driver->setValue(87, "4", true));
-    EXPECT_EQ(log(), std::vector<Request>{{1, 16, 315, 1, {4}}});
+    EXPECT_EQ(log(), (std::vector<Request>{{1, 16, 315, 1, {4}}}));
     EXPECT_EQ(waits, std::vector<unsigned>{2000});
     EXPECT_EQ(driver->getValueAsString(52, true), "0") << "the write leaves the driver's slot alone";
 
@@ -335,6 +340,26 @@ TEST_F(Dravo3Driver, TheAccessCodeNeverShowsInTheMonitor) {
         monitor += line + "\n";
     EXPECT_EQ(monitor.find("2C 79 F5 AD"), std::string::npos);
     EXPECT_FALSE(instruments[0]->isLocked());
+}
+
+TEST_F(Dravo3Driver, ReadsAndRawWritesLeaveAWaitingLineWithTheThreadInTheTrace) {
+    serve();
+    auto driver = make(1, true);
+    const fs::path trace = folder.folder() / "trace.log";
+    platform::setTraceTarget(trace.string());
+    driver->getValueAsString(22, true);
+    driver->getValueAtAddress(kFlowIst, 1, true);
+    driver->setValueAtAddress("0", kFlowSoll, 1, true);
+    platform::setTraceTarget("");
+    std::ifstream in(trace);
+    std::vector<std::string> waiting;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("waiting for") != std::string::npos)
+            waiting.push_back(line.substr(line.find("Thread ")));
+    const std::string thread = std::to_string(::gettid());
+    EXPECT_EQ(waiting, (std::vector<std::string>{"Thread " + thread + " waiting for read event...",
+                                                 "Thread " + thread + " waiting for read event...",
+                                                 "Thread " + thread + " waiting for write event..."}));
 }
 
 // ---------------------------------------------------------------- failures
