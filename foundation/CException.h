@@ -1,7 +1,9 @@
 #pragma once
 // One error record of a CExceptions chain: what failed, who reported it, where, and its code
 // (0 general, 2 reception incomplete or a Modbus exception reply, 3 sending incomplete,
-// 8 a lookup table not confirmed by the instrument).
+// 8 a lookup table not confirmed by the instrument). A code-2 record may also be marked as a line
+// fault: the reply was missing, short or corrupt, as opposed to the instrument refusing the request.
+// Callers that scan or restore take a line fault for "nothing answers here", polling for a missed poll.
 
 #include <string>
 
@@ -19,8 +21,6 @@ public:
     std::string getFile() const { return file_; }
     int getLine() const { return line_; }
     int getCode() const { return code_; }
-    // A reply that was silent, short or not a reply to the request: the instrument may simply not be
-    // there. Polling takes it as a missed poll, the scan and the restore as "nothing answers here".
     bool isLineFault() const { return lineFault_; }
     void setLineFault(bool lineFault) { lineFault_ = lineFault; }
 

@@ -23,4 +23,9 @@ public:
                       int line, int code);
     // The cause: the record of the layer that raised the failure.
     const CException& getFirst() const { return front(); }
+    // Whether the cause is a line fault (a reply missing, short or failing its check).
+    bool isLineFault() const { return !empty() && front().isLineFault(); }
+    // A code-2 chain whose cause is marked as a line fault.
+    static CExceptions LineFault(const std::string& message, const std::string& className,
+                                 const std::string& file, int line);
 };

@@ -50,4 +50,12 @@ Fault Fault::garbageBefore(std::vector<std::uint8_t> bytes, unsigned requests) {
     return f;
 }
 
+Fault Fault::wrongEcho(EchoField field, unsigned requests) {
+    Fault f;
+    f.kind = Kind::WrongEcho;
+    f.echoField = field;
+    f.requests = requests;
+    return f;
+}
+
 } // namespace sim

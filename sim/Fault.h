@@ -14,7 +14,10 @@ struct Fault {
         Delay,      // the reply starts `delayMs` later than usual
         Exception,  // the request is refused with exception `exceptionCode` and not carried out
         Garbage,    // `garbage` goes on the line before the reply
+        WrongEcho,  // a write (6, 16) is carried out, its echo repeats another register or count/value
     };
+    // What a wrong echo gets wrong.
+    enum class EchoField { Register, CountOrValue };
 
     Kind kind = Kind::NoReply;
     // How many of the slave's next requests it spoils; 0 = every request until cleared.
@@ -23,6 +26,7 @@ struct Fault {
     unsigned delayMs = 0;
     std::uint8_t exceptionCode = 0;
     std::vector<std::uint8_t> garbage;
+    EchoField echoField = EchoField::CountOrValue;
 
     static Fault noReply(unsigned requests = 1);
     static Fault shortReply(unsigned bytes, unsigned requests = 1);
@@ -30,6 +34,9 @@ struct Fault {
     static Fault delay(unsigned delayMs, unsigned requests = 1);
     static Fault exception(std::uint8_t code, unsigned requests = 1);
     static Fault garbageBefore(std::vector<std::uint8_t> bytes, unsigned requests = 1);
+    // The echo is framed with a valid CRC, so only its contents can give it away. Replies to reads
+    // and exception replies pass unchanged (the request still counts).
+    static Fault wrongEcho(EchoField field = EchoField::CountOrValue, unsigned requests = 1);
 };
 
 } // namespace sim

@@ -159,6 +159,9 @@ SimBus::FaultPlan SimBus::takeFaults(std::uint8_t address) {
         case Fault::Kind::Garbage:
             plan.garbage.insert(plan.garbage.end(), f.garbage.begin(), f.garbage.end());
             break;
+        case Fault::Kind::WrongEcho:
+            plan.wrongEcho = f.echoField;
+            break;
         }
         if (f.requests == 0 || --f.requests > 0)
             kept.push_back(std::move(f));
@@ -201,7 +204,7 @@ bool SimBus::readFrame(std::vector<std::uint8_t>& frame, Clock::time_point& firs
 }
 
 void SimBus::handleFrame(const std::vector<std::uint8_t>& frame, Clock::time_point firstByte) {
-    traceBytes("rx", frame);
+    traceBytes("rx", frame, true);
     // A slave can only start its reply once the request is over on a real line: the request's own
     // transmission time plus the silence that ends it.
     const LineTiming& timing = server_.timing();
@@ -251,11 +254,18 @@ void SimBus::handleFrame(const std::vector<std::uint8_t>& frame, Clock::time_poi
     if (!slave)
         return;
     const FaultPlan plan = takeFaults(request.slave);
-    const std::vector<std::uint8_t> pdu = plan.exception
-                                              ? ModbusSlave::exceptionPdu(request.function, *plan.exception)
-                                              : slave->answer(request);
+    std::vector<std::uint8_t> pdu = plan.exception
+                                        ? ModbusSlave::exceptionPdu(request.function, *plan.exception)
+                                        : slave->answer(request);
     if (pdu.empty() || plan.noReply)
         return;
+    if (plan.wrongEcho && (pdu[0] == 6 || pdu[0] == 16) && pdu.size() >= 5) {
+        // Function, register (2 bytes), count or value (2 bytes): one of the two words is off by one.
+        const std::size_t at = *plan.wrongEcho == Fault::EchoField::Register ? 1 : 3;
+        const std::uint16_t word = static_cast<std::uint16_t>((pdu[at] << 8 | pdu[at + 1]) + 1);
+        pdu[at] = static_cast<std::uint8_t>(word >> 8);
+        pdu[at + 1] = static_cast<std::uint8_t>(word & 0xFF);
+    }
     std::vector<std::uint8_t> reply = codec_->frame(request.slave, pdu);
     if (reply.empty())
         return;
@@ -295,13 +305,36 @@ bool SimBus::waitUntil(Clock::time_point deadline) {
     }
 }
 
-void SimBus::traceBytes(const char* what, const std::vector<std::uint8_t>& bytes) const {
+void SimBus::setSecretRegister(std::uint16_t address) {
+    std::lock_guard lock(mutex_);
+    secretRegisters_.insert(address);
+}
+
+void SimBus::traceBytes(const char* what, const std::vector<std::uint8_t>& bytes, bool request) const {
     if (!platform::traceEnabled())
         return;
+    // Data bytes of a write (function 6 or 16) that touches a secret register are shown as "**".
+    std::size_t maskFrom = bytes.size(), maskTo = bytes.size();
+    if (request && bytes.size() >= 8 && (bytes[1] == 6 || bytes[1] == 16)) {
+        const unsigned start = unsigned(bytes[2]) << 8 | bytes[3];
+        const unsigned count = bytes[1] == 6 ? 1 : (unsigned(bytes[4]) << 8 | bytes[5]);
+        std::lock_guard lock(mutex_);
+        for (std::uint16_t secret : secretRegisters_) {
+            if (secret >= start && secret < start + count) {
+                maskFrom = bytes[1] == 6 ? 4 : 7;
+                maskTo = bytes.size(); // the CRC too: with the rest of the frame it gives the value away
+                break;
+            }
+        }
+    }
     std::string line = std::string("sim ") + what + ":";
     char hex[4];
-    for (auto b : bytes) {
-        std::snprintf(hex, sizeof hex, " %02X", b);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i >= maskFrom && i < maskTo) {
+            line += " **";
+            continue;
+        }
+        std::snprintf(hex, sizeof hex, " %02X", bytes[i]);
         line += hex;
     }
     platform::trace(line);

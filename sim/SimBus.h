@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <set>
 #include <vector>
 
 namespace sim {
@@ -76,6 +77,9 @@ public:
     std::vector<ModbusRequest> requestLog() const;
     void clearRequestLog();
 
+    // A register whose written value the trace never shows (the access code), on any slave.
+    void setSecretRegister(std::uint16_t address);
+
 private:
     struct FaultPlan {
         bool noReply = false;
@@ -84,6 +88,7 @@ private:
         unsigned delayMs = 0;
         std::optional<std::uint8_t> exception;
         std::vector<std::uint8_t> garbage;
+        std::optional<Fault::EchoField> wrongEcho;
     };
 
     void serve();
@@ -94,11 +99,13 @@ private:
     void send(const std::vector<std::uint8_t>& bytes, Clock::time_point start);
     // False when the bus is stopping.
     bool waitUntil(Clock::time_point deadline);
-    void traceBytes(const char* what, const std::vector<std::uint8_t>& bytes) const;
+    // Masks what a written secret register gets (the trace is for frames, not for access codes).
+    void traceBytes(const char* what, const std::vector<std::uint8_t>& bytes, bool request = false) const;
 
     // Guards the slave table, the faults, the request log, the frame handler and the path; never
     // held across I/O or a call into a handler.
     mutable std::mutex mutex_;
+    std::set<std::uint16_t> secretRegisters_;
     std::map<std::uint8_t, std::shared_ptr<ModbusSlave>> slaves_;
     std::map<std::uint8_t, std::vector<Fault>> faults_;
     std::vector<ModbusRequest> log_;

@@ -99,6 +99,8 @@ void SimInstrument::attach(SimBus& bus) {
         bank_ = &bus.addSlave(address_);
         powerUp();
     }
+    if (auto code = registerOf(86))
+        bus.setSecretRegister(code->address);
     std::weak_ptr<SimInstrument> self = weak_from_this();
     bus.setRequestHandler(
         address_,

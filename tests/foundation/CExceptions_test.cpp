@@ -61,6 +61,18 @@ TEST(CExceptions, AppendingToACopyLeavesTheOriginalUnchanged) {
     EXPECT_EQ(copy.getFirst().getCode(), 3);
 }
 
+TEST(CExceptions, ALineFaultStaysMarkedOnItsCauseAsOuterLayersAddRecords) {
+    CExceptions chain = CExceptions::LineFault("no reply", "CDeviceDravo4", "CDeviceDravo4", 7);
+    chain.AddException("context", "CDeviceDravo4", "CDeviceDravo4", 9, 0);
+    const CExceptions copy(chain);
+
+    EXPECT_TRUE(copy.isLineFault());
+    EXPECT_EQ(copy.getFirst().getCode(), 2);
+    EXPECT_FALSE(copy[1].isLineFault());
+    EXPECT_FALSE(CExceptions("refused", "CSerial", "CSerial", 1, 2).isLineFault())
+        << "an exception reply is the instrument's answer, not a line fault";
+}
+
 TEST(ErrorOrigin, SourceFileNameDropsFolderAndExtension) {
     EXPECT_EQ(SourceFileName("/src/devices/CDeviceDravo4.cpp"), "CDeviceDravo4");
     EXPECT_EQ(SourceFileName("Justierung/LUT.cpp"), "LUT");

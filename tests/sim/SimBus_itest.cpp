@@ -148,7 +148,7 @@ TEST_F(SimBusOverPty, RequestsToAbsentAddressesLeaveTheBusInStep) {
             EXPECT_EQ(read(absent, 0, 2), -1);
             EXPECT_EQ(lastErrno, ETIMEDOUT);
         }
-        timeoutMs(300);
+        timeoutMs(1000); // wide: a loaded machine must not turn a present slave into an absent one
         EXPECT_EQ(read(1, 0, 2), 2) << modbus_strerror(lastErrno);
         EXPECT_EQ(read(2, 0, 2), 2) << modbus_strerror(lastErrno);
         timeoutMs(60);
@@ -225,3 +225,44 @@ TEST_F(SimBusOverPty, AFrameHandlerAnswersRawFramesItself) {
 }
 
 } // namespace
+
+TEST_F(SimBusOverPty, AWrongEchoCarriesOutTheWriteAndRepeatsAnotherWordUnderAValidCrc) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> request; // without address and CRC
+        sim::Fault::EchoField field;
+        std::vector<std::uint8_t> echo; // address, pdu
+    };
+    const Case cases[] = {
+        {"function 6, value",
+         {0x06, 0x00, 0x07, 0x00, 0x63},
+         sim::Fault::EchoField::CountOrValue,
+         {0x01, 0x06, 0x00, 0x07, 0x00, 0x64}},
+        {"function 6, register",
+         {0x06, 0x00, 0x07, 0x00, 0x63},
+         sim::Fault::EchoField::Register,
+         {0x01, 0x06, 0x00, 0x08, 0x00, 0x63}},
+        {"function 16, count",
+         {0x10, 0x00, 0x0A, 0x00, 0x01, 0x02, 0x12, 0x34},
+         sim::Fault::EchoField::CountOrValue,
+         {0x01, 0x10, 0x00, 0x0A, 0x00, 0x02}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bus.injectFault(1, sim::Fault::wrongEcho(c.field));
+        std::vector<std::uint8_t> raw{0x01};
+        raw.insert(raw.end(), c.request.begin(), c.request.end());
+        ASSERT_GT(modbus_send_raw_request(ctx, raw.data(), static_cast<int>(raw.size())), 0);
+        std::uint8_t reply[MODBUS_RTU_MAX_ADU_LENGTH];
+        const int length = modbus_receive_confirmation(ctx, reply);
+        ASSERT_EQ(length, 8) << "a whole frame whose CRC libmodbus accepts: " << modbus_strerror(errno);
+        EXPECT_EQ(std::vector<std::uint8_t>(reply, reply + 6), c.echo);
+    }
+    EXPECT_EQ(bus.addSlave(1).get(7), 0x63) << "the write itself was carried out";
+    EXPECT_EQ(bus.addSlave(1).get(10), 0x1234);
+
+    bus.injectFault(1, sim::Fault::wrongEcho());
+    std::vector<std::uint16_t> values;
+    EXPECT_EQ(read(1, 7, 1, &values), 1) << "a read passes unchanged";
+    EXPECT_EQ(values, std::vector<std::uint16_t>{0x63});
+}

@@ -7,6 +7,7 @@
 #include "sim/SimClock.h"
 
 #include "platform/Folders.h"
+#include "platform/Trace.h"
 #include "comm/CModbus.h"
 #include "comm/ModbusFrame.h"
 #include "support/FakeInterfaceOwner.h"
@@ -18,6 +19,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -409,6 +413,26 @@ TEST_F(SimInstrumentOverPty, ALockedInstrumentRefusesWritesUntilTheAccessCodeAnd
     EXPECT_EQ(writeOne(4, reset, 1), 0); // answered before the restart
     EXPECT_EQ(floatAt(readOk(4, setpoint, 2), 0), 0.0);
     EXPECT_EQ(exceptionOfWrite(4, setpoint, floatWords(10.0f)), 128);
+}
+
+TEST_F(SimInstrumentOverPty, TheFrameTraceNeverShowsTheAccessCode) {
+    const std::filesystem::path log = std::filesystem::temp_directory_path() / "tarvo-sim-trace-test.log";
+    std::filesystem::remove(log);
+    platform::setTraceTarget(log.string());
+    sim::BusDescription d = single(4, "4.4.12");
+    d.instruments[0].lock = true;
+    serve(d);
+    EXPECT_EQ(exceptionOfWrite(4, at(0, 86), {0x2C79, 0xF5AD}), 0);
+    EXPECT_EQ(writeMany(4, at(0, 25), floatWords(10.0f)), 0);
+    platform::setTraceTarget("");
+
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(log);
+    EXPECT_NE(text.find("sim rx:"), std::string::npos) << "frames are traced";
+    EXPECT_EQ(text.find("2C 79 F5 AD"), std::string::npos);
+    EXPECT_NE(text.find("**"), std::string::npos);
+    EXPECT_NE(text.find("41 20 00 00"), std::string::npos) << "other writes stay readable";
 }
 
 TEST_F(SimInstrumentOverPty, ASoftResetRestartsFromThePowerUpValues) {

@@ -1,0 +1,10 @@
+#include "drivers/CDeviceDravo5.h"
+
+CDeviceDravo5::CDeviceDravo5(int slaveAddress, const CInterfaceSettings& settings, bool offline)
+    : CDeviceNew(slaveAddress, settings) {
+    Driver::construct(*this, slaveAddress, offline);
+}
+
+CDeviceDravo5::~CDeviceDravo5() {
+    Driver::destroy(*this);
+}

@@ -1,0 +1,10 @@
+#include "drivers/CDeviceDravo6.h"
+
+CDeviceDravo6::CDeviceDravo6(int slaveAddress, const CInterfaceSettings& settings, bool offline)
+    : CDeviceNew(slaveAddress, settings) {
+    Driver::construct(*this, slaveAddress, offline);
+}
+
+CDeviceDravo6::~CDeviceDravo6() {
+    Driver::destroy(*this);
+}

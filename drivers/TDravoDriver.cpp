@@ -1,0 +1,524 @@
+#include "drivers/TDravoDriver.h"
+
+#include "comm/CInterface.h"
+#include "comm/CModbus.h"
+#include "comm/TComMonitor.h"
+#include "devices/CDeviceContainer.h"
+#include "drivers/CDeviceDravo4.h"
+#include "drivers/CDeviceDravo5.h"
+#include "drivers/CDeviceDravo6.h"
+#include "drivers/DeviceAccessCode.h"
+#include "drivers/DriverIdSets.h"
+#include "drivers/DriverWait.h"
+#include "foundation/CExceptions.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/NumberRoutines.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
+#include "platform/Trace.h"
+#include "shell/IMainWindowServices.h"
+
+#include <exception>
+#include <mutex>
+
+namespace drivers {
+namespace {
+
+// What invalidateParamDump leaves in every entry after a whole parameter set went to the
+// instrument: the instrument's value is not known, exactly as with an empty entry.
+const std::string kInvalidated = "-999999";
+
+// A read gives the instrument this long to answer, and the line this long to settle after it.
+constexpr unsigned kReadWaitMs = 20;
+// Pause after every write before the next request.
+constexpr unsigned kAfterWriteMs = 20;
+constexpr unsigned kRegisterWriteWaitMs = 20;
+constexpr unsigned kSoftResetWaitMs = 100;
+// Writes that make the instrument store a table or a set, and the restart after a reset.
+constexpr int kLongWriteWaitMs = 500;
+constexpr int kResetWriteWaitMs = 2000;
+constexpr int kWaitMsPerRegister = 32;
+
+// Bits of FunctionsSelected (45) by function kind; kind 2 marks a controller.
+int functionBit(int kind) {
+    switch (kind) {
+    case 2:
+        return 0x01;
+    case 3:
+        return 0x10;
+    case 4:
+        return 0x20;
+    case 5:
+        return 0x02;
+    case 6:
+        return 0x04;
+    case 7:
+        return 0x08;
+    case 8:
+        return 0x40;
+    default:
+        return 0;
+    }
+}
+
+const char* verdictText(TReplyVerdict verdict) {
+    switch (verdict) {
+    case TReplyVerdict::Silent:
+        return "no reply";
+    case TReplyVerdict::Short:
+        return "reply too short";
+    case TReplyVerdict::FailedCheck:
+        return "reply failed its check";
+    case TReplyVerdict::ExceptionReply:
+        return "exception reply";
+    case TReplyVerdict::Usable:
+        break;
+    }
+    return "reply";
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- construction
+
+template <class Device> void TDravoDriver<Device>::construct(Device& d, int slaveAddress, bool offline) {
+    const TDravoGeneration& g = generation();
+    d.m_slaveAddress = slaveAddress;
+    d.m_protocol = new CModbus(&d);
+    d.m_deviceType = g.deviceType;
+    try {
+        d.m_softwareVersion = std::string(g.defaultVersion);
+        d.loadRegisterSet(d.m_softwareVersion);
+        if (offline || slaveAddress == 0)
+            return;
+        // The held version text stays the generation's default; only the register map follows what
+        // the instrument reports (generation 6 saves the reported text, see saveSettings).
+        const std::string reported = d.formatVersion(d.getValueAsInt(SoftwareVersion, true));
+        if (reported != d.m_softwareVersion)
+            d.loadRegisterSet(reported);
+    } catch (...) {
+        // The destructor of a driver whose constructor fails does not run.
+        destroy(d);
+        throw;
+    }
+}
+
+template <class Device> void TDravoDriver<Device>::destroy(Device& d) {
+    delete d.m_protocol;
+    d.m_protocol = nullptr;
+}
+
+// ---------------------------------------------------------------- helpers
+
+template <class Device> std::string TDravoDriver<Device>::contextText(const Device& d) {
+    return GetText(494) + d.m_serialNumber + GetText(495) + std::to_string(d.m_slaveAddress) + GetText(496);
+}
+
+template <class Device>
+template <class Result>
+Result TDravoDriver<Device>::withContext(Device& d, const std::function<Result()>& read) {
+    const std::string context = contextText(d);
+    const std::string className = ClassNameOf(d);
+    const std::string file(generation().className);
+    try {
+        return read();
+    } catch (int) {
+        throw;
+    } catch (CExceptions& e) {
+        e.AddException(context, className, file, __LINE__, 0);
+        throw CExceptions(e);
+    } catch (const std::exception& e) {
+        throw CExceptions(context + " " + e.what(), className, file, __LINE__, 0);
+    } catch (...) {
+        throw CExceptions(context + GetText(481), className, file, __LINE__, 0);
+    }
+}
+
+template <class Device> TRegisterSetMb TDravoDriver<Device>::registerOf(const Device& d, int orderId) {
+    const auto it = d.m_registerMap.find(static_cast<enumOrderID>(orderId));
+    if (it == d.m_registerMap.end())
+        throw CExceptions("Parameter " + std::to_string(orderId) +
+                              " is not in the register map of firmware " + d.m_softwareVersion,
+                          ClassNameOf(d), std::string(generation().className), __LINE__, 0);
+    return it->second;
+}
+
+template <class Device> int TDravoDriver<Device>::castRegisterCount(const Device& d, int castType) {
+    const auto it = d.m_castTypes.find(static_cast<enumCastType>(castType));
+    return it == d.m_castTypes.end() ? 0 : it->second.registerCount;
+}
+
+template <class Device> void TDravoDriver<Device>::raiseUnusable(const Device& d) {
+    const CInterface& port = *d.m_interface;
+    const std::string className = ClassNameOf(d);
+    const std::string file(generation().className);
+    if (port.getLastReplyVerdict() == TReplyVerdict::ExceptionReply) {
+        // A well-formed refusal whose code the port has no text for: the instrument answered.
+        throw CExceptions("The instrument refused the request (exception reply)", className, file, __LINE__,
+                          2);
+    }
+    throw CExceptions::LineFault(std::string("Could not receive a valid reply (") +
+                                     verdictText(port.getLastReplyVerdict()) + ", " +
+                                     std::to_string(port.getLastByteCount()) + " bytes)",
+                                 className, file, __LINE__);
+}
+
+template <class Device>
+std::optional<std::vector<std::string>> TDravoDriver<Device>::readRegisters(Device& d, std::uint16_t address,
+                                                                            int count, int castType,
+                                                                            bool throwOnError) {
+    if (!d.m_interface)
+        throw CExceptions("The device has no port", ClassNameOf(d), std::string(generation().className),
+                          __LINE__, 0);
+    CInterface& port = *d.m_interface;
+    std::lock_guard lock(port.transactionLock());
+    // A read request carries no values; the cast type only decodes the reply.
+    const int length =
+        d.m_protocol->buildRequest(port.sendBuffer(), d.m_slaveAddress, 3, address, count, {}, 0);
+    port.send(length, throwOnError, 0);
+    DriverWait(kReadWaitMs);
+    const std::uint8_t* reply = port.receive(2 * count + 5, throwOnError, 0);
+    if (!port.isLastReplyUsable()) {
+        if (throwOnError)
+            raiseUnusable(d);
+        DriverWait(kReadWaitMs);
+        return std::nullopt;
+    }
+    std::vector<std::string> texts = d.m_protocol->readValues(reply, castType);
+    DriverWait(kReadWaitMs);
+    return texts;
+}
+
+template <class Device> bool TDravoDriver<Device>::writeExchange(Device& d, const TWrite& write) {
+    if (!d.m_interface)
+        throw CExceptions("The device has no port", ClassNameOf(d), std::string(generation().className),
+                          __LINE__, 0);
+    CInterface& port = *d.m_interface;
+    const std::uint8_t tag = write.secret ? TComMonitor::kSecret : 0;
+    std::lock_guard lock(port.transactionLock());
+    const int length = d.m_protocol->buildRequest(port.sendBuffer(), d.m_slaveAddress, write.functionCode,
+                                                  write.address, write.count, {write.value}, write.castType);
+    // A function-6 echo repeats the register's new contents, a function-16 echo the count.
+    const std::uint8_t* frame = port.sendBuffer();
+    const int echoed = write.functionCode == 6 ? (frame[4] << 8 | frame[5]) : write.count;
+    port.send(length, write.sendThrows, tag);
+    DriverWait(write.waitMs);
+    const std::uint8_t* reply = port.receive(8, write.receiveThrows, tag);
+    bool confirmed = false;
+    if (port.isLastReplyUsable())
+        confirmed = d.m_protocol->checkEcho(reply, write.address, echoed);
+    else if (write.receiveThrows)
+        raiseUnusable(d);
+    if (write.trailingWait)
+        DriverWait(kAfterWriteMs);
+    return confirmed;
+}
+
+template <class Device> std::string TDravoDriver<Device>::cachedText(const Device& d, int orderId) {
+    if (!d.m_docParamDump)
+        return {};
+    try {
+        return d.m_docParamDump->getValue(orderId);
+    } catch (...) {
+        return {};
+    }
+}
+
+template <class Device>
+void TDravoDriver<Device>::storeRead(Device& d, int orderId, const std::string& value) {
+    if (orderId == SerialNumber)
+        d.m_serialNumber = value;
+    if (d.m_docParamDump)
+        d.m_docParamDump->setValue(value, orderId);
+}
+
+template <class Device> void TDravoDriver<Device>::switchFlowRegister(Device& d, const std::string& value) {
+    // Parameter 30 makes the instrument report the flow in ticks (unsigned 32-bit) instead of a float;
+    // the live record decodes the flow by this register's cast type too.
+    const auto it = d.m_registerMap.find(FlowIst);
+    if (it != d.m_registerMap.end())
+        it->second.castType = value == "1" ? ctUInt32 : ctFloat;
+}
+
+template <class Device> bool TDravoDriver<Device>::isPasswordAddress(const Device& d, std::uint16_t address) {
+    const auto it = d.m_registerMap.find(Password);
+    return it != d.m_registerMap.end() && it->second.registerAddress == address;
+}
+
+// ---------------------------------------------------------------- reads
+
+template <class Device>
+std::string TDravoDriver<Device>::getValueAsString(Device& d, int orderId, bool throwOnError) {
+    return withContext<std::string>(d, [&]() -> std::string {
+        const TRegisterSetMb reg = registerOf(d, orderId);
+        if (!containsId(generation().alwaysRead, orderId)) {
+            const std::string cached = cachedText(d, orderId);
+            if (!cached.empty() && cached != kInvalidated)
+                return cached;
+        }
+        const auto texts =
+            readRegisters(d, reg.registerAddress, reg.registerCount, reg.castType, throwOnError);
+        if (!texts)
+            return "0"; // what an empty reply reads as; not cached, so the next read asks again
+        const std::string value = texts->empty() ? std::string() : texts->front();
+        storeRead(d, orderId, value);
+        return value;
+    });
+}
+
+template <class Device> std::string TDravoDriver<Device>::getValueFromDevice(Device& d, int orderId) {
+    return withContext<std::string>(d, [&]() -> std::string {
+        const TRegisterSetMb reg = registerOf(d, orderId);
+        const auto texts = readRegisters(d, reg.registerAddress, reg.registerCount, reg.castType, true);
+        const std::string value = texts->empty() ? std::string() : texts->front();
+        storeRead(d, orderId, value);
+        return value;
+    });
+}
+
+template <class Device>
+std::vector<std::string> TDravoDriver<Device>::getValueList(Device& d, int orderId, bool throwOnError) {
+    return withContext<std::vector<std::string>>(d, [&]() -> std::vector<std::string> {
+        const TRegisterSetMb reg = registerOf(d, orderId);
+        auto texts = readRegisters(d, reg.registerAddress, reg.registerCount, reg.castType, throwOnError);
+        return texts ? std::move(*texts) : std::vector<std::string>{"0"};
+    });
+}
+
+template <class Device>
+std::string TDravoDriver<Device>::getValueAtAddress(Device& d, std::uint16_t address, int castType,
+                                                    bool throwOnError) {
+    return withContext<std::string>(d, [&]() -> std::string {
+        const auto texts = readRegisters(d, address, castRegisterCount(d, castType), castType, throwOnError);
+        if (!texts)
+            return "0";
+        return texts->empty() ? std::string() : texts->front();
+    });
+}
+
+template <class Device> int TDravoDriver<Device>::getValueAsInt(Device& d, int orderId, bool throwOnError) {
+    return TextToInt(d.getValueAsString(orderId, throwOnError));
+}
+
+template <class Device>
+double TDravoDriver<Device>::getValueAsFloat(Device& d, int orderId, bool throwOnError) {
+    return TextToDouble(d.getValueAsString(orderId, throwOnError));
+}
+
+template <class Device> bool TDravoDriver<Device>::isFunctionAvailable(Device& d, int kind) {
+    // Read first, whatever the kind: callers rely on the exchange (and its failure) either way.
+    const int functions = d.getValueAsInt(FunctionsSelected, true);
+    if (kind < 2 || kind > generation().lastFunctionKind)
+        return false;
+    return (functions & functionBit(kind)) != 0;
+}
+
+template <class Device> void TDravoDriver<Device>::showMultiSample(Device& d) {
+    auto show = [&](int orderId, int heading, const std::string& caption) {
+        const std::vector<std::string> fields = d.getValueList(orderId, true);
+        std::string text = GetText(heading) + "\n";
+        for (std::size_t i = 0; i < 9; ++i)
+            text += fields.at(i) + "\n";
+        Screen().messageBox(text, caption, MsgButtons::Ok, MsgIcon::None);
+    };
+    show(503, 176, "Multi Sample");
+    show(504, 177, GetText(177));
+}
+
+// ---------------------------------------------------------------- writes
+
+template <class Device> int TDravoDriver<Device>::getWaitTime(const Device& d, int orderId) {
+    switch (orderId) {
+    case 41:
+    case 55:
+    case 56:
+    case 57:
+    case LutSelect:
+    case 88:
+    case 608:
+        return kLongWriteWaitMs;
+    case Softreset:
+        return kResetWriteWaitMs;
+    default: {
+        const auto it = d.m_registerMap.find(static_cast<enumOrderID>(orderId));
+        return kWaitMsPerRegister * (it == d.m_registerMap.end() ? 0 : it->second.registerCount);
+    }
+    }
+}
+
+template <class Device>
+bool TDravoDriver<Device>::setValue(Device& d, int orderId, const std::string& value, bool throwOnError) {
+    const TRegisterSetMb reg = registerOf(d, orderId);
+    if (orderId == LutAccess || orderId == LutSelect)
+        d.clearLutDependentValues();
+
+    // The entry takes the new text before the write so that an equal text costs nothing next time;
+    // should the instrument not confirm it, the entry gets its old text back and a retry is sent.
+    const bool cached = !containsId(generation().alwaysWritten, orderId);
+    std::optional<std::string> previous;
+    bool unchanged = false;
+    if (cached && d.m_docParamDump) {
+        try {
+            previous = d.m_docParamDump->getValue(orderId);
+            unchanged = d.m_docParamDump->setValue(value, orderId);
+        } catch (...) {
+            platform::trace("Error in " + std::string(generation().className) +
+                            "::setValue -> m_docParamDump->setValue");
+            unchanged = false;
+        }
+    }
+    if (unchanged)
+        return true;
+    auto restore = [&] {
+        if (previous && d.m_docParamDump)
+            d.m_docParamDump->setValue(*previous, orderId);
+    };
+
+    TWrite write;
+    write.functionCode = containsId(kSingleRegisterWrites, orderId) ? 6 : 16;
+    write.address = reg.registerAddress;
+    write.count = reg.registerCount;
+    write.castType = reg.castType;
+    write.value = value;
+    write.waitMs = static_cast<unsigned>(getWaitTime(d, orderId));
+    write.sendThrows = throwOnError;
+    // Nobody answers a broadcast.
+    write.receiveThrows = d.m_slaveAddress == 0 ? false : throwOnError;
+    write.secret = orderId == Password;
+    bool confirmed = false;
+    try {
+        confirmed = writeExchange(d, write);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    if (!confirmed)
+        restore();
+    if (orderId == 30)
+        switchFlowRegister(d, value);
+    return confirmed;
+}
+
+template <class Device>
+bool TDravoDriver<Device>::setValueAsInt(Device& d, int orderId, std::int32_t value, bool throwOnError) {
+    return d.setValue(orderId, std::to_string(value), throwOnError);
+}
+
+template <class Device>
+bool TDravoDriver<Device>::setValueAsFloat(Device& d, int orderId, double value, bool throwOnError) {
+    return d.setValue(orderId, FloatToStr(value), throwOnError);
+}
+
+template <class Device>
+bool TDravoDriver<Device>::writeValue(Device& d, int orderId, const std::string& value) {
+    const TRegisterSetMb reg = registerOf(d, orderId);
+    return d.writeRegister(value, reg.registerAddress, reg.castType, false);
+}
+
+template <class Device>
+bool TDravoDriver<Device>::writeRegister(Device& d, const std::string& value, std::uint16_t address,
+                                         int castType, bool throwOnError) {
+    const auto flowUnit = d.m_registerMap.find(static_cast<enumOrderID>(30));
+    if (flowUnit != d.m_registerMap.end() && flowUnit->second.registerAddress == address)
+        switchFlowRegister(d, value);
+    TWrite write;
+    write.functionCode = 6;
+    write.address = address;
+    write.count = 1;
+    write.castType = castType;
+    write.value = value;
+    write.waitMs = kRegisterWriteWaitMs;
+    write.sendThrows = throwOnError;
+    write.receiveThrows = throwOnError;
+    write.secret = isPasswordAddress(d, address);
+    return writeExchange(d, write);
+}
+
+template <class Device>
+bool TDravoDriver<Device>::setValueAtAddress(Device& d, const std::string& value, std::uint16_t address,
+                                             int castType, bool throwOnError) {
+    const auto flowUnit = d.m_registerMap.find(static_cast<enumOrderID>(30));
+    if (flowUnit != d.m_registerMap.end() && flowUnit->second.registerAddress == address)
+        switchFlowRegister(d, value);
+    TWrite write;
+    write.functionCode = 16;
+    write.address = address;
+    write.count = castRegisterCount(d, castType);
+    write.castType = castType;
+    write.value = value;
+    write.waitMs = kRegisterWriteWaitMs;
+    write.sendThrows = throwOnError;
+    write.receiveThrows = d.m_slaveAddress == 0 ? false : throwOnError;
+    write.secret = isPasswordAddress(d, address);
+    return writeExchange(d, write);
+}
+
+template <class Device> bool TDravoDriver<Device>::unlock(Device& d) {
+    return d.setValueAsInt(Password, DeviceAccessCode(), true);
+}
+
+template <class Device> bool TDravoDriver<Device>::softReset(Device& d) {
+    const TRegisterSetMb reg = registerOf(d, Softreset);
+    TWrite write;
+    write.functionCode = 6;
+    write.address = reg.registerAddress;
+    write.count = reg.registerCount;
+    write.castType = reg.castType;
+    write.value = "1";
+    write.waitMs = kSoftResetWaitMs;
+    write.sendThrows = false;
+    write.receiveThrows = false;
+    // The instrument restarts after its echo; the caller waits for it as long as it needs.
+    write.trailingWait = false;
+    return writeExchange(d, write);
+}
+
+template <class Device> bool TDravoDriver<Device>::changeModbusAddress(Device& d, int newAddress) {
+    // The echo comes from the old address; only a confirmed move may take driver and list along,
+    // or both would lose an instrument that still answers where it was.
+    if (!d.writeValue(ModbusAddress, std::to_string(newAddress), true))
+        return false;
+    d.setModbusAddress(newAddress);
+    CDeviceContainer::getInstance()->setDeviceAddress(d.m_serialNumber, newAddress);
+    return true;
+}
+
+template <class Device> void TDravoDriver<Device>::saveSettings(Device& d) {
+    d.CDeviceNew::saveSettings();
+    IMainWindowServices* window = MainWindow();
+    if (!window)
+        return;
+    platform::IniFile& store = window->settingsStore();
+    const std::string section = "Device" + d.m_serialNumber;
+    const CInterfaceSettings* port = d.getInterfaceSettings();
+    store.writeString(section, "interfaceName", port ? port->getPortName() : std::string());
+    if (generation().refreshVersionOnSave) {
+        // Saved at close, when the instrument may be off already: the held text is still right.
+        try {
+            d.m_softwareVersion = d.formatVersion(d.getValueAsInt(SoftwareVersion, true));
+        } catch (const CExceptions&) {
+            platform::trace(std::string(generation().className) + ": SoftwareVersion not read, " +
+                            d.m_softwareVersion + " saved");
+        } catch (int) {
+            platform::trace(std::string(generation().className) + ": SoftwareVersion not read, " +
+                            d.m_softwareVersion + " saved");
+        }
+    }
+    store.writeString(section, "SoftwareVersion", d.m_softwareVersion);
+    store.writeString(section, "DeviceType", std::to_string(d.m_deviceType));
+    store.writeString(section, "ModbusAddress", std::to_string(d.m_slaveAddress));
+    store.writeString(section, "DeviceIsOn", d.m_deviceIsOn ? "1" : "0");
+    store.flush();
+}
+
+template <class Device> void TDravoDriver<Device>::notAvailable(const Device& d, const char* operation) {
+    throw CExceptions(std::string(generation().className) + "::" + operation +
+                          " is not available: lookup tables and PID sets are not transferred yet",
+                      ClassNameOf(d), std::string(generation().className), __LINE__, 0);
+}
+
+template class TDravoDriver<CDeviceDravo4>;
+template class TDravoDriver<CDeviceDravo5>;
+template class TDravoDriver<CDeviceDravo6>;
+
+} // namespace drivers

@@ -1,0 +1,98 @@
+#pragma once
+// The one implementation of the first-series drivers of generations 4 to 6 (Modbus RTU through the
+// device's CSerial and CModbus): construction, reads through the parameter cache, writes with their
+// echo check, unlock, soft reset, address change and the device's settings section. CDeviceDravo4,
+// CDeviceDravo5 and CDeviceDravo6 each derive from CDeviceNew and forward their operations here;
+// what differs between them is the row of TDravoGeneration that Device::kDeviceType names.
+//
+// Every exchange holds the port's transaction lock from the request to the last wait after the
+// reply. The lock is recursive because an instrument that refuses a write with exception 128 makes
+// the port call the device's unlock inside the reception, which writes the access code on the same
+// line. Only a reply the port judges usable is decoded or cached.
+
+#include "devices/TRegisterSetMb.h"
+#include "drivers/TDravoGeneration.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace drivers {
+
+// A friend of each driver class, so it reaches the device base's state through the driver.
+template <class Device> class TDravoDriver {
+public:
+    static const TDravoGeneration& generation() { return DravoGeneration(Device::kDeviceType); }
+
+    // ---- construction and destruction
+    static void construct(Device& d, int slaveAddress, bool offline);
+    static void destroy(Device& d);
+
+    // ---- reads
+    static std::string getValueAsString(Device& d, int orderId, bool throwOnError);
+    static std::string getValueFromDevice(Device& d, int orderId);
+    static std::vector<std::string> getValueList(Device& d, int orderId, bool throwOnError);
+    static std::string getValueAtAddress(Device& d, std::uint16_t address, int castType, bool throwOnError);
+    // TextToInt and TextToDouble of the device's getValueAsString, so the cache rules apply.
+    static int getValueAsInt(Device& d, int orderId, bool throwOnError);
+    static double getValueAsFloat(Device& d, int orderId, bool throwOnError);
+    static bool isFunctionAvailable(Device& d, int kind);
+    static void showMultiSample(Device& d);
+
+    // ---- writes
+    static bool setValue(Device& d, int orderId, const std::string& value, bool throwOnError);
+    // The device's setValue with the decimal text, and with FloatToStr's text.
+    static bool setValueAsInt(Device& d, int orderId, std::int32_t value, bool throwOnError);
+    static bool setValueAsFloat(Device& d, int orderId, double value, bool throwOnError);
+    static bool writeValue(Device& d, int orderId, const std::string& value);
+    static bool writeRegister(Device& d, const std::string& value, std::uint16_t address, int castType,
+                              bool throwOnError);
+    static bool setValueAtAddress(Device& d, const std::string& value, std::uint16_t address, int castType,
+                                  bool throwOnError);
+    static bool unlock(Device& d);
+    static bool softReset(Device& d);
+    static bool changeModbusAddress(Device& d, int newAddress);
+    static void saveSettings(Device& d);
+    static int getWaitTime(const Device& d, int orderId);
+
+    // What is left to the lookup-table and PID-set transfer: throws a CExceptions saying so.
+    [[noreturn]] static void notAvailable(const Device& d, const char* operation);
+
+private:
+    struct TWrite {
+        int functionCode = 16;
+        std::uint16_t address = 0;
+        int count = 0;
+        int castType = 0;
+        std::string value;
+        unsigned waitMs = 0;
+        bool sendThrows = true;
+        bool receiveThrows = true;
+        bool trailingWait = true;
+        bool secret = false;
+    };
+
+    static std::string contextText(const Device& d);
+    // Runs a read, adding the driver's context record to whatever it raises; the port's integer
+    // time-out passes unchanged.
+    template <class Result> static Result withContext(Device& d, const std::function<Result()>& read);
+    // The parameter's register; an id the map lacks is refused before anything is sent.
+    static TRegisterSetMb registerOf(const Device& d, int orderId);
+    static int castRegisterCount(const Device& d, int castType);
+    // Function 3; the texts of a usable reply, or nothing when the reply was unusable and not raised.
+    static std::optional<std::vector<std::string>> readRegisters(Device& d, std::uint16_t address, int count,
+                                                                 int castType, bool throwOnError);
+    // Function 6 or 16 and the check of the echo; an unusable echo is false unless it is raised.
+    static bool writeExchange(Device& d, const TWrite& write);
+    // Raises the failure of an unusable reply: a line fault, or an exception reply the port let pass.
+    [[noreturn]] static void raiseUnusable(const Device& d);
+    // Refreshes the cache after a read; reading the serial number renames the device.
+    static void storeRead(Device& d, int orderId, const std::string& value);
+    static std::string cachedText(const Device& d, int orderId);
+    static void switchFlowRegister(Device& d, const std::string& value);
+    static bool isPasswordAddress(const Device& d, std::uint16_t address);
+};
+
+} // namespace drivers
