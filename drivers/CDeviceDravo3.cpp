@@ -42,9 +42,15 @@ struct TFixedAnswer {
     const char* text;
 };
 constexpr TFixedAnswer kFixedAnswers[] = {
-    {SensorId, CDeviceDravo3::kSensorId}, {RefPressure, "1"},   {RefTemp, "1"},
-    {Density, "1"},                        {kn_Unit, "1"},       {kn_Scale, "1"},
-    {OffsetComp_k0, "1"},                  {OffsetComp_k1, "1"}, {HeatPower, "1"},
+    {SensorId, CDeviceDravo3::kSensorId},
+    {RefPressure, "1"},
+    {RefTemp, "1"},
+    {Density, "1"},
+    {kn_Unit, "1"},
+    {kn_Scale, "1"},
+    {OffsetComp_k0, "1"},
+    {OffsetComp_k1, "1"},
+    {HeatPower, "1"},
 };
 
 const char* fixedAnswer(int orderId) {
@@ -149,8 +155,8 @@ std::string CDeviceDravo3::contextText() const {
 TRegisterSetMb CDeviceDravo3::registerOf(int orderId) const {
     const auto it = m_registerMap.find(static_cast<enumOrderID>(orderId));
     if (it == m_registerMap.end())
-        throw CExceptions("Parameter " + std::to_string(orderId) + " is not in the register map of firmware " +
-                              m_softwareVersion,
+        throw CExceptions("Parameter " + std::to_string(orderId) +
+                              " is not in the register map of firmware " + m_softwareVersion,
                           ClassNameOf(*this), EXC_WHERE, 0);
     return it->second;
 }
@@ -327,8 +333,8 @@ bool CDeviceDravo3::setValue(int orderId, const std::string& value, bool throwOn
         const TRegisterSetMb reg = registerOf(orderId);
         drivers::TModbusExchange::TWrite write;
         write.functionCode = 16;
-        write.address =
-            static_cast<std::uint16_t>(reg.registerAddress + (isPerTable(orderId) ? kSlotSize * m_activeLutIndex : 0));
+        write.address = static_cast<std::uint16_t>(reg.registerAddress +
+                                                   (isPerTable(orderId) ? kSlotSize * m_activeLutIndex : 0));
         write.count = reg.registerCount;
         write.castType = reg.castType;
         write.value = orderId == kn_sccm && value == "-NaN" ? std::string("0") : value;

@@ -179,10 +179,10 @@ TEST_F(Dravo3Driver, WithoutAMatchingSlotAllFiveAreReadAndSlotZeroIsActive) {
     for (const Request& r : log())
         if (r.function == 3 && r.start >= kLookupIdent)
             identReads.push_back(r);
-    EXPECT_EQ(identReads, (std::vector<Request>{fc3(kLookupIdent, 2), fc3(kLookupIdent + kSlot, 2),
-                                                fc3(kLookupIdent + 2 * kSlot, 2),
-                                                fc3(kLookupIdent + 3 * kSlot, 2),
-                                                fc3(kLookupIdent + 4 * kSlot, 2)}));
+    EXPECT_EQ(identReads,
+              (std::vector<Request>{fc3(kLookupIdent, 2), fc3(kLookupIdent + kSlot, 2),
+                                    fc3(kLookupIdent + 2 * kSlot, 2), fc3(kLookupIdent + 3 * kSlot, 2),
+                                    fc3(kLookupIdent + 4 * kSlot, 2)}));
     const std::vector<unsigned> identWaits(waits.end() - 5, waits.end());
     EXPECT_EQ(identWaits, std::vector<unsigned>(5, 400));
     EXPECT_EQ(driver.getValueAsString(52, true), "0");
@@ -239,12 +239,21 @@ TEST_F(Dravo3Driver, ParametersTheInstrumentLacksAreAnsweredWithoutTraffic) {
         int id;
         std::string text;
     };
-    const Case cases[] = {{59, CDeviceDravo3::kSensorId}, {60, "1"}, {61, "1"}, {62, "1"}, {64, "1"},
-                          {65, "1"}, {68, "1"}, {69, "1"}, {71, "1"}, {58, "5"}};
+    const Case cases[] = {{59, CDeviceDravo3::kSensorId},
+                          {60, "1"},
+                          {61, "1"},
+                          {62, "1"},
+                          {64, "1"},
+                          {65, "1"},
+                          {68, "1"},
+                          {69, "1"},
+                          {71, "1"},
+                          {58, "5"}};
     for (const Case& c : cases) {
         EXPECT_EQ(driver->getValueAsString(c.id, true), c.text) << c.id;
-        if (c.id != 58)
+        if (c.id != 58) {
             EXPECT_TRUE(driver->setValue(c.id, "7", true)) << c.id;
+        }
     }
     EXPECT_EQ(std::string(CDeviceDravo3::kSensorId).size(), 8u);
     EXPECT_TRUE(driver->setValue(35, "N2", true));

@@ -25,7 +25,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 class ModbusExchange : public ::testing::Test {
 protected:
-    void SetUp() override { drivers::SetDriverWaitForTesting([this](unsigned ms) { waits.push_back(ms); }); }
+    void SetUp() override {
+        drivers::SetDriverWaitForTesting([this](unsigned ms) { waits.push_back(ms); });
+    }
     void TearDown() override { drivers::SetDriverWaitForTesting(nullptr); }
 
     drivers::TModbusExchange exchange() {
@@ -120,7 +122,8 @@ TEST_F(ModbusExchange, ASingleRegisterEchoMustRepeatTheValueABlockEchoTheCount) 
     EXPECT_TRUE(exchange().write(block));
     line->queueReply(WithModbusCrc({0x01, 0x10, 0x08, 0x06, 0x00, 0x02}));
     EXPECT_FALSE(exchange().write(block)) << "another register";
-    EXPECT_EQ(line->writes().back(), WithModbusCrc({0x01, 0x10, 0x08, 0x04, 0x00, 0x02, 0x04, 0x41, 0x20, 0x00, 0x00}));
+    EXPECT_EQ(line->writes().back(),
+              WithModbusCrc({0x01, 0x10, 0x08, 0x04, 0x00, 0x02, 0x04, 0x41, 0x20, 0x00, 0x00}));
 }
 
 TEST_F(ModbusExchange, AMissingEchoIsRaisedOnlyWhenTheReceiveMayThrow) {

@@ -6,10 +6,10 @@
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
 
-#include "platform/Folders.h"
-#include "platform/Trace.h"
 #include "comm/CModbus.h"
 #include "comm/ModbusFrame.h"
+#include "platform/Folders.h"
+#include "platform/Trace.h"
 #include "support/FakeInterfaceOwner.h"
 
 #include <gtest/gtest.h>
@@ -223,11 +223,13 @@ TEST_F(SimInstrumentOverPty, TheProtocolDecodesTheLiveRecordAsTheSingleRegisters
             frame.push_back(std::uint8_t(crc >> 8));
             return frame;
         };
-        const std::vector<std::string> live = modbus.readValues(frameOf(readOk(slave, at(i, 503), 15)).data(), 13);
+        const std::vector<std::string> live =
+            modbus.readValues(frameOf(readOk(slave, at(i, 503), 15)).data(), 13);
         ASSERT_EQ(live.size(), std::size(fields));
         for (std::size_t k = 0; k < std::size(fields); ++k) {
             const auto reg = *instruments[i]->registerOf(fields[k]);
-            const auto single = modbus.readValues(frameOf(readOk(slave, reg.address, reg.count)).data(), reg.castType);
+            const auto single =
+                modbus.readValues(frameOf(readOk(slave, reg.address, reg.count)).data(), reg.castType);
             ASSERT_EQ(single.size(), 1u);
             EXPECT_EQ(live[k], single[0]) << "order id " << fields[k];
         }

@@ -229,8 +229,8 @@ private:
 
     void checkGeneration3Slots() {
         // The ids the generation-3 driver moves to the active slot, and the slot's flow table.
-        const std::set<int> slotIds = unite(
-            std::set<int>(drivers::kPerTableIdsGen3.begin(), drivers::kPerTableIdsGen3.end()), {96});
+        const std::set<int> slotIds =
+            unite(std::set<int>(drivers::kPerTableIdsGen3.begin(), drivers::kPerTableIdsGen3.end()), {96});
         checkPrefixes(slotIds, range(79, 82));
         require(96, "slot block", [](const DeviceDbRow& r) { return r.cast == 18 && r.count == 258; });
         int slot0 = -1;
