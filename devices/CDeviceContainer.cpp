@@ -4,15 +4,12 @@
 #include "comm/CModbus.h"
 #include "devices/CDeviceNew.h"
 #include "devices/enumOrderID.h"
-#include "drivers/CDeviceExtern.h"
-#include "drivers/CDeviceTrelvan2.h"
-#if __has_include("drivers/CDeviceDravo3.h")
 #include "drivers/CDeviceDravo3.h"
-#define HAVE_DRAVO3 1
-#endif
 #include "drivers/CDeviceDravo4.h"
 #include "drivers/CDeviceDravo5.h"
 #include "drivers/CDeviceDravo6.h"
+#include "drivers/CDeviceExtern.h"
+#include "drivers/CDeviceTrelvan2.h"
 #include "foundation/CExceptions.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
@@ -59,10 +56,8 @@ constexpr int kHighestAddress = 247;
 std::unique_ptr<CDeviceNew> buildDravoDriver(int type, int address, const CInterfaceSettings& settings,
                                              bool offline) {
     switch (type) {
-#ifdef HAVE_DRAVO3
     case 3:
         return std::make_unique<CDeviceDravo3>(address, settings, offline);
-#endif
     case 4:
         return std::make_unique<CDeviceDravo4>(address, settings, offline);
     case 5:
@@ -72,14 +67,6 @@ std::unique_ptr<CDeviceNew> buildDravoDriver(int type, int address, const CInter
     default:
         throw std::runtime_error(GetText(365));
     }
-}
-
-bool canBuildDravoDriver(int type) {
-#ifdef HAVE_DRAVO3
-    if (type == 3)
-        return true;
-#endif
-    return type >= 4 && type <= 6;
 }
 
 std::string defaultVersion(int type) {
@@ -392,7 +379,7 @@ bool CDeviceContainer::appendConfirmed(const std::string& name, int address, int
 
 bool CDeviceContainer::addDravoDevice(bool on, int address, int type, CDeviceNew* source,
                                       const std::string& name) {
-    if (!canBuildDravoDriver(type))
+    if (!isFirstSeries(type))
         throw std::runtime_error(GetText(365));
     if (!source || !source->getInterfaceSettings())
         return false;
@@ -409,7 +396,7 @@ bool CDeviceContainer::createDravoDevice(bool on, int address, const CInterfaceS
                                          const std::string& name) {
     if (containsDevice(name))
         return true;
-    if (!canBuildDravoDriver(type))
+    if (!isFirstSeries(type))
         throw std::runtime_error(GetText(365));
     std::shared_ptr<CDeviceNew> device = buildDravoDriver(type, address, settings, false);
     if (type >= 4) {
@@ -756,7 +743,7 @@ bool CDeviceContainer::restoreDevices() {
         }
 
         bool goOn = true;
-        if (isFirstSeries(type) && canBuildDravoDriver(type))
+        if (isFirstSeries(type))
             goOn = restoreFirstSeries(serial, type, addressText, on, portSettings);
         else if (type == kSecondSeries)
             goOn = restoreSecondSeries(serial, on, portSettings);

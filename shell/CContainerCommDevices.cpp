@@ -3,13 +3,11 @@
 #include "devices/CDeviceContainer.h"
 
 bool CContainerCommDevices::restoreDevices() {
-    // The device list cannot restore itself yet: start-up finds no devices and idles.
-    return false;
+    return CDeviceContainer::getInstance()->restoreDevices();
 }
 
-bool CContainerCommDevices::scanBus(const CInterfaceSettings&, int, bool) {
-    // The device list cannot scan yet: a search ends at once without results.
-    return false;
+bool CContainerCommDevices::scanBus(const CInterfaceSettings& settings, int series, bool stopAfterFirst) {
+    return CDeviceContainer::getInstance()->scanBus(settings, series, stopAfterFirst);
 }
 
 void CContainerCommDevices::stopScan() {

@@ -54,6 +54,19 @@ TEST_F(ContainerRestore, ListsWhatAnswersAsStoredErasesWhatWasReplacedAndKeepsTh
     EXPECT_EQ(window.statusTexts.front().first, 0);
 }
 
+TEST_F(ContainerRestore, BringsBackEveryGeneration) {
+    serveDemoBus();
+    storeDevice("600010", bus.path(), 6, 6, true);
+    storeDevice("300109", bus.path(), 3, 3, true);
+    storeDevice("500415", bus.path(), 5, 5, false);
+    storeDevice("400412", bus.path(), 4, 4, true);
+    EXPECT_TRUE(container->restoreDevices());
+    EXPECT_EQ(listed(), (std::vector<Row>{{"600010", 6, 6, true},
+                                          {"300109", 3, 3, true},
+                                          {"500415", 5, 5, false},
+                                          {"400412", 4, 4, true}}));
+}
+
 TEST_F(ContainerRestore, ASectionOnALineThatFailsIsKeptAndTheRunGoesOn) {
     serveBus({{1, "4.4.12", 200001}, {2, "4.4.12", 200002}});
     bus.injectFault(1, sim::Fault::badCrc());

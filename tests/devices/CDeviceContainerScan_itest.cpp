@@ -85,6 +85,18 @@ TEST_F(ContainerScan, StopsAfterTheFirstNewSerialNumberWhenAsked) {
     EXPECT_EQ(probed, (std::vector<int>{1, 2, 2})) << "then the final pass's driver at 2, never 3";
 }
 
+TEST_F(ContainerScan, ListsEveryGenerationWithItsOwnDriver) {
+    serveDemoBus();
+    container->setScanAddressesForTesting({3, 4, 5, 6, 7});
+    ASSERT_TRUE(container->scanBus(busSettings(), 1, false));
+    EXPECT_EQ(
+        listed(),
+        (std::vector<Row>{
+            {"300109", 3, 3, true}, {"400412", 4, 4, true}, {"500415", 5, 5, true}, {"600010", 6, 6, true}}));
+    for (const TDeviceListEntry& entry : container->getDeviceList())
+        EXPECT_EQ(entry.device->getDeviceType(), entry.deviceType) << entry.name;
+}
+
 TEST_F(ContainerScan, ReportsAnInstrumentOfUnknownGenerationAndGoesOn) {
     serveBus({{1, "4.4.12", 200001}, {3, "4.4.12", 200003}});
     overrideVersionWord(3, 0x0205);

@@ -108,6 +108,14 @@ protected:
         ASSERT_TRUE(bus.start()) << bus.lastError();
     }
 
+    // Generations 3 to 6 at addresses 3 to 6 (300109, 400412, 500415, 600010).
+    void serveDemoBus() {
+        sim::BusDescription description = sim::BusDescription::demo();
+        description.plant.noise = 0.0;
+        instruments = description.build(bus, builtDatabase, clock);
+        ASSERT_TRUE(bus.start()) << bus.lastError();
+    }
+
     // The slave at that address reports this word in its version register 33.
     void overrideVersionWord(int address, std::uint16_t word) {
         for (const auto& instrument : instruments) {
