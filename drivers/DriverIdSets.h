@@ -78,4 +78,9 @@ constexpr bool containsId(std::span<const int> ids, int id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+// Generation 3: the parameters of one lookup table, read and written in the active one of the
+// instrument's five table slots (the slot's flow table, 96, is transferred as a whole).
+inline constexpr std::array kPerTableIdsGen3{21, 29, 34, 53, 54,  63,  66,  67, 74,
+                                             76, 77, 83, 84, 113, 114, 115, 116};
+
 } // namespace drivers

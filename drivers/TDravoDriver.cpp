@@ -1,8 +1,6 @@
 #include "drivers/TDravoDriver.h"
 
-#include "comm/CInterface.h"
 #include "comm/CModbus.h"
-#include "comm/TComMonitor.h"
 #include "devices/CDeviceContainer.h"
 #include "drivers/CDeviceDravo4.h"
 #include "drivers/CDeviceDravo5.h"
@@ -20,7 +18,6 @@
 
 #include <cmath>
 #include <exception>
-#include <mutex>
 
 namespace drivers {
 namespace {
@@ -69,22 +66,6 @@ int functionBit(int kind) {
     default:
         return 0;
     }
-}
-
-const char* verdictText(TReplyVerdict verdict) {
-    switch (verdict) {
-    case TReplyVerdict::Silent:
-        return "no reply";
-    case TReplyVerdict::Short:
-        return "reply too short";
-    case TReplyVerdict::FailedCheck:
-        return "reply failed its check";
-    case TReplyVerdict::ExceptionReply:
-        return "exception reply";
-    case TReplyVerdict::Usable:
-        break;
-    }
-    return "reply";
 }
 
 } // namespace
@@ -158,70 +139,38 @@ template <class Device> int TDravoDriver<Device>::castRegisterCount(const Device
     return it == d.m_castTypes.end() ? 0 : it->second.registerCount;
 }
 
-template <class Device> void TDravoDriver<Device>::raiseUnusable(const Device& d) {
-    const CInterface& port = *d.m_interface;
-    const std::string className = ClassNameOf(d);
-    const std::string file(generation().className);
-    if (port.getLastReplyVerdict() == TReplyVerdict::ExceptionReply) {
-        // A well-formed refusal whose code the port has no text for: the instrument answered.
-        throw CExceptions("The instrument refused the request (exception reply)", className, file, __LINE__,
-                          2);
-    }
-    throw CExceptions::LineFault(std::string("Could not receive a valid reply (") +
-                                     verdictText(port.getLastReplyVerdict()) + ", " +
-                                     std::to_string(port.getLastByteCount()) + " bytes)",
-                                 className, file, __LINE__);
+template <class Device> TModbusExchange TDravoDriver<Device>::exchange(Device& d) {
+    return TModbusExchange(d.m_interface.get(), d.m_protocol, d.m_slaveAddress, ClassNameOf(d),
+                           std::string(generation().className));
 }
 
 template <class Device>
 std::optional<std::vector<std::string>> TDravoDriver<Device>::readRegisters(Device& d, std::uint16_t address,
                                                                             int count, int castType,
                                                                             bool throwOnError) {
-    if (!d.m_interface)
-        throw CExceptions("The device has no port", ClassNameOf(d), std::string(generation().className),
-                          __LINE__, 0);
-    CInterface& port = *d.m_interface;
-    std::lock_guard lock(port.transactionLock());
-    // A read request carries no values; the cast type only decodes the reply.
-    const int length =
-        d.m_protocol->buildRequest(port.sendBuffer(), d.m_slaveAddress, 3, address, count, {}, 0);
-    port.send(length, throwOnError, 0);
-    DriverWait(kReadWaitMs);
-    const std::uint8_t* reply = port.receive(2 * count + 5, throwOnError, 0);
-    if (!port.isLastReplyUsable()) {
-        if (throwOnError)
-            raiseUnusable(d);
-        DriverWait(kReadWaitMs);
-        return std::nullopt;
-    }
-    std::vector<std::string> texts = d.m_protocol->readValues(reply, castType);
-    DriverWait(kReadWaitMs);
-    return texts;
+    TModbusExchange::TRead read;
+    read.address = address;
+    read.count = count;
+    read.castType = castType;
+    read.waitBefore = kReadWaitMs;
+    read.waitAfter = kReadWaitMs;
+    read.throwOnError = throwOnError;
+    return exchange(d).read(read);
 }
 
 template <class Device> bool TDravoDriver<Device>::writeExchange(Device& d, const TWrite& write) {
-    if (!d.m_interface)
-        throw CExceptions("The device has no port", ClassNameOf(d), std::string(generation().className),
-                          __LINE__, 0);
-    CInterface& port = *d.m_interface;
-    const std::uint8_t tag = write.secret ? TComMonitor::kSecret : 0;
-    std::lock_guard lock(port.transactionLock());
-    const int length = d.m_protocol->buildRequest(port.sendBuffer(), d.m_slaveAddress, write.functionCode,
-                                                  write.address, write.count, write.values, write.castType);
-    // A function-6 echo repeats the register's new contents, a function-16 echo the count.
-    const std::uint8_t* frame = port.sendBuffer();
-    const int echoed = write.functionCode == 6 ? (frame[4] << 8 | frame[5]) : write.count;
-    port.send(length, write.sendThrows, tag);
-    DriverWait(write.waitMs);
-    const std::uint8_t* reply = port.receive(8, write.receiveThrows, tag);
-    bool confirmed = false;
-    if (port.isLastReplyUsable())
-        confirmed = d.m_protocol->checkEcho(reply, write.address, echoed);
-    else if (write.receiveThrows)
-        raiseUnusable(d);
-    if (write.trailingWait)
-        DriverWait(kAfterWriteMs);
-    return confirmed;
+    TModbusExchange::TWrite request;
+    request.functionCode = write.functionCode;
+    request.address = write.address;
+    request.count = write.count;
+    request.castType = write.castType;
+    request.values = write.values;
+    request.waitBefore = write.waitMs;
+    request.waitAfter = write.trailingWait ? kAfterWriteMs : 0;
+    request.sendThrows = write.sendThrows;
+    request.receiveThrows = write.receiveThrows;
+    request.secret = write.secret;
+    return exchange(d).write(request);
 }
 
 template <class Device> std::string TDravoDriver<Device>::cachedText(const Device& d, int orderId) {

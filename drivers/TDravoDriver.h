@@ -5,15 +5,16 @@
 // CDeviceDravo5 and CDeviceDravo6 each derive from CDeviceNew and forward their operations here;
 // what differs between them is the row of TDravoGeneration that Device::kDeviceType names.
 //
-// Every exchange holds the port's transaction lock from the request to the last wait after the
-// reply. The lock is recursive because an instrument that refuses a write with exception 128 makes
-// the port call the device's unlock inside the reception, which writes the access code on the same
-// line. Only a reply the port judges usable is decoded or cached.
+// Every exchange is one TModbusExchange, which holds the port's transaction lock from the request to
+// the last wait after the reply. The lock is recursive because an instrument that refuses a write
+// with exception 128 makes the port call the device's unlock inside the reception, which writes the
+// access code on the same line. Only a reply the port judges usable is decoded or cached.
 
 #include "devices/TLutRecord.h"
 #include "devices/TPidSet.h"
 #include "devices/TRegisterSetMb.h"
 #include "drivers/TDravoGeneration.h"
+#include "drivers/TModbusExchange.h"
 
 #include <cstdint>
 #include <functional>
@@ -91,13 +92,13 @@ private:
     // The parameter's register; an id the map lacks is refused before anything is sent.
     static TRegisterSetMb registerOf(const Device& d, int orderId);
     static int castRegisterCount(const Device& d, int castType);
-    // Function 3; the texts of a usable reply, or nothing when the reply was unusable and not raised.
+    static TModbusExchange exchange(Device& d);
+    // Function 3 with 20 ms before and after the reply; nothing when the reply was unusable and not
+    // raised.
     static std::optional<std::vector<std::string>> readRegisters(Device& d, std::uint16_t address, int count,
                                                                  int castType, bool throwOnError);
     // Function 6 or 16 and the check of the echo; an unusable echo is false unless it is raised.
     static bool writeExchange(Device& d, const TWrite& write);
-    // Raises the failure of an unusable reply: a line fault, or an exception reply the port let pass.
-    [[noreturn]] static void raiseUnusable(const Device& d);
     // Refreshes the cache after a read; reading the serial number renames the device.
     static void storeRead(Device& d, int orderId, const std::string& value);
     static std::string cachedText(const Device& d, int orderId);

@@ -39,6 +39,12 @@ public:
         platform::trace("document not opened without a screen: " + path);
         return ENOSYS;
     }
+    void showBalloonHint(const std::string& anchor, const std::string& heading, const std::string& text, int,
+                         std::function<void()> closed) override {
+        platform::trace("balloon without a screen at " + anchor + ": " + heading + ": " + text);
+        if (closed)
+            closed();
+    }
 };
 
 NullScreen nullScreen;
@@ -52,3 +58,5 @@ IScreenServices& Screen() {
 }
 
 void InstallScreen(IScreenServices* screen) { installed.store(screen); }
+
+bool ScreenInstalled() { return installed.load() != nullptr; }

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 
+#include <functional>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,9 +74,17 @@ public:
     // Has the desktop open a document with the application it associates with it. 0 when it
     // accepted, otherwise an errno value for SystemErrorText.
     virtual int openDocument(const std::string& path) = 0;
+
+    // ---- Balloon hints: an input error shown at the control of that object name (the main window's
+    // or an open dialog's) for showMs milliseconds, heading above the text. closed runs on the
+    // user-interface thread once the balloon has gone (an edit under check turns white again then).
+    virtual void showBalloonHint(const std::string& anchor, const std::string& heading, const std::string& text,
+                                 int showMs, std::function<void()> closed = {}) = 0;
 };
 
 // The installed screen services (a tracing null object when none is installed).
 IScreenServices& Screen();
 // Installs the implementation (not owned); nullptr goes back to the null object.
 void InstallScreen(IScreenServices* screen);
+// Whether an implementation is installed (the null object answers every thread as a worker).
+bool ScreenInstalled();

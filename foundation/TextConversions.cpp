@@ -7,6 +7,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <string_view>
+#include <cctype>
 #include <cstdio>
 #include <limits>
 
@@ -280,4 +282,43 @@ std::string NormalizeDecimalSeparator(const std::string& text) {
         if (c == '.')
             c = sep;
     return out;
+}
+
+std::string FormatIntegers(const std::string& format, const std::vector<long long>& values) {
+    std::string out;
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            out += format[i];
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        std::string spec = "%";
+        while (j < format.size() && std::string_view("-+ 0#").find(format[j]) != std::string_view::npos)
+            spec += format[j++];
+        while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j])))
+            spec += format[j++];
+        if (j < format.size() && format[j] == '.') {
+            spec += format[j++];
+            while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j])))
+                spec += format[j++];
+        }
+        while (j < format.size() && (format[j] == 'l' || format[j] == 'h'))
+            ++j; // the value is always passed as long long
+        if (j >= format.size() || std::string_view("diu").find(format[j]) == std::string_view::npos ||
+            used >= values.size())
+            return format;
+        spec += "ll";
+        spec += format[j];
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, spec.c_str(), values[used++]);
+        out += buffer;
+        i = j;
+    }
+    return used == values.size() ? out : format;
 }

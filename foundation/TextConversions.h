@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Text to number.
 std::int32_t TextToInt(const std::string& text);       // a text holding "NaN" is 0 without a box
@@ -43,6 +44,11 @@ std::string BoolToText(bool value);
 std::string IntToHexText(std::int32_t value);
 // "%d.%d.%02d" of the high byte, bits 4..7 and bits 0..3: 0x0312 is "3.1.02".
 std::string FormatVersionWord(std::uint16_t word);
+// A translated text used as a printf format for integers: every placeholder must be an integer
+// conversion (d, i, u with flags, width, precision and length as printf takes them) and their number
+// must match the values; otherwise the text is returned as it is, so a translation with a stray "%s"
+// can never read past the arguments.
+std::string FormatIntegers(const std::string& format, const std::vector<long long>& values);
 // "12.500" -> "12.5", "12.000" -> "12" (with the user's separator).
 std::string TrimTrailingZeros(const std::string& text);
 // Every "." becomes the user's separator.

@@ -21,6 +21,8 @@ public:
     virtual std::string comPortText() const = 0;
     virtual int findComPort(const std::string& portName) const = 0;
     virtual void selectComPort(int index) = 0;
+    // Shows that port in the box, adding it to the items when the box does not list it.
+    virtual void setComPortText(const std::string& portName) = 0;
 
     // The 50 ms communication timer: only its enabled flag is used from below. Both calls are accepted
     // from any thread (ReportApiError runs on workers too): off the user-interface thread the switch is
@@ -48,6 +50,7 @@ public:
     // Device grid as read by the facade: a cell's text and the selected data row.
     virtual std::string deviceGridCell(int column, int row) const = 0;
     virtual int deviceGridCurrentRow() const = 0;
+    virtual void setDeviceGridCurrentRow(int row) = 0;
     // Whether a main tab sheet (its page index, see CMainTabs) shows in the tab row.
     virtual void SetTabSheetVisible(int sheet, bool visible) = 0;
     // The check mark of MenuItemExtras_ShowSerialMonitor.

@@ -216,8 +216,9 @@ PlantInputs SimInstrument::readInputs() const {
     in.pressureSetpoint = number(Press_Setpoint);
     in.meterFlow = meterFlow_;
     // The flow range is that of the table the instrument works with, whichever one is accessed.
-    const int lastTable = generation_ == 3 ? kGen3Slots - 1 : int(number(LutCount));
-    const int table = std::clamp(int(number(LutSelect)), 0, std::max(lastTable, 0));
+    // Generation 3 works with slot 0, where LutSelect copies the chosen table to.
+    const int table =
+        generation_ == 3 ? 0 : std::clamp(int(number(LutSelect)), 0, std::max(int(number(LutCount)), 0));
     if (const SimRegister* range = find(FlowRange))
         in.range = decodeNumber(tableWords(FlowRange, table), range->castType);
     return in;
@@ -296,6 +297,10 @@ std::optional<std::vector<std::uint8_t>> SimInstrument::write(const ModbusReques
             (written(*selector) < 0 || written(*selector) > maxSelectorValue(group)))
             return refuse(kIllegalDataValue);
     }
+    const SimRegister* lutSelect = generation_ == 3 ? find(LutSelect) : nullptr;
+    if (lutSelect && touches(*lutSelect, first, count) &&
+        (written(*lutSelect) < 0 || written(*lutSelect) >= kGen3Slots))
+        return refuse(kIllegalDataValue);
     const SimRegister* addressRegister = find(ModbusAddress);
     std::optional<int> newAddress;
     if (addressRegister && touches(*addressRegister, first, count)) {
@@ -325,6 +330,8 @@ std::optional<std::vector<std::uint8_t>> SimInstrument::write(const ModbusReques
         else
             select(group, value);
     }
+    if (lutSelect && touches(*lutSelect, first, count) && number(LutSelect) >= 1)
+        copySlotToWorkingTable(int(number(LutSelect)));
     if (const SimRegister* total = find(Totalisator); total && touches(*total, first, count))
         plant_.setTotaliser(number(Totalisator));
     if (newAddress && *newAddress != address_ && bus_) {
@@ -409,6 +416,26 @@ void SimInstrument::selectTable(int table) {
         auto it = group->saved.find(bankKey(*group, group->current));
         restore(*group, it == group->saved.end() ? group->powerUp : it->second);
     }
+}
+
+void SimInstrument::copySlotToWorkingTable(int from) {
+    // Our model of generation 3's table switch: slot 0 is the table the instrument works with, so
+    // its LookupIdent names the table in use; slots 1 to 4 keep the stored tables.
+    for (const auto& r : registers_) {
+        if (!isTableName(r.keyName))
+            continue;
+        if (auto values = bank_->read(std::uint16_t(r.address + from * kGen3SlotSize), r.count))
+            bank_->write(r.address, *values);
+    }
+}
+
+void SimInstrument::setSlotValue(int slot, int orderId, const std::string& text) {
+    std::lock_guard lock(mutex_);
+    const SimRegister* r = find(orderId);
+    if (generation_ != 3 || slot < 0 || slot >= kGen3Slots || !r || !isTableName(r->keyName) || !bank_)
+        throw std::invalid_argument("no per-table register " + std::to_string(orderId) + " in slot " +
+                                    std::to_string(slot));
+    bank_->write(std::uint16_t(r->address + slot * kGen3SlotSize), encodeText(text, r->castType, r->count));
 }
 
 std::vector<std::uint16_t> SimInstrument::tableWords(int orderId, int table) const {

@@ -59,6 +59,10 @@ public:
     std::vector<std::uint16_t> bankedWords(int orderId, int bank) const;
     // Puts words into a table register's table (generation 3: slot), shown now or stored.
     void setTableWords(int orderId, int table, const std::vector<std::uint16_t>& words);
+    // Generation 3: puts a text into a per-table ("#") register of one slot (0 to 4), as tests prepare
+    // the tables an instrument holds. Throws std::invalid_argument for another generation, another
+    // slot, an id that is no per-table register, or before the instrument is attached.
+    void setSlotValue(int slot, int orderId, const std::string& text);
 
     // The plant's values at the clock's time.
     PlantOutputs plantOutputs();
@@ -101,6 +105,8 @@ private:
     int bankKey(const Banked& group, int value) const;
     void select(Banked& group, int value);
     void selectTable(int table);
+    // Generation 3: every per-table register of slot `from` copied over slot 0.
+    void copySlotToWorkingTable(int from);
 
     const InstrumentConfig config_;
     const int generation_;

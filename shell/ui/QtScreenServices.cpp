@@ -15,6 +15,8 @@
 #include <QStatusBar>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
+#include <QToolTip>
 
 #include <cerrno>
 
@@ -251,4 +253,41 @@ int QtScreenServices::openDocument(const std::string& path) {
     if (!QFileInfo(file).isFile())
         return ENOENT;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file)) ? 0 : EOPNOTSUPP;
+}
+
+void QtScreenServices::showBalloonHint(const std::string& anchor, const std::string& heading,
+                                       const std::string& text, int showMs, std::function<void()> closed) {
+    if (!isUiThread()) {
+        onUiThread([this, anchor, heading, text, showMs, closed] {
+            showBalloonHint(anchor, heading, text, showMs, closed);
+        });
+        return;
+    }
+    lastBalloon_ = heading + "\n" + text;
+    QWidget* target = nullptr;
+    QList<QWidget*> windows = QApplication::topLevelWidgets();
+    if (QWidget* active = QApplication::activeWindow())
+        windows.prepend(active);
+    for (QWidget* window : windows) {
+        if (!window->isVisible())
+            continue;
+        if (window->objectName().toStdString() == anchor)
+            target = window;
+        else
+            target = window->findChild<QWidget*>(QString::fromStdString(anchor));
+        if (target)
+            break;
+    }
+    const QString tip = QStringLiteral("<b>%1</b><br>%2")
+                            .arg(QString::fromStdString(heading).toHtmlEscaped(),
+                                 QString::fromStdString(text).toHtmlEscaped());
+    if (target)
+        QToolTip::showText(target->mapToGlobal(QPoint(target->width() / 2, target->height())), tip, target,
+                           QRect(), showMs);
+    else
+        platform::trace("balloon without its control " + anchor + ": " + heading + ": " + text);
+    QTimer::singleShot(showMs, QCoreApplication::instance(), [closed] {
+        if (closed)
+            closed();
+    });
 }

@@ -38,6 +38,11 @@ public:
     void showExceptionsWindow(const CExceptions& chain) override;
     void showExceptionsWindow(const std::string& exceptionMessage) override;
     int openDocument(const std::string& path) override;
+    // A tool tip at the named widget, looked up among the open top-level windows (the active one first).
+    void showBalloonHint(const std::string& anchor, const std::string& heading, const std::string& text,
+                         int showMs, std::function<void()> closed = {}) override;
+    // The last balloon shown (for the program's own tests).
+    std::string lastBalloon() const { return lastBalloon_; }
 
     MonitorGeometry screenClientArea() const override;
     int createMonitorWindow(const std::string& title, const MonitorGeometry& geometry,
@@ -51,6 +56,7 @@ public:
     QWidget* monitorWindow(int window) const;
 
 private:
+    std::string lastBalloon_;
     MsgResult showBox(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon);
     // Runs the call on the user-interface thread: now when already there, queued otherwise.
     void onUiThread(std::function<void()> call);

@@ -19,6 +19,8 @@
 #include "shell/SProjectManager.h"
 #include "shell/ui/TDeviceGridTableModel.h"
 #include "shell/ui/TTarvoApplication.h"
+#include "shell/ui/TfConnection.h"
+#include "shell/CInstrumentOwners.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -29,6 +31,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -48,7 +52,15 @@ QString qs(const std::string& text) {
 
 } // namespace
 
-TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
+TfrmMain::TfrmMain(QWidget* owner)
+    : QMainWindow(owner),
+      comm_(std::make_unique<CCommStateMachine>(*this, commDevices_, CInstrumentOwners::Instance())) {
+    comm_->hooks.ShowTabSet = [this](const TTabSheetSet& set, int page) {
+        for (TabSheet sheet : tabs_.TabSheetTable())
+            SetTabSheetVisible(sheet, false);
+        ShowTabs(set);
+        pcCtrl->setCurrentIndex(page);
+    };
     buildForm();
     if (TTarvoApplication* app = TTarvoApplication::Instance())
         previousHandler_ = app->SetExceptionHandler(
@@ -62,7 +74,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     InstallMainWindow(this);
     SProjectManager::GetInstance()->GetGuiState()->setState(0);
     myFormCreate();
-    commState_ = 0;
+    fConnection = new TfConnection(this);
 }
 
 TfrmMain::~TfrmMain() {
@@ -155,7 +167,27 @@ void TfrmMain::buildForm() {
     cboComPort->setInsertPolicy(QComboBox::NoInsert);
     cboComPort->setMinimumWidth(260);
     portRow->addWidget(cboComPort);
+    btnConfigCom = new QPushButton(connection);
+    btnConfigCom->setObjectName("btnConfigCom");
+    btnSearchStart = new QPushButton(connection);
+    btnSearchStart->setObjectName("btnSearchStart");
+    btnSearchEnd = new QPushButton(connection);
+    btnSearchEnd->setObjectName("btnSearchEnd");
+    btnSearchEnd->setEnabled(false);
+    Animate1 = new QProgressBar(connection);
+    Animate1->setObjectName("Animate1");
+    Animate1->setRange(0, 0);
+    Animate1->setTextVisible(false);
+    Animate1->hide();
+    portRow->addWidget(btnConfigCom);
+    portRow->addWidget(btnSearchStart);
+    portRow->addWidget(btnSearchEnd);
+    portRow->addWidget(Animate1);
     portRow->addStretch();
+    connect(btnSearchStart, &QPushButton::clicked, this, [this] { btnSearchStartClick(); });
+    connect(btnSearchEnd, &QPushButton::clicked, this, [this] { btnSearchEndClick(); });
+    connect(btnConfigCom, &QPushButton::clicked, this, [this] { btnConfigComClick(); });
+
     LogoBmp = new QLabel(connection);
     LogoBmp->setObjectName("LogoBmp");
     auto* connectionLayout = static_cast<QVBoxLayout*>(connection->layout());
@@ -185,6 +217,16 @@ void TfrmMain::buildForm() {
     TimerCommunication = new QTimer(this);
     TimerCommunication->setObjectName("TimerCommunication");
     TimerCommunication->setInterval(50);
+    connect(TimerCommunication, &QTimer::timeout, this, [this] { TimerCommunicationTimer(); });
+    // The least form of the grid's click: the row's device and the tabs of its type.
+    connect(StringGridDeviceConnections, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        grid_.SetCurrentRow(index.row());
+        comm_->SelectGridRow(index.row());
+    });
+    connect(StringGridDeviceConnections, &QTableView::activated, this, [this](const QModelIndex& index) {
+        grid_.SetCurrentRow(index.row());
+        comm_->SelectGridRow(index.row());
+    });
 }
 
 void TfrmMain::myFormCreate() {
@@ -343,6 +385,10 @@ void TfrmMain::ApplyLanguageTexts() {
         if (tabTexts[i] != 0)
             pcCtrl->setTabText(i, qs(GetText(tabTexts[i])));
     grid_.UpdateHeaderTexts();
+    btnSearchStart->setText(qs(GetText(15)));
+    btnSearchEnd->setText(qs(GetText(16)));
+    btnConfigCom->setText(qs(GetText(17)));
+    fConnection->UpdateLanguage();
     MenuItemDatei->setTitle(qs(GetText(44)));
     MenuItemDatei_Beenden->setText(qs(GetText(52)));
     MenuItemExtras->setTitle(qs(GetText(55)));
@@ -421,26 +467,36 @@ void TfrmMain::SetStatusText(int panel, const std::string& text) {
         StatusPanel1->setText(qs(GetText(76) + text));
 }
 
+void TfrmMain::setComPortText(const std::string& portName) {
+    int index = cboComPort->findText(qs(portName));
+    if (index < 0) {
+        cboComPort->addItem(qs(portName));
+        index = cboComPort->count() - 1;
+    }
+    cboComPort->setCurrentIndex(index);
+}
+
 void TfrmMain::EnableSearchControls(bool idle) {
+    btnSearchStart->setEnabled(idle);
+    btnConfigCom->setEnabled(idle);
     cboComPort->setEnabled(idle);
+    btnSearchEnd->setEnabled(!idle);
+    Animate1->setVisible(!idle);
 }
 
 void TfrmMain::btnSearchEndClick() {
-    // The bus search and its controls come with the communication state machine.
+    comm_->btnSearchEndClick();
 }
 
-bool TfrmMain::CheckSerialNumberReadback(int, const std::string&, CDeviceNew*) {
-    // Comes with the bus search; until then no read-back is judged wrong.
-    return false;
+bool TfrmMain::CheckSerialNumberReadback(int address, const std::string& expectedSerial, CDeviceNew* device) {
+    return comm_->CheckSerialNumberReadback(address, expectedSerial, device);
 }
 
-void TfrmMain::LoadDeviceGrid() {
-    // The start-up restore comes with the communication state machine.
-}
-
-int TfrmMain::SetCommState(int state) {
-    commState_ = state;
-    return 0;
+void TfrmMain::btnConfigComClick() {
+    comm_->btnConfigComClick([this]() -> std::unique_ptr<CInterfaceSettings> {
+        fConnection->exec();
+        return fConnection->GetSettings();
+    });
 }
 
 void TfrmMain::SetTabSheetVisible(int sheet, bool visible) {

@@ -3,6 +3,8 @@
 // core reaches it through. What it decides (settings keys, window position, tab sets, close query,
 // grid texts) lives in the shell's core classes; the window shows and forwards.
 
+#include "shell/CCommStateMachine.h"
+#include "shell/CContainerCommDevices.h"
 #include "shell/CDeviceGridModel.h"
 #include "shell/CMainTabs.h"
 #include "shell/CProgramSettings.h"
@@ -19,6 +21,8 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QProgressBar;
+class QPushButton;
 class QTabWidget;
 class QTableView;
 class QTimer;
@@ -27,6 +31,7 @@ class TDeviceGridTableModel;
 class TDocRefDeviceList;
 class TLUTBaseFrame;
 class TMixFrame;
+class TfConnection;
 class TParameterFrame;
 
 class TfrmMain : public QMainWindow, public IMainWindowServices {
@@ -68,6 +73,7 @@ public:
     std::string comPortText() const override;
     int findComPort(const std::string& portName) const override;
     void selectComPort(int index) override;
+    void setComPortText(const std::string& portName) override;
     bool isCommTimerEnabled() const override;
     void setCommTimerEnabled(bool enabled) override;
     void setDeviceGridRowCount(int rows) override;
@@ -78,22 +84,35 @@ public:
     void btnSearchEndClick() override;
     bool CheckSerialNumberReadback(int address, const std::string& expectedSerial,
                                    CDeviceNew* device) override;
-    void LoadDeviceGrid() override;
+    void LoadDeviceGrid() override { CommStates().LoadDeviceGrid(); }
     std::string GetExternalReferenceFile() const override { return settings_.ExternalReferenceFile; }
     void SetExternalReferenceFile(const std::string& fileName) override {
         settings_.ExternalReferenceFile = fileName;
     }
-    int SetCommState(int state) override;
-    int GetCommState() const override { return commState_; }
+    int SetCommState(int state) override { return comm_->SetCommState(state); }
+    int GetCommState() const override { return comm_->GetCommState(); }
     std::string deviceGridCell(int column, int row) const override { return grid_.Cell(column, row); }
     int deviceGridCurrentRow() const override { return grid_.CurrentRow(); }
+    void setDeviceGridCurrentRow(int row) override { grid_.SetCurrentRow(row); }
     void SetTabSheetVisible(int sheet, bool visible) override;
     bool isSerialMonitorChecked() const override;
     void setSerialMonitorChecked(bool checked) override;
     TDocRefDeviceList* referenceDeviceList() override { return docRefDeviceList_; }
     void ShowReferenceDeviceListWindow() override;
 
+    void TimerCommunicationTimer() { comm_->TimerCommunicationTimer(); }
+    void FillDeviceGrid() { comm_->FillDeviceGrid(); }
+    void RemoveDevice(const std::string& serial) { comm_->RemoveDevice(serial); }
+    void btnSearchStartClick() { comm_->btnSearchStartClick(); }
+    void btnConfigComClick();
+    CCommStateMachine& CommStates() { return *comm_; }
+
     // Parts the tests look at.
+    QPushButton* btnSearchStart = nullptr;
+    QPushButton* btnSearchEnd = nullptr;
+    QPushButton* btnConfigCom = nullptr;
+    QProgressBar* Animate1 = nullptr;
+    TfConnection* fConnection = nullptr;
     CDeviceGridModel& DeviceGrid() { return grid_; }
     QTabWidget* pcCtrl = nullptr;
     QComboBox* cboComPort = nullptr;
@@ -135,7 +154,8 @@ private:
     TDocRefDeviceList* docRefDeviceList_ = nullptr;
     std::exception_ptr startUpFailure_;
     std::function<void(QObject*, const std::exception&)> previousHandler_;
-    int commState_ = 0;
+    CContainerCommDevices commDevices_;
+    std::unique_ptr<CCommStateMachine> comm_;
     int PolledRow = 1;
     bool shownOnce_ = false;
     bool destroyed_ = false;

@@ -6,10 +6,10 @@
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
 
-#include "platform/Folders.h"
-#include "platform/Trace.h"
 #include "comm/CModbus.h"
 #include "comm/ModbusFrame.h"
+#include "platform/Folders.h"
+#include "platform/Trace.h"
 #include "support/FakeInterfaceOwner.h"
 
 #include <gtest/gtest.h>
@@ -223,11 +223,13 @@ TEST_F(SimInstrumentOverPty, TheProtocolDecodesTheLiveRecordAsTheSingleRegisters
             frame.push_back(std::uint8_t(crc >> 8));
             return frame;
         };
-        const std::vector<std::string> live = modbus.readValues(frameOf(readOk(slave, at(i, 503), 15)).data(), 13);
+        const std::vector<std::string> live =
+            modbus.readValues(frameOf(readOk(slave, at(i, 503), 15)).data(), 13);
         ASSERT_EQ(live.size(), std::size(fields));
         for (std::size_t k = 0; k < std::size(fields); ++k) {
             const auto reg = *instruments[i]->registerOf(fields[k]);
-            const auto single = modbus.readValues(frameOf(readOk(slave, reg.address, reg.count)).data(), reg.castType);
+            const auto single =
+                modbus.readValues(frameOf(readOk(slave, reg.address, reg.count)).data(), reg.castType);
             ASSERT_EQ(single.size(), 1u);
             EXPECT_EQ(live[k], single[0]) << "order id " << fields[k];
         }
@@ -368,6 +370,31 @@ TEST_F(SimInstrumentOverPty, GenerationThreeKeepsItsTablesInFiveSlots) {
     ASSERT_EQ(writeOne(3, pidSelect, 2), 0);
     EXPECT_EQ(readOk(3, kp, 1), Words{22});
     EXPECT_EQ(writeOne(3, pidSelect, 5), EMBXILVAL);
+}
+
+TEST_F(SimInstrumentOverPty, GenerationThreeSelectsATableByCopyingItsSlotOverSlotZero) {
+    serve(single(3, "3.1.09"));
+    constexpr int kSlot = 298;
+    const int ident = at(0, 53), range = at(0, 29), table = at(0, 96), select = at(0, 87);
+    instruments[0]->setSlotValue(0, 53, "7");
+    instruments[0]->setSlotValue(3, 53, "9");
+    instruments[0]->setSlotValue(3, 29, "250");
+    instruments[0]->setSlotValue(3, 96, "1;2;3");
+    EXPECT_EQ(readOk(3, ident, 2), (Words{0, 7}));
+    EXPECT_EQ(readOk(3, ident + 3 * kSlot, 2), (Words{0, 9}));
+
+    ASSERT_EQ(writeOne(3, select, 3), 0);
+    EXPECT_EQ(readOk(3, ident, 2), (Words{0, 9})) << "slot 0's ident names the table in use";
+    EXPECT_EQ(floatAt(readOk(3, range, 2), 0), 250.0);
+    EXPECT_EQ(readOk(3, table, 4), (readOk(3, table + 3 * kSlot, 4)));
+    EXPECT_EQ(readOk(3, ident + 3 * kSlot, 2), (Words{0, 9})) << "the stored table stays";
+
+    ASSERT_EQ(writeOne(3, select, 0), 0);
+    EXPECT_EQ(readOk(3, ident, 2), (Words{0, 9})) << "0 copies nothing";
+    EXPECT_EQ(writeOne(3, select, 5), EMBXILVAL);
+    EXPECT_EQ(readOk(3, select, 1), Words{0});
+    EXPECT_THROW(instruments[0]->setSlotValue(5, 53, "1"), std::invalid_argument);
+    EXPECT_THROW(instruments[0]->setSlotValue(0, 17, "1"), std::invalid_argument);
 }
 
 TEST_F(SimInstrumentOverPty, ALockedInstrumentRefusesWritesUntilTheAccessCodeAndLocksAgainOnReset) {

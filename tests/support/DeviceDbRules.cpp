@@ -228,8 +228,9 @@ private:
     }
 
     void checkGeneration3Slots() {
+        // The ids the generation-3 driver moves to the active slot, and the slot's flow table.
         const std::set<int> slotIds =
-            unite(std::set<int>{21, 29, 34, 53, 54, 63, 66, 67, 74, 76, 77, 83, 84, 96}, range(113, 116));
+            unite(std::set<int>(drivers::kPerTableIdsGen3.begin(), drivers::kPerTableIdsGen3.end()), {96});
         checkPrefixes(slotIds, range(79, 82));
         require(96, "slot block", [](const DeviceDbRow& r) { return r.cast == 18 && r.count == 258; });
         int slot0 = -1;

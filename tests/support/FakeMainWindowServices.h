@@ -20,6 +20,7 @@ public:
     std::string comPortText() const override { return comPort; }
     int findComPort(const std::string& portName) const override;
     void selectComPort(int index) override;
+    void setComPortText(const std::string& portName) override { comPort = portName; }
     bool isCommTimerEnabled() const override { return timerEnabled; }
     void setCommTimerEnabled(bool enabled) override;
     void setDeviceGridRowCount(int rows) override;
@@ -38,6 +39,7 @@ public:
 
     std::string deviceGridCell(int column, int row) const override { return gridCell(column, row); }
     int deviceGridCurrentRow() const override { return gridCurrentRow; }
+    void setDeviceGridCurrentRow(int row) override { gridCurrentRow = row; }
     void SetTabSheetVisible(int sheet, bool visible) override { tabSwitches.emplace_back(sheet, visible); }
     bool isSerialMonitorChecked() const override { return serialMonitorChecked; }
     void setSerialMonitorChecked(bool checked) override { serialMonitorChecked = checked; }

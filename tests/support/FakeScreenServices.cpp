@@ -31,8 +31,12 @@ void FakeScreenServices::setHourglass(bool on) {
 }
 
 void FakeScreenServices::processEvents() {
-    std::lock_guard lock(mutex_);
-    ++processEvents_;
+    {
+        std::lock_guard lock(mutex_);
+        ++processEvents_;
+    }
+    if (onProcessEvents && isUiThread())
+        onProcessEvents();
 }
 
 std::optional<std::string> FakeScreenServices::saveFileDialog(const FileDialogOptions& options) {
@@ -184,4 +188,19 @@ std::vector<FakeScreenServices::ExceptionsWindow> FakeScreenServices::exceptions
 std::vector<std::string> FakeScreenServices::openedDocuments() const {
     std::lock_guard lock(mutex_);
     return openedDocuments_;
+}
+
+void FakeScreenServices::showBalloonHint(const std::string& anchor, const std::string& heading,
+                                         const std::string& text, int showMs, std::function<void()> closed) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        balloons_.push_back({anchor, heading, text, showMs});
+    }
+    if (closed)
+        closed();
+}
+
+std::vector<FakeScreenServices::Balloon> FakeScreenServices::balloons() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return balloons_;
 }

@@ -7,6 +7,7 @@
 #include "foundation/IScreenServices.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <mutex>
 #include <string>
@@ -61,6 +62,18 @@ public:
     void showExceptionsWindow(const std::string& exceptionMessage) override;
     // Records the path and answers openDocumentResult.
     int openDocument(const std::string& path) override;
+    // Records the balloon; its closed notice runs at once.
+    void showBalloonHint(const std::string& anchor, const std::string& heading, const std::string& text,
+                         int showMs, std::function<void()> closed = {}) override;
+    struct Balloon {
+        std::string anchor;
+        std::string heading;
+        std::string text;
+        int showMs = 0;
+    };
+    std::vector<Balloon> balloons() const;
+    // Runs on every processEvents (a test's stand-in for the timer ticks an event loop would deliver).
+    std::function<void()> onProcessEvents;
 
     // Answers for the next questions, in order.
     void answer(MsgResult result);
@@ -98,6 +111,7 @@ private:
     std::vector<MonitorWindow> monitors_;
     std::vector<ExceptionsWindow> exceptionsWindows_;
     std::vector<std::string> openedDocuments_;
+    std::vector<Balloon> balloons_;
     std::thread::id uiThreadId_ = std::this_thread::get_id();
     IScreenServices* previous_ = nullptr;
 };

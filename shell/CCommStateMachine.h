@@ -1,0 +1,98 @@
+#pragma once
+// The main window's communication states and its 50 ms tick: the start-up restore of the device
+// list, the copy of a running bus search's results into the device grid, and the polling state. Also
+// builds the grid's rows, runs the user's bus search and the serial-number read-back check. It reaches
+// the window only through the main-window seam and the screen only through the screen seam; TfrmMain
+// forwards its members of the same names here and its Qt timer only calls TimerCommunicationTimer.
+// User-interface thread only.
+
+#include "comm/CInterfaceSettings.h"
+#include "shell/CMainTabs.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CDeviceNew;
+class CInstrumentOwners;
+class ICommDeviceList;
+class IMainWindowServices;
+
+enum enumThreadState {
+    THREAD_STATE_NOT_INITIALIZED = -1,
+    THREAD_STATE_INITIAL_STARTUP = 0,
+    THREAD_STATE_USER_SEARCH = 1,
+    THREAD_STATE_POLLING = 3,
+    THREAD_STATE_IDLE = 8,
+};
+
+class CCommStateMachine {
+public:
+    // What other parts of the window add; every hook may be empty.
+    struct Hooks {
+        std::function<void()> PollStep;          // one polling step in state 3
+        std::function<void()> RefreshDeviceGrid; // the static columns of every row
+        std::function<void()> ClearValueFilter;  // the value filter's histories
+        std::function<void(const TTabSheetSet&, int pageToActivate)> ShowTabSet;
+    };
+
+    CCommStateMachine(IMainWindowServices& window, ICommDeviceList& devices, CInstrumentOwners& owners);
+    ~CCommStateMachine();
+
+    Hooks hooks;
+
+    // One tick of the communication timer. Swallows every failure of its step; a tick that starts
+    // while another runs (events let run inside a step) does nothing.
+    void TimerCommunicationTimer();
+
+    // State := s; the timer on for 1, and for 3 while no recording claims the instruments; off for
+    // every other value. Always 0.
+    int SetCommState(int state);
+    int GetCommState() const { return state_; }
+
+    // The start-up restore: true when at least one row was written.
+    bool LoadDeviceGrid();
+    // Rebuilds the rows from the device list (entries of address 0 get none), refreshes them and
+    // selects the current row's device. Throws CExceptions "Fill String Grid failed!".
+    void FillDeviceGrid();
+    void ClearDeviceGrid();
+    // Copies the scan's results into the grid; true once the scan has ended.
+    bool doStateUserSearch();
+
+    void btnSearchStartClick();
+    void btnSearchEndClick();
+    // The connection page's settings button: polling stops, the dialog runs, its settings (none after
+    // Cancel) become the search's, polling resumes.
+    void btnConfigComClick(const std::function<std::unique_ptr<CInterfaceSettings>()>& runDialog);
+
+    // State 8 (the timer is not touched), then the device and its settings section go.
+    void RemoveDevice(const std::string& serial);
+    // Reads the serial number four times; two or more wrong or invalid answers show a warning and
+    // answer true. Read failures reach the caller.
+    bool CheckSerialNumberReadback(int address, const std::string& expectedSerial, CDeviceNew* device);
+
+    // The least form of a click or Enter on a grid row: select its device, show the tabs of its type.
+    void SelectGridRow(int row);
+
+    // The port settings of the next search; none until a search or the connection dialog made them.
+    const CInterfaceSettings* ConnectionSettings() const { return connectionSettings_.get(); }
+    void SetConnectionSettings(std::unique_ptr<CInterfaceSettings> settings);
+
+    int PolledRow = 1;
+    int SelectedRow = 1;
+    bool SearchStarted() const { return searchStarted_; }
+
+private:
+    void tickStep();
+    void setRowCells(int row, const std::string& on, int address, const std::string& name);
+
+    IMainWindowServices& window_;
+    ICommDeviceList& devices_;
+    CInstrumentOwners& owners_;
+    CMainTabs tabs_;
+    int state_ = THREAD_STATE_INITIAL_STARTUP;
+    bool searchStarted_ = false;
+    int searchRow_ = 0;
+    bool inTick_ = false;
+    std::unique_ptr<CInterfaceSettings> connectionSettings_;
+};

@@ -1,0 +1,41 @@
+#include "shell/CContainerCommDevices.h"
+
+#include "devices/CDeviceContainer.h"
+
+bool CContainerCommDevices::restoreDevices() {
+    // The device list cannot restore itself yet: start-up finds no devices and idles.
+    return false;
+}
+
+bool CContainerCommDevices::scanBus(const CInterfaceSettings&, int, bool) {
+    // The device list cannot scan yet: a search ends at once without results.
+    return false;
+}
+
+void CContainerCommDevices::stopScan() {
+    CDeviceContainer::getInstance()->stopScan();
+}
+
+bool CContainerCommDevices::isScanning() const {
+    return CDeviceContainer::getInstance()->isScanning();
+}
+
+std::vector<TDeviceListEntry> CContainerCommDevices::getScanResults() const {
+    return CDeviceContainer::getInstance()->getScanResults();
+}
+
+std::vector<TDeviceListEntry> CContainerCommDevices::getDeviceList() const {
+    return CDeviceContainer::getInstance()->getDeviceList();
+}
+
+bool CContainerCommDevices::removeDevice(const std::string& name, bool eraseSection) {
+    return CDeviceContainer::getInstance()->removeDevice(name, eraseSection);
+}
+
+void CContainerCommDevices::setSelectedDevice(const std::string& name) {
+    CDeviceContainer::getInstance()->setSelectedDevice(name);
+}
+
+std::shared_ptr<CDeviceNew> CContainerCommDevices::getSelectedDevice() const {
+    return CDeviceContainer::getInstance()->getSelectedDevice();
+}
