@@ -36,6 +36,14 @@ constexpr unsigned kSoftResetWaitMs = 100;
 // LookupIdent lies in the slot's EEPROM area, which answers slowly.
 constexpr unsigned kIdentReadWaitMs = 400;
 
+// A slot's flow table is 129 floats from FlowValues on, moved three at a time (six registers); the
+// instrument needs this long before it answers each frame.
+constexpr int kLutFrames = 43;
+constexpr int kLutFrameRegisters = 6;
+constexpr int kLutFrameValues = 3;
+constexpr unsigned kLutFrameWaitMs = 150;
+constexpr std::int32_t kLutLayout = 3;
+
 // Parameters that generation 3 does not have: reads answer these texts, writes change nothing.
 struct TFixedAnswer {
     int orderId;
@@ -93,6 +101,21 @@ auto withRecord(const CDeviceDravo3& device, const std::string& message, Body&& 
         throw;
     } catch (...) {
         throw CExceptions(message, ClassNameOf(device), EXC_WHERE, 0);
+    }
+}
+
+// The handling of every table transfer: one record of text 509 after whatever went wrong. The port's
+// integer is no exception here: it becomes that record too.
+template <class Body> auto withLutRecord(const CDeviceDravo3& device, Body&& body) -> decltype(body()) {
+    try {
+        return body();
+    } catch (CExceptions& e) {
+        e.AddException(GetText(509), ClassNameOf(device), EXC_WHERE, 0);
+        throw;
+    } catch (const std::exception& e) {
+        throw CExceptions(GetText(509) + " " + e.what(), ClassNameOf(device), EXC_WHERE, 0);
+    } catch (...) {
+        throw CExceptions(GetText(509) + GetText(481), ClassNameOf(device), EXC_WHERE, 0);
     }
 }
 
@@ -164,12 +187,6 @@ TRegisterSetMb CDeviceDravo3::registerOf(int orderId) const {
 int CDeviceDravo3::castRegisterCount(int castType) const {
     const auto it = m_castTypes.find(static_cast<enumCastType>(castType));
     return it == m_castTypes.end() ? 0 : it->second.registerCount;
-}
-
-void CDeviceDravo3::notAvailable(const char* operation) const {
-    throw CExceptions(std::string("CDeviceDravo3::") + operation +
-                          " is not available: lookup tables of generation 3 are not transferred yet",
-                      ClassNameOf(*this), EXC_WHERE, 0);
 }
 
 int CDeviceDravo3::getWaitTime(int orderId) {
@@ -469,14 +486,86 @@ void CDeviceDravo3::saveSettings() {
 
 // ---------------------------------------------------------------- lookup tables
 
-TLutRecord CDeviceDravo3::readLUT(int, int) {
-    notAvailable("readLUT");
+TLutRecord CDeviceDravo3::readLUT(int tableOrderId, int tableIndex) {
+    return withLutRecord(*this, [&]() -> TLutRecord {
+        const int slot = tableIndex == 0 ? m_activeLutIndex : tableIndex;
+        TLutRecord record;
+        if (tableOrderId == LookupTicks) {
+            // The ticks axis is fixed in this generation; the instrument holds no copy of it.
+            for (int i = 0; i < TLutRecord::kValueCount; ++i)
+                record.values[static_cast<std::size_t>(i)] = 256.0f * static_cast<float>(i - 127);
+        } else if (isTableText(tableOrderId)) {
+            const TRegisterSetMb reg = registerOf(FlowValues);
+            for (int f = 0; f < kLutFrames; ++f) {
+                drivers::TModbusExchange::TRead read;
+                read.address = static_cast<std::uint16_t>(reg.registerAddress + kSlotSize * slot +
+                                                          kLutFrameRegisters * f);
+                read.count = kLutFrameRegisters;
+                read.castType = ctFloatList;
+                read.waitBefore = kLutFrameWaitMs;
+                // Raised when unusable: a frame that did not arrive must never read as zeros.
+                read.throwOnError = true;
+                const std::vector<std::string> texts = *exchange().read(read);
+                for (int k = 0; k < kLutFrameValues; ++k) {
+                    float value = 0.0f;
+                    try {
+                        if (static_cast<std::size_t>(k) < texts.size())
+                            value = TextToFloat(texts[static_cast<std::size_t>(k)]);
+                    } catch (...) {
+                        value = 0.0f;
+                    }
+                    record.values[static_cast<std::size_t>(kLutFrameValues * f + k)] = value;
+                }
+            }
+            // Values 129 to 255 have no place in the instrument; they stay 0.
+        } else {
+            throw CExceptions(GetText(492), ClassNameOf(*this), EXC_WHERE, 0);
+        }
+        record.layout = kLutLayout;
+        return record;
+    });
 }
 
-void CDeviceDravo3::receiveLUT(int, const TLutRecord&, int) {
-    notAvailable("receiveLUT");
+void CDeviceDravo3::receiveLUT(int tableOrderId, const TLutRecord& record, int tableIndex) {
+    // Its failure reaches the caller as the write's own, without the table's record.
+    unlock();
+    withLutRecord(*this, [&] {
+        const int slot = tableIndex == 0 ? m_activeLutIndex : tableIndex;
+        if (tableOrderId == LookupTicks)
+            return;
+        if (!isTableText(tableOrderId))
+            throw CExceptions(GetText(498), ClassNameOf(*this), EXC_WHERE, 0);
+        const TRegisterSetMb reg = registerOf(FlowValues);
+        for (int f = 0; f < kLutFrames; ++f) {
+            drivers::TModbusExchange::TWrite write;
+            write.functionCode = 16;
+            write.address =
+                static_cast<std::uint16_t>(reg.registerAddress + kSlotSize * slot + kLutFrameRegisters * f);
+            write.count = kLutFrameRegisters;
+            write.castType = ctFloatList;
+            for (int k = 0; k < kLutFrameValues; ++k)
+                write.values.push_back(
+                    FloatToStr(record.values[static_cast<std::size_t>(kLutFrameValues * f + k)]));
+            write.waitBefore = kLutFrameWaitMs;
+            // Frames already written stay written; nothing is retried or rolled back.
+            if (!exchange().write(write))
+                throw CExceptions(GetText(497), ClassNameOf(*this), EXC_WHERE, 8);
+        }
+    });
 }
 
-void CDeviceDravo3::receiveLUTFromText(int, const std::string&, int) {
-    notAvailable("receiveLUTFromText");
+void CDeviceDravo3::receiveLUTFromText(int tableOrderId, const std::string& values, int tableIndex) {
+    TLutRecord record;
+    std::string rest = values;
+    for (std::size_t i = 0; i < record.values.size(); ++i) {
+        const std::size_t end = rest.find(';');
+        // The last number is often written without its ";": it is a value all the same.
+        std::string field = rest.substr(0, end);
+        rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
+        if (field == "NAN" || field == "-NaN" || field.empty())
+            field = "0";
+        record.values[i] = TextToFloat(field);
+    }
+    record.layout = kLutLayout;
+    receiveLUT(tableOrderId, record, tableIndex);
 }

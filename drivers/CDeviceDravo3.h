@@ -71,5 +71,4 @@ private:
     // The parameter's register; an id the map lacks is refused before anything is sent.
     TRegisterSetMb registerOf(int orderId) const;
     int castRegisterCount(int castType) const;
-    [[noreturn]] void notAvailable(const char* operation) const;
 };

@@ -32,7 +32,7 @@ public:
     double getValueAsFloat(int orderId, bool throwOnError) override {
         return Driver::getValueAsFloat(*this, orderId, throwOnError);
     }
-    void syncLutSelect() override { Driver::notAvailable(*this, "syncLutSelect"); }
+    void syncLutSelect() override { Driver::syncLutSelect(*this); }
     std::string getValueAsString(int orderId, bool throwOnError) override {
         return Driver::getValueAsString(*this, orderId, throwOnError);
     }
@@ -46,7 +46,9 @@ public:
         return Driver::getValueList(*this, orderId, throwOnError);
     }
     void saveSettings() override { Driver::saveSettings(*this); }
-    TLutRecord readLUT(int, int) override { Driver::notAvailable(*this, "readLUT"); }
+    TLutRecord readLUT(int tableOrderId, int tableIndex) override {
+        return Driver::readLUT(*this, tableOrderId, tableIndex);
+    }
     bool writeValue(int orderId, const std::string& value, bool /*unused*/) override {
         return Driver::writeValue(*this, orderId, value);
     }
@@ -54,11 +56,15 @@ public:
                        bool throwOnError) override {
         return Driver::writeRegister(*this, value, address, castType, throwOnError);
     }
-    void receiveLUT(int, const TLutRecord&, int) override { Driver::notAvailable(*this, "receiveLUT"); }
-    void receiveLUTFromText(int, const std::string&, int) override {
-        Driver::notAvailable(*this, "receiveLUTFromText");
+    void receiveLUT(int tableOrderId, const TLutRecord& record, int tableIndex) override {
+        Driver::receiveLUT(*this, tableOrderId, record, tableIndex);
     }
-    void writePidSets(TPidSets, TPidSets) override { Driver::notAvailable(*this, "writePidSets"); }
+    void receiveLUTFromText(int tableOrderId, const std::string& values, int tableIndex) override {
+        Driver::receiveLUTFromText(*this, tableOrderId, values, tableIndex);
+    }
+    void writePidSets(TPidSets flowSets, TPidSets pressureSets) override {
+        Driver::writePidSets(*this, flowSets, pressureSets);
+    }
     bool softReset() override { return Driver::softReset(*this); }
     int getDeviceType() override { return kDeviceType; }
     bool unlock() override { return Driver::unlock(*this); }

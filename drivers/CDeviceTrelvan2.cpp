@@ -12,7 +12,9 @@
 
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,15 @@ constexpr std::uint32_t kSettleMs = 500;
 constexpr const char* kImageLastAddress = "130E";
 // What a whole-set write leaves in the cache: not a value.
 constexpr const char* kInvalidated = "-999999";
+
+// The image: eight tables of 0x200 bytes from 0, parameters up to 1043, the checksum at 1044.
+constexpr std::size_t kTableBytes = 0x200;
+constexpr int kChecksumAddress = 0x1044;
+constexpr const char* kChecksumAddressText = "1044";
+constexpr const char* kTablesLastAddressText = "0FFF";
+// Point 255 of each table is the instrument's own; the table writer leaves it alone.
+constexpr int kTablePointsWritten = 255;
+constexpr int kImageChecksumId = 241;
 
 constexpr int kFirstTable = 229;
 constexpr int kLastTable = 236;
@@ -209,6 +220,54 @@ bool CDeviceTrelvan2::setMode(int mode) {
 
 bool CDeviceTrelvan2::readEeprom(std::uint8_t* image, const std::string& lastAddress) {
     return m_commands.readEeprom(image, lastAddress);
+}
+
+bool CDeviceTrelvan2::writeEeprom(std::uint8_t* image, const std::string& lastAddress) {
+    return m_commands.writeEeprom(image, lastAddress);
+}
+
+// ---------------------------------------------------------------- lookup tables
+
+std::uint16_t CDeviceTrelvan2::imageChecksum(const std::uint8_t* image) {
+    unsigned sum = 1;
+    for (int address = 0; address < kChecksumAddress; ++address)
+        sum += image[address];
+    return static_cast<std::uint16_t>(sum & 0xFFFF);
+}
+
+void CDeviceTrelvan2::writeLookupTables(const std::array<const TLutRecord*, 8>& tables) {
+    // Every value is looked at before the first line: one that cannot be two bytes would go out as
+    // other bytes and leave a corrupted table in the instrument.
+    for (std::size_t k = 0; k < tables.size(); ++k) {
+        if (!tables[k])
+            throw CExceptions(GetText(498) + " (table " + std::to_string(k) + " missing)", "CDeviceTrelvan2",
+                              EXC_WHERE, 0);
+        for (int p = 0; p < kTablePointsWritten; ++p) {
+            const float value = tables[k]->values[static_cast<std::size_t>(p)];
+            const double whole = std::trunc(static_cast<double>(value));
+            if (!std::isfinite(whole) || whole < -32768.0 || whole > 32767.0)
+                throw CExceptions(GetText(498) + " (table " + std::to_string(k) + ", " + std::to_string(p) +
+                                      ": " + FloatToStr(value) + ")",
+                                  "CDeviceTrelvan2", EXC_WHERE, 0);
+        }
+    }
+    if (!m_trelvanProtocol)
+        throw CExceptions("CDeviceTrelvan2::writeLookupTables: the instrument has no value protocol",
+                          "CDeviceTrelvan2", EXC_WHERE, 0);
+
+    // Read, stream and checksum belong together: no other line may come between them.
+    std::lock_guard lock(m_interface->transactionLock());
+    std::vector<std::uint8_t> image(CTrelvanCommands::kImageSize, 0);
+    // A bulk read cut short raises, so neither point 255 nor the checksum is ever built from zeros.
+    readEeprom(image.data(), kChecksumAddressText);
+    WaitMs(kSettleMs, false);
+    for (int p = 0; p < kTablePointsWritten; ++p)
+        for (std::size_t k = 0; k < tables.size(); ++k)
+            m_trelvanProtocol->writeValue(FloatToStr(tables[k]->values[static_cast<std::size_t>(p)]),
+                                          &image[k * kTableBytes + 2 * static_cast<std::size_t>(p)], ctInt16,
+                                          2);
+    writeEeprom(image.data(), kTablesLastAddressText);
+    setValueAsInt(kImageChecksumId, imageChecksum(image.data()), true);
 }
 
 // ---------------------------------------------------------------- reading

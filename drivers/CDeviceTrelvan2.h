@@ -11,6 +11,7 @@
 #include "drivers/CTrelvanCommands.h"
 #include "drivers/TTrelvanMem.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -73,6 +74,15 @@ public:
     virtual void unimplementedOperation(); // throws kNotImplemented
     // The bulk read of the image up to the last address (hexadecimal text); see CTrelvanCommands.
     virtual bool readEeprom(std::uint8_t* image, const std::string& lastAddress);
+    // The image's bytes 0 to the last address (hexadecimal text) as one raw stream; see CTrelvanCommands.
+    virtual bool writeEeprom(std::uint8_t* image, const std::string& lastAddress);
+
+    // Replaces points 0 to 254 of the eight tables (229 to 236, records in layout 2, table 0 first) in
+    // the instrument's image and stores the image's new checksum. Point 255 keeps what the instrument
+    // holds. A value that would not fit two bytes refuses the whole write before anything is sent.
+    void writeLookupTables(const std::array<const TLutRecord*, 8>& tables);
+    // 1 + the sum of image bytes 0 to 0x1043, modulo 65536.
+    static std::uint16_t imageChecksum(const std::uint8_t* image);
 
     // 1 while the program works with the instrument, 2 when it is switched off; true when the echo
     // started right.

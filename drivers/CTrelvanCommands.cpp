@@ -9,6 +9,7 @@
 #include "foundation/TextConversions.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/WaitAndAverage.h"
+#include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/ReplacementFile.h"
 #include "platform/TextCodec.h"
@@ -16,8 +17,10 @@
 
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -29,6 +32,13 @@ constexpr std::uint32_t kModeOnSettleMs = 2000;
 constexpr std::uint32_t kByteWaitMs = 70;
 constexpr std::uint32_t kWordWaitMs = 50;
 constexpr std::uint32_t kBulkWaitMs = 50;
+// Before a bulk write the instrument prepares its EEPROM for a long time; it takes each byte of the
+// stream in about 3 ms and needs a while after the last one before it closes with two bytes.
+constexpr std::uint32_t kBulkWriteWaitMs = 5000;
+constexpr std::uint32_t kBulkWriteEchoWaitMs = 15;
+constexpr auto kBulkWriteBytePause = std::chrono::milliseconds(3);
+constexpr unsigned kBulkWriteSettleMs = 400;
+constexpr std::uint8_t kRawByteTag = 1;
 
 // The reply to "RBEEPROM=" is the byte's two hex digits and CR LF; "GETFV" sends six places of tick
 // count and CR LF.
@@ -330,6 +340,32 @@ bool CTrelvanCommands::readEeprom(std::uint8_t* image, const std::string& lastAd
     if (dump.isOpen() && dump.write(dumpText(image, n + 3)))
         dump.commit();
 
+    port_.receive(kBulkTrailerLength, true, 0);
+    return true;
+}
+
+bool CTrelvanCommands::writeEeprom(const std::uint8_t* image, const std::string& lastAddress) {
+    const int n = HexTextToInt(lastAddress);
+    if (n < 0 || n + 1 > kImageSize)
+        throw CExceptions("CDeviceTrelvan2::writeEeprom: last address " + lastAddress +
+                              " lies outside the image",
+                          "CDeviceTrelvan2", EXC_WHERE, 0);
+
+    // The stream is one transfer: a line of another thread inside it would become image bytes.
+    std::lock_guard lock(port_.transactionLock());
+    port_.purge();
+    const int length = putCommandLine("WEEPROM=" + lastAddress);
+    port_.send(length, true, 0);
+    WaitMs(kBulkWriteWaitMs, false);
+    port_.receive(length, true, 0);
+    WaitMs(kBulkWriteEchoWaitMs, false);
+    for (int i = 0; i <= n; ++i) {
+        port_.sendBuffer()[0] = image[i];
+        port_.send(1, true, kRawByteTag);
+        // Measured on the steady clock from the byte's send, so no pause comes out short.
+        std::this_thread::sleep_until(platform::steadyNow() + kBulkWriteBytePause);
+    }
+    platform::sleepMs(kBulkWriteSettleMs);
     port_.receive(kBulkTrailerLength, true, 0);
     return true;
 }

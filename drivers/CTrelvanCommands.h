@@ -61,6 +61,10 @@ public:
     // kImageSize bytes; positions last + 1 and last + 2 become 0. Writes the dump. A reception short of
     // the image is a code-2 line fault: neither the image nor the dump is touched then.
     bool readEeprom(std::uint8_t* image, const std::string& lastAddress);
+    // Image bytes 0 to the last address (hexadecimal text, sent as it is) as a raw byte stream after
+    // the line "WEEPROM=": each byte alone, about 3 ms apart, all under the port's transaction lock.
+    // The echo and the two closing bytes are read, not judged. True.
+    bool writeEeprom(const std::uint8_t* image, const std::string& lastAddress);
 
     int ticksFailCount() const { return m_ticksFailCount; }
     void resetTicksFailCount() { m_ticksFailCount = 0; }

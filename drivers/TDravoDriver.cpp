@@ -7,6 +7,7 @@
 #include "drivers/CDeviceDravo6.h"
 #include "drivers/DeviceAccessCode.h"
 #include "drivers/DriverIdSets.h"
+#include "drivers/DriverWait.h"
 #include "foundation/CExceptions.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"
@@ -15,6 +16,7 @@
 #include "platform/Trace.h"
 #include "shell/IMainWindowServices.h"
 
+#include <cmath>
 #include <exception>
 
 namespace drivers {
@@ -34,6 +36,15 @@ constexpr unsigned kSoftResetWaitMs = 100;
 constexpr int kLongWriteWaitMs = 500;
 constexpr int kResetWriteWaitMs = 2000;
 constexpr int kWaitMsPerRegister = 32;
+
+// A table is 256 registers, moved in four blocks of 64; the records carry the layout of generation 4.
+constexpr int kLutBlocks = 4;
+constexpr int kLutBlockSize = 64;
+constexpr std::int32_t kLutLayout = 4;
+
+bool isTableId(int orderId) {
+    return orderId == LookupTicks || orderId == FlowTicks_0x4000 || orderId == FlowTicks_0xC000;
+}
 
 // Bits of FunctionsSelected (45) by function kind; kind 2 marks a controller.
 int functionBit(int kind) {
@@ -153,7 +164,7 @@ template <class Device> bool TDravoDriver<Device>::writeExchange(Device& d, cons
     request.address = write.address;
     request.count = write.count;
     request.castType = write.castType;
-    request.value = write.value;
+    request.values = write.values;
     request.waitBefore = write.waitMs;
     request.waitAfter = write.trailingWait ? kAfterWriteMs : 0;
     request.sendThrows = write.sendThrows;
@@ -327,7 +338,7 @@ bool TDravoDriver<Device>::setValue(Device& d, int orderId, const std::string& v
     write.address = reg.registerAddress;
     write.count = reg.registerCount;
     write.castType = reg.castType;
-    write.value = value;
+    write.values = {value};
     write.waitMs = static_cast<unsigned>(getWaitTime(d, orderId));
     write.sendThrows = throwOnError;
     // Nobody answers a broadcast.
@@ -374,7 +385,7 @@ bool TDravoDriver<Device>::writeRegister(Device& d, const std::string& value, st
     write.address = address;
     write.count = 1;
     write.castType = castType;
-    write.value = value;
+    write.values = {value};
     write.waitMs = kRegisterWriteWaitMs;
     write.sendThrows = throwOnError;
     write.receiveThrows = throwOnError;
@@ -393,7 +404,7 @@ bool TDravoDriver<Device>::setValueAtAddress(Device& d, const std::string& value
     write.address = address;
     write.count = castRegisterCount(d, castType);
     write.castType = castType;
-    write.value = value;
+    write.values = {value};
     write.waitMs = kRegisterWriteWaitMs;
     write.sendThrows = throwOnError;
     write.receiveThrows = d.m_slaveAddress == 0 ? false : throwOnError;
@@ -412,7 +423,7 @@ template <class Device> bool TDravoDriver<Device>::softReset(Device& d) {
     write.address = reg.registerAddress;
     write.count = reg.registerCount;
     write.castType = reg.castType;
-    write.value = "1";
+    write.values = {"1"};
     write.waitMs = kSoftResetWaitMs;
     write.sendThrows = false;
     write.receiveThrows = false;
@@ -459,10 +470,144 @@ template <class Device> void TDravoDriver<Device>::saveSettings(Device& d) {
     store.flush();
 }
 
-template <class Device> void TDravoDriver<Device>::notAvailable(const Device& d, const char* operation) {
-    throw CExceptions(std::string(generation().className) + "::" + operation +
-                          " is not available: lookup tables and PID sets are not transferred yet",
-                      ClassNameOf(d), std::string(generation().className), __LINE__, 0);
+// ---------------------------------------------------------------- lookup tables and PID sets
+
+template <class Device> void TDravoDriver<Device>::syncLutSelect(Device& d) {
+    const std::string selected = d.getValueAsString(LutSelect, true);
+    d.writeValue(LutAccess, selected, false);
+}
+
+template <class Device> void TDravoDriver<Device>::selectTable(Device& d, int tableIndex) {
+    if (tableIndex != 0)
+        d.setValueAsInt(LutAccess, tableIndex, true);
+    else
+        d.syncLutSelect();
+}
+
+template <class Device>
+void TDravoDriver<Device>::checkTableValues(const Device& d, const TLutRecord& record) {
+    // The list form sends each value cut to a whole number in one register; a value beyond 16 bits
+    // would arrive as another number and leave a corrupted table, so none of it goes out.
+    for (int i = 0; i < TLutRecord::kValueCount; ++i) {
+        const float value = record.values[static_cast<std::size_t>(i)];
+        const double whole = std::trunc(static_cast<double>(value));
+        if (std::isfinite(whole) && whole >= -32768.0 && whole <= 32767.0)
+            continue;
+        throw CExceptions(GetText(498) + " (" + std::to_string(i) + ": " + FloatToStr(value) + ")",
+                          ClassNameOf(d), std::string(generation().className), __LINE__, 0);
+    }
+}
+
+template <class Device>
+TLutRecord TDravoDriver<Device>::readLUT(Device& d, int tableOrderId, int tableIndex) {
+    const std::string className = ClassNameOf(d);
+    const std::string file(generation().className);
+    try {
+        selectTable(d, tableIndex);
+        if (!isTableId(tableOrderId))
+            throw CExceptions(GetText(492), className, file, __LINE__, 0);
+        const TRegisterSetMb reg = registerOf(d, tableOrderId);
+        TLutRecord record;
+        for (int block = 0; block < kLutBlocks; ++block) {
+            const auto address = static_cast<std::uint16_t>(reg.registerAddress + kLutBlockSize * block);
+            // Raised when unusable: a block that did not arrive must never read as zeros.
+            const auto texts = readRegisters(d, address, kLutBlockSize, ctInt16List, true);
+            for (int i = 0; i < kLutBlockSize; ++i)
+                record.values[static_cast<std::size_t>(kLutBlockSize * block + i)] =
+                    static_cast<float>(TextToInt(texts->at(static_cast<std::size_t>(i))));
+        }
+        record.layout = kLutLayout;
+        return record;
+    } catch (int) {
+        throw;
+    } catch (CExceptions& e) {
+        e.AddException(GetText(493), className, file, __LINE__, 0);
+        throw CExceptions(e);
+    } catch (const std::exception& e) {
+        throw CExceptions(GetText(493) + " " + e.what(), className, file, __LINE__, 0);
+    } catch (...) {
+        throw CExceptions(GetText(493) + GetText(481), className, file, __LINE__, 0);
+    }
+}
+
+template <class Device>
+void TDravoDriver<Device>::receiveLUT(Device& d, int tableOrderId, const TLutRecord& record, int tableIndex) {
+    const std::string className = ClassNameOf(d);
+    const std::string file(generation().className);
+    const std::string context = std::string(generation().className) + "::receiveLUT: " + GetText(516);
+    try {
+        checkTableValues(d, record);
+        selectTable(d, tableIndex);
+        if (!isTableId(tableOrderId))
+            throw CExceptions(GetText(498), className, file, __LINE__, 0);
+        const TRegisterSetMb reg = registerOf(d, tableOrderId);
+        for (int block = 0; block < kLutBlocks; ++block) {
+            TWrite write;
+            write.functionCode = 16;
+            write.address = static_cast<std::uint16_t>(reg.registerAddress + kLutBlockSize * block);
+            write.count = kLutBlockSize;
+            write.castType = ctInt16List;
+            for (int i = 0; i < kLutBlockSize; ++i)
+                write.values.push_back(
+                    FloatToStr(record.values[static_cast<std::size_t>(kLutBlockSize * block + i)]));
+            // The instrument stores the block before it answers.
+            write.waitMs = static_cast<unsigned>(d.getWaitTime(tableOrderId));
+            write.trailingWait = false;
+            // Blocks already written stay written; the caller decides whether to send the table again.
+            if (!writeExchange(d, write))
+                throw CExceptions(GetText(497), className, file, __LINE__, 8);
+            DriverWait(kAfterWriteMs);
+        }
+    } catch (int) {
+        throw;
+    } catch (CExceptions& e) {
+        e.AddException(context, className, file, __LINE__, 0);
+        throw CExceptions(e);
+    } catch (const std::exception& e) {
+        throw CExceptions(context + " " + e.what(), className, file, __LINE__, 0);
+    } catch (...) {
+        throw CExceptions(context + GetText(481), className, file, __LINE__, 0);
+    }
+}
+
+template <class Device>
+void TDravoDriver<Device>::receiveLUTFromText(Device& d, int tableOrderId, const std::string& values,
+                                              int tableIndex) {
+    TLutRecord record;
+    std::string rest = values;
+    for (std::size_t i = 0; i < record.values.size(); ++i) {
+        const std::size_t end = rest.find(';');
+        // The last number is often written without its ";": it is a value all the same.
+        record.values[i] = TextToFloat(rest.substr(0, end));
+        rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
+    }
+    record.layout = kLutLayout;
+    d.receiveLUT(tableOrderId, record, tableIndex);
+}
+
+template <class Device>
+void TDravoDriver<Device>::writePidSets(Device& d, const TPidSets& flowSets, const TPidSets& pressureSets) {
+    int saved = d.getValueAsInt(PidAccess, true);
+    for (int i = 0; i < static_cast<int>(flowSets.size()); ++i) {
+        const TPidSet& set = flowSets[static_cast<std::size_t>(i)];
+        d.setValueAsInt(PidAccess, i, true);
+        d.setValueAsInt(Kp, set.Kp, true);
+        d.setValueAsInt(Ki, set.Ki, true);
+        d.setValueAsInt(Kd, set.Kd, true);
+        d.setValueAsInt(N, set.N, true);
+    }
+    d.setValueAsInt(PidAccess, saved, true);
+
+    saved = d.getValueAsInt(Press_PIDAccess, true);
+    for (int i = 0; i < static_cast<int>(pressureSets.size()); ++i) {
+        const TPidSet& set = pressureSets[static_cast<std::size_t>(i)];
+        d.setValueAsInt(Press_PIDAccess, i, true);
+        d.setValueAsInt(Press_Kp, set.Kp, true);
+        d.setValueAsInt(Press_Ki, set.Ki, true);
+        d.setValueAsInt(Press_Kd, set.Kd, true);
+        d.setValueAsInt(Press_N, set.N, true);
+    }
+    d.setValueAsInt(Press_PIDAccess, saved, true);
 }
 
 template class TDravoDriver<CDeviceDravo4>;

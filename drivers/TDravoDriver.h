@@ -10,6 +10,8 @@
 // with exception 128 makes the port call the device's unlock inside the reception, which writes the
 // access code on the same line. Only a reply the port judges usable is decoded or cached.
 
+#include "devices/TLutRecord.h"
+#include "devices/TPidSet.h"
 #include "devices/TRegisterSetMb.h"
 #include "drivers/TDravoGeneration.h"
 #include "drivers/TModbusExchange.h"
@@ -58,8 +60,16 @@ public:
     static void saveSettings(Device& d);
     static int getWaitTime(const Device& d, int orderId);
 
-    // What is left to the lookup-table and PID-set transfer: throws a CExceptions saying so.
-    [[noreturn]] static void notAvailable(const Device& d, const char* operation);
+    // ---- lookup tables and PID sets
+    // One table of 55, 56 or 57, index 0 meaning the table the instrument has selected.
+    static TLutRecord readLUT(Device& d, int tableOrderId, int tableIndex);
+    static void receiveLUT(Device& d, int tableOrderId, const TLutRecord& record, int tableIndex);
+    // 256 numbers, each followed by ";"; a last one without it is taken all the same.
+    static void receiveLUTFromText(Device& d, int tableOrderId, const std::string& values, int tableIndex);
+    static void syncLutSelect(Device& d);
+    // Five flow sets through PidAccess, then five pressure sets through Press_PIDAccess; both access
+    // values are given back what they held.
+    static void writePidSets(Device& d, const TPidSets& flowSets, const TPidSets& pressureSets);
 
 private:
     struct TWrite {
@@ -67,7 +77,7 @@ private:
         std::uint16_t address = 0;
         int count = 0;
         int castType = 0;
-        std::string value;
+        std::vector<std::string> values;
         unsigned waitMs = 0;
         bool sendThrows = true;
         bool receiveThrows = true;
@@ -94,6 +104,10 @@ private:
     static std::string cachedText(const Device& d, int orderId);
     static void switchFlowRegister(Device& d, const std::string& value);
     static bool isPasswordAddress(const Device& d, std::uint16_t address);
+    // LutAccess := the index, or the instrument's own selection for index 0.
+    static void selectTable(Device& d, int tableIndex);
+    // Refuses the whole table when one value would not fit its signed 16-bit register.
+    static void checkTableValues(const Device& d, const TLutRecord& record);
 };
 
 } // namespace drivers

@@ -82,9 +82,9 @@ bool TModbusExchange::write(const TWrite& request) const {
     CInterface& line = port();
     const std::uint8_t tag = request.secret ? TComMonitor::kSecret : 0;
     std::lock_guard lock(line.transactionLock());
-    const int length =
-        protocol_->buildRequest(line.sendBuffer(), slaveAddress_, request.functionCode, request.address,
-                                request.count, {request.value}, request.castType);
+    const int length = protocol_->buildRequest(
+        line.sendBuffer(), slaveAddress_, request.functionCode, request.address, request.count,
+        request.values.empty() ? std::vector<std::string>{request.value} : request.values, request.castType);
     // A function-6 echo repeats the register's new contents, a function-16 echo the count.
     const std::uint8_t* frame = line.sendBuffer();
     const int echoed = request.functionCode == 6 ? (frame[4] << 8 | frame[5]) : request.count;

@@ -42,6 +42,8 @@ public:
         int count = 0;
         int castType = 0;
         std::string value;
+        // The list forms (ctFloatList, ctInt16List): one text per item, sent instead of `value`.
+        std::vector<std::string> values;
         unsigned waitBefore = 0;
         unsigned waitAfter = 0;
         bool sendThrows = true;

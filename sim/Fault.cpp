@@ -58,4 +58,10 @@ Fault Fault::wrongEcho(EchoField field, unsigned requests) {
     return f;
 }
 
+Fault Fault::after(unsigned requests) const {
+    Fault f = *this;
+    f.skipped = requests;
+    return f;
+}
+
 } // namespace sim

@@ -27,6 +27,8 @@ struct Fault {
     std::uint8_t exceptionCode = 0;
     std::vector<std::uint8_t> garbage;
     EchoField echoField = EchoField::CountOrValue;
+    // Requests of the slave that pass untouched before the fault starts to count.
+    unsigned skipped = 0;
 
     static Fault noReply(unsigned requests = 1);
     static Fault shortReply(unsigned bytes, unsigned requests = 1);
@@ -37,6 +39,10 @@ struct Fault {
     // The echo is framed with a valid CRC, so only its contents can give it away. Replies to reads
     // and exception replies pass unchanged (the request still counts).
     static Fault wrongEcho(EchoField field = EchoField::CountOrValue, unsigned requests = 1);
+
+    // The same fault, starting only after the slave's next `requests` requests: after(2) spoils the
+    // third one.
+    Fault after(unsigned requests) const;
 };
 
 } // namespace sim

@@ -140,6 +140,11 @@ SimBus::FaultPlan SimBus::takeFaults(std::uint8_t address) {
         return plan;
     std::vector<Fault> kept;
     for (auto& f : it->second) {
+        if (f.skipped > 0) {
+            --f.skipped;
+            kept.push_back(std::move(f));
+            continue;
+        }
         switch (f.kind) {
         case Fault::Kind::NoReply:
             plan.noReply = true;

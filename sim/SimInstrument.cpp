@@ -463,6 +463,59 @@ std::vector<std::uint16_t> SimInstrument::tableWords(int orderId, int table) con
     return words(*r);
 }
 
+std::vector<std::uint16_t> SimInstrument::bankedWords(int orderId, int bank) const {
+    std::lock_guard lock(mutex_);
+    const SimRegister* r = find(orderId);
+    if (!r)
+        return {};
+    if (generation_ == 3)
+        return tableWords(orderId, bank);
+    for (const Banked& group : banked_) {
+        std::size_t at = 0;
+        for (const auto& member : group.members) {
+            if (member.orderId != orderId) {
+                at += member.count;
+                continue;
+            }
+            if (bank == group.current)
+                return words(*r);
+            auto it = group.saved.find(bankKey(group, bank));
+            const auto& contents = it == group.saved.end() ? group.powerUp : it->second;
+            return {contents.begin() + long(at), contents.begin() + long(at + member.count)};
+        }
+    }
+    return words(*r);
+}
+
+void SimInstrument::setTableWords(int orderId, int table, const std::vector<std::uint16_t>& values) {
+    std::lock_guard lock(mutex_);
+    const SimRegister* r = find(orderId);
+    if (!r || values.size() > r->count)
+        return;
+    if (generation_ == 3) {
+        bank_->write(std::uint16_t(r->address + table * kGen3SlotSize), values);
+        return;
+    }
+    if (banked_.empty() || banked_.front().selectorId != LutAccess)
+        return;
+    Banked& tables = banked_.front();
+    if (table == tables.current) {
+        bank_->write(r->address, values);
+        return;
+    }
+    auto it = tables.saved.find(table);
+    if (it == tables.saved.end())
+        it = tables.saved.emplace(table, tables.powerUp).first;
+    std::size_t at = 0;
+    for (const auto& member : tables.members) {
+        if (member.orderId == orderId) {
+            std::copy(values.begin(), values.end(), it->second.begin() + long(at));
+            return;
+        }
+        at += member.count;
+    }
+}
+
 // ------------------------------------------------------------------------------------------------
 // Registers by order id
 

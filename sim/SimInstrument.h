@@ -52,6 +52,13 @@ public:
     std::optional<SimRegister> registerOf(int orderId) const;
     bool isLocked() const;
 
+    // What a banked register holds in the bank of one selector value, whichever bank is shown now:
+    // a table register (55 to 57) in table `bank` (generation 3: slot `bank`), a flow PID value in
+    // set `bank` of the table accessed now, a pressure PID value in set `bank`. Any other register
+    // as it is. Empty when the map lacks the id.
+    std::vector<std::uint16_t> bankedWords(int orderId, int bank) const;
+    // Puts words into a table register's table (generation 3: slot), shown now or stored.
+    void setTableWords(int orderId, int table, const std::vector<std::uint16_t>& words);
     // Generation 3: puts a text into a per-table ("#") register of one slot (0 to 4), as tests prepare
     // the tables an instrument holds. Throws std::invalid_argument for another generation, another
     // slot, an id that is no per-table register, or before the instrument is attached.

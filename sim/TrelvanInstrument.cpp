@@ -114,6 +114,16 @@ TrelvanInstrument::Answer TrelvanInstrument::answer(std::string_view line) {
     if (plan.wrongEcho)
         a.echo[0] = a.echo[0] == '?' ? '!' : '?';
     a.reply = plan.error ? kError : carryOut(line);
+    if (!plan.error && word == "WEEPROM") {
+        // The bulk write answers only after its byte stream.
+        const auto eq = line.find('=');
+        const auto last = eq == std::string_view::npos ? std::nullopt : parseHex(line.substr(eq + 1));
+        if (last && image_.contains(*last)) {
+            a.reply.clear();
+            a.rawBytes = *last + 1;
+            a.afterRaw = kCrLf;
+        }
+    }
     if (plan.flowText && !plan.error)
         a.reply = *plan.flowText + kCrLf;
     if (plan.noReply)

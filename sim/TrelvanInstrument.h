@@ -8,6 +8,8 @@
 //   WBEEPROM=a,b  stores byte b at a, "OK" CR LF
 //   GETFV         the tick count right-aligned in six characters, CR LF
 //   REEPROM=n     the image bytes 0 to n as they are, CR LF
+//   WEEPROM=n     nothing after the echo; the next n + 1 bytes on the line are raw image bytes for
+//                 addresses 0 to n, and CR LF follows the last of them (TrelvanLine does the rest)
 //   SETINTERFACE=..., SETMODE=m   nothing after the echo; in mode 2 the instrument shows no flow
 // Addresses are hexadecimal. A line it cannot carry out (an address outside the image, a byte above
 // FF, a command it does not know) gets "ERR" CR LF after the echo.
@@ -38,6 +40,10 @@ public:
         std::string echo;
         std::string reply; // bytes, binary for REEPROM=
         unsigned delayMs = 0;
+        // Raw bytes the line takes next, into the image from address 0, and what it sends after
+        // the last of them.
+        std::size_t rawBytes = 0;
+        std::string afterRaw;
     };
 
     static constexpr int kPowerUpMode = 1;
@@ -87,6 +93,10 @@ private:
         bool error = false;
         std::optional<std::string> flowText;
         unsigned delayMs = 0;
+        // Raw bytes the line takes next, into the image from address 0, and what it sends after
+        // the last of them.
+        std::size_t rawBytes = 0;
+        std::string afterRaw;
     };
 
     TrelvanInstrument(const TrelvanConfig& config, std::vector<SimRegister> registers, TrelvanImage image,

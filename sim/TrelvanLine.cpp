@@ -51,6 +51,8 @@ bool TrelvanLine::start(const platform::LineSettings& settings) {
     partial_.clear();
     partialStart_.reset();
     lines_.clear();
+    rawRemaining_ = 0;
+    afterRaw_.clear();
     if (!server_.start(settings, [this] { serve(); }))
         return fail(server_.lastError());
     std::lock_guard lock(mutex_);
@@ -81,9 +83,15 @@ std::vector<TrelvanLineEntry> TrelvanLine::lineLog() const {
     return log_;
 }
 
+std::vector<TrelvanRawByte> TrelvanLine::rawLog() const {
+    std::lock_guard lock(mutex_);
+    return rawLog_;
+}
+
 void TrelvanLine::clearLineLog() {
     std::lock_guard lock(mutex_);
     log_.clear();
+    rawLog_.clear();
 }
 
 void TrelvanLine::serve() {
@@ -109,6 +117,10 @@ void TrelvanLine::pump() {
             return;
         const auto now = Clock::now();
         for (ssize_t i = 0; i < n; ++i) {
+            if (rawRemaining_ > 0) {
+                takeRaw(static_cast<std::uint8_t>(buf[i]), now);
+                continue;
+            }
             if (!partialStart_)
                 partialStart_ = now;
             partial_ += buf[i];
@@ -131,7 +143,29 @@ void TrelvanLine::pump() {
     }
 }
 
+void TrelvanLine::takeRaw(std::uint8_t byte, Clock::time_point when) {
+    instrument_->writeImage(rawNext_++, {byte});
+    {
+        std::lock_guard lock(mutex_);
+        rawLog_.push_back({when, byte});
+    }
+    if (--rawRemaining_ > 0)
+        return;
+    Incoming end;
+    end.rawEnd = true;
+    end.text = afterRaw_;
+    end.firstByte = when;
+    end.end = when;
+    lines_.push_back(std::move(end));
+}
+
 void TrelvanLine::handle(const Incoming& line) {
+    if (line.rawEnd) {
+        traceText("raw stream complete, tx", line.text);
+        if (!line.text.empty())
+            send(line.text, Clock::now());
+        return;
+    }
     traceText("rx", line.text);
     {
         std::lock_guard lock(mutex_);
@@ -139,6 +173,12 @@ void TrelvanLine::handle(const Incoming& line) {
     }
     const TrelvanInstrument::Answer answer = instrument_->answer(line.text);
     const std::string bytes = answer.echo + answer.reply;
+    if (answer.rawBytes > 0) {
+        // From now on bytes are image bytes, also those arriving while the echo goes out.
+        rawRemaining_ = answer.rawBytes;
+        rawNext_ = 0;
+        afterRaw_ = answer.afterRaw;
+    }
     if (bytes.empty())
         return;
     // The instrument can only echo what has arrived: nothing goes back before the line's own

@@ -46,6 +46,9 @@ public:
 
     // Every line received, answered or not, oldest first.
     std::vector<TrelvanLineEntry> lineLog() const;
+    // Every raw byte of the bulk writes, oldest first; they are not lines and not in the line log.
+    std::vector<TrelvanRawByte> rawLog() const;
+    // Clears both logs.
     void clearLineLog();
 
 private:
@@ -54,11 +57,14 @@ private:
         Clock::time_point firstByte;
         Clock::time_point end;
         std::size_t length = 0; // bytes on the line, CR LF included
+        bool rawEnd = false;    // not a line: a bulk write's stream is complete, `text` goes back
     };
 
     void serve();
     // Reads what the master side has and cuts it into complete lines.
     void pump();
+    // One raw byte of a bulk write into the image; the last one queues what goes back after it.
+    void takeRaw(std::uint8_t byte, Clock::time_point when);
     void handle(const Incoming& line);
     void send(const std::string& bytes, Clock::time_point start);
     // False when the line is stopping. Keeps reading while it waits, so that lines arriving during
@@ -71,6 +77,7 @@ private:
     // instrument.
     mutable std::mutex mutex_;
     std::vector<TrelvanLineEntry> log_;
+    std::vector<TrelvanRawByte> rawLog_;
     std::string path_;
     std::string lastError_;
 
@@ -78,6 +85,10 @@ private:
     std::string partial_;
     std::optional<Clock::time_point> partialStart_;
     std::deque<Incoming> lines_;
+    // A bulk write in progress: raw bytes still due, the next image address, what follows them.
+    std::size_t rawRemaining_ = 0;
+    std::size_t rawNext_ = 0;
+    std::string afterRaw_;
     PtyServer server_;
 };
 

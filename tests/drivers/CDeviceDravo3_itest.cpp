@@ -283,18 +283,6 @@ TEST_F(Dravo3Driver, LutSelectReadsTheSlotInUseAndAWriteOnlySwitchesTheInstrumen
     EXPECT_EQ(driver->getValueAsString(52, true), "4");
 }
 
-TEST_F(Dravo3Driver, WholeTablesSayTheyAreNotTransferredYet) {
-    serve();
-    auto driver = make(1, true);
-    for (int id : {55, 56, 57, 96}) {
-        EXPECT_THROW(driver->getValueAsString(id, true), CExceptions) << id;
-        EXPECT_THROW(driver->setValue(id, "1;", true), CExceptions) << id;
-    }
-    EXPECT_THROW(driver->readLUT(55, 0), CExceptions);
-    EXPECT_THROW(driver->receiveLUT(55, TLutRecord{}, 0), CExceptions);
-    EXPECT_TRUE(log().empty());
-}
-
 // ---------------------------------------------------------------- unlock and waits
 
 TEST_F(Dravo3Driver, FunctionsSelectedIsReadAndWrittenOnlyAfterAnUnlock) {

@@ -608,17 +608,6 @@ TEST_F(DravoDriver, Generation6SavesItsSectionAlsoWhenTheInstrumentIsGone) {
 
 // ---------------------------------------------------------------- what is left to the table transfer
 
-TEST_F(DravoDriver, TableAndPidSetTransfersSayTheyAreNotAvailable) {
-    serve("4.4.12");
-    auto driver = make<CDeviceDravo4>(1, true);
-    EXPECT_THROW(driver->readLUT(55, 1), CExceptions);
-    EXPECT_THROW(driver->receiveLUT(55, TLutRecord{}, 1), CExceptions);
-    EXPECT_THROW(driver->receiveLUTFromText(55, "", 1), CExceptions);
-    EXPECT_THROW(driver->syncLutSelect(), CExceptions);
-    EXPECT_THROW(driver->writePidSets({}, {}), CExceptions);
-    EXPECT_TRUE(log().empty());
-}
-
 } // namespace
 
 namespace {
