@@ -46,7 +46,9 @@ public:
     bool isCommTimerEnabled() const override { return false; }
     void setCommTimerEnabled(bool) override {}
     void setDeviceGridRowCount(int) override {}
-    void setDeviceGridCell(int column, int row, const std::string& text) override { grid_[{column, row}] = text; }
+    void setDeviceGridCell(int column, int row, const std::string& text) override {
+        grid_[{column, row}] = text;
+    }
     void repaintDeviceGrid() override {}
     void SetStatusText(int, const std::string&) override {}
     void EnableSearchControls(bool) override {}
@@ -159,7 +161,8 @@ bool run(int instruments, int baud, double seconds, Result& result) {
         devices.list.clear();
         InstallMainWindow(nullptr);
         result.oursPerSecond = static_cast<double>(polls) / elapsed;
-        result.requestsPerPoll = polls ? static_cast<double>(requests.size()) / static_cast<double>(polls) : 0;
+        result.requestsPerPoll =
+            polls ? static_cast<double>(requests.size()) / static_cast<double>(polls) : 0;
     } // the drivers let go of the line before the master opens it
 
     if (requests.empty())
@@ -209,7 +212,8 @@ int main(int argc, char** argv) {
                 ok = run(instruments, baud, seconds, r);
             } catch (const CExceptions& chain) {
                 for (const CException& record : chain)
-                    std::fprintf(stderr, "%s: %s\n", record.getClassName().c_str(), record.getMessage().c_str());
+                    std::fprintf(stderr, "%s: %s\n", record.getClassName().c_str(),
+                                 record.getMessage().c_str());
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "%s\n", e.what());
             } catch (int code) {
@@ -220,11 +224,11 @@ int main(int argc, char** argv) {
                 ++failures;
                 continue;
             }
-            std::printf("%d instrument(s) at %6d baud: ours %.1f polls/s, libmodbus %.1f polls/s, ratio %.3f, "
-                        "%.2f requests/poll\n",
-                        instruments, baud, r.oursPerSecond, r.libmodbusPerSecond,
-                        r.libmodbusPerSecond > 0 ? r.oursPerSecond / r.libmodbusPerSecond : 0.0,
-                        r.requestsPerPoll);
+            std::printf(
+                "%d instrument(s) at %6d baud: ours %.1f polls/s, libmodbus %.1f polls/s, ratio %.3f, "
+                "%.2f requests/poll\n",
+                instruments, baud, r.oursPerSecond, r.libmodbusPerSecond,
+                r.libmodbusPerSecond > 0 ? r.oursPerSecond / r.libmodbusPerSecond : 0.0, r.requestsPerPoll);
             std::fflush(stdout);
         }
     }

@@ -32,8 +32,8 @@ const std::string kMeterSetpoint = "----";
 
 } // namespace
 
-CPollScheduler::CPollScheduler(CCommStateMachine& machine, IMainWindowServices& window, ICommDeviceList& devices,
-                               IPollView& view)
+CPollScheduler::CPollScheduler(CCommStateMachine& machine, IMainWindowServices& window,
+                               ICommDeviceList& devices, IPollView& view)
     : machine_(machine), window_(window), devices_(devices), view_(view) {}
 
 std::shared_ptr<CDeviceNew> CPollScheduler::deviceByName(const std::string& serial) const {
@@ -125,8 +125,8 @@ void CPollScheduler::pollSecondSeries(CDeviceNew& device, const std::string& ser
     const std::string flow = window_.deviceGridCell(kColFlow, row);
     if (flow != kNoValue) {
         const int decimals = precision_.GetDisplayPrecision(TextToDoubleSilent(flow));
-        view_.setOverviewText("txtDevTrelvanFlow",
-                              TrimTrailingZeros(CDisplayPrecision::OverviewText(precision_.FilteredFlow(), decimals)));
+        view_.setOverviewText("txtDevTrelvanFlow", TrimTrailingZeros(CDisplayPrecision::OverviewText(
+                                                       precision_.FilteredFlow(), decimals)));
     }
     view_.setOverviewText("txtDevTrelvanTotal", window_.deviceGridCell(kColTotal, row));
     view_.setOverviewText("txtDevTrelvanSerialNumber", window_.deviceGridCell(kColSerial, row));
@@ -169,7 +169,8 @@ void CPollScheduler::FillDeviceRow(const std::vector<std::string>& values, int d
         return;
     view_.setOverviewText("txtDeviceInformationSerialNumber", window_.deviceGridCell(kColSerial, selected));
     if (PressureMode) {
-        view_.setOverviewText("txtDeviceInformationSetpoint", meter ? kMeterSetpoint : view_.setpointFieldText());
+        view_.setOverviewText("txtDeviceInformationSetpoint",
+                              meter ? kMeterSetpoint : view_.setpointFieldText());
         const std::shared_ptr<CDeviceNew> shown = devices_.getSelectedDevice();
         const double pressure = shown ? shown->getValueAsFloat(Pressure, true) : 1.0;
         view_.setOverviewText("MemoDruckIstwert", FormatDecimal("0.###", pressure));

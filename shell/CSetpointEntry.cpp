@@ -34,8 +34,8 @@ struct HourglassScope {
 
 } // namespace
 
-CSetpointEntry::CSetpointEntry(IMainWindowServices& window, ICommDeviceList& devices, CInstrumentOwners& owners,
-                               ISetpointField& field)
+CSetpointEntry::CSetpointEntry(IMainWindowServices& window, ICommDeviceList& devices,
+                               CInstrumentOwners& owners, ISetpointField& field)
     : window_(window), devices_(devices), owners_(owners), field_(field) {}
 
 bool CSetpointEntry::SetpointEntryEnabled() const {

@@ -25,7 +25,8 @@ class TDeviceOverview : public QObject, public IPollView, public ISetpointField 
     Q_OBJECT
 public:
     // Builds its parts on the two sheets; the tab widget and the parameter frame are the window's.
-    TDeviceOverview(QWidget* deviceSheet, QWidget* trelvanSheet, QTabWidget* pages, TParameterFrame* parameterFrame);
+    TDeviceOverview(QWidget* deviceSheet, QWidget* trelvanSheet, QTabWidget* pages,
+                    TParameterFrame* parameterFrame);
     // The entry the controller group forwards to (made after this view, which is its field).
     void SetSetpointEntry(CSetpointEntry* setpoints);
 

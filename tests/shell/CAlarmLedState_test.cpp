@@ -17,8 +17,7 @@ TEST(AlarmLeds, EachBitOfTheAlarmWordLightsItsLedAndASteadyWordRepaintsNothing) 
     EXPECT_EQ(repaints.size(), 11u);
     EXPECT_TRUE(page.ShowAlarmLeds(0x021).empty());
     EXPECT_EQ(repaints.size(), 11u);
-    EXPECT_EQ(page.ShowAlarmLeds(0x421),
-              (std::vector<EAlarmLed>{EAlarmLed::JvLEDCurrentAlarm}));
+    EXPECT_EQ(page.ShowAlarmLeds(0x421), (std::vector<EAlarmLed>{EAlarmLed::JvLEDCurrentAlarm}));
 }
 
 TEST(AlarmLeds, FlowAlarmFlagsCountThePollsThatSawThemOnTheDevice) {

@@ -124,7 +124,8 @@ protected:
     }
 
     // A second-series instrument on a line of its own.
-    std::shared_ptr<CDeviceTrelvan2> serveTrelvan(std::uint32_t serial, std::map<int, std::string> values = {}) {
+    std::shared_ptr<CDeviceTrelvan2> serveTrelvan(std::uint32_t serial,
+                                                  std::map<int, std::string> values = {}) {
         sim::TrelvanConfig config;
         config.serial = serial;
         config.values = {{98, "10"}, {99, "2"}, {100, "1"}, {242, "7"}};
@@ -133,7 +134,8 @@ protected:
         sim::SimDeviceDb db(builtDatabase);
         sim::PlantSettings plant;
         plant.noise = 0.0;
-        auto line = std::make_unique<sim::TrelvanLine>(sim::TrelvanInstrument::create(config, db, clock, plant));
+        auto line =
+            std::make_unique<sim::TrelvanLine>(sim::TrelvanInstrument::create(config, db, clock, plant));
         platform::LineSettings lineSettings = sim::TrelvanLine::defaultSettings();
         lineSettings.baudRate = kTrelvanBaud;
         EXPECT_TRUE(line->start(lineSettings)) << line->lastError();

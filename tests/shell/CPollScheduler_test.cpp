@@ -68,7 +68,9 @@ public:
 
 class FakePollView : public IPollView {
 public:
-    void setOverviewText(const std::string& field, const std::string& text) override { overview[field] = text; }
+    void setOverviewText(const std::string& field, const std::string& text) override {
+        overview[field] = text;
+    }
     std::string setpointFieldText() const override { return setpointField; }
     void setPollingImageTag(int row) override { pollingTag = row; }
     bool alarmImageShown() const override { return alarmShown; }
@@ -220,7 +222,8 @@ TEST_F(PollSchedulerTest, AnEmptySecondSeriesReadShowsQuestionMarksAndLeavesTheO
     EXPECT_EQ(view.overview["txtDevTrelvanSerialNumber"], "100001");
 }
 
-TEST_F(PollSchedulerTest, InMediumFilterTheOverviewFlowIsTheMeanOfTheLastFivePollsAndANewSelectionRestartsIt) {
+TEST_F(PollSchedulerTest,
+       InMediumFilterTheOverviewFlowIsTheMeanOfTheLastFivePollsAndANewSelectionRestartsIt) {
     auto d = addDevices({6});
     poll.Precision().FilterMode = 1;
     for (int v : {1, 2, 3, 4, 5, 6, 7}) {
@@ -320,9 +323,15 @@ void raise(Fault fault) {
 TEST_F(PollSchedulerTest, EachFailureClassTakesItsPath) {
     using F = CPollScheduler::EFailure;
     const std::pair<Fault, F> cases[] = {
-        {Fault::LineFault, F::MissedPoll}, {Fault::Int10000, F::Off},        {Fault::Int10002, F::Off},
-        {Fault::ModbusException, F::Off},  {Fault::Code3, F::Off},           {Fault::Code0, F::Removal},
-        {Fault::Code6, F::Removal},        {Fault::StdException, F::Removal}, {Fault::Text, F::Removal},
+        {Fault::LineFault, F::MissedPoll},
+        {Fault::Int10000, F::Off},
+        {Fault::Int10002, F::Off},
+        {Fault::ModbusException, F::Off},
+        {Fault::Code3, F::Off},
+        {Fault::Code0, F::Removal},
+        {Fault::Code6, F::Removal},
+        {Fault::StdException, F::Removal},
+        {Fault::Text, F::Removal},
     };
     for (const auto& [fault, path] : cases) {
         F got = F::MissedPoll;
@@ -352,8 +361,8 @@ TEST_F(PollSchedulerTest, AnInstrumentThatStoppedAnsweringIsSwitchedOffWithOneBo
         Fault fault;
         int text;
     };
-    for (const Case c : {Case{2, Fault::Int10000, 739}, Case{6, Fault::Int10000, 638}, Case{2, Fault::Int10002, 638},
-                         Case{6, Fault::ModbusException, 638}}) {
+    for (const Case c : {Case{2, Fault::Int10000, 739}, Case{6, Fault::Int10000, 638},
+                         Case{2, Fault::Int10002, 638}, Case{6, Fault::ModbusException, 638}}) {
         devices.list.clear();
         screen.clear();
         view.pages.clear();

@@ -171,14 +171,15 @@ TEST_F(SetpointEntryTest, TheSpinStepFollowsTheEnteredDecimalsAndWrites) {
         std::uint16_t key;
         const char* after;
     };
-    for (const Case c : {Case{"1,25", 38, "1,26"}, Case{"7", 38, "8"}, Case{"7,", 40, "6"}, Case{"0,00001", 38, "0,00002"},
-                         Case{"5,5", 40, "5,4"}}) {
+    for (const Case c : {Case{"1,25", 38, "1,26"}, Case{"7", 38, "8"}, Case{"7,", 40, "6"},
+                         Case{"0,00001", 38, "0,00002"}, Case{"5,5", 40, "5,4"}}) {
         device->floatWrites.clear();
         field.value = c.before;
         entry.EditSollwertKeyUp(c.key);
         EXPECT_EQ(field.value, c.after) << c.before;
         ASSERT_EQ(device->floatWrites.size(), 1u) << c.before;
-        EXPECT_FLOAT_EQ(static_cast<float>(device->floatWrites[0].second), static_cast<float>(TextToDoubleSilent(c.after)));
+        EXPECT_FLOAT_EQ(static_cast<float>(device->floatWrites[0].second),
+                        static_cast<float>(TextToDoubleSilent(c.after)));
     }
     EXPECT_TRUE(screen.balloons().empty());
 }

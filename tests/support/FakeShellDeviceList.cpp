@@ -6,7 +6,8 @@ bool FakeShellDeviceList::removeDevice(const std::string& name, bool eraseSectio
     removed.emplace_back(name, eraseSection);
     if (onRemove)
         onRemove();
-    const auto it = std::find_if(list.begin(), list.end(), [&](const TDeviceListEntry& e) { return e.name == name; });
+    const auto it =
+        std::find_if(list.begin(), list.end(), [&](const TDeviceListEntry& e) { return e.name == name; });
     if (it == list.end())
         return false;
     list.erase(it);
