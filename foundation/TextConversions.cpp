@@ -4,6 +4,7 @@
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -273,6 +274,53 @@ std::string TrimTrailingZeros(const std::string& text) {
     while (end > sep + 1 && text[end - 1] == '0')
         --end;
     return text.substr(0, end == sep + 1 ? sep : end);
+}
+
+std::string FormatDecimal(const std::string& pattern, double value) {
+    if (pattern.empty() || pattern[0] != '0')
+        return "";
+    int required = 0;
+    int places = 0;
+    if (pattern.size() > 1) {
+        if (pattern[1] != '.' || pattern.size() == 2)
+            return "";
+        for (std::size_t i = 2; i < pattern.size(); ++i) {
+            if (pattern[i] == '0' && places == required)
+                ++required;
+            else if (pattern[i] != '#')
+                return "";
+            ++places;
+        }
+    }
+    if (!std::isfinite(value))
+        return FloatToStr(value);
+    std::string text = FloatToStrF(value, TFloatFormat::Fixed, 18, places);
+    const std::size_t sep = text.find(DecimalSeparator());
+    if (sep != std::string::npos) {
+        std::size_t end = text.size();
+        while (end > sep + 1 + static_cast<std::size_t>(required) && text[end - 1] == '0')
+            --end;
+        text.erase(end == sep + 1 ? sep : end);
+    }
+    // A small negative value rounded away shows as zero, not as "-0".
+    if (text.find_first_not_of("-0") == std::string::npos || text == "-0" ||
+        (text[0] == '-' && text.find_first_not_of(std::string("-0") + DecimalSeparator()) == std::string::npos))
+        text.erase(0, text[0] == '-' ? 1 : 0);
+    return text;
+}
+
+std::string ShortestFloatText(float value) {
+    // Whole digits are never cut into an exponent form: 100 stays "100", not "1E2".
+    const double magnitude = std::fabs(static_cast<double>(value));
+    const int wholeDigits = magnitude >= 1 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 1;
+    std::string text;
+    for (int digits = 1; digits <= 9; ++digits) {
+        text = FloatToStrF(value, TFloatFormat::General, std::min(18, std::max(digits, wholeDigits)), 0);
+        double back = 0;
+        if (TryStrToFloat(text, back) && static_cast<float>(back) == value)
+            return text;
+    }
+    return text;
 }
 
 std::string NormalizeDecimalSeparator(const std::string& text) {

@@ -49,6 +49,12 @@ std::string FormatVersionWord(std::uint16_t word);
 // must match the values; otherwise the text is returned as it is, so a translation with a stray "%s"
 // can never read past the arguments.
 std::string FormatIntegers(const std::string& format, const std::vector<long long>& values);
+// A decimal pattern of the form "0", "0.0##", "0.#", "0.##", "0.###": as many decimals as the pattern
+// has places, rounded, with trailing zeros dropped down to the places written "0"; the user's separator.
+// Any other pattern gives "".
+std::string FormatDecimal(const std::string& pattern, double value);
+// The shortest text (general format, the user's separator) that reads back as the same 32-bit float.
+std::string ShortestFloatText(float value);
 // "12.500" -> "12.5", "12.000" -> "12" (with the user's separator).
 std::string TrimTrailingZeros(const std::string& text);
 // Every "." becomes the user's separator.

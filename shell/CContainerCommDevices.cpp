@@ -37,3 +37,11 @@ void CContainerCommDevices::setSelectedDevice(const std::string& name) {
 std::shared_ptr<CDeviceNew> CContainerCommDevices::getSelectedDevice() const {
     return CDeviceContainer::getInstance()->getSelectedDevice();
 }
+
+std::shared_ptr<CDeviceNew> CContainerCommDevices::getDeviceByName(const std::string& name) const {
+    return CDeviceContainer::getInstance()->getDeviceByName(name);
+}
+
+bool CContainerCommDevices::setAllSetpointsZero() {
+    return CDeviceContainer::getInstance()->setAllSetpointsZero();
+}

@@ -13,4 +13,6 @@ public:
     bool removeDevice(const std::string& name, bool eraseSection) override;
     void setSelectedDevice(const std::string& name) override;
     std::shared_ptr<CDeviceNew> getSelectedDevice() const override;
+    std::shared_ptr<CDeviceNew> getDeviceByName(const std::string& name) const override;
+    bool setAllSetpointsZero() override;
 };

@@ -26,4 +26,13 @@ public:
     virtual bool removeDevice(const std::string& name, bool eraseSection) = 0;
     virtual void setSelectedDevice(const std::string& name) = 0;
     virtual std::shared_ptr<CDeviceNew> getSelectedDevice() const = 0;
+    // The driver of the entry of that serial-number text; none when it is not listed.
+    virtual std::shared_ptr<CDeviceNew> getDeviceByName(const std::string& name) const {
+        for (const TDeviceListEntry& entry : getDeviceList())
+            if (entry.name == name)
+                return entry.device;
+        return nullptr;
+    }
+    // Writes 0 to the flow set-point of every controller of the first series; false when none.
+    virtual bool setAllSetpointsZero() { return false; }
 };

@@ -21,6 +21,10 @@
 #include "shell/ui/TTarvoApplication.h"
 #include "shell/ui/TfConnection.h"
 #include "shell/CInstrumentOwners.h"
+#include "shell/CPollScheduler.h"
+#include "shell/CSetpointEntry.h"
+#include "shell/ui/TDeviceOverview.h"
+#include "devices/CDeviceNew.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -61,6 +65,21 @@ TfrmMain::TfrmMain(QWidget* owner)
         ShowTabs(set);
         pcCtrl->setCurrentIndex(page);
     };
+    comm_->hooks.PollStep = [this] {
+        if (!poll_)
+            return;
+        // The controller group follows the shown instrument (also one the start-up restore selected).
+        const std::shared_ptr<CDeviceNew> shown = commDevices_.getSelectedDevice();
+        if (shown.get() != overviewDevice_) {
+            overviewDevice_ = shown.get();
+            overview_->SelectionChanged(shown.get());
+        }
+        poll_->doStatePolling();
+    };
+    comm_->hooks.ClearValueFilter = [this] {
+        if (poll_)
+            poll_->ClearValueFilter();
+    };
     buildForm();
     if (TTarvoApplication* app = TTarvoApplication::Instance())
         previousHandler_ = app->SetExceptionHandler(
@@ -80,6 +99,9 @@ TfrmMain::TfrmMain(QWidget* owner)
 TfrmMain::~TfrmMain() {
     if (!destroyed_)
         FormDestroy();
+    // The overview outlives this body (a child of its sheet); its entry does not.
+    if (overview_)
+        overview_->SetSetpointEntry(nullptr);
     if (TTarvoApplication* app = TTarvoApplication::Instance())
         app->SetExceptionHandler(std::move(previousHandler_));
     delete JustierFrame;
@@ -263,6 +285,15 @@ void TfrmMain::myFormCreate() {
     platform::trace("Erstelle ParameterFrame");
     ParameterFrame = new TParameterFrame(sheets_[tsParameter]);
     placeFrame(ParameterFrame, tsParameter);
+    overview_ = new TDeviceOverview(sheets_[tsDevice], sheets_[tsDeviceTrelvan], pcCtrl, ParameterFrame);
+    poll_ = std::make_unique<CPollScheduler>(*comm_, *this, commDevices_, *overview_);
+    poll_->Precision().FilterMode = settings_.FilterMode;
+    setpoints_ = std::make_unique<CSetpointEntry>(*this, commDevices_, CInstrumentOwners::Instance(), *overview_);
+    setpoints_->RefreshDeviceGrid = [this] {
+        if (comm_->hooks.RefreshDeviceGrid)
+            comm_->hooks.RefreshDeviceGrid();
+    };
+    overview_->SetSetpointEntry(setpoints_.get());
     platform::trace("Erstelle MixerFrame");
     MixerFrame = new TMixFrame(sheets_[tsMixer]);
     placeFrame(MixerFrame, tsMixer);

@@ -33,6 +33,9 @@ class TLUTBaseFrame;
 class TMixFrame;
 class TfConnection;
 class TParameterFrame;
+class CPollScheduler;
+class CSetpointEntry;
+class TDeviceOverview;
 
 class TfrmMain : public QMainWindow, public IMainWindowServices {
     Q_OBJECT
@@ -106,6 +109,9 @@ public:
     void btnSearchStartClick() { comm_->btnSearchStartClick(); }
     void btnConfigComClick();
     CCommStateMachine& CommStates() { return *comm_; }
+    CPollScheduler* PollScheduler() { return poll_.get(); }
+    CSetpointEntry* SetpointEntry() { return setpoints_.get(); }
+    TDeviceOverview* Overview() { return overview_; }
 
     // Parts the tests look at.
     QPushButton* btnSearchStart = nullptr;
@@ -156,6 +162,10 @@ private:
     std::function<void(QObject*, const std::exception&)> previousHandler_;
     CContainerCommDevices commDevices_;
     std::unique_ptr<CCommStateMachine> comm_;
+    TDeviceOverview* overview_ = nullptr;
+    std::unique_ptr<CPollScheduler> poll_;
+    std::unique_ptr<CSetpointEntry> setpoints_;
+    const CDeviceNew* overviewDevice_ = nullptr;
     int PolledRow = 1;
     bool shownOnce_ = false;
     bool destroyed_ = false;

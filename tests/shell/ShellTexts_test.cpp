@@ -8,7 +8,8 @@ TEST(ShellTexts, EveryTextTheShellShowsExistsInGermanAndEnglish) {
     const std::string table = ProgramTextTable();
     const int numbers[] = {1,   2,   3,   4,   5,   6,   7,   15, 16, 17,   25,  33,  34,  35,  36,  37,  38,  39,  40,
                            41,  42,  43,  44,  52,  55,  57,  58,  76,  91,  102, 103, 104, 111, 112, 113, 114, 120, 121, 123, 124, 172, 360, 433, 434, 435, 436, 437, 438, 439, 440, 441, 442, 443, 619, 620, 723, 724, 725, 726, 757,
-                           125, 156, 163, 164, 218, 219, 220, 425, 444, 481, 596, 771, 772, 1058};
+                           125, 156, 163, 164, 218, 219, 220, 425, 444, 481, 596, 771, 772, 1058,
+                           23, 105, 106, 115, 116, 117, 118, 119, 615, 616, 621, 638, 641, 739, 1104};
     for (const char* code : {"DE", "EN"}) {
         TempProgramFolder program;
         InstallProgramTextTable(program, table);

@@ -1,0 +1,236 @@
+// Polling throughput against the simulator: our polling step back to back (no timer) on one pty with 1
+// and 4 generation-6 instruments at 19200 and 115200 baud, then a libmodbus RTU master replaying the
+// same requests from the simulator's request log for the same time. The simulator paces its replies
+// at the line speed and the drivers keep their fixed waits, so the ratio shows what those waits and
+// our framing cost against a bare master on the same line.
+//
+// Usage: bench_polling [seconds per run, default 3]
+
+#include "comm/CInterfaceSettings.h"
+#include "drivers/CDeviceDravo6.h"
+#include "foundation/CExceptions.h"
+#include "platform/Folders.h"
+#include "shell/CCommStateMachine.h"
+#include "shell/CInstrumentOwners.h"
+#include "shell/CPollScheduler.h"
+#include "shell/ICommDeviceList.h"
+#include "shell/IMainWindowServices.h"
+#include "shell/IPollView.h"
+#include "sim/BusDescription.h"
+#include "sim/SimBus.h"
+#include "sim/SimClock.h"
+
+#include <modbus.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The grid and nothing else of a main window.
+class BenchWindow : public IMainWindowServices {
+public:
+    platform::IniFile& settingsStore() override { return settings_; }
+    std::string comPortText() const override { return ""; }
+    int findComPort(const std::string&) const override { return -1; }
+    void selectComPort(int) override {}
+    void setComPortText(const std::string&) override {}
+    bool isCommTimerEnabled() const override { return false; }
+    void setCommTimerEnabled(bool) override {}
+    void setDeviceGridRowCount(int) override {}
+    void setDeviceGridCell(int column, int row, const std::string& text) override {
+        grid_[{column, row}] = text;
+    }
+    void repaintDeviceGrid() override {}
+    void SetStatusText(int, const std::string&) override {}
+    void EnableSearchControls(bool) override {}
+    void btnSearchEndClick() override {}
+    bool CheckSerialNumberReadback(int, const std::string&, CDeviceNew*) override { return false; }
+    void LoadDeviceGrid() override {}
+    void SaveSettings() override {}
+    std::string GetExternalReferenceFile() const override { return ""; }
+    void SetExternalReferenceFile(const std::string&) override {}
+    int SetCommState(int) override { return 0; }
+    int GetCommState() const override { return 3; }
+    std::string deviceGridCell(int column, int row) const override {
+        const auto it = grid_.find({column, row});
+        return it == grid_.end() ? std::string() : it->second;
+    }
+    int deviceGridCurrentRow() const override { return 1; }
+    void setDeviceGridCurrentRow(int) override {}
+    void SetTabSheetVisible(int, bool) override {}
+    bool isSerialMonitorChecked() const override { return false; }
+    void setSerialMonitorChecked(bool) override {}
+    TDocRefDeviceList* referenceDeviceList() override { return nullptr; }
+    void ShowReferenceDeviceListWindow() override {}
+
+private:
+    platform::IniFile settings_;
+    std::map<std::pair<int, int>, std::string> grid_;
+};
+
+class BenchDevices : public ICommDeviceList {
+public:
+    bool restoreDevices() override { return false; }
+    bool scanBus(const CInterfaceSettings&, int, bool) override { return false; }
+    void stopScan() override {}
+    bool isScanning() const override { return false; }
+    std::vector<TDeviceListEntry> getScanResults() const override { return {}; }
+    std::vector<TDeviceListEntry> getDeviceList() const override { return list; }
+    bool removeDevice(const std::string&, bool) override { return false; }
+    void setSelectedDevice(const std::string&) override {}
+    std::shared_ptr<CDeviceNew> getSelectedDevice() const override { return list.front().device; }
+    std::vector<TDeviceListEntry> list;
+};
+
+class BenchView : public IPollView {
+public:
+    void setOverviewText(const std::string&, const std::string&) override {}
+    std::string setpointFieldText() const override { return ""; }
+    void setPollingImageTag(int) override {}
+    bool alarmImageShown() const override { return false; }
+    void showAlarmImage(bool) override {}
+    void setParameterTabImage(int) override {}
+    CAlarmLedState* alarmPage() override { return nullptr; }
+    void showPage(int) override {}
+};
+
+struct Result {
+    double oursPerSecond = 0;
+    double libmodbusPerSecond = 0;
+    double requestsPerPoll = 0;
+};
+
+bool run(int instruments, int baud, double seconds, Result& result) {
+    sim::SimBus bus;
+    sim::BusDescription description;
+    for (int a = 1; a <= instruments; ++a) {
+        sim::InstrumentConfig config;
+        config.address = static_cast<std::uint8_t>(a);
+        config.serial = static_cast<std::uint32_t>(100000 + a);
+        description.instruments.push_back(config);
+    }
+    const auto simulated = description.build(bus, platform::resourcesFolder() / "DeviceDB.sqlite",
+                                             std::make_shared<sim::RealTimeClock>());
+    sim::BusSettings line;
+    line.line.baudRate = static_cast<unsigned>(baud);
+    if (!bus.start(line)) {
+        std::fprintf(stderr, "simulator: %s\n", bus.lastError().c_str());
+        return false;
+    }
+
+    std::size_t polls = 0;
+    std::vector<sim::ModbusRequest> requests;
+    {
+        BenchWindow window;
+        // The drivers and the program state read their settings through the window.
+        InstallMainWindow(&window);
+        BenchDevices devices;
+        CInstrumentOwners owners;
+        CCommStateMachine machine(window, devices, owners);
+        BenchView view;
+        CInterfaceSettings settings(bus.path());
+        settings.baudRate = baud;
+        for (int a = 1; a <= instruments; ++a) {
+            auto device = std::make_shared<CDeviceDravo6>(a, settings, false);
+            device->setDeviceIsOn(true);
+            const std::string name = std::to_string(100000 + a);
+            devices.list.push_back({name, a, 6, true, device});
+            window.setDeviceGridCell(2, a, name);
+        }
+        CPollScheduler poll(machine, window, devices, view);
+        machine.PolledRow = 0;
+        machine.SelectedRow = 1;
+        bus.clearRequestLog();
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        const auto start = Clock::now();
+        while (Clock::now() < end) {
+            if (poll.doStatePolling())
+                ++polls;
+        }
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        requests = bus.requestLog();
+        devices.list.clear();
+        InstallMainWindow(nullptr);
+        result.oursPerSecond = static_cast<double>(polls) / elapsed;
+        result.requestsPerPoll =
+            polls ? static_cast<double>(requests.size()) / static_cast<double>(polls) : 0;
+    } // the drivers let go of the line before the master opens it
+
+    if (requests.empty())
+        return false;
+    modbus_t* master = modbus_new_rtu(bus.path().c_str(), baud, 'N', 8, 2);
+    if (!master || modbus_connect(master) != 0) {
+        std::fprintf(stderr, "libmodbus: %s\n", modbus_strerror(errno));
+        if (master)
+            modbus_free(master);
+        return false;
+    }
+    modbus_set_response_timeout(master, 1, 0);
+    std::uint16_t registers[128];
+    std::size_t replayed = 0;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    const auto start = Clock::now();
+    while (Clock::now() < end) {
+        const sim::ModbusRequest& r = requests[replayed % requests.size()];
+        modbus_set_slave(master, r.slave);
+        const int count = std::min<int>(r.count, 125);
+        if (r.function == 4)
+            modbus_read_input_registers(master, r.start, count, registers);
+        else
+            modbus_read_registers(master, r.start, count, registers);
+        ++replayed;
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    modbus_close(master);
+    modbus_free(master);
+    bus.stop();
+    result.libmodbusPerSecond = static_cast<double>(replayed) / result.requestsPerPoll / elapsed;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+    // The drivers find the device database below the working folder, as the program does beside itself.
+    std::filesystem::current_path(platform::executableFolder());
+    int failures = 0;
+    for (int baud : {19200, 115200}) {
+        for (int instruments : {1, 4}) {
+            Result r;
+            bool ok = false;
+            try {
+                ok = run(instruments, baud, seconds, r);
+            } catch (const CExceptions& chain) {
+                for (const CException& record : chain)
+                    std::fprintf(stderr, "%s: %s\n", record.getClassName().c_str(),
+                                 record.getMessage().c_str());
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+            } catch (int code) {
+                std::fprintf(stderr, "line code %d\n", code);
+            }
+            if (!ok) {
+                std::printf("%d instrument(s) at %d baud: failed\n", instruments, baud);
+                ++failures;
+                continue;
+            }
+            std::printf(
+                "%d instrument(s) at %6d baud: ours %.1f polls/s, libmodbus %.1f polls/s, ratio %.3f, "
+                "%.2f requests/poll\n",
+                instruments, baud, r.oursPerSecond, r.libmodbusPerSecond,
+                r.libmodbusPerSecond > 0 ? r.oursPerSecond / r.libmodbusPerSecond : 0.0, r.requestsPerPoll);
+            std::fflush(stdout);
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}

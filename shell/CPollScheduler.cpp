@@ -1,0 +1,233 @@
+#include "shell/CPollScheduler.h"
+
+#include "devices/CDeviceNew.h"
+#include "devices/enumCastType.h"
+#include "devices/enumOrderID.h"
+#include "foundation/CExceptions.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
+#include "shell/CAlarmLedState.h"
+#include "shell/CCommStateMachine.h"
+#include "shell/ICommDeviceList.h"
+#include "shell/IMainWindowServices.h"
+#include "shell/IPollView.h"
+
+#include <exception>
+
+namespace {
+
+// The first series answers flow, temperature, totaliser and set-point in one composite record.
+constexpr int kLiveRecord = 503;
+constexpr int kControllerFunction = 2;
+constexpr int kColOn = 0;
+constexpr int kColSerial = 2;
+constexpr int kColFlow = 5;
+constexpr int kColSetpoint = 6;
+constexpr int kColTemperature = 8;
+constexpr int kColTotal = 10;
+
+const std::string kNoValue = "????";
+const std::string kMeterSetpoint = "----";
+
+} // namespace
+
+CPollScheduler::CPollScheduler(CCommStateMachine& machine, IMainWindowServices& window,
+                               ICommDeviceList& devices, IPollView& view)
+    : machine_(machine), window_(window), devices_(devices), view_(view) {}
+
+std::shared_ptr<CDeviceNew> CPollScheduler::deviceByName(const std::string& serial) const {
+    return devices_.getDeviceByName(serial);
+}
+
+void CPollScheduler::toggleOnMark(int row) {
+    window_.setDeviceGridCell(kColOn, row, window_.deviceGridCell(kColOn, row) == "on-" ? "on " : "on-");
+}
+
+bool CPollScheduler::doStatePolling() {
+    int& row = machine_.PolledRow;
+    ++row;
+    // The grid's data rows are filled without gaps: those with a serial-number text.
+    int rows = 0;
+    while (!window_.deviceGridCell(kColSerial, rows + 1).empty())
+        ++rows;
+    if (row > rows)
+        row = 1;
+    const std::string serial = window_.deviceGridCell(kColSerial, row);
+    if (serial.empty())
+        return false;
+    const std::shared_ptr<CDeviceNew> device = deviceByName(serial);
+    if (!device || !device->getDeviceIsOn())
+        return false;
+    try {
+        switch (device->getType()) {
+        case 2:
+            pollSecondSeries(*device, serial);
+            break;
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+            pollFirstSeries(*device);
+            break;
+        default:
+            break;
+        }
+        return true;
+    } catch (...) {
+        int code = 0;
+        switch (ClassifyCurrentException(&code)) {
+        case EFailure::MissedPoll:
+            // The row keeps its last values; the port counts the fault toward its limit.
+            return false;
+        case EFailure::Off:
+            switchOff(*device, serial, code);
+            return false;
+        case EFailure::Removal:
+            removeFailed(*device, serial);
+            return false;
+        }
+    }
+    return false;
+}
+
+CPollScheduler::EFailure CPollScheduler::ClassifyCurrentException(int* integerCode) {
+    try {
+        throw;
+    } catch (int code) {
+        if (integerCode)
+            *integerCode = code;
+        return EFailure::Off;
+    } catch (const CExceptions& chain) {
+        if (chain.isLineFault())
+            return EFailure::MissedPoll;
+        // A well-formed refusal (Modbus exception reply, code 2) or a second-series instrument that
+        // gives up (code 3) is an instrument that does not answer our requests.
+        const int code = chain.empty() ? 0 : chain.getFirst().getCode();
+        return code == 2 || code == 3 ? EFailure::Off : EFailure::Removal;
+    } catch (...) {
+        return EFailure::Removal;
+    }
+}
+
+void CPollScheduler::pollSecondSeries(CDeviceNew& device, const std::string& serial) {
+    const int row = machine_.PolledRow;
+    // Counted per instrument: one counter for all of them would never read the second one.
+    int& visits = secondSeriesVisits_[serial];
+    ++visits;
+    if (visits % 2 == 0)
+        return;
+    const std::string text = device.getValueAsString(FlowIst, true);
+    window_.setDeviceGridCell(kColFlow, row, text.empty() ? kNoValue : text);
+    toggleOnMark(row);
+    if (row != window_.deviceGridCurrentRow())
+        return;
+    const std::string flow = window_.deviceGridCell(kColFlow, row);
+    if (flow != kNoValue) {
+        const int decimals = precision_.GetDisplayPrecision(TextToDoubleSilent(flow));
+        view_.setOverviewText("txtDevTrelvanFlow", TrimTrailingZeros(CDisplayPrecision::OverviewText(
+                                                       precision_.FilteredFlow(), decimals)));
+    }
+    view_.setOverviewText("txtDevTrelvanTotal", window_.deviceGridCell(kColTotal, row));
+    view_.setOverviewText("txtDevTrelvanSerialNumber", window_.deviceGridCell(kColSerial, row));
+    view_.setOverviewText("txtDevTrelvanSetpoint", window_.deviceGridCell(kColSetpoint, row));
+}
+
+void CPollScheduler::pollFirstSeries(CDeviceNew& device) {
+    const int row = machine_.PolledRow;
+    const std::vector<std::string> values = device.getValueList(kLiveRecord, true);
+    const double value = values.empty() ? 0.0 : TextToDoubleSilent(values[0]);
+    int decimals = 3;
+    if (row == machine_.SelectedRow)
+        decimals = precision_.GetDisplayPrecision(value);
+    const std::string flowText =
+        FormatDecimal(device.getCastType(FlowIst) == ctUInt32 ? "0" : "0.0##", value);
+    FillDeviceRow(values, decimals, flowText);
+    UpdateAlarms(device, row);
+}
+
+void CPollScheduler::FillDeviceRow(const std::vector<std::string>& values, int decimals,
+                                   const std::string& flowText) {
+    const int row = machine_.PolledRow;
+    const int selected = machine_.SelectedRow;
+    view_.setPollingImageTag(row);
+    toggleOnMark(row);
+    const bool meter = window_.deviceGridCell(kColSetpoint, row) == kMeterSetpoint;
+    window_.setDeviceGridCell(kColFlow, row, flowText);
+    if (values.size() < 4) {
+        window_.setDeviceGridCell(kColTemperature, row, kNoValue);
+        window_.setDeviceGridCell(kColTotal, row, kNoValue);
+        if (!meter)
+            window_.setDeviceGridCell(kColSetpoint, row, kNoValue);
+        return;
+    }
+    window_.setDeviceGridCell(kColTemperature, row, FormatDecimal("0.#", TextToFloatSilent(values[1])));
+    window_.setDeviceGridCell(kColTotal, row, FormatDecimal("0.##", TextToFloatSilent(values[2])));
+    if (!meter)
+        window_.setDeviceGridCell(kColSetpoint, row, FormatDecimal("0.###", TextToFloatSilent(values[3])));
+    if (row != selected)
+        return;
+    view_.setOverviewText("txtDeviceInformationSerialNumber", window_.deviceGridCell(kColSerial, selected));
+    if (PressureMode) {
+        view_.setOverviewText("txtDeviceInformationSetpoint",
+                              meter ? kMeterSetpoint : view_.setpointFieldText());
+        const std::shared_ptr<CDeviceNew> shown = devices_.getSelectedDevice();
+        const double pressure = shown ? shown->getValueAsFloat(Pressure, true) : 1.0;
+        view_.setOverviewText("MemoDruckIstwert", FormatDecimal("0.###", pressure));
+    } else {
+        view_.setOverviewText("txtDeviceInformationSetpoint",
+                              meter ? kMeterSetpoint : FormatDecimal("0.###", TextToFloatSilent(values[3])));
+    }
+    view_.setOverviewText("txtDeviceInformationFlow",
+                          CDisplayPrecision::OverviewText(precision_.FilteredFlow(), decimals));
+    view_.setOverviewText("txtDeviceInformationTotal", window_.deviceGridCell(kColTotal, selected));
+}
+
+void CPollScheduler::UpdateAlarms(CDeviceNew& device, int row) {
+    lastAlarmWord_ = device.getValueAsInt(HardwareError, true);
+    const int mask = device.isFunctionAvailable(kControllerFunction) ? 0x7FF : 0x1E0;
+    const bool active = (lastAlarmWord_ & mask) != 0;
+    device.setAlarmActive(active);
+    if (row != machine_.SelectedRow)
+        return;
+    if (active && !view_.alarmImageShown()) {
+        view_.showAlarmImage(true);
+        view_.setParameterTabImage(0);
+    } else if (!active && view_.alarmImageShown()) {
+        view_.showAlarmImage(false);
+        view_.setParameterTabImage(-1);
+    }
+    if (CAlarmLedState* page = view_.alarmPage()) {
+        page->ShowAlarmLeds(lastAlarmWord_);
+        lastAlarmFlags_ = device.getValueAsInt(Alarm, true);
+        page->CountFlowAlarms(lastAlarmFlags_, device);
+    }
+}
+
+void CPollScheduler::switchOff(CDeviceNew& device, const std::string& serial, int integerCode) {
+    const int row = machine_.PolledRow;
+    device.setDeviceIsOn(false);
+    window_.repaintDeviceGrid();
+    window_.setDeviceGridCell(kColOn, row, "off");
+    window_.setDeviceGridCell(kColFlow, row, "timeout");
+    const int reason = integerCode == 10000 && device.getDeviceType() == 2 ? 739 : 638;
+    Screen().messageBox(GetText(reason) + "\n" + GetText(25) + " " + serial, GetText(641), MsgButtons::Ok,
+                        MsgIcon::Warning);
+    view_.showPage(1);
+}
+
+void CPollScheduler::removeFailed(CDeviceNew& device, const std::string& serial) {
+    // The user is asked before anything goes; meanwhile the device stays switched off, so the rows
+    // polled in between do not meet it again.
+    device.setDeviceIsOn(false);
+    window_.repaintDeviceGrid();
+    const MsgResult answer = Screen().messageBox(GetText(115) + serial + GetText(116) + "\n", GetText(117),
+                                                 MsgButtons::OkCancel, MsgIcon::Question, MsgResult::Ok);
+    if (answer == MsgResult::Cancel)
+        Screen().messageBox(GetText(118), GetText(119), MsgButtons::Ok, MsgIcon::Information);
+    devices_.removeDevice(serial, true);
+    machine_.ClearDeviceGrid();
+    machine_.FillDeviceGrid();
+    view_.showPage(1);
+    window_.EnableSearchControls(true);
+}

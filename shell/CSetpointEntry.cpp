@@ -1,0 +1,184 @@
+#include "shell/CSetpointEntry.h"
+
+#include "devices/CDeviceNew.h"
+#include "devices/enumOrderID.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/NumberRoutines.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
+#include "shell/CInstrumentOwners.h"
+#include "shell/ICommDeviceList.h"
+#include "shell/IMainWindowServices.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kStatePolling = 3;
+constexpr int kStateIdle = 8;
+constexpr std::uint16_t kKeyEnter = 13;
+constexpr std::uint16_t kKeyUp = 38;
+constexpr std::uint16_t kKeyDown = 40;
+
+// Characters after the first decimal separator of the entry.
+std::size_t decimalsOf(const std::string& entry) {
+    const std::size_t sep = entry.find(DecimalSeparator());
+    return sep == std::string::npos ? 0 : entry.size() - sep - 1;
+}
+
+struct HourglassScope {
+    HourglassScope() { Screen().setHourglass(true); }
+    ~HourglassScope() { Screen().setHourglass(false); }
+};
+
+} // namespace
+
+CSetpointEntry::CSetpointEntry(IMainWindowServices& window, ICommDeviceList& devices,
+                               CInstrumentOwners& owners, ISetpointField& field)
+    : window_(window), devices_(devices), owners_(owners), field_(field) {}
+
+bool CSetpointEntry::SetpointEntryEnabled() const {
+    return !owners_.IsClaimedByOtherThan(EInstrumentHolder::DataLogger);
+}
+
+bool CSetpointEntry::ZeroButtonsEnabled() const {
+    return !owners_.IsClaimed();
+}
+
+std::string CSetpointEntry::ZeroText(const std::string& entry) {
+    const std::size_t n = decimalsOf(entry);
+    if (n == 0 || n > 6)
+        return "0";
+    return "0" + std::string(1, DecimalSeparator()) + std::string(n, '0');
+}
+
+std::string CSetpointEntry::LimitText(float limit, const std::string& entry) {
+    const std::string text = ShortestFloatText(limit);
+    const std::size_t n = decimalsOf(entry);
+    // Zeros after a limit with decimals of its own would no longer read as that limit.
+    if (n >= 1 && n <= 6 && std::trunc(limit) == limit)
+        return text + std::string(1, DecimalSeparator()) + std::string(n, '0');
+    return text;
+}
+
+void CSetpointEntry::balloon(const std::string& heading, const std::string& text) {
+    Screen().showBalloonHint(kFieldName, heading, text, kBalloonMs);
+}
+
+void CSetpointEntry::write(int orderId, float value) {
+    const std::shared_ptr<CDeviceNew> device = devices_.getSelectedDevice();
+    if (!device)
+        throw std::runtime_error("no instrument selected");
+    if (HandOver && HandOver->GetRunState() == 1) {
+        // The recording's thread owns the line: it writes the value before its next sample.
+        HandOver->QueueDeviceWrite(device->getSerialNumber(false), ShortestFloatText(value), orderId);
+        return;
+    }
+    device->setValueAsFloat(orderId, value, true);
+}
+
+void CSetpointEntry::WriteSetpoint(const std::string& text) {
+    if (!SetpointEntryEnabled())
+        return;
+    window_.SetCommState(kStateIdle);
+    try {
+        const std::shared_ptr<CDeviceNew> device = devices_.getSelectedDevice();
+        if (!device)
+            throw std::runtime_error("no instrument selected");
+        double entered = 0;
+        if (!TryStrToFloat(text, entered)) {
+            // Not a number: nothing is written (a 0 would stop the flow).
+            balloon(GetText(620), GetText(619) + text);
+        } else {
+            const float value = static_cast<float>(entered);
+            const std::string heading = GetText(23) + text;
+            if (PressureMode) {
+                if (value < PressScaleMin) {
+                    balloon(heading, GetText(1104) + ShortestFloatText(PressScaleMin));
+                    // The minimum, not zero: zero is itself out of range when the minimum is above it.
+                    field_.setText(LimitText(PressScaleMin, text));
+                } else if (value > PressScaleMax) {
+                    balloon(heading, GetText(616) + ShortestFloatText(PressScaleMax));
+                    field_.setText(LimitText(PressScaleMax, text));
+                } else {
+                    write(Press_Setpoint, value);
+                }
+            } else {
+                const auto range = static_cast<float>(device->getValueAsFloat(FlowRange, true));
+                if (value < 0.0f) {
+                    balloon(heading, GetText(615));
+                    field_.setText(ZeroText(text));
+                } else if (value > range) {
+                    balloon(heading, GetText(616) + ShortestFloatText(range));
+                    field_.setText(LimitText(range, text));
+                } else {
+                    write(FlowSoll, value);
+                }
+            }
+        }
+    } catch (...) {
+        window_.SetCommState(kStatePolling);
+        Screen().messageBox(GetText(105) + "\n" + GetText(106), GetText(23), MsgButtons::Ok, MsgIcon::Error);
+    }
+    field_.focusAndSelectAll();
+    window_.SetCommState(kStatePolling);
+}
+
+void CSetpointEntry::spin(int direction) {
+    const std::string text = field_.text();
+    double v = TextToDoubleSilent(text);
+    const std::size_t sep = text.find(DecimalSeparator());
+    const std::size_t tail = sep == std::string::npos ? 0 : text.size() - sep;
+    int decimals = 0;
+    if (tail >= 2 && tail <= 6)
+        decimals = static_cast<int>(tail) - 1;
+    v += direction * std::pow(10.0, -decimals);
+    field_.setText(FormatValue("%." + std::to_string(decimals) + "f", v));
+    WriteSetpoint(field_.text());
+}
+
+void CSetpointEntry::EditSollwertKeyUp(std::uint16_t key) {
+    if (key == kKeyUp)
+        spin(+1);
+    else if (key == kKeyDown)
+        spin(-1);
+    else if (key == kKeyEnter)
+        WriteSetpoint(field_.text());
+    if (!IsNumberKey(key))
+        balloon(GetText(620), GetText(621) + field_.text());
+}
+
+void CSetpointEntry::ButtonAlleSoll_ZeroClick() {
+    if (!ZeroButtonsEnabled())
+        return;
+    HourglassScope hourglass;
+    window_.SetCommState(kStateIdle);
+    try {
+        if (devices_.setAllSetpointsZero())
+            field_.setText("0");
+        if (RefreshDeviceGrid)
+            RefreshDeviceGrid();
+    } catch (...) {
+        window_.SetCommState(kStatePolling);
+        throw;
+    }
+    window_.SetCommState(kStatePolling);
+}
+
+void CSetpointEntry::ButtonTotal_ZeroClick() {
+    if (!ZeroButtonsEnabled())
+        return;
+    HourglassScope hourglass;
+    window_.SetCommState(kStateIdle);
+    try {
+        if (const std::shared_ptr<CDeviceNew> device = devices_.getSelectedDevice())
+            device->setValue(Totalisator, "0", true);
+        if (RefreshDeviceGrid)
+            RefreshDeviceGrid();
+    } catch (...) {
+        window_.SetCommState(kStatePolling);
+        throw;
+    }
+    window_.SetCommState(kStatePolling);
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The overview's controller group: a new set-point for the selected instrument (flow, or pressure in a
+// pressure control mode), checked against its limits, written with polling stopped or handed to a
+// running data-logger recording; the spin buttons, the field's keys, and the two zero buttons. The Qt
+// group only forwards its events here and shows the field this class sets. User-interface thread.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class CInstrumentOwners;
+class ICommDeviceList;
+class IMainWindowServices;
+
+// The set-point field EditSollwert.
+class ISetpointField {
+public:
+    virtual ~ISetpointField() = default;
+    virtual std::string text() const = 0;
+    virtual void setText(const std::string& text) = 0;
+    // Focus on the field, its whole text selected.
+    virtual void focusAndSelectAll() = 0;
+};
+
+// The data-logger recording's hand-over of one device write.
+class ISetpointHandOver {
+public:
+    virtual ~ISetpointHandOver() = default;
+    // 1 while a recording runs.
+    virtual int GetRunState() const = 0;
+    virtual void QueueDeviceWrite(const std::string& serial, const std::string& value, int orderId) = 0;
+};
+
+class CSetpointEntry {
+public:
+    CSetpointEntry(IMainWindowServices& window, ICommDeviceList& devices, CInstrumentOwners& owners,
+                   ISetpointField& field);
+
+    // Where a running data-logger recording takes a set-point (none: always written directly).
+    ISetpointHandOver* HandOver = nullptr;
+    // The static columns after a zero button.
+    std::function<void()> RefreshDeviceGrid;
+
+    // Set by the overview for a pressure controller in a pressure control mode.
+    bool PressureMode = false;
+    float PressScaleMin = 0.0f;
+    float PressScaleMax = 0.0f;
+
+    void WriteSetpoint(const std::string& text);
+    void ButtonSollOkClick() { WriteSetpoint(field_.text()); }
+    void SpinButtonSollWertTopClick() { spin(+1); }
+    void SpinButtonSollWertBottomClick() { spin(-1); }
+    // A key released in the field, as the virtual-key code IsNumberKey takes.
+    void EditSollwertKeyUp(std::uint16_t key);
+    // Both let their failure go on after polling has been restored.
+    void ButtonAlleSoll_ZeroClick();
+    void ButtonTotal_ZeroClick();
+
+    // A recording of another kind than the data logger runs on its own worker: set-points are refused
+    // then. The zero buttons write directly, so they wait until no recording holds the instruments.
+    bool SetpointEntryEnabled() const;
+    bool ZeroButtonsEnabled() const;
+
+    // The field's text for zero and for a violated limit, with as many decimals as the entry had.
+    static std::string ZeroText(const std::string& entry);
+    static std::string LimitText(float limit, const std::string& entry);
+
+    static constexpr const char* kFieldName = "EditSollwert";
+    static constexpr int kBalloonMs = 5000;
+
+private:
+    void spin(int direction);
+    void balloon(const std::string& heading, const std::string& text);
+    void write(int orderId, float value);
+
+    IMainWindowServices& window_;
+    ICommDeviceList& devices_;
+    CInstrumentOwners& owners_;
+    ISetpointField& field_;
+};

@@ -1,0 +1,275 @@
+// Polling against simulated instruments on ptys: which instrument each step reaches (the simulator's
+// request log), how a silent instrument ends switched off, and how a failing one is removed.
+
+#include "shell/CPollScheduler.h"
+
+#include "drivers/CDeviceDravo6.h"
+#include "drivers/CDeviceTrelvan2.h"
+#include "drivers/DriverWait.h"
+
+#include "comm/CSerial.h"
+#include "devices/CDeviceContainer.h"
+#include "foundation/SLanguageManager.h"
+#include "platform/Folders.h"
+#include "shell/CAlarmLedState.h"
+#include "shell/CCommStateMachine.h"
+#include "shell/CInstrumentOwners.h"
+#include "shell/IPollView.h"
+#include "shell/SProjectManager.h"
+#include "sim/BusDescription.h"
+#include "sim/SimBus.h"
+#include "sim/SimClock.h"
+#include "sim/SimDeviceDb.h"
+#include "sim/TrelvanLine.h"
+#include "support/FakeMainWindowServices.h"
+#include "support/FakeScreenServices.h"
+#include "support/FakeShellDeviceList.h"
+#include "support/TempProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr unsigned kTrelvanBaud = 115200;
+
+class NullPollView : public IPollView {
+public:
+    void setOverviewText(const std::string&, const std::string&) override {}
+    std::string setpointFieldText() const override { return ""; }
+    void setPollingImageTag(int) override {}
+    bool alarmImageShown() const override { return false; }
+    void showAlarmImage(bool) override {}
+    void setParameterTabImage(int) override {}
+    CAlarmLedState* alarmPage() override { return nullptr; }
+    void showPage(int page) override { pages.push_back(page); }
+    std::vector<int> pages;
+};
+
+class PollingOverPty : public ::testing::Test {
+protected:
+    // Taken before the program folder moves: the build's database and text table.
+    const fs::path builtDatabase = platform::resourcesFolder() / "DeviceDB.sqlite";
+    const fs::path builtTexts = platform::resourcesFolder() / "Languages" / "Translation.xml";
+    const fs::path savedWorkingFolder = fs::current_path();
+    TempProgramFolder folder;
+    FakeMainWindowServices window;
+    FakeScreenServices screen;
+    sim::SimBus bus;
+    std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
+    std::vector<std::unique_ptr<sim::TrelvanLine>> trelvanLines;
+    std::shared_ptr<sim::SteppedClock> clock = std::make_shared<sim::SteppedClock>();
+    FakeShellDeviceList devices;
+    CInstrumentOwners owners;
+    NullPollView view;
+    std::unique_ptr<CCommStateMachine> comm;
+    std::unique_ptr<CPollScheduler> poll;
+
+    void SetUp() override {
+        fs::create_directories(folder.folder() / "Resources" / "Languages");
+        fs::copy_file(builtTexts, folder.folder() / "Resources" / "Languages" / "Translation.xml");
+        fs::create_directories(workFolder() / "Resources");
+        fs::copy_file(builtDatabase, workFolder() / "Resources" / "DeviceDB.sqlite");
+        fs::current_path(workFolder());
+        SProjectManager::DeleteInstance();
+        SLanguageManager::DeleteInstance();
+        window.settings.setFileName(folder.executable().string() + ".INI");
+        // The drivers' fixed waits only slow the test; what goes on the line is the same.
+        drivers::SetDriverWaitForTesting([](unsigned) {});
+        comm = std::make_unique<CCommStateMachine>(window, devices, owners);
+        poll = std::make_unique<CPollScheduler>(*comm, window, devices, view);
+    }
+
+    void TearDown() override {
+        poll.reset();
+        comm.reset();
+        devices.list.clear();
+        drivers::SetDriverWaitForTesting(nullptr);
+        CDeviceContainer::deleteInstance();
+        bus.stop();
+        trelvanLines.clear();
+        fs::current_path(savedWorkingFolder);
+        SProjectManager::DeleteInstance();
+        SLanguageManager::DeleteInstance();
+    }
+
+    fs::path workFolder() const { return folder.folder() / "work"; }
+
+    static std::string serialOf(int address) { return std::to_string(100000 + address); }
+
+    // Generation-6 controllers at addresses 1..count on one bus, listed and in the grid.
+    void serveDravo(int count) {
+        sim::BusDescription description;
+        for (int a = 1; a <= count; ++a) {
+            sim::InstrumentConfig config;
+            config.address = static_cast<std::uint8_t>(a);
+            config.serial = static_cast<std::uint32_t>(100000 + a);
+            description.instruments.push_back(config);
+        }
+        description.plant.noise = 0.0;
+        instruments = description.build(bus, builtDatabase, clock);
+        ASSERT_TRUE(bus.start()) << bus.lastError();
+        for (int a = 1; a <= count; ++a) {
+            auto device = std::make_shared<CDeviceDravo6>(a, CInterfaceSettings(bus.path()), false);
+            device->setDeviceIsOn(true);
+            devices.list.push_back({serialOf(a), a, 6, true, device});
+        }
+        buildGrid();
+    }
+
+    // A second-series instrument on a line of its own.
+    std::shared_ptr<CDeviceTrelvan2> serveTrelvan(std::uint32_t serial,
+                                                  std::map<int, std::string> values = {}) {
+        sim::TrelvanConfig config;
+        config.serial = serial;
+        config.values = {{98, "10"}, {99, "2"}, {100, "1"}, {242, "7"}};
+        for (const auto& [id, text] : values)
+            config.values[id] = text;
+        sim::SimDeviceDb db(builtDatabase);
+        sim::PlantSettings plant;
+        plant.noise = 0.0;
+        auto line =
+            std::make_unique<sim::TrelvanLine>(sim::TrelvanInstrument::create(config, db, clock, plant));
+        platform::LineSettings lineSettings = sim::TrelvanLine::defaultSettings();
+        lineSettings.baudRate = kTrelvanBaud;
+        EXPECT_TRUE(line->start(lineSettings)) << line->lastError();
+        CInterfaceSettings settings(line->path());
+        settings.protocol = 0;
+        settings.baudRate = kTrelvanBaud;
+        auto device = std::make_shared<CDeviceTrelvan2>(-1, settings, false);
+        device->setDeviceIsOn(true);
+        line->clearLineLog();
+        trelvanLines.push_back(std::move(line));
+        devices.list.push_back({std::to_string(serial), -1, 2, true, device});
+        return device;
+    }
+
+    void buildGrid() {
+        comm->FillDeviceGrid();
+        comm->PolledRow = 0;
+        comm->SelectedRow = 1;
+        bus.clearRequestLog();
+        screen.clear();
+    }
+
+    // The slaves the log reached, one entry per run of requests to the same slave.
+    std::vector<int> slaveRuns() const {
+        std::vector<int> runs;
+        for (const auto& r : bus.requestLog())
+            if (runs.empty() || runs.back() != r.slave)
+                runs.push_back(r.slave);
+        return runs;
+    }
+
+    std::string cell(int column, int row) const { return window.gridCell(column, row); }
+};
+
+TEST_F(PollingOverPty, RowsArePolledInOrderAndASwitchedOffInstrumentIsNeverAddressed) {
+    serveDravo(3);
+    for (int tick = 0; tick < 6; ++tick)
+        poll->doStatePolling();
+    EXPECT_EQ(slaveRuns(), (std::vector<int>{1, 2, 3, 1, 2, 3}));
+    for (int row = 1; row <= 3; ++row)
+        for (int column : {5, 6, 8, 10}) {
+            EXPECT_FALSE(cell(column, row).empty()) << row << " " << column;
+            EXPECT_NE(cell(column, row), "????") << row << " " << column;
+        }
+
+    devices.list[1].device->setDeviceIsOn(false);
+    bus.clearRequestLog();
+    for (int tick = 0; tick < 6; ++tick)
+        poll->doStatePolling();
+    EXPECT_EQ(slaveRuns(), (std::vector<int>{1, 3, 1, 3}));
+}
+
+TEST_F(PollingOverPty, TwoSecondSeriesInstrumentsAreEachReadOnEverySecondVisit) {
+    serveTrelvan(200001);
+    serveTrelvan(200002);
+    buildGrid();
+    std::vector<std::vector<int>> reads(2);
+    for (int tick = 0; tick < 8; ++tick) {
+        const std::size_t before[] = {trelvanLines[0]->lineLog().size(), trelvanLines[1]->lineLog().size()};
+        poll->doStatePolling();
+        for (int i = 0; i < 2; ++i)
+            if (trelvanLines[i]->lineLog().size() != before[i])
+                reads[i].push_back(tick);
+    }
+    EXPECT_EQ(reads[0], (std::vector<int>{0, 4}));
+    EXPECT_EQ(reads[1], (std::vector<int>{1, 5}));
+    EXPECT_NE(cell(5, 1), "");
+    EXPECT_NE(cell(5, 2), "");
+}
+
+TEST_F(PollingOverPty, ASilentInstrumentMissesPollsUntilThePortsLimitThenIsSwitchedOffWithOneBox) {
+    serveDravo(3);
+    for (int tick = 0; tick < 3; ++tick)
+        poll->doStatePolling();
+    const std::string lastFlow = cell(5, 2);
+    bus.injectFault(2, sim::Fault::noReply(0));
+    int visits = 0;
+    while (devices.list[1].device->getDeviceIsOn() && visits < 3 * (CSerial::kShortReplyLimit + 5)) {
+        poll->doStatePolling();
+        ++visits;
+        if (devices.list[1].device->getDeviceIsOn()) {
+            EXPECT_TRUE(screen.boxes().empty());
+            EXPECT_EQ(cell(5, 2), lastFlow) << "a missed poll keeps the row";
+        }
+    }
+    ASSERT_FALSE(devices.list[1].device->getDeviceIsOn());
+    EXPECT_EQ(visits, 3 * CSerial::kShortReplyLimit + 2) << "ten missed polls, the eleventh gives up";
+    EXPECT_EQ(cell(0, 2), "off");
+    EXPECT_EQ(cell(5, 2), "timeout");
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].caption, GetText(641));
+    EXPECT_EQ(screen.boxes()[0].text, GetText(638) + "\n" + GetText(25) + " 100002");
+    EXPECT_EQ(view.pages, (std::vector<int>{1}));
+
+    bus.clearRequestLog();
+    for (int tick = 0; tick < 6; ++tick)
+        poll->doStatePolling();
+    EXPECT_EQ(slaveRuns(), (std::vector<int>{3, 1, 3, 1}));
+    EXPECT_EQ(screen.boxes().size(), 1u);
+    EXPECT_TRUE(devices.removed.empty()) << "its section stays";
+}
+
+TEST_F(PollingOverPty, AFailureOtherThanSilenceAsksBeforeTheInstrumentIsRemoved) {
+    for (MsgResult answer : {MsgResult::Ok, MsgResult::Cancel}) {
+        poll = std::make_unique<CPollScheduler>(*comm, window, devices, view);
+        devices.list.clear();
+        devices.removed.clear();
+        trelvanLines.clear();
+        serveTrelvan(200001, {{98, "0"}});
+        trelvanLines[0]->instrument().setTicks(500);
+        buildGrid();
+        std::size_t boxesAtRemoval = 0;
+        devices.onRemove = [&] { boxesAtRemoval = screen.boxes().size(); };
+        screen.answer(answer);
+        poll->doStatePolling();
+        // The driver's own notice when it goes (the instrument left measuring) is not polling's.
+        std::vector<FakeScreenServices::Box> boxes;
+        for (const auto& box : screen.boxes())
+            if (box.caption != GetText(91))
+                boxes.push_back(box);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes[0].caption, GetText(117));
+        EXPECT_EQ(boxes[0].text, GetText(115) + "200001" + GetText(116) + "\n");
+        EXPECT_EQ(boxesAtRemoval, boxes.size()) << "asked before anything was removed";
+        if (answer == MsgResult::Cancel) {
+            ASSERT_EQ(boxes.size(), 2u);
+            EXPECT_EQ(boxes[1].text, GetText(118));
+            EXPECT_EQ(boxes[1].caption, GetText(119));
+        } else {
+            EXPECT_EQ(boxes.size(), 1u);
+        }
+        EXPECT_EQ(devices.removed, (std::vector<std::pair<std::string, bool>>{{"200001", true}}));
+        EXPECT_EQ(cell(2, 1), "");
+    }
+}
+
+} // namespace

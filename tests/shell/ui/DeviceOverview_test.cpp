@@ -1,0 +1,74 @@
+#include "shell/ui/TDeviceOverview.h"
+
+#include "foundation/NumberRoutines.h"
+#include "shell/CInstrumentOwners.h"
+#include "support/FakeDevice.h"
+#include "support/FakeMainWindowServices.h"
+#include "support/FakeScreenServices.h"
+#include "support/FakeShellDeviceList.h"
+
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class WritingDevice : public FakeDevice {
+public:
+    double getValueAsFloat(int, bool) override { return 100.0; }
+    bool setValueAsFloat(int orderId, double value, bool) override {
+        floatWrites.emplace_back(orderId, value);
+        return true;
+    }
+    std::vector<std::pair<int, double>> floatWrites;
+};
+
+struct OverviewFixture {
+    OverviewFixture() {
+        for (int i = 0; i < 9; ++i) {
+            auto* sheet = new QWidget;
+            new QVBoxLayout(sheet);
+            pages.addTab(sheet, QString::number(i));
+        }
+        devices.list.push_back({"123456", 1, 6, true, device});
+        devices.selected = "123456";
+        overview = new TDeviceOverview(pages.widget(2), pages.widget(3), &pages, nullptr);
+        entry = std::make_unique<CSetpointEntry>(window, devices, owners, *overview);
+        overview->SetSetpointEntry(entry.get());
+        pages.show();
+        pages.setCurrentIndex(2);
+    }
+    FakeScreenServices screen;
+    FakeMainWindowServices window;
+    FakeShellDeviceList devices;
+    CInstrumentOwners owners;
+    std::shared_ptr<WritingDevice> device = std::make_shared<WritingDevice>();
+    QTabWidget pages;
+    TDeviceOverview* overview = nullptr;
+    std::unique_ptr<CSetpointEntry> entry;
+};
+
+} // namespace
+
+TEST(DeviceOverview, OneEnterInTheFieldWritesOnceAndALetterShowsTheInputBalloon) {
+    SetDecimalSeparator('.');
+    OverviewFixture f;
+    f.overview->EditSollwert->setText("40");
+    QTest::keyClick(f.overview->EditSollwert, Qt::Key_Return);
+    EXPECT_EQ(f.device->floatWrites, (std::vector<std::pair<int, double>>{{25, 40.0}}));
+    EXPECT_TRUE(f.screen.balloons().empty());
+    QTest::keyClick(f.overview->EditSollwert, Qt::Key_X);
+    ASSERT_EQ(f.screen.balloons().size(), 1u);
+    EXPECT_EQ(f.screen.balloons()[0].anchor, "EditSollwert");
+    // The write selected the whole text, so the letter replaced it; it stays in the field.
+    EXPECT_EQ(f.overview->EditSollwert->text().toStdString(), "x");
+    f.overview->EditSollwert->setText("1.25");
+    QTest::keyClick(f.overview->EditSollwert, Qt::Key_Up);
+    EXPECT_EQ(f.overview->EditSollwert->text().toStdString(), "1.26");
+    ASSERT_EQ(f.device->floatWrites.size(), 2u);
+    EXPECT_FLOAT_EQ(static_cast<float>(f.device->floatWrites[1].second), 1.26f);
+    EXPECT_EQ(f.screen.balloons().size(), 1u);
+}
