@@ -19,6 +19,7 @@
 #include "sim/TrelvanLine.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
+#include "support/BuiltProgramFolder.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -54,10 +55,9 @@ protected:
     // The second series is served fast; its pty does not care what the program asks the line for.
     static constexpr unsigned kTrelvanBaud = 115200;
 
-    const std::filesystem::path builtDatabase = platform::resourcesFolder() / "DeviceDB.sqlite";
-    const std::filesystem::path builtTexts = platform::resourcesFolder() / "Languages" / "Translation.xml";
-    const std::filesystem::path savedWorkingFolder = std::filesystem::current_path();
-    TempProgramFolder folder;
+    BuiltProgramFolder program;
+    const std::filesystem::path& builtDatabase = program.builtDatabase;
+    TempProgramFolder& folder = program.folder;
     FakeMainWindowServices window;
     EventHookScreen screen;
     std::shared_ptr<sim::SteppedClock> clock = std::make_shared<sim::SteppedClock>();
@@ -67,16 +67,7 @@ protected:
     CDeviceContainer* container = nullptr;
 
     void SetUp() override {
-        namespace fs = std::filesystem;
-        fs::create_directories(folder.folder() / "Resources" / "Languages");
-        fs::copy_file(builtTexts, folder.folder() / "Resources" / "Languages" / "Translation.xml");
-        // The database lies below the working folder, the register files below the executable's.
-        fs::create_directories(workFolder() / "Resources");
-        fs::copy_file(builtDatabase, workFolder() / "Resources" / "DeviceDB.sqlite");
-        fs::current_path(workFolder());
-        SProjectManager::DeleteInstance();
-        SLanguageManager::DeleteInstance();
-        window.settings.setFileName(folder.executable().string() + ".INI");
+        program.enter(window.settings);
         drivers::SetDriverWaitForTesting([](unsigned) {});
         container = CDeviceContainer::getInstance();
     }
@@ -87,9 +78,7 @@ protected:
         drivers::SetDriverWaitForTesting(nullptr);
         bus.stop();
         lines.clear();
-        std::filesystem::current_path(savedWorkingFolder);
-        SProjectManager::DeleteInstance();
-        SLanguageManager::DeleteInstance();
+        program.leave();
     }
 
     std::filesystem::path workFolder() const { return folder.folder() / "work"; }

@@ -18,6 +18,7 @@
 #include "sim/SimInstrument.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
+#include "support/BuiltProgramFolder.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -76,10 +77,9 @@ const Request kUnlock{1, 16, kPassword, 2, {0x2C79, 0xF5AD}};
 
 class Dravo3Driver : public ::testing::Test {
 protected:
-    const fs::path builtDatabase = platform::resourcesFolder() / "DeviceDB.sqlite";
-    const fs::path builtTexts = platform::resourcesFolder() / "Languages" / "Translation.xml";
-    const fs::path savedWorkingFolder = fs::current_path();
-    TempProgramFolder folder;
+    BuiltProgramFolder program;
+    const fs::path& builtDatabase = program.builtDatabase;
+    TempProgramFolder& folder = program.folder;
     FakeMainWindowServices window;
     FakeScreenServices screen;
     sim::SimBus bus;
@@ -88,15 +88,7 @@ protected:
     std::vector<unsigned> waits;
 
     void SetUp() override {
-        fs::create_directories(folder.folder() / "Resources" / "Languages");
-        fs::copy_file(builtTexts, folder.folder() / "Resources" / "Languages" / "Translation.xml");
-        // The database lies below the working folder, the register files below the executable's.
-        fs::create_directories(workFolder() / "Resources");
-        fs::copy_file(builtDatabase, workFolder() / "Resources" / "DeviceDB.sqlite");
-        fs::current_path(workFolder());
-        SProjectManager::DeleteInstance();
-        SLanguageManager::DeleteInstance();
-        window.settings.setFileName(folder.executable().string() + ".INI");
+        program.enter(window.settings);
         drivers::SetDriverWaitForTesting([this](unsigned ms) { waits.push_back(ms); });
     }
 
@@ -104,9 +96,7 @@ protected:
         drivers::SetDriverWaitForTesting(nullptr);
         CDeviceContainer::deleteInstance();
         bus.stop();
-        fs::current_path(savedWorkingFolder);
-        SProjectManager::DeleteInstance();
-        SLanguageManager::DeleteInstance();
+        program.leave();
     }
 
     fs::path workFolder() const { return folder.folder() / "work"; }

@@ -18,6 +18,7 @@
 #include "sim/SimInstrument.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
+#include "support/BuiltProgramFolder.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -89,10 +90,9 @@ CExceptions caught(const std::function<void()>& call) {
 
 class Dravo3LookupTables : public ::testing::Test {
 protected:
-    const fs::path builtDatabase = platform::resourcesFolder() / "DeviceDB.sqlite";
-    const fs::path builtTexts = platform::resourcesFolder() / "Languages" / "Translation.xml";
-    const fs::path savedWorkingFolder = fs::current_path();
-    TempProgramFolder folder;
+    BuiltProgramFolder program;
+    const fs::path& builtDatabase = program.builtDatabase;
+    TempProgramFolder& folder = program.folder;
     FakeMainWindowServices window;
     FakeScreenServices screen;
     sim::SimBus bus;
@@ -101,15 +101,7 @@ protected:
     std::unique_ptr<CDeviceDravo3> driver;
 
     void SetUp() override {
-        fs::create_directories(folder.folder() / "Resources" / "Languages");
-        fs::copy_file(builtTexts, folder.folder() / "Resources" / "Languages" / "Translation.xml");
-        const fs::path work = folder.folder() / "work";
-        fs::create_directories(work / "Resources");
-        fs::copy_file(builtDatabase, work / "Resources" / "DeviceDB.sqlite");
-        fs::current_path(work);
-        SProjectManager::DeleteInstance();
-        SLanguageManager::DeleteInstance();
-        window.settings.setFileName(folder.executable().string() + ".INI");
+        program.enter(window.settings);
         drivers::SetDriverWaitForTesting([this](unsigned ms) { waits.push_back(ms); });
 
         sim::InstrumentConfig config;
@@ -131,9 +123,7 @@ protected:
         drivers::SetDriverWaitForTesting(nullptr);
         CDeviceContainer::deleteInstance();
         bus.stop();
-        fs::current_path(savedWorkingFolder);
-        SProjectManager::DeleteInstance();
-        SLanguageManager::DeleteInstance();
+        program.leave();
     }
 
     sim::SimInstrument& instrument() { return *instruments.front(); }

@@ -24,6 +24,7 @@
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
 #include "support/FakeShellDeviceList.h"
+#include "support/BuiltProgramFolder.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -54,11 +55,9 @@ public:
 
 class PollingOverPty : public ::testing::Test {
 protected:
-    // Taken before the program folder moves: the build's database and text table.
-    const fs::path builtDatabase = platform::resourcesFolder() / "DeviceDB.sqlite";
-    const fs::path builtTexts = platform::resourcesFolder() / "Languages" / "Translation.xml";
-    const fs::path savedWorkingFolder = fs::current_path();
-    TempProgramFolder folder;
+    BuiltProgramFolder program;
+    const fs::path& builtDatabase = program.builtDatabase;
+    TempProgramFolder& folder = program.folder;
     FakeMainWindowServices window;
     FakeScreenServices screen;
     sim::SimBus bus;
@@ -72,14 +71,7 @@ protected:
     std::unique_ptr<CPollScheduler> poll;
 
     void SetUp() override {
-        fs::create_directories(folder.folder() / "Resources" / "Languages");
-        fs::copy_file(builtTexts, folder.folder() / "Resources" / "Languages" / "Translation.xml");
-        fs::create_directories(workFolder() / "Resources");
-        fs::copy_file(builtDatabase, workFolder() / "Resources" / "DeviceDB.sqlite");
-        fs::current_path(workFolder());
-        SProjectManager::DeleteInstance();
-        SLanguageManager::DeleteInstance();
-        window.settings.setFileName(folder.executable().string() + ".INI");
+        program.enter(window.settings);
         // The drivers' fixed waits only slow the test; what goes on the line is the same.
         drivers::SetDriverWaitForTesting([](unsigned) {});
         comm = std::make_unique<CCommStateMachine>(window, devices, owners);
@@ -94,9 +86,7 @@ protected:
         CDeviceContainer::deleteInstance();
         bus.stop();
         trelvanLines.clear();
-        fs::current_path(savedWorkingFolder);
-        SProjectManager::DeleteInstance();
-        SLanguageManager::DeleteInstance();
+        program.leave();
     }
 
     fs::path workFolder() const { return folder.folder() / "work"; }
