@@ -14,7 +14,7 @@
 #include "shell/CInstrumentOwners.h"
 #include "shell/CPollScheduler.h"
 #include "shell/ICommDeviceList.h"
-#include "shell/IMainWindowServices.h"
+#include "foundation/IMainWindowServices.h"
 #include "shell/IPollView.h"
 #include "sim/BusDescription.h"
 #include "sim/SimBus.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/NumberRoutines.h"
 #include "foundation/TextConversions.h"
-#include "shell/IMainWindowServices.h"
+#include "foundation/IMainWindowServices.h"
 
 CInterfaceSettings::CInterfaceSettings(const std::string& portName) {
     std::string name = portName;

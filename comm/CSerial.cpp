@@ -10,7 +10,7 @@
 #include "foundation/WaitAndAverage.h"
 #include "platform/Clock.h"
 #include "platform/Trace.h"
-#include "shell/IMainWindowServices.h"
+#include "foundation/IMainWindowServices.h"
 
 #include <algorithm>
 #include <array>

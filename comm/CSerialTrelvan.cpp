@@ -8,7 +8,7 @@
 #include "foundation/WaitAndAverage.h"
 #include "platform/TextCodec.h"
 #include "platform/Trace.h"
-#include "shell/IMainWindowServices.h"
+#include "foundation/IMainWindowServices.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -5,7 +5,7 @@
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/WaitAndAverage.h"
-#include "shell/IMainWindowServices.h"
+#include "foundation/IMainWindowServices.h"
 
 #include <algorithm>
 #include <cerrno>

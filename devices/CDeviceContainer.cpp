@@ -15,7 +15,7 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "platform/Folders.h"
-#include "shell/IMainWindowServices.h"
+#include "foundation/IMainWindowServices.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -13,7 +13,7 @@
 
 #include "comm/CInterfaceSettings.h"
 #include "devices/TDeviceListEntry.h"
-#include "shell/IShellDeviceList.h"
+#include "foundation/IShellDeviceList.h"
 
 #include <atomic>
 #include <memory>

@@ -11,7 +11,7 @@
 #include "foundation/TextConversions.h"
 #include "platform/IniFile.h"
 #include "platform/Trace.h"
-#include "shell/IMainWindowServices.h"
+#include "foundation/IMainWindowServices.h"
 
 #include <unistd.h>
 

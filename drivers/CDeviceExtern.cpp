@@ -4,7 +4,7 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "platform/Trace.h"
-#include "shell/IMainWindowServices.h"
+#include "foundation/IMainWindowServices.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -8,7 +8,7 @@
 #include "foundation/TextConversions.h"
 #include "foundation/WaitAndAverage.h"
 #include "platform/Trace.h"
-#include "shell/IMainWindowServices.h"
+#include "foundation/IMainWindowServices.h"
 
 #include <array>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "drivers/DeviceAccessCode.h"
 
-#include "shell/IMainWindowServices.h"
+#include "foundation/IMainWindowServices.h"
 
 namespace drivers {
 

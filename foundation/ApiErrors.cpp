@@ -2,7 +2,7 @@
 
 #include "foundation/IScreenServices.h"
 #include "platform/Trace.h"
-#include "shell/IMainWindowServices.h"
+#include "foundation/IMainWindowServices.h"
 
 #include <cerrno>
 #include <cstdarg>

@@ -12,7 +12,7 @@
 #include "shell/CatchPattern.h"
 #include "shell/CDeviceGridModel.h"
 #include "shell/ICommDeviceList.h"
-#include "shell/IMainWindowServices.h"
+#include "foundation/IMainWindowServices.h"
 #include "shell/SProjectManager.h"
 
 #include <algorithm>

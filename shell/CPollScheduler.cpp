@@ -10,7 +10,7 @@
 #include "shell/CAlarmLedState.h"
 #include "shell/CCommStateMachine.h"
 #include "shell/ICommDeviceList.h"
-#include "shell/IMainWindowServices.h"
+#include "foundation/IMainWindowServices.h"
 #include "shell/IPollView.h"
 
 #include <exception>

@@ -2,7 +2,7 @@
 
 #include "foundation/SLanguageManager.h"
 #include "platform/Folders.h"
-#include "shell/IShellDeviceList.h"
+#include "foundation/IShellDeviceList.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include "foundation/TextConversions.h"
 #include "shell/CInstrumentOwners.h"
 #include "shell/ICommDeviceList.h"
-#include "shell/IMainWindowServices.h"
+#include "foundation/IMainWindowServices.h"
 
 #include <cmath>
 #include <stdexcept>

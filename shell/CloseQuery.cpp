@@ -1,6 +1,6 @@
 #include "shell/CloseQuery.h"
 
-#include "shell/IMainWindowServices.h"
+#include "foundation/IMainWindowServices.h"
 
 bool QueryClose(IMainWindowServices& window, const std::vector<std::function<bool()>>& framesCanClose) {
     const int found = window.GetCommState();

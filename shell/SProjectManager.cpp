@@ -10,8 +10,8 @@
 #include "foundation/SLanguageManager.h"
 #include "platform/Folders.h"
 #include "shell/CMainTabs.h"
-#include "shell/IMainWindowServices.h"
-#include "shell/IShellDeviceList.h"
+#include "foundation/IMainWindowServices.h"
+#include "foundation/IShellDeviceList.h"
 
 #include <atomic>
 #include <cerrno>

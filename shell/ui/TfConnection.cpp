@@ -1,7 +1,7 @@
 #include "shell/ui/TfConnection.h"
 
 #include "foundation/SLanguageManager.h"
-#include "shell/IMainWindowServices.h"
+#include "foundation/IMainWindowServices.h"
 
 #include <QComboBox>
 #include <QFormLayout>

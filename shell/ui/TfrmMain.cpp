@@ -15,7 +15,7 @@
 #include "platform/Trace.h"
 #include "shell/CatchPattern.h"
 #include "shell/CloseQuery.h"
-#include "shell/IShellDeviceList.h"
+#include "foundation/IShellDeviceList.h"
 #include "shell/SProjectManager.h"
 #include "shell/ui/TDeviceGridTableModel.h"
 #include "shell/ui/TTarvoApplication.h"

@@ -8,7 +8,7 @@
 #include "shell/CDeviceGridModel.h"
 #include "shell/CMainTabs.h"
 #include "shell/CProgramSettings.h"
-#include "shell/IMainWindowServices.h"
+#include "foundation/IMainWindowServices.h"
 
 #include <QMainWindow>
 

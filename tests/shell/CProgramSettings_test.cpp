@@ -2,7 +2,7 @@
 
 #include "ShellTestTexts.h"
 #include "foundation/SLanguageManager.h"
-#include "shell/IShellDeviceList.h"
+#include "foundation/IShellDeviceList.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "foundation/CExceptions.h"
 #include "foundation/SLanguageManager.h"
 #include "shell/CMainTabs.h"
-#include "shell/IShellDeviceList.h"
+#include "foundation/IShellDeviceList.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
 #include "support/TempProgramFolder.h"

@@ -2,7 +2,7 @@
 // A main window for tests: an in-memory settings store, a port box, a device grid and the timer
 // flag, with every call recorded. Installs itself while it lives.
 
-#include "shell/IMainWindowServices.h"
+#include "foundation/IMainWindowServices.h"
 
 #include <functional>
 #include <map>

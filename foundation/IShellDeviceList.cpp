@@ -1,4 +1,4 @@
-#include "shell/IShellDeviceList.h"
+#include "foundation/IShellDeviceList.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "shell/IMainWindowServices.h"
+#include "foundation/IMainWindowServices.h"
 
 #include <atomic>
 
