@@ -4,13 +4,13 @@
 
 #include "foundation/ApiErrors.h"
 #include "foundation/CExceptions.h"
+#include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/WaitAndAverage.h"
 #include "platform/Clock.h"
 #include "platform/Trace.h"
-#include "foundation/IMainWindowServices.h"
 
 #include <algorithm>
 #include <array>
@@ -318,8 +318,10 @@ void CSerial::receiveBytes(int count, bool throwOnError, std::uint8_t tag, const
             if (throwOnError) {
                 monitor_->LogReceived(buffer, received, tag);
                 judgeReply(false, request);
-                throw CExceptions(format("Could not receive all bytes (%d of %d received)", received, count),
-                                  ClassNameOf(*this), EXC_WHERE, 2);
+                countUnusableReply();
+                throw CExceptions::LineFault(
+                    format("Could not receive all bytes (%d of %d received)", received, count),
+                    ClassNameOf(*this), EXC_WHERE);
             }
             break;
         }
@@ -331,10 +333,22 @@ void CSerial::receiveBytes(int count, bool throwOnError, std::uint8_t tag, const
         discardTail();
     if (exceptionReply_)
         checkExceptionReply();
-    if (lastReplyVerdict_ == TReplyVerdict::FailedCheck && throwOnError)
-        throw CExceptions(std::string("Could not receive a valid reply (") + FrameCheckText(lastFrameCheck_) +
-                              ")",
-                          ClassNameOf(*this), EXC_WHERE, 2);
+    if (lastReplyVerdict_ == TReplyVerdict::FailedCheck && throwOnError) {
+        countUnusableReply();
+        throw CExceptions::LineFault(std::string("Could not receive a valid reply (") +
+                                         FrameCheckText(lastFrameCheck_) + ")",
+                                     ClassNameOf(*this), EXC_WHERE);
+    }
+    shortReadCount_ = 0;
+}
+
+void CSerial::countUnusableReply() {
+    // The same limit as in block mode: one unusable reply is a line fault that polling takes for a
+    // missed poll, and only a run of them means the instrument is gone.
+    if (++shortReadCount_ > kShortReplyLimit) {
+        shortReadCount_ = 0;
+        throw kShortReplyLimitCode;
+    }
 }
 
 void CSerial::discardTail() {

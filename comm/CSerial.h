@@ -14,8 +14,8 @@
 
 class CSerial : public CInterface {
 public:
-    // More unusable block replies in a row (short, silent or failing the frame check) than this end in
-    // the integer kShortReplyLimitCode.
+    // More unusable replies in a row (short, silent or failing the frame check) than this end in the
+    // integer kShortReplyLimitCode, in block and in byte mode.
     static constexpr int kShortReplyLimit = 10;
     static constexpr int kShortReplyLimitCode = 10000;
     // A byte-wise read gives up after this long without a byte, polling every kBytePollMs.
@@ -36,9 +36,9 @@ public:
     bool send(int count, bool throwOnError, std::uint8_t tag) override;
     // Judges the reply against the request last sent (only its CRC when none was sent since the last
     // reply) and sets the verdict. A reply that is short, silent or fails the check is unusable and,
-    // in block mode with throwOnError, counts toward the integer 10000; in byte mode a complete reply
-    // that fails the check raises a code-2 record naming the check (with throwOnError). Only a valid
-    // exception frame is taken for an exception reply.
+    // with throwOnError, counts toward the integer 10000. Block mode returns it marked by the verdict;
+    // byte mode raises it as a line fault (a code-2 record naming the stall or the failed check). Only
+    // a valid exception frame is taken for an exception reply.
     std::uint8_t* receive(int count, bool throwOnError, std::uint8_t tag) override;
     // Takes port name and line parameters (not protocol nor block flags) and applies them to the
     // open line, which other interfaces on the path share.
@@ -65,6 +65,8 @@ private:
     bool openLine();
     void receiveBlock(int count, bool throwOnError, std::uint8_t tag, const TModbusRequest* request);
     void receiveBytes(int count, bool throwOnError, std::uint8_t tag, const TModbusRequest* request);
+    // Counts one more unusable reply; throws the integer once the run exceeds the limit.
+    void countUnusableReply();
     // Sets verdict, frame check and exception-reply flag for the lastByteCount_ bytes received;
     // `complete` when they are all the reply can have.
     void judgeReply(bool complete, const TModbusRequest* request);

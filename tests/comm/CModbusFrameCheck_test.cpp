@@ -254,7 +254,7 @@ TEST_F(FrameCheck, AWriteIsJudgedByItsEightByteEcho) {
     EXPECT_TRUE(modbus.checkEcho(port->receiveBuffer(), 100, 3));
 }
 
-TEST_F(FrameCheck, ByteModeRaisesCodeTwoNamingTheFailedCheckOfACompleteReply) {
+TEST_F(FrameCheck, ByteModeRaisesALineFaultNamingTheFailedCheckOfACompleteReply) {
     auto port = makePort("receiveBlock=0\n");
     struct Case {
         const char* what;
@@ -282,6 +282,7 @@ TEST_F(FrameCheck, ByteModeRaisesCodeTwoNamingTheFailedCheckOfACompleteReply) {
         } catch (const CExceptions& e) {
             ASSERT_EQ(e.size(), 2u);
             EXPECT_EQ(e.getFirst().getCode(), 2);
+            EXPECT_TRUE(e.isLineFault()) << "a garbled reply, not a refusal";
             EXPECT_EQ(e.getFirst().getMessage(), c.message);
             EXPECT_EQ(e.back().getMessage(), GetText(529));
         }
@@ -298,4 +299,38 @@ TEST_F(FrameCheck, ByteModeRaisesCodeTwoNamingTheFailedCheckOfACompleteReply) {
     answer({0x01, 0x03, 0x04, 0x41, 0x20, 0x00, 0x00, 0x00, 0x00});
     ASSERT_NO_THROW(port->receive(9, false, 0));
     EXPECT_EQ(port->getLastReplyVerdict(), TReplyVerdict::FailedCheck);
+}
+
+TEST_F(FrameCheck, InByteModeTenUnusableRepliesInARowAreLineFaultsAndTheEleventhThrows10000) {
+    auto port = makePort("receiveBlock=0\n");
+    const Bytes badCrc{0x01, 0x03, 0x04, 0x41, 0x20, 0x00, 0x00, 0xEF, 0xC6};
+    auto receiveGarbled = [&] {
+        sendRead(*port);
+        answer(badCrc);
+        port->receive(9, true, 0);
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < CSerial::kShortReplyLimit; ++i) {
+            try {
+                receiveGarbled();
+                FAIL() << "reply " << i + 1 << " was not raised";
+            } catch (const CExceptions& e) {
+                EXPECT_TRUE(e.isLineFault()) << "reply " << i + 1;
+            }
+        }
+        if (round == 0) {
+            // A usable reply ends the run: the next ten are line faults again.
+            sendRead(*port);
+            answer(kValidReply);
+            ASSERT_NO_THROW(port->receive(9, true, 0));
+            EXPECT_EQ(port->getShortReadCount(), 0);
+        }
+    }
+    try {
+        receiveGarbled();
+        FAIL() << "no integer thrown";
+    } catch (int code) {
+        EXPECT_EQ(code, CSerial::kShortReplyLimitCode);
+    }
+    EXPECT_EQ(port->getShortReadCount(), 0);
 }

@@ -175,7 +175,7 @@ TEST_F(CSerialOverPty, AnUnknownExceptionCodeComesBackUnchangedWithTheFlagSet) {
     EXPECT_EQ(port->getLastByteCount(), 5);
 }
 
-TEST_F(CSerialOverPty, AByteWiseReadThatStallsAfterThreeOfEightBytesRaisesCodeTwo) {
+TEST_F(CSerialOverPty, AByteWiseReadThatStallsAfterThreeOfEightBytesRaisesALineFault) {
     window.settings.fromText("[" + peer.path() + "]\nreceiveBlock=0\n");
     auto port = makePort();
     peer.queueReply({0x01, 0x06, 0x00});
@@ -186,6 +186,7 @@ TEST_F(CSerialOverPty, AByteWiseReadThatStallsAfterThreeOfEightBytesRaisesCodeTw
         FAIL() << "the stall was not reported";
     } catch (const CExceptions& e) {
         EXPECT_EQ(e.getFirst().getCode(), 2);
+        EXPECT_TRUE(e.isLineFault());
         EXPECT_EQ(e.getFirst().getMessage(), "Could not receive all bytes (3 of 8 received)");
         EXPECT_EQ(e.back().getMessage(), GetText(529));
     }

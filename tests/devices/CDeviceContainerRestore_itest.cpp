@@ -79,6 +79,24 @@ TEST_F(ContainerRestore, ASectionOnALineThatFailsIsKeptAndTheRunGoesOn) {
     EXPECT_TRUE(stored("200005"));
 }
 
+// Read byte by byte, a silent instrument is a line fault as in block mode: nothing answers there,
+// and the run goes on with the sections after it.
+TEST_F(ContainerRestore, InByteModeASilentInstrumentIsKeptAndTheRunGoesOn) {
+    serveBus({{1, "4.4.12", 200001}, {2, "5.4.15", 200002}, {3, "6.0.10", 200003}});
+    bus.injectFault(1, sim::Fault::noReply(0));
+    window.settings.writeString(bus.path(), "receiveBlock", "0");
+    storeDevice("200001", bus.path(), 4, 1, true);
+    storeDevice("200002", bus.path(), 5, 2, true);
+    storeDevice("200003", bus.path(), 6, 3, true);
+    EXPECT_TRUE(container->restoreDevices());
+    EXPECT_EQ(listed(), (std::vector<Row>{{"200002", 2, 5, true}, {"200003", 3, 6, true}}));
+    EXPECT_TRUE(stored("200001"));
+    const std::shared_ptr<CDeviceNew> second = container->getDeviceByName("200002");
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second->getInterfaceSettings(), nullptr);
+    EXPECT_FALSE(second->getInterfaceSettings()->receiveBlock);
+}
+
 TEST_F(ContainerRestore, SkipsSectionsWithoutASerialNumber) {
     serveBus({{1, "4.4.12", 200001}});
     storeDevice("", bus.path(), 4, 1, true);

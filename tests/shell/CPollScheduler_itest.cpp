@@ -17,14 +17,15 @@
 #include "shell/IPollView.h"
 #include "shell/SProjectManager.h"
 #include "sim/BusDescription.h"
+#include "sim/Fault.h"
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
 #include "sim/SimDeviceDb.h"
 #include "sim/TrelvanLine.h"
+#include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
 #include "support/FakeShellDeviceList.h"
-#include "support/BuiltProgramFolder.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -93,8 +94,9 @@ protected:
 
     static std::string serialOf(int address) { return std::to_string(100000 + address); }
 
-    // Generation-6 controllers at addresses 1..count on one bus, listed and in the grid.
-    void serveDravo(int count) {
+    // Generation-6 controllers at addresses 1..count on one bus, listed and in the grid; their port
+    // reads byte by byte when `receiveBlock` is false.
+    void serveDravo(int count, bool receiveBlock = true) {
         sim::BusDescription description;
         for (int a = 1; a <= count; ++a) {
             sim::InstrumentConfig config;
@@ -106,7 +108,9 @@ protected:
         instruments = description.build(bus, builtDatabase, clock);
         ASSERT_TRUE(bus.start()) << bus.lastError();
         for (int a = 1; a <= count; ++a) {
-            auto device = std::make_shared<CDeviceDravo6>(a, CInterfaceSettings(bus.path()), false);
+            CInterfaceSettings settings(bus.path());
+            settings.receiveBlock = receiveBlock;
+            auto device = std::make_shared<CDeviceDravo6>(a, settings, false);
             device->setDeviceIsOn(true);
             devices.list.push_back({serialOf(a), a, 6, true, device});
         }
@@ -226,6 +230,33 @@ TEST_F(PollingOverPty, ASilentInstrumentMissesPollsUntilThePortsLimitThenIsSwitc
     EXPECT_EQ(slaveRuns(), (std::vector<int>{3, 1, 3, 1}));
     EXPECT_EQ(screen.boxes().size(), 1u);
     EXPECT_TRUE(devices.removed.empty()) << "its section stays";
+}
+
+TEST_F(PollingOverPty, InByteModeOneSilentReplyIsAMissedPollAndTheInstrumentStaysOn) {
+    serveDravo(3, false);
+    for (int tick = 0; tick < 3; ++tick)
+        poll->doStatePolling();
+    const std::string lastFlow = cell(5, 2);
+    auto* port = dynamic_cast<CSerial*>(devices.list[1].device->getInterface());
+    ASSERT_NE(port, nullptr);
+    ASSERT_FALSE(port->getSettings()->receiveBlock);
+    bus.injectFault(2, sim::Fault::noReply());
+
+    poll->doStatePolling();
+    poll->doStatePolling(); // the silent one
+    EXPECT_TRUE(devices.list[1].device->getDeviceIsOn());
+    EXPECT_EQ(port->getShortReadCount(), 1) << "counted toward the port's limit";
+    EXPECT_NE(cell(0, 2), "off");
+    EXPECT_EQ(cell(5, 2), lastFlow) << "a missed poll keeps the row";
+    EXPECT_TRUE(screen.boxes().empty());
+    EXPECT_TRUE(devices.removed.empty());
+
+    bus.clearRequestLog();
+    for (int tick = 0; tick < 3; ++tick)
+        poll->doStatePolling();
+    EXPECT_EQ(slaveRuns(), (std::vector<int>{3, 1, 2})) << "polled again on its next turn";
+    EXPECT_EQ(port->getShortReadCount(), 0);
+    EXPECT_TRUE(screen.boxes().empty());
 }
 
 TEST_F(PollingOverPty, AFailureOtherThanSilenceAsksBeforeTheInstrumentIsRemoved) {
