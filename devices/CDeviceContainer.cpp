@@ -808,6 +808,11 @@ bool CDeviceContainer::restoreSecondSeries(const std::string& serial, bool on,
         return true;
     }
 
+    // A second section of an instrument already listed: a driver built only to ask it would, when
+    // it goes, send the listed instrument out of measuring mode. The section is kept.
+    if (containsDevice(serial))
+        return true;
+
     try {
         // Every second-series section gets a driver on its own port: one instrument per line.
         portSettings.baudRate = 19200;
@@ -818,13 +823,12 @@ bool CDeviceContainer::restoreSecondSeries(const std::string& serial, bool on,
         portSettings.interfaceType = 0;
         auto driver = std::make_shared<CDeviceTrelvan2>(1, portSettings);
         const std::string answer = driver->getSerialNumber(true);
-        const bool listed = containsDevice(serial);
-        if (answer == serial && !listed) {
+        if (answer == serial) {
             appendScanResult(TDeviceListEntry{serial, -1, kSecondSeries, true, nullptr});
             window->btnSearchEndClick();
             addTrelvanDevice(on, std::move(driver), serial);
             refreshDeviceGrid();
-        } else if (answer != serial && isSerialNumber(answer)) {
+        } else if (isSerialNumber(answer)) {
             eraseDeviceSection(serial);
         }
         return true;

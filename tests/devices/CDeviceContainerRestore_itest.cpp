@@ -142,4 +142,24 @@ TEST_F(ContainerRestore, EverySecondSeriesSectionIsAskedOnItsOwnPort) {
     EXPECT_EQ(CInterface::sharedUseCount(third), 0) << "the refused driver is gone";
 }
 
+// Two sections naming one second-series instrument: the second finds it listed and asks nothing, so
+// no driver is built that would send the instrument out of measuring mode when it goes.
+TEST_F(ContainerRestore, ASecondSectionOfAListedSecondSeriesInstrumentLeavesItMeasuring) {
+    const std::string port = serveTrelvan(123456);
+    storeDevice("123456", port, 2, -1, true);
+    window.settings.writeString("CopyOfDevice123456", "interfaceName", port);
+    window.settings.writeString("CopyOfDevice123456", "DeviceType", "2");
+    window.settings.writeString("CopyOfDevice123456", "ModbusAddress", "-1");
+    window.settings.writeString("CopyOfDevice123456", "DeviceIsOn", "1");
+    window.comPorts = {port};
+    EXPECT_TRUE(container->restoreDevices());
+
+    EXPECT_EQ(listed(), (std::vector<Row>{{"123456", -1, 2, true}}));
+    for (const auto& entry : lines[0]->lineLog())
+        EXPECT_NE(entry.line, "SETMODE=2");
+    EXPECT_TRUE(stored("123456"));
+    EXPECT_TRUE(window.settings.sectionExists("CopyOfDevice123456")) << "the second section is kept";
+    EXPECT_EQ(CInterface::sharedUseCount(port), 1) << "one driver on the line";
+}
+
 } // namespace
