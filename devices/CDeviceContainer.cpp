@@ -11,11 +11,12 @@
 #include "drivers/CDeviceExtern.h"
 #include "drivers/CDeviceTrelvan2.h"
 #include "foundation/CExceptions.h"
+#include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "platform/Folders.h"
-#include "foundation/IMainWindowServices.h"
+#include "platform/Trace.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -86,6 +87,14 @@ bool isNoAnswer(const std::string& answer) {
 // A silent, short or garbled reply, or a request that could not be sent: nothing answers there.
 bool isNothingAnswers(const CExceptions& e) {
     return !e.empty() && (e.front().isLineFault() || e.front().getCode() == 3);
+}
+
+// A well-formed Modbus exception reply of the instrument asked: the port's verdict on the reply the
+// failure came from, not the record's text, tells it from every other code-2 failure.
+bool isRefusal(const CExceptions& e, CDeviceNew& probe) {
+    const CInterface* port = probe.getInterface();
+    return !e.empty() && e.front().getCode() == 2 && !e.front().isLineFault() && port &&
+           port->getLastReplyVerdict() == TReplyVerdict::ExceptionReply;
 }
 
 void setStatus(IMainWindowServices* window, const std::string& text) {
@@ -541,8 +550,14 @@ bool CDeviceContainer::probeFirstSeries(const CInterfaceSettings& settings, bool
         } catch (int) {
             answer.clear(); // the port's limit of unusable replies: nothing answers here
         } catch (const CExceptions& e) {
-            if (!isNothingAnswers(e))
+            if (isRefusal(e, *probe)) {
+                // A device of another maker, or one of ours that stays locked: none of ours to list,
+                // and the addresses after it are still to be asked.
+                platform::trace("bus scan: address " + std::to_string(address) +
+                                " refuses the serial-number read (exception reply), skipped");
+            } else if (!isNothingAnswers(e)) {
                 throw;
+            }
             answer.clear();
         }
 

@@ -7,6 +7,7 @@
 #include "sim/Fault.h"
 #include "support/ScriptedDevice.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -133,9 +134,42 @@ TEST_F(ContainerScan, APortThatCannotBeOpenedEndsTheScanWithAnEmptyList) {
     EXPECT_EQ(container->getScanResults()[0].name, "100001");
 }
 
-TEST_F(ContainerScan, AnInstrumentRefusingTheSerialNumberEndsTheScanWithTheSearchFailure) {
+// A device of another maker refuses our serial-number read; one of ours may stay locked after the
+// unlock. Neither empties the list: nothing of ours answers there, and the search goes on.
+TEST_F(ContainerScan, AnAddressAnsweringEveryReadWithAnExceptionIsPassedOver) {
+    serveDemoBus();
+    bus.addSlave(2); // no instrument of ours: a bare slave
+    container->setScanAddressesForTesting({1, 2, 3, 4, 5, 6, 7});
+    const std::vector<Row> demo{
+        {"300109", 3, 3, true}, {"400412", 4, 4, true}, {"500415", 5, 5, true}, {"600010", 6, 6, true}};
+    for (std::uint8_t code : {2, 4, 128}) {
+        SCOPED_TRACE("exception " + std::to_string(code));
+        bus.clearFaults(2);
+        bus.injectFault(2, sim::Fault::exception(code, 0));
+        container->deleteAllDevices(false);
+        bus.clearRequestLog();
+        bool scanned = false;
+        ASSERT_NO_THROW(scanned = container->scanBus(busSettings(), 1, false));
+        EXPECT_TRUE(scanned);
+        EXPECT_EQ(listed(), demo);
+        const std::vector<int> asked = slavesAsked(kSerialRegister);
+        EXPECT_NE(std::find(asked.begin(), asked.end(), 7), asked.end()) << "the visits went on to the end";
+        EXPECT_FALSE(container->isScanning());
+        if (code == 128) {
+            bool unlockTried = false;
+            for (const auto& request : bus.requestLog())
+                unlockTried |= request.slave == 2 && (request.function == 6 || request.function == 16);
+            EXPECT_TRUE(unlockTried) << "a locked instrument is unlocked before it is passed over";
+        }
+    }
+    EXPECT_TRUE(typeBoxes().empty());
+}
+
+TEST_F(ContainerScan, AFailureOtherThanARefusalEndsTheScanWithTheSearchFailure) {
     serveBus({{1, "4.4.12", 200001}, {2, "4.4.12", 200002}});
-    bus.injectFault(2, sim::Fault::exception(4));
+    window.serialReadback = [](int, const std::string&, CDeviceNew*) -> bool {
+        throw CExceptions("readback failed", "TfrmMain", "TfrmMain", 1, 0);
+    };
     container->setScanAddressesForTesting({1, 2});
     try {
         container->scanBus(busSettings(), 1, false);
