@@ -7,7 +7,12 @@ TComMonitorWindow::TComMonitorWindow(const QString& title, const QRect& geometry
     setWindowFlag(Qt::Tool);
     setWindowTitle(title);
     setGeometry(geometry);
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Byte columns line up only in a fixed-pitch font. A platform without a configured fixed font
+    // answers the system font here, so the request says fixed pitch itself.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    setFont(font);
     setUniformItemSizes(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -6,7 +6,7 @@
 #include "shell/ui/QtScreenServices.h"
 
 #include <QApplication>
-#include <QFontInfo>
+#include <QFont>
 #include <QListWidget>
 #include <gtest/gtest.h>
 
@@ -52,7 +52,9 @@ TEST(TComMonitorWindow, AWorkersLinesReachTheWindowOnceEventsRunWithoutTheWorker
     EXPECT_EQ(window->windowTitle(), "/dev/ttyUSB0: 9600Baud");
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::Tool));
-    EXPECT_TRUE(QFontInfo(window->font()).fixedPitch());
+    // What the window asks for; which font the platform resolves depends on the fonts installed.
+    EXPECT_TRUE(window->font().fixedPitch());
+    EXPECT_EQ(window->font().styleHint(), QFont::Monospace);
 }
 
 TEST(TComMonitorWindow, SetVisibleFromAWorkerShowsTheWindow) {
