@@ -5,7 +5,9 @@
 #include "correction/TDocRefDeviceList.h"
 #include "correction/ui/TLUTBaseFrame.h"
 #include "correction/ui/TRefDeviceList.h"
+#include "devices/CDeviceNew.h"
 #include "foundation/IScreenServices.h"
+#include "foundation/IShellDeviceList.h"
 #include "foundation/SLanguageManager.h"
 #include "logger/ui/TDataloggerFrame.h"
 #include "mixer/ui/TMixFrame.h"
@@ -13,18 +15,17 @@
 #include "platform/Folders.h"
 #include "platform/SerialLine.h"
 #include "platform/Trace.h"
-#include "shell/CatchPattern.h"
-#include "shell/CloseQuery.h"
-#include "foundation/IShellDeviceList.h"
-#include "shell/SProjectManager.h"
-#include "shell/ui/TDeviceGridTableModel.h"
-#include "shell/ui/TTarvoApplication.h"
-#include "shell/ui/TfConnection.h"
 #include "shell/CInstrumentOwners.h"
 #include "shell/CPollScheduler.h"
 #include "shell/CSetpointEntry.h"
+#include "shell/CatchPattern.h"
+#include "shell/CloseQuery.h"
+#include "shell/SProjectManager.h"
+#include "shell/ui/TDeviceGridTableModel.h"
+#include "shell/ui/TDeviceGridView.h"
 #include "shell/ui/TDeviceOverview.h"
-#include "devices/CDeviceNew.h"
+#include "shell/ui/TTarvoApplication.h"
+#include "shell/ui/TfConnection.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -217,7 +218,7 @@ void TfrmMain::buildForm() {
     connectionLayout->addStretch();
     connectionLayout->addWidget(LogoBmp, 0, Qt::AlignRight | Qt::AlignBottom);
 
-    StringGridDeviceConnections = new QTableView(central);
+    StringGridDeviceConnections = new TDeviceGridView(central);
     StringGridDeviceConnections->setObjectName("StringGridDeviceConnections");
     gridModel_ = new TDeviceGridTableModel(grid_, this);
     StringGridDeviceConnections->setModel(gridModel_);
@@ -240,15 +241,26 @@ void TfrmMain::buildForm() {
     TimerCommunication->setObjectName("TimerCommunication");
     TimerCommunication->setInterval(50);
     connect(TimerCommunication, &QTimer::timeout, this, [this] { TimerCommunicationTimer(); });
-    // The least form of the grid's click: the row's device and the tabs of its type.
-    connect(StringGridDeviceConnections, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        grid_.SetCurrentRow(index.row());
-        comm_->SelectGridRow(index.row());
-    });
-    connect(StringGridDeviceConnections, &QTableView::activated, this, [this](const QModelIndex& index) {
-        grid_.SetCurrentRow(index.row());
-        comm_->SelectGridRow(index.row());
-    });
+    // The least form of the grid's click: the row's device and the tabs of its type. A click, an
+    // activation and an arrow key choose alike.
+    connect(StringGridDeviceConnections, &QTableView::clicked, this, &TfrmMain::GridRowChosen);
+    connect(StringGridDeviceConnections, &QTableView::activated, this, &TfrmMain::GridRowChosen);
+    connect(StringGridDeviceConnections, &TDeviceGridView::CurrentRowMovedByKey, this,
+            &TfrmMain::GridRowChosen);
+    // The view marks the row the grid holds as current, also one the program chose.
+    connect(gridModel_, &TDeviceGridTableModel::GridCurrentRowChanged, this,
+            [this](const QModelIndex& index) {
+                if (index.isValid() && StringGridDeviceConnections->currentIndex().row() != index.row())
+                    StringGridDeviceConnections->setCurrentIndex(index);
+            });
+}
+
+void TfrmMain::GridRowChosen(const QModelIndex& index) {
+    const int row = TDeviceGridTableModel::GridRow(index);
+    if (row < 1)
+        return;
+    grid_.SetCurrentRow(row);
+    comm_->SelectGridRow(row);
 }
 
 void TfrmMain::myFormCreate() {
@@ -288,7 +300,8 @@ void TfrmMain::myFormCreate() {
     overview_ = new TDeviceOverview(sheets_[tsDevice], sheets_[tsDeviceTrelvan], pcCtrl, ParameterFrame);
     poll_ = std::make_unique<CPollScheduler>(*comm_, *this, commDevices_, *overview_);
     poll_->Precision().FilterMode = settings_.FilterMode;
-    setpoints_ = std::make_unique<CSetpointEntry>(*this, commDevices_, CInstrumentOwners::Instance(), *overview_);
+    setpoints_ =
+        std::make_unique<CSetpointEntry>(*this, commDevices_, CInstrumentOwners::Instance(), *overview_);
     setpoints_->RefreshDeviceGrid = [this] {
         if (comm_->hooks.RefreshDeviceGrid)
             comm_->hooks.RefreshDeviceGrid();

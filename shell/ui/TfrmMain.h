@@ -3,12 +3,13 @@
 // core reaches it through. What it decides (settings keys, window position, tab sets, close query,
 // grid texts) lives in the shell's core classes; the window shows and forwards.
 
+#include "foundation/IMainWindowServices.h"
 #include "shell/CCommStateMachine.h"
 #include "shell/CContainerCommDevices.h"
 #include "shell/CDeviceGridModel.h"
 #include "shell/CMainTabs.h"
 #include "shell/CProgramSettings.h"
-#include "foundation/IMainWindowServices.h"
+#include "shell/ui/TDeviceGridView.h"
 
 #include <QMainWindow>
 
@@ -24,7 +25,6 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
-class QTableView;
 class QTimer;
 class TDataloggerFrame;
 class TDeviceGridTableModel;
@@ -122,7 +122,7 @@ public:
     CDeviceGridModel& DeviceGrid() { return grid_; }
     QTabWidget* pcCtrl = nullptr;
     QComboBox* cboComPort = nullptr;
-    QTableView* StringGridDeviceConnections = nullptr;
+    TDeviceGridView* StringGridDeviceConnections = nullptr;
     QLabel* LogoBmp = nullptr;
     QLabel* StatusPanel1 = nullptr;
     QTimer* TimerCommunication = nullptr;
@@ -143,6 +143,8 @@ protected:
 
 private:
     void buildForm();
+    // A row of the grid's view chosen by click, activation or arrow key: its instrument is selected.
+    void GridRowChosen(const QModelIndex& index);
     void myFormCreate();
     void FormShow();
     void FormDestroy();
