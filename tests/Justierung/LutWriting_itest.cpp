@@ -228,6 +228,24 @@ TEST_F(WritingGeneration5, AParameterOrClosingWriteThatFailsEndsTheWriteWithText
     }
 }
 
+TEST_F(WritingGeneration5, ATableTheInstrumentRefusesKeepsTheDriversChainAndAddsAnEmptyRecord) {
+    prepare();
+    shortenWaits();
+    LUT lut;
+    lut.setParameter("Gain", "2");
+    // The unlock, the selection and block 0 pass; block 1 of the tick axis is refused.
+    bus.injectFault(1, sim::Fault::exception(2).after(3));
+
+    const CExceptions e = caught([&] { lut.setLUT(*driver, 2, 1, nullptr); });
+
+    EXPECT_EQ(e.getFirst().getCode(), 2);
+    ASSERT_GE(e.size(), 2u);
+    EXPECT_EQ(e.back().getMessage(), "");
+    EXPECT_EQ(e.back().getClassName(), "LUT");
+    EXPECT_EQ(e.back().getFile(), "Justierung/LUT");
+    EXPECT_EQ(log().size(), 4u) << "no further table, no parameter";
+}
+
 // ---------------------------------------------------------------- generation 3
 
 class WritingGeneration3 : public FirstSeriesLut {};
