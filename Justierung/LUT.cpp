@@ -1,0 +1,560 @@
+#include "Justierung/LUT.h"
+
+#include "Justierung/ILutProgress.h"
+#include "Justierung/JustierungWait.h"
+#include "Justierung/LUTid.h"
+#include "devices/CDeviceNew.h"
+#include "drivers/CDeviceTrelvan2.h"
+#include "foundation/CExceptions.h"
+#include "foundation/IMainWindowServices.h"
+#include "foundation/NumberRoutines.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
+
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+// The records: 0 the tick axis (55), 1 table 57/235, 2 table 236, 3 table 229, 4 table 230, 5 table
+// 56/231, 6 table 232, 7 table 233, 8 table 234.
+constexpr int kTicksRecord = 0;
+constexpr int kC000Record = 1;
+constexpr int k4000Record = 5;
+// The second series' eight tables 229 to 236, in ascending order of their temperature point.
+constexpr std::array kSecondSeriesRecords{3, 4, 5, 6, 7, 8, 1, 2};
+
+// Error records name the class and the source with its folder.
+const char* const kClassName = "LUT";
+const char* const kSource = "Justierung/LUT";
+const char* const kGetLutFailed = "LUT::getLUT failed.";
+
+// Text 503: the table could not be written.
+constexpr int kWriteFailedText = 503;
+constexpr int kUnknownErrorText = 481;
+
+// The instrument needs this long to store a table before the next table or the parameters come.
+constexpr unsigned kAfterTableMs = 1000;
+constexpr unsigned kAfterGeneration3TableMs = 3000;
+
+// Generation 3 keeps kn_sccm as the fraction of full scale times 32512.
+constexpr long double kFullScale = 32512.0L;
+
+// End marks of the first series' tables, points 254 and 255.
+constexpr float kEndMark = 32512.0f;
+constexpr float kTicksLastMark = 32767.0f;
+
+struct TKeyId {
+    const char* key;
+    int id;
+};
+
+// Read from generations 3 to 6, in this order; generation 3 stops before "TotalScale".
+constexpr TKeyId kReadKeys[] = {
+    {"OffsetKomp_k0", 68}, {"OffsetKomp_k1", 69}, {"kn_Unit", 64},       {"kn_Scale", 65},
+    {"GasName", 35},       {"LookupIdent", 53},   {"LookupInfo", 54},    {"SensorId", 59},
+    {"Offset_k0", 66},     {"Offset_k1", 67},     {"FlowRange", 29},     {"Gas", 34},
+    {"FlowUnit", 21},      {"TempCalib", 74},     {"TempOperate", 75},   {"Temp_k0", 83},
+    {"Temp_k1", 84},       {"PressureIn", 76},    {"CalibPressure", 76}, {"PressureOut", 77},
+    {"RefPressure", 60},   {"RefTemp", 61},       {"Density", 62},       {"Gain", 70},
+    {"HeatPower", 71},     {"Dynamic", 72},       {"CutOff", 73},        {"TotalScale", 27},
+    {"TotalUnit", 28},     {"PIDSelect", 88},     {"PIDAccess", 78},
+};
+constexpr std::size_t kGeneration3ReadKeys = 27;
+
+// The keys a table sends to a first-series instrument. Compared exactly: the "PIDSelect" and
+// "PIDAccess" that reading stores are not among them.
+constexpr TKeyId kSendKeys[] = {
+    {"LookupIdent", 53}, {"LookupInfo", 54},  {"SensorId", 59},  {"kn_sccm", 63},       {"kn_Unit", 64},
+    {"kn_Scale", 65},    {"Offset_k0", 66},   {"Offset_k1", 67}, {"OffsetKomp_k0", 68}, {"OffsetKomp_k1", 69},
+    {"FlowRange", 29},   {"GasName", 35},     {"Gas", 34},       {"FlowUnit", 21},      {"TempCalib", 74},
+    {"TempOperate", 75}, {"Temp_k0", 83},     {"Temp_k1", 84},   {"CalibPressure", 76}, {"PressureIn", 76},
+    {"PressureOut", 77}, {"RefPressure", 60}, {"RefTemp", 61},   {"Density", 62},       {"Gain", 70},
+    {"HeatPower", 71},   {"Dynamic", 72},     {"CutOff", 73},    {"TotalScale", 27},    {"TotalUnit", 28},
+    {"PidSelect", 88},   {"PidAccess", 78},
+};
+
+int sendIdOf(const std::string& key) {
+    for (const TKeyId& entry : kSendKeys)
+        if (key == entry.key)
+            return entry.id;
+    return 0;
+}
+
+constexpr const char* kCommonKeys[] = {
+    "kn_Unit",    "kn_Scale",      "GasName",     "LookupIdent", "LookupInfo",  "Offset_k0", "Offset_k1",
+    "FlowRange",  "Gas",           "FlowUnit",    "TempCalib",   "TempOperate", "Temp_k0",   "Temp_k1",
+    "PressureIn", "CalibPressure", "PressureOut", "Gain",        "HeatPower",   "Dynamic",   "CutOff",
+};
+constexpr const char* kGeneration3Keys[] = {"Range", "kFFTT", "kFFT", "kFTT", "kFT"};
+constexpr const char* kGeneration4To6Keys[] = {"OffsetKomp_k0", "OffsetKomp_k1", "SensorId", "RefPressure",
+                                               "RefTemp",       "Density",       "kn_sccm",  "SW_Version",
+                                               "TotalScale",    "TotalUnit"};
+
+bool isFirstSeriesGeneration4To6(int type) {
+    return type >= 4 && type <= 6;
+}
+
+// A product formed in extended precision and only the result rounded to single precision.
+float scaled(float value, long double factor) {
+    return static_cast<float>(static_cast<long double>(value) * factor);
+}
+
+// An ident is an unsigned 32-bit number; a table stamped from 2032 on reads above the signed range.
+std::uint32_t identFromText(const std::string& text) {
+    return static_cast<std::uint32_t>(TextToInt64(text));
+}
+
+float pointOf(const TCurve& curve, int point) {
+    const auto it = curve.find(point);
+    return it == curve.end() ? 0.0f : static_cast<float>(it->second.Value);
+}
+
+void fillRecord(TLutRecord& record, const TCurve& curve) {
+    for (int i = 0; i < TLutRecord::kValueCount; ++i)
+        record.values[static_cast<std::size_t>(i)] = pointOf(curve, i);
+}
+
+void step(ILutProgress* progress) {
+    if (progress)
+        progress->StepIt();
+}
+
+// A parameter write the instrument did not confirm is a failure like a thrown one.
+void sendConfirmed(CDeviceNew& device, int id, const std::string& value) {
+    if (!device.setValue(id, value, true))
+        throw LUT::ESendFailure{};
+}
+
+std::string settingOrDefault(const std::string& key, const std::string& fallback) {
+    IMainWindowServices* window = MainWindow();
+    return window ? window->settingsStore().readString("Just", key, fallback) : fallback;
+}
+
+} // namespace
+
+LUT::LUT() = default;
+
+void LUT::assign(const LUT& other) {
+    const int tableNumber = m_tableNumber;
+    TPidRecord pidSets = m_pidSets;
+    std::map<int, TCurve> secondSeriesFileCurves = std::move(m_secondSeriesFileCurves);
+    *this = other;
+    m_tableNumber = tableNumber;
+    m_pidSets = pidSets;
+    m_secondSeriesFileCurves = std::move(secondSeriesFileCurves);
+}
+
+// ---------------------------------------------------------------- parameters
+
+std::string LUT::getParameter(const std::string& key) {
+    const std::string& value = m_parameters[key];
+    return value.empty() ? std::string("0") : value;
+}
+
+void LUT::setParameter(const std::string& key, const std::string& value) {
+    m_parameters[key] = value;
+}
+
+void LUT::setParameterFromLine(const std::string& line) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos)
+        setParameter(std::string(), line);
+    else
+        setParameter(line.substr(0, equals), line.substr(equals + 1));
+}
+
+void LUT::initParameters(int deviceType) {
+    m_parameters.clear();
+    if (deviceType == 3)
+        for (const char* key : kGeneration3Keys)
+            m_parameters[key];
+    else if (isFirstSeriesGeneration4To6(deviceType))
+        for (const char* key : kGeneration4To6Keys)
+            m_parameters[key];
+    for (const char* key : kCommonKeys)
+        m_parameters[key];
+}
+
+std::string LUT::newId() {
+    LUTid id;
+    const std::string text = id.makeFromNow();
+    m_ident = id.getId();
+    m_date = id.getDate();
+    m_time = id.getTime();
+    return text;
+}
+
+// ---------------------------------------------------------------- curves
+
+int LUT::recordIndexOf(int tableId) {
+    switch (tableId) {
+    case 55:
+        return 0;
+    case 57:
+    case 235:
+        return 1;
+    case 236:
+        return 2;
+    case 229:
+        return 3;
+    case 230:
+        return 4;
+    case 56:
+    case 231:
+        return 5;
+    case 232:
+        return 6;
+    case 233:
+        return 7;
+    case 234:
+        return 8;
+    default:
+        return -1;
+    }
+}
+
+TCurve LUT::getCurveByTableId(int tableId) {
+    const int index = recordIndexOf(tableId);
+    if (index < 0)
+        return {};
+    TCurve& curve = m_curves[static_cast<std::size_t>(index)];
+    const TLutRecord& record = m_records[static_cast<std::size_t>(index)];
+    for (int i = 0; i < TLutRecord::kCellCount; ++i)
+        curve[i] = record.cell(i);
+    m_pointCount = TLutRecord::kCellCount;
+    return curve;
+}
+
+void LUT::setCurveByTableId(const TCurve& curve, int tableId) {
+    const int index = recordIndexOf(tableId);
+    if (index < 0)
+        return;
+    TCurve& target = m_curves[static_cast<std::size_t>(index)];
+    TLutRecord& record = m_records[static_cast<std::size_t>(index)];
+    for (const auto& [point, value] : curve) {
+        if (point < 0)
+            continue;
+        target[point] = value;
+        // A curve taken from getCurveByTableId carries the layout word as point 256; writing it back
+        // into the cell would turn the word into the bits of a float.
+        if (point < TLutRecord::kValueCount)
+            record.values[static_cast<std::size_t>(point)] = static_cast<float>(value.Value);
+    }
+}
+
+TCurve* LUT::namedCurve(const std::string& name) {
+    if (name == "FlowValues")
+        return &m_flowValues;
+    if (name == "LookupTicks")
+        return &m_fileCurves[0];
+    if (name == "FlowTicks_0xC000")
+        return &m_fileCurves[1];
+    if (name == "FlowTicks_0x4000")
+        return &m_fileCurves[2];
+    return nullptr;
+}
+
+TCurve LUT::getNamedCurve(const std::string& name) {
+    TCurve* curve = namedCurve(name);
+    if (!curve)
+        return {};
+    std::string rest = m_parameters[name];
+    int point = 0;
+    while (!rest.empty()) {
+        const std::size_t separator = rest.find(';');
+        const std::string item = rest.substr(0, separator);
+        rest = separator == std::string::npos ? std::string() : rest.substr(separator + 1);
+        (*curve)[point++] = TextToDouble(item);
+    }
+    m_pointCount = point;
+    return *curve;
+}
+
+TCurve LUT::getLookupTicks() {
+    return m_useInstrumentCurves ? getCurveByTableId(55) : getNamedCurve("LookupTicks");
+}
+
+TCurve LUT::getFlowTicks4000() {
+    return m_useInstrumentCurves ? getCurveByTableId(56) : getNamedCurve("FlowTicks_0x4000");
+}
+
+TCurve LUT::getFlowTicksC000() {
+    return m_useInstrumentCurves ? getCurveByTableId(57) : getNamedCurve("FlowTicks_0xC000");
+}
+
+// ---------------------------------------------------------------- reading
+
+int LUT::getLUT(CDeviceNew& device, int tableNumber) {
+    m_tableNumber = tableNumber;
+    m_deviceType = device.getType();
+    try {
+        if (isFirstSeriesGeneration4To6(m_deviceType))
+            readGeneration4To6(device);
+        else if (m_deviceType == 3)
+            readGeneration3(device);
+        else if (m_deviceType == 2)
+            readSecondSeries(device);
+    } catch (CExceptions& e) {
+        e.AddException(kGetLutFailed, kClassName, kSource, __LINE__, 0);
+        throw;
+    } catch (const std::exception& e) {
+        throw CExceptions(std::string(kGetLutFailed) + " " + e.what(), kClassName, kSource, __LINE__, 0);
+    } catch (...) {
+        throw CExceptions(kGetLutFailed + GetText(kUnknownErrorText), kClassName, kSource, __LINE__, 0);
+    }
+    return 0;
+}
+
+void LUT::loadFromDevice(CDeviceNew& device, int tableNumber) {
+    initParameters(device.getDeviceType());
+    getLUT(device, tableNumber);
+    readPidSets(device);
+}
+
+void LUT::readPidSets(CDeviceNew& device) {
+    struct TSelector {
+        int selector;
+        int kp, ki, kd, n;
+        TPidSets& sets;
+    };
+    const TSelector selectors[] = {
+        {78, 80, 81, 79, 82, m_pidSets.flow},
+        {195, 196, 197, 198, 199, m_pidSets.pressure},
+    };
+    const auto word = [&](int id) {
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(device.getValueAsInt(id, true)));
+    };
+    for (const TSelector& s : selectors) {
+        const int saved = device.getValueAsInt(s.selector, true);
+        for (std::size_t i = 0; i < s.sets.size(); ++i) {
+            device.setValueAsFloat(s.selector, static_cast<double>(i), true);
+            TPidSet& set = s.sets[i];
+            set.Kp = word(s.kp);
+            set.Ki = word(s.ki);
+            set.Kd = word(s.kd);
+            set.N = word(s.n);
+        }
+        device.setValueAsFloat(s.selector, saved, true);
+    }
+}
+
+void LUT::readIdentity(CDeviceNew& device) {
+    m_infoWord = static_cast<std::uint16_t>(TextToInt(device.getValueAsString(54, true)));
+    m_ident = identFromText(device.getValueAsString(53, true));
+}
+
+void LUT::fillCurvesFromRecords(std::initializer_list<int> records) {
+    for (int index : records) {
+        TCurve& curve = m_curves[static_cast<std::size_t>(index)];
+        const TLutRecord& record = m_records[static_cast<std::size_t>(index)];
+        for (int i = 0; i < TLutRecord::kValueCount; ++i)
+            curve[i] = record.values[static_cast<std::size_t>(i)];
+    }
+}
+
+void LUT::readGeneration4To6(CDeviceNew& device) {
+    m_parameters["kn_sccm"] = device.getValueAsString(63, true);
+    m_records[kTicksRecord] = device.readLUT(55, 0);
+    m_records[kC000Record] = device.readLUT(57, 0);
+    m_records[k4000Record] = device.readLUT(56, 0);
+    readIdentity(device);
+    for (const TKeyId& entry : kReadKeys)
+        m_parameters[entry.key] = device.getValueAsString(entry.id, true);
+    fillCurvesFromRecords({kTicksRecord, kC000Record, k4000Record});
+}
+
+void LUT::readGeneration3(CDeviceNew& device) {
+    const float knSccm = scaled(TextToFloat(device.getValueAsString(63, true)), 1.0L / kFullScale);
+    m_parameters["kn_sccm"] = FloatToStr(knSccm);
+
+    m_records[kTicksRecord] = device.readLUT(55, 0);
+    m_records[kC000Record] = device.readLUT(57, 0);
+    // The instrument holds one flow table; it serves both temperature points.
+    m_records[k4000Record] = m_records[kC000Record];
+    ConvertLutToDeviceType(m_records[kC000Record], 4);
+    ConvertLutToDeviceType(m_records[k4000Record], 4);
+
+    m_parameters["Range"] = device.getValueAsString(29, true);
+    m_parameters["kFFTT"] = device.getValueAsString(113, true);
+    m_parameters["kFFT"] = device.getValueAsString(114, true);
+    m_parameters["kFTT"] = device.getValueAsString(115, true);
+    m_parameters["kFT"] = device.getValueAsString(116, true);
+    readIdentity(device);
+    for (std::size_t i = 0; i < kGeneration3ReadKeys; ++i)
+        m_parameters[kReadKeys[i].key] = device.getValueAsString(kReadKeys[i].id, true);
+    fillCurvesFromRecords({kTicksRecord, kC000Record, k4000Record});
+}
+
+void LUT::readSecondSeries(CDeviceNew& device) {
+    for (int table = 229; table <= 236; ++table)
+        m_records[static_cast<std::size_t>(recordIndexOf(table))] = device.readLUT(table, 0);
+    m_records[kTicksRecord] = device.readLUT(55, 0);
+    for (int index : kSecondSeriesRecords)
+        ConvertLutToDeviceType(m_records[static_cast<std::size_t>(index)], 4);
+
+    const float range = TextToFloat(device.getValueAsString(29, true));
+    m_parameters["FlowRange"] = FloatToStr(range);
+    m_parameters["Range"] = m_parameters["FlowRange"];
+    const float knSccm = scaled(range, 1.0L / kFullScale);
+
+    auto text = [&](int id) { return device.getValueAsString(id, true); };
+    m_parameters["Gain"] = "120";
+    m_parameters["Gas"] = text(34);
+    m_parameters["HeatPower"] = text(71);
+    m_parameters["FlowUnit"] = text(21);
+    m_parameters["Digits"] = text(100);
+    m_parameters["Unit"] = text(99);
+    m_parameters["CalUnit"] = "ln/min";
+    m_parameters["StepInput"] = getParameter("Range");
+    m_parameters["ScaleFactor"] = "1";
+    m_parameters["CalMaxFlow"] = getParameter("Range");
+    m_parameters["MaxFlowInput"] = getParameter("Range");
+    m_parameters["Divisor"] = text(98);
+    m_parameters["ZeroCut"] = text(238);
+    m_parameters["TheorMaxFlow"] = text(237);
+    m_parameters["PractMaxFlow"] = text(608);
+    m_parameters["Factor"] = text(609);
+    m_parameters["Step"] = text(610);
+    m_parameters["Std_Norm"] = text(611);
+    m_parameters["kn_sccm"] = FloatToStr(knSccm);
+    m_parameters["kn_Unit"] = text(64);
+    m_parameters["kn_Scale"] = text(65);
+    // Only read here, never written: the temperature coefficients the instrument does not hold.
+    m_parameters["Temp_k0"] = settingOrDefault("Trelvan_k0_default", "90.1359");
+    m_parameters["Temp_k1"] = settingOrDefault("Trelvan_k1_default", "-0.0019728");
+    m_parameters["Offset_k0"] = "1";
+    m_parameters["Offset_k1"] = "1";
+    m_parameters["OffsetKomp_k0"] = "0";
+    m_parameters["OffsetKomp_k1"] = "0";
+    m_parameters["TempCalib"] = "23";
+    m_parameters["TempOperate"] = "23";
+
+    fillCurvesFromRecords({0, 1, 2, 3, 4, 5, 6, 7, 8});
+}
+
+// ---------------------------------------------------------------- writing
+
+void LUT::setLUT(CDeviceNew& device, int tableNumber, int useInstrumentCurves, ILutProgress* progress) {
+    m_useInstrumentCurves = useInstrumentCurves;
+    try {
+        device.unlock();
+        const int type = device.getType();
+        if (type == 2)
+            writeSecondSeries(device);
+        else if (type == 3)
+            writeGeneration3(device, tableNumber);
+        else if (isFirstSeriesGeneration4To6(type))
+            writeGeneration4To6(device, tableNumber, progress);
+        writeIdentity(device, progress);
+    } catch (CExceptions& e) {
+        e.AddException("", kClassName, kSource, __LINE__, 0);
+        throw;
+    } catch (const std::exception& e) {
+        throw CExceptions(GetText(kWriteFailedText) + " " + e.what(), kClassName, kSource, __LINE__, 0);
+    } catch (...) {
+        throw CExceptions(GetText(kWriteFailedText) + GetText(kUnknownErrorText), kClassName, kSource,
+                          __LINE__, 0);
+    }
+}
+
+void LUT::fillFirstSeriesRecords() {
+    if (m_useInstrumentCurves) {
+        fillRecord(m_records[kTicksRecord], m_curves[kTicksRecord]);
+        fillRecord(m_records[kC000Record], m_curves[kC000Record]);
+        fillRecord(m_records[k4000Record], m_curves[k4000Record]);
+    } else {
+        fillRecord(m_records[kTicksRecord], m_fileCurves[0]);
+        fillRecord(m_records[kC000Record], m_fileCurves[1]);
+        fillRecord(m_records[k4000Record], m_fileCurves[2]);
+    }
+}
+
+void LUT::writeGeneration4To6(CDeviceNew& device, int tableNumber, ILutProgress* progress) {
+    fillFirstSeriesRecords();
+    // The instrument finds the ends of its curves by these marks, whatever the curves held there.
+    TLutRecord& ticks = m_records[kTicksRecord];
+    TLutRecord& c000 = m_records[kC000Record];
+    TLutRecord& x4000 = m_records[k4000Record];
+    ticks.values[254] = kEndMark;
+    ticks.values[255] = kTicksLastMark;
+    c000.values[254] = kEndMark;
+    c000.values[255] = -kEndMark;
+    x4000.values[254] = kEndMark;
+    x4000.values[255] = -kEndMark;
+
+    step(progress);
+    device.receiveLUT(55, ticks, tableNumber);
+    step(progress);
+    justierung::JustierungWait(kAfterTableMs);
+    device.receiveLUT(57, c000, tableNumber);
+    step(progress);
+    justierung::JustierungWait(kAfterTableMs);
+    device.receiveLUT(56, x4000, tableNumber);
+    step(progress);
+    justierung::JustierungWait(kAfterTableMs);
+    sendParameters(device, false);
+}
+
+void LUT::writeGeneration3(CDeviceNew& device, int tableNumber) {
+    fillFirstSeriesRecords();
+    m_records[k4000Record].layout = 4;
+    // The table keeps its records in layout 4; only what goes out is converted.
+    TLutRecord outgoing = m_records[k4000Record];
+    ConvertLutToDeviceType(outgoing, 3);
+    device.receiveLUT(56, outgoing, tableNumber);
+    justierung::JustierungWait(kAfterGeneration3TableMs);
+    sendParameters(device, true);
+}
+
+void LUT::writeSecondSeries(CDeviceNew& device) {
+    auto* driver = dynamic_cast<CDeviceTrelvan2*>(&device);
+    if (!driver)
+        throw std::logic_error("LUT::setLUT: device type 2 without the second-series driver");
+    if (m_useInstrumentCurves)
+        for (int index = 0; index < kRecordCount; ++index)
+            fillRecord(m_records[static_cast<std::size_t>(index)], m_curves[static_cast<std::size_t>(index)]);
+
+    // The table keeps its records in layout 4, so that a second write or a look at its curves after
+    // the write sees them in their own order; only what goes out is reversed.
+    std::array<TLutRecord, 8> outgoing;
+    std::array<const TLutRecord*, 8> tables{};
+    for (std::size_t k = 0; k < kSecondSeriesRecords.size(); ++k) {
+        TLutRecord& record = m_records[static_cast<std::size_t>(kSecondSeriesRecords[k])];
+        record.layout = 4;
+        outgoing[k] = record;
+        ConvertLutToDeviceType(outgoing[k], 2);
+        tables[k] = &outgoing[k];
+    }
+    driver->writeLookupTables(tables);
+}
+
+void LUT::sendParameters(CDeviceNew& device, bool generation3) {
+    for (const auto& [key, value] : m_parameters) {
+        const int id = sendIdOf(key);
+        if (id == 0)
+            continue;
+        std::string text = value;
+        // Reading divided the instrument's value by 32512; the table keeps its own text.
+        if (generation3 && key == "kn_sccm")
+            text = FloatToStr(static_cast<double>(TextToFloat(value)) * static_cast<double>(kFullScale));
+        // Whatever went wrong, the remaining keys are not sent.
+        bool confirmed = false;
+        try {
+            confirmed = device.setValue(id, text, true);
+        } catch (...) {
+            throw ESendFailure{};
+        }
+        if (!confirmed)
+            throw ESendFailure{};
+    }
+}
+
+void LUT::writeIdentity(CDeviceNew& device, ILutProgress* progress) {
+    m_infoWord = static_cast<std::uint16_t>((m_infoWord & 0x3FFF) | 0x3C00);
+    sendConfirmed(device, 54, std::to_string(m_infoWord));
+    if (m_useInstrumentCurves == 1)
+        sendConfirmed(device, 53, std::to_string(m_ident));
+    step(progress);
+}

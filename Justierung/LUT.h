@@ -1,0 +1,161 @@
+#pragma once
+// One lookup table ("gas curve set") of one instrument slot, held in memory between the instrument,
+// the lookup-table files and the adjustment: its curves, the raw table records exactly as the
+// instruments exchange them, the slot's gas and calibration parameters as texts by key, the table's
+// identity (ident, info word, date, time) and the controller's ten PID sets. A plain value: copying
+// it copies everything; `assign` copies what a table taken over from another one carries.
+//
+// Tables are addressed by table id: 55 the tick axis, 56 and 57 the first series' flow-tick curves
+// at the temperature points 0x4000 and 0xC000, 229 to 236 the second series' eight tables at 0x0000
+// to 0xE000 (231 and 235 being the same tables as 56 and 57). The records are kept in layout 4,
+// except record 0 (the tick axis), which stays as the instrument sends it.
+//
+// Threads: none of its own and no lock. A table is used by one thread at a time; reading and writing
+// run on the caller's thread, which has the instrument to itself (polling stopped).
+
+#include "Justierung/Stelle.h"
+#include "devices/TLutRecord.h"
+#include "devices/TPidSet.h"
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <string>
+
+class CDeviceNew;
+class ILutProgress;
+
+class LUT {
+public:
+    static constexpr int kRecordCount = 9;
+
+    // The five flow-controller sets and the five pressure-controller sets, as writePidSets takes them.
+    struct TPidRecord {
+        TPidSets flow{};
+        TPidSets pressure{};
+        bool operator==(const TPidRecord&) const = default;
+    };
+
+    // How one parameter that did not reach the instrument leaves the parameter loop of setLUT. Not a
+    // std::exception on purpose: setLUT reports it as an unknown failure (text 503, then 481).
+    struct ESendFailure {
+        std::string message = "Fehler beim senden von LutDaten";
+    };
+
+    // Empty curves and parameters, numbers 0, PID sets zero, use-instrument-curves flag 1.
+    LUT();
+    virtual ~LUT() = default;
+    LUT(const LUT&) = default;
+    LUT& operator=(const LUT&) = default;
+
+    // Everything of the other table except the table number, the PID sets and the six second-series
+    // file curves, which keep their values.
+    void assign(const LUT& other);
+
+    // ---- parameters (keys compared byte-wise)
+    // The value; "0" when it is empty. An absent key is added with an empty value.
+    std::string getParameter(const std::string& key);
+    void setParameter(const std::string& key, const std::string& value);
+    // "key=value", split at the first "="; a line without "=" sets the empty key to the whole line.
+    void setParameterFromLine(const std::string& line);
+    // Clears the parameters and declares the keys of the device type, each empty.
+    void initParameters(int deviceType);
+    const std::map<std::string, std::string>& getParameters() const { return m_parameters; }
+
+    // ---- numbers and identity
+    // The section number of the table's lookup-file section.
+    void setNumber(int number) { m_sectionNumber = number; }
+    int getNumber() const { return m_sectionNumber; }
+    int getTableNumber() const { return m_tableNumber; }
+    void setTableNumber(int number) { m_tableNumber = number; }
+    // Stamps the table with a new ident made now (ident, Date, Time); returns the ident as text.
+    std::string newId();
+    std::uint32_t getIdent() const { return m_ident; }
+    void setIdent(std::uint32_t ident) { m_ident = ident; }
+    std::uint16_t getInfoWord() const { return m_infoWord; }
+    void setInfoWord(std::uint16_t word) { m_infoWord = word; }
+    const std::string& getDate() const { return m_date; }
+    const std::string& getTime() const { return m_time; }
+    // The type of the instrument the table was last read from (2 second series, 3 to 6 generations).
+    int getDeviceType() const { return m_deviceType; }
+    int getUseInstrumentCurves() const { return m_useInstrumentCurves; }
+    // Points of the curve last produced by getNamedCurve (257 after getCurveByTableId).
+    int getPointCount() const { return m_pointCount; }
+
+    // ---- curves
+    // The instrument curve of the table id refreshed from its raw record, all 257 cells (point 256 is
+    // the layout word's bits read as a float); a copy. Any other id gives an empty curve.
+    TCurve getCurveByTableId(int tableId);
+    // Sets the instrument curve of the table id point by point, and cells 0 to 255 of its raw record.
+    // Points from 256 on go into the curve only: cell 256 is the record's layout word.
+    void setCurveByTableId(const TCurve& curve, int tableId);
+    // Parses the parameter text of "FlowValues", "LookupTicks", "FlowTicks_0x4000" or
+    // "FlowTicks_0xC000" (a ";" list) into the curve of that name; a copy. Other names: empty.
+    TCurve getNamedCurve(const std::string& name);
+    // With the use-instrument-curves flag the instrument curves of 55, 56 and 57, otherwise the
+    // curves parsed from the parameter texts.
+    TCurve getLookupTicks();
+    TCurve getFlowTicks4000();
+    TCurve getFlowTicksC000();
+
+    // Record 0 to 8 (see the .cpp for which table each holds).
+    const TLutRecord& getRecord(int index) const { return m_records.at(static_cast<std::size_t>(index)); }
+    // The record of a table id, -1 for an id that is no table.
+    static int recordIndexOf(int tableId);
+
+    // ---- the instrument
+    // Reads the table of the instrument's selected slot by its device type; keys not read keep their
+    // values. Stores the table number. Every failure arrives as a CExceptions of class LUT; what was
+    // read before it stays in the table. Always 0.
+    int getLUT(CDeviceNew& device, int tableNumber);
+    // initParameters of the instrument's type, getLUT, readPidSets.
+    void loadFromDevice(CDeviceNew& device, int tableNumber);
+    // The ten PID sets; each selector gets its value back.
+    void readPidSets(CDeviceNew& device);
+    TPidRecord getPidSets() const { return m_pidSets; }
+
+    // Writes the table into slot tableNumber: the tables from the instrument curves (flag 1) or the
+    // file curves (flag 0), the parameters, the info word and, with flag 1, the ident. Stores the flag.
+    // The progress, when given, advances by one per table sent and once at the end. Every failure,
+    // a parameter the instrument refused included, arrives as a CExceptions of class LUT.
+    void setLUT(CDeviceNew& device, int tableNumber, int useInstrumentCurves, ILutProgress* progress);
+
+private:
+    void readGeneration4To6(CDeviceNew& device);
+    void readGeneration3(CDeviceNew& device);
+    void readSecondSeries(CDeviceNew& device);
+    void readIdentity(CDeviceNew& device);
+    void fillCurvesFromRecords(std::initializer_list<int> records);
+
+    void writeGeneration4To6(CDeviceNew& device, int tableNumber, ILutProgress* progress);
+    void writeGeneration3(CDeviceNew& device, int tableNumber);
+    void writeSecondSeries(CDeviceNew& device);
+    // Records 0, 1 and 5 from the instrument curves or the file curves, by the flag.
+    void fillFirstSeriesRecords();
+    void sendParameters(CDeviceNew& device, bool generation3);
+    void writeIdentity(CDeviceNew& device, ILutProgress* progress);
+
+    // The curve a name parses into; nullptr for any other name.
+    TCurve* namedCurve(const std::string& name);
+
+    TCurve m_flowValues;
+    int m_deviceType = 0;
+    // LookupTicks, FlowTicks_0xC000, FlowTicks_0x4000.
+    std::array<TCurve, 3> m_fileCurves;
+    // Tables 229, 230, 232, 233, 234 and 236 (231 and 235 use the file curves above).
+    std::map<int, TCurve> m_secondSeriesFileCurves;
+    // By record index, like the records.
+    std::array<TCurve, kRecordCount> m_curves;
+    std::array<TLutRecord, kRecordCount> m_records{};
+    int m_tableNumber = 0;
+    int m_sectionNumber = 0;
+    int m_pointCount = 0;
+    int m_useInstrumentCurves = 1;
+    std::uint32_t m_ident = 0;
+    std::uint16_t m_infoWord = 0;
+    std::string m_date;
+    std::string m_time;
+    TPidRecord m_pidSets;
+    std::map<std::string, std::string> m_parameters;
+};

@@ -1,0 +1,329 @@
+// Writing a lookup table into simulated instruments of every series: the unlock, the tables with
+// their pauses and end marks, the parameters in key order, the info word and ident, the progress
+// steps, and a refused or failed write ending the whole write with text 503 and nothing after it.
+
+#include "LutSimFixture.h"
+
+#include "Justierung/ILutProgress.h"
+#include "drivers/CDeviceDravo3.h"
+#include "drivers/CDeviceDravo5.h"
+#include "foundation/NumberRoutines.h"
+#include "foundation/SLanguageManager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace lutsim;
+
+// Register addresses of the 5.4.15 map.
+constexpr std::uint16_t kLutCount = 370;
+constexpr std::uint16_t kLutAccess = 363;
+constexpr std::uint16_t kPassword = 420;
+constexpr std::uint16_t kLookupIdent = 364;
+constexpr std::uint16_t kLookupInfo = 366;
+constexpr std::uint16_t kTicks = 4096;
+constexpr std::uint16_t kTicks4000 = 4352;
+constexpr std::uint16_t kTicksC000 = 4608;
+constexpr std::uint16_t kPressureIn = 407;
+constexpr std::uint16_t kGain = 395;
+constexpr std::uint16_t kDynamic = 399;
+constexpr std::uint16_t kCutOff = 401;
+
+// The access code 746190253 as one unsigned 32-bit value.
+const std::vector<std::uint16_t> kAccessCode{0x2C79, 0xF5AD};
+
+class CountingProgress : public ILutProgress {
+public:
+    void StepIt() override { ++steps; }
+    int steps = 0;
+};
+
+// A ";" list of 256 numbers, each followed by ";".
+std::string listText(int seed) {
+    std::string text;
+    for (int i = 0; i < 256; ++i)
+        text += std::to_string(seed + 11 * i - 1400) + ";";
+    return text;
+}
+
+TCurve curveOf(int seed) {
+    TCurve curve;
+    for (int i = 0; i < 256; ++i)
+        curve[i] = seed + 11 * i - 1400;
+    return curve;
+}
+
+std::vector<std::uint16_t> wordsOf(const TCurve& curve) {
+    std::vector<std::uint16_t> words;
+    for (const auto& [i, point] : curve)
+        words.push_back(static_cast<std::uint16_t>(static_cast<std::int16_t>(point.Value)));
+    return words;
+}
+
+std::vector<std::pair<int, int>> functionsAndStarts(const std::vector<Request>& requests) {
+    std::vector<std::pair<int, int>> result;
+    for (const Request& r : requests)
+        result.emplace_back(r.function, r.start);
+    return result;
+}
+
+// The unlock and the three tables, each behind its selection.
+std::vector<std::pair<int, int>> unlockAndTables() {
+    std::vector<std::pair<int, int>> expected{{16, kPassword}};
+    for (int table : {kTicks, kTicksC000, kTicks4000}) {
+        expected.emplace_back(16, kLutAccess);
+        for (int block = 0; block < 4; ++block)
+            expected.emplace_back(16, table + 64 * block);
+    }
+    return expected;
+}
+
+class WritingGeneration5 : public FirstSeriesLut {
+protected:
+    void prepare() {
+        serve("5.4.15");
+        connect<CDeviceDravo5>();
+        driver->writeRegister("7", kLutCount, 3, true);
+        bus.clearRequestLog();
+        SetDecimalSeparator('.');
+    }
+
+    void shortenWaits() {
+        justierung::SetJustierungWaitForTesting([this](unsigned ms) { waits.push_back(ms); });
+    }
+
+    std::vector<unsigned> waits;
+};
+
+TEST_F(WritingGeneration5, FileCurvesGoOutWithEndMarksAndPausesThenTheParametersAndTheInfoWord) {
+    prepare();
+    LUT lut;
+    lut.setParameter("LookupTicks", listText(0));
+    lut.setParameter("FlowTicks_0x4000", listText(40));
+    lut.setParameter("FlowTicks_0xC000", listText(-40));
+    for (const char* name : {"LookupTicks", "FlowTicks_0x4000", "FlowTicks_0xC000"})
+        lut.getNamedCurve(name);
+    lut.setParameter("CalibPressure", "1.5");
+    lut.setParameter("PressureIn", "2");
+    lut.setParameter("Gain", "3");
+    for (const char* key : {"Comment", "User", "PIDSelect"})
+        lut.setParameter(key, "7");
+    lut.setIdent(200000);
+    lut.setInfoWord(0x0001);
+    CountingProgress progress;
+
+    lut.setLUT(*driver, 2, 0, &progress);
+
+    const std::vector<Request> requests = log();
+    const std::vector<sim::ModbusRequest> raw = bus.requestLog();
+    std::vector<std::pair<int, int>> expected = unlockAndTables();
+    // Key order: CalibPressure, Gain, PressureIn; no LookupIdent key, and flag 0: no 53.
+    expected.insert(expected.end(), {{16, kPressureIn}, {16, kGain}, {16, kPressureIn}, {16, kLookupInfo}});
+    ASSERT_EQ(functionsAndStarts(requests), expected);
+    EXPECT_EQ(requests[0].values, kAccessCode);
+    for (std::size_t table = 1; table < 3; ++table) {
+        SCOPED_TRACE(table);
+        const auto pause = raw[1 + 5 * table].time - raw[5 * table].time;
+        EXPECT_GE(pause, std::chrono::milliseconds(1000));
+    }
+    EXPECT_GE(raw[16].time - raw[15].time, std::chrono::milliseconds(1000));
+    EXPECT_EQ(requests[16].values, sim::encodeNumber(1.5, kFloat, 2));
+    EXPECT_EQ(requests[17].values, sim::encodeNumber(3, kFloat, 2));
+    EXPECT_EQ(requests[18].values, sim::encodeNumber(2, kFloat, 2));
+    EXPECT_EQ(requests[19].values, sim::encodeText("15361", kText8, 4));
+    EXPECT_EQ(instrument().bankedWords(76, 2), sim::encodeNumber(2, kFloat, 2));
+    EXPECT_EQ(progress.steps, 5);
+    EXPECT_EQ(lut.getInfoWord(), 0x3C01);
+    EXPECT_EQ(lut.getUseInstrumentCurves(), 0);
+
+    const std::pair<int, std::vector<std::uint16_t>> marks[] = {
+        {55, {32512, 32767}},
+        {56, {32512, static_cast<std::uint16_t>(-32512)}},
+        {57, {32512, static_cast<std::uint16_t>(-32512)}}};
+    const std::pair<int, int> seeds[] = {{55, 0}, {56, 40}, {57, -40}};
+    for (std::size_t t = 0; t < 3; ++t) {
+        SCOPED_TRACE(seeds[t].first);
+        std::vector<std::uint16_t> expectedWords = wordsOf(curveOf(seeds[t].second));
+        expectedWords[254] = marks[t].second[0];
+        expectedWords[255] = marks[t].second[1];
+        EXPECT_EQ(instrument().bankedWords(seeds[t].first, 2), expectedWords);
+    }
+}
+
+TEST_F(WritingGeneration5, WithTheFlagTheIdentFollowsTheInfoWord) {
+    prepare();
+    shortenWaits();
+    LUT lut;
+    lut.setCurveByTableId(curveOf(0), 55);
+    lut.setCurveByTableId(curveOf(40), 56);
+    lut.setCurveByTableId(curveOf(-40), 57);
+    lut.setIdent(2151809024u);
+    lut.setInfoWord(0xFFFF);
+
+    lut.setLUT(*driver, 2, 1, nullptr);
+
+    const std::vector<Request> requests = log();
+    std::vector<std::pair<int, int>> expected = unlockAndTables();
+    expected.insert(expected.end(), {{16, kLookupInfo}, {16, kLookupIdent}});
+    ASSERT_EQ(functionsAndStarts(requests), expected);
+    EXPECT_EQ(requests[16].values, sim::encodeText("16383", kText8, 4));
+    EXPECT_EQ(requests[17].values, sim::encodeNumber(2151809024.0, kUInt32, 2));
+    EXPECT_EQ(lut.getInfoWord(), 16383);
+    EXPECT_EQ(waits, (std::vector<unsigned>{1000, 1000, 1000}));
+    std::vector<std::uint16_t> ticks = wordsOf(curveOf(0));
+    ticks[254] = 32512;
+    ticks[255] = 32767;
+    EXPECT_EQ(instrument().bankedWords(55, 2), ticks);
+}
+
+TEST_F(WritingGeneration5, AParameterOrClosingWriteThatFailsEndsTheWriteWithText503) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> keys;
+        sim::Fault fault;
+        std::vector<std::pair<int, int>> after;
+    };
+    // The unlock and the tables are the first 16 requests.
+    const Case cases[] = {
+        {"a wrong echo on the third parameter",
+         {{"CutOff", "0.7"}, {"Dynamic", "40"}, {"Gain", "2"}, {"HeatPower", "3"}, {"RefTemp", "25"}},
+         sim::Fault::wrongEcho().after(18),
+         {{16, kCutOff}, {16, kDynamic}, {16, kGain}}},
+        {"an exception reply on the second parameter",
+         {{"CutOff", "0.7"}, {"Dynamic", "40"}, {"Gain", "2"}},
+         sim::Fault::exception(2).after(17),
+         {{16, kCutOff}, {16, kDynamic}}},
+        {"a wrong echo on the info word", {}, sim::Fault::wrongEcho().after(16), {{16, kLookupInfo}}},
+    };
+    prepare();
+    shortenWaits();
+    ASSERT_FALSE(GetText(503).empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LUT lut;
+        lut.setCurveByTableId(curveOf(0), 55);
+        for (const auto& [key, value] : c.keys)
+            lut.setParameter(key, value);
+        bus.clearRequestLog();
+        bus.injectFault(1, c.fault);
+
+        const CExceptions e = caught([&] { lut.setLUT(*driver, 2, 1, nullptr); });
+
+        ASSERT_EQ(e.size(), 1u);
+        EXPECT_EQ(e.getFirst().getMessage(), GetText(503) + GetText(481));
+        EXPECT_EQ(e.getFirst().getClassName(), "LUT");
+        EXPECT_EQ(e.getFirst().getFile(), "Justierung/LUT");
+        EXPECT_EQ(e.getFirst().getCode(), 0);
+        std::vector<std::pair<int, int>> expected = unlockAndTables();
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(functionsAndStarts(log()), expected) << "nothing after the failed write";
+        bus.clearFaults(1);
+    }
+}
+
+TEST_F(WritingGeneration5, ATableTheInstrumentRefusesKeepsTheDriversChainAndAddsAnEmptyRecord) {
+    prepare();
+    shortenWaits();
+    LUT lut;
+    lut.setParameter("Gain", "2");
+    // The unlock, the selection and block 0 pass; block 1 of the tick axis is refused.
+    bus.injectFault(1, sim::Fault::exception(2).after(3));
+
+    const CExceptions e = caught([&] { lut.setLUT(*driver, 2, 1, nullptr); });
+
+    EXPECT_EQ(e.getFirst().getCode(), 2);
+    ASSERT_GE(e.size(), 2u);
+    EXPECT_EQ(e.back().getMessage(), "");
+    EXPECT_EQ(e.back().getClassName(), "LUT");
+    EXPECT_EQ(e.back().getFile(), "Justierung/LUT");
+    EXPECT_EQ(log().size(), 4u) << "no further table, no parameter";
+}
+
+// ---------------------------------------------------------------- generation 3
+
+class WritingGeneration3 : public FirstSeriesLut {};
+
+TEST_F(WritingGeneration3, OnlyTheFlowTableGoesOutAndTheParametersFollowAfterThreeSeconds) {
+    constexpr int kFlowValues = 2088;
+    constexpr int kSlot = 298;
+    serve("3.1.09");
+    connect<CDeviceDravo3>();
+    SetDecimalSeparator('.');
+    LUT lut;
+    lut.initParameters(3);
+    lut.getLUT(*driver, 0);
+    lut.setParameter("kn_sccm", "0.001");
+    const TCurve before = lut.getCurveByTableId(56);
+    bus.clearRequestLog();
+
+    lut.setLUT(*driver, 0, 1, nullptr);
+
+    const std::vector<Request> requests = log();
+    const std::vector<sim::ModbusRequest> raw = bus.requestLog();
+    std::vector<std::size_t> frames;
+    for (std::size_t i = 0; i < requests.size(); ++i)
+        if (requests[i].function == 16 && requests[i].start >= kFlowValues &&
+            (requests[i].start - kFlowValues) % kSlot < 258)
+            frames.push_back(i);
+    ASSERT_EQ(frames.size(), 43u);
+    EXPECT_EQ(frames.back() - frames.front(), 42u) << "one run of frames";
+    const int slot = (requests[frames.front()].start - kFlowValues) / kSlot;
+    for (std::size_t i = 0; i < frames.front(); ++i)
+        EXPECT_EQ(requests[i].start, 313) << "only unlocks before the table";
+    ASSERT_GT(requests.size(), frames.back() + 1);
+    EXPECT_GE(raw[frames.back() + 1].time - raw[frames.back()].time, std::chrono::milliseconds(3000));
+
+    EXPECT_FLOAT_EQ(static_cast<float>(sim::decodeNumber(instrument().bankedWords(63, slot), kFloat)),
+                    static_cast<float>(static_cast<double>(0.001f) * 32512.0));
+    EXPECT_EQ(lut.getParameter("kn_sccm"), "0.001");
+    // The table keeps its records in layout 4: its curves read the same after the write.
+    EXPECT_EQ(lut.getRecord(5).layout, 4);
+    EXPECT_EQ(lut.getCurveByTableId(56), before);
+}
+
+// ---------------------------------------------------------------- second series
+
+class WritingSecondSeries : public SecondSeriesLut {};
+
+TEST_F(WritingSecondSeries, TheEightTablesGoOutReversedWithAValidChecksumAndNoIdentity) {
+    serve();
+    connect();
+    LUT lut;
+    lut.getLUT(*driver, 1);
+    for (int k = 0; k < 8; ++k) {
+        TCurve curve;
+        for (int i = 0; i < 256; ++i)
+            curve[i] = 200 * k + 3 * i - 600;
+        lut.setCurveByTableId(curve, 229 + k);
+    }
+    lut.setIdent(1234);
+    line->clearLineLog();
+
+    lut.setLUT(*driver, 1, 1, nullptr);
+
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(229 + k);
+        for (int p = 0; p < 255; ++p)
+            ASSERT_EQ(imagePoint(k, p), 200 * k + 3 * (255 - p) - 600) << p;
+    }
+    const std::vector<std::uint8_t> image = line->instrument().image().bytes();
+    const std::uint16_t checksum = CDeviceTrelvan2::imageChecksum(image.data());
+    EXPECT_EQ(image[0x1044], checksum >> 8);
+    EXPECT_EQ(image[0x1045], checksum & 0xFF);
+    const std::vector<std::string> lines = loggedLines();
+    ASSERT_EQ(lines.size(), 4u) << "the image and its checksum only: 53 and 54 send nothing";
+    EXPECT_EQ(lines[0], "REEPROM=1044");
+    EXPECT_EQ(lines[1], "WEEPROM=0FFF");
+    // The table keeps its records in layout 4: its curves read the same after the write.
+    EXPECT_EQ(lut.getRecord(LUT::recordIndexOf(231)).layout, 4);
+    EXPECT_EQ(lut.getCurveByTableId(231).at(10).Value, 200 * 2 + 30 - 600);
+}
+
+} // namespace
