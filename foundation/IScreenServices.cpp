@@ -45,6 +45,8 @@ public:
         if (closed)
             closed();
     }
+    std::string clipboardText() const override { return {}; }
+    void setClipboardText(const std::string&) override { platform::trace("clipboard text without a screen"); }
 };
 
 NullScreen nullScreen;

@@ -80,6 +80,12 @@ public:
     // user-interface thread once the balloon has gone (an edit under check turns white again then).
     virtual void showBalloonHint(const std::string& anchor, const std::string& heading, const std::string& text,
                                  int showMs, std::function<void()> closed = {}) = 0;
+
+    // ---- The clipboard's text (a table copied as text, text pasted into a list). Set from a worker,
+    // the text goes to the clipboard later on the user-interface thread; read from a worker, it is
+    // empty.
+    virtual std::string clipboardText() const = 0;
+    virtual void setClipboardText(const std::string& text) = 0;
 };
 
 // The installed screen services (a tracing null object when none is installed).

@@ -6,6 +6,7 @@
 #include "shell/ui/TfrmExceptionsForm.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
@@ -289,5 +290,19 @@ void QtScreenServices::showBalloonHint(const std::string& anchor, const std::str
     QTimer::singleShot(showMs, QCoreApplication::instance(), [closed] {
         if (closed)
             closed();
+    });
+}
+
+std::string QtScreenServices::clipboardText() const {
+    if (!isUiThread())
+        return {};
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? clipboard->text().toStdString() : std::string();
+}
+
+void QtScreenServices::setClipboardText(const std::string& text) {
+    onUiThread([text] {
+        if (QClipboard* clipboard = QGuiApplication::clipboard())
+            clipboard->setText(QString::fromStdString(text));
     });
 }

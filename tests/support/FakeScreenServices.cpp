@@ -204,3 +204,18 @@ std::vector<FakeScreenServices::Balloon> FakeScreenServices::balloons() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return balloons_;
 }
+
+std::string FakeScreenServices::clipboardText() const {
+    std::lock_guard lock(mutex_);
+    return clipboardTexts_.empty() ? std::string() : clipboardTexts_.back();
+}
+
+void FakeScreenServices::setClipboardText(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    clipboardTexts_.push_back(text);
+}
+
+std::vector<std::string> FakeScreenServices::clipboardTexts() const {
+    std::lock_guard lock(mutex_);
+    return clipboardTexts_;
+}

@@ -72,6 +72,10 @@ public:
         int showMs = 0;
     };
     std::vector<Balloon> balloons() const;
+    // The clipboard is a text held here; every text set is also recorded.
+    std::string clipboardText() const override;
+    void setClipboardText(const std::string& text) override;
+    std::vector<std::string> clipboardTexts() const;
     // Runs on every processEvents (a test's stand-in for the timer ticks an event loop would deliver).
     std::function<void()> onProcessEvents;
 
@@ -112,6 +116,7 @@ private:
     std::vector<ExceptionsWindow> exceptionsWindows_;
     std::vector<std::string> openedDocuments_;
     std::vector<Balloon> balloons_;
+    std::vector<std::string> clipboardTexts_;
     std::thread::id uiThreadId_ = std::this_thread::get_id();
     IScreenServices* previous_ = nullptr;
 };

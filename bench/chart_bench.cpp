@@ -1,0 +1,207 @@
+// A recording's chart with a million samples of three signals, offscreen: what one sample costs to
+// append, what a full refill costs, what a replot costs in a 20 s window and over the whole time axis,
+// each with and without per-pixel decimation (the ratio is what the decimation saves), and how many
+// bytes the chart holds per point. Samples arrive at 10 per second, as a fast recording takes them.
+//
+// Usage: bench_chart [samples per signal, default 1000000]
+// Build it in the release preset for figures worth quoting.
+
+#include "foundation/ui/CChart.h"
+#include "foundation/ui/CChartAxis.h"
+#include "foundation/ui/CChartSeries.h"
+
+#include <QApplication>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kSecond = 1.0 / 86400.0;
+constexpr double kStart = 45000.5; // 15 March 2023, noon
+constexpr int kSignals = 3;
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The median of a few runs of f, in milliseconds.
+double MedianMs(int runs, const std::function<void()>& f) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        f();
+        times.push_back(Ms(Clock::now() - start));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Large blocks are mapped, not taken from the heap's arena: both count.
+std::size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+void Line(const char* what, double value, const char* unit, double goal = 0) {
+    if (goal > 0)
+        std::printf("%-52s %12.3f %-6s (goal < %g %s: %s)\n", what, value, unit, goal, unit,
+                    value < goal ? "met" : "MISSED");
+    else
+        std::printf("%-52s %12.3f %s\n", what, value, unit);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const long samples = argc > 1 ? std::atol(argv[1]) : 1000000;
+    if (samples < 2) {
+        std::fprintf(stderr, "usage: bench_chart [samples per signal >= 2]\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+
+    // The recorded samples as a channel would keep them: time and one value per signal.
+    std::vector<double> times(static_cast<std::size_t>(samples));
+    std::vector<std::vector<double>> values(kSignals, std::vector<double>(times.size()));
+    std::mt19937 random(5);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    double flow = 50;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        times[i] = kStart + static_cast<double>(i) * 0.1 * kSecond;
+        flow = std::clamp(flow + noise(random), 0.0, 100.0);
+        values[0][i] = flow;
+        values[1][i] = flow + 3 * noise(random);
+        values[2][i] = 22 + 0.2 * noise(random);
+    }
+
+    CChart chart;
+    chart.resize(1000, 400);
+    chart.setMargins(5, 5, 5, 5);
+    CChartSeries* series[kSignals] = {&chart.addSeries("FlowIst", Qt::red),
+                                      &chart.addSeries("FlowSoll", Qt::blue),
+                                      &chart.addSeries("Temperatur", Qt::darkGreen)};
+    series[2]->setValueAxis(chart.rightAxis());
+    chart.rightAxis().setVisible(true);
+    chart.leftAxis().setRange(0, 110);
+    chart.rightAxis().setRange(20, 25);
+    chart.show();
+    QCoreApplication::processEvents();
+
+    std::printf("bench_chart: %ld samples x %d signals, 10 samples per second (%.1f h), chart %dx%d px\n",
+                samples, kSignals, static_cast<double>(samples) / 36000.0, chart.width(), chart.height());
+
+    // ---- Appending, as each new sample does: one point per signal, the 20 s window moved on.
+    const double window = 20 * kSecond;
+    CChartAxis& bottom = chart.bottomAxis();
+    const std::size_t heapBefore = HeapInUse();
+    const auto appendStart = Clock::now();
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        const double x = times[i];
+        for (int s = 0; s < kSignals; ++s)
+            series[s]->append(x, values[static_cast<std::size_t>(s)][i]);
+        if (x > bottom.maximum())
+            bottom.setRange(x - window, x);
+    }
+    const double appendMs = Ms(Clock::now() - appendStart);
+    const double points = static_cast<double>(samples) * kSignals;
+    const double bytesAppended = static_cast<double>(HeapInUse() - heapBefore) / points;
+    QCoreApplication::processEvents(); // the one queued replot of the whole burst
+
+    // ---- Replots: the last 20 s and the whole axis, decimated (the default) and not.
+    auto setDecimation = [&](bool on) {
+        for (CChartSeries* s : series)
+            s->setAdaptiveSampling(on);
+    };
+    auto replot = [&] { chart.replotNow(); };
+    bottom.setRange(times.back() - window, times.back());
+    const double windowDecimated = MedianMs(15, replot);
+    setDecimation(false);
+    const double windowPlain = MedianMs(15, replot);
+    setDecimation(true);
+    bottom.setRange(times.front(), times.back());
+    const double fullDecimated = MedianMs(7, replot);
+    setDecimation(false);
+    const double fullPlain = MedianMs(3, replot);
+    setDecimation(true);
+
+    // ---- A live recording: each sample appended and drawn in its own turn of the event loop (on a
+    // full chart, in the 20 s window).
+    constexpr int kLive = 1000;
+    double x = times.back();
+    const double liveMs = MedianMs(1, [&] {
+        for (int i = 0; i < kLive; ++i) {
+            x += 0.1 * kSecond;
+            for (CChartSeries* s : series)
+                s->append(x, 50);
+            bottom.setRange(x - window, x);
+            QCoreApplication::processEvents();
+        }
+    });
+
+    // ---- Refill, as a full update does: clear and add every stored sample.
+    std::vector<CChartPoint> buffer;
+    const double refillSetMs = MedianMs(3, [&] {
+        for (int s = 0; s < kSignals; ++s) {
+            buffer.resize(times.size());
+            for (std::size_t i = 0; i < times.size(); ++i)
+                buffer[i] = {times[i], values[static_cast<std::size_t>(s)][i]};
+            series[s]->clear();
+            series[s]->setPoints(buffer);
+        }
+    });
+    buffer = {};
+    const double refillAppendMs = MedianMs(3, [&] {
+        for (int s = 0; s < kSignals; ++s) {
+            series[s]->clear();
+            for (std::size_t i = 0; i < times.size(); ++i)
+                series[s]->append(times[i], values[static_cast<std::size_t>(s)][i]);
+        }
+    });
+    QCoreApplication::processEvents();
+
+    // ---- What a chart refilled from scratch holds (clearing keeps a series' capacity for the next
+    // refill, so a fresh chart is measured).
+    std::vector<std::vector<CChartPoint>> sets(kSignals, std::vector<CChartPoint>(times.size()));
+    for (std::size_t s = 0; s < sets.size(); ++s)
+        for (std::size_t i = 0; i < times.size(); ++i)
+            sets[s][i] = {times[i], values[s][i]};
+    const std::size_t heapFresh = HeapInUse();
+    double bytesRefilled = 0;
+    {
+        CChart fresh;
+        for (const auto& set : sets)
+            fresh.addSeries("s", Qt::black).setPoints(set);
+        bytesRefilled = static_cast<double>(HeapInUse() - heapFresh) / points;
+    }
+
+    std::printf("\n");
+    Line("append one sample (3 points, window moved)", appendMs * 1000.0 / static_cast<double>(samples), "us",
+         1000.0);
+    Line("append one sample and replot it (live, 20 s window)", liveMs * 1000.0 / kLive, "us", 1000.0);
+    Line("refill: clear + set all points of 3 series", refillSetMs, "ms");
+    Line("refill: clear + append all points of 3 series", refillAppendMs, "ms");
+    Line("replot 20 s window, decimated", windowDecimated, "ms", 10);
+    Line("replot 20 s window, not decimated", windowPlain, "ms");
+    Line("  ratio decimated / not decimated", windowDecimated / windowPlain, "");
+    Line("replot full time axis, decimated", fullDecimated, "ms", 100);
+    Line("replot full time axis, not decimated", fullPlain, "ms");
+    Line("  ratio decimated / not decimated", fullDecimated / fullPlain, "");
+    Line("bytes per point, grown by appending", bytesAppended, "B");
+    Line("bytes per point, after a refill", bytesRefilled, "B");
+    // The time to scroll the channel's table to its last row belongs here once the table model over
+    // the channel's samples exists.
+    std::printf("%-52s %12s\n", "table: scroll to the last row", "(not yet)");
+    return 0;
+}

@@ -1,0 +1,98 @@
+#include "foundation/ui/CChartLegend.h"
+
+#include "foundation/ui/CChart.h"
+#include "foundation/ui/CChartSeries.h"
+#include "foundation/ui/ChartPlotParts.h"
+
+#include <algorithm>
+
+CChartLegend::CChartLegend(CChart& chart) : chart_(chart) {
+    QCPLegend* legend = chart_.plot()->legend;
+    legend->setVisible(false);
+    legend->setBorderPen(QPen(Qt::gray));
+    applyBrush();
+}
+
+void CChartLegend::setVisible(bool visible) {
+    chart_.plot()->legend->setVisible(visible);
+    chart_.requestReplot();
+}
+
+bool CChartLegend::isVisible() const {
+    return chart_.plot()->legend->visible();
+}
+
+void CChartLegend::setStyle(Style style) {
+    style_ = style;
+    chart_.requestReplot();
+}
+
+void CChartLegend::setCheckBoxes(bool on) {
+    checkBoxes_ = on;
+    chart_.requestReplot();
+}
+
+void CChartLegend::setSeriesColoredFont(bool on) {
+    seriesColored_ = on;
+    chart_.requestReplot();
+}
+
+void CChartLegend::setTextColor(const QColor& color) {
+    textColor_ = color;
+    chart_.requestReplot();
+}
+
+void CChartLegend::setFontSize(int points) {
+    QCPLegend* legend = chart_.plot()->legend;
+    QFont font = legend->font();
+    font.setPointSize(std::max(1, points));
+    legend->setFont(font);
+    chart_.requestReplot();
+}
+
+int CChartLegend::fontSize() const {
+    return chart_.plot()->legend->font().pointSize();
+}
+
+void CChartLegend::setTransparency(int percent) {
+    transparency_ = std::clamp(percent, 0, 100);
+    applyBrush();
+    chart_.requestReplot();
+}
+
+void CChartLegend::applyBrush() {
+    chart_.plot()->legend->setBrush(QColor(255, 255, 255, 255 * (100 - transparency_) / 100));
+}
+
+void CChartLegend::setPosition(std::optional<QPoint> topLeft) {
+    chart_.axisRect()->legendPosition = topLeft;
+    chart_.requestReplot();
+}
+
+std::optional<QPoint> CChartLegend::position() const {
+    return chart_.axisRect()->legendPosition;
+}
+
+QRect CChartLegend::rect() const {
+    return chart_.plot()->legend->outerRect();
+}
+
+QRect CChartLegend::checkBoxRect(const CChartSeries& series) const {
+    QCPLegend* legend = chart_.plot()->legend;
+    for (int i = 0; i < legend->itemCount(); ++i) {
+        auto* line = dynamic_cast<chartparts::CChartLegendItem*>(legend->item(i));
+        if (line && line->series() == &series)
+            return line->checkBoxRect();
+    }
+    return {};
+}
+
+void CChartLegend::syncItems() {
+    QCPLegend* legend = chart_.plot()->legend;
+    legend->clearItems();
+    for (int i = 0; i < chart_.seriesCount(); ++i) {
+        CChartSeries& series = chart_.series(i);
+        if (series.showInLegend())
+            legend->addItem(new chartparts::CChartLegendItem(legend, &series));
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+// One line of a CChart: (x, value) points in x order against the bottom axis and one value axis.
+// Appending at the end costs a constant time; a point older than the last is put in its place. The
+// series keeps its value range as points arrive, so automatic axes never walk the points. Drawn
+// decimated per pixel unless that is switched off (the benchmark's reference).
+
+#include <QColor>
+#include <QString>
+
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+class CChart;
+class CChartAxis;
+class QCPGraph;
+
+struct CChartPoint {
+    double x = 0;
+    double y = 0;
+};
+
+class CChartSeries {
+public:
+    CChartSeries(const CChartSeries&) = delete;
+    CChartSeries& operator=(const CChartSeries&) = delete;
+    ~CChartSeries();
+
+    CChart& chart() const { return chart_; }
+    // A fast line is drawn without antialiasing.
+    bool isFastLine() const { return fastLine_; }
+
+    void setTitle(const QString& title);
+    QString title() const;
+    void setColor(const QColor& color);
+    QColor color() const;
+    void setWidth(int pixels);
+    int width() const;
+    // An inactive series is not drawn, but keeps its points and its axis.
+    void setActive(bool active);
+    bool isActive() const;
+    void setShowInLegend(bool show);
+    bool showInLegend() const { return showInLegend_; }
+    void setValueAxis(CChartAxis& axis);
+    CChartAxis& valueAxis() const { return *valueAxis_; }
+    void setAdaptiveSampling(bool on);
+
+    void append(double x, double y);
+    // Replaces all points (x in ascending order): one copy, no per-point work.
+    void setPoints(const std::vector<CChartPoint>& points);
+    void clear();
+    std::size_t count() const;
+    CChartPoint point(std::size_t index) const;
+    CChartPoint last() const;
+    // The smallest and largest value (NaN: none; NaN points are gaps and count for neither).
+    double minimumValue() const { return minValue_; }
+    double maximumValue() const { return maxValue_; }
+    // The first and last x (NaN without points).
+    double firstX() const;
+    double lastX() const;
+
+private:
+    friend class CChart;
+    CChartSeries(CChart& chart, QCPGraph* graph, CChartAxis& bottom, CChartAxis& valueAxis, bool fastLine);
+    QCPGraph* graph() const { return graph_; }
+    void takeValue(double y);
+
+    CChart& chart_;
+    QCPGraph* graph_;
+    CChartAxis* valueAxis_;
+    bool fastLine_;
+    bool showInLegend_ = true;
+    double minValue_ = std::numeric_limits<double>::quiet_NaN();
+    double maxValue_ = std::numeric_limits<double>::quiet_NaN();
+};

@@ -1,0 +1,94 @@
+#pragma once
+// The plotting library's pieces that the chart layer replaces with its own: the plot area that places
+// custom value axes a fixed distance outside the plot and keeps the legend at a pixel position, the
+// tickers of value and date-time axes, and the legend line with its check box. Only the chart layer's
+// sources include this header (it pulls in the library's large one).
+
+#include <qcustomplot.h>
+
+#include <optional>
+
+class CChartSeries;
+
+namespace chartparts {
+
+// Date-times are days since 30 December 1899 in local wall-clock time; the library's date-time ticker
+// counts seconds since 1970. Wall-clock seconds are drawn as if they were UTC, so no time zone or
+// daylight-saving change ever shifts a label.
+constexpr double kDaysTo1970 = 25569.0;
+constexpr double kSecondsPerDay = 86400.0;
+// More ticks than this on one axis would only paint labels over each other (and a tiny fixed step
+// over a long range would make millions): the step is then multiplied until it fits.
+constexpr double kMaxTicks = 100.0;
+
+// The protected margin of an axis (the room its line, labels and title take outside the plot).
+int AxisMargin(QCPAxis* axis);
+
+// The plot area. Left-side axes other than the standard one sit at fixed offsets (50 k pixels for
+// custom axis k); the left margin is the chart's own margin (which grows by 50 per custom axis) plus
+// whatever the widest of those axes needs beyond its offset. A legend with a custom position is
+// placed at that widget pixel position whatever the plot area's size.
+class CChartAxisRect : public QCPAxisRect {
+public:
+    explicit CChartAxisRect(QCustomPlot* plot);
+
+    QCPAxis* standardLeft = nullptr;
+    // Offsets of the extra left axes, in the order they were added (the standard axis sits at 0).
+    std::vector<std::pair<QCPAxis*, int>> customLeft;
+    // The chart's margins: space outside everything the axes need.
+    int marginLeft = 0;
+    int marginTop = 0;
+    int marginRight = 0;
+    int marginBottom = 0;
+    // The legend at this widget position (nothing: the library's top-right corner).
+    QCPLegend* legend = nullptr;
+    std::optional<QPoint> legendPosition;
+
+protected:
+    void update(UpdatePhase phase) override;
+    int calculateAutoMargin(QCP::MarginSide side) override;
+};
+
+// Value axes: the library's readable steps, or a fixed increment.
+class CChartValueTicker : public QCPAxisTicker {
+public:
+    double fixedStep = 0; // 0: automatic
+
+protected:
+    double getTickStep(const QCPRange& range) override;
+};
+
+// Date-time axes over days since 1899 with a label format of the user's locale.
+class CChartDateTimeTicker : public QCPAxisTickerDateTime {
+public:
+    CChartDateTimeTicker();
+    double fixedStepDays = 0; // 0: automatic
+    QString format;
+
+    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
+                  QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels) override;
+
+protected:
+    double getTickStep(const QCPRange& range) override;
+    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override;
+};
+
+// One legend line: an optional check box that switches its series, the series' title or last value,
+// in the series' colour or the legend's own.
+class CChartLegendItem : public QCPAbstractLegendItem {
+public:
+    CChartLegendItem(QCPLegend* legend, CChartSeries* series);
+    CChartSeries* series() const { return series_; }
+    // The check box's place, in widget pixels, once the legend has been laid out.
+    QRect checkBoxRect() const;
+
+protected:
+    void draw(QCPPainter* painter) override;
+    QSize minimumOuterSizeHint() const override;
+
+private:
+    QString text() const;
+    CChartSeries* series_;
+};
+
+} // namespace chartparts

@@ -1,0 +1,311 @@
+#include "foundation/ui/CChart.h"
+#include "foundation/ui/CChartAxis.h"
+#include "foundation/ui/CChartColorLine.h"
+#include "foundation/ui/CChartLegend.h"
+#include "foundation/ui/CChartSeries.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kSecond = 1.0 / 86400.0;
+// 15 March 2023, 12:00:00 in days since 30 December 1899.
+constexpr double kNoon = 45000.5;
+
+class ChartTest : public ::testing::Test {
+protected:
+    void show(CChart& chart, int width = 600, int height = 300) {
+        chart.resize(width, height);
+        chart.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+        QCoreApplication::processEvents();
+    }
+    // The plot widget inside the chart, which takes the mouse.
+    static QWidget* plotWidget(CChart& chart) { return chart.findChild<QWidget*>(); }
+};
+
+// Rows of the image column x between top and bottom whose pixel has exactly that colour.
+int PixelsOfColour(const QImage& image, int x, int top, int bottom, QColor colour) {
+    int n = 0;
+    for (int y = top; y <= bottom; ++y)
+        n += image.pixelColor(x, y) == colour;
+    return n;
+}
+
+TEST_F(ChartTest, CustomAxesAreDrawnFiftyPixelsApartOutsideThePlotAndTheLeftMarginFollows) {
+    CChart chart;
+    chart.setMargins(5, 5, 5, 5);
+    chart.leftAxis().setTitle("Flow [ln/min]");
+    show(chart);
+    const QColor colours[] = {Qt::red, Qt::blue};
+
+    struct Expected {
+        int customAxes;
+        int marginLeft;
+    };
+    for (Expected e : {Expected{0, 5}, Expected{1, 55}, Expected{2, 105}}) {
+        SCOPED_TRACE(e.customAxes);
+        while (chart.customAxisCount() < e.customAxes) {
+            CChartAxis& axis = chart.addCustomLeftAxis();
+            axis.setTitle(QString("custom %1").arg(chart.customAxisCount()));
+            axis.setLineColor(colours[chart.customAxisCount() - 1]);
+            axis.setRange(0, 100);
+        }
+        const QImage image = chart.toImage();
+        EXPECT_EQ(chart.marginLeft(), e.marginLeft);
+        const QRect plot = chart.plotRect();
+        // The standard axis's labels and title still fit between the custom axes and the plot.
+        EXPECT_GE(plot.left(), e.marginLeft + 20);
+        for (int k = 1; k <= e.customAxes; ++k) {
+            CChartAxis& axis = chart.customAxis(k - 1);
+            EXPECT_EQ(axis.position(), -50 * k);
+            EXPECT_EQ(axis.linePixel(), plot.left() - 50 * k);
+            // The axis line is really drawn there, down the whole plot height.
+            EXPECT_GE(PixelsOfColour(image, axis.linePixel(), plot.top(), plot.bottom(), colours[k - 1]),
+                      plot.height() - 2);
+        }
+    }
+}
+
+TEST_F(ChartTest, ABitmapFileBeginsWithBMAndHasTheChartsSizeAlsoForAChartNeverShown) {
+    QTemporaryDir dir;
+    for (bool shown : {true, false}) {
+        SCOPED_TRACE(shown);
+        CChart chart;
+        chart.addSeries("FlowIst", Qt::red).append(kNoon, 1);
+        if (shown)
+            show(chart, 451, 146);
+        else
+            chart.resize(451, 146);
+        const QString path = dir.filePath(shown ? "shown.bmp" : "hidden.bmp");
+
+        ASSERT_TRUE(chart.saveBmp(path));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.read(2), QByteArray("BM"));
+        EXPECT_EQ(QImage(path).size(), QSize(451, 146));
+    }
+    CChart chart;
+    EXPECT_FALSE(chart.saveBmp(dir.filePath("no such folder/chart.bmp")));
+}
+
+TEST_F(ChartTest, CopyPutsThePictureOnTheClipboard) {
+    CChart chart;
+    show(chart, 400, 200);
+    QGuiApplication::clipboard()->setText("before");
+
+    ASSERT_TRUE(chart.copyToClipboard());
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->hasImage());
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(400, 200));
+}
+
+TEST_F(ChartTest, ALegendCheckBoxSwitchesItsSeriesOnlyWhenTheLegendHasCheckBoxes) {
+    for (bool checkBoxes : {true, false}) {
+        SCOPED_TRACE(checkBoxes);
+        CChart chart;
+        chart.addSeries("FlowIst", Qt::red).append(kNoon, 1);
+        CChartSeries& valve = chart.addSeries("Ventil", Qt::blue);
+        valve.append(kNoon, 2);
+        chart.legend().setVisible(true);
+        chart.legend().setCheckBoxes(true);
+        chart.legend().setSeriesColoredFont(true);
+        chart.legend().setPosition(QPoint(100, 0));
+        show(chart);
+        chart.replotNow();
+        EXPECT_EQ(chart.legend().rect().topLeft(), QPoint(100, 0));
+        const QPoint box = chart.legend().checkBoxRect(valve).center();
+        ASSERT_TRUE(chart.legend().rect().contains(box));
+        chart.legend().setCheckBoxes(checkBoxes);
+        chart.replotNow();
+
+        QTest::mouseClick(plotWidget(chart), Qt::LeftButton, {}, box);
+        EXPECT_EQ(valve.isActive(), !checkBoxes);
+        EXPECT_TRUE(chart.series(0).isActive());
+        QTest::mouseClick(plotWidget(chart), Qt::LeftButton, {}, box);
+        EXPECT_TRUE(valve.isActive());
+    }
+}
+
+TEST_F(ChartTest, ABurstOfSamplesCostsOneReplot) {
+    CChart chart;
+    CChartSeries* series[] = {&chart.addSeries("a", Qt::red), &chart.addSeries("b", Qt::green),
+                              &chart.addSeries("c", Qt::blue, true)};
+    show(chart);
+    QSignalSpy replots(&chart, &CChart::replotted);
+
+    for (int i = 0; i < 1000; ++i) {
+        const double x = kNoon + i * kSecond;
+        for (CChartSeries* s : series)
+            s->append(x, std::sin(i * 0.01));
+        chart.bottomAxis().setRange(x - 20 * kSecond, x);
+    }
+    EXPECT_EQ(replots.count(), 0);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(replots.count(), 1);
+    EXPECT_EQ(series[2]->count(), 1000u);
+}
+
+TEST_F(ChartTest, ADateTimeAxisLabelsDaysSince1899InTheUsersLongTimeFormat) {
+    const QLocale previous;
+    struct Case {
+        QLocale locale;
+        QString format; // empty: the long time format
+        QStringList labels;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), {}, {"12:00:00", "12:00:20", "12:00:40", "12:01:00"}},
+        {QLocale(QLocale::English, QLocale::UnitedStates),
+         {},
+         {"12:00:00 PM", "12:00:20 PM", "12:00:40 PM", "12:01:00 PM"}},
+        {QLocale(QLocale::German, QLocale::Germany),
+         "dd.MM.yyyy HH:mm:ss",
+         {"15.03.2023 12:00:00", "15.03.2023 12:00:20", "15.03.2023 12:00:40", "15.03.2023 12:01:00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString() + " " + c.format.toStdString());
+        QLocale::setDefault(c.locale);
+        CChart chart;
+        if (!c.format.isEmpty())
+            chart.bottomAxis().setDateTimeFormat(c.format);
+        chart.bottomAxis().setIncrement(20 * kSecond);
+        chart.bottomAxis().setRange(kNoon, kNoon + 60 * kSecond);
+        show(chart);
+        chart.replotNow();
+        EXPECT_EQ(chart.bottomAxis().tickLabels(), c.labels);
+    }
+    QLocale::setDefault(previous);
+
+    // Without an increment the ticks are chosen to suit the range; a tiny one cannot flood the axis.
+    CChart chart;
+    chart.bottomAxis().setRange(kNoon, kNoon + 0.5);
+    show(chart);
+    chart.replotNow();
+    const int automatic = static_cast<int>(chart.bottomAxis().tickLabels().size());
+    EXPECT_GE(automatic, 3);
+    EXPECT_LE(automatic, 12);
+    chart.bottomAxis().setIncrement(0.001 * kSecond);
+    chart.replotNow();
+    EXPECT_LE(chart.bottomAxis().tickLabels().size(), 101);
+}
+
+TEST_F(ChartTest, AutomaticAxesFollowTheActiveSeriesAndKeepTheirRangeWhenFixedAgain) {
+    CChart chart;
+    CChartSeries& flow = chart.addSeries("FlowIst", Qt::red);
+    CChartSeries& off = chart.addSeries("Druck", Qt::blue);
+    for (double v : {4.0, 2.0, 8.0})
+        flow.append(kNoon + v * kSecond, v);
+    off.append(kNoon + 100 * kSecond, 1000);
+    off.setActive(false);
+    CChartAxis& left = chart.leftAxis();
+    left.setRange(0, 550);
+
+    left.setScaling(CChartAxis::Scaling::AutomaticMaximum);
+    EXPECT_DOUBLE_EQ(left.minimum(), 0);
+    EXPECT_DOUBLE_EQ(left.maximum(), 8);
+    left.setScaling(CChartAxis::Scaling::Automatic);
+    EXPECT_DOUBLE_EQ(left.minimum(), 2);
+    EXPECT_DOUBLE_EQ(left.maximum(), 8);
+    flow.append(kNoon + 10 * kSecond, 9);
+    EXPECT_DOUBLE_EQ(left.maximum(), 9);
+    left.setScaling(CChartAxis::Scaling::Fixed);
+    flow.append(kNoon + 11 * kSecond, 20);
+    EXPECT_DOUBLE_EQ(left.maximum(), 9);
+
+    chart.bottomAxis().setScaling(CChartAxis::Scaling::Automatic);
+    EXPECT_DOUBLE_EQ(chart.bottomAxis().minimum(), kNoon + 2 * kSecond);
+    EXPECT_DOUBLE_EQ(chart.bottomAxis().maximum(), kNoon + 11 * kSecond);
+
+    // An empty range is kept as set (it is written back into files) but still drawn.
+    left.setRange(5, 5);
+    EXPECT_DOUBLE_EQ(left.minimum(), 5);
+    EXPECT_DOUBLE_EQ(left.maximum(), 5);
+    show(chart);
+    chart.replotNow();
+    EXPECT_LT(left.toPixel(6), left.toPixel(4));
+}
+
+TEST_F(ChartTest, TheMouseNearALineReportsThePointUnderItAndLeavingItIsReported) {
+    CChart chart;
+    chart.addSeries("far", Qt::green).append(kNoon, 90);
+    CChartSeries& flow = chart.addSeries("FlowIst", Qt::red);
+    for (int i = 0; i < 5; ++i)
+        flow.append(kNoon + i * kSecond, i * 10.0);
+    chart.bottomAxis().setRange(kNoon, kNoon + 4 * kSecond);
+    chart.leftAxis().setRange(0, 100);
+    show(chart);
+    chart.replotNow();
+    QSignalSpy enter(&chart, &CChart::seriesMouseEnter);
+    QSignalSpy leave(&chart, &CChart::seriesMouseLeave);
+    auto pixelOf = [&](double seconds, double value) {
+        return QPoint(qRound(chart.bottomAxis().toPixel(kNoon + seconds * kSecond)),
+                      qRound(chart.leftAxis().toPixel(value)));
+    };
+
+    const auto hit = chart.pointAt(pixelOf(2, 20) + QPoint(0, 2));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->series, &flow);
+    EXPECT_EQ(hit->index, 2u);
+    EXPECT_DOUBLE_EQ(hit->y, 20);
+    // Between two points the line itself counts; the nearer point is reported.
+    const auto between = chart.pointAt(pixelOf(2.8, 28));
+    ASSERT_TRUE(between);
+    EXPECT_EQ(between->index, 3u);
+    EXPECT_FALSE(chart.pointAt(pixelOf(2, 60)));
+    flow.setActive(false);
+    EXPECT_FALSE(chart.pointAt(pixelOf(2, 20)));
+    flow.setActive(true);
+
+    QTest::mouseMove(plotWidget(chart), pixelOf(1, 10));
+    QTest::mouseMove(plotWidget(chart), pixelOf(1.1, 11)); // still on the line: no second notice
+    ASSERT_EQ(enter.count(), 1);
+    EXPECT_EQ(enter.at(0).at(0).value<CChartSeries*>(), &flow);
+    EXPECT_EQ(enter.at(0).at(1).value<std::size_t>(), 1u);
+    QTest::mouseMove(plotWidget(chart), pixelOf(1, 60));
+    ASSERT_EQ(leave.count(), 1);
+    EXPECT_EQ(leave.at(0).at(0).value<CChartSeries*>(), &flow);
+}
+
+TEST_F(ChartTest, ADraggableColourLineFollowsTheMouseAndAFixedOneStays) {
+    for (bool draggable : {true, false}) {
+        SCOPED_TRACE(draggable);
+        CChart chart;
+        chart.leftAxis().setRange(0, 100);
+        CChartColorLine& line = chart.addColorLine();
+        line.setAxis(&chart.leftAxis());
+        line.setValue(50);
+        line.setColor(Qt::red);
+        line.setPenStyle(Qt::DashDotLine);
+        line.setDraggable(draggable);
+        show(chart);
+        chart.replotNow();
+        QSignalSpy moved(&chart, &CChart::colorLineMoved);
+        const int x = chart.plotRect().center().x();
+        const int from = qRound(chart.leftAxis().toPixel(50));
+        const int to = qRound(chart.leftAxis().toPixel(25));
+
+        QTest::mousePress(plotWidget(chart), Qt::LeftButton, {}, QPoint(x, from + 1));
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, to), plotWidget(chart)->mapToGlobal(QPointF(x, to)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(plotWidget(chart), &move);
+        QTest::mouseRelease(plotWidget(chart), Qt::LeftButton, {}, QPoint(x, to));
+
+        EXPECT_EQ(moved.count(), draggable ? 1 : 0);
+        EXPECT_NEAR(line.value(), draggable ? 25 : 50, 0.5);
+    }
+}
+
+} // namespace
