@@ -71,6 +71,8 @@ int TDocLoggerChannel::FindProperty(const std::string& name) const {
 }
 
 int TDocLoggerChannel::GetProperty(int number, TPropertyValue& value) const {
+    if (number < PropChannelName || number > PropViewMode)
+        return TDocument::GetProperty(number, value);
     std::lock_guard lock(mutex_);
     switch (number) {
     case PropChannelName:
@@ -85,13 +87,10 @@ int TDocLoggerChannel::GetProperty(int number, TPropertyValue& value) const {
     case PropChannelOnOff:
         value = channelOnOff_;
         return number;
-    case PropViewMode:
+    default: // PropViewMode
         value = viewMode_;
         return number;
-    default:
-        break;
     }
-    return TDocument::GetProperty(number, value);
 }
 
 bool TDocLoggerChannel::SetProperty(int number, const TPropertyValue& value) {
