@@ -30,6 +30,11 @@ public:
     virtual bool isCommTimerEnabled() const = 0;
     virtual void setCommTimerEnabled(bool enabled) = 0;
 
+    // The set-point field of the overview (EditSollwert), which a recording fills as it writes its
+    // set-points. Accepted from any thread and queued like the timer switch; a window without the
+    // field ignores it.
+    virtual void setSetpointFieldText(const std::string& text) { (void)text; }
+
     // Device grid: row 0 is the title row.
     virtual void setDeviceGridRowCount(int rows) = 0;
     virtual void setDeviceGridCell(int column, int row, const std::string& text) = 0;

@@ -492,6 +492,18 @@ void TfrmMain::setCommTimerEnabled(bool enabled) {
         QMetaObject::invokeMethod(this, apply, Qt::QueuedConnection);
 }
 
+void TfrmMain::setSetpointFieldText(const std::string& text) {
+    // The overview's field lives on this thread; a recording worker's text waits for its turn.
+    auto apply = [this, text] {
+        if (overview_)
+            overview_->setText(text);
+    };
+    if (QThread::currentThread() == thread())
+        apply();
+    else
+        QMetaObject::invokeMethod(this, apply, Qt::QueuedConnection);
+}
+
 void TfrmMain::setDeviceGridRowCount(int rows) {
     grid_.SetRowCount(rows);
 }

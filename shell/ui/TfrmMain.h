@@ -79,6 +79,7 @@ public:
     void setComPortText(const std::string& portName) override;
     bool isCommTimerEnabled() const override;
     void setCommTimerEnabled(bool enabled) override;
+    void setSetpointFieldText(const std::string& text) override;
     void setDeviceGridRowCount(int rows) override;
     void setDeviceGridCell(int column, int row, const std::string& text) override;
     void repaintDeviceGrid() override;

@@ -22,6 +22,16 @@ void FakeMainWindowServices::setCommTimerEnabled(bool enabled) {
     timerSwitches.push_back(enabled);
 }
 
+void FakeMainWindowServices::setSetpointFieldText(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    setpointFieldTexts_.push_back(text);
+}
+
+std::vector<std::string> FakeMainWindowServices::setpointFieldTexts() const {
+    std::lock_guard lock(mutex_);
+    return setpointFieldTexts_;
+}
+
 void FakeMainWindowServices::setDeviceGridRowCount(int rows) {
     std::lock_guard lock(mutex_);
     gridRows = rows;

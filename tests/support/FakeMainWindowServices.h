@@ -23,6 +23,7 @@ public:
     void setComPortText(const std::string& portName) override { comPort = portName; }
     bool isCommTimerEnabled() const override { return timerEnabled; }
     void setCommTimerEnabled(bool enabled) override;
+    void setSetpointFieldText(const std::string& text) override;
     void setDeviceGridRowCount(int rows) override;
     void setDeviceGridCell(int column, int row, const std::string& text) override;
     void repaintDeviceGrid() override { ++gridRepaints; }
@@ -47,6 +48,8 @@ public:
     void ShowReferenceDeviceListWindow() override { ++refListWindowsShown; }
 
     std::string gridCell(int column, int row) const;
+    // Every text given to the set-point field, from any thread, in order.
+    std::vector<std::string> setpointFieldTexts() const;
 
     // Public so tests script and inspect them directly.
     platform::IniFile settings;
@@ -75,4 +78,5 @@ public:
 
 private:
     mutable std::mutex mutex_;
+    std::vector<std::string> setpointFieldTexts_;
 };

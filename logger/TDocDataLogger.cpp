@@ -1,0 +1,80 @@
+#include "logger/TDocDataLogger.h"
+
+#include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
+#include "devices/TIDTransformer.h"
+#include "devices/enumOrderID.h"
+#include "foundation/CExceptions.h"
+#include "foundation/IMainWindowServices.h"
+#include "foundation/NumberRoutines.h"
+#include "foundation/TextConversions.h"
+
+#include <memory>
+#include <utility>
+
+TDocDataLogger::TDocDataLogger(TDocument* parent, const std::string& serialNumber)
+    : TDocLoggerChannel(parent, serialNumber) {}
+
+std::vector<float> TDocDataLogger::GetSetpointList() const {
+    std::lock_guard lock(setpointsMutex_);
+    return setpoints_;
+}
+
+void TDocDataLogger::SetSetpointList(std::vector<float> setpoints) {
+    std::lock_guard lock(setpointsMutex_);
+    setpoints_ = std::move(setpoints);
+}
+
+TDataLogValue TDocDataLogger::Sample() {
+    TDataLogValue sample;
+    if (GetSamplingMode() != kModeSampling)
+        return sample;
+
+    // The worker works on copies: the user-interface thread may edit the set-ups meanwhile.
+    const TSetupSignals signals = GetSignals();
+    const std::vector<float> setpoints = GetSetpointList();
+    const std::size_t n = GetValueCount();
+
+    const std::shared_ptr<CDeviceNew> device =
+        CDeviceContainer::getInstance()->getDeviceByName(GetSerialNumber());
+    sample.SetX(Now());
+    if (!device) {
+        if (!signals.empty())
+            SwitchOffAfterFailure();
+        return sample;
+    }
+
+    try {
+        for (const TSignalSetup& signal : signals) {
+            const std::string& name = signal.SignalName;
+            const bool flow = name == kFlowSetpointSignal;
+            const bool pressure = name == kPressureSetpointSignal;
+            if ((flow || pressure) && !setpoints.empty()) {
+                if (n >= setpoints.size()) {
+                    if (TDocument* project = GetParent())
+                        project->NotifyFirstView(WM_DOC_FINISHED);
+                    sample.SetY(name, "0");
+                    return sample;
+                }
+                const float value = setpoints[n];
+                // A write the instrument did not confirm is not logged as written: the sample then
+                // holds what the instrument reports.
+                if (device->setValueAsFloat(flow ? FlowSoll : Press_Setpoint, value, true)) {
+                    sample.SetY(name, FormatValue("%f", value));
+                    if (pressure)
+                        continue;
+                    if (IMainWindowServices* window = MainWindow())
+                        window->setSetpointFieldText(FloatToStr(value));
+                }
+            }
+            // The flow set-point's read-back only becomes the last value when the written one is kept.
+            sample.SetY(name, device->getValueAsString(IDTransformer().GetOrderID(name), true));
+        }
+    } catch (const CExceptions& e) {
+        if (!e.isLineFault())
+            SwitchOffAfterFailure();
+    } catch (...) {
+        SwitchOffAfterFailure();
+    }
+    return sample;
+}

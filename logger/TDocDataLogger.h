@@ -1,0 +1,39 @@
+#pragma once
+// One channel of a data-logger project: one instrument, found by its serial-number text in the device
+// list, sampled on the project's recording worker. A sample reads every signal in name order and
+// writes the next entry of the channel's set-point list to "FlowSoll" (25) or "Press_Setpoint" (187);
+// once the list is used up it tells the project's first view (2039) and reads nothing more.
+//
+// Failures of the instrument: a line fault (a reply missing, short or failing its check) is a missed
+// sample, which keeps what it has; anything else (the port's limit of line faults, an exception
+// reply, an instrument missing from the device list) switches the channel off with one notice, and
+// its later samples are empty until an instrument is assigned again.
+
+#include "logger/TDocLoggerChannel.h"
+
+#include <vector>
+
+class TDocDataLogger : public TDocLoggerChannel {
+public:
+    // "FlowSoll" and "Press_Setpoint" take the set-points, by their names alone: the set-up frame's
+    // labels only name them to the user.
+    static constexpr const char* kFlowSetpointSignal = "FlowSoll";
+    static constexpr const char* kPressureSetpointSignal = "Press_Setpoint";
+
+    TDocDataLogger(TDocument* parent, const std::string& serialNumber);
+
+    // One sample of the instrument. Recording worker; returns at once also when it fails.
+    TDataLogValue Sample();
+
+    // The set-points computed from the script, one per sample from the first after the samples were
+    // emptied.
+    std::vector<float> GetSetpointList() const;
+    void SetSetpointList(std::vector<float> setpoints);
+
+protected:
+    int AddLoggedValueLine() const override { return 481; }
+
+private:
+    mutable std::mutex setpointsMutex_;
+    std::vector<float> setpoints_;
+};

@@ -1,0 +1,479 @@
+#include "logger/TDocLoggerChannel.h"
+
+#include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
+#include "devices/TIDTransformer.h"
+#include "foundation/ErrorOrigin.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/NumberRoutines.h"
+#include "foundation/SLanguageManager.h"
+#include "logger/ChainedFailure.h"
+#include "logger/IChannelProject.h"
+#include "platform/Folders.h"
+#include "platform/TextCodec.h"
+#include "platform/Trace.h"
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const propertyNames[] = {"ChannelName", "ChannelIndex", "SerialNumber", "ChannelOnOff",
+                                     "ViewMode"};
+
+std::string logName(std::int32_t index) {
+    return "CH" + std::to_string(static_cast<std::int64_t>(index) + 1) + ".log";
+}
+
+void sortSignals(TSetupSignals& signals) {
+    std::sort(signals.begin(), signals.end());
+}
+
+std::optional<TSignalSetup> findIn(const TSetupSignals& signals, const std::string& name) {
+    const auto it = std::find_if(signals.begin(), signals.end(),
+                                 [&](const TSignalSetup& s) { return s.SignalName == name; });
+    return it == signals.end() ? std::nullopt : std::optional<TSignalSetup>(*it);
+}
+
+// The log files are 8-bit text with CR LF line ends, written whole or reported.
+void writeLogFile(const fs::path& path, const std::string& line, std::ios::openmode mode) {
+    std::ofstream out(path, mode | std::ios::binary);
+    if (out)
+        out << platform::utf8ToCp1252(line) << "\r\n";
+    out.flush();
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+} // namespace
+
+TDocLoggerChannel::TDocLoggerChannel(TDocument* parent, const std::string& serialNumber)
+    : TDocument(parent), serialNumber_(serialNumber) {
+    TDocument::SetProperty(PropDescription, std::string("Datalogger"));
+}
+
+TDocLoggerChannel::~TDocLoggerChannel() {
+    ClearValues();
+}
+
+// ---------------------------------------------------------------- properties
+
+int TDocLoggerChannel::FindProperty(const std::string& name) const {
+    for (int i = 0; i < 5; ++i)
+        if (name == propertyNames[i])
+            return PropChannelName + i;
+    return TDocument::FindProperty(name);
+}
+
+int TDocLoggerChannel::GetProperty(int number, TPropertyValue& value) const {
+    if (number < PropChannelName || number > PropViewMode)
+        return TDocument::GetProperty(number, value);
+    std::lock_guard lock(mutex_);
+    switch (number) {
+    case PropChannelName:
+        value = channelName_;
+        return number;
+    case PropChannelIndex:
+        value = channelIndex_;
+        return number;
+    case PropSerialNumber:
+        value = serialNumber_;
+        return number;
+    case PropChannelOnOff:
+        value = channelOnOff_;
+        return number;
+    default: // PropViewMode
+        value = viewMode_;
+        return number;
+    }
+}
+
+bool TDocLoggerChannel::SetProperty(int number, const TPropertyValue& value) {
+    const auto* text = std::get_if<std::string>(&value);
+    const auto* integer = std::get_if<std::int32_t>(&value);
+    const auto* flag = std::get_if<bool>(&value);
+    switch (number) {
+    case PropChannelName:
+        if (!text)
+            return false;
+        {
+            std::lock_guard lock(mutex_);
+            channelName_ = *text;
+        }
+        return true;
+    case PropChannelIndex:
+        if (!integer)
+            return false;
+        {
+            std::lock_guard lock(mutex_);
+            channelIndex_ = *integer;
+        }
+        RenameLog(*integer);
+        return true;
+    case PropSerialNumber: {
+        if (!text)
+            return false;
+        {
+            std::lock_guard lock(mutex_);
+            if (serialNumber_ == *text)
+                return true;
+            serialNumber_ = *text;
+        }
+        SetModified(true);
+        return true;
+    }
+    case PropChannelOnOff:
+        if (!flag)
+            return false;
+        {
+            std::lock_guard lock(mutex_);
+            channelOnOff_ = *flag;
+        }
+        return true;
+    case PropViewMode:
+        if (!integer)
+            return false;
+        {
+            std::lock_guard lock(mutex_);
+            viewMode_ = *integer;
+        }
+        return true;
+    default:
+        return TDocument::SetProperty(number, value);
+    }
+}
+
+std::string TDocLoggerChannel::GetSerialNumber() const {
+    std::lock_guard lock(mutex_);
+    return serialNumber_;
+}
+
+void TDocLoggerChannel::SetSerialNumber(const std::string& serialNumber) {
+    SetProperty(PropSerialNumber, serialNumber);
+    mode_ = kModeSampling;
+    std::lock_guard lock(mutex_);
+    samples_.clear();
+}
+
+std::int32_t TDocLoggerChannel::GetChannelIndex() const {
+    std::lock_guard lock(mutex_);
+    return channelIndex_;
+}
+
+bool TDocLoggerChannel::GetChannelOnOff() const {
+    std::lock_guard lock(mutex_);
+    return channelOnOff_;
+}
+
+// ---------------------------------------------------------------- project
+
+IChannelProject* TDocLoggerChannel::Project() const {
+    return dynamic_cast<IChannelProject*>(const_cast<TDocLoggerChannel*>(this)->GetParent());
+}
+
+bool TDocLoggerChannel::ProjectHasWorker() const {
+    const IChannelProject* project = Project();
+    return project && project->HasWorker();
+}
+
+void TDocLoggerChannel::SwitchOffAfterFailure() {
+    mode_ = kModeFailed;
+    std::string serial;
+    {
+        std::lock_guard lock(mutex_);
+        channelOnOff_ = false;
+        serial = serialNumber_;
+    }
+    if (TDocument* parent = GetParent())
+        parent->UpdateAllViews(WM_DOC_UPDATE, true, this);
+    Screen().messageBox(GetText(142) + serial + GetText(143) + "\n" + GetText(144), GetText(145),
+                        MsgButtons::Ok, MsgIcon::None);
+}
+
+// ---------------------------------------------------------------- samples
+
+void TDocLoggerChannel::AddLoggedValue(TDataLogValue sample, bool logLine) {
+    try {
+        std::string line;
+        if (logLine)
+            line = LogLine(sample);
+        {
+            std::lock_guard lock(mutex_);
+            samples_.push_back(std::move(sample));
+        }
+        if (logLine)
+            AppendLogLine(line);
+        UpdateAllViews(WM_DOC_NEW_VALUES, true, this);
+        if (TDocument* parent = GetParent())
+            parent->SetModified(true);
+    } catch (...) {
+        const std::string message = "TDocDataLogger::AddLoggedValue";
+        const std::string className = ClassNameOf(*this);
+        ThrowOnAsChain(std::current_exception(),
+                       {message, message + GetText(481), className, className, AddLoggedValueLine()});
+    }
+}
+
+void TDocLoggerChannel::ClearValues() {
+    {
+        std::lock_guard lock(mutex_);
+        samples_.clear();
+    }
+    UpdateAllViews(WM_DOC_UPDATE, true, this);
+}
+
+std::size_t TDocLoggerChannel::GetValueCount() const {
+    std::lock_guard lock(mutex_);
+    return samples_.size();
+}
+
+TDataLogValues TDocLoggerChannel::GetValues() const {
+    std::lock_guard lock(mutex_);
+    return samples_;
+}
+
+TDataLogValues TDocLoggerChannel::GetValuesAfter(std::size_t count) const {
+    std::lock_guard lock(mutex_);
+    if (count >= samples_.size())
+        return {};
+    return TDataLogValues(samples_.begin() + static_cast<std::ptrdiff_t>(count), samples_.end());
+}
+
+void TDocLoggerChannel::EvaluateActions(TDataLogValue& sample) const {
+    const TSigActions actions = GetActions();
+    for (std::size_t k = 1; k <= actions.size(); ++k) {
+        const TSigAction& action = actions[k - 1];
+        std::string value;
+        if (action.Enabled && sample.FindValue(action.SignalName, value))
+            sample.SetY("xActionNo" + std::to_string(k), action.Evaluate(value) ? "1" : "0");
+    }
+}
+
+// ---------------------------------------------------------------- log file
+
+fs::path TDocLoggerChannel::LogFolder() const {
+    const IChannelProject* project = Project();
+    return project ? project->LogFolder() : platform::workingFolder();
+}
+
+std::string TDocLoggerChannel::GetLogFileName() const {
+    std::lock_guard lock(logMutex_);
+    return logFileName_;
+}
+
+fs::path TDocLoggerChannel::GetLogFilePath() const {
+    return LogFolder() / GetLogFileName();
+}
+
+std::string TDocLoggerChannel::LogLine(const TDataLogValue& sample) const {
+    TSetupSignals signals;
+    std::size_t actions = 0;
+    {
+        std::lock_guard lock(mutex_);
+        signals = signals_;
+        actions = actions_.size();
+    }
+    std::string line = FloatToStr(sample.GetX()) + "\t";
+    std::string value;
+    for (const TSignalSetup& signal : signals) {
+        value.clear();
+        sample.FindValue(signal.SignalName, value);
+        line += value + "\t ";
+    }
+    for (std::size_t k = 1; k <= actions; ++k) {
+        value.clear();
+        sample.FindValue("xActionNo" + std::to_string(k), value);
+        line += value + "\t ";
+    }
+    return line;
+}
+
+bool TDocLoggerChannel::WriteLogHeader() {
+    std::string header = "DateTime\t";
+    {
+        std::lock_guard lock(mutex_);
+        for (const TSignalSetup& signal : signals_)
+            header += signal.SignalName + "\t ";
+        for (std::size_t k = 1; k <= actions_.size(); ++k)
+            header += "Alarm" + std::to_string(k) + "\t ";
+    }
+    const fs::path folder = LogFolder();
+    std::lock_guard lock(logMutex_);
+    try {
+        writeLogFile(folder / logFileName_, header, std::ios::out | std::ios::trunc);
+    } catch (const std::exception& e) {
+        platform::trace(std::string("TDocDataLogger::WriteLogHeader: ") + e.what());
+        return false;
+    }
+    logWritten_ = true;
+    return true;
+}
+
+void TDocLoggerChannel::AppendLogLine(const std::string& line) {
+    const fs::path folder = LogFolder();
+    std::lock_guard lock(logMutex_);
+    writeLogFile(folder / logFileName_, line, std::ios::out | std::ios::app);
+    logWritten_ = true;
+}
+
+void TDocLoggerChannel::RenameLog(std::int32_t index) {
+    const fs::path folder = LogFolder();
+    std::lock_guard lock(logMutex_);
+    const std::string newName = logName(index);
+    const fs::path target = folder / newName;
+    std::error_code error;
+    if (logWritten_) {
+        // The lines go along to the new number; one left there by a channel that is gone is replaced.
+        if (newName != logFileName_) {
+            fs::rename(folder / logFileName_, target, error);
+            if (error) {
+                fs::remove(target, error);
+                logWritten_ = false;
+            }
+        }
+    } else if (fs::remove(target, error)) {
+        platform::trace("File wurde gelöscht");
+    }
+    logFileName_ = newName;
+}
+
+// ---------------------------------------------------------------- signals
+
+std::optional<TSignalSetup> TDocLoggerChannel::AddNewSignal(const std::string& name) {
+    const std::string channel = std::to_string(GetChannelIndex());
+    return AddSignal(TSignalSetup(channel, name, "", kNoColor, false));
+}
+
+std::optional<TSignalSetup> TDocLoggerChannel::AddSignal(const TSignalSetup& setup) {
+    if (ProjectHasWorker())
+        return std::nullopt;
+    std::lock_guard lock(mutex_);
+    signals_.push_back(setup);
+    sortSignals(signals_);
+    return findIn(signals_, setup.SignalName);
+}
+
+bool TDocLoggerChannel::RemoveSignal(const std::string& name) {
+    IChannelProject* project = Project();
+    if (project && project->HasWorker())
+        return false;
+    std::size_t removed = 0;
+    {
+        std::lock_guard lock(mutex_);
+        removed = std::erase_if(signals_, [&](const TSignalSetup& s) { return s.SignalName == name; });
+    }
+    for (std::size_t i = 0; i < removed; ++i) {
+        DisableActionsOfSignal(name);
+        if (project)
+            project->FitActionColumns();
+    }
+    return true;
+}
+
+std::optional<TSignalSetup> TDocLoggerChannel::FindSignal(const std::string& name) const {
+    std::lock_guard lock(mutex_);
+    return findIn(signals_, name);
+}
+
+TSignalSetup TDocLoggerChannel::GetSignal(std::size_t position) const {
+    std::lock_guard lock(mutex_);
+    return signals_.at(position);
+}
+
+bool TDocLoggerChannel::HasSignal(const std::string& name) const {
+    return FindSignal(name).has_value();
+}
+
+std::size_t TDocLoggerChannel::GetSignalCount() const {
+    std::lock_guard lock(mutex_);
+    return signals_.size();
+}
+
+TSetupSignals TDocLoggerChannel::GetSignals() const {
+    std::lock_guard lock(mutex_);
+    return signals_;
+}
+
+bool TDocLoggerChannel::SetSignal(std::size_t position, const TSignalSetup& setup) {
+    const bool worker = ProjectHasWorker();
+    std::lock_guard lock(mutex_);
+    if (position >= signals_.size())
+        return false;
+    if (worker && signals_[position].SignalName != setup.SignalName)
+        return false;
+    signals_[position] = setup;
+    return true;
+}
+
+// ---------------------------------------------------------------- actions
+
+void TDocLoggerChannel::AddAction(const TSigAction& action) {
+    std::lock_guard lock(mutex_);
+    actions_.push_back(action);
+}
+
+void TDocLoggerChannel::DisableActionsOfSignal(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    for (TSigAction& action : actions_)
+        if (action.SignalName == name)
+            action.Enabled = false;
+}
+
+std::size_t TDocLoggerChannel::GetActionCount() const {
+    std::lock_guard lock(mutex_);
+    return actions_.size();
+}
+
+TSigActions TDocLoggerChannel::GetActions() const {
+    std::lock_guard lock(mutex_);
+    return actions_;
+}
+
+TSigAction TDocLoggerChannel::GetAction(std::size_t position) const {
+    std::lock_guard lock(mutex_);
+    return actions_.at(position);
+}
+
+bool TDocLoggerChannel::SetAction(std::size_t position, const TSigAction& action) {
+    std::lock_guard lock(mutex_);
+    if (position >= actions_.size())
+        return false;
+    actions_[position] = action;
+    return true;
+}
+
+// ---------------------------------------------------------------- script lines
+
+std::vector<std::string> TDocLoggerChannel::GetScriptLines() const {
+    std::lock_guard lock(mutex_);
+    return scriptLines_;
+}
+
+void TDocLoggerChannel::SetScriptLines(std::vector<std::string> lines) {
+    std::lock_guard lock(mutex_);
+    scriptLines_ = std::move(lines);
+}
+
+// ---------------------------------------------------------------- instrument texts
+
+std::string TDocLoggerChannel::GetDeviceValueText(const std::string& name) const {
+    try {
+        return GetDeviceParameterText(IDTransformer().GetOrderID(name));
+    } catch (...) {
+        return "0";
+    }
+}
+
+std::string TDocLoggerChannel::GetDeviceParameterText(int orderId) const {
+    try {
+        const auto device = CDeviceContainer::getInstance()->getDeviceByName(GetSerialNumber());
+        return device ? device->getValueAsString(orderId, true) : std::string("0");
+    } catch (...) {
+        return "0";
+    }
+}

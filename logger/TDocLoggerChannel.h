@@ -1,0 +1,153 @@
+#pragma once
+// What every recording channel of an instrument has, whatever samples it: the signals it records,
+// one action per action column, the samples taken so far, the properties 10 to 14, its log file
+// ("CH" + (ChannelIndex + 1) + ".log" in the project's log folder) and the way it switches itself
+// off when its instrument fails. The data-logger channel (TDocDataLogger) and the pressure logger's
+// derive from it and take their samples each in their own way.
+//
+// Threads: the recording worker samples, evaluates and appends; the user-interface thread edits and
+// its views read. One lock guards the lists and the properties, taken briefly and never across an
+// instrument request or a call into another object. Views read copies: every sample, or those after
+// the count they already hold. While the project's worker exists the set of signals stays as it is
+// (every data line keeps the header's columns); set-up and action fields still change in place
+// through the operations below.
+
+#include "foundation/TDocument.h"
+#include "logger/TDataLogValue.h"
+#include "logger/TSigAction.h"
+#include "logger/TSignalSetup.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class IChannelProject;
+
+class TDocLoggerChannel : public TDocument {
+public:
+    enum : int {
+        PropChannelName = 10,
+        PropChannelIndex = 11,
+        PropSerialNumber = 12,
+        PropChannelOnOff = 13,
+        PropViewMode = 14,
+    };
+    // Sampling modes: reading the instrument, or switched off by a failure of it.
+    enum : int { kModeSampling = 0, kModeFailed = 3 };
+
+    TDocLoggerChannel(TDocument* parent, const std::string& serialNumber);
+    // Empties the samples first, so the views hear 2024.
+    ~TDocLoggerChannel() override;
+
+    int FindProperty(const std::string& name) const override;
+    int GetProperty(int number, TPropertyValue& value) const override;
+    // ChannelIndex renames the log file; SerialNumber marks the channel modified when it changes.
+    bool SetProperty(int number, const TPropertyValue& value) override;
+
+    std::string GetSerialNumber() const;
+    // Another instrument (or the same again): sampling resumes and the samples go, without a message.
+    void SetSerialNumber(const std::string& serialNumber);
+    std::int32_t GetChannelIndex() const;
+    bool GetChannelOnOff() const;
+    int GetSamplingMode() const { return mode_.load(); }
+
+    // ---- samples
+    // Appends the sample; with logLine also its line to the log file. Then 2035 to the channel's
+    // views and the project marked modified. Failures come out as a CExceptions chain.
+    void AddLoggedValue(TDataLogValue sample, bool logLine);
+    // Empties the samples and sends 2024 to the channel's views.
+    void ClearValues();
+    std::size_t GetValueCount() const;
+    TDataLogValues GetValues() const;
+    // The samples after the first `count` (a view's refill from where it stands).
+    TDataLogValues GetValuesAfter(std::size_t count) const;
+    // Adds the results of the enabled actions whose signal the sample holds, under "xActionNo" + k.
+    void EvaluateActions(TDataLogValue& sample) const;
+
+    // ---- log file
+    // Empties the log file and writes its header line; false when it could not be written.
+    bool WriteLogHeader();
+    std::string GetLogFileName() const;
+    std::filesystem::path GetLogFilePath() const;
+
+    // ---- signals, kept in SignalName order. Additions and removals are refused (nothing, false)
+    // while the project's worker exists.
+    // A new set-up of that name (channel text, empty label, no colour, not shown), stored; returns the
+    // first stored set-up of the name.
+    std::optional<TSignalSetup> AddNewSignal(const std::string& name);
+    std::optional<TSignalSetup> AddSignal(const TSignalSetup& setup);
+    // Removes every set-up of the name, disables the actions watching it and has the project fit its
+    // action columns.
+    bool RemoveSignal(const std::string& name);
+    std::optional<TSignalSetup> FindSignal(const std::string& name) const;
+    // Throws std::out_of_range for a position at or beyond the count.
+    TSignalSetup GetSignal(std::size_t position) const;
+    bool HasSignal(const std::string& name) const;
+    std::size_t GetSignalCount() const;
+    TSetupSignals GetSignals() const;
+    // Changes the set-up at that position in place (no re-sort). A new SignalName is refused while
+    // the worker exists, like any other change of the columns; false then and for a bad position.
+    bool SetSignal(std::size_t position, const TSignalSetup& setup);
+
+    // ---- actions, one per action column
+    void AddAction(const TSigAction& action);
+    void DisableActionsOfSignal(const std::string& name);
+    std::size_t GetActionCount() const;
+    TSigActions GetActions() const;
+    // Throws std::out_of_range for a position at or beyond the count.
+    TSigAction GetAction(std::size_t position) const;
+    bool SetAction(std::size_t position, const TSigAction& action);
+
+    // ---- set-point script lines, kept with the channel
+    std::vector<std::string> GetScriptLines() const;
+    void SetScriptLines(std::vector<std::string> lines);
+
+    // The instrument's current text of the parameter (by name, or by id); "0" on any failure.
+    // User-interface thread.
+    std::string GetDeviceValueText(const std::string& name) const;
+    std::string GetDeviceParameterText(int orderId) const;
+
+protected:
+    // The project, when the parent is one.
+    IChannelProject* Project() const;
+    bool ProjectHasWorker() const;
+    // The failure path of sampling: mode 3, switched off, 2024 to the project's views, and the notice
+    // (texts 142, serial number, 143, line feed, 144; caption 145), which is queued off the
+    // user-interface thread so the worker goes on at once.
+    void SwitchOffAfterFailure();
+
+    // One data line of the sample without its line end. The data logger's: the time, then per signal
+    // and per action column the stored text (empty when absent), each after a TAB and a blank.
+    virtual std::string LogLine(const TDataLogValue& sample) const;
+    // The line number AddLoggedValue's error record carries.
+    virtual int AddLoggedValueLine() const = 0;
+
+private:
+    std::filesystem::path LogFolder() const;
+    void AppendLogLine(const std::string& line);
+    void RenameLog(std::int32_t index);
+
+    mutable std::mutex mutex_; // everything below except the log and the mode
+    TSigActions actions_;
+    TSetupSignals signals_;
+    TDataLogValues samples_;
+    std::vector<std::string> scriptLines_;
+    std::string serialNumber_;
+    std::string channelName_;
+    std::int32_t channelIndex_ = 0;
+    bool channelOnOff_ = false;
+    std::int32_t viewMode_ = 0;
+
+    std::atomic<int> mode_{kModeSampling};
+
+    mutable std::mutex logMutex_; // the log file and its name
+    std::string logFileName_ = "CH1.log";
+    // Whether this channel wrote the file under its current name: a renumbered channel then takes its
+    // lines along instead of losing them.
+    bool logWritten_ = false;
+};
