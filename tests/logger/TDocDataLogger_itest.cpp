@@ -213,8 +213,9 @@ TEST_P(LoggerChannelSwitchOff, TheChannelGoesOffWithOneNoticeAndAsksNothingMore)
     // Silence is a run of missed samples until the port gives up with its integer.
     int samples = 0;
     while (channel->GetSamplingMode() == TDocLoggerChannel::kModeSampling && samples < 30) {
-        if (samples > 0)
+        if (samples > 0) {
             EXPECT_TRUE(screen.boxes().empty()) << "a missed sample shows nothing";
+        }
         sampleAndLog();
         ++samples;
     }
