@@ -87,7 +87,7 @@ TEST_F(MainWindowTest, AFreshStartShowsTheConnectionTabAnEmptyGridAndNoPortAndCl
     const std::string file = settingsText();
     EXPECT_NE(file.find("[Programm]\nTop="), std::string::npos);
     EXPECT_NE(
-        file.find("ExternalReferenceFile=ml_one.mcf\ninterfacePort=\n\n[LanguageSelected]\nLanguage=DE\n"),
+        file.find("ExternalReferenceFile=ml_one.mcf\ninterfacePort=\nParameterIndex=1\n\n[LanguageSelected]\nLanguage=DE\n"),
         std::string::npos);
 }
 
