@@ -38,7 +38,8 @@ constexpr int kValve = 607;
 
 CParamDisplayLogic::CParamDisplayLogic(IParamPageView& view) : CParamBaseOptionLogic(view) {}
 
-std::vector<CParamDisplayLogic::Entry> CParamDisplayLogic::LineEntries(int line, bool controller, bool pressure) {
+std::vector<CParamDisplayLogic::Entry> CParamDisplayLogic::LineEntries(int line, bool controller,
+                                                                       bool pressure) {
     switch (line) {
     case 1:
         // Only the pressure function decides whether the pressure can lead.
@@ -96,8 +97,9 @@ std::uint32_t CParamDisplayLogic::ControlWord(bool controller) const {
         const auto index = static_cast<std::size_t>(line - 1);
         const int chosen = Chosen[index];
         const std::vector<Entry>& entries = Lines[index];
-        const int code =
-            chosen >= 0 && static_cast<std::size_t>(chosen) < entries.size() ? entries[static_cast<std::size_t>(chosen)].code : 0;
+        const int code = chosen >= 0 && static_cast<std::size_t>(chosen) < entries.size()
+                             ? entries[static_cast<std::size_t>(chosen)].code
+                             : 0;
         word |= LineBits(line, code);
     }
     return word;

@@ -146,8 +146,8 @@ void CParameterFrameLogic::UpdatePageButtons() {
             setEnabled(id, false);
         setEnabled(kPageAlarm, true);
     } else if (type >= 4 && type <= 6) {
-        for (int id : {kPageRange, kPageAlarm, kPageSignals, kPageBackup, kPageFilter, kPageExtra, kPageProfibus,
-                       kPagePressure, kPageLut})
+        for (int id : {kPageRange, kPageAlarm, kPageSignals, kPageBackup, kPageFilter, kPageExtra,
+                       kPageProfibus, kPagePressure, kPageLut})
             setEnabled(id, true);
         setEnabled(kPageSetpointDelay, type >= 5 && device->isFunctionAvailable(kControllerFunction));
         setEnabled(kPageDisplay, type == 6 && device->isFunctionAvailable(kDisplayFunction));
@@ -192,8 +192,8 @@ void CParameterFrameLogic::RadioGroupOptionsClick(std::optional<int> buttonId) {
             ShowPageTab2(id);
         }
     } catch (...) {
-        throw CExceptions(GetText(kTextNotSupported), "TParameterFrame", "TParameterFrame", kChoiceFailureLine,
-                          0);
+        throw CExceptions(GetText(kTextNotSupported), "TParameterFrame", "TParameterFrame",
+                          kChoiceFailureLine, 0);
     }
 }
 
@@ -225,7 +225,8 @@ void CParameterFrameLogic::makePage(int id, bool attach) {
 }
 
 void CParameterFrameLogic::ShowPageTab1(int id) {
-    const bool handled = (id >= kPageBackup && id <= kPageExtra) || id == kPageSetpointDelay || id == kPageDisplay;
+    const bool handled =
+        (id >= kPageBackup && id <= kPageExtra) || id == kPageSetpointDelay || id == kPageDisplay;
     if (!handled)
         return;
     if (!button(id).enabled) {

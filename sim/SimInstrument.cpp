@@ -178,7 +178,8 @@ void SimInstrument::powerUp() {
         auto bits = std::uint16_t(number(FunctionsSelected));
         bits &= std::uint16_t(~(kControllerBit | kPressureControllerBit | kDisplayBit));
         bits |= (config_.controller ? kControllerBit : 0) |
-                (config_.pressureController ? kPressureControllerBit : 0) | (config_.display ? kDisplayBit : 0);
+                (config_.pressureController ? kPressureControllerBit : 0) |
+                (config_.display ? kDisplayBit : 0);
         setWords(*functions, {bits});
     }
     // The access code is never kept where a read could return it.

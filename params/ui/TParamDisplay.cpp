@@ -26,7 +26,8 @@ QString qs(const std::string& text) {
 } // namespace
 
 TParamDisplay::TParamDisplay(QWidget* owner)
-    : TParamBaseOption(owner, [](IParamPageView& view) { return std::make_unique<CParamDisplayLogic>(view); }) {
+    : TParamBaseOption(owner,
+                       [](IParamPageView& view) { return std::make_unique<CParamDisplayLogic>(view); }) {
     setObjectName("ParamDisplay");
     BtnUndo->hide();
 
@@ -89,7 +90,8 @@ TParamDisplay::~TParamDisplay() = default;
 
 std::string TParamDisplay::PictureFile(int line) {
     static const char* const names[] = {"DravoDisplay.bmp", "DravoDisplayHighlightColumn1.bmp",
-                                        "DravoDisplayHighlighColumn2.bmp", "DravoDisplayHighlightColumn3.bmp"};
+                                        "DravoDisplayHighlighColumn2.bmp",
+                                        "DravoDisplayHighlightColumn3.bmp"};
     return (platform::resourcesFolder() / "Images" / names[line >= 0 && line <= 3 ? line : 0]).string();
 }
 

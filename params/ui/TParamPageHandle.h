@@ -15,7 +15,7 @@ public:
 
     void ShowPage() override { page_->ShowPage(); }
     void HidePage() override {
-        if constexpr (requires(Page& p) { p.HidePage(); })
+        if constexpr (requires(Page & p) { p.HidePage(); })
             page_->HidePage();
         else
             page_->HideView();

@@ -26,7 +26,8 @@ QColor formColour(int value) {
 } // namespace
 
 TParamSetpointDelay::TParamSetpointDelay(QWidget* owner)
-    : TParamBaseOption(owner, [](IParamPageView& view) { return std::make_unique<CParamSetpointDelayLogic>(view); }) {
+    : TParamBaseOption(
+          owner, [](IParamPageView& view) { return std::make_unique<CParamSetpointDelayLogic>(view); }) {
     setObjectName("ParamSetpointDelay");
     BtnUndo->hide();
     // The expert box shows but has no function here.
@@ -36,7 +37,8 @@ TParamSetpointDelay::TParamSetpointDelay(QWidget* owner)
     GroupBoxSetpointDelay->setObjectName("GroupBoxSetpointDelay");
     GroupBoxSetpointDelay->setGeometry(10, 10, 440, 130);
 
-    CheckboxSetpointDelayActive = new QCheckBox(QString::fromUtf8("Verzögerung aktiv"), GroupBoxSetpointDelay);
+    CheckboxSetpointDelayActive =
+        new QCheckBox(QString::fromUtf8("Verzögerung aktiv"), GroupBoxSetpointDelay);
     CheckboxSetpointDelayActive->setObjectName("CheckboxSetpointDelayActive");
     CheckboxSetpointDelayActive->setLayoutDirection(Qt::RightToLeft);
     CheckboxSetpointDelayActive->setGeometry(16, 28, 200, 24);

@@ -136,8 +136,8 @@ TParameterFrame::TParameterFrame(QWidget* owner) : TBaseFrame(owner), logic_(*th
     ImageAlarmOn->setPixmap(
         QPixmap(QString::fromStdString((platform::resourcesFolder() / "Images" / "red.bmp").string())));
     ImageAlarmOn->setScaledContents(true);
-    ImageAlarmOn->setGeometry(BtnAlarm->x() + kGlyphLeft, BtnAlarm->y() + (kButtonHeight - kGlyph) / 2, kGlyph,
-                              kGlyph);
+    ImageAlarmOn->setGeometry(BtnAlarm->x() + kGlyphLeft, BtnAlarm->y() + (kButtonHeight - kGlyph) / 2,
+                              kGlyph, kGlyph);
     ImageAlarmOn->setAttribute(Qt::WA_TransparentForMouseEvents);
     ImageAlarmOn->hide();
 

@@ -8,9 +8,9 @@
 #include "foundation/CExceptions.h"
 #include "params/PageWait.h"
 #include "shell/SProjectManager.h"
+#include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
-#include "support/BuiltProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,8 @@ TEST_F(PageBase, AnUndoWhoseSnapshotCannotBeRestoredFailsBeforeTheResetAndKeepsT
         page.BtnUndoClick();
         FAIL() << "Undo must not claim success";
     } catch (const CExceptions& e) {
-        EXPECT_NE(e.front().getMessage().find(device->getParamDump()->undoFilePath().string()), std::string::npos);
+        EXPECT_NE(e.front().getMessage().find(device->getParamDump()->undoFilePath().string()),
+                  std::string::npos);
     }
     EXPECT_TRUE(device->callsStartingWith("setf 94").empty());
     EXPECT_EQ(reloaded, 0);

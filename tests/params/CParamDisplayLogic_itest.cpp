@@ -37,7 +37,8 @@ protected:
     std::vector<int> chosenTexts() const {
         std::vector<int> texts;
         for (std::size_t i = 0; i < 3; ++i)
-            texts.push_back(page.Chosen[i] < 0 ? 0 : page.Lines[i][static_cast<std::size_t>(page.Chosen[i])].text);
+            texts.push_back(
+                page.Chosen[i] < 0 ? 0 : page.Lines[i][static_cast<std::size_t>(page.Chosen[i])].text);
         return texts;
     }
 
@@ -70,7 +71,8 @@ TEST_F(DisplayPageOnTheLine, ApplyWritesTheWholeWordReloadsThenResetsBetweenTheT
     clearLogs();
     page.BtnApplyClick();
 
-    EXPECT_EQ(lastWritten(CParamDisplayLogic::kWordId), (std::vector<std::uint16_t>{0x0000, 0x4103})) << "16643";
+    EXPECT_EQ(lastWritten(CParamDisplayLogic::kWordId), (std::vector<std::uint16_t>{0x0000, 0x4103}))
+        << "16643";
     const std::vector<std::size_t> written = writes(CParamDisplayLogic::kWordId);
     const std::vector<std::size_t> reread = reads(CParamDisplayLogic::kWordId);
     const std::vector<std::size_t> reset = writes(Softreset);
@@ -115,11 +117,12 @@ TEST_P(DisplayWordOnTheLine, ShowsTheWordAndWritesBackOnlyWhatTheControlsStandFo
 
 INSTANTIATE_TEST_SUITE_P(
     Words, DisplayWordOnTheLine,
-    ::testing::Values(WordCase{"a bit the page does not know", 0x104103, true, true, {1097, 1094, 1096}, 0x4103},
-                      WordCase{"line 1 with bits 8 and 9", 0x0303, true, true, {1093, 1094, 1095}, 0x0003},
-                      WordCase{"line 2 code 2 without pressure", 0x1000, true, false, {1093, 906, 1095}, 0x1000},
-                      WordCase{"line 1 code 1 without the pressure entry", 0x0100, true, false, {0, 1094, 1095}, 0},
-                      WordCase{"a meter", 0x0000, false, false, {1093, 906, 1095}, 0x1004}),
+    ::testing::Values(
+        WordCase{"a bit the page does not know", 0x104103, true, true, {1097, 1094, 1096}, 0x4103},
+        WordCase{"line 1 with bits 8 and 9", 0x0303, true, true, {1093, 1094, 1095}, 0x0003},
+        WordCase{"line 2 code 2 without pressure", 0x1000, true, false, {1093, 906, 1095}, 0x1000},
+        WordCase{"line 1 code 1 without the pressure entry", 0x0100, true, false, {0, 1094, 1095}, 0},
+        WordCase{"a meter", 0x0000, false, false, {1093, 906, 1095}, 0x1004}),
     [](const ::testing::TestParamInfo<WordCase>& info) {
         std::string name;
         for (const char* p = info.param.what; *p; ++p)

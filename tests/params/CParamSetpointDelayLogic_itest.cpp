@@ -76,14 +76,10 @@ TEST_F(DelayPageOnTheLine, ApplyWritesTheEntryOrZeroAndRefusesWhatIsOutOfRange) 
         int balloon;                          // the message's text number; 0 none
     };
     const Case cases[] = {
-        {"stored 0", "0", {}, {}, 0, 0},
-        {"stored 199 shows off", "199", {}, {}, 0, 0},
-        {"stored 200", "200", {}, {}, 200, 0},
-        {"65535", "0", true, "65535", 65535, 0},
-        {"65536", "0", true, "65536", {}, 1044},
-        {"199 entered", "0", true, "199", {}, 1044},
-        {"empty", "0", true, "", {}, 706},
-        {"unticked with abc", "300", false, "abc", 0, 0},
+        {"stored 0", "0", {}, {}, 0, 0},         {"stored 199 shows off", "199", {}, {}, 0, 0},
+        {"stored 200", "200", {}, {}, 200, 0},   {"65535", "0", true, "65535", 65535, 0},
+        {"65536", "0", true, "65536", {}, 1044}, {"199 entered", "0", true, "199", {}, 1044},
+        {"empty", "0", true, "", {}, 706},       {"unticked with abc", "300", false, "abc", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,7 +96,8 @@ TEST_F(DelayPageOnTheLine, ApplyWritesTheEntryOrZeroAndRefusesWhatIsOutOfRange) 
         auto balloons = screen.balloons();
         balloons.erase(balloons.begin(), balloons.begin() + static_cast<std::ptrdiff_t>(balloonsBefore));
         if (c.written) {
-            EXPECT_EQ(lastWritten(CParamSetpointDelayLogic::kDelayId), std::vector<std::uint16_t>{*c.written});
+            EXPECT_EQ(lastWritten(CParamSetpointDelayLogic::kDelayId),
+                      std::vector<std::uint16_t>{*c.written});
             EXPECT_TRUE(balloons.empty());
             EXPECT_EQ(window.commStates.front(), 8);
             EXPECT_EQ(window.commStates.back(), 3);

@@ -9,9 +9,9 @@
 #include "foundation/CExceptions.h"
 #include "foundation/SLanguageManager.h"
 #include "shell/SProjectManager.h"
+#include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
-#include "support/BuiltProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -262,9 +262,9 @@ TEST_F(ParameterFrameLogic, PagesOneTwoSevenTenAndElevenHideThemselvesTheOthersB
     log.clear();
     logic->SelectPage(Logic::kPageNone);
     std::sort(log.begin(), log.end());
-    EXPECT_EQ(log, (std::vector<std::string>{"hidePage 1", "hidePage 10", "hidePage 11", "hidePage 2", "hidePage 7",
-                                             "hideView 0", "hideView 3", "hideView 4", "hideView 5", "hideView 6",
-                                             "hideView 8"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"hidePage 1", "hidePage 10", "hidePage 11", "hidePage 2",
+                                             "hidePage 7", "hideView 0", "hideView 3", "hideView 4",
+                                             "hideView 5", "hideView 6", "hideView 8"}));
     // Sheet 1's pages share the frame's document, except the backup page; sheet 2's have none.
     log.clear();
     logic->DestroyPages();
@@ -372,8 +372,9 @@ TEST_F(ParameterFrameLogic, AUsersSheetChangeUpdatesButtonsShowsTheSheetsPageThe
     logic->SheetChanged(2);
     // Page buttons (type, controller, display), firmware (pressure, version, Profibus), the page, then
     // the firmware buttons once more for sheet 2.
-    EXPECT_EQ(log, (std::vector<std::string>{"function 2", "function 8", "function 4", "getInt 18", "function 3",
-                                             "hidePage 1", "hidePage 10", "function 4", "getInt 18", "function 3"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"function 2", "function 8", "function 4", "getInt 18",
+                                             "function 3", "hidePage 1", "hidePage 10", "function 4",
+                                             "getInt 18", "function 3"}));
     EXPECT_EQ(logic->ActiveSheet(), 2);
 }
 

@@ -54,7 +54,8 @@ protected:
         program.enter(window.settings);
         window.bus = &bus;
         drivers::SetDriverWaitForTesting([](unsigned) {});
-        params::SetPageWaitForTesting([this](unsigned ms) { waits.emplace_back(ms, bus.requestLog().size()); });
+        params::SetPageWaitForTesting(
+            [this](unsigned ms) { waits.emplace_back(ms, bus.requestLog().size()); });
     }
 
     void TearDown() override {

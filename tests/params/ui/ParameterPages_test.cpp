@@ -136,8 +136,9 @@ protected:
         sim::BusDescription demo = sim::BusDescription::demo();
         instruments = demo.build(bus, program.builtDatabase, std::make_shared<sim::RealTimeClock>());
         ASSERT_TRUE(bus.start()) << bus.lastError();
-        program.folder.writeSettings("[Device600010]\ninterfaceName=" + bus.path() +
-                                     "\nSoftwareVersion=6.0.10\nDeviceType=6\nModbusAddress=6\nDeviceIsOn=1\n");
+        program.folder.writeSettings(
+            "[Device600010]\ninterfaceName=" + bus.path() +
+            "\nSoftwareVersion=6.0.10\nDeviceType=6\nModbusAddress=6\nDeviceIsOn=1\n");
     }
     void TearDown() override {
         params::SetPageWaitForTesting(nullptr);
@@ -149,7 +150,8 @@ protected:
         std::vector<std::size_t> found;
         const auto log = bus.requestLog();
         for (std::size_t i = 0; i < log.size(); ++i)
-            if ((log[i].function == 6 || log[i].function == 16) && log[i].start == address && log[i].slave == 6)
+            if ((log[i].function == 6 || log[i].function == 16) && log[i].start == address &&
+                log[i].slave == 6)
                 found.push_back(i);
         return found;
     }
