@@ -54,7 +54,7 @@ const ButtonRow kSheet2[] = {
 constexpr int kButtonWidth = 190;
 constexpr int kButtonHeight = 48;
 constexpr int kGlyph = 32;
-constexpr int kGlyphLeft = 6;
+constexpr int kGlyphLeft = 4;
 
 // A button's glyph, and the grey picture that lies over it while the button is disabled.
 QPixmap glyph(const QColor& fill) {

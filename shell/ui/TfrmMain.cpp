@@ -102,6 +102,9 @@ TfrmMain::TfrmMain(QWidget* owner)
 }
 
 TfrmMain::~TfrmMain() {
+    // The frames go below; tab changes while the window comes apart must not reach them.
+    if (pcCtrl)
+        disconnect(pcCtrl, nullptr, this, nullptr);
     if (!destroyed_)
         FormDestroy();
     // The overview outlives this body (a child of its sheet); its entry does not.

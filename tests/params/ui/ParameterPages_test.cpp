@@ -14,8 +14,10 @@
 #include "shell/SProjectManager.h"
 #include "sim/Fault.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -123,6 +125,29 @@ TEST_F(PageForms, TypedTextThatIsNoEntryLeavesItsLineWithoutAChoice) {
     EXPECT_EQ(line2->currentText(), "anything") << "the timer leaves typed text alone";
     line2->setEditText(QString::fromStdString(GetText(1094)));
     EXPECT_EQ(page.logic().Chosen[1], 0);
+}
+
+TEST_F(PageForms, AListWithTheFocusMarksItsLineInThePictureAndLeavingItShowsThePlainDisplay) {
+    sim::InstrumentConfig config;
+    config.display = true;
+    serve(config);
+    TParamDisplay page;
+    page.ShowPage();
+    auto shows = [&page](int line) {
+        return page.ImageDisplay->pixmap().toImage() ==
+               QPixmap(QString::fromStdString(TParamDisplay::PictureFile(line))).toImage();
+    };
+    for (int line = 1; line <= 3; ++line) {
+        SCOPED_TRACE(line);
+        QFocusEvent in(QEvent::FocusIn);
+        QApplication::sendEvent(page.ComboBoxColumn[static_cast<std::size_t>(line - 1)], &in);
+        EXPECT_TRUE(shows(line));
+        EXPECT_FALSE(shows(0));
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(page.ComboBoxColumn[static_cast<std::size_t>(line - 1)], &out);
+        EXPECT_TRUE(shows(0));
+    }
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
 }
 
 // The program as the run command starts it, beside the demo instruments.
