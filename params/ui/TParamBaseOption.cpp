@@ -1,6 +1,7 @@
 #include "params/ui/TParamBaseOption.h"
 
 #include "foundation/SLanguageManager.h"
+#include "params/ui/RunHandler.h"
 #include "platform/Folders.h"
 
 #include <QCheckBox>
@@ -90,8 +91,10 @@ TParamBaseOption::TParamBaseOption(QWidget* owner, const LogicFactory& makeLogic
     BtnApply = new QPushButton(QString::fromUtf8("Übernehmen"), GroupBox3);
     BtnApply->setObjectName("BtnApply");
     BtnApply->setGeometry(GroupBox3->width() - 120, 16, 110, 28);
-    connect(BtnApply, &QPushButton::clicked, this, [this] { BtnApplyClick(); });
-    connect(BtnUndo, &QPushButton::clicked, this, [this] { BtnUndoClick(); });
+    connect(BtnApply, &QPushButton::clicked, this,
+            [this] { RunHandler(ClassNameOf(*this), [this] { BtnApplyClick(); }); });
+    connect(BtnUndo, &QPushButton::clicked, this,
+            [this] { RunHandler(ClassNameOf(*this), [this] { BtnUndoClick(); }); });
 
     Timer2 = new QTimer(this);
     Timer2->setObjectName("Timer2");

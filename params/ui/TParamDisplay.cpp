@@ -1,9 +1,8 @@
 #include "params/ui/TParamDisplay.h"
 
-#include "foundation/ErrorOrigin.h"
 #include "foundation/SLanguageManager.h"
+#include "params/ui/RunHandler.h"
 #include "platform/Folders.h"
-#include "shell/CatchPattern.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -163,13 +162,9 @@ bool TParamDisplay::eventFilter(QObject* watched, QEvent* event) {
         for (int i = 0; i < 3; ++i) {
             QComboBox* combo = ComboBoxColumn[static_cast<std::size_t>(i)];
             if (watched == combo || watched == combo->lineEdit()) {
-                // Shown as the application shows an error that leaves a handler, without unwinding
-                // through Qt's event delivery; the list goes on working.
-                try {
-                    ShowDisplayPicture(event->type() == QEvent::FocusIn ? i + 1 : 0);
-                } catch (...) {
-                    ShowCaughtException(std::current_exception(), ClassNameOf(*this), EXC_WHERE);
-                }
+                // A missing picture is reported; the list goes on working.
+                const int line = event->type() == QEvent::FocusIn ? i + 1 : 0;
+                RunHandler(ClassNameOf(*this), [this, line] { ShowDisplayPicture(line); });
                 break;
             }
         }

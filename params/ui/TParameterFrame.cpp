@@ -2,6 +2,7 @@
 
 #include "foundation/SLanguageManager.h"
 #include "foundation/TDocument.h"
+#include "params/ui/RunHandler.h"
 #include "params/ui/TParamDisplay.h"
 #include "params/ui/TParamPageHandle.h"
 #include "params/ui/TParamSetpointDelay.h"
@@ -113,7 +114,9 @@ TParameterFrame::TParameterFrame(QWidget* owner) : TBaseFrame(owner), logic_(*th
             button->setCheckable(true);
             button->setAutoExclusive(true);
             button->setProperty("tag", row.id);
-            connect(button, &QToolButton::clicked, this, [this, button] { RadioGroupOptionsClick(button); });
+            connect(button, &QToolButton::clicked, this, [this, button] {
+                RunHandler(ClassNameOf(*this), [this, button] { RadioGroupOptionsClick(button); });
+            });
             Buttons[static_cast<std::size_t>(row.id)] = button;
             if (row.greyImage) {
                 auto* image = new QLabel(parent);
@@ -148,7 +151,7 @@ TParameterFrame::TParameterFrame(QWidget* owner) : TBaseFrame(owner), logic_(*th
     // The user's sheet change; one the frame makes itself (the alarm button) is no such change.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         if (!syncing_)
-            logic_.SheetChanged(index + 1);
+            RunHandler(ClassNameOf(*this), [this, index] { logic_.SheetChanged(index + 1); });
     });
 
     registerPage<TParamSetpointDelay>(Logic::kPageSetpointDelay);
@@ -208,7 +211,7 @@ void TParameterFrame::RadioGroupOptionsClick(QObject* sender) {
 
 void TParameterFrame::mousePressEvent(QMouseEvent* event) {
     TBaseFrame::mousePressEvent(event);
-    RadioGroupOptionsClick(this);
+    RunHandler(ClassNameOf(*this), [this] { RadioGroupOptionsClick(this); });
 }
 
 void TParameterFrame::UpdateLanguage() {

@@ -218,9 +218,11 @@ TEST_F(ParameterFrameLogic, TheStoredIndexOnlyPressesItsButtonAndSheetOnesPageIs
 
     Logic again(view);
     again.Create(&document);
-    for (int id = 0; id < Logic::kPageCount; ++id)
-        if (Logic::HasButton(id))
+    for (int id = 0; id < Logic::kPageCount; ++id) {
+        if (Logic::HasButton(id)) {
             EXPECT_EQ(again.button(id).down, id == Logic::kPageSignals) << id;
+        }
+    }
     EXPECT_EQ(again.CurrentPage(1), Logic::kPageRange);
     EXPECT_EQ(again.CurrentPage(2), Logic::kPageProfibus);
     EXPECT_EQ(again.ActiveSheet(), 2);
