@@ -585,11 +585,11 @@ INSERT INTO Register VALUES (289, 223, 3, 1, 625, 605, 1, 1, 0); -- ProfibusKeep
 INSERT INTO Register VALUES (290, 224, 1, 1, 626, 606, 2, 1, 0); -- ProfibusLossFlowPercent
 INSERT INTO Register VALUES (291, 17, 6, 1, 628, 608, 1, 1, 0); -- Option608
 INSERT INTO Register VALUES (292, 225, 3, 1, 629, 612, 1, 1, 0); -- SetpointDelay
-INSERT INTO Register VALUES (293, 226, 3, 1, 630, 614, 1, 1, 0); -- DisplayConfig
-INSERT INTO Register VALUES (294, 227, 3, 1, 631, 615, 1, 0, 1); -- FactorySetting
-INSERT INTO Register VALUES (295, 228, 1, 1, 632, 616, 2, 1, 0); -- PressStartSetpoint
-INSERT INTO Register VALUES (296, 229, 3, 1, 634, 617, 1, 1, 0); -- AlarmLedOff
-INSERT INTO Register VALUES (297, 230, 3, 1, 635, 618, 1, 1, 0); -- ControlBehaviour
+INSERT INTO Register VALUES (293, 226, 4, 1, 630, 614, 2, 1, 0); -- DisplayConfig
+INSERT INTO Register VALUES (294, 227, 3, 1, 632, 615, 1, 0, 1); -- FactorySetting
+INSERT INTO Register VALUES (295, 228, 1, 1, 633, 616, 2, 1, 0); -- PressStartSetpoint
+INSERT INTO Register VALUES (296, 229, 3, 1, 635, 617, 1, 1, 0); -- AlarmLedOff
+INSERT INTO Register VALUES (297, 230, 3, 1, 636, 618, 1, 1, 0); -- ControlBehaviour
 INSERT INTO Register VALUES (298, 110, 7, 1, 4096, 55, 256, 1, 0); -- #LookupTicks
 INSERT INTO Register VALUES (299, 111, 7, 1, 4352, 56, 256, 1, 0); -- #FlowTicks_0x4000
 INSERT INTO Register VALUES (300, 112, 7, 1, 4608, 57, 256, 1, 0); -- #FlowTicks_0xC000

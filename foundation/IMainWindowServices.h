@@ -39,6 +39,8 @@ public:
     virtual void setDeviceGridRowCount(int rows) = 0;
     virtual void setDeviceGridCell(int column, int row, const std::string& text) = 0;
     virtual void repaintDeviceGrid() = 0;
+    // The static columns of every row again, after a page or window wrote to an instrument.
+    virtual void RefreshDeviceGrid() {}
 
     virtual void SetStatusText(int panel, const std::string& text) = 0;
     virtual void EnableSearchControls(bool idle) = 0;

@@ -114,6 +114,8 @@ CAST = {
     **{i: FLOAT for i in range(172, 188)}, 188: TEXT8, 189: FLOAT, 193: FLOAT, 194: FLOAT,
     196: S16, 197: S16, 198: S16, 199: S16, 200: TEXT8, 204: U32, 211: FLOAT,
     503: 13, 504: 16, 606: FLOAT, 608: S16, 616: FLOAT,
+    # The display word's line 3 reaches bit 16.
+    614: U32,
 }
 
 # Read-only: identity words (a restored set must not move the slave address), live and computed

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Draws the pictures of the image switch and the property row into Resources/Images/ as 24-bit BMP files.
+"""Draws the pictures of the image switch, the property row and the display page into Resources/Images/
+as 24-bit BMP files.
 
-Our own simple drawings: a flat panel (unlit and lit), a round lamp (green and red) and a check mark
-on a white ground (the row shows the ground colour, taken from the bottom-left pixel, as transparent). Run it after
-changing a drawing and commit the pictures with it. Needs Python 3 only.
+Our own simple drawings: a flat panel (unlit and lit), a round lamp (green and red), a check mark
+on a white ground (the row shows the ground colour, taken from the bottom-left pixel, as transparent), and
+the instrument's three-line display, plain and with each line marked. Run it after changing a drawing and
+commit the pictures with it. Needs Python 3 only.
 """
 import math
 import pathlib
@@ -77,6 +79,36 @@ def check_mark(size, ink, ground):
             for y in range(size)]
 
 
+def display(marked_line):
+    """The instrument's display: a dark case, a lit screen with three lines of segments, the line the
+    page edits (1 to 3; 0 none) framed in amber. The first line is the large one."""
+    width, height = 160, 96
+    case, screen, ink, mark = (60, 64, 70), (170, 214, 190), (30, 50, 40), (255, 170, 0)
+    # Line boxes: (top, bottom, segment height).
+    lines = [(12, 44, 20), (48, 66, 10), (70, 88, 10)]
+    pixels = [[case] * width for _ in range(height)]
+    for y in range(8, height - 4):
+        for x in range(8, width - 8):
+            pixels[y][x] = screen
+    for index, (top, bottom, segment) in enumerate(lines, start=1):
+        middle = (top + bottom) // 2
+        digits = 5 if index == 1 else 8
+        step = (width - 40) // digits
+        for d in range(digits):
+            left = 20 + d * step
+            for y in range(middle - segment // 2, middle + segment // 2):
+                for x in range(left, left + step - 5):
+                    pixels[y][x] = ink
+        if index == marked_line:
+            for x in range(11, width - 11):
+                for y in (top, top + 1, bottom - 1, bottom):
+                    pixels[y][x] = mark
+            for y in range(top, bottom + 1):
+                for x in (11, 12, width - 13, width - 12):
+                    pixels[y][x] = mark
+    return pixels
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     write_bmp(OUT / "transparent.bmp", panel((112, 112, 112), (80, 80, 80)))
@@ -84,6 +116,11 @@ def main():
     write_bmp(OUT / "green.bmp", lamp((0, 176, 0), (0, 100, 0), (170, 240, 170)))
     write_bmp(OUT / "red.bmp", lamp((220, 30, 30), (130, 0, 0), (250, 180, 180)))
     write_bmp(OUT / "check.bmp", check_mark(16, (0, 140, 40), (255, 255, 255)))
+    # The display page's names, the second one's spelling included.
+    write_bmp(OUT / "DravoDisplay.bmp", display(0))
+    write_bmp(OUT / "DravoDisplayHighlightColumn1.bmp", display(1))
+    write_bmp(OUT / "DravoDisplayHighlighColumn2.bmp", display(2))
+    write_bmp(OUT / "DravoDisplayHighlightColumn3.bmp", display(3))
 
 
 if __name__ == "__main__":

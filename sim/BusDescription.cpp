@@ -29,6 +29,8 @@ BusDescription BusDescription::demo() {
         c.serial = row.serial;
         c.controller = true;
         c.pressureController = row.pressure;
+        // The generation-6 instrument also has its own display, so the display page has one to edit.
+        c.display = row.pressure;
         bus.instruments.push_back(c);
     }
     return bus;

@@ -18,7 +18,8 @@ struct InstrumentConfig {
     std::uint32_t serial = kFirstSerial;
     bool controller = true; // false: a meter
     bool pressureController = false;
-    bool lock = false; // writes are refused (exception 128) until unlocked
+    bool display = false; // the display function (bit 0x40 of 45)
+    bool lock = false;    // writes are refused (exception 128) until unlocked
     std::uint32_t accessCode = kDefaultAccessCode;
     double meterFlow = 0.0; // the flow a meter sees
 };

@@ -1,24 +1,248 @@
 #include "params/ui/TParameterFrame.h"
 
+#include "foundation/SLanguageManager.h"
+#include "foundation/TDocument.h"
+#include "params/ui/RunHandler.h"
+#include "params/ui/TParamDisplay.h"
+#include "params/ui/TParamPageHandle.h"
+#include "params/ui/TParamSetpointDelay.h"
 #include "platform/Folders.h"
 
+#include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
 #include <QPixmap>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVariant>
 
-TParameterFrame::TParameterFrame(QWidget* owner) : TBaseFrame(owner) {
+namespace {
+
+using Logic = CParameterFrameLogic;
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+struct ButtonRow {
+    int id;
+    const char* name;
+    const char* caption; // the design caption
+    int text;            // the run-time caption; 0 keeps the design caption
+    const char* greyImage;
+};
+
+// In the order they stack on their sheet.
+const ButtonRow kSheet1[] = {
+    {Logic::kPageRange, "BntMessbereich", "Messbereich", 277, "ImageMessbereich"},
+    {Logic::kPageFilter, "BtnFilter", "Filter", 278, "ImageFilter"},
+    {Logic::kPageSignals, "BtnSignale", "Signale", 644, "ImageSignale"},
+    {Logic::kPageAlarm, "BtnAlarm", "Alarm", 643, nullptr},
+    {Logic::kPageExtra, "BtnExtra", "Extra", 645, "ImageExtra"},
+    {Logic::kPageBackup, "BtnBackup", "Backup", 276, "ImageBackup"},
+};
+const ButtonRow kSheet2[] = {
+    {Logic::kPageProfibus, "BntProfibus", "Profibus", 0, "ImageProfibus"},
+    {Logic::kPagePressure, "BtnDruckregler", "Druckregler", 646, "ImageDruckregler"},
+    {Logic::kPageLut, "BtnLUTDatensatz", "LUT Daten", 958, "ImageLutDAten"},
+    {Logic::kPageSetpointDelay, "BtnSetpointDelay", "Set-point delay", 1048, "ImageSetpoinDelayGrayed"},
+    {Logic::kPageDisplay, "ButtonDisplay", "Display", 1086, "ImageDispayGrayed"},
+};
+
+constexpr int kButtonWidth = 190;
+constexpr int kButtonHeight = 48;
+constexpr int kGlyph = 32;
+constexpr int kGlyphLeft = 4;
+
+// A button's glyph, and the grey picture that lies over it while the button is disabled.
+QPixmap glyph(const QColor& fill) {
+    QPixmap picture(kGlyph, kGlyph);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(fill.darker(150));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(2.5, 2.5, kGlyph - 5, kGlyph - 5), 6, 6);
+    return picture;
+}
+
+} // namespace
+
+TParameterFrame::TParameterFrame(QWidget* owner) : TBaseFrame(owner), logic_(*this) {
     setObjectName("ParameterFrame");
-    ImageAlarmOn = new QLabel(this);
+    resize(920, 371);
+    GroupBox1a->setTitle("Optionen");
+    GroupBox1a->setGeometry(6, 8, 212, 358);
+
+    const std::string filter = GetText(556) + " (*.bprm)|*.bprm";
+    for (FileDialogOptions* dialog : {&OpenDialog1, &SaveDialog1}) {
+        dialog->defaultExt = "bprm";
+        dialog->filter = filter;
+    }
+    SaveDialog1.initialDir = platform::executablePath().string();
+
+    PageControl1 = new QTabWidget(GroupBox1a);
+    PageControl1->setObjectName("PageControl1");
+    PageControl1->setGeometry(4, 18, 204, 334);
+    PageParameter1 = new QWidget;
+    PageParameter1->setObjectName("PageParameter1");
+    PageParameter2 = new QWidget;
+    PageParameter2->setObjectName("PageParameter2");
+    PageControl1->addTab(PageParameter1, "Options 1");
+    PageControl1->addTab(PageParameter2, "Options 2");
+    PanelBtnContainer = new QWidget(PageParameter1);
+    PanelBtnContainer->setObjectName("PanelBtnContainer");
+    PanelBtnContainer->setGeometry(0, 0, 200, 6 * kButtonHeight + 8);
+    PanelBtnContainer->setAutoFillBackground(true);
+
+    const QPixmap face = glyph(QColor(70, 130, 200));
+    const QPixmap grey = glyph(QColor(190, 190, 190));
+    auto makeButtons = [&](QWidget* parent, const auto& rows) {
+        int top = 2;
+        for (const ButtonRow& row : rows) {
+            auto* button = new QToolButton(parent);
+            button->setObjectName(row.name);
+            button->setText(row.caption);
+            button->setGeometry(2, top, kButtonWidth, kButtonHeight);
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            button->setIcon(face);
+            button->setIconSize(QSize(kGlyph, kGlyph));
+            button->setAutoRaise(true);
+            button->setCheckable(true);
+            button->setAutoExclusive(true);
+            button->setProperty("tag", row.id);
+            connect(button, &QToolButton::clicked, this, [this, button] {
+                RunHandler(ClassNameOf(*this), [this, button] { RadioGroupOptionsClick(button); });
+            });
+            Buttons[static_cast<std::size_t>(row.id)] = button;
+            if (row.greyImage) {
+                auto* image = new QLabel(parent);
+                image->setObjectName(row.greyImage);
+                image->setPixmap(grey);
+                image->setGeometry(2 + kGlyphLeft, top + (kButtonHeight - kGlyph) / 2, kGlyph, kGlyph);
+                image->setAttribute(Qt::WA_TransparentForMouseEvents);
+                image->hide();
+                GreyImages[static_cast<std::size_t>(row.id)] = image;
+            }
+            top += kButtonHeight;
+        }
+    };
+    makeButtons(PanelBtnContainer, kSheet1);
+    makeButtons(PageParameter2, kSheet2);
+    BtnAlarm = Buttons[Logic::kPageAlarm];
+
+    ImageAlarmOn = new QLabel(PanelBtnContainer);
     ImageAlarmOn->setObjectName("ImageAlarmOn");
     ImageAlarmOn->setPixmap(
         QPixmap(QString::fromStdString((platform::resourcesFolder() / "Images" / "red.bmp").string())));
+    ImageAlarmOn->setScaledContents(true);
+    ImageAlarmOn->setGeometry(BtnAlarm->x() + kGlyphLeft, BtnAlarm->y() + (kButtonHeight - kGlyph) / 2,
+                              kGlyph, kGlyph);
+    ImageAlarmOn->setAttribute(Qt::WA_TransparentForMouseEvents);
     ImageAlarmOn->hide();
+
+    PanelFrameContainer = new QWidget(this);
+    PanelFrameContainer->setObjectName("PanelFrameContainer");
+    PanelFrameContainer->setGeometry(222, 8, TParamBaseOption::kWidth, TParamBaseOption::kHeight);
+
+    // The user's sheet change; one the frame makes itself (the alarm button) is no such change.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (!syncing_)
+            RunHandler(ClassNameOf(*this), [this, index] { logic_.SheetChanged(index + 1); });
+    });
+
+    registerPage<TParamSetpointDelay>(Logic::kPageSetpointDelay);
+    registerPage<TParamDisplay>(Logic::kPageDisplay);
+
+    // A plain document that the pages of sheet 1 share; it stays empty unless "noname.bprm" exists
+    // in the working folder.
+    document_ = new TDocument(nullptr);
+    document_->Open("noname.bprm");
+    CreateViews();
+    logic_.Create(document_);
+    for (int id = 0; id < Logic::kPageCount; ++id)
+        if (QToolButton* button = Buttons[static_cast<std::size_t>(id)])
+            button->setChecked(logic_.button(id).down);
     hide();
 }
 
-TParameterFrame::~TParameterFrame() = default;
+TParameterFrame::~TParameterFrame() {
+    logic_.Destroy();
+    delete document_;
+    document_ = nullptr;
+}
+
+template <class Page> void TParameterFrame::registerPage(int id) {
+    logic_.RegisterPage(id, [this] {
+        auto* page = new Page(PanelFrameContainer);
+        page->move(0, 0);
+        page->hide();
+        return std::make_unique<TParamPageHandle<Page>>(page);
+    });
+}
 
 std::string TParameterFrame::GetTitle() {
     return {};
 }
 
-void TParameterFrame::UpdateLanguage() {}
+void TParameterFrame::CreateViews() {
+    if (document_)
+        document_->AddView(this);
+}
+
+void TParameterFrame::ShowFrame() {
+    logic_.ShowFrame();
+}
+
+void TParameterFrame::HideFrame() {
+    logic_.HideFrame();
+}
+
+void TParameterFrame::RadioGroupOptionsClick(QObject* sender) {
+    auto* button = qobject_cast<QAbstractButton*>(sender);
+    std::optional<int> id;
+    if (button && button->property("tag").isValid())
+        id = button->property("tag").toInt();
+    logic_.RadioGroupOptionsClick(id);
+}
+
+void TParameterFrame::mousePressEvent(QMouseEvent* event) {
+    TBaseFrame::mousePressEvent(event);
+    RunHandler(ClassNameOf(*this), [this] { RadioGroupOptionsClick(this); });
+}
+
+void TParameterFrame::UpdateLanguage() {
+    QPalette white = PanelBtnContainer->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    PanelBtnContainer->setPalette(white);
+    PageControl1->setTabText(0, qs(GetText(636) + " 1"));
+    PageControl1->setTabText(1, qs(GetText(636) + " 2"));
+    auto caption = [this](const ButtonRow& row) {
+        if (row.text != 0)
+            Buttons[static_cast<std::size_t>(row.id)]->setText(qs(GetText(row.text)));
+    };
+    for (const ButtonRow& row : kSheet1)
+        caption(row);
+    for (const ButtonRow& row : kSheet2)
+        caption(row);
+    logic_.UpdateAllPageTexts();
+}
+
+void TParameterFrame::ModelChanged() {
+    syncing_ = true;
+    for (int id = 0; id < Logic::kPageCount; ++id) {
+        if (QToolButton* button = Buttons[static_cast<std::size_t>(id)])
+            button->setEnabled(logic_.button(id).enabled);
+        if (QLabel* image = GreyImages[static_cast<std::size_t>(id)]) {
+            image->setVisible(logic_.button(id).greyImage);
+            if (logic_.button(id).greyImage)
+                image->raise();
+        }
+    }
+    PanelBtnContainer->setEnabled(logic_.PanelBtnContainerEnabled());
+    PageControl1->setCurrentIndex(logic_.ActiveSheet() - 1);
+    syncing_ = false;
+}

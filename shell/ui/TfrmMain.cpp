@@ -39,6 +39,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -61,9 +62,13 @@ TfrmMain::TfrmMain(QWidget* owner)
     : QMainWindow(owner),
       comm_(std::make_unique<CCommStateMachine>(*this, commDevices_, CInstrumentOwners::Instance())) {
     comm_->hooks.ShowTabSet = [this](const TTabSheetSet& set, int page) {
-        for (TabSheet sheet : tabs_.TabSheetTable())
-            SetTabSheetVisible(sheet, false);
-        ShowTabs(set);
+        {
+            // The tabs passed over while the set is swapped are no page changes.
+            const QSignalBlocker quiet(pcCtrl);
+            for (TabSheet sheet : tabs_.TabSheetTable())
+                SetTabSheetVisible(sheet, false);
+            ShowTabs(set);
+        }
         pcCtrl->setCurrentIndex(page);
     };
     comm_->hooks.PollStep = [this] {
@@ -98,6 +103,9 @@ TfrmMain::TfrmMain(QWidget* owner)
 }
 
 TfrmMain::~TfrmMain() {
+    // The frames go below; tab changes while the window comes apart must not reach them.
+    if (pcCtrl)
+        disconnect(pcCtrl, nullptr, this, nullptr);
     if (!destroyed_)
         FormDestroy();
     // The overview outlives this body (a child of its sheet); its entry does not.
@@ -330,6 +338,23 @@ void TfrmMain::myFormCreate() {
         LogoBmp->setPixmap(logo);
     MenuItemExtras_ReferenceDeviceList->setVisible(true);
     MenuItemExtras_ShowSerialMonitor->setVisible(true);
+
+    auto frameOf = [](TBaseFrame* frame) {
+        return CPageRoutine::Frame{[frame] { return !frame->isHidden(); }, [frame] { frame->ShowFrame(); },
+                                   [frame] { frame->HideFrame(); }};
+    };
+    pageRoutine_.Frames = {frameOf(JustierFrame), frameOf(DataloggerFrame), frameOf(ParameterFrame),
+                           frameOf(MixerFrame)};
+    activePage_ = pcCtrl->currentIndex();
+    connect(pcCtrl, &QTabWidget::currentChanged, this, [this](int index) {
+        if (!pageRoutine_.pcCtrlChanging()) {
+            const QSignalBlocker quiet(pcCtrl);
+            pcCtrl->setCurrentIndex(activePage_);
+            return;
+        }
+        activePage_ = index;
+        ActivatePage(index);
+    });
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -514,6 +539,11 @@ void TfrmMain::setDeviceGridCell(int column, int row, const std::string& text) {
 
 void TfrmMain::repaintDeviceGrid() {
     grid_.Repaint();
+}
+
+void TfrmMain::RefreshDeviceGrid() {
+    if (comm_->hooks.RefreshDeviceGrid)
+        comm_->hooks.RefreshDeviceGrid();
 }
 
 void TfrmMain::SetStatusText(int panel, const std::string& text) {

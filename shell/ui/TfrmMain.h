@@ -8,6 +8,7 @@
 #include "shell/CContainerCommDevices.h"
 #include "shell/CDeviceGridModel.h"
 #include "shell/CMainTabs.h"
+#include "shell/CPageRoutine.h"
 #include "shell/CProgramSettings.h"
 #include "shell/ui/TDeviceGridView.h"
 
@@ -83,6 +84,7 @@ public:
     void setDeviceGridRowCount(int rows) override;
     void setDeviceGridCell(int column, int row, const std::string& text) override;
     void repaintDeviceGrid() override;
+    void RefreshDeviceGrid() override;
     void SetStatusText(int panel, const std::string& text) override;
     void EnableSearchControls(bool idle) override;
     void btnSearchEndClick() override;
@@ -109,6 +111,8 @@ public:
     void RemoveDevice(const std::string& serial) { comm_->RemoveDevice(serial); }
     void btnSearchStartClick() { comm_->btnSearchStartClick(); }
     void btnConfigComClick();
+    // The page routine of a tab change (hides the main-tab frames, shows the parameter frame).
+    void ActivatePage(int page) { pageRoutine_.ActivatePage(page); }
     CCommStateMachine& CommStates() { return *comm_; }
     CPollScheduler* PollScheduler() { return poll_.get(); }
     CSetpointEntry* SetpointEntry() { return setpoints_.get(); }
@@ -168,6 +172,9 @@ private:
     TDeviceOverview* overview_ = nullptr;
     std::unique_ptr<CPollScheduler> poll_;
     std::unique_ptr<CSetpointEntry> setpoints_;
+    CPageRoutine pageRoutine_;
+    // The page the routine last activated: a refused change goes back to it.
+    int activePage_ = -1;
     const CDeviceNew* overviewDevice_ = nullptr;
     int PolledRow = 1;
     bool shownOnce_ = false;

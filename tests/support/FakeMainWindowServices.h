@@ -27,6 +27,7 @@ public:
     void setDeviceGridRowCount(int rows) override;
     void setDeviceGridCell(int column, int row, const std::string& text) override;
     void repaintDeviceGrid() override { ++gridRepaints; }
+    void RefreshDeviceGrid() override { ++gridRefreshes; }
     void SetStatusText(int panel, const std::string& text) override;
     void EnableSearchControls(bool idle) override { searchControlsIdle.push_back(idle); }
     void btnSearchEndClick() override { ++searchEndClicks; }
@@ -61,6 +62,7 @@ public:
     int gridRows = 1;
     std::map<std::pair<int, int>, std::string> grid;
     int gridRepaints = 0;
+    int gridRefreshes = 0;
     std::vector<std::pair<int, std::string>> statusTexts;
     std::vector<bool> searchControlsIdle;
     int searchEndClicks = 0;

@@ -86,9 +86,9 @@ TEST_F(MainWindowTest, AFreshStartShowsTheConnectionTabAnEmptyGridAndNoPortAndCl
     delete window;
     const std::string file = settingsText();
     EXPECT_NE(file.find("[Programm]\nTop="), std::string::npos);
-    EXPECT_NE(
-        file.find("ExternalReferenceFile=ml_one.mcf\ninterfacePort=\n\n[LanguageSelected]\nLanguage=DE\n"),
-        std::string::npos);
+    EXPECT_NE(file.find("ExternalReferenceFile=ml_one.mcf\ninterfacePort=\nParameterIndex=1\n\n"
+                        "[LanguageSelected]\nLanguage=DE\n"),
+              std::string::npos);
 }
 
 TEST_F(MainWindowTest, AStoredPortPathIsSelectedAndAddedWhenTheSystemDoesNotListIt) {

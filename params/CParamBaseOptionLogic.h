@@ -1,0 +1,65 @@
+#pragma once
+// What every parameter page has in common, without the screen: the device the page works on, the
+// dirty flag, Apply with the undo snapshot taken before the page writes, Undo restoring that snapshot
+// and restarting the instrument, and the timer rule for the Apply button. The page's Qt base
+// (params/ui/TParamBaseOption) shows the two button states and forwards its events here; the page
+// itself writes its edits in ApplyChanges and reloads in UpdateView. Main thread only.
+
+#include "params/IParamPageView.h"
+
+#include <functional>
+#include <memory>
+
+class CDeviceNew;
+
+class CParamBaseOptionLogic {
+public:
+    explicit CParamBaseOptionLogic(IParamPageView& view);
+    virtual ~CParamBaseOptionLogic();
+    CParamBaseOptionLogic(const CParamBaseOptionLogic&) = delete;
+    CParamBaseOptionLogic& operator=(const CParamBaseOptionLogic&) = delete;
+
+    // The page's own steps (the TView operations of the page).
+    std::function<void()> ApplyChanges;
+    std::function<void()> UpdateView;
+
+    // Held weakly: a device removed from the list meanwhile counts as none.
+    void SetDevice(const std::shared_ptr<CDeviceNew>& device) { device_ = device; }
+    std::shared_ptr<CDeviceNew> Device() const { return device_.lock(); }
+
+    bool Dirty() const { return dirty_; }
+    void markDirty(bool dirty) { dirty_ = dirty; }
+    // A click on the page or on a control bound to it.
+    void SetDirty() { markDirty(true); }
+    // A key released in the expert box: only Enter marks the page. Pages may mark on any key.
+    virtual void SetDirtyFlag(int key);
+    // Shows the page with its model's values and texts; the page is clean then.
+    void ShowView();
+
+    // Writes the undo snapshot, then the page's edits, then refreshes the device grid. A snapshot that
+    // can't be written (the cache modified and no file) raises a CExceptions naming the file before
+    // anything reaches the instrument; the page stays dirty. Without a device nothing happens.
+    virtual void BtnApplyClick();
+    // Restores the snapshot into the instrument, soft-resets it, reloads the page, waits 2000 ms for
+    // the restart and refreshes the grid. A snapshot that can't be restored raises a CExceptions
+    // before the reset, and the Undo button keeps its state. Without a device nothing happens.
+    void BtnUndoClick();
+    // Every second: with a device, Apply is enabled exactly while the page is dirty.
+    void Timer2Timer();
+
+    bool ApplyEnabled() const { return applyEnabled_; }
+    bool UndoEnabled() const { return undoEnabled_; }
+
+    static constexpr int kKeyEnter = 13;
+    static constexpr unsigned kRestartWaitMs = 2000;
+
+protected:
+    static void RefreshDeviceGrid();
+    IParamPageView& view_;
+
+private:
+    std::weak_ptr<CDeviceNew> device_;
+    bool dirty_ = false;
+    bool applyEnabled_ = true;
+    bool undoEnabled_ = true;
+};

@@ -1,0 +1,290 @@
+#include "params/CParameterFrameLogic.h"
+
+#include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
+#include "devices/enumOrderID.h"
+#include "foundation/CExceptions.h"
+#include "foundation/FirmwareVersion.h"
+#include "foundation/IMainWindowServices.h"
+#include "foundation/SLanguageManager.h"
+#include "params/PageScopes.h"
+#include "shell/SProjectManager.h"
+
+namespace {
+
+// Function kinds of isFunctionAvailable.
+constexpr int kControllerFunction = 2;
+constexpr int kProfibusFunction = 3;
+constexpr int kPressureFunction = 4;
+constexpr int kDisplayFunction = 8;
+
+constexpr int kTextNotSupported = 635;
+// The record a failed page choice is thrown on as.
+constexpr int kChoiceFailureLine = 158;
+
+} // namespace
+
+// The busy mark and the disabled button panel while a page that transfers much is made or chosen:
+// the main window refuses tab changes meanwhile. Both end on every path, so a page that fails does
+// not leave the main window's tabs locked.
+class CParameterFrameLogic::BusyBracket {
+public:
+    explicit BusyBracket(CParameterFrameLogic& frame) : frame_(frame) {
+        SProjectManager::GetInstance()->SetBusy(true);
+        frame_.panelEnabled_ = false;
+        frame_.view_.ModelChanged();
+    }
+    ~BusyBracket() {
+        frame_.panelEnabled_ = true;
+        frame_.view_.ModelChanged();
+        SProjectManager::GetInstance()->SetBusy(false);
+    }
+    BusyBracket(const BusyBracket&) = delete;
+    BusyBracket& operator=(const BusyBracket&) = delete;
+
+private:
+    CParameterFrameLogic& frame_;
+};
+
+CParameterFrameLogic::CParameterFrameLogic(IParameterFrameView& view) : view_(view) {}
+
+CParameterFrameLogic::~CParameterFrameLogic() = default;
+
+void CParameterFrameLogic::RegisterPage(int id, PageMaker maker) {
+    if (id >= 0 && id < kPageCount)
+        makers_[static_cast<std::size_t>(id)] = std::move(maker);
+}
+
+bool CParameterFrameLogic::HiddenByOwnHide(int id) {
+    switch (id) {
+    case kPageRange:
+    case kPageFilter:
+    case kPagePressure:
+    case kPageSetpointDelay:
+    case kPageDisplay:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const CParameterFrameLogic::Button& CParameterFrameLogic::button(int id) const {
+    return buttons_.at(static_cast<std::size_t>(id == kPageLutSecond ? kPageLut : id));
+}
+
+CParameterFrameLogic::Button& CParameterFrameLogic::buttonOf(int id) {
+    return buttons_.at(static_cast<std::size_t>(id == kPageLutSecond ? kPageLut : id));
+}
+
+IParamPage* CParameterFrameLogic::Page(int id) const {
+    return id >= 0 && id < kPageCount ? pages_[static_cast<std::size_t>(id)].get() : nullptr;
+}
+
+std::shared_ptr<CDeviceNew> CParameterFrameLogic::selectedDevice() const {
+    return CDeviceContainer::getInstance()->getSelectedDevice();
+}
+
+void CParameterFrameLogic::Create(TDocument* document) {
+    document_ = document;
+    int stored = 0;
+    if (IMainWindowServices* window = MainWindow())
+        stored = window->settingsStore().readInteger(kSettingsSection, kSettingsKey, 0);
+    currentPage1_ = stored;
+    SetButtonsDown(stored);
+    // The stored page only decides which button starts pressed; what shows first is always page 1
+    // or page 6.
+    currentPage1_ = kPageRange;
+    currentPage2_ = kPageProfibus;
+    activeSheet_ = 2;
+    view_.ModelChanged();
+}
+
+void CParameterFrameLogic::Destroy() {
+    if (IMainWindowServices* window = MainWindow())
+        window->settingsStore().writeInteger(kSettingsSection, kSettingsKey, currentPage1_);
+    DestroyPages();
+}
+
+void CParameterFrameLogic::SetButtonsDown(int id) {
+    for (int i = 0; i < kPageCount; ++i)
+        if (HasButton(i))
+            buttonOf(i).down = i == id;
+}
+
+void CParameterFrameLogic::ShowFrame() {
+    CPageHourglass hourglass;
+    view_.ShowFrameBase();
+    const std::shared_ptr<CDeviceNew> device = selectedDevice();
+    if (!device || !device->getDeviceIsOn()) {
+        panelEnabled_ = false;
+        view_.ModelChanged();
+        return;
+    }
+    panelEnabled_ = true;
+    UpdatePageButtons();
+    RadioGroupOptionsClick(CurrentPage(activeSheet_));
+    UpdateGreyImages();
+    view_.ModelChanged();
+}
+
+void CParameterFrameLogic::HideFrame() {
+    if (!view_.FrameVisible())
+        return;
+    view_.HideFrameBase();
+    SelectPage(kPageNone);
+    SProjectManager::GetInstance()->SetCommState(CPollingPause::kPolling);
+}
+
+void CParameterFrameLogic::UpdatePageButtons() {
+    const std::shared_ptr<CDeviceNew> device = selectedDevice();
+    if (!device)
+        return;
+    const int type = device->getType();
+    if (type == 3) {
+        for (int id : {kPageRange, kPageFilter, kPageSignals, kPageBackup, kPageExtra, kPageProfibus,
+                       kPagePressure, kPageLut, kPageSetpointDelay, kPageDisplay})
+            setEnabled(id, false);
+        setEnabled(kPageAlarm, true);
+    } else if (type >= 4 && type <= 6) {
+        for (int id : {kPageRange, kPageAlarm, kPageSignals, kPageBackup, kPageFilter, kPageExtra,
+                       kPageProfibus, kPagePressure, kPageLut})
+            setEnabled(id, true);
+        setEnabled(kPageSetpointDelay, type >= 5 && device->isFunctionAvailable(kControllerFunction));
+        setEnabled(kPageDisplay, type == 6 && device->isFunctionAvailable(kDisplayFunction));
+    }
+    UpdateFirmwareButtons();
+}
+
+void CParameterFrameLogic::UpdateFirmwareButtons() {
+    const std::shared_ptr<CDeviceNew> device = selectedDevice();
+    if (!device)
+        return;
+    setEnabled(kPagePressure, device->isFunctionAvailable(kPressureFunction));
+    const std::string version = device->formatVersion(device->getValueAsInt(SoftwareVersion, true));
+    // Compared by numbers: as texts, "4.10.00" would sort below "4.3.06" and lose its Profibus page.
+    if (FirmwareVersionBelow(version, kProfibusFirmware))
+        setEnabled(kPageProfibus, false);
+    else
+        setEnabled(kPageProfibus, device->isFunctionAvailable(kProfibusFunction));
+    UpdateGreyImages();
+}
+
+void CParameterFrameLogic::UpdateGreyImages() {
+    for (int id = 0; id < kPageCount; ++id)
+        if (HasGreyImage(id))
+            buttonOf(id).greyImage = !buttonOf(id).enabled;
+    view_.ModelChanged();
+}
+
+void CParameterFrameLogic::RadioGroupOptionsClick(std::optional<int> buttonId) {
+    try {
+        if (buttonId == kPageAlarm) {
+            // Straight to the sheet: the user's sheet-change handling does not run for it.
+            activeSheet_ = 1;
+            view_.ModelChanged();
+        }
+        const int id = buttonId.value_or(kPageSetpointDelay);
+        if (activeSheet_ == 1) {
+            currentPage1_ = id;
+            ShowPageTab1(id);
+        } else {
+            currentPage2_ = id;
+            ShowPageTab2(id);
+        }
+    } catch (...) {
+        throw CExceptions(GetText(kTextNotSupported), "TParameterFrame", "TParameterFrame",
+                          kChoiceFailureLine, 0);
+    }
+}
+
+void CParameterFrameLogic::SheetChanged(int sheet) {
+    const int from = activeSheet_;
+    activeSheet_ = sheet;
+    UpdatePageButtons();
+    if (from == 1 && sheet == 2)
+        ShowPageTab2(currentPage2_);
+    else if (from == 2 && sheet == 1)
+        ShowPageTab1(currentPage1_);
+    UpdateGreyImages();
+    if (sheet == 2)
+        UpdateFirmwareButtons();
+    view_.ModelChanged();
+}
+
+void CParameterFrameLogic::makePage(int id, bool attach) {
+    auto& slot = pages_[static_cast<std::size_t>(id)];
+    if (slot)
+        return;
+    const PageMaker& maker = makers_[static_cast<std::size_t>(id)];
+    if (!maker)
+        return;
+    std::unique_ptr<IParamPage> page = maker();
+    if (page && attach)
+        page->SetDocument(document_);
+    slot = std::move(page);
+}
+
+void CParameterFrameLogic::ShowPageTab1(int id) {
+    const bool handled =
+        (id >= kPageBackup && id <= kPageExtra) || id == kPageSetpointDelay || id == kPageDisplay;
+    if (!handled)
+        return;
+    if (!button(id).enabled) {
+        SelectPage(kPageNone);
+        return;
+    }
+    // The backup page keeps documents of its own.
+    const bool attach = id != kPageBackup;
+    if (id == kPageRange && !pages_[kPageRange]) {
+        BusyBracket busy(*this);
+        makePage(id, attach);
+    } else {
+        makePage(id, attach);
+    }
+    if (id == kPageRange || id == kPageDisplay) {
+        BusyBracket busy(*this);
+        SelectPage(id);
+    } else {
+        SelectPage(id);
+    }
+}
+
+void CParameterFrameLogic::ShowPageTab2(int id) {
+    if (id < kPageProfibus || id > kPageDisplay)
+        return;
+    if (!button(id).enabled) {
+        SelectPage(kPageNone);
+        return;
+    }
+    makePage(id == kPageLutSecond ? kPageLut : id, false);
+    SelectPage(id);
+}
+
+void CParameterFrameLogic::SelectPage(int id) {
+    if (id == kPageLutSecond)
+        return;
+    IParamPage* chosen = Page(id);
+    for (int i = 0; i < kPageCount; ++i) {
+        IParamPage* page = pages_[static_cast<std::size_t>(i)].get();
+        if (!page || page == chosen)
+            continue;
+        if (HiddenByOwnHide(i))
+            page->HidePage();
+        else
+            page->HideView();
+    }
+    // A page without a maker is no page: the same as id 12.
+    if (chosen)
+        chosen->ShowPage();
+}
+
+void CParameterFrameLogic::UpdateAllPageTexts() {
+    for (const auto& page : pages_)
+        if (page)
+            page->UpdateLanguage();
+}
+
+void CParameterFrameLogic::DestroyPages() {
+    for (auto& page : pages_)
+        page.reset();
+}

@@ -1,0 +1,237 @@
+// The parameter tab's forms offscreen: the whole program with the demo instruments on a simulated bus
+// (the generation-6 controller restored from the settings file, its display page read and applied),
+// and the page forms' wiring against one simulated instrument (the expert box's Enter, failures that
+// leave a click handler ending in one exceptions window).
+
+#include "params/ui/TParamBaseOption.h"
+#include "params/ui/TParamDisplay.h"
+#include "params/ui/TParameterFrame.h"
+#include "shell/ui/TfrmMain.h"
+
+#include "../PageSimFixture.h"
+#include "foundation/SLanguageManager.h"
+#include "shell/CMainTabs.h"
+#include "shell/SProjectManager.h"
+#include "sim/Fault.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The page forms with one simulated instrument (PageSim) and the build's pictures.
+class PageForms : public PageSim {
+protected:
+    void SetUp() override {
+        PageSim::SetUp();
+        fs::copy(program.builtTexts.parent_path().parent_path() / "Images",
+                 program.folder.folder() / "Resources" / "Images", fs::copy_options::recursive);
+    }
+};
+
+// A page that shows and writes FlowRange (29) as the base's subclasses do.
+class RangePage : public TParamBaseOption {
+public:
+    RangePage() { PageArea->setMinimumSize(10, 10); }
+    void UpdateLanguage() override { TParamBaseOption::UpdateLanguage(); }
+    void ApplyChanges() override { device()->setValue(29, "50", true); }
+    void UpdateView() override {}
+};
+
+TEST_F(PageForms, EnterReleasedInTheExpertBoxMarksThePageAndTheTimerEnablesApply) {
+    sim::InstrumentConfig config;
+    serve(config);
+    RangePage page;
+    page.Logic().SetDevice(device);
+    page.ShowView();
+    page.Timer2Timer();
+    EXPECT_FALSE(page.BtnApply->isEnabled());
+    QTest::keyClick(page.CheckExpert, Qt::Key_A);
+    EXPECT_FALSE(page.Logic().Dirty());
+    QTest::keyClick(page.CheckExpert, Qt::Key_Return);
+    EXPECT_TRUE(page.Logic().Dirty());
+    page.Timer2Timer();
+    EXPECT_TRUE(page.BtnApply->isEnabled());
+    EXPECT_EQ(page.BtnApply->text().toStdString(), GetText(320));
+    EXPECT_EQ(page.BtnUndo->text().toStdString(), GetText(322));
+}
+
+TEST_F(PageForms, AnApplyRefusedByTheInstrumentShowsOneExceptionsWindowAndKeepsThePageDirty) {
+    sim::InstrumentConfig config;
+    serve(config);
+    RangePage page;
+    page.Logic().SetDevice(device);
+    device->getValueAsString(29, true);
+    page.ShowView();
+    page.markDirty(true);
+    page.Timer2Timer();
+    bus.injectFault(1, sim::Fault::exception(2));
+    QTest::mouseClick(page.BtnApply, Qt::LeftButton);
+    const auto windows = screen.exceptionsWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_TRUE(windows[0].chain);
+    EXPECT_TRUE(page.Logic().Dirty());
+    EXPECT_TRUE(page.BtnApply->isEnabled());
+    EXPECT_EQ(window.gridRefreshes, 0);
+}
+
+TEST_F(PageForms, TheDisplayPageShowsTheWordAndARefusedWriteEndsInOneWindowWithPollingBack) {
+    sim::InstrumentConfig config;
+    config.display = true;
+    config.pressureController = true;
+    serve(config);
+    device->setValue(614, "16643", true);
+    TParamDisplay page;
+    page.ShowPage();
+    EXPECT_TRUE(page.CheckBoxRotation->isChecked());
+    EXPECT_TRUE(page.CheckBoxValue4Digits->isChecked());
+    EXPECT_EQ(page.ComboBoxColumn[0]->currentText().toStdString(), GetText(1097));
+    EXPECT_EQ(page.ComboBoxColumn[1]->currentText().toStdString(), GetText(1094));
+    EXPECT_EQ(page.ComboBoxColumn[2]->currentText().toStdString(), GetText(1096));
+    EXPECT_FALSE(page.BtnUndo->isVisibleTo(&page));
+    EXPECT_EQ(page.LabelHeaderLine->text().toStdString(), GetText(1088));
+
+    clearLogs();
+    bus.injectFault(1, sim::Fault::exception(2).after(1));
+    QTest::mouseClick(page.BtnApply, Qt::LeftButton);
+    EXPECT_EQ(screen.exceptionsWindows().size(), 1u);
+    EXPECT_EQ(window.commState, 3);
+    EXPECT_EQ(screen.hourglassDepth, 0);
+    EXPECT_TRUE(writes(Softreset).empty());
+}
+
+TEST_F(PageForms, TypedTextThatIsNoEntryLeavesItsLineWithoutAChoice) {
+    sim::InstrumentConfig config;
+    config.display = true;
+    serve(config);
+    TParamDisplay page;
+    page.ShowPage();
+    QComboBox* line2 = page.ComboBoxColumn[1];
+    line2->setEditText("anything");
+    EXPECT_EQ(page.logic().Chosen[1], -1);
+    page.Timer2Timer();
+    EXPECT_EQ(line2->currentText(), "anything") << "the timer leaves typed text alone";
+    line2->setEditText(QString::fromStdString(GetText(1094)));
+    EXPECT_EQ(page.logic().Chosen[1], 0);
+}
+
+TEST_F(PageForms, AListWithTheFocusMarksItsLineInThePictureAndLeavingItShowsThePlainDisplay) {
+    sim::InstrumentConfig config;
+    config.display = true;
+    serve(config);
+    TParamDisplay page;
+    page.ShowPage();
+    auto shows = [&page](int line) {
+        return page.ImageDisplay->pixmap().toImage() ==
+               QPixmap(QString::fromStdString(TParamDisplay::PictureFile(line))).toImage();
+    };
+    for (int line = 1; line <= 3; ++line) {
+        SCOPED_TRACE(line);
+        QFocusEvent in(QEvent::FocusIn);
+        QApplication::sendEvent(page.ComboBoxColumn[static_cast<std::size_t>(line - 1)], &in);
+        EXPECT_TRUE(shows(line));
+        EXPECT_FALSE(shows(0));
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(page.ComboBoxColumn[static_cast<std::size_t>(line - 1)], &out);
+        EXPECT_TRUE(shows(0));
+    }
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+}
+
+// The program as the run command starts it, beside the demo instruments.
+class ProgramWithDemoBus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program.enter(scratch);
+        fs::copy(program.builtTexts.parent_path().parent_path() / "Images",
+                 program.folder.folder() / "Resources" / "Images", fs::copy_options::recursive);
+        params::SetPageWaitForTesting([this](unsigned ms) { waits.push_back(ms); });
+        sim::BusDescription demo = sim::BusDescription::demo();
+        instruments = demo.build(bus, program.builtDatabase, std::make_shared<sim::RealTimeClock>());
+        ASSERT_TRUE(bus.start()) << bus.lastError();
+        program.folder.writeSettings(
+            "[Device600010]\ninterfaceName=" + bus.path() +
+            "\nSoftwareVersion=6.0.10\nDeviceType=6\nModbusAddress=6\nDeviceIsOn=1\n");
+    }
+    void TearDown() override {
+        params::SetPageWaitForTesting(nullptr);
+        bus.stop();
+        program.leave();
+    }
+
+    std::vector<std::size_t> writesTo(std::uint16_t address) const {
+        std::vector<std::size_t> found;
+        const auto log = bus.requestLog();
+        for (std::size_t i = 0; i < log.size(); ++i)
+            if ((log[i].function == 6 || log[i].function == 16) && log[i].start == address &&
+                log[i].slave == 6)
+                found.push_back(i);
+        return found;
+    }
+
+    platform::IniFile scratch;
+    BuiltProgramFolder program;
+    FakeScreenServices screen;
+    sim::SimBus bus;
+    std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
+    std::vector<unsigned> waits;
+};
+
+TEST_F(ProgramWithDemoBus, TheRestoredControllersDisplayPageIsReadAndApplied) {
+    auto* window = new TfrmMain;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->DeviceGrid().Cell(2, 1) == "600010"; }, 30000))
+        << "the generation-6 controller is restored";
+    window->CommStates().SelectGridRow(1);
+    window->pcCtrl->setCurrentIndex(tsParameter);
+
+    TParameterFrame* frame = window->ParameterFrame;
+    ASSERT_FALSE(frame->isHidden());
+    EXPECT_EQ(frame->PageControl1->currentIndex(), 1) << "sheet 2";
+    QToolButton* display = frame->Buttons[CParameterFrameLogic::kPageDisplay];
+    EXPECT_TRUE(display->isEnabled());
+    EXPECT_TRUE(frame->GreyImages[CParameterFrameLogic::kPageDisplay]->isHidden());
+    EXPECT_EQ(display->text().toStdString(), GetText(1086));
+
+    std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getSelectedDevice();
+    ASSERT_TRUE(device);
+    window->SetCommState(8);
+    device->setValue(614, "16643", true);
+    window->SetCommState(3);
+    QTest::mouseClick(display, Qt::LeftButton);
+    auto* page = frame->PanelFrameContainer->findChild<TParamDisplay*>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->isHidden());
+    EXPECT_TRUE(page->CheckBoxRotation->isChecked());
+    EXPECT_EQ(page->ComboBoxColumn[0]->currentText().toStdString(), GetText(1097));
+
+    const std::uint16_t word = device->getRegisterAddress(614);
+    const std::uint16_t reset = device->getRegisterAddress(94);
+    bus.clearRequestLog();
+    QTest::mouseClick(page->BtnApply, Qt::LeftButton);
+    const std::vector<std::size_t> wordWrites = writesTo(word);
+    const std::vector<std::size_t> resets = writesTo(reset);
+    ASSERT_EQ(wordWrites.size(), 1u);
+    ASSERT_EQ(resets.size(), 1u);
+    EXPECT_LT(wordWrites[0], resets[0]);
+    EXPECT_EQ(waits, (std::vector<unsigned>{500, 200}));
+    EXPECT_EQ(window->GetCommState(), 3);
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+
+    window->close();
+    delete window;
+}
+
+} // namespace
