@@ -29,6 +29,7 @@ BusDescription BusDescription::demo() {
         c.serial = row.serial;
         c.controller = true;
         c.pressureController = row.pressure;
+        c.bootloader = true;
         bus.instruments.push_back(c);
     }
     return bus;
