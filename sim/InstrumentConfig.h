@@ -20,7 +20,7 @@ struct InstrumentConfig {
     bool pressureController = false;
     bool lock = false; // writes are refused (exception 128) until unlocked
     std::uint32_t accessCode = kDefaultAccessCode;
-    double meterFlow = 0.0; // the flow a meter sees
+    double meterFlow = 0.0;  // the flow a meter sees
     bool bootloader = false; // a soft reset opens the firmware update's loader (SimBootloader)
 };
 

@@ -68,8 +68,7 @@ SimInstrument::SimInstrument(const InstrumentConfig& config, int generation,
     : config_(config), generation_(generation), registers_(std::move(registers)),
       startValues_(std::move(startValues)), clock_(std::move(clock)),
       bootloader_(config.bootloader ? std::make_shared<SimBootloader>() : nullptr), address_(config.address),
-      plant_(plant),
-      meterFlow_(config.meterFlow) {
+      plant_(plant), meterFlow_(config.meterFlow) {
     for (std::size_t i = 0; i < registers_.size(); ++i)
         index_.emplace(registers_[i].orderId, i);
     auto group = [this](int selector, bool perTable, auto member) {
