@@ -17,6 +17,7 @@
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace {
@@ -223,6 +224,7 @@ void TFormFirmwareUpdate::FormShow() {
     mmoUpdateInfo->clear();
     for (const std::string& line : logic_.InfoLines())
         mmoUpdateInfo->appendPlainText(qs(line));
+    mmoUpdateInfo->moveCursor(QTextCursor::Start);
     lblSWTarvo->setText(qs(logic_.FirmwareVersion()));
     LabelFWContentPage2->setText(lblSWTarvo->text());
     lblSNr->setText(qs(logic_.SerialNumber()));
