@@ -31,6 +31,7 @@ BusDescription BusDescription::demo() {
         c.pressureController = row.pressure;
         // The generation-6 instrument also has its own display, so the display page has one to edit.
         c.display = row.pressure;
+        c.bootloader = true;
         bus.instruments.push_back(c);
     }
     return bus;

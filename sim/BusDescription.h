@@ -21,7 +21,7 @@ struct BusDescription {
     PlantSettings plant;
 
     // One controller per first-series generation: 3.1.09 at 3, 4.4.12 at 4, 5.4.15 at 5 and
-    // 6.0.10 (also a pressure controller) at 6; none locked.
+    // 6.0.10 (also a pressure controller) at 6; none locked, each with its bootloader.
     static BusDescription demo();
 
     // Throws std::invalid_argument naming the first instrument out of bounds: address outside 1 to

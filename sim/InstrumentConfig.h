@@ -21,7 +21,8 @@ struct InstrumentConfig {
     bool display = false; // the display function (bit 0x40 of 45)
     bool lock = false;    // writes are refused (exception 128) until unlocked
     std::uint32_t accessCode = kDefaultAccessCode;
-    double meterFlow = 0.0; // the flow a meter sees
+    double meterFlow = 0.0;  // the flow a meter sees
+    bool bootloader = false; // a soft reset opens the firmware update's loader (SimBootloader)
 };
 
 } // namespace sim

@@ -60,14 +60,19 @@ bool PtyServer::waitForInput() {
 
 void PtyServer::sendPaced(const std::uint8_t* data, std::size_t size, Clock::time_point start,
                           Overrun overrun, const WaitUntil& waitUntil) {
+    sendPaced(data, size, start, overrun, waitUntil, *timing_);
+}
+
+void PtyServer::sendPaced(const std::uint8_t* data, std::size_t size, Clock::time_point start,
+                          Overrun overrun, const WaitUntil& waitUntil, const LineTiming& timing) {
     // Time-outs between bytes and whole-reply times then measure as they would at this speed.
     std::size_t sent = 0;
     while (sent < size) {
-        if (!waitUntil(start + timing_->timeOf(sent + 1)))
+        if (!waitUntil(start + timing.timeOf(sent + 1)))
             return;
         const auto now = Clock::now();
         std::size_t due = sent + 1;
-        while (due < size && start + timing_->timeOf(due + 1) <= now)
+        while (due < size && start + timing.timeOf(due + 1) <= now)
             ++due;
         const ssize_t n = ::write(pty_.masterFd(), data + sent, due - sent);
         if (n < 0 && errno == EAGAIN && overrun == Overrun::LoseDue) {

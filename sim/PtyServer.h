@@ -58,6 +58,9 @@ public:
     // first not before `start`; `waitUntil` does the waiting and ends the send when it says false.
     void sendPaced(const std::uint8_t* data, std::size_t size, Clock::time_point start, Overrun overrun,
                    const WaitUntil& waitUntil);
+    // The same at the pace of another line: a peer that switches the line's speed (a bootloader).
+    void sendPaced(const std::uint8_t* data, std::size_t size, Clock::time_point start, Overrun overrun,
+                   const WaitUntil& waitUntil, const LineTiming& timing);
 
     // A wait for ppoll(); negative durations wait not at all.
     static timespec timespecOf(std::chrono::nanoseconds d);

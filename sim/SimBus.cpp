@@ -106,6 +106,11 @@ void SimBus::setFrameHandler(FrameHandler handler) {
     frameHandler_ = std::move(handler);
 }
 
+void SimBus::addLineTakeover(LineTakeover takeover) {
+    std::lock_guard lock(mutex_);
+    takeovers_.push_back(std::move(takeover));
+}
+
 void SimBus::injectFault(std::uint8_t address, Fault fault) {
     std::lock_guard lock(mutex_);
     faults_[address].push_back(std::move(fault));
@@ -216,10 +221,15 @@ void SimBus::handleFrame(const std::vector<std::uint8_t>& frame, Clock::time_poi
     const Clock::time_point replyEarliest = firstByte + timing.timeOf(frame.size()) + timing.frameGap();
 
     FrameHandler frameHandler;
+    std::vector<LineTakeover> takeovers;
     {
         std::lock_guard lock(mutex_);
         frameHandler = frameHandler_;
+        takeovers = takeovers_;
     }
+    for (const LineTakeover& takeover : takeovers)
+        if (takeover(frame, server_))
+            return;
     if (frameHandler) {
         if (auto raw = frameHandler(frame)) {
             if (!raw->empty())

@@ -40,6 +40,11 @@ struct BusSettings {
 using FrameHandler =
     std::function<std::optional<std::vector<std::uint8_t>>(const std::vector<std::uint8_t>& frame)>;
 
+// May take the line over from the Modbus slaves: sees every frame first and, when it wants the line,
+// reads and writes the master side itself through the server for as long as it needs, then returns
+// true (the frame is its). False lets the frame go on. Runs on the bus thread.
+using LineTakeover = std::function<bool(const std::vector<std::uint8_t>& frame, PtyServer& line)>;
+
 class SimBus {
 public:
     using Clock = std::chrono::steady_clock;
@@ -68,6 +73,8 @@ public:
     // The slave's handler sees each request to it (and broadcasts) before its register bank.
     void setRequestHandler(std::uint8_t address, RequestHandler handler);
     void setFrameHandler(FrameHandler handler);
+    // Takeovers are asked in the order they were added.
+    void addLineTakeover(LineTakeover takeover);
 
     // Faults pile up: all faults set on an address act on its next request together.
     void injectFault(std::uint8_t address, Fault fault);
@@ -102,7 +109,7 @@ private:
     // Masks what a written secret register gets (the trace is for frames, not for access codes).
     void traceBytes(const char* what, const std::vector<std::uint8_t>& bytes, bool request = false) const;
 
-    // Guards the slave table, the faults, the request log, the frame handler and the path; never
+    // Guards the slave table, the faults, the request log, the handlers and the path; never
     // held across I/O or a call into a handler.
     mutable std::mutex mutex_;
     std::set<std::uint16_t> secretRegisters_;
@@ -110,6 +117,7 @@ private:
     std::map<std::uint8_t, std::vector<Fault>> faults_;
     std::vector<ModbusRequest> log_;
     FrameHandler frameHandler_;
+    std::vector<LineTakeover> takeovers_;
     std::string path_;
     std::string lastError_;
 

@@ -3,6 +3,7 @@
 #include "devices/enumOrderID.h"
 #include "sim/ModbusSlave.h"
 #include "sim/RegisterBank.h"
+#include "sim/SimBootloader.h"
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
 #include "sim/ValueEncoder.h"
@@ -66,8 +67,9 @@ SimInstrument::SimInstrument(const InstrumentConfig& config, int generation,
                              std::vector<SimRegister> registers, std::map<int, std::string> startValues,
                              std::shared_ptr<const SimClock> clock, PlantSettings plant)
     : config_(config), generation_(generation), registers_(std::move(registers)),
-      startValues_(std::move(startValues)), clock_(std::move(clock)), address_(config.address), plant_(plant),
-      meterFlow_(config.meterFlow) {
+      startValues_(std::move(startValues)), clock_(std::move(clock)),
+      bootloader_(config.bootloader ? std::make_shared<SimBootloader>() : nullptr), address_(config.address),
+      plant_(plant), meterFlow_(config.meterFlow) {
     for (std::size_t i = 0; i < registers_.size(); ++i)
         index_.emplace(registers_[i].orderId, i);
     auto group = [this](int selector, bool perTable, auto member) {
@@ -110,6 +112,20 @@ void SimInstrument::attach(SimBus& bus) {
                 return instrument->handle(request);
             return std::vector<std::uint8_t>{}; // gone: silent like a switched-off instrument
         });
+    if (bootloader_)
+        bootloader_->attach(bus, [self](std::optional<std::uint16_t> versionWord) {
+            if (auto instrument = self.lock())
+                instrument->restartAfterUpdate(versionWord);
+        });
+}
+
+void SimInstrument::restartAfterUpdate(std::optional<std::uint16_t> versionWord) {
+    std::lock_guard lock(mutex_);
+    if (!bank_)
+        return;
+    powerUp();
+    if (const SimRegister* version = find(SoftwareVersion); version && versionWord)
+        setWords(*version, encodeNumber(*versionWord, version->castType, version->count));
 }
 
 std::uint8_t SimInstrument::address() const {
@@ -352,9 +368,11 @@ std::optional<std::vector<std::uint8_t>> SimInstrument::write(const ModbusReques
         putWord(reply, r.count);
     }
     const SimRegister* reset = find(Softreset);
-    if (reset && touches(*reset, first, count) && number(Softreset) == 1)
+    if (reset && touches(*reset, first, count) && number(Softreset) == 1) {
         powerUp(); // answered first, then restarted: locked again, values as at power-up
-    else
+        if (bootloader_)
+            bootloader_->softResetAnswered();
+    } else
         publish();
     return reply;
 }

@@ -24,6 +24,7 @@
 namespace sim {
 
 class RegisterBank;
+class SimBootloader;
 class SimBus;
 class SimClock;
 
@@ -69,6 +70,8 @@ public:
     void setMeterFlow(double flow);
     // Bits that stay set in Alarm (36) and HardwareError (37) until changed or a soft reset.
     void forceAlarmBits(std::uint16_t alarm, std::uint16_t hardwareError);
+    // The firmware update's loader when the configuration asks for one, else nullptr.
+    std::shared_ptr<SimBootloader> bootloader() const { return bootloader_; }
 
 private:
     // Registers that show one of several stored banks, chosen by a selector register.
@@ -86,6 +89,8 @@ private:
                   PlantSettings plant);
 
     void powerUp();
+    // The loader has started new firmware: power-up values, and the new version word when given.
+    void restartAfterUpdate(std::optional<std::uint16_t> versionWord);
     void refresh();
     PlantInputs readInputs() const;
     void publish();
@@ -114,6 +119,7 @@ private:
     std::map<int, std::size_t> index_; // order id -> register; one register per id
     const std::map<int, std::string> startValues_;
     const std::shared_ptr<const SimClock> clock_;
+    const std::shared_ptr<SimBootloader> bootloader_;
 
     // Guards everything below and the use of the bank; taken before the bus's own lock.
     mutable std::mutex mutex_;

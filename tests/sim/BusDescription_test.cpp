@@ -54,6 +54,7 @@ TEST(BusDescription, TheDemoBusHasOneInstrumentPerGenerationWithDistinctSerials)
         EXPECT_EQ(demo.instruments[i].address, 3 + i);
         EXPECT_EQ(demo.instruments[i].version, versions[i]);
         EXPECT_FALSE(demo.instruments[i].lock);
+        EXPECT_TRUE(demo.instruments[i].bootloader) << "the firmware update can be tried on the demo bus";
         EXPECT_EQ(demo.instruments[i].accessCode, sim::InstrumentConfig::kDefaultAccessCode);
         serials.insert(demo.instruments[i].serial);
     }

@@ -1,0 +1,540 @@
+#include "params/CFirmwareUpdateLogic.h"
+
+#include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
+#include "devices/enumOrderID.h"
+#include "foundation/CExceptions.h"
+#include "foundation/ErrorOrigin.h"
+#include "foundation/IMainWindowServices.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
+#include "params/IFirmwareUpdateView.h"
+#include "platform/Clock.h"
+#include "platform/Trace.h"
+#include "shell/CInstrumentOwners.h"
+#include "shell/CatchPattern.h"
+
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace {
+
+// Texts of the dialog and of the sequence's status lines.
+constexpr int kTextErrorCaption = 91;
+constexpr int kTextError = 103;
+constexpr int kTextImageLine = 858;
+constexpr int kTextSucceeded = 859;
+constexpr int kTextFailed = 860;
+constexpr int kTextNoImage = 864;
+constexpr int kTextStepDone = 865;
+constexpr int kTextStepCommand = 871;
+constexpr int kTextNoBootloader = 885;
+constexpr int kTextSendFailed = 887;
+constexpr int kTextNoRunReply = 889;
+constexpr int kTextCommandFailed = 891;
+constexpr int kTextStepSend = 892;
+constexpr int kTextStepReset = 895;
+constexpr int kTextStepOpen = 896;
+constexpr int kTextStepHandshake = 897;
+constexpr int kTextStepRun = 898;
+constexpr int kTextStepConfirm = 899;
+constexpr int kTextRetryBootloader = 900;
+constexpr int kTextStepNoDevice = 901;
+constexpr int kTextInfoWithDevice = 902;
+constexpr int kTextUpdateRunning = 903;
+// Our own: why an image is not sent, and the refusal under a recording.
+constexpr int kTextImageUnreadable = 886;
+constexpr int kTextImageEmpty = 888;
+constexpr int kTextImageChanged = 890;
+constexpr int kTextRecording = 894;
+
+// The bootloader's words.
+constexpr char kWakeWord[] = "QAX";
+constexpr char kLineEnd[] = "\n";
+constexpr char kUpdateCommand[] = "UPDATE\n";
+constexpr char kRunCommand[] = "RUN\n";
+constexpr char kLoaderAnswer[] = "BOOTLOADER";
+constexpr char kLoaderFailure[] = "Error:";
+constexpr std::size_t kLoaderVersionLength = 7;
+
+// Bounds and pauses of the phases, in cycles and milliseconds.
+constexpr int kWakeRepetitions = 500;
+constexpr int kCommandCycles = 2000;
+constexpr int kConfirmCycles = 100;
+constexpr int kRunCycles = 100;
+constexpr unsigned kFirstWakePause = 30;
+constexpr unsigned kWakePause = 20;
+constexpr unsigned kCommandPause = 100;
+constexpr unsigned kConfirmPause = 50;
+constexpr unsigned kClosePause = 2000;
+
+bool contains(const std::string& text, const char* what) {
+    return text.find(what) != std::string::npos;
+}
+
+void trace(const std::string& text) {
+    if (platform::traceEnabled())
+        platform::trace(text);
+}
+
+std::string errorLine(const std::string& cause) {
+    return GetText(kTextError) + " <- " + cause;
+}
+
+// What a caught failure says of itself, for the memo.
+std::string messageOf(std::exception_ptr caught) {
+    try {
+        std::rethrow_exception(caught);
+    } catch (const CExceptions& chain) {
+        return chain.empty() ? std::string() : chain.getFirst().getMessage();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+    }
+    return {};
+}
+
+} // namespace
+
+CFirmwareUpdateLogic::CFirmwareUpdateLogic(IFirmwareUpdateView& view)
+    : CFirmwareUpdateLogic(view, Options{}) {}
+
+CFirmwareUpdateLogic::CFirmwareUpdateLogic(IFirmwareUpdateView& view, Options options)
+    : view_(view), lineFactory_(std::move(options.lineFactory)), wait_(std::move(options.wait)),
+      owners_(options.owners ? *options.owners : CInstrumentOwners::Instance()) {
+    if (!wait_)
+        wait_ = [](unsigned ms) { platform::sleepMs(ms); };
+}
+
+CFirmwareUpdateLogic::~CFirmwareUpdateLogic() {
+    ClosePort();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Showing
+
+std::shared_ptr<CDeviceNew> CFirmwareUpdateLogic::GetSelectedDevice() {
+    std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getSelectedDevice();
+    devicePresent_ = device != nullptr;
+    return device;
+}
+
+void CFirmwareUpdateLogic::FormShow(const std::filesystem::path& updateFolder) {
+    infoLines_.clear();
+    if (std::shared_ptr<CDeviceNew> device = GetSelectedDevice()) {
+        modbusAddress_ = device->getValueAsString(::ModbusAddress, true);
+        serialNumber_ = device->getValueAsString(::SerialNumber, true);
+        firmwareVersion_ =
+            FormatVersionWord(static_cast<std::uint16_t>(device->getValueAsInt(::SoftwareVersion, true)));
+        infoLines_.push_back(GetText(kTextInfoWithDevice));
+    } else {
+        modbusAddress_ = serialNumber_ = firmwareVersion_ = "0";
+        for (int text = 865; text <= 872; ++text)
+            infoLines_.push_back(GetText(text));
+    }
+    images_.Scan(updateFolder);
+    images_.Choose(firmwareVersion_);
+}
+
+std::string CFirmwareUpdateLogic::ChosenVersionText() const {
+    const std::string version = images_.ChosenVersion();
+    return version.empty() ? GetText(kTextNoImage) : version;
+}
+
+// ------------------------------------------------------------------------------------------------
+// The update buttons
+
+bool CFirmwareUpdateLogic::MayStartUpdate() {
+    // A recording's worker talks on the line and holds devices that the update removes.
+    if (!owners_.IsClaimed())
+        return true;
+    Screen().messageBox(GetText(kTextRecording), GetText(kTextErrorCaption), MsgButtons::Ok,
+                        MsgIcon::Warning);
+    return false;
+}
+
+void CFirmwareUpdateLogic::RunGuarded(const std::function<void()>& update) {
+    try {
+        update();
+    } catch (...) {
+        // A driver without a soft reset raises here, before anything was sent to a loader.
+        const std::exception_ptr caught = std::current_exception();
+        updateState_ = kFailed;
+        const std::string message = messageOf(caught);
+        Status(message.empty() ? GetText(kTextError) : errorLine(message));
+        ShowCaughtException(caught, ClassNameOf(*this), EXC_WHERE);
+    }
+}
+
+void CFirmwareUpdateLogic::btnExUpdateClick() {
+    const int index = images_.Chosen();
+    if (index < 0 || !MayStartUpdate())
+        return;
+    updateRunning_ = true;
+    view_.SetProgressPosition(0);
+    Screen().setHourglass(true);
+    view_.SetExpressButtonEnabled(false);
+    view_.BringToView();
+    RunGuarded([&] { UpdateWithImage(index); });
+    view_.SetExpertButtonEnabled(true);
+    Screen().setHourglass(false);
+    updateRunning_ = false;
+    view_.SetExpressButtonEnabled(true);
+}
+
+void CFirmwareUpdateLogic::btnExpertUpdateClick(int selectedRow) {
+    const int index = selectedRow - 1;
+    if (index < 0 || index >= images_.Count() || !MayStartUpdate())
+        return;
+    updateRunning_ = true;
+    view_.SetProgressPosition(0);
+    Screen().setHourglass(true);
+    view_.SetExpertButtonEnabled(false);
+    view_.BringToView();
+    RunGuarded([&] { UpdateWithImage(index); });
+    view_.SetExpertButtonEnabled(true);
+    Screen().setHourglass(false);
+    updateRunning_ = false;
+}
+
+bool CFirmwareUpdateLogic::UpdateWithImage(int index) {
+    const TFirmwareImage& image = images_.Image(index);
+    view_.ClearStatusLines();
+    view_.Repaint();
+    Status(GetText(kTextImageLine) + ": " + image.path.string());
+    const bool ok = RunUpdate(image.path.string(), image.sizeText());
+    Status(GetText(ok ? kTextSucceeded : kTextFailed));
+    return ok;
+}
+
+// ------------------------------------------------------------------------------------------------
+// The sequence
+
+void CFirmwareUpdateLogic::Status(const std::string& line) {
+    view_.AddStatusLine(line);
+}
+
+int CFirmwareUpdateLogic::ReadImage(const std::string& path, const std::string& sizeText,
+                                    std::vector<std::uint8_t>& image) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return kTextImageUnreadable;
+    image.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (file.bad())
+        return kTextImageUnreadable;
+    if (image.empty())
+        return kTextImageEmpty;
+    // The bytes must be the ones that were listed: a file cut or rewritten since goes out as something
+    // the loader would flash all the same.
+    if (sizeText != std::to_string(image.size()))
+        return kTextImageChanged;
+    return 0;
+}
+
+bool CFirmwareUpdateLogic::RunUpdate(const std::string& path, const std::string& sizeText) {
+    // The image is read before anything happens to the instrument: once the loader has erased it,
+    // there is no way back to the old firmware.
+    std::vector<std::uint8_t> image;
+    if (const int problem = ReadImage(path, sizeText, image)) {
+        Status(errorLine(GetText(problem) + " " + path));
+        updateState_ = kFailed;
+        return false;
+    }
+
+    std::string portName;
+    if (std::shared_ptr<CDeviceNew> device = GetSelectedDevice()) {
+        trace("Dravo: Softreset.");
+        device->softReset();
+        if (const CInterfaceSettings* settings = device->getInterfaceSettings())
+            portName = settings->getPortName();
+        Status("1. -> " + GetText(kTextStepReset));
+        Status("-> Dravo: Softreset.");
+        CDeviceContainer* container = CDeviceContainer::getInstance();
+        container->switchAllDevicesOff();
+        // The port opens exclusively, and a driver still held keeps it: ours goes first.
+        device.reset();
+        Screen().processEvents();
+        container->deleteAllDevices(true);
+        view_.ShowConnectionTab();
+        Screen().processEvents();
+    } else {
+        Status("1. -> " + GetText(kTextStepNoDevice));
+        if (IMainWindowServices* window = MainWindow())
+            portName = window->comPortText();
+    }
+
+    Status("2. -> " + GetText(kTextStepOpen));
+    ClosePort();
+    port_ = lineFactory_ ? std::make_unique<TSerialComUpdate>(lineFactory_)
+                         : std::make_unique<TSerialComUpdate>();
+    handle_ = port_->OpenCon(portName);
+    if (!handle_) {
+        // OpenCon has shown why; a hand-shake on no line would only blame the bootloader.
+        Status(errorLine(portName));
+        updateState_ = kFailed;
+        return false;
+    }
+
+    const bool awake = SendBootupSequence();
+    Status("3. -> " + GetText(kTextStepHandshake));
+    if (!awake) {
+        ReportResult(kNoBootloader);
+        return false;
+    }
+
+    port_->PurgeCon(handle_);
+    Status("4. -> " + GetText(kTextStepCommand));
+    if (!SendUpdateCommand()) {
+        ReportResult(kCommandFailed);
+        return false;
+    }
+
+    Status("5. -> " + GetText(kTextStepSend) + " " + path);
+    trace("Firmware Grösse:" + sizeText + " Bytes.");
+    trace("Firmware Datei wird ausgelesen.");
+    trace("Ausgelesen:" + std::to_string(image.size()) + " Bytes gelesen.");
+    if (SendFile(image.data(), static_cast<int>(image.size())) != 0) {
+        ReportResult(kSendFailed);
+        return false;
+    }
+
+    Status("6. -> " + GetText(kTextStepConfirm));
+    if (!WaitUpdateOk()) {
+        ReportResult(kCommandFailed);
+        return false;
+    }
+
+    Status("7. -> " + GetText(kTextStepRun));
+    if (!SendRun()) {
+        ReportResult(kNoRunReply);
+        return false;
+    }
+
+    port_->PurgeCon(handle_);
+    port_->DelCon(handle_);
+    Status("8. -> " + GetText(kTextStepDone));
+    updateState_ = kSucceeded;
+    return true;
+}
+
+bool CFirmwareUpdateLogic::Write(const void* bytes, int count) {
+    return port_->WriteCon(handle_, bytes, count) == count;
+}
+
+std::string CFirmwareUpdateLogic::Read() {
+    std::uint8_t buffer[kReadSize];
+    const long got = handle_->read(buffer, sizeof buffer);
+    if (got <= 0)
+        return {};
+    return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(got));
+}
+
+bool CFirmwareUpdateLogic::SendBootupSequence() {
+    if (!Write(kWakeWord))
+        return false;
+    wait_(kFirstWakePause);
+    std::string reply;
+    for (int repetitions = 0;;) {
+        reply += Read();
+        const std::size_t at = reply.find(kLoaderAnswer);
+        if (at != std::string::npos) {
+            trace("'Bootloader' als Antwort erhalten.");
+            reply += Read();
+            const std::string version =
+                reply.substr(at + std::string(kLoaderAnswer).size(), kLoaderVersionLength);
+            Status("Bootloader " + version);
+            return true;
+        }
+        wait_(kWakePause);
+        if (!Write(kWakeWord))
+            return false;
+        ++repetitions;
+        trace("'Send bootloader.");
+        if (repetitions > kWakeRepetitions)
+            return false;
+    }
+}
+
+bool CFirmwareUpdateLogic::SendUpdateCommand() {
+    if (!Write(kLineEnd))
+        return false;
+    wait_(50);
+    if (!Write(kLineEnd))
+        return false;
+    wait_(200);
+    trace("'Update' senden.");
+    if (!Write(kLineEnd) || !Write(kLineEnd))
+        return false;
+    port_->PurgeCon(handle_);
+    if (!Write(kUpdateCommand))
+        return false;
+    std::string reply;
+    for (int cycles = 0;; ++cycles) {
+        reply += Read();
+        if (contains(reply, "ERASING DONE"))
+            trace("Gerät sendet das Speicher gelöscht wurde.");
+        if (contains(reply, "SET XON/XOFF"))
+            trace("Übermittlungssteuerzeichen wird vom Gerät eingestellt um Datenfluss zu kontrollieren.");
+        if (contains(reply, "SEND FILE") || contains(reply, "SEND") || contains(reply, "FILE")) {
+            trace("Aufforderung zum senden der Datei erhalten.");
+            return true;
+        }
+        wait_(kCommandPause);
+        if (cycles > kCommandCycles)
+            return false;
+        if (contains(reply, kLoaderFailure)) {
+            if (!Write(kLineEnd))
+                return false;
+            wait_(200);
+            if (!Write(kUpdateCommand))
+                return false;
+            trace("'Error' erhalten, 'Update' nochmal senden.");
+            reply.clear();
+        }
+    }
+}
+
+int CFirmwareUpdateLogic::SendFile(const std::uint8_t* bytes, int count) {
+    try {
+        return SendPackets(bytes, count, kPacketSize) == 1 ? 0 : -1;
+    } catch (...) {
+        return -2;
+    }
+}
+
+int CFirmwareUpdateLogic::SendPackets(const std::uint8_t* bytes, int count, int packetSize) {
+    view_.SetProgressMaximum(count);
+    view_.SetProgressPosition(0);
+    trace("Packetgrösse wird ermittelt.");
+    // The loader paces the transfer with XOFF and XON while it programs; the port's flow control
+    // holds the writes back meanwhile. A packet that does not go out in full within the port's write
+    // time-out means the loader stopped taking bytes: what follows would only be flashed out of place.
+    if (count <= packetSize) {
+        trace("Firmware wird auf einmal übertragen.");
+        if (!Write(bytes, count)) {
+            trace("Exception beim Senden der Packete.");
+            return 2;
+        }
+    } else {
+        trace("Firmware wird in Packeten zu " + std::to_string(packetSize) + " Bytes versendet.");
+        int remaining = count;
+        int current = packetSize;
+        int position = 0;
+        for (int k = 0; remaining > 0; ++k) {
+            if (!Write(bytes + static_cast<std::ptrdiff_t>(k) * packetSize, current)) {
+                trace("Exception beim Senden der Packete.");
+                return 2;
+            }
+            trace("Packet " + std::to_string(k) + " ist gesendet.");
+            trace("Index: " + std::to_string(k * packetSize) + "; Verbleibend: " + std::to_string(remaining));
+            position += current;
+            view_.SetProgressPosition(position);
+            if (k % 2 == 0) {
+                view_.RepaintProgress();
+                Screen().processEvents();
+            }
+            remaining -= current;
+            current = packetSize;
+            if (remaining > 0 && remaining < packetSize) {
+                trace("Letzte Bytes werden gesendet: " + std::to_string(remaining) + " bytes.");
+                current = remaining;
+            }
+        }
+    }
+    trace("Update gesendet.");
+    return 1;
+}
+
+bool CFirmwareUpdateLogic::WaitUpdateOk() {
+    bool confirmed = false;
+    std::string reply;
+    for (int cycles = 0;; ++cycles) {
+        reply += Read();
+        // The loader marks its own failures so; its failure texts may well hold "UPDATE" or "OK".
+        if (contains(reply, kLoaderFailure))
+            break;
+        if (contains(reply, "UPDATE OK") || contains(reply, "OK") || contains(reply, "UPDATE") ||
+            contains(reply, "DATE OK")) {
+            trace("'Update Ok' erhalten.");
+            confirmed = true;
+            break;
+        }
+        wait_(kConfirmPause);
+        if (cycles > kConfirmCycles)
+            break;
+    }
+    // The loader takes the line end after its answer either way.
+    const bool lineEndSent = Write(kLineEnd);
+    return confirmed && lineEndSent;
+}
+
+bool CFirmwareUpdateLogic::SendRun() {
+    trace("'Run' wird gesendet.");
+    if (!Write(kRunCommand))
+        return false;
+    std::string reply;
+    // No pauses: the new firmware answers at once, and the reads themselves wait a little each.
+    for (int cycles = 0;; ++cycles) {
+        reply += Read();
+        if (contains(reply, "RUN")) {
+            trace("Quittierung 'Run' erhalten, Dravo startet.");
+            return true;
+        }
+        if (cycles > kRunCycles)
+            return false;
+    }
+}
+
+void CFirmwareUpdateLogic::ReportResult(int code) {
+    updateState_ = code;
+    switch (code) {
+    case kNoBootloader:
+        Status(errorLine(GetText(kTextNoBootloader)));
+        break;
+    case kSendFailed:
+        Status(errorLine(GetText(kTextSendFailed)));
+        break;
+    case kCommandFailed:
+        Status(errorLine(GetText(kTextCommandFailed)));
+        break;
+    case kNoRunReply:
+        Status(errorLine(GetText(kTextNoRunReply)));
+        break;
+    default:
+        Status(GetText(kTextError));
+        break;
+    }
+    updateState_ = kFailed;
+    if (code == kNoBootloader)
+        Status(GetText(kTextRetryBootloader));
+}
+
+// ------------------------------------------------------------------------------------------------
+// Closing
+
+void CFirmwareUpdateLogic::ClosePort() {
+    if (port_ && handle_) {
+        port_->PurgeCon(handle_);
+        port_->DelCon(handle_);
+    }
+}
+
+bool CFirmwareUpdateLogic::FormCloseQuery() {
+    if (updateRunning_) {
+        Screen().messageBox(GetText(kTextUpdateRunning), GetText(kTextErrorCaption), MsgButtons::Ok,
+                            MsgIcon::Warning);
+        return false;
+    }
+    if (updateState_ == kNoUpdate || updateState_ == kSucceeded || updateState_ == kFailed)
+        modalResult_ = updateState_;
+    if (port_) {
+        ClosePort();
+        // The instrument's new firmware starts meanwhile; the main window searches the bus next.
+        wait_(kClosePause);
+        port_.reset();
+    }
+    return true;
+}

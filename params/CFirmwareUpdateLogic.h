@@ -1,0 +1,142 @@
+#pragma once
+// The firmware update dialog without its widgets: the instrument's texts, the image list, the update
+// state and the close rule, and the update sequence that talks to the instrument's bootloader over
+// the firmware-update port. Main thread only; the sequence runs inside the button handler and lets
+// events run at a few points so that the dialog repaints its memo and progress bar.
+//
+// The bootloader speaks lines of ASCII at 57600 baud with XON/XOFF: "QAX" wakes it ("BOOTLOADER"
+// and its version answer), "UPDATE\n" makes it erase and ask for the image ("SEND FILE"), the image
+// goes as it is, "UPDATE OK" confirms it and "RUN\n" starts the new firmware. Every reply is
+// searched as text accumulated over reads of at most 20 bytes, since it may come split.
+
+#include "comm/TSerialComUpdate.h"
+#include "params/CFirmwareImageList.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDeviceNew;
+class CInstrumentOwners;
+class IFirmwareUpdateView;
+
+class CFirmwareUpdateLogic {
+public:
+    // A pause of the sequence, in milliseconds. The program sleeps; tests count.
+    using Wait = std::function<void(unsigned milliseconds)>;
+
+    struct Options {
+        TSerialComUpdate::LineFactory lineFactory; // empty: the system's serial lines
+        Wait wait;                                 // empty: a plain sleep
+        CInstrumentOwners* owners = nullptr;       // empty: the program's registry
+    };
+
+    // Update states; also the dialog's modal result.
+    static constexpr int kNoUpdate = 1;
+    static constexpr int kSucceeded = 3;
+    static constexpr int kFailed = 4;
+
+    // Result codes of a failed phase (ReportResult).
+    static constexpr int kNoBootloader = -1;
+    static constexpr int kSendFailed = -3;
+    static constexpr int kCommandFailed = -4;
+    static constexpr int kNoRunReply = -5;
+
+    static constexpr int kPacketSize = 4096;
+    static constexpr int kReadSize = 20;
+
+    explicit CFirmwareUpdateLogic(IFirmwareUpdateView& view);
+    CFirmwareUpdateLogic(IFirmwareUpdateView& view, Options options);
+    ~CFirmwareUpdateLogic();
+    CFirmwareUpdateLogic(const CFirmwareUpdateLogic&) = delete;
+    CFirmwareUpdateLogic& operator=(const CFirmwareUpdateLogic&) = delete;
+
+    // ---- showing
+    // Reads the selected instrument's address, serial number and version (a failing read throws, as
+    // the device layer does) and lists the images of the folder.
+    void FormShow(const std::filesystem::path& updateFolder);
+    // The selected device of the device list, and whether there is one. Callers let go of it before
+    // the port is opened: a driver that is still held keeps its port.
+    std::shared_ptr<CDeviceNew> GetSelectedDevice();
+    bool DevicePresent() const { return devicePresent_; }
+    const std::string& ModbusAddress() const { return modbusAddress_; }
+    const std::string& SerialNumber() const { return serialNumber_; }
+    const std::string& FirmwareVersion() const { return firmwareVersion_; }
+    // mmoUpdateInfo: text 902 with an instrument, texts 865 to 872 without.
+    const std::vector<std::string>& InfoLines() const { return infoLines_; }
+    const CFirmwareImageList& Images() const { return images_; }
+    // lblExAktSW2: the chosen image's version, or text 864 when there is none.
+    std::string ChosenVersionText() const;
+    // Both update buttons start enabled only when an image with a version is proposed.
+    bool UpdateButtonsEnabled() const { return !images_.ChosenVersion().empty(); }
+
+    // ---- the update buttons
+    // Express loads the image it proposes; Expert the image of a grid row (1 the first image; any
+    // other row does nothing). Refused with a box while a recording holds the instruments. A failure
+    // raised inside is shown in the exceptions window and ends the update as failed; the running
+    // flag, the cursor and the buttons come back either way.
+    void btnExUpdateClick();
+    void btnExpertUpdateClick(int selectedRow);
+    // Clears the memo, runs the update with the image of that list entry and adds the result line.
+    bool UpdateWithImage(int index);
+
+    // ---- the sequence
+    // One update with the image at the path, whose listed size is the decimal text. True on success.
+    bool RunUpdate(const std::string& path, const std::string& sizeText);
+    bool SendBootupSequence();
+    bool SendUpdateCommand();
+    // 0 sent, -1 not sent in full.
+    int SendFile(const std::uint8_t* bytes, int count);
+    // 1 sent, 2 a packet did not go out in full.
+    int SendPackets(const std::uint8_t* bytes, int count, int packetSize);
+    bool WaitUpdateOk();
+    bool SendRun();
+    // Adds the failure line of the code and leaves the update state at 4.
+    void ReportResult(int code);
+
+    // ---- closing
+    // Refused with a box while an update runs. Otherwise the modal result is the update state, and a
+    // port object is closed (when its port is still open), waited for and deleted.
+    bool FormCloseQuery();
+    int ModalResult() const { return modalResult_; }
+    int UpdateState() const { return updateState_; }
+    bool IsUpdateRunning() const { return updateRunning_; }
+    bool HasPortObject() const { return port_ != nullptr; }
+    bool IsPortOpen() const { return handle_ && handle_->isOpen(); }
+
+private:
+    // The update's phases each fail with their own code; a write that does not go out in full
+    // fails its phase at once.
+    bool Write(const void* bytes, int count);
+    bool Write(const std::string& text) { return Write(text.data(), static_cast<int>(text.size())); }
+    // One read of at most 20 bytes; nothing when the line has nothing or fails.
+    std::string Read();
+    void Status(const std::string& line);
+    void ClosePort();
+    bool MayStartUpdate();
+    void RunGuarded(const std::function<void()>& update);
+    // The whole image file, checked against its listed size; 0 or the number of the text that says
+    // why it cannot be sent.
+    int ReadImage(const std::string& path, const std::string& sizeText, std::vector<std::uint8_t>& image);
+
+    IFirmwareUpdateView& view_;
+    TSerialComUpdate::LineFactory lineFactory_;
+    Wait wait_;
+    CInstrumentOwners& owners_;
+
+    CFirmwareImageList images_;
+    std::string modbusAddress_;
+    std::string serialNumber_;
+    std::string firmwareVersion_;
+    std::vector<std::string> infoLines_;
+    bool devicePresent_ = false;
+
+    std::unique_ptr<TSerialComUpdate> port_;
+    TSerialComUpdate::Handle handle_;
+    int updateState_ = kNoUpdate;
+    int modalResult_ = kNoUpdate;
+    bool updateRunning_ = false;
+};

@@ -1,0 +1,224 @@
+// The firmware update against the simulated bus: the whole run from a listed instrument through its
+// bootloader to the new firmware, and the updates a held line or a failure reply interrupts.
+
+#include "params/CFirmwareUpdateLogic.h"
+
+#include "FirmwareUpdateFakes.h"
+#include "comm/CInterface.h"
+#include "comm/CInterfaceSettings.h"
+#include "devices/CDeviceContainer.h"
+#include "drivers/DriverWait.h"
+#include "foundation/SLanguageManager.h"
+#include "platform/Clock.h"
+#include "shell/CInstrumentOwners.h"
+#include "sim/BusDescription.h"
+#include "sim/SimBootloader.h"
+#include "sim/SimBus.h"
+#include "sim/SimClock.h"
+#include "support/BuiltProgramFolder.h"
+#include "support/FakeMainWindowServices.h"
+#include "support/FakeScreenServices.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr unsigned kClosePause = 2000;
+
+std::string imageBytes(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + 3) & 0xFF);
+    return bytes;
+}
+
+class FirmwareUpdateOnTheBus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program.enter(window.settings);
+        drivers::SetDriverWaitForTesting([](unsigned) {});
+        sim::BusDescription description = sim::BusDescription::demo();
+        description.plant.noise = 0.0;
+        instruments = description.build(bus, program.builtDatabase, clock);
+        ASSERT_TRUE(bus.start()) << bus.lastError();
+        for (const auto& instrument : instruments)
+            if (instrument->address() == 6)
+                loader = instrument->bootloader();
+        ASSERT_NE(loader, nullptr) << "the demo bus has its bootloaders";
+        container = CDeviceContainer::getInstance();
+        // The sequence's pauses are real against the simulator; only the close's is counted.
+        waits.hook = [](unsigned ms) {
+            if (ms != kClosePause)
+                platform::sleepMs(ms);
+        };
+        view.onLine = [this](const std::string& line) { lineTimes[line] = Clock::now(); };
+    }
+
+    void TearDown() override {
+        logic.reset();
+        CDeviceContainer::deleteInstance();
+        drivers::SetDriverWaitForTesting(nullptr);
+        bus.stop();
+        program.leave();
+    }
+
+    CInterfaceSettings busSettings() const {
+        CInterfaceSettings settings(bus.path());
+        settings.protocol = 1;
+        return settings;
+    }
+    void makeLogic() {
+        CFirmwareUpdateLogic::Options options;
+        options.wait = waits.wait();
+        options.owners = &owners;
+        logic = std::make_unique<CFirmwareUpdateLogic>(view, options);
+    }
+    fs::path writeImage(std::size_t size) {
+        const fs::path folder = program.folder.folder() / "SWUpdate";
+        fs::create_directories(folder);
+        const fs::path path = folder / "image_6.1.01.rfw";
+        std::ofstream(path, std::ios::binary) << imageBytes(size);
+        return path;
+    }
+    // The instrument in its loader from the start, found through the port box.
+    void updateThroughThePortBox(std::size_t size) {
+        window.comPort = bus.path();
+        settings.startInLoader = true;
+        settings.imageSize = size;
+        loader->configure(settings);
+        imagePath = writeImage(size);
+        makeLogic();
+        logic->FormShow(imagePath.parent_path());
+        logic->btnExUpdateClick();
+    }
+    bool hasLine(const std::string& line) const {
+        return std::find(view.lines.begin(), view.lines.end(), line) != view.lines.end();
+    }
+    std::size_t receivedCount(const std::string& bytes) const {
+        const std::vector<std::string> received = loader->received();
+        return static_cast<std::size_t>(std::count(received.begin(), received.end(), bytes));
+    }
+
+    BuiltProgramFolder program;
+    FakeMainWindowServices window;
+    FakeScreenServices screen;
+    CInstrumentOwners owners;
+    std::shared_ptr<sim::SteppedClock> clock = std::make_shared<sim::SteppedClock>();
+    sim::SimBus bus;
+    std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
+    std::shared_ptr<sim::SimBootloader> loader;
+    sim::BootloaderSettings settings;
+    CDeviceContainer* container = nullptr;
+    RecordingFirmwareView view;
+    CountingWaits waits;
+    std::map<std::string, Clock::time_point> lineTimes;
+    fs::path imagePath;
+    std::unique_ptr<CFirmwareUpdateLogic> logic;
+};
+
+} // namespace
+
+TEST_F(FirmwareUpdateOnTheBus, ASelectedInstrumentGetsTheImageThroughItsBootloaderAndIsFoundAgain) {
+    container->setScanAddressesForTesting({4, 6});
+    ASSERT_TRUE(container->scanBus(busSettings(), 1, false));
+    ASSERT_EQ(container->getDeviceCount(), 2);
+    container->saveAllDevices();
+    container->setSelectedDevice("600010");
+    const std::string image = imageBytes(10000);
+    settings.imageSize = image.size();
+    loader->configure(settings);
+    imagePath = writeImage(image.size());
+
+    makeLogic();
+    logic->FormShow(imagePath.parent_path());
+    EXPECT_EQ(logic->SerialNumber(), "600010");
+    EXPECT_EQ(logic->FirmwareVersion(), "6.0.10");
+    EXPECT_EQ(logic->ChosenVersionText(), "6.1.01");
+    logic->btnExUpdateClick();
+
+    const std::vector<std::string> golden{GetText(858) + ": " + imagePath.string(),
+                                          "1. -> " + GetText(895),
+                                          "-> Dravo: Softreset.",
+                                          "2. -> " + GetText(896),
+                                          "Bootloader  V1.2.3",
+                                          "3. -> " + GetText(897),
+                                          "4. -> " + GetText(871),
+                                          "5. -> " + GetText(892) + " " + imagePath.string(),
+                                          "6. -> " + GetText(899),
+                                          "7. -> " + GetText(898),
+                                          "8. -> " + GetText(865),
+                                          GetText(859)};
+    EXPECT_EQ(view.lines, golden);
+    EXPECT_TRUE(loader->image() == std::vector<std::uint8_t>(image.begin(), image.end()))
+        << "the loader holds the fixture byte for byte";
+    std::vector<std::string> received = loader->received();
+    ASSERT_EQ(received.size(), 9u);
+    EXPECT_TRUE(received[6] == image);
+    received[6] = "<image>";
+    EXPECT_EQ(received, (std::vector<std::string>{"QAX", "\n", "\n", "\n", "\n", "UPDATE\n", "<image>", "\n",
+                                                  "RUN\n"}));
+
+    EXPECT_EQ(logic->UpdateState(), 3);
+    EXPECT_EQ(container->getDeviceCount(), 0);
+    for (const std::string& section : window.settings.sections())
+        EXPECT_NE(section.rfind("Device", 0), 0u) << section;
+    EXPECT_FALSE(logic->IsPortOpen());
+    EXPECT_EQ(CInterface::sharedUseCount(bus.path()), 0);
+
+    container->setScanAddressesForTesting({6});
+    ASSERT_TRUE(container->scanBus(busSettings(), 1, false));
+    const std::vector<TDeviceListEntry> found = container->getDeviceList();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name, "600010");
+    EXPECT_EQ(found[0].address, 6);
+}
+
+TEST_F(FirmwareUpdateOnTheBus, AHeldLineEndsTheTransferAfterItsWriteTimeOutAndNothingMoreIsSent) {
+    settings.holdXoffAfter = 0;
+    settings.imageGap = 100ms;
+    updateThroughThePortBox(10);
+
+    const std::string sending = "5. -> " + GetText(892) + " " + imagePath.string();
+    const std::string failure = GetText(103) + " <- " + GetText(887);
+    ASSERT_TRUE(lineTimes.count(sending) && lineTimes.count(failure)) << ::testing::PrintToString(view.lines);
+    const auto held = lineTimes[failure] - lineTimes[sending];
+    EXPECT_GE(held, 900ms) << "ten bytes may take a second";
+    EXPECT_LT(held, 5s);
+    EXPECT_EQ(receivedCount("RUN\n"), 0u);
+    EXPECT_EQ(logic->UpdateState(), 4);
+    EXPECT_FALSE(hasLine("8. -> " + GetText(865)));
+    EXPECT_FALSE(hasLine(GetText(859)));
+    EXPECT_TRUE(logic->FormCloseQuery());
+    EXPECT_EQ(logic->ModalResult(), 4);
+    EXPECT_FALSE(logic->HasPortObject());
+}
+
+TEST_F(FirmwareUpdateOnTheBus, AFailureReplyEndsTheConfirmationAtOnce) {
+    settings.confirmation = "Error: UPDATE failed";
+    updateThroughThePortBox(100);
+
+    const std::string confirming = "6. -> " + GetText(899);
+    ASSERT_TRUE(hasLine(confirming)) << ::testing::PrintToString(view.lines);
+    EXPECT_EQ(view.lines.at(view.lines.size() - 2), GetText(103) + " <- " + GetText(891));
+    EXPECT_LT(std::count(waits.waits.begin(), waits.waits.end(), 50u), 10)
+        << "the cycles were not waited out";
+    EXPECT_EQ(receivedCount("RUN\n"), 0u);
+    EXPECT_FALSE(hasLine("8. -> " + GetText(865)));
+    EXPECT_FALSE(hasLine(GetText(859)));
+    EXPECT_TRUE(logic->FormCloseQuery());
+    EXPECT_EQ(logic->ModalResult(), 4);
+}
