@@ -6,12 +6,21 @@
 #include "devices/CDeviceNew.h"
 #include "drivers/CDeviceTrelvan2.h"
 #include "foundation/CExceptions.h"
+#include "foundation/DateTimes.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "platform/ProfileFile.h"
+#include "platform/ReplacementFile.h"
+#include "platform/TextCodec.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
+#include <limits>
+#include <locale>
+#include <sstream>
 #include <stdexcept>
 #include <utility>
 
@@ -106,9 +115,20 @@ std::uint32_t identFromText(const std::string& text) {
     return static_cast<std::uint32_t>(TextToInt64(text));
 }
 
+// A double as a record cell; beyond the float range it becomes the infinity of its sign rather than
+// whatever an out-of-range conversion gives.
+float toCell(double value) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (value > kMax)
+        return std::numeric_limits<float>::infinity();
+    if (value < -kMax)
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
 float pointOf(const TCurve& curve, int point) {
     const auto it = curve.find(point);
-    return it == curve.end() ? 0.0f : static_cast<float>(it->second.Value);
+    return it == curve.end() ? 0.0f : toCell(it->second.Value);
 }
 
 void fillRecord(TLutRecord& record, const TCurve& curve) {
@@ -131,6 +151,52 @@ std::string settingOrDefault(const std::string& key, const std::string& fallback
     IMainWindowServices* window = MainWindow();
     return window ? window->settingsStore().readString("Just", key, fallback) : fallback;
 }
+
+// ---- lookup files
+
+const char* const kNotFound = "not Found";
+
+// The general form: up to 15 significant digits, the user's separator.
+std::string generalText(double value) {
+    return FloatToStr(value);
+}
+
+// The integer form: rounded once to the nearest integer, halves away from zero, then held within
+// the instrument's full scale. What is not a number is written as 0.
+std::string integerText(double value) {
+    if (std::isnan(value))
+        return "0";
+    const double rounded = std::clamp(std::round(value), -static_cast<double>(TLutRecord::kFullScale),
+                                      static_cast<double>(TLutRecord::kFullScale));
+    return std::to_string(static_cast<long>(rounded));
+}
+
+// Every point of the curve, each followed by ";".
+std::string listText(const TCurve& curve, std::string (*format)(double)) {
+    std::string text;
+    for (const auto& [point, value] : curve)
+        text += format(value.Value) + ';';
+    return text;
+}
+
+// Items of a list: the texts before each ";", up to the first empty one. A last text without ";" is
+// no item.
+template <typename Visit> void forEachItem(const std::string& text, Visit visit) {
+    std::size_t start = 0;
+    for (int index = 0;; ++index) {
+        const std::size_t semicolon = text.find(';', start);
+        if (semicolon == std::string::npos || semicolon == start)
+            return;
+        visit(index, text.substr(start, semicolon - start));
+        start = semicolon + 1;
+    }
+}
+
+// Second-series keys written after "LookupIdent", each from its parameter (added empty when absent).
+constexpr const char* kSecondSeriesFileKeys[] = {
+    "DataSource",   "Range",        "FlowUnit", "Gain",      "HeatPower",   "Gas",        "CalibPressure",
+    "Std_Norm",     "Digits",       "Unit",     "StepInput", "ScaleFactor", "CalMaxFlow", "MaxFlowInput",
+    "TheorMaxFlow", "PractMaxFlow", "ZeroCut",  "Factor",    "Divisor",     "Step",       "CalUnit"};
 
 } // namespace
 
@@ -241,6 +307,23 @@ void LUT::setCurveByTableId(const TCurve& curve, int tableId) {
         // into the cell would turn the word into the bits of a float.
         if (point < TLutRecord::kValueCount)
             record.values[static_cast<std::size_t>(point)] = static_cast<float>(value.Value);
+    }
+}
+
+TCurve LUT::getFileCurve(int tableId) const {
+    switch (tableId) {
+    case 55:
+        return m_fileCurves[0];
+    case 57:
+    case 235:
+        return m_fileCurves[1];
+    case 56:
+    case 231:
+        return m_fileCurves[2];
+    default: {
+        const auto it = m_secondSeriesFileCurves.find(tableId);
+        return it == m_secondSeriesFileCurves.end() ? TCurve() : it->second;
+    }
     }
 }
 
@@ -557,4 +640,214 @@ void LUT::writeIdentity(CDeviceNew& device, ILutProgress* progress) {
     if (m_useInstrumentCurves == 1)
         sendConfirmed(device, 53, std::to_string(m_ident));
     step(progress);
+}
+
+// ---------------------------------------------------------------- files
+
+std::string LUT::sectionName() const {
+    return std::string("LOOKUP") + (m_sectionNumber < 10 ? "0" : "") + std::to_string(m_sectionNumber);
+}
+
+std::string LUT::getCurveText(int tableId) const {
+    const int index = tableId == 55 ? -1 : recordIndexOf(tableId);
+    if (index < 0)
+        return {};
+    // The instrument's own order (layout 2): from the top point down; point 0 is not used.
+    const TCurve& curve = m_curves[static_cast<std::size_t>(index)];
+    std::string text;
+    for (int point = TLutRecord::kValueCount - 1; point >= 1; --point) {
+        const auto it = curve.find(point);
+        if (it != curve.end())
+            text += integerText(it->second.Value) + ';';
+    }
+    return text;
+}
+
+std::string LUT::markInfoWord() {
+    m_infoWord = static_cast<std::uint16_t>((m_infoWord & 0x3FFF) | 0x3C00);
+    return std::to_string(m_infoWord);
+}
+
+std::string LUT::flowValuesText() const {
+    TLutRecord record;
+    fillRecord(record, m_curves[k4000Record]);
+    record.layout = 4;
+    ConvertLutToDeviceType(record, 3);
+    std::string text;
+    for (int i = 0; i <= 128; ++i)
+        text += generalText(record.values[static_cast<std::size_t>(i)]) + ';';
+    return text;
+}
+
+void LUT::writeParameterKeys(platform::ProfileFile& ini, const std::string& section) const {
+    for (const auto& [key, value] : m_parameters)
+        ini.writeString(section, key, value);
+}
+
+void LUT::writeToIni(const std::string& fileName, int deviceType) {
+    if (deviceType < 2 || deviceType > 6)
+        return;
+    // A write that fails leaves the table as it was, its info word unmarked.
+    const std::uint16_t infoWord = m_infoWord;
+    const std::map<std::string, std::string> parameters = m_parameters;
+    try {
+        platform::ProfileFile::update(fileName,
+                                      [&](platform::ProfileFile& ini) { writeSection(ini, deviceType); });
+    } catch (...) {
+        m_infoWord = infoWord;
+        m_parameters = parameters;
+        throw;
+    }
+}
+
+void LUT::writeSection(platform::ProfileFile& ini, int deviceType) {
+    const std::string section = sectionName();
+    const auto write = [&](const std::string& key, const std::string& value) {
+        ini.writeString(section, key, value);
+    };
+    if (deviceType == 2) {
+        const TDateTime now = Now();
+        write("Date", DateToStr(now));
+        write("Time", TimeToStr(now));
+        write("User", getParameter("User"));
+        write("LookupInfo", markInfoWord());
+        write("LookupIdent", std::to_string(m_ident));
+        for (const char* key : kSecondSeriesFileKeys)
+            write(key, m_parameters[key]);
+        for (int k = 0; k < 8; ++k)
+            write("FlowTicksTemp" + std::to_string(k), getCurveText(229 + k));
+        return;
+    }
+    // Keys the loop writes and the lines below write again keep the loop's place with the later value.
+    writeParameterKeys(ini, section);
+    if (deviceType == 3) {
+        write("FlowValues", flowValuesText());
+        // The instrument's parameter 63 holds kn_sccm times full scale.
+        const float knSccm =
+            toCell(TextToDoubleEitherSeparator(getParameter("kn_sccm")) * TLutRecord::kFullScale);
+        write("kn_sccm", FloatToStr(knSccm));
+    } else {
+        write("LookupTicks", listText(m_curves[kTicksRecord], generalText));
+        write("FlowTicks_0x4000", listText(m_curves[k4000Record], integerText));
+        write("FlowTicks_0xC000", listText(m_curves[kC000Record], integerText));
+    }
+    write("User", getParameter("User"));
+    write("Date", m_date);
+    write("Time", m_time);
+    write("LookupInfo", markInfoWord());
+    write("LookupIdent", std::to_string(m_ident));
+}
+
+bool LUT::readList(const platform::ProfileFile& ini, const std::string& section, const std::string& key,
+                   TCurve& curve, TLutRecord* record) {
+    const std::string text = ini.readString(section, key, kNotFound);
+    if (text == kNotFound)
+        return false;
+    forEachItem(text, [&](int point, const std::string& item) {
+        // Lists are written in the general or the integer form with the writer's separator.
+        const double value = TextToDoubleEitherSeparator(item);
+        curve[point] = value;
+        // Cell 256 is the record's layout word; a longer list never reaches it.
+        if (record && point < TLutRecord::kValueCount)
+            record->values[static_cast<std::size_t>(point)] = toCell(value);
+    });
+    return true;
+}
+
+void LUT::readGeneration3Lists(const platform::ProfileFile& ini, const std::string& section) {
+    // Generation 3 has no tick table of its own: its axis is fixed.
+    TLutRecord& ticks = m_records[kTicksRecord];
+    for (int i = 0; i < TLutRecord::kValueCount; ++i)
+        ticks.values[static_cast<std::size_t>(i)] = static_cast<float>((i - 127) * 256);
+    ticks.layout = 0;
+
+    const std::string text = ini.readString(section, "FlowValues", kNotFound);
+    if (text != kNotFound) {
+        // The list holds layout 3: fractions of full scale in its first 127 cells. They are read as
+        // numbers, not cut to integers, so the curve comes back from a file as it went in.
+        TLutRecord& flow = m_records[kC000Record];
+        flow.values.fill(0.0f);
+        forEachItem(text, [&](int point, const std::string& item) {
+            if (point < TLutRecord::kValueCount)
+                flow.values[static_cast<std::size_t>(point)] = toCell(TextToDoubleEitherSeparator(item));
+        });
+        flow.layout = 3;
+        m_records[k4000Record] = flow;
+        ConvertLutToDeviceType(m_records[kC000Record], 4);
+        ConvertLutToDeviceType(m_records[k4000Record], 4);
+    }
+    for (int i = 0; i < TLutRecord::kValueCount; ++i) {
+        const auto cell = static_cast<std::size_t>(i);
+        m_fileCurves[0][i] = ticks.values[cell];
+        m_fileCurves[1][i] = m_records[kC000Record].values[cell];
+        m_fileCurves[2][i] = m_records[k4000Record].values[cell];
+    }
+}
+
+void LUT::readFromIni(const std::string& fileName, int deviceType) {
+    const platform::ProfileFile ini = platform::ProfileFile::read(fileName);
+    const std::string section = sectionName();
+    initParameters(deviceType);
+    for (auto& [key, value] : m_parameters)
+        value = ini.readString(section, key, "-1");
+
+    if (deviceType == 2) {
+        readList(ini, section, "LookupTicks", m_fileCurves[0], &m_records[kTicksRecord]);
+        for (int table = 229; table <= 236; ++table)
+            readTemperatureCurve(table, ini, section);
+    } else if (deviceType == 3) {
+        readGeneration3Lists(ini, section);
+    } else if (isFirstSeriesGeneration4To6(deviceType)) {
+        readList(ini, section, "LookupTicks", m_fileCurves[0], &m_records[kTicksRecord]);
+        readList(ini, section, "FlowTicks_0x4000", m_fileCurves[2], &m_records[k4000Record]);
+        readList(ini, section, "FlowTicks_0xC000", m_fileCurves[1], &m_records[kC000Record]);
+    }
+
+    m_date = ini.readString(section, "Date", "");
+    m_time = ini.readString(section, "Time", "");
+    m_infoWord = static_cast<std::uint16_t>(TextToInt(ini.readString(section, "LookupInfo", "")));
+    // The ident is written as 32 bits and read back whole.
+    m_ident = identFromText(ini.readString(section, "LookupIdent", ""));
+}
+
+void LUT::readTemperatureCurve(int tableId, const platform::ProfileFile& ini, const std::string& section) {
+    if (tableId < 229 || tableId > 236)
+        return;
+    TCurve& curve = tableId == 231   ? m_fileCurves[2]
+                    : tableId == 235 ? m_fileCurves[1]
+                                     : m_secondSeriesFileCurves[tableId];
+    TLutRecord& record = m_records[static_cast<std::size_t>(recordIndexOf(tableId))];
+    if (!readList(ini, section, "FlowTicksTemp" + std::to_string(tableId - 229), curve, &record))
+        return;
+    // The list is in the instrument's order (layout 2); the record goes back into layout 4's. Point 0,
+    // which the list does not carry, takes what the record held at point 255.
+    std::reverse(record.values.begin(), record.values.end());
+}
+
+void LUT::writeAdjustmentReport(const std::string& fileName) const {
+    std::ostringstream out;
+    // Numbers as the C stream writes them by default: six significant digits and ".".
+    out.imbue(std::locale::classic());
+    for (const auto& [key, value] : m_parameters)
+        out << key << '\t' << value << "\r\n";
+    out << "Ticks    \tC000    \t4000    \r\n";
+    const TLutRecord& ticks = m_records[kTicksRecord];
+    const TLutRecord& c000 = m_records[kC000Record];
+    const TLutRecord& x4000 = m_records[k4000Record];
+    for (std::size_t i = 0; i < TLutRecord::kValueCount; ++i)
+        out << ticks.values[i] << '\t' << c000.values[i] << '\t' << x4000.values[i] << "\r\n";
+    const auto writeSets = [&](const TPidSets& sets, const char* kind) {
+        for (std::size_t j = 0; j < sets.size(); ++j) {
+            out << j << kind << " kp: " << sets[j].Kp << "\r\n";
+            out << j << kind << " ki: " << sets[j].Ki << "\r\n";
+            out << j << kind << " kd: " << sets[j].Kd << "\r\n";
+            out << j << kind << " kn: " << sets[j].N << "\r\n";
+        }
+    };
+    writeSets(m_pidSets.flow, "Flow");
+    writeSets(m_pidSets.pressure, "Pres");
+
+    platform::ReplacementFile file(fileName);
+    if (!file.isOpen() || !file.write(platform::utf8ToCp1252(out.str())) || !file.commit())
+        throw std::runtime_error("cannot write " + fileName);
 }

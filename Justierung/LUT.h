@@ -25,6 +25,9 @@
 
 class CDeviceNew;
 class ILutProgress;
+namespace platform {
+class ProfileFile;
+}
 
 class LUT {
 public:
@@ -99,6 +102,10 @@ public:
     TCurve getFlowTicks4000();
     TCurve getFlowTicksC000();
 
+    // The file curve of a table id (55, 56/231, 57/235, 229, 230, 232 to 234, 236), as the file
+    // reader left it; empty for any other id.
+    TCurve getFileCurve(int tableId) const;
+
     // Record 0 to 8 (see the .cpp for which table each holds).
     const TLutRecord& getRecord(int index) const { return m_records.at(static_cast<std::size_t>(index)); }
     // The record of a table id, -1 for an id that is no table.
@@ -121,6 +128,30 @@ public:
     // a parameter the instrument refused included, arrives as a CExceptions of class LUT.
     void setLUT(CDeviceNew& device, int tableNumber, int useInstrumentCurves, ILutProgress* progress);
 
+    // ---- files (ini text in profile-file form, one section "LOOKUP" + the section number per table)
+    // "LOOKUP" and the section number, two digits below 10: "LOOKUP07", "LOOKUP12".
+    std::string sectionName() const;
+    // Writes the table's section with the keys of the device type (2, 3, 4 to 6; others write
+    // nothing) from the instrument curves, whatever the flag says; other sections and lines of the
+    // file stay as they were, and the file is created when missing. The table's info word is marked
+    // as written to a file ((word AND 0x3FFF) OR 0x3C00) and stays so. Throws std::runtime_error when
+    // the file can't be read or written.
+    void writeToIni(const std::string& fileName, int deviceType);
+    // The list of one instrument curve as the second series' files hold it: points 255 down to 1 in
+    // the integer form, each followed by ";". Ids 56/231, 57/235, 229, 230, 232 to 234, 236; any other
+    // id gives "".
+    std::string getCurveText(int tableId) const;
+    // Reads the section of the table's section number: the declared parameters of the device type
+    // ("-1" when absent), the curves and records of the type, Date, Time, info word and ident. A
+    // missing file reads like an empty one. List items read "." and "," alike.
+    void readFromIni(const std::string& fileName, int deviceType);
+    // One "FlowTicksTemp" key of a second-series section into the file curve and the record of the
+    // table id (229 to 236; others read nothing); the record is turned back into layout 4's order.
+    void readTemperatureCurve(int tableId, const platform::ProfileFile& ini, const std::string& section);
+    // The plain-text report: parameters, records 0, 1 and 5 point by point, the PID sets; 8-bit with
+    // CR LF, replacing the file. Throws std::runtime_error when it can't be written.
+    void writeAdjustmentReport(const std::string& fileName) const;
+
 private:
     void readGeneration4To6(CDeviceNew& device);
     void readGeneration3(CDeviceNew& device);
@@ -138,6 +169,18 @@ private:
 
     // The curve a name parses into; nullptr for any other name.
     TCurve* namedCurve(const std::string& name);
+
+    void writeSection(platform::ProfileFile& ini, int deviceType);
+    void writeParameterKeys(platform::ProfileFile& ini, const std::string& section) const;
+    // The table's info word once marked as written, in decimal.
+    std::string markInfoWord();
+    // The layout-3 cells 0 to 128 of instrument curve 56, generation 3's "FlowValues".
+    std::string flowValuesText() const;
+    // Items of a list key into a file curve and, for points 0 to 255, a record; false when the key
+    // is absent.
+    bool readList(const platform::ProfileFile& ini, const std::string& section, const std::string& key,
+                  TCurve& curve, TLutRecord* record);
+    void readGeneration3Lists(const platform::ProfileFile& ini, const std::string& section);
 
     TCurve m_flowValues;
     int m_deviceType = 0;

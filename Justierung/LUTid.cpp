@@ -1,28 +1,14 @@
 #include "Justierung/LUTid.h"
 
-namespace {
-
-// The user's short date and long time forms; the table files carry them as written.
-std::string formatMoment(const char* format, const std::tm& moment) {
-    char text[64] = {};
-    std::strftime(text, sizeof text, format, &moment);
-    return text;
-}
-
-} // namespace
-
 std::string LUTid::makeFromNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return makeFromMoment(local);
+    return makeFromMoment(Now());
 }
 
-std::string LUTid::makeFromMoment(const std::tm& moment) {
-    m_ident = pack(moment.tm_year + 1900, moment.tm_mon + 1, moment.tm_mday, moment.tm_hour, moment.tm_min,
-                   moment.tm_sec);
-    m_date = formatMoment("%x", moment);
-    m_time = formatMoment("%X", moment);
+std::string LUTid::makeFromMoment(TDateTime moment) {
+    const TDateTimeParts parts = DecodeDateTime(moment);
+    m_ident = pack(parts.year, parts.month, parts.day, parts.hour, parts.minute, parts.second);
+    m_date = DateToStr(moment);
+    m_time = TimeToStr(moment);
     return std::to_string(m_ident);
 }
 

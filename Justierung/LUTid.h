@@ -4,8 +4,9 @@
 // hour, 17 to 21 the day, 22 to 25 the month and 26 to 31 the year - 2000; from 2032 on the top bit
 // is set, so the ident is unsigned throughout.
 
+#include "foundation/DateTimes.h"
+
 #include <cstdint>
-#include <ctime>
 #include <string>
 
 class LUTid {
@@ -13,10 +14,11 @@ public:
     explicit LUTid(std::uint32_t ident = 0) : m_ident(ident) {}
     virtual ~LUTid() = default;
 
-    // Stamps the id with the local time now; returns the ident as unsigned decimal text.
+    // Stamps the id with the moment Now() gives; returns the ident as unsigned decimal text.
     std::string makeFromNow();
-    // The same for a given local moment (tm_year counts from 1900, tm_mon from 0).
-    std::string makeFromMoment(const std::tm& moment);
+    // The same for a given local moment. Date and time are the user's short-date and long-time
+    // texts, the forms the second series' table files write.
+    std::string makeFromMoment(TDateTime moment);
 
     std::uint32_t getId() const { return m_ident; }
     const std::string& getDate() const { return m_date; }

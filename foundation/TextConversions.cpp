@@ -150,6 +150,32 @@ double TextToDoubleAnySeparator(const std::string& text) {
     return 0.0;
 }
 
+namespace {
+
+std::string withUserSeparator(std::string text) {
+    for (char& c : text)
+        if (c == '.' || c == ',')
+            c = DecimalSeparator();
+    return text;
+}
+
+} // namespace
+
+double TextToDoubleEitherSeparator(const std::string& text) {
+    if (contains(text, "NaN") || contains(text, "NAN") || contains(text, "None"))
+        return 0.0;
+    double value = 0;
+    if (TryStrToFloat(withUserSeparator(text), value))
+        return value;
+    reportConversion(EConvertError("'" + text + "' is not a valid floating point value"));
+    return 0.0;
+}
+
+double TextToDoubleEitherSeparatorSilent(const std::string& text) {
+    double value = 0;
+    return TryStrToFloat(withUserSeparator(text), value) ? value : 0.0;
+}
+
 std::int32_t HexTextToInt(const std::string& text) {
     // As "%x" scans: leading blanks, a sign, an optional "0x", then as many hex digits as there are.
     std::size_t i = text.find_first_not_of(" \t\r\n");

@@ -21,6 +21,12 @@ std::int32_t TextToTruncatedInt(const std::string& text);
 std::int32_t TextToRegisterValue(const std::string& text, bool isFloat);
 // Takes "." or "," as the separator when the text holds exactly one such character.
 double TextToDoubleAnySeparator(const std::string& text);
+// For readers of files saved under either separator: "." and "," both read as the decimal
+// separator, exponent texts included ("2.314810000E-4", "1,15741E-6"). Otherwise as TextToDouble:
+// the "NaN" rule, and the box and 0 for a text that is no number (two separators are none).
+double TextToDoubleEitherSeparator(const std::string& text);
+// The same, 0 without a box for a text that is no number.
+double TextToDoubleEitherSeparatorSilent(const std::string& text);
 std::int32_t HexTextToInt(const std::string& text);
 bool TextToBool(const std::string& text); // only "true" is true
 

@@ -1,8 +1,9 @@
 #pragma once
 // An ini file held in memory: section and key names compare without case, the file's order is
 // kept, a missing key gives the caller's default, flush writes the whole file. It is the settings
-// store of the program and also reads and writes the other ini-text files (parameter dumps,
-// production data files). All operations are safe to call from several threads.
+// store of the program and also reads and writes parameter dumps. Lookup and production data files,
+// which must keep every line they hold and be on disk after each write, use ProfileFile. All
+// operations are safe to call from several threads.
 
 #include <filesystem>
 #include <mutex>

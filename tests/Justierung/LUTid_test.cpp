@@ -4,25 +4,36 @@
 #include "Justierung/LUT.h"
 #include "Justierung/LUTid.h"
 
+#include "foundation/DateTimes.h"
+
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
 
 namespace {
 
-std::tm moment(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return t;
+TDateTime moment(int year, int month, int day, int hour, int minute, int second) {
+    return EncodeDateTime({year, month, day, hour, minute, second, 0});
 }
 
-TEST(LUTid, AMomentIsPackedIntoItsBitFields) {
+class LUTidTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetShortDateFormat("%d.%m.%Y");
+        SetLongTimeFormat("%H:%M:%S");
+    }
+    void TearDown() override {
+        SetNowForTesting({});
+        SetShortDateFormat(savedDate_);
+        SetLongTimeFormat(savedTime_);
+    }
+
+private:
+    std::string savedDate_ = ShortDateFormat();
+    std::string savedTime_ = LongTimeFormat();
+};
+
+TEST_F(LUTidTest, AMomentIsPackedIntoItsBitFields) {
     LUTid id;
     const std::string text = id.makeFromMoment(moment(2009, 3, 15, 14, 25, 36));
 
@@ -34,24 +45,25 @@ TEST(LUTid, AMomentIsPackedIntoItsBitFields) {
     EXPECT_EQ((ident >> 17) & 0x1F, 15u);
     EXPECT_EQ((ident >> 22) & 0xF, 3u);
     EXPECT_EQ(ident >> 26, 9u);
-    EXPECT_FALSE(id.getDate().empty());
-    EXPECT_FALSE(id.getTime().empty());
+    EXPECT_EQ(id.getDate(), "15.03.2009");
+    EXPECT_EQ(id.getTime(), "14:25:36");
 }
 
-TEST(LUTid, FromTheYear2032OnTheTopBitIsSetAndTheTextStaysUnsigned) {
+TEST_F(LUTidTest, FromTheYear2032OnTheTopBitIsSetAndTheTextStaysUnsigned) {
     LUTid id;
     EXPECT_EQ(id.makeFromMoment(moment(2032, 1, 1, 0, 0, 0)), "2151809024");
     EXPECT_EQ(id.getId(), 2151809024u);
     EXPECT_EQ(LUTid::pack(2063, 12, 31, 23, 59, 59) >> 26, 63u);
 }
 
-TEST(LUTid, ANewIdStampsTheTableWithIdentDateAndTime) {
+TEST_F(LUTidTest, ANewIdStampsTheTableWithIdentDateAndTimeOfTheClock) {
+    SetNowForTesting([] { return moment(2024, 7, 1, 8, 5, 9); });
     LUT lut;
     const std::string text = lut.newId();
-    EXPECT_EQ(text, std::to_string(lut.getIdent()));
-    EXPECT_GE(lut.getIdent() >> 26, 24u) << "made in 2024 or later";
-    EXPECT_FALSE(lut.getDate().empty());
-    EXPECT_FALSE(lut.getTime().empty());
+    EXPECT_EQ(text, std::to_string(LUTid::pack(2024, 7, 1, 8, 5, 9)));
+    EXPECT_EQ(lut.getIdent(), LUTid::pack(2024, 7, 1, 8, 5, 9));
+    EXPECT_EQ(lut.getDate(), "01.07.2024");
+    EXPECT_EQ(lut.getTime(), "08:05:09");
 }
 
 } // namespace

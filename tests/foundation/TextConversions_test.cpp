@@ -45,6 +45,30 @@ TEST_P(TextConversionsTest, AnySeparatorTakesPointOrCommaButNotBoth) {
     EXPECT_TRUE(screen.boxes().empty());
 }
 
+// Files saved under either separator read under both, the exponent form included.
+TEST_P(TextConversionsTest, EitherSeparatorReadsPointAndCommaWithExponents) {
+    struct Case {
+        const char* text;
+        double expected;
+    } cases[] = {{"1,15741E-6", 1.15741e-6}, {"2.314810000E-4", 2.31481e-4}, {"-7", -7.0},
+                 {" 12,5", 12.5},            {"5.60519385729927E-45", 5.60519385729927e-45},
+                 {"1e3", 1000.0},            {"NaN", 0.0},             {"None", 0.0}};
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(TextToDoubleEitherSeparator(c.text), c.expected) << c.text;
+        EXPECT_DOUBLE_EQ(TextToDoubleEitherSeparatorSilent(c.text), c.expected) << c.text;
+    }
+    EXPECT_TRUE(screen.boxes().empty());
+
+    for (const char* bad : {"1.000,5", "", "2E", "x"}) {
+        EXPECT_EQ(TextToDoubleEitherSeparatorSilent(bad), 0.0) << bad;
+        EXPECT_EQ(TextToDoubleEitherSeparator(bad), 0.0) << bad;
+    }
+    const auto boxes = screen.boxes();
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[0].caption, GetText(981));
+    EXPECT_NE(boxes[0].text.find("1.000,5"), std::string::npos) << "the box names the text as written";
+}
+
 TEST_P(TextConversionsTest, TextToIntIgnoresNaNButReportsOtherNonNumbers) {
     EXPECT_EQ(TextToInt("xNaNx"), 0);
     EXPECT_TRUE(screen.boxes().empty());

@@ -1,0 +1,229 @@
+#include "Justierung/TListElement.h"
+
+#include "Justierung/LookupLines.h"
+#include "foundation/NumberRoutines.h"
+#include "foundation/TDocument.h"
+#include "foundation/TextConversions.h"
+
+#include <array>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace {
+
+constexpr std::array<const char*, 11> kColumnNames = {"Nominal",  "DUT",         "Reference",   "Error",
+                                                      "Pressure", "PressureOut", "PressureAmb", "Temperature",
+                                                      "Humidity", "RefInstr",    "Note"};
+
+enum Column {
+    kNominal = 1,
+    kDUT,
+    kReference,
+    kError,
+    kPressure,
+    kPressureOut,
+    kPressureAmb,
+    kTemperature,
+    kHumidity,
+    kRefInstr,
+    kNote,
+};
+
+// Fixed-point with the given decimals, at most 10 significant digits, the user's separator.
+std::string fixed(double value, int decimals) {
+    return FloatToStrF(value, TFloatFormat::Fixed, 10, decimals);
+}
+
+// A number property of the document; false when the document does not know it or it is no number.
+bool numberProperty(const TDocument* document, const char* name, double& value) {
+    if (!document)
+        return false;
+    const int number = document->FindProperty(name);
+    TPropertyValue property;
+    if (number < 0 || document->GetProperty(number, property) < 0)
+        return false;
+    if (const auto* i = std::get_if<std::int32_t>(&property))
+        value = *i;
+    else if (const auto* d = std::get_if<double>(&property))
+        value = *d;
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+TListElement::TListElement(TDocument* document, float nominal) : document(document), Nominal(nominal) {}
+
+TListElement::TListElement(TDocument* document, float nominal, float reference, float dut)
+    : document(document), Nominal(nominal), Reference(reference), DUT(dut) {}
+
+TListElement::TListElement(std::string refInstr, std::string note, float nominal, float reference, float dut,
+                           float pressure, float pressureOut, float pressureAmb, float temperature,
+                           float humidity, TDocument* document)
+    : document(document), Nominal(nominal), Pressure(pressure), PressureOut(pressureOut),
+      PressureAmb(pressureAmb), Temperature(temperature), Humidity(humidity), RefInstr(std::move(refInstr)),
+      Note(std::move(note)), Reference(reference), DUT(dut) {}
+
+int TListElement::GetColumnIndex(const std::string& name) {
+    for (std::size_t i = 0; i < kColumnNames.size(); ++i)
+        if (name == kColumnNames[i])
+            return static_cast<int>(i) + 1;
+    return -1;
+}
+
+int TListElement::showRangeAs() const {
+    double value = 1;
+    numberProperty(document, "ShowRangeAs", value);
+    return static_cast<int>(value);
+}
+
+double TListElement::range() const {
+    double value = 0;
+    numberProperty(document, "Range", value);
+    return value;
+}
+
+float TListElement::GetValue(int column) const {
+    switch (column) {
+    case kNominal:
+        return Nominal;
+    case kDUT:
+        return DUT;
+    case kReference:
+        return Reference;
+    case kError:
+        return Error;
+    case kPressure:
+        return Pressure;
+    case kPressureOut:
+        return PressureOut;
+    case kPressureAmb:
+        return PressureAmb;
+    case kTemperature:
+        return Temperature;
+    case kHumidity:
+        return Humidity;
+    default:
+        return 0;
+    }
+}
+
+std::string TListElement::GetValueAsString(int column) const {
+    switch (column) {
+    case kNominal:
+        switch (showRangeAs()) {
+        case 1:
+            return fixed(Nominal, 0);
+        case 0:
+            return fixed(static_cast<double>(Nominal) * range() * 0.01, 3);
+        default:
+            return {};
+        }
+    case kDUT:
+    case kReference:
+        return fixed(GetValue(column), 3);
+    case kError:
+        return fixed(Error, 1);
+    case kPressure:
+    case kPressureOut:
+    case kPressureAmb:
+    case kTemperature:
+    case kHumidity:
+        return fixed(GetValue(column), 2);
+    case kRefInstr:
+        return RefInstr;
+    case kNote:
+        return Note;
+    default:
+        return NoValueFound;
+    }
+}
+
+bool TListElement::SetValueFromString(int column, const std::string& text) {
+    if (column < kNominal || column > kNote)
+        return false;
+    if (column == kRefInstr) {
+        RefInstr = text;
+        return true;
+    }
+    if (column == kNote) {
+        Note = text;
+        return true;
+    }
+    const auto value = static_cast<float>(TextToDouble(text.empty() ? std::string("0") : text));
+    switch (column) {
+    case kNominal:
+        if (!document || showRangeAs() == 1) {
+            Nominal = value;
+        } else {
+            // An absolute flow, kept in percent of the range; without a range there is no percent.
+            const double fullScale = range();
+            Nominal = fullScale == 0 ? 0.0f : static_cast<float>(value * (100.0 / fullScale));
+        }
+        break;
+    case kDUT:
+        DUT = value;
+        ComputeError();
+        break;
+    case kReference:
+        Reference = value;
+        ComputeError();
+        break;
+    case kError:
+        Error = value;
+        break;
+    case kPressure:
+        Pressure = value;
+        break;
+    case kPressureOut:
+        PressureOut = value;
+        break;
+    case kPressureAmb:
+        PressureAmb = value;
+        break;
+    case kTemperature:
+        Temperature = value;
+        break;
+    case kHumidity:
+        Humidity = value;
+        break;
+    }
+    return true;
+}
+
+std::string TListElement::ComputeError() {
+    if (DUT == 0) {
+        Error = 0;
+        return "0";
+    }
+    Error = (100.0f - (100.0f / DUT) * Reference) * (-1.0f);
+    return fixed(Error, 3);
+}
+
+void TListElement::WriteLine(std::ostream& out) const {
+    for (int column = kNominal; column <= kHumidity; ++column)
+        out << FormatValue("%f", GetValue(column)) << '\t';
+    out << justierung::FieldText(RefInstr) << '\t' << justierung::FieldText(Note) << '\t';
+}
+
+void TListElement::ReadLine(std::istream& in) {
+    const std::vector<std::string> fields = justierung::SplitAtTabs(justierung::ReadWholeLine(in));
+    // Field 0 is the document's index of the point.
+    std::size_t next = 1;
+    const auto field = [&]() { return next < fields.size() ? fields[next++] : std::string(); };
+    // Saved under either decimal separator.
+    const auto number = [&]() { return static_cast<float>(TextToDoubleEitherSeparator(field())); };
+    Nominal = number();
+    DUT = number();
+    Reference = number();
+    Error = number();
+    Pressure = number();
+    PressureOut = number();
+    PressureAmb = number();
+    Temperature = number();
+    Humidity = number();
+    RefInstr = field();
+    Note = field();
+}
