@@ -99,7 +99,8 @@ int main() {
         for (const std::string& version : versions)
             writeRegisterFile(version);
     } catch (const CExceptions& chain) {
-        std::fprintf(stderr, "write_register_files: %s\n", chain.empty() ? "" : chain.back().getMessage().c_str());
+        std::fprintf(stderr, "write_register_files: %s\n",
+                     chain.empty() ? "" : chain.back().getMessage().c_str());
         exitCode = 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "write_register_files: %s\n", e.what());
