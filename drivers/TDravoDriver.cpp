@@ -9,12 +9,12 @@
 #include "drivers/DriverIdSets.h"
 #include "drivers/DriverWait.h"
 #include "foundation/CExceptions.h"
+#include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "platform/Trace.h"
-#include "foundation/IMainWindowServices.h"
 
 #include <cmath>
 #include <exception>
@@ -25,17 +25,6 @@ namespace {
 // What invalidateParamDump leaves in every entry after a whole parameter set went to the
 // instrument: the instrument's value is not known, exactly as with an empty entry.
 const std::string kInvalidated = "-999999";
-
-// A read gives the instrument this long to answer, and the line this long to settle after it.
-constexpr unsigned kReadWaitMs = 20;
-// Pause after every write before the next request.
-constexpr unsigned kAfterWriteMs = 20;
-constexpr unsigned kRegisterWriteWaitMs = 20;
-constexpr unsigned kSoftResetWaitMs = 100;
-// Writes that make the instrument store a table or a set, and the restart after a reset.
-constexpr int kLongWriteWaitMs = 500;
-constexpr int kResetWriteWaitMs = 2000;
-constexpr int kWaitMsPerRegister = 32;
 
 // A table is 256 registers, moved in four blocks of 64; the records carry the layout of generation 4.
 constexpr int kLutBlocks = 4;
@@ -152,8 +141,8 @@ std::optional<std::vector<std::string>> TDravoDriver<Device>::readRegisters(Devi
     read.address = address;
     read.count = count;
     read.castType = castType;
-    read.waitBefore = kReadWaitMs;
-    read.waitAfter = kReadWaitMs;
+    read.waitBefore = TDravoWaits::kReadWaitMs;
+    read.waitAfter = TDravoWaits::kReadWaitMs;
     read.throwOnError = throwOnError;
     return exchange(d).read(read);
 }
@@ -166,7 +155,7 @@ template <class Device> bool TDravoDriver<Device>::writeExchange(Device& d, cons
     request.castType = write.castType;
     request.values = write.values;
     request.waitBefore = write.waitMs;
-    request.waitAfter = write.trailingWait ? kAfterWriteMs : 0;
+    request.waitAfter = write.trailingWait ? TDravoWaits::kAfterWriteMs : 0;
     request.sendThrows = write.sendThrows;
     request.receiveThrows = write.receiveThrows;
     request.secret = write.secret;
@@ -295,12 +284,12 @@ template <class Device> int TDravoDriver<Device>::getWaitTime(const Device& d, i
     case LutSelect:
     case 88:
     case 608:
-        return kLongWriteWaitMs;
+        return TDravoWaits::kLongWriteWaitMs;
     case Softreset:
-        return kResetWriteWaitMs;
+        return TDravoWaits::kResetWriteWaitMs;
     default: {
         const auto it = d.m_registerMap.find(static_cast<enumOrderID>(orderId));
-        return kWaitMsPerRegister * (it == d.m_registerMap.end() ? 0 : it->second.registerCount);
+        return TDravoWaits::kWaitMsPerRegister * (it == d.m_registerMap.end() ? 0 : it->second.registerCount);
     }
     }
 }
@@ -386,7 +375,7 @@ bool TDravoDriver<Device>::writeRegister(Device& d, const std::string& value, st
     write.count = 1;
     write.castType = castType;
     write.values = {value};
-    write.waitMs = kRegisterWriteWaitMs;
+    write.waitMs = TDravoWaits::kRegisterWriteWaitMs;
     write.sendThrows = throwOnError;
     write.receiveThrows = throwOnError;
     write.secret = isPasswordAddress(d, address);
@@ -405,7 +394,7 @@ bool TDravoDriver<Device>::setValueAtAddress(Device& d, const std::string& value
     write.count = castRegisterCount(d, castType);
     write.castType = castType;
     write.values = {value};
-    write.waitMs = kRegisterWriteWaitMs;
+    write.waitMs = TDravoWaits::kRegisterWriteWaitMs;
     write.sendThrows = throwOnError;
     write.receiveThrows = d.m_slaveAddress == 0 ? false : throwOnError;
     write.secret = isPasswordAddress(d, address);
@@ -424,7 +413,7 @@ template <class Device> bool TDravoDriver<Device>::softReset(Device& d) {
     write.count = reg.registerCount;
     write.castType = reg.castType;
     write.values = {"1"};
-    write.waitMs = kSoftResetWaitMs;
+    write.waitMs = TDravoWaits::kSoftResetWaitMs;
     write.sendThrows = false;
     write.receiveThrows = false;
     // The instrument restarts after its echo; the caller waits for it as long as it needs.
@@ -556,7 +545,7 @@ void TDravoDriver<Device>::receiveLUT(Device& d, int tableOrderId, const TLutRec
             // Blocks already written stay written; the caller decides whether to send the table again.
             if (!writeExchange(d, write))
                 throw CExceptions(GetText(497), className, file, __LINE__, 8);
-            DriverWait(kAfterWriteMs);
+            DriverWait(TDravoWaits::kAfterWriteMs);
         }
     } catch (int) {
         throw;

@@ -24,6 +24,21 @@
 
 namespace drivers {
 
+// The fixed waits of generations 4 to 6, in milliseconds (generation 3 keeps its own). Named here so
+// that the polling benchmark sums the very waits the drivers keep into the floor it compares with.
+struct TDravoWaits {
+    // A read gives the instrument this long to answer, and the line this long to settle after it.
+    static constexpr unsigned kReadWaitMs = 20;
+    // Pause after every write before the next request.
+    static constexpr unsigned kAfterWriteMs = 20;
+    static constexpr unsigned kRegisterWriteWaitMs = 20;
+    static constexpr unsigned kSoftResetWaitMs = 100;
+    // Writes that make the instrument store a table or a set, and the restart after a reset.
+    static constexpr int kLongWriteWaitMs = 500;
+    static constexpr int kResetWriteWaitMs = 2000;
+    static constexpr int kWaitMsPerRegister = 32;
+};
+
 // A friend of each driver class, so it reaches the device base's state through the driver.
 template <class Device> class TDravoDriver {
 public:
@@ -93,8 +108,8 @@ private:
     static TRegisterSetMb registerOf(const Device& d, int orderId);
     static int castRegisterCount(const Device& d, int castType);
     static TModbusExchange exchange(Device& d);
-    // Function 3 with 20 ms before and after the reply; nothing when the reply was unusable and not
-    // raised.
+    // Function 3 with TDravoWaits::kReadWaitMs before and after the reply; nothing when the reply was
+    // unusable and not raised.
     static std::optional<std::vector<std::string>> readRegisters(Device& d, std::uint16_t address, int count,
                                                                  int castType, bool throwOnError);
     // Function 6 or 16 and the check of the echo; an unusable echo is false unless it is raised.

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -42,7 +43,7 @@ constexpr double kDemoTrelvanFlow = 25.0;
 
 void usage(std::ostream& out) {
     out << "usage: tarvo-sim [--link PATH] [--baud N] [--demo | --slaves 1,2,5] [--db FILE] [--trace]\n"
-           "                 [--trelvan-link PATH] [--trelvan-serial N]\n"
+           "                 [--trelvan-link PATH] [--trelvan-serial N] [--help]\n"
            "  --link PATH   symlink to the bus's pty (default /tmp/tarvo-sim/ttySIM0)\n"
            "  --baud N      speed of both lines, 8 data bits, no parity, 2 stop bits (default 9600)\n"
            "  --demo        one instrument per generation 3 to 6 at addresses 3 to 6, and one\n"
@@ -52,7 +53,8 @@ void usage(std::ostream& out) {
            "  --trelvan-serial N     its serial number, 1..2147483647 (default 200505)\n"
            "  --db FILE     device database of the demo bus\n"
            "                (default Resources/DeviceDB.sqlite beside the program)\n"
-           "  --trace       print every frame on stderr\n";
+           "  --trace       print every frame on stderr\n"
+           "  --help        print this and exit\n";
 }
 
 bool parseNumber(const std::string& text, long min, long max, long& out) {
@@ -65,48 +67,76 @@ bool parseNumber(const std::string& text, long min, long max, long& out) {
     }
 }
 
-bool parseOptions(int argc, char** argv, Options& o) {
+// What the command line asked for: run, print the usage, or give up with the reason.
+struct ParseResult {
+    enum Kind { Run, Help, Error } kind = Run;
+    std::string error;
+};
+
+ParseResult failed(std::string why) {
+    return {ParseResult::Error, std::move(why)};
+}
+
+ParseResult parseOptions(int argc, char** argv, Options& o) {
+    bool databaseGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
+        const bool takesValue = arg == "--link" || arg == "--baud" || arg == "--slaves" || arg == "--db" ||
+                                arg == "--trelvan-link" || arg == "--trelvan-serial";
+        if (takesValue && i + 1 >= argc)
+            return failed(arg + " needs a value");
+        const std::string value = takesValue ? argv[++i] : std::string();
+        const auto badValue = [&] { return failed("bad value for " + arg + ": '" + value + "'"); };
         long n = 0;
-        if (arg == "--link" && hasValue) {
-            o.link = argv[++i];
-        } else if (arg == "--baud" && hasValue) {
-            if (!parseNumber(argv[++i], 300, 4000000, n))
-                return false;
+        if (arg == "--help" || arg == "-h") {
+            return {ParseResult::Help, {}};
+        } else if (arg == "--link") {
+            if (value.empty())
+                return badValue();
+            o.link = value;
+        } else if (arg == "--baud") {
+            if (!parseNumber(value, 300, 4000000, n))
+                return badValue();
             o.baud = static_cast<unsigned>(n);
-        } else if (arg == "--slaves" && hasValue) {
+        } else if (arg == "--slaves") {
             o.slaves.clear();
-            std::stringstream list(argv[++i]);
+            std::stringstream list(value);
             std::string item;
             while (std::getline(list, item, ',')) {
                 if (!parseNumber(item, 1, 247, n))
-                    return false;
+                    return badValue();
                 o.slaves.push_back(static_cast<int>(n));
             }
             if (o.slaves.empty())
-                return false;
+                return badValue();
         } else if (arg == "--demo") {
             o.demo = true;
-        } else if (arg == "--db" && hasValue) {
-            o.database = argv[++i];
-        } else if (arg == "--trelvan-link" && hasValue) {
-            o.trelvanLink = argv[++i];
-        } else if (arg == "--trelvan-serial" && hasValue) {
-            if (!parseNumber(argv[++i], 1, 2147483647L, n))
-                return false;
+        } else if (arg == "--db") {
+            if (value.empty())
+                return badValue();
+            o.database = value;
+            databaseGiven = true;
+        } else if (arg == "--trelvan-link") {
+            if (value.empty())
+                return badValue();
+            o.trelvanLink = value;
+        } else if (arg == "--trelvan-serial") {
+            if (!parseNumber(value, 1, 2147483647L, n))
+                return badValue();
             o.trelvanSerial = static_cast<std::uint32_t>(n);
         } else if (arg == "--trace") {
             o.trace = true;
         } else {
-            return false;
+            return failed("unknown option '" + arg + "'");
         }
     }
     if (o.demo && !o.slaves.empty())
-        return false;
-    return !o.link.empty() && !o.trelvanLink.empty() && o.link != o.trelvanLink &&
-           (o.database.empty() || o.slaves.empty());
+        return failed("--demo and --slaves exclude each other");
+    if (databaseGiven && !o.slaves.empty())
+        return failed("--db belongs to the demo bus, not to --slaves");
+    if (o.link == o.trelvanLink)
+        return failed("--link and --trelvan-link must differ");
+    return {};
 }
 
 // Points the link at the pty. Only a symlink (a stale one from an earlier run) is ever replaced.
@@ -140,7 +170,13 @@ void removeLink(const fs::path& link, const std::string& target) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (!parseOptions(argc, argv, options)) {
+    const ParseResult parsed = parseOptions(argc, argv, options);
+    if (parsed.kind == ParseResult::Help) {
+        usage(std::cout);
+        return 0;
+    }
+    if (parsed.kind == ParseResult::Error) {
+        std::cerr << "tarvo-sim: " << parsed.error << '\n';
         usage(std::cerr);
         return 2;
     }

@@ -1,6 +1,7 @@
 // Loading register sets: from the device database (which then writes the register file, compared
-// with a golden file), from an existing register file, and every way a load can fail. The program
-// state must be 2 while a load runs and 0 after it, whatever happened.
+// with a golden file and with the files the build delivers), from an existing register file, and
+// every way a load can fail. The program state must be 2 while a load runs and 0 after it, whatever
+// happened.
 
 #include "devices/CDeviceDB.h"
 #include "foundation/CExceptions.h"
@@ -8,6 +9,7 @@
 #include "platform/Folders.h"
 #include "platform/SqliteDb.h"
 #include "shell/SProjectManager.h"
+#include "support/DeviceDbRules.h"
 #include "support/FakeDevice.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
@@ -56,6 +58,7 @@ protected:
     // Taken before the program folder moves: the build's database and text table.
     const fs::path builtDatabase = platform::resourcesFolder() / "DeviceDB.sqlite";
     const fs::path builtTexts = platform::resourcesFolder() / "Languages" / "Translation.xml";
+    const fs::path builtConfigFolder = platform::resourcesFolder() / "DevicesConfig";
     const fs::path savedWorkingFolder = fs::current_path();
     TempProgramFolder folder;
     FakeMainWindowServices window;
@@ -165,6 +168,19 @@ TEST_F(RegisterSetLoad, WithoutARegisterFileTheDatabaseWritesTheGoldenFile) {
     EXPECT_EQ(first.getKeyNames(), second.getKeyNames());
     EXPECT_EQ(first.getParamDump()->getParams(), second.getParamDump()->getParams());
     EXPECT_EQ(second.getCastTypes().size(), 18u);
+}
+
+TEST_F(RegisterSetLoad, TheBuildDeliversTheRegisterFileALoadWritesForEveryVersionOfTheDatabase) {
+    for (const std::string& version : testsupport::deliveredVersions()) {
+        SCOPED_TRACE(version);
+        const fs::path delivered = builtConfigFolder / ("Devices" + version + ".xml");
+        ASSERT_TRUE(fs::exists(delivered));
+        FakeDevice device;
+        screen.clear();
+        device.loadRegisterSet(version);
+        ASSERT_EQ(screen.boxes().size(), 1u) << "the temporary folder has no register file";
+        EXPECT_EQ(readFile(delivered), readFile(registerFile(version)));
+    }
 }
 
 TEST_F(RegisterSetLoad, WithoutTheDatabaseNothingLoadsAndNoFileIsWritten) {
