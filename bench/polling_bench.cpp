@@ -146,6 +146,8 @@ public:
         if (closed)
             closed();
     }
+    std::string clipboardText() const override { return {}; }
+    void setClipboardText(const std::string&) override {}
 
     std::string lastBox;
     int boxes = 0;
