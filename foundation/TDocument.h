@@ -106,12 +106,13 @@ public:
 protected:
     // Sets the flag without telling the views: a snapshot written or restored is no edit they show.
     void SetModifiedQuietly(bool modified) { modified_ = modified; }
+    // Writes the content under the path through a replacement file; false when nothing was written.
+    // For subclasses whose own Commit decides when to write.
+    bool WriteFile(const std::string& path);
 
 private:
     TDocNotification MakeNotification(int message) const;
     void Notify(TDocumentObserver* view, const TDocNotification& notification, bool uiThread);
-    // Writes the content under the path through a replacement file; false when nothing was written.
-    bool WriteFile(const std::string& path);
     void SplitFile(const std::string& file);
 
     mutable std::mutex fieldsMutex_; // the texts below

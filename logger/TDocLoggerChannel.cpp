@@ -417,6 +417,12 @@ void TDocLoggerChannel::AddAction(const TSigAction& action) {
     actions_.push_back(action);
 }
 
+void TDocLoggerChannel::RemoveLastAction() {
+    std::lock_guard lock(mutex_);
+    if (!actions_.empty())
+        actions_.pop_back();
+}
+
 void TDocLoggerChannel::DisableActionsOfSignal(const std::string& name) {
     std::lock_guard lock(mutex_);
     for (TSigAction& action : actions_)

@@ -96,6 +96,8 @@ public:
 
     // ---- actions, one per action column
     void AddAction(const TSigAction& action);
+    // Removes the last action, when there is one (the project removes an action column).
+    void RemoveLastAction();
     void DisableActionsOfSignal(const std::string& name);
     std::size_t GetActionCount() const;
     TSigActions GetActions() const;

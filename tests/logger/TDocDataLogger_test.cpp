@@ -409,7 +409,8 @@ TEST_F(LoggerChannelThreads, AWorkerAppendsWhileTheUserInterfaceThreadReadsAndEd
 
     std::size_t held = 0;
     bool refused = true;
-    for (int round = 0; !done.load() || round < 2; ++round) {
+    for (int round = 0;; ++round) {
+        const bool finished = done.load();
         for (const TDataLogValue& sample : channel->GetValuesAfter(held)) {
             EXPECT_EQ(sample.GetValues().size(), 4u);
             ++held;
@@ -419,6 +420,9 @@ TEST_F(LoggerChannelThreads, AWorkerAppendsWhileTheUserInterfaceThreadReadsAndEd
         setup.Color = round;
         channel->SetSignal(0, setup);
         refused = refused && !channel->AddNewSignal("VentilAuslastung") && !channel->RemoveSignal("FlowIst");
+        // Only a round that began after the worker finished has read every sample.
+        if (finished && round >= 1)
+            break;
     }
     worker.join();
     project->worker = false;

@@ -1,0 +1,96 @@
+#pragma once
+// The document of a data-logger project: its channels (TDocDataLogger), action columns and run
+// settings, the run state with its recording worker (TRunEngine), and the hand-over of set-point
+// writes from the main window to that worker. Its file (".bprj") is written and read by WriteData
+// and ReadData.
+//
+// Run control (user-interface thread): 1 claims the instruments, stops polling, hides the tabs a
+// recording must keep the user from and starts the worker after 100 ms (or lets a paused one go on);
+// 3 waits until the worker has acknowledged the pause at a pass boundary before it gives the
+// instruments back to polling; 2 stops the worker, waiting while events run, and gives them back
+// when they were taken. The worker never waits for the user-interface thread.
+//
+// Threads: the pending write is guarded by its own lock, taken only to replace, copy or clear it.
+
+#include "logger/CWorkerThread.h"
+#include "logger/TDocChannelProject.h"
+#include "shell/CSetpointEntry.h"
+
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+
+class TDocDataLogger;
+
+class TDocDataLoggerProject : public TDocChannelProject, public ISetpointHandOver {
+public:
+    // A device write handed over by the main window; an empty serial number: nothing pending. The
+    // sequence number tells the worker whether the write it performed is still the pending one.
+    struct TPendingWrite {
+        std::string serial;
+        std::string value;
+        std::int32_t orderId = 0;
+        std::uint64_t sequence = 0;
+    };
+
+    // The pause before a new worker starts, and the passes: every 20 ms, every 300 ms while paused.
+    static constexpr unsigned kStartPauseMs = 100;
+    static constexpr unsigned kPassMs = 20;
+    static constexpr unsigned kPausedPassMs = 300;
+
+    explicit TDocDataLoggerProject(TDocument* parent = nullptr);
+    // Stops a worker still there as RunState 2 does (waiting while events run), then gives the
+    // instruments back if it held them.
+    ~TDocDataLoggerProject() override;
+
+    // RunState becomes -1 on every path. A readable file is read through TDocument; otherwise the
+    // defaults of a new project. Always true, unless ReadData throws.
+    bool Open(const std::string& path) override;
+    // Writes the file (through a replacement file) when modified. A project without a file name
+    // asks its views for one (2028); still without one, box 154 and nothing is written.
+    void Commit() override;
+    // True when nothing is left unsaved; false when the user cancels or the edits were not written.
+    bool QuerySave(bool ask) override;
+
+    // The channels as data-logger channels.
+    TDocDataLogger* AddChannel(const std::string& serialNumber);
+    TDocDataLogger* GetChannel(std::int32_t position) const;
+    TDocDataLogger* GetChannelBySerial(const std::string& serialNumber) const;
+
+    // ---- hand-over (ISetpointHandOver), user-interface thread
+    int GetRunState() const override { return GetRunStateValue(); }
+    // Replaces the pending write.
+    void QueueDeviceWrite(const std::string& serial, const std::string& value, int orderId) override;
+    TPendingWrite GetPendingWrite() const;
+
+    // The clock and sleep of the next worker (tests).
+    void SetWorkerTiming(TWorkerTiming timing) { timing_ = std::move(timing); }
+
+    // ---- recording worker
+    // Writes a flow (25) or pressure (187) set-point to the listed instrument and clears the pending
+    // write if it is still this one. An instrument not listed, another id, a failure or a refusal
+    // leave it pending for the next sample; nothing is reported.
+    void ExecutePendingWrite(const TPendingWrite& write);
+    // Samples, evaluates and appends every channel in list order. A channel whose step fails is left
+    // out of this sample; its first failure in a recording is reported (queued), the rest traced.
+    void SampleAllChannels();
+
+protected:
+    TDocLoggerChannel* CreateChannel(const std::string& serialNumber) override;
+    void ApplyRunState(std::int32_t previous, std::int32_t next) override;
+
+private:
+    void TakeInstruments();
+    void GiveInstrumentsBack();
+
+    mutable std::mutex pendingMutex_; // pending_ and sequence_
+    TPendingWrite pending_;
+    std::uint64_t sequence_ = 0;
+
+    TWorkerTiming timing_;
+    // Whether this project holds the data logger's claim (user-interface thread).
+    bool claimed_ = false;
+    // Channels whose failure was reported in this recording (worker thread while it runs).
+    std::set<const TDocLoggerChannel*> failuresReported_;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// The recording worker of a data-logger project. It waits for the start time, then samples every
+// channel each time the sample interval has passed, writing the handed-over set-point first; it
+// tells the views on every unpaused pass (2036) and ends itself after the first sample at or after
+// the stop time (2039 to the project's first view). A pass comes every 20 ms, every 300 ms while
+// the project is paused; a paused pass only acknowledges the pause and sleeps.
+//
+// A failure that escapes a pass ends the recording: it is reported (queued) and the first view gets
+// 2039, as at the stop time, so the project stops and polling comes back.
+
+#include "logger/CWorkerThread.h"
+#include "logger/TDocDataLoggerProject.h"
+
+class TRunEngine : public CWorkerThread {
+public:
+    TRunEngine(TDocDataLoggerProject& project, TWorkerTiming timing = {});
+    // Stops and joins (the project stops it first).
+    ~TRunEngine() override;
+
+protected:
+    void Execute() override;
+
+private:
+    void Record();
+    double ReadDouble(const char* name) const;
+
+    TDateTime start_ = 0.0;
+    TDateTime stop_ = 0.0;
+    double sampleInterval_ = 0.0;
+    bool neverEnding_ = false;
+    TDocDataLoggerProject& project_;
+    TDocDataLoggerProject::TPendingWrite lastWrite_;
+};
