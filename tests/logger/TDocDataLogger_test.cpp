@@ -409,7 +409,9 @@ TEST_F(LoggerChannelThreads, AWorkerAppendsWhileTheUserInterfaceThreadReadsAndEd
 
     std::size_t held = 0;
     bool refused = true;
-    for (int round = 0; !done.load() || round < 2; ++round) {
+    // One more round after the worker is seen done takes what it appended last.
+    for (int round = 0, last = 0; !last; ++round) {
+        last = done.load();
         for (const TDataLogValue& sample : channel->GetValuesAfter(held)) {
             EXPECT_EQ(sample.GetValues().size(), 4u);
             ++held;

@@ -303,6 +303,29 @@ TEST_F(GasChannelProperties, SetSerialNumberResetsTheStateAndEmptiesTheValuesWit
     EXPECT_TRUE(view.messages().empty());
 }
 
+TEST_F(GasChannelProperties, ADeletedChannelTellsItsViewsOnceWhileItsSignalsStillStand) {
+    TDocGasLogger* channel = addChannel("100001", 0);
+    channel->AddNewSignal("FlowIst");
+    channel->AddLoggedValue(TDataLogValue(), false);
+    // A view that reads the channel when told, as a chart's refill does.
+    class ReadingView : public RecordingView {
+    public:
+        TDocGasLogger* channel = nullptr;
+        std::size_t signalsSeen = 0;
+        void Notify(TDocNotification notification) override {
+            if (notification.message == WM_DOC_UPDATE)
+                signalsSeen = channel->GetSignalCount();
+            RecordingView::Notify(std::move(notification));
+        }
+    } view;
+    view.channel = channel;
+    channel->AddView(&view);
+
+    project->RemoveChild(channel);
+    EXPECT_EQ(view.count(WM_DOC_UPDATE), 1);
+    EXPECT_EQ(view.signalsSeen, 1u);
+}
+
 TEST_F(GasChannelProperties, AnIndexNamesTheLogAndDeletesAStaleOneAtOnce) {
     const fs::path trace = program.workFolder() / "trace.txt";
     platform::setTraceTarget(trace.string());
