@@ -146,6 +146,12 @@ public:
         if (closed)
             closed();
     }
+    void showNotice(const std::string& text, const std::string& caption, std::function<void()> closed) override {
+        lastBox = caption + ": " + text;
+        ++boxes;
+        if (closed)
+            closed();
+    }
     std::string clipboardText() const override { return {}; }
     void setClipboardText(const std::string&) override {}
 

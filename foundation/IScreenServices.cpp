@@ -45,6 +45,12 @@ public:
         if (closed)
             closed();
     }
+    void showNotice(const std::string& text, const std::string& caption,
+                    std::function<void()> closed) override {
+        platform::trace("notice without a screen: " + caption + ": " + text);
+        if (closed)
+            closed();
+    }
     std::string clipboardText() const override { return {}; }
     void setClipboardText(const std::string&) override { platform::trace("clipboard text without a screen"); }
 };

@@ -81,6 +81,13 @@ public:
     virtual void showBalloonHint(const std::string& anchor, const std::string& heading, const std::string& text,
                                  int showMs, std::function<void()> closed = {}) = 0;
 
+    // ---- A notice: an OK box without an icon that never holds its caller. From a worker it is queued
+    // and the call returns at once; on the user-interface thread it is shown there and then. closed
+    // runs on the user-interface thread once the user has closed the box, so a caller that wants no
+    // second box of its kind on the screen knows when it may show one again.
+    virtual void showNotice(const std::string& text, const std::string& caption,
+                            std::function<void()> closed = {}) = 0;
+
     // ---- The clipboard's text (a table copied as text, text pasted into a list). Set from a worker,
     // the text goes to the clipboard later on the user-interface thread; read from a worker, it is
     // empty.

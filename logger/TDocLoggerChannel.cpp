@@ -26,10 +26,6 @@ namespace {
 const char* const propertyNames[] = {"ChannelName", "ChannelIndex", "SerialNumber", "ChannelOnOff",
                                      "ViewMode"};
 
-std::string logName(std::int32_t index) {
-    return "CH" + std::to_string(static_cast<std::int64_t>(index) + 1) + ".log";
-}
-
 void sortSignals(TSetupSignals& signals) {
     std::sort(signals.begin(), signals.end());
 }
@@ -40,11 +36,12 @@ std::optional<TSignalSetup> findIn(const TSetupSignals& signals, const std::stri
     return it == signals.end() ? std::nullopt : std::optional<TSignalSetup>(*it);
 }
 
-// The log files are 8-bit text with CR LF line ends, written whole or reported.
-void writeLogFile(const fs::path& path, const std::string& line, std::ios::openmode mode) {
+// The log files are 8-bit text, each line written whole or reported.
+void writeLogFile(const fs::path& path, const std::string& line, const std::string& lineEnd,
+                  std::ios::openmode mode) {
     std::ofstream out(path, mode | std::ios::binary);
     if (out)
-        out << platform::utf8ToCp1252(line) << "\r\n";
+        out << platform::utf8ToCp1252(line) << lineEnd;
     out.flush();
     if (!out)
         throw std::runtime_error("cannot write " + path.string());
@@ -53,11 +50,22 @@ void writeLogFile(const fs::path& path, const std::string& line, std::ios::openm
 } // namespace
 
 TDocLoggerChannel::TDocLoggerChannel(TDocument* parent, const std::string& serialNumber)
-    : TDocument(parent), serialNumber_(serialNumber) {
+    : TDocLoggerChannel(parent, serialNumber, LogFileFormat{}) {}
+
+TDocLoggerChannel::TDocLoggerChannel(TDocument* parent, const std::string& serialNumber, LogFileFormat format)
+    : TDocument(parent), serialNumber_(serialNumber), logFormat_(std::move(format)) {
+    logFileName_ = LogName(0);
     TDocument::SetProperty(PropDescription, std::string("Datalogger"));
 }
 
 TDocLoggerChannel::~TDocLoggerChannel() {
+    ClearValuesAtEnd();
+}
+
+void TDocLoggerChannel::ClearValuesAtEnd() {
+    if (endNotified_)
+        return;
+    endNotified_ = true;
     ClearValues();
 }
 
@@ -191,8 +199,14 @@ void TDocLoggerChannel::SwitchOffAfterFailure() {
     }
     if (TDocument* parent = GetParent())
         parent->UpdateAllViews(WM_DOC_UPDATE, true, this);
-    Screen().messageBox(GetText(142) + serial + GetText(143) + "\n" + GetText(144), GetText(145),
-                        MsgButtons::Ok, MsgIcon::None);
+    const std::string text = GetText(142) + serial + GetText(143) + "\n" + GetText(144);
+    // An instrument read on every pass whatever the mode fails on every pass: without this its notices
+    // would pile up on the screen.
+    if (noticeOpen_->exchange(true)) {
+        platform::trace("notice still open, not shown again: " + text);
+        return;
+    }
+    Screen().showNotice(text, GetText(145), [open = noticeOpen_] { *open = false; });
 }
 
 // ---------------------------------------------------------------- samples
@@ -206,17 +220,31 @@ void TDocLoggerChannel::AddLoggedValue(TDataLogValue sample, bool logLine) {
             std::lock_guard lock(mutex_);
             samples_.push_back(std::move(sample));
         }
-        if (logLine)
-            AppendLogLine(line);
+        // A line the file refused is reported after the sample has been announced: it is in the list
+        // whatever became of its line.
+        std::exception_ptr lost;
+        if (logLine) {
+            try {
+                AppendLogLine(line);
+            } catch (...) {
+                lost = std::current_exception();
+            }
+        }
         UpdateAllViews(WM_DOC_NEW_VALUES, true, this);
         if (TDocument* parent = GetParent())
             parent->SetModified(true);
+        if (lost)
+            std::rethrow_exception(lost);
     } catch (...) {
-        const std::string message = "TDocDataLogger::AddLoggedValue";
         const std::string className = ClassNameOf(*this);
         ThrowOnAsChain(std::current_exception(),
-                       {message, message + GetText(481), className, className, AddLoggedValueLine()});
+                       {"TDocDataLogger::AddLoggedValue", AddLoggedValueUnknownMessage(), className,
+                        className, AddLoggedValueLine()});
     }
+}
+
+std::string TDocLoggerChannel::AddLoggedValueUnknownMessage() const {
+    return "TDocDataLogger::AddLoggedValue" + GetText(481);
 }
 
 void TDocLoggerChannel::ClearValues() {
@@ -261,6 +289,10 @@ fs::path TDocLoggerChannel::LogFolder() const {
     return project ? project->LogFolder() : platform::workingFolder();
 }
 
+std::string TDocLoggerChannel::LogName(std::int32_t index) const {
+    return logFormat_.namePrefix + std::to_string(static_cast<std::int64_t>(index) + 1) + ".log";
+}
+
 std::string TDocLoggerChannel::GetLogFileName() const {
     std::lock_guard lock(logMutex_);
     return logFileName_;
@@ -293,38 +325,45 @@ std::string TDocLoggerChannel::LogLine(const TDataLogValue& sample) const {
     return line;
 }
 
-bool TDocLoggerChannel::WriteLogHeader() {
+std::string TDocLoggerChannel::LogHeader() const {
     std::string header = "DateTime\t";
-    {
-        std::lock_guard lock(mutex_);
-        for (const TSignalSetup& signal : signals_)
-            header += signal.SignalName + "\t ";
-        for (std::size_t k = 1; k <= actions_.size(); ++k)
-            header += "Alarm" + std::to_string(k) + "\t ";
-    }
-    const fs::path folder = LogFolder();
-    std::lock_guard lock(logMutex_);
+    std::lock_guard lock(mutex_);
+    for (const TSignalSetup& signal : signals_)
+        header += signal.SignalName + "\t ";
+    for (std::size_t k = 1; k <= actions_.size(); ++k)
+        header += "Alarm" + std::to_string(k) + "\t ";
+    return header;
+}
+
+bool TDocLoggerChannel::WriteLogHeader() {
     try {
-        writeLogFile(folder / logFileName_, header, std::ios::out | std::ios::trunc);
+        WriteLogHeaderOrThrow();
     } catch (const std::exception& e) {
         platform::trace(std::string("TDocDataLogger::WriteLogHeader: ") + e.what());
         return false;
     }
-    logWritten_ = true;
     return true;
+}
+
+void TDocLoggerChannel::WriteLogHeaderOrThrow() {
+    const std::string header = LogHeader();
+    const fs::path folder = LogFolder();
+    std::lock_guard lock(logMutex_);
+    writeLogFile(folder / logFileName_, header, logFormat_.lineEnd, std::ios::out | std::ios::trunc);
+    logWritten_ = true;
 }
 
 void TDocLoggerChannel::AppendLogLine(const std::string& line) {
     const fs::path folder = LogFolder();
     std::lock_guard lock(logMutex_);
-    writeLogFile(folder / logFileName_, line, std::ios::out | std::ios::app);
+    writeLogFile(folder / logFileName_, line, logFormat_.lineEnd, std::ios::out | std::ios::app);
     logWritten_ = true;
 }
 
 void TDocLoggerChannel::RenameLog(std::int32_t index) {
     const fs::path folder = LogFolder();
     std::lock_guard lock(logMutex_);
-    const std::string newName = logName(index);
+    const std::string newName = LogName(index);
     const fs::path target = folder / newName;
     std::error_code error;
     if (logWritten_) {

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -58,7 +59,8 @@ public:
 
     // ---- samples
     // Appends the sample; with logLine also its line to the log file. Then 2035 to the channel's
-    // views and the project marked modified. Failures come out as a CExceptions chain.
+    // views and the project marked modified, also when the file refused the line. Failures (that one
+    // too, naming the file) come out afterwards as a CExceptions chain.
     void AddLoggedValue(TDataLogValue sample, bool logLine);
     // Empties the samples and sends 2024 to the channel's views.
     void ClearValues();
@@ -70,7 +72,7 @@ public:
     void EvaluateActions(TDataLogValue& sample) const;
 
     // ---- log file
-    // Empties the log file and writes its header line; false when it could not be written.
+    // Empties the log file and writes its header line; false (traced) when it could not be written.
     bool WriteLogHeader();
     std::string GetLogFileName() const;
     std::filesystem::path GetLogFilePath() const;
@@ -115,22 +117,46 @@ public:
     std::string GetDeviceParameterText(int orderId) const;
 
 protected:
+    // How a kind of channel names its log files and ends their lines.
+    struct LogFileFormat {
+        std::string namePrefix = "CH"; // the file is prefix + (ChannelIndex + 1) + ".log"
+        std::string lineEnd = "\r\n";
+    };
+    TDocLoggerChannel(TDocument* parent, const std::string& serialNumber, LogFileFormat format);
+
+    // Empties the samples and sends 2024 for the channel's end, once: a derived channel calls it
+    // first in its destructor, so that a view reading the channel in its handler still finds all of it.
+    void ClearValuesAtEnd();
+    // Only a derived channel's own state operation sets the mode directly.
+    void SetSamplingMode(int mode) { mode_ = mode; }
+    // Empties the log file and writes its header line; throws a std::exception naming the file when it
+    // could not be written.
+    void WriteLogHeaderOrThrow();
+
     // The project, when the parent is one.
     IChannelProject* Project() const;
     bool ProjectHasWorker() const;
     // The failure path of sampling: mode 3, switched off, 2024 to the project's views, and the notice
     // (texts 142, serial number, 143, line feed, 144; caption 145), which is queued off the
-    // user-interface thread so the worker goes on at once.
+    // user-interface thread so the worker goes on at once. A channel has one notice on the screen at
+    // most: a failure while it is open is traced instead.
     void SwitchOffAfterFailure();
 
     // One data line of the sample without its line end. The data logger's: the time, then per signal
     // and per action column the stored text (empty when absent), each after a TAB and a blank.
     virtual std::string LogLine(const TDataLogValue& sample) const;
+    // The header line without its line end. The data logger's: "DateTime", then per signal its name
+    // and per action column "Alarm" + number, each after a TAB and a blank.
+    virtual std::string LogHeader() const;
     // The line number AddLoggedValue's error record carries.
     virtual int AddLoggedValueLine() const = 0;
+    // The message of AddLoggedValue's error record for a failure that is no exception of ours or of
+    // the library.
+    virtual std::string AddLoggedValueUnknownMessage() const;
 
 private:
     std::filesystem::path LogFolder() const;
+    std::string LogName(std::int32_t index) const;
     void AppendLogLine(const std::string& line);
     void RenameLog(std::int32_t index);
 
@@ -146,9 +172,14 @@ private:
     std::int32_t viewMode_ = 0;
 
     std::atomic<int> mode_{kModeSampling};
+    // Shared with the closed callback of the notice, which may come after the channel has gone.
+    std::shared_ptr<std::atomic<bool>> noticeOpen_ = std::make_shared<std::atomic<bool>>(false);
+    bool endNotified_ = false;
+
+    const LogFileFormat logFormat_;
 
     mutable std::mutex logMutex_; // the log file and its name
-    std::string logFileName_ = "CH1.log";
+    std::string logFileName_;
     // Whether this channel wrote the file under its current name: a renumbered channel then takes its
     // lines along instead of losing them.
     bool logWritten_ = false;

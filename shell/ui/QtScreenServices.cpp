@@ -293,6 +293,15 @@ void QtScreenServices::showBalloonHint(const std::string& anchor, const std::str
     });
 }
 
+void QtScreenServices::showNotice(const std::string& text, const std::string& caption,
+                                  std::function<void()> closed) {
+    onUiThread([this, text, caption, closed] {
+        showBox(text, caption, MsgButtons::Ok, MsgIcon::None);
+        if (closed)
+            closed();
+    });
+}
+
 std::string QtScreenServices::clipboardText() const {
     if (!isUiThread())
         return {};

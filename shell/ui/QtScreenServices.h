@@ -41,6 +41,9 @@ public:
     // A tool tip at the named widget, looked up among the open top-level windows (the active one first).
     void showBalloonHint(const std::string& anchor, const std::string& heading, const std::string& text,
                          int showMs, std::function<void()> closed = {}) override;
+    // An OK box owned by the main window; from a worker it is queued like a notice of messageBox.
+    void showNotice(const std::string& text, const std::string& caption,
+                    std::function<void()> closed = {}) override;
     // The application's clipboard.
     std::string clipboardText() const override;
     void setClipboardText(const std::string& text) override;

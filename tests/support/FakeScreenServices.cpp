@@ -97,6 +97,29 @@ void FakeScreenServices::clear() {
     processEvents_ = 0;
 }
 
+void FakeScreenServices::showNotice(const std::string& text, const std::string& caption,
+                                    std::function<void()> closed) {
+    std::lock_guard lock(mutex_);
+    boxes_.push_back({text, caption, MsgButtons::Ok, MsgIcon::None});
+    openNotices_.push_back(std::move(closed));
+}
+
+std::size_t FakeScreenServices::openNoticeCount() const {
+    std::lock_guard lock(mutex_);
+    return openNotices_.size();
+}
+
+void FakeScreenServices::closeNotices() {
+    std::vector<std::function<void()>> closing;
+    {
+        std::lock_guard lock(mutex_);
+        closing.swap(openNotices_);
+    }
+    for (const auto& closed : closing)
+        if (closed)
+            closed();
+}
+
 IScreenServices::MonitorGeometry FakeScreenServices::screenClientArea() const {
     std::lock_guard lock(mutex_);
     return screenArea_;

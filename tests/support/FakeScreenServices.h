@@ -72,6 +72,12 @@ public:
         int showMs = 0;
     };
     std::vector<Balloon> balloons() const;
+    // Records the notice among the boxes and keeps it open until the test closes it.
+    void showNotice(const std::string& text, const std::string& caption,
+                    std::function<void()> closed = {}) override;
+    std::size_t openNoticeCount() const;
+    // The user closes every open notice: their closed callbacks run here, oldest first.
+    void closeNotices();
     // The clipboard is a text held here; every text set is also recorded.
     std::string clipboardText() const override;
     void setClipboardText(const std::string& text) override;
@@ -117,6 +123,7 @@ private:
     std::vector<std::string> openedDocuments_;
     std::vector<Balloon> balloons_;
     std::vector<std::string> clipboardTexts_;
+    std::vector<std::function<void()>> openNotices_; // kept by clear(): they are still on the screen
     std::thread::id uiThreadId_ = std::this_thread::get_id();
     IScreenServices* previous_ = nullptr;
 };
