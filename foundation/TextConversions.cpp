@@ -176,6 +176,10 @@ double TextToDoubleEitherSeparatorSilent(const std::string& text) {
     return TryStrToFloat(withUserSeparator(text), value) ? value : 0.0;
 }
 
+bool TryTextToDoubleEitherSeparator(const std::string& text, double& value) {
+    return TryStrToFloat(withUserSeparator(text), value);
+}
+
 std::int32_t HexTextToInt(const std::string& text) {
     // As "%x" scans: leading blanks, a sign, an optional "0x", then as many hex digits as there are.
     std::size_t i = text.find_first_not_of(" \t\r\n");

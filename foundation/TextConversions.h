@@ -27,6 +27,8 @@ double TextToDoubleAnySeparator(const std::string& text);
 double TextToDoubleEitherSeparator(const std::string& text);
 // The same, 0 without a box for a text that is no number.
 double TextToDoubleEitherSeparatorSilent(const std::string& text);
+// The same without the "NaN" rule: false (value untouched) for a text that is no number.
+bool TryTextToDoubleEitherSeparator(const std::string& text, double& value);
 std::int32_t HexTextToInt(const std::string& text);
 bool TextToBool(const std::string& text); // only "true" is true
 

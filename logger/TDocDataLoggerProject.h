@@ -53,6 +53,19 @@ public:
     // True when nothing is left unsaved; false when the user cancels or the edits were not written.
     bool QuerySave(bool ask) override;
 
+    // ---- the project file (".bprj"): the settings, the action columns, one block per channel and
+    // a copy of every channel's log file. UTF-8 text with "\n" here; TDocument stores it as 8-bit
+    // text with CR LF.
+    // Numbers are written with the user's decimal separator; the times and spans in the exponent
+    // form, so that StartLogging and StopLogging keep their time of day.
+    void WriteData(std::ostream& out) override;
+    // Reads a file written under either decimal separator (and the short form of StartLogging and
+    // StopLogging that older files have). A missing "X-Einstellungen" or "DocDataLoggers" line throws
+    // a CExceptions (text 597) before anything of the project has changed. Each channel's samples are
+    // rebuilt from its data part, and its log file with them; a channel block whose serial number
+    // repeats an earlier one is passed over, and only the first data part of a serial number is read.
+    void ReadData(std::istream& in) override;
+
     // The channels as data-logger channels.
     TDocDataLogger* AddChannel(const std::string& serialNumber);
     TDocDataLogger* GetChannel(std::int32_t position) const;

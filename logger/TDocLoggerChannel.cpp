@@ -7,8 +7,10 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "logger/ChainedFailure.h"
 #include "logger/IChannelProject.h"
+#include "logger/ProjectFileLines.h"
 #include "platform/Folders.h"
 #include "platform/TextCodec.h"
 #include "platform/Trace.h"
@@ -502,6 +504,114 @@ std::vector<std::string> TDocLoggerChannel::GetScriptLines() const {
 void TDocLoggerChannel::SetScriptLines(std::vector<std::string> lines) {
     std::lock_guard lock(mutex_);
     scriptLines_ = std::move(lines);
+}
+
+// ---------------------------------------------------------------- project file
+
+std::string TDocLoggerChannel::ScaleText(double value) const {
+    return FormatValue("%E", value);
+}
+
+void TDocLoggerChannel::Write(std::ostream& out) const {
+    TSetupSignals signals;
+    TSigActions actions;
+    std::vector<std::string> script;
+    std::int32_t index = 0;
+    bool onOff = false;
+    std::int32_t viewMode = 0;
+    {
+        std::lock_guard lock(mutex_);
+        signals = signals_;
+        actions = actions_;
+        script = scriptLines_;
+        index = channelIndex_;
+        onOff = channelOnOff_;
+        viewMode = viewMode_;
+    }
+    const auto flag = [](bool value) { return value ? "1" : "0"; };
+    out << " ChannelIndex\t:" << std::to_string(index) << '\n';
+    out << " ChannelOnOff\t:" << flag(onOff) << '\n';
+    out << " ChannelView\t\t:" << std::to_string(viewMode) << '\n';
+    out << " SigCount\t:" << std::to_string(signals.size()) << '\n';
+    for (const TSignalSetup& signal : signals) {
+        out << " SignalName\t:" << signal.SignalName << '\n';
+        out << "  Signal Farbe\t:" << std::to_string(signal.Color) << '\n';
+        out << "  Sichtbar\t:" << flag(signal.ShowInView) << '\n';
+        out << "  Bezeichner\t:" << signal.Description << '\n';
+        out << "  ScaleYMin\t:" << ScaleText(signal.ScaleYMin) << '\n';
+        out << "  ScaleYMax\t:" << ScaleText(signal.ScaleYMax) << '\n';
+        out << "  ScaleYUnit\t:" << signal.ScaleYUnit << '\n';
+    }
+    for (const TSigAction& action : actions)
+        out << action;
+    out << " ScriptWalkerCount\t:" << std::to_string(script.size()) << '\n';
+    for (const std::string& line : script)
+        out << '\t' << line << '\n';
+}
+
+void TDocLoggerChannel::Read(std::istream& in) {
+    const IChannelProject* project = Project();
+    Read(in, project ? project->GetSigActionColumn() : static_cast<int>(GetActionCount()));
+}
+
+void TDocLoggerChannel::Read(std::istream& in, int actionLines) {
+    std::string line;
+    const auto value = [&] {
+        ReadFileLine(in, line);
+        return KeyLineValue(line);
+    };
+    const auto count = [&] { return std::max<std::int32_t>(0, TextToInt(value())); };
+
+    value(); // ChannelIndex: the project numbers its channels itself
+    const bool onOff = TextToInt(value()) != 0;
+    const std::int32_t viewMode = TextToInt(value());
+
+    TSetupSignals signals;
+    for (std::int32_t n = count(); n > 0 && !AtStreamEnd(in); --n) {
+        TSignalSetup signal;
+        signal.SignalName = value();
+        signal.Color = TextToInt(value());
+        signal.ShowInView = TextToInt(value()) != 0;
+        signal.Description = value();
+        signal.ScaleYMin = TextToDoubleEitherSeparator(value());
+        signal.ScaleYMax = TextToDoubleEitherSeparator(value());
+        signal.ScaleYUnit = value();
+        signals.push_back(std::move(signal));
+    }
+    std::stable_sort(signals.begin(), signals.end());
+
+    TSigActions actions;
+    for (int k = 0; k < actionLines; ++k) {
+        TSigAction action;
+        if (!AtStreamEnd(in))
+            in >> action;
+        actions.push_back(std::move(action));
+    }
+
+    std::vector<std::string> script;
+    for (std::int32_t n = count(); n > 0 && ReadFileLine(in, line); --n)
+        script.push_back(line.empty() ? line : line.substr(1));
+
+    std::lock_guard lock(mutex_);
+    channelOnOff_ = onOff;
+    viewMode_ = viewMode;
+    signals_ = std::move(signals);
+    actions_ = std::move(actions);
+    scriptLines_ = std::move(script);
+}
+
+void TDocLoggerChannel::WriteLogCopy(std::ostream& out) const {
+    out << "\nChannel: " << GetSerialNumber();
+    const fs::path path = GetLogFilePath();
+    {
+        // Not while a line is being appended.
+        std::lock_guard lock(logMutex_);
+        std::ifstream log(path, std::ios::binary);
+        std::string line;
+        while (ReadFileLine(log, line) && !line.empty())
+            out << "\n\t" << platform::cp1252ToUtf8(line);
+    }
+    out << "\t\n";
 }
 
 // ---------------------------------------------------------------- instrument texts

@@ -21,9 +21,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <istream>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,26 @@ public:
     std::vector<std::string> GetScriptLines() const;
     void SetScriptLines(std::vector<std::string> lines);
 
+    // ---- the channel block of the project file, and the copy of the log file that goes with it
+    // Writes the block, each line ended by "\n": ChannelIndex, ChannelOnOff, ChannelView (ViewMode),
+    // SigCount, seven lines per signal, one action line per action, ScriptWalkerCount and the script
+    // lines, each after a TAB.
+    void Write(std::ostream& out) const;
+    // Reads a block into a channel the project has just made: ChannelOnOff, ViewMode, the signals
+    // (replaced, in name order), `actionLines` action lines (replacing the actions) and the script
+    // lines. The ChannelIndex read is not used. Nothing is read beyond the end of the stream; the
+    // actions missing there are default ones, so the channel keeps one per column.
+    void Read(std::istream& in, int actionLines);
+    // With the project's SigActionColumn (the channel's own number of actions without a project).
+    void Read(std::istream& in);
+    void WriteData(std::ostream& out) override { Write(out); }
+    void ReadData(std::istream& in) override { Read(in); }
+    // The channel's data part of the project file: an empty line, "Channel: " and the serial number,
+    // then every line of the log file up to its first empty one, each on a line of its own after a
+    // TAB, and one TAB more at the end of the last line written. A log file that cannot be read adds
+    // no line.
+    void WriteLogCopy(std::ostream& out) const;
+
     // The instrument's current text of the parameter (by name, or by id); "0" on any failure.
     // User-interface thread.
     std::string GetDeviceValueText(const std::string& name) const;
@@ -148,6 +170,8 @@ protected:
     // The header line without its line end. The data logger's: "DateTime", then per signal its name
     // and per action column "Alarm" + number, each after a TAB and a blank.
     virtual std::string LogHeader() const;
+    // How the block writes the ends of a value axis; the data logger's is the exponent form ("%E").
+    virtual std::string ScaleText(double value) const;
     // The line number AddLoggedValue's error record carries.
     virtual int AddLoggedValueLine() const = 0;
     // The message of AddLoggedValue's error record for a failure that is no exception of ours or of

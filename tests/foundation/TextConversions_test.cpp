@@ -67,6 +67,17 @@ TEST_P(TextConversionsTest, EitherSeparatorReadsPointAndCommaWithExponents) {
     ASSERT_EQ(boxes.size(), 4u);
     EXPECT_EQ(boxes[0].caption, GetText(981));
     EXPECT_NE(boxes[0].text.find("1.000,5"), std::string::npos) << "the box names the text as written";
+
+    // The try form tells a text that is no number from 0, and knows no "NaN" rule.
+    double value = -1.0;
+    EXPECT_TRUE(TryTextToDoubleEitherSeparator("1,15741E-6", value));
+    EXPECT_DOUBLE_EQ(value, 1.15741e-6);
+    for (const char* bad : {"-INF", "NaN", "", " "}) {
+        value = -1.0;
+        EXPECT_FALSE(TryTextToDoubleEitherSeparator(bad, value)) << bad;
+        EXPECT_EQ(value, -1.0) << bad;
+    }
+    EXPECT_EQ(screen.boxes().size(), 4u);
 }
 
 TEST_P(TextConversionsTest, TextToIntIgnoresNaNButReportsOtherNonNumbers) {

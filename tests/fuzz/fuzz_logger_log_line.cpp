@@ -1,0 +1,29 @@
+// One data line of a channel's log file read back into a sample (ReadLogDataLine). Every value it
+// keeps is a whole field (not empty, no TAB), stored under a signal's name or an action column but
+// the last, and a number is kept in the general form, which reads back as itself.
+
+#include "foundation/NumberRoutines.h"
+#include "foundation/TextConversions.h"
+#include "logger/ProjectFileLines.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const TSetupSignals signals = {TSignalSetup("0", "FlowIst", "", 0, true),
+                                          TSignalSetup("0", "Temperatur", "", 0, true)};
+    static const std::set<std::string> keys = {"FlowIst", "Temperatur", "xActionNo1", "xActionNo2"};
+    const TDataLogValue sample =
+        ReadLogDataLine(std::string(reinterpret_cast<const char*>(data), size), signals, 3);
+    for (const auto& [key, value] : sample.GetValues()) {
+        if (!keys.count(key) || value.empty() || value.find('\t') != std::string::npos)
+            std::abort();
+        double number = 0.0;
+        if (TryTextToDoubleEitherSeparator(value, number) && FloatToStr(number) != value)
+            std::abort();
+    }
+    return 0;
+}
