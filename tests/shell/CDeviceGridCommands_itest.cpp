@@ -91,7 +91,8 @@ protected:
         // The instruments as a previous run left them in the settings file.
         std::string settings;
         auto section = [&](const std::string& serial, const std::string& port, int type, int address) {
-            settings += "[Device" + serial + "]\ninterfaceName=" + port + "\nDeviceType=" + std::to_string(type) +
+            settings += "[Device" + serial + "]\ninterfaceName=" + port +
+                        "\nDeviceType=" + std::to_string(type) +
                         "\nModbusAddress=" + std::to_string(address) + "\nDeviceIsOn=1\n";
         };
         section(kController, bus.path(), 6, 1);
@@ -103,11 +104,13 @@ protected:
             sim::SimDeviceDb db(program.builtDatabase);
             sim::PlantSettings plant;
             plant.noise = 0.0;
-            trelvan = std::make_unique<sim::TrelvanLine>(sim::TrelvanInstrument::create(config, db, clock, plant));
+            trelvan =
+                std::make_unique<sim::TrelvanLine>(sim::TrelvanInstrument::create(config, db, clock, plant));
             platform::LineSettings lineSettings = sim::TrelvanLine::defaultSettings();
             lineSettings.baudRate = kTrelvanBaud;
             ASSERT_TRUE(trelvan->start(lineSettings)) << trelvan->lastError();
-            settings += "[" + trelvan->path() + "]\nbaudRate=" + std::to_string(kTrelvanBaud) + "\nprotocol=0\n";
+            settings +=
+                "[" + trelvan->path() + "]\nbaudRate=" + std::to_string(kTrelvanBaud) + "\nprotocol=0\n";
             section(kTrelvan, trelvan->path(), 2, -1);
         }
         window.settings.fromText(settings);
@@ -128,7 +131,9 @@ protected:
         program.leave();
     }
 
-    std::shared_ptr<CDeviceNew> device(const std::string& serial) const { return devices.getDeviceByName(serial); }
+    std::shared_ptr<CDeviceNew> device(const std::string& serial) const {
+        return devices.getDeviceByName(serial);
+    }
     std::string cell(int column, int row) const { return window.gridCell(column, row); }
     std::vector<std::string> heardLines() const {
         std::vector<std::string> lines;
