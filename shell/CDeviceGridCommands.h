@@ -48,7 +48,7 @@ struct TGridMenuState {
     int deviceEnabledCaption = 780;
     bool changeAddressEnabled = false;
     bool changeAddressVisible = true;
-    bool addToReferenceEnabled = false;
+    bool addToReferenceEnabled = true;
     bool addToReferenceVisible = true;
     bool tagNameEnabled = false;
     bool tagNameVisible = true;
