@@ -717,6 +717,13 @@ void TfrmMain::repaintDeviceGrid() {
 }
 
 void TfrmMain::RefreshDeviceGrid() {
+    // A worker that wrote to an instrument must not wait for the grid: its refresh runs in turn.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this] { runCommand([this] { gridCommands_->RefreshDeviceGrid(); }); },
+            Qt::QueuedConnection);
+        return;
+    }
     gridCommands_->RefreshDeviceGrid();
 }
 
