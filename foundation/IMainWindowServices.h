@@ -39,8 +39,13 @@ public:
     virtual void setDeviceGridRowCount(int rows) = 0;
     virtual void setDeviceGridCell(int column, int row, const std::string& text) = 0;
     virtual void repaintDeviceGrid() = 0;
-    // The static columns of every row again, after a page or window wrote to an instrument.
+    // The static columns of every row again, after a page or window wrote to an instrument. Accepted
+    // from any thread: off the user-interface thread it is queued.
     virtual void RefreshDeviceGrid() {}
+    // Whether the device grid takes clicks and keys (off while a page works with the instrument).
+    virtual void setDeviceGridEnabled(bool enabled) { (void)enabled; }
+    // State 8 (the timer is not touched), then the device and its settings section go.
+    virtual void RemoveDevice(const std::string& serial) { (void)serial; }
 
     virtual void SetStatusText(int panel, const std::string& text) = 0;
     virtual void EnableSearchControls(bool idle) = 0;

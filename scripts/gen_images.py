@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the pictures of the image switch, the property row and the display page into Resources/Images/
-as 24-bit BMP files.
+"""Draws the pictures of the image switch, the property row, the display page and the device grid's marks
+into Resources/Images/ as 24-bit BMP files.
 
 Our own simple drawings: a flat panel (unlit and lit), a round lamp (green and red), a check mark
 on a white ground (the row shows the ground colour, taken from the bottom-left pixel, as transparent), and
@@ -109,6 +109,62 @@ def display(marked_line):
     return pixels
 
 
+KEY = (255, 0, 255)  # the grid's marks leave this ground out
+
+
+def grid_mark(width, height, screen_width, screen_height, paint):
+    """A mark the device grid stretches into a cell area of screen_width x screen_height pixels. The
+    drawing is made in those screen pixels (paint(x, y) gives a colour or None for the ground), so it
+    keeps its shape however unevenly the picture is squeezed."""
+    pixels = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            colour = paint((x + 0.5) * screen_width / width, (y + 0.5) * screen_height / height)
+            row.append(colour if colour else KEY)
+        pixels.append(row)
+    return pixels
+
+
+def near_segment(px, py, p, q, width):
+    vx, vy = q[0] - p[0], q[1] - p[1]
+    t = max(0.0, min(1.0, ((px - p[0]) * vx + (py - p[1]) * vy) / (vx * vx + vy * vy)))
+    return math.hypot(px - (p[0] + t * vx), py - (p[1] + t * vy)) <= width
+
+
+def alarm_mark(x, y):
+    """A red warning triangle with a white bar and dot, over a 20 x 18 cell area."""
+    top, bottom, half = (10.0, 1.5), 16.5, 9.0
+    inside = y <= bottom and abs(x - top[0]) <= (y - top[1]) * half / (bottom - top[1])
+    if not inside:
+        return None
+    if abs(x - 10.0) <= 1.1 and (5.5 <= y <= 11.5 or 13.0 <= y <= 14.8):
+        return (255, 255, 255)
+    return (210, 20, 20)
+
+
+def polling_mark(x, y):
+    """A green lamp at the right of the state cell (the area reaches 4 pixels above the row)."""
+    d = math.hypot(x - 8.6, y - 13.5)
+    if d <= 1.6:
+        return (150, 240, 150)
+    if d <= 3.1:
+        return (0, 170, 0)
+    return None
+
+
+def zoom_mark(x, y):
+    """A magnifying glass over the zoom cell's hot spot (x 15 to 35 of the tag cell)."""
+    d = math.hypot(x - 22.0, y - 8.0)
+    if 4.0 <= d <= 6.0:
+        return (40, 40, 40)
+    if d < 4.0:
+        return (200, 225, 255)
+    if near_segment(x, y, (26.0, 12.0), (31.0, 17.0), 1.3):
+        return (40, 40, 40)
+    return None
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     write_bmp(OUT / "transparent.bmp", panel((112, 112, 112), (80, 80, 80)))
@@ -121,6 +177,10 @@ def main():
     write_bmp(OUT / "DravoDisplayHighlightColumn1.bmp", display(1))
     write_bmp(OUT / "DravoDisplayHighlighColumn2.bmp", display(2))
     write_bmp(OUT / "DravoDisplayHighlightColumn3.bmp", display(3))
+    # The device grid's marks, in the sizes of the form's picture holders.
+    write_bmp(OUT / "GridAlarm.bmp", grid_mark(105, 105, 20, 18, alarm_mark))
+    write_bmp(OUT / "GridPolling.bmp", grid_mark(105, 105, 12, 23, polling_mark))
+    write_bmp(OUT / "GridZoom.bmp", grid_mark(224, 64, 159, 19, zoom_mark))
 
 
 if __name__ == "__main__":

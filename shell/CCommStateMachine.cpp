@@ -204,7 +204,8 @@ void CCommStateMachine::FillDeviceGrid() {
             window_.setDeviceGridRowCount(std::max(2, rows - 1)); // the spare row goes
             if (hooks.RefreshDeviceGrid)
                 hooks.RefreshDeviceGrid();
-            SelectGridRow(window_.deviceGridCurrentRow());
+            if (hooks.GridMouseUp)
+                hooks.GridMouseUp(-1, -1);
         }
     } catch (...) {
         Screen().setHourglass(false);
@@ -321,34 +322,4 @@ bool CCommStateMachine::CheckSerialNumberReadback(int address, const std::string
                                 FormatIntegers(GetText(726), {TextToInt(expectedSerial)});
     Screen().messageBox(message, caption, MsgButtons::Ok, MsgIcon::Warning);
     return true;
-}
-
-void CCommStateMachine::SelectGridRow(int row) {
-    if (window_.deviceGridCell(2, 1).empty()) {
-        if (hooks.ClearValueFilter)
-            hooks.ClearValueFilter();
-        if (hooks.ShowTabSet)
-            hooks.ShowTabSet(tabs_.TabSetConnection, 1);
-        return;
-    }
-    SelectedRow = row;
-    devices_.setSelectedDevice(window_.deviceGridCell(2, row));
-    const std::shared_ptr<CDeviceNew> device = devices_.getSelectedDevice();
-    if (hooks.ClearValueFilter)
-        hooks.ClearValueFilter();
-    if (!device)
-        return;
-    const int type = device->getType();
-    if (type == 2) {
-        if (hooks.ShowTabSet)
-            hooks.ShowTabSet(tabs_.TabSetTrelvan, 3);
-    } else if (type == 3) {
-        if (hooks.ShowTabSet)
-            hooks.ShowTabSet(tabs_.TabSetDravo3, 2);
-    } else if (type >= 4 && type <= 6) {
-        if (hooks.ShowTabSet)
-            hooks.ShowTabSet(tabs_.TabSetDravo, 2);
-    } else {
-        Screen().messageBox(GetText(104) + "\n", GetText(103), MsgButtons::Ok, MsgIcon::None);
-    }
 }

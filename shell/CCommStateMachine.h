@@ -34,6 +34,9 @@ public:
         std::function<void()> RefreshDeviceGrid; // the static columns of every row
         std::function<void()> ClearValueFilter;  // the value filter's histories
         std::function<void(const TTabSheetSet&, int pageToActivate)> ShowTabSet;
+        // The grid's click handling at grid pixels (x, y): a rebuilt grid passes -1, -1 so that the
+        // current row's device and its tabs are chosen.
+        std::function<void(int x, int y)> GridMouseUp;
     };
 
     CCommStateMachine(IMainWindowServices& window, ICommDeviceList& devices, CInstrumentOwners& owners);
@@ -52,8 +55,8 @@ public:
 
     // The start-up restore: true when at least one row was written.
     bool LoadDeviceGrid();
-    // Rebuilds the rows from the device list (entries of address 0 get none), refreshes them and
-    // selects the current row's device. Throws CExceptions "Fill String Grid failed!".
+    // Rebuilds the rows from the device list (entries of address 0 get none), refreshes them and runs
+    // the grid's click for the current row. Throws CExceptions "Fill String Grid failed!".
     void FillDeviceGrid();
     void ClearDeviceGrid();
     // Copies the scan's results into the grid; true once the scan has ended.
@@ -70,9 +73,6 @@ public:
     // Reads the serial number four times; two or more wrong or invalid answers show a warning and
     // answer true. Read failures reach the caller.
     bool CheckSerialNumberReadback(int address, const std::string& expectedSerial, CDeviceNew* device);
-
-    // The least form of a click or Enter on a grid row: select its device, show the tabs of its type.
-    void SelectGridRow(int row);
 
     // The port settings of the next search; none until a search or the connection dialog made them.
     const CInterfaceSettings* ConnectionSettings() const { return connectionSettings_.get(); }

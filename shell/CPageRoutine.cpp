@@ -1,15 +1,97 @@
 #include "shell/CPageRoutine.h"
 
+#include "devices/CDeviceNew.h"
+#include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
-#include "shell/CMainTabs.h"
+#include "shell/CCommStateMachine.h"
+#include "shell/COverviewPanel.h"
+#include "shell/CPollScheduler.h"
+#include "shell/CSetpointEntry.h"
+#include "shell/ICommDeviceList.h"
+#include "shell/IPageRoutineView.h"
 #include "shell/SProjectManager.h"
 
+#include <exception>
+
+namespace {
+
+constexpr int kSerialColumn = 2;
+constexpr int kRecording = 1;
+
+const char* sheetName(int page) {
+    switch (page) {
+    case tsDataLogger:
+        return "tsDataLogger";
+    case tsParameter:
+        return "tsParameter";
+    default:
+        return "pcCtrl";
+    }
+}
+
+} // namespace
+
+CPageRoutine::CPageRoutine(IMainWindowServices& window, ICommDeviceList& devices, CCommStateMachine& comm,
+                           IPageRoutineView& view)
+    : window_(window), devices_(devices), comm_(comm), view_(view) {
+    CurrentTabSet = &tabs_.TabSetStartUp;
+}
+
+void CPageRoutine::ShowTabSet() {
+    for (TabSheet sheet : tabs_.TabSetAll.Sheets())
+        window_.SetTabSheetVisible(sheet, false);
+    const std::vector<TabSheet> shown = CurrentTabSet ? CurrentTabSet->Sheets() : std::vector<TabSheet>{};
+    for (TabSheet sheet : shown)
+        window_.SetTabSheetVisible(sheet, true);
+    switch (PageToActivate) {
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 8:
+        view_.SetActivePage(PageToActivate);
+        break;
+    default:
+        if (!shown.empty())
+            view_.SetActivePage(shown.front());
+        break;
+    }
+    view_.RepaintWindow();
+}
+
+void CPageRoutine::pcCtrlTabChange() {
+    PageToActivate = view_.ActivePage();
+    view_.SetActivePage(PageToActivate);
+    ActivatePage(PageToActivate);
+}
+
+bool CPageRoutine::selectedRowDeviceOff() const {
+    const std::string serial = window_.deviceGridCell(kSerialColumn, window_.deviceGridCurrentRow());
+    if (serial.empty())
+        return false;
+    const std::shared_ptr<CDeviceNew> device = devices_.getDeviceByName(serial);
+    return device && !device->getDeviceIsOn();
+}
+
 bool CPageRoutine::pcCtrlChanging() {
-    if (!SProjectManager::GetInstance()->IsBusy())
-        return true;
-    Screen().showBalloonHint(kTabControlName, GetText(91), GetText(622), kBalloonMs);
-    return false;
+    if (selectedRowDeviceOff()) {
+        Screen().showBalloonHint(kTabControlName, GetText(91), GetText(647), kBalloonMs);
+        view_.SetActivePage(tsConnection);
+        return false;
+    }
+    if (SProjectManager::GetInstance()->IsBusy()) {
+        Screen().showBalloonHint(kTabControlName, GetText(91), GetText(622), kBalloonMs);
+        return false;
+    }
+    return true;
+}
+
+void CPageRoutine::PageShown(int page) {
+    if (page != tsParameter && page != tsDataLogger)
+        return;
+    if (SProjectManager::GetInstance()->IsSelectedDeviceOff())
+        Screen().showBalloonHint(sheetName(page), GetText(91), GetText(647), kBalloonMs);
 }
 
 void CPageRoutine::ActivatePage(int page) {
@@ -17,9 +99,99 @@ void CPageRoutine::ActivatePage(int page) {
         for (const Frame& frame : Frames)
             if (frame.visible && frame.visible() && frame.hide)
                 frame.hide();
-        if (page == tsParameter && Frames[kParameter].show)
-            Frames[kParameter].show();
+        window_.setDeviceGridEnabled(true);
+        auto show = [this](int which) {
+            if (Frames[static_cast<std::size_t>(which)].show)
+                Frames[static_cast<std::size_t>(which)].show();
+        };
+        switch (page) {
+        case tsMixer:
+            show(kMixer);
+            break;
+        case tsJustieren:
+            show(kAdjust);
+            break;
+        case tsDataLogger:
+            show(kDataLogger);
+            break;
+        case tsParameter:
+            show(kParameter);
+            break;
+        case tsDevice:
+            fillOverview();
+            break;
+        default:
+            break;
+        }
     } catch (...) {
         Screen().messageBox(GetText(105) + "\n" + GetText(106), GetText(23), MsgButtons::Ok, MsgIcon::None);
     }
+}
+
+void CPageRoutine::applyPressureState(const TOverviewValue& value) {
+    if (Setpoints) {
+        Setpoints->PressureMode = value.pressureMode;
+        if (value.pressureMode) {
+            Setpoints->PressScaleMax = value.pressScaleMax;
+            Setpoints->PressScaleMin = value.pressScaleMin;
+        }
+    }
+    if (Poll)
+        Poll->PressureMode = value.pressureMode;
+}
+
+void CPageRoutine::fillOverview() {
+    const std::string serial = window_.deviceGridCell(kSerialColumn, comm_.SelectedRow);
+    const std::shared_ptr<CDeviceNew> device = serial.empty() ? nullptr : devices_.getDeviceByName(serial);
+    view_.SetActivePage(tsDevice);
+    // Pressure mode ends before anything is read: a failing read must not leave the set-point entry
+    // scaling flow set-points as pressures.
+    const TOverviewValue reset;
+    applyPressureState(reset);
+    view_.ShowOverview(reset);
+    if (!device)
+        return;
+    const TOverviewValue value = COverviewPanel::ForDevice(device.get());
+    applyPressureState(value);
+    view_.ShowOverview(value);
+    UpdateGraphControls();
+}
+
+bool CPageRoutine::LoggerRecording() const {
+    return LoggerRunState && LoggerRunState() == kRecording;
+}
+
+void CPageRoutine::UpdateGraphControls() {
+    const bool enabled = devices_.getSelectedDevice() && !LoggerRecording();
+    EnableGraphButton(enabled);
+    EnableGraphMenu(enabled);
+}
+
+void CPageRoutine::EnableGraphButton(bool enabled) {
+    view_.SetGraphButtonEnabled(enabled && OpenTuningWindow);
+}
+
+void CPageRoutine::EnableGraphMenu(bool enabled) {
+    view_.SetGraphMenuEnabled(enabled && OpenTuningWindow);
+}
+
+void CPageRoutine::OpenGraphWindow() {
+    if (!devices_.getSelectedDevice()) {
+        Screen().messageBox(GetText(852), GetText(194), MsgButtons::Ok, MsgIcon::None);
+        return;
+    }
+    // The tuning window talks to the instrument itself: polling must not compete with it. Afterwards
+    // the state's own rule decides, so that a recording that holds the instruments keeps polling off.
+    window_.setCommTimerEnabled(false);
+    std::exception_ptr failure;
+    try {
+        if (OpenTuningWindow)
+            OpenTuningWindow();
+        ActivatePage(tsDevice);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    comm_.SetCommState(comm_.GetCommState());
+    if (failure)
+        std::rethrow_exception(failure);
 }

@@ -1,11 +1,23 @@
 #pragma once
-// The main window's page routine as far as the parameter tab needs it: a tab change hides the visible
-// main-tab frames and, on the parameter tab, shows the parameter frame; while a page transfers a
-// parameter set (the busy mark) tab changes are refused with a balloon. TfrmMain forwards its tab
-// control's changes here. User-interface thread.
+// The main window's tabs: which tab set shows, the veto before a page change (a switched-off device,
+// a parameter set in transfer), the balloon when the parameter or logger page shows for a device that
+// is off, and the one routine every page change runs: it hides the frames of the other main tabs and
+// shows the new page's frame or fills the overview of the selected first-series instrument. Also the
+// graph controls and the tuning window, which runs with the communication timer off. TfrmMain
+// forwards its page control's events here. User-interface thread.
+
+#include "shell/CMainTabs.h"
 
 #include <array>
 #include <functional>
+
+class CCommStateMachine;
+class CPollScheduler;
+class CSetpointEntry;
+class ICommDeviceList;
+class IMainWindowServices;
+class IPageRoutineView;
+struct TOverviewValue;
 
 class CPageRoutine {
 public:
@@ -16,14 +28,61 @@ public:
         std::function<void()> hide;
     };
     enum : int { kAdjust = 0, kDataLogger = 1, kParameter = 2, kMixer = 3 };
-    std::array<Frame, 4> Frames;
 
-    // Asked before the tab changes: false, with a balloon at the tab control, while the busy mark is set.
+    CPageRoutine(IMainWindowServices& window, ICommDeviceList& devices, CCommStateMachine& comm,
+                 IPageRoutineView& view);
+
+    // The four frames, each may be absent (empty functions).
+    std::array<Frame, 4> Frames;
+    // The data-logger frame's run state (1 recording); empty while there is no logger frame.
+    std::function<int()> LoggerRunState;
+    // Shows the pressure-controller tuning window modally and destroys it; empty until that window
+    // exists, and the graph controls stay disabled meanwhile.
+    std::function<void()> OpenTuningWindow;
+    // Where the overview's pressure-control state goes besides the window (either may be absent).
+    CSetpointEntry* Setpoints = nullptr;
+    CPollScheduler* Poll = nullptr;
+
+    const CMainTabs& Tabs() const { return tabs_; }
+    // The set ShowTabSet shows and the page it makes active.
+    const TTabSheetSet* CurrentTabSet = nullptr;
+    int PageToActivate = 1;
+
+    // Hides every tab, shows those of CurrentTabSet, and makes PageToActivate active when it is 2, 3,
+    // 4, 5 or 8, else the set's first tab.
+    void ShowTabSet();
+    // The page control's change: the active page becomes PageToActivate and its routine runs.
+    void pcCtrlTabChange();
+    // Asked before the user changes the page: false (with a balloon) while the selected row's device
+    // is switched off (page 1 becomes active) or a page transfers a parameter set.
     bool pcCtrlChanging();
-    // Hides every visible frame, then shows the parameter frame on the parameter tab. A failure shows
-    // one message box (texts 105, 106) and leaves the page as far as it got.
+    // A page became visible: the parameter and logger pages warn when the selected device is off.
+    void PageShown(int page);
+    // The page routine. A failure shows one message box (texts 105, 106, caption 23) and leaves the
+    // page as far as it got.
     void ActivatePage(int page);
+    // The graph button and menu entry: enabled with a selected device while no logger records.
+    void UpdateGraphControls();
+    // The tuning window for the selected device, with the communication timer off meanwhile; the timer
+    // is put back by the communication state's rule whatever happens.
+    void OpenGraphWindow();
+
+    // ButtonGraphModus as the grid's click sets it (never enabled without the tuning window).
+    void EnableGraphButton(bool enabled);
+    void EnableGraphMenu(bool enabled);
+    bool LoggerRecording() const;
 
     static constexpr const char* kTabControlName = "pcCtrl";
     static constexpr int kBalloonMs = 5000;
+
+private:
+    void fillOverview();
+    void applyPressureState(const TOverviewValue& value);
+    bool selectedRowDeviceOff() const;
+
+    IMainWindowServices& window_;
+    ICommDeviceList& devices_;
+    CCommStateMachine& comm_;
+    IPageRoutineView& view_;
+    CMainTabs tabs_;
 };

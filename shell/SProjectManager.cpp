@@ -85,6 +85,11 @@ void SProjectManager::SetTabsVisible(bool visible, int caller) {
             window->SetTabSheetVisible(sheet, visible);
 }
 
+void SProjectManager::RemoveDevice(const std::string& serial) {
+    if (IMainWindowServices* window = MainWindow())
+        window->RemoveDevice(serial);
+}
+
 bool SProjectManager::IsSelectedDeviceOff() {
     IMainWindowServices* window = MainWindow();
     return window && window->deviceGridCell(0, window->deviceGridCurrentRow()) == "off";

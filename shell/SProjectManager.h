@@ -31,6 +31,9 @@ public:
     // Hides (false) or shows (true) the tabs a recording must keep the user from: caller 0 the data
     // logger, 1 the gas mixer; any other caller changes nothing.
     void SetTabsVisible(bool visible, int caller);
+    // The main window's removal of a device: communication state 8, then the device and its settings
+    // section go.
+    void RemoveDevice(const std::string& serial);
     // Whether column 0 of the device grid's selected row reads exactly "off".
     bool IsSelectedDeviceOff();
 

@@ -17,7 +17,7 @@
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
-#include <QToolTip>
+#include <QLabel>
 
 #include <cerrno>
 
@@ -282,11 +282,22 @@ void QtScreenServices::showBalloonHint(const std::string& anchor, const std::str
     const QString tip = QStringLiteral("<b>%1</b><br>%2")
                             .arg(QString::fromStdString(heading).toHtmlEscaped(),
                                  QString::fromStdString(text).toHtmlEscaped());
-    if (target)
-        QToolTip::showText(target->mapToGlobal(QPoint(target->width() / 2, target->height())), tip, target,
-                           QRect(), showMs);
-    else
+    if (target) {
+        delete balloon_;
+        balloon_ = new QLabel(tip, target->window(), Qt::ToolTip | Qt::FramelessWindowHint);
+        balloon_->setObjectName("BalloonHint");
+        balloon_->setForegroundRole(QPalette::ToolTipText);
+        balloon_->setBackgroundRole(QPalette::ToolTipBase);
+        balloon_->setAutoFillBackground(true);
+        balloon_->setFrameStyle(QFrame::Box | QFrame::Plain);
+        balloon_->setMargin(6);
+        balloon_->adjustSize();
+        balloon_->move(target->mapToGlobal(QPoint(target->width() / 2, target->height())));
+        balloon_->show();
+        QTimer::singleShot(showMs, balloon_, &QObject::deleteLater);
+    } else {
         platform::trace("balloon without its control " + anchor + ": " + heading + ": " + text);
+    }
     QTimer::singleShot(showMs, QCoreApplication::instance(), [closed] {
         if (closed)
             closed();

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 
+class QLabel;
 class QStatusBar;
 class QWidget;
 class TComMonitorWindow;
@@ -38,7 +39,9 @@ public:
     void showExceptionsWindow(const CExceptions& chain) override;
     void showExceptionsWindow(const std::string& exceptionMessage) override;
     int openDocument(const std::string& path) override;
-    // A tool tip at the named widget, looked up among the open top-level windows (the active one first).
+    // A balloon under the named widget, looked up among the open top-level windows (the active one
+    // first). It stays for its time whatever the user clicks (a tool tip would go with the click that
+    // caused it); a new balloon takes the place of the one shown.
     void showBalloonHint(const std::string& anchor, const std::string& heading, const std::string& text,
                          int showMs, std::function<void()> closed = {}) override;
     // An OK box owned by the main window; from a worker it is queued like a notice of messageBox.
@@ -63,6 +66,7 @@ public:
 
 private:
     std::string lastBalloon_;
+    QPointer<QLabel> balloon_;
     MsgResult showBox(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon);
     // Runs the call on the user-interface thread: now when already there, queued otherwise.
     void onUiThread(std::function<void()> call);

@@ -1,7 +1,10 @@
 #pragma once
-// The device grid's table view. Besides the view's own click and activation it reports a current
-// row that the user moved with the keyboard, so that the arrow keys choose an instrument as a click
-// does; a current row that the program sets is not reported.
+// The device grid's table view. It reports a mouse button released over the grid (any button, with the
+// point in grid pixels: x from the left of column 0, y from the top of the header row, which the
+// original grid counted as row 0 of 19 pixels), a released Enter key, and a current row that the user
+// moved with the keyboard, so that the arrow keys choose an instrument as a click does; a current row
+// that the program sets is not reported. A right button makes the row under the mouse current on its
+// press, so that the grid's menu acts on that row.
 
 #include <QTableView>
 
@@ -10,9 +13,18 @@ class TDeviceGridView : public QTableView {
 public:
     explicit TDeviceGridView(QWidget* parent);
 
+    static constexpr int kHeaderRowHeight = 19;
+
 signals:
     void CurrentRowMovedByKey(const QModelIndex& index);
+    // index: the cell under the mouse (invalid below the rows); global: where a menu opens.
+    void GridMouseUp(const QModelIndex& index, Qt::MouseButton button, const QPoint& gridPoint,
+                     const QPoint& global);
+    void EnterReleased();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 };

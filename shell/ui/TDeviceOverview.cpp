@@ -2,6 +2,7 @@
 
 #include "devices/CDeviceNew.h"
 #include "params/ui/TParameterFrame.h"
+#include "shell/COverviewPanel.h"
 
 #include <QEvent>
 #include <QFormLayout>
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr int kParameterSheet = 8;
-constexpr int kControllerFunction = 2;
 
 // The key codes the number-key check takes, from Qt's keys.
 std::uint16_t keyCode(const QKeyEvent& event) {
@@ -70,43 +70,84 @@ std::uint16_t keyCode(const QKeyEvent& event) {
 TDeviceOverview::TDeviceOverview(QWidget* deviceSheet, QWidget* trelvanSheet, QTabWidget* pages,
                                  TParameterFrame* parameterFrame)
     : QObject(deviceSheet), pages_(pages), parameterFrame_(parameterFrame) {
-    auto* deviceForm = new QFormLayout;
-    deviceSheet->layout()->addItem(deviceForm);
-    for (const char* name : {"txtDeviceInformationSerialNumber", "txtDeviceInformationFlow",
-                             "txtDeviceInformationSetpoint", "txtDeviceInformationTotal", "MemoDruckIstwert"})
-        deviceForm->addRow(field(deviceSheet, name));
+    auto* panel = new QWidget(deviceSheet);
+    panel->setObjectName("gboDeviceInformation");
+    panel->setMinimumSize(800, 300);
+    deviceSheet->layout()->addWidget(panel);
 
-    GroupBoxRegler = new QGroupBox(deviceSheet);
+    txtTagName = label(panel, "txtTagName", 16, 12, 330);
+    QFont tagFont = txtTagName->font();
+    tagFont.setBold(true);
+    txtTagName->setFont(tagFont);
+    LabelReferenceValue = label(panel, "LabelReferenceValue", 16, COverviewPanel::kFlowTop + 8, 110);
+    txtDeviceInformationFlow = label(panel, "txtDeviceInformationFlow", 130, COverviewPanel::kFlowTop, 210);
+    txtDeviceInformationFlow->setFixedHeight(36);
+    styleFlow();
+    LabelIstWertDruck = label(panel, "LabelIstWertDruck", 16, 91, 110);
+    MemoDruckIstwert = label(panel, "MemoDruckIstwert", 130, 91, 210);
+    LabelIstWertDruck->hide();
+    MemoDruckIstwert->hide();
+    label(panel, "lblDeviceInformationSetpoint", 16, 130, 110);
+    txtDeviceInformationSetpoint = label(panel, "txtDeviceInformationSetpoint", 130, 130, 210);
+    label(panel, "lblDeviceInformationTotal", 16, 160, 110);
+    label(panel, "txtDeviceInformationTotal", 130, 160, 210);
+    label(panel, "lblDeviceInformationSerialNumber", 16, 190, 110);
+    label(panel, "txtDeviceInformationSerialNumber", 130, 190, 210);
+    label(panel, "LabelSW", 16, 220, 110);
+    edSoftware = label(panel, "edSoftware", 130, 220, 210);
+    label(panel, "LabelHWVersion", 16, 250, 110);
+    edHardware = label(panel, "edHardware", 130, 250, 210);
+    for (QLabel* value :
+         {txtDeviceInformationFlow, MemoDruckIstwert, txtDeviceInformationSetpoint, edSoftware, edHardware})
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (const char* name :
+         {"txtDeviceInformationSerialNumber", "txtDeviceInformationFlow", "txtDeviceInformationSetpoint",
+          "txtDeviceInformationTotal", "MemoDruckIstwert"}) {
+        auto* value = panel->findChild<QLabel*>(name);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        fields_[name] = value;
+    }
+
+    GroupBoxRegler = new QGroupBox(panel);
     GroupBoxRegler->setObjectName("GroupBoxRegler");
-    auto* row = new QHBoxLayout(GroupBoxRegler);
+    GroupBoxRegler->setGeometry(370, 8, 420, 226);
+    LabelPressCont = label(GroupBoxRegler, "LabelPressCont", 12, 24, 396);
+    LabelControllModeWarning = label(GroupBoxRegler, "LabelControllModeWarning", 12, 46, 396);
+    LabelControllModeWarning->setWordWrap(true);
+    LabelControllModeWarning->setFixedHeight(36);
+    LabelControllModeWarning->setStyleSheet("color: rgb(200, 0, 0);");
+    LabelSollwert = label(GroupBoxRegler, "LabelSollwert", 12, 88, 200);
     EditSollwert = new QLineEdit(GroupBoxRegler);
     EditSollwert->setObjectName("EditSollwert");
     EditSollwert->setAlignment(Qt::AlignRight);
+    EditSollwert->setGeometry(12, 110, 110, 26);
     EditSollwert->installEventFilter(this);
-    auto* spin = new QVBoxLayout;
     spinUp_ = new QToolButton(GroupBoxRegler);
     spinUp_->setObjectName("CSpinButtonSollwertUp");
     spinUp_->setArrowType(Qt::UpArrow);
+    spinUp_->setGeometry(124, 110, 20, 13);
     spinDown_ = new QToolButton(GroupBoxRegler);
     spinDown_->setObjectName("CSpinButtonSollwertDown");
     spinDown_->setArrowType(Qt::DownArrow);
-    spin->addWidget(spinUp_);
-    spin->addWidget(spinDown_);
+    spinDown_->setGeometry(124, 123, 20, 13);
+    lbUnit = label(GroupBoxRegler, "lbUnit", 150, 113, 80);
     ButtonSollOk = new QPushButton(GroupBoxRegler);
     ButtonSollOk->setObjectName("ButtonSollOk");
+    ButtonSollOk->setGeometry(236, 109, 90, 28);
     // Enter is taken by the field's key handler; the button must not write the same value again.
     ButtonSollOk->setAutoDefault(false);
     ButtonAlleSoll_Zero = new QPushButton(GroupBoxRegler);
     ButtonAlleSoll_Zero->setObjectName("ButtonAlleSoll_Zero");
+    ButtonAlleSoll_Zero->setGeometry(12, 176, 190, 28);
     ButtonTotal_Zero = new QPushButton(GroupBoxRegler);
     ButtonTotal_Zero->setObjectName("ButtonTotal_Zero");
-    row->addWidget(EditSollwert);
-    row->addLayout(spin);
-    row->addWidget(ButtonSollOk);
-    row->addWidget(ButtonAlleSoll_Zero);
-    row->addWidget(ButtonTotal_Zero);
-    deviceSheet->layout()->addWidget(GroupBoxRegler);
+    ButtonTotal_Zero->setGeometry(212, 176, 190, 28);
     GroupBoxRegler->hide();
+
+    ButtonGraphModus = new QPushButton(panel);
+    ButtonGraphModus->setObjectName("ButtonGraphModus");
+    ButtonGraphModus->setGeometry(370, 244, 200, 28);
+    ButtonGraphModus->setEnabled(false);
 
     // A recording claims the instruments from its own thread and polling is off meanwhile, so the
     // entries look at the claims on a timer of their own.
@@ -141,6 +182,51 @@ TDeviceOverview::TDeviceOverview(QWidget* deviceSheet, QWidget* trelvanSheet, QT
     for (const char* name :
          {"txtDevTrelvanSerialNumber", "txtDevTrelvanFlow", "txtDevTrelvanSetpoint", "txtDevTrelvanTotal"})
         trelvanForm->addRow(field(trelvanSheet, name));
+}
+
+QLabel* TDeviceOverview::label(QWidget* parent, const char* name, int x, int y, int width) {
+    auto* made = new QLabel(parent);
+    made->setObjectName(name);
+    made->setGeometry(x, y, width, 22);
+    return made;
+}
+
+void TDeviceOverview::styleFlow() {
+    // The flow reads like the instrument's own display: white figures, red outside the band.
+    txtDeviceInformationFlow->setStyleSheet(
+        QString("background-color: rgb(32, 36, 40); padding-right: 6px; font-size: 20px; color: %1;")
+            .arg(flowRed_ ? "rgb(255, 60, 60)" : "white"));
+}
+
+void TDeviceOverview::SetFlowRed(bool red) {
+    if (red == flowRed_)
+        return;
+    flowRed_ = red;
+    styleFlow();
+}
+
+void TDeviceOverview::ShowOverview(const TOverviewValue& value) {
+    LabelIstWertDruck->setVisible(value.pressureMode);
+    MemoDruckIstwert->setVisible(value.pressureMode);
+    LabelReferenceValue->move(LabelReferenceValue->x(), value.flowTop + 8);
+    txtDeviceInformationFlow->move(txtDeviceInformationFlow->x(), value.flowTop);
+    if (!value.hasDevice)
+        return;
+    edSoftware->setText(QString::fromStdString(value.software));
+    edHardware->setText(QString::fromStdString(value.hardware));
+    EditSollwert->setText(QString::fromStdString(value.setpoint));
+    txtTagName->setText(QString::fromStdString(value.tagName));
+    GroupBoxRegler->setVisible(value.controllerGroup);
+    if (value.unit)
+        lbUnit->setText(QString::fromStdString(*value.unit));
+    if (!value.controllerGroup)
+        return;
+    LabelPressCont->setText(QString::fromStdString(value.modeText));
+    LabelPressCont->setVisible(value.modeTextVisible);
+    LabelControllModeWarning->setText(QString::fromStdString(value.warningText));
+    LabelControllModeWarning->setVisible(value.warningVisible);
+    modeAllowsEntry_ = value.setpointControlsEnabled;
+    UpdateEnabled();
 }
 
 QLabel* TDeviceOverview::field(QWidget* sheet, const char* name) {
@@ -191,12 +277,6 @@ void TDeviceOverview::focusAndSelectAll() {
     EditSollwert->selectAll();
 }
 
-void TDeviceOverview::SelectionChanged(CDeviceNew* device) {
-    GroupBoxRegler->setVisible(device && device->getType() >= 3 && device->getType() <= 6 &&
-                               device->isFunctionAvailable(kControllerFunction));
-    UpdateEnabled();
-}
-
 void TDeviceOverview::SetSetpointEntry(CSetpointEntry* setpoints) {
     setpoints_ = setpoints;
     UpdateEnabled();
@@ -205,7 +285,8 @@ void TDeviceOverview::SetSetpointEntry(CSetpointEntry* setpoints) {
 void TDeviceOverview::UpdateEnabled() {
     if (!setpoints_)
         return;
-    const bool entry = setpoints_->SetpointEntryEnabled();
+    const bool entry = modeAllowsEntry_ && setpoints_->SetpointEntryEnabled();
+    LabelSollwert->setEnabled(entry);
     EditSollwert->setEnabled(entry);
     spinUp_->setEnabled(entry);
     spinDown_->setEnabled(entry);

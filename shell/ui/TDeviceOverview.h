@@ -1,7 +1,9 @@
 #pragma once
 // The overview pages tsDevice and tsDeviceTrelvan: the shown instrument's fields and the controller
-// group with the set-point entry. Thin: polling (CPollScheduler) says what the fields show and the
-// set-point entry (CSetpointEntry) what a click or key does; this class only shows and forwards.
+// group with the set-point entry. Thin: polling (CPollScheduler) says what the live fields show, the
+// page routine (COverviewPanel) what the rest of the page shows, and the set-point entry
+// (CSetpointEntry) what a click or key does; this class only shows and forwards. The first-series page
+// places its parts at fixed positions, since the flow row moves up in pressure mode.
 
 #include "shell/CSetpointEntry.h"
 #include "shell/IPollView.h"
@@ -13,6 +15,7 @@
 #include <string>
 
 class CDeviceNew;
+struct TOverviewValue;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -45,19 +48,38 @@ public:
     void setText(const std::string& text) override;
     void focusAndSelectAll() override;
 
-    // The controller group shows for an instrument with the controller function; the entries follow
-    // the instrument claims.
-    void SelectionChanged(CDeviceNew* device);
+    // What the page routine read for the selected instrument (without one: only the pressure rows).
+    void ShowOverview(const TOverviewValue& value);
+    // The set-point controls follow the control mode and the instrument claims.
     void UpdateEnabled();
+    // The flow value's text colour (the hysteresis band).
+    void SetFlowRed(bool red);
+    bool FlowRed() const { return flowRed_; }
 
     QLineEdit* EditSollwert = nullptr;
     QGroupBox* GroupBoxRegler = nullptr;
+    QLabel* txtTagName = nullptr;
+    QLabel* txtDeviceInformationFlow = nullptr;
+    QLabel* LabelReferenceValue = nullptr;
+    QLabel* LabelIstWertDruck = nullptr;
+    QLabel* MemoDruckIstwert = nullptr;
+    QLabel* txtDeviceInformationSetpoint = nullptr;
+    QLabel* edSoftware = nullptr;
+    QLabel* edHardware = nullptr;
+    QLabel* LabelPressCont = nullptr;
+    QLabel* LabelControllModeWarning = nullptr;
+    QLabel* LabelSollwert = nullptr;
+    QLabel* lbUnit = nullptr;
+    QPushButton* ButtonSollOk = nullptr;
+    QPushButton* ButtonGraphModus = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLabel* field(QWidget* sheet, const char* name);
+    QLabel* label(QWidget* parent, const char* name, int x, int y, int width);
+    void styleFlow();
 
     QTabWidget* pages_;
     TParameterFrame* parameterFrame_;
@@ -65,8 +87,10 @@ private:
     std::map<std::string, QLabel*> fields_;
     QToolButton* spinUp_ = nullptr;
     QToolButton* spinDown_ = nullptr;
-    QPushButton* ButtonSollOk = nullptr;
     QPushButton* ButtonAlleSoll_Zero = nullptr;
     QPushButton* ButtonTotal_Zero = nullptr;
     int pollingTag_ = 0;
+    // The control mode allows entering a set-point (the claims may still refuse it).
+    bool modeAllowsEntry_ = true;
+    bool flowRed_ = false;
 };

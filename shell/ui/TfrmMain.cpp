@@ -16,25 +16,31 @@
 #include "platform/SerialLine.h"
 #include "platform/Trace.h"
 #include "shell/CInstrumentOwners.h"
+#include "shell/COverviewPanel.h"
 #include "shell/CPollScheduler.h"
 #include "shell/CSetpointEntry.h"
 #include "shell/CatchPattern.h"
 #include "shell/CloseQuery.h"
 #include "shell/SProjectManager.h"
+#include "shell/ui/TDeviceGridDelegate.h"
 #include "shell/ui/TDeviceGridTableModel.h"
 #include "shell/ui/TDeviceGridView.h"
 #include "shell/ui/TDeviceOverview.h"
 #include "shell/ui/TTarvoApplication.h"
 #include "shell/ui/TfConnection.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -42,10 +48,12 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <typeinfo>
@@ -61,30 +69,24 @@ QString qs(const std::string& text) {
 TfrmMain::TfrmMain(QWidget* owner)
     : QMainWindow(owner),
       comm_(std::make_unique<CCommStateMachine>(*this, commDevices_, CInstrumentOwners::Instance())) {
+    pageRoutine_ = std::make_unique<CPageRoutine>(*this, commDevices_, *comm_, *this);
+    gridCommands_ = std::make_unique<CDeviceGridCommands>(*this, commDevices_, *comm_, *pageRoutine_, *this);
     comm_->hooks.ShowTabSet = [this](const TTabSheetSet& set, int page) {
-        {
-            // The tabs passed over while the set is swapped are no page changes.
-            const QSignalBlocker quiet(pcCtrl);
-            for (TabSheet sheet : tabs_.TabSheetTable())
-                SetTabSheetVisible(sheet, false);
-            ShowTabs(set);
-        }
-        pcCtrl->setCurrentIndex(page);
+        pageRoutine_->CurrentTabSet = &set;
+        pageRoutine_->PageToActivate = page;
+        pageRoutine_->ShowTabSet();
     };
     comm_->hooks.PollStep = [this] {
-        if (!poll_)
-            return;
-        // The controller group follows the shown instrument (also one the start-up restore selected).
-        const std::shared_ptr<CDeviceNew> shown = commDevices_.getSelectedDevice();
-        if (shown.get() != overviewDevice_) {
-            overviewDevice_ = shown.get();
-            overview_->SelectionChanged(shown.get());
-        }
-        poll_->doStatePolling();
+        if (poll_)
+            poll_->doStatePolling();
     };
     comm_->hooks.ClearValueFilter = [this] {
         if (poll_)
             poll_->ClearValueFilter();
+    };
+    comm_->hooks.RefreshDeviceGrid = [this] { gridCommands_->RefreshDeviceGrid(); };
+    comm_->hooks.GridMouseUp = [this](int x, int y) {
+        gridCommands_->StringGridDeviceConnectionsMouseUp(x, y);
     };
     buildForm();
     if (TTarvoApplication* app = TTarvoApplication::Instance())
@@ -104,8 +106,16 @@ TfrmMain::TfrmMain(QWidget* owner)
 
 TfrmMain::~TfrmMain() {
     // The frames go below; tab changes while the window comes apart must not reach them.
-    if (pcCtrl)
+    if (pcCtrl) {
         disconnect(pcCtrl, nullptr, this, nullptr);
+        pcCtrl->tabBar()->removeEventFilter(this);
+        pcCtrl->removeEventFilter(this);
+        for (QWidget* sheet : sheets_)
+            if (sheet)
+                sheet->removeEventFilter(this);
+    }
+    if (Timer1)
+        Timer1->stop();
     if (!destroyed_)
         FormDestroy();
     // The overview outlives this body (a child of its sheet); its entry does not.
@@ -230,6 +240,12 @@ void TfrmMain::buildForm() {
     StringGridDeviceConnections->setObjectName("StringGridDeviceConnections");
     gridModel_ = new TDeviceGridTableModel(grid_, this);
     StringGridDeviceConnections->setModel(gridModel_);
+    StringGridDeviceConnections->setItemDelegate(
+        new TDeviceGridDelegate(*gridCommands_, StringGridDeviceConnections));
+    // The grid's own colour is the system's button-highlight colour.
+    QPalette gridPalette = StringGridDeviceConnections->palette();
+    gridPalette.setColor(QPalette::Base, gridPalette.color(QPalette::Light));
+    StringGridDeviceConnections->setPalette(gridPalette);
     StringGridDeviceConnections->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGridDeviceConnections->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGridDeviceConnections->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -239,6 +255,12 @@ void TfrmMain::buildForm() {
                                                            68, 39, 37, 45, 37, 179};
     for (int c = 0; c < CDeviceGridModel::kColumns; ++c)
         StringGridDeviceConnections->setColumnWidth(c, widths[c]);
+    // A click's x finds its column by these widths, as the zoom cell's hot spot needs.
+    StringGridDeviceConnections->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StringGridDeviceConnections->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StringGridDeviceConnections->horizontalHeader()->setFixedHeight(TDeviceGridView::kHeaderRowHeight + 4);
+    StringGridDeviceConnections->setFrameShape(QFrame::NoFrame);
+    StringGridDeviceConnections->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setCentralWidget(central);
 
     StatusPanel1 = new QLabel(this);
@@ -249,12 +271,19 @@ void TfrmMain::buildForm() {
     TimerCommunication->setObjectName("TimerCommunication");
     TimerCommunication->setInterval(50);
     connect(TimerCommunication, &QTimer::timeout, this, [this] { TimerCommunicationTimer(); });
-    // The least form of the grid's click: the row's device and the tabs of its type. A click, an
-    // activation and an arrow key choose alike.
-    connect(StringGridDeviceConnections, &QTableView::clicked, this, &TfrmMain::GridRowChosen);
-    connect(StringGridDeviceConnections, &QTableView::activated, this, &TfrmMain::GridRowChosen);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(500);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    Timer1->start();
+
+    connect(StringGridDeviceConnections, &TDeviceGridView::GridMouseUp, this,
+            &TfrmMain::StringGridDeviceConnectionsMouseUp);
+    connect(StringGridDeviceConnections, &TDeviceGridView::EnterReleased, this,
+            [this] { runCommand([this] { gridCommands_->StringGridDeviceConnectionsKeyUp(13); }); });
     connect(StringGridDeviceConnections, &TDeviceGridView::CurrentRowMovedByKey, this,
-            &TfrmMain::GridRowChosen);
+            &TfrmMain::GridRowMovedByKey);
+    buildGridMenus();
     // The view marks the row the grid holds as current, also one the program chose.
     connect(gridModel_, &TDeviceGridTableModel::GridCurrentRowChanged, this,
             [this](const QModelIndex& index) {
@@ -263,12 +292,93 @@ void TfrmMain::buildForm() {
             });
 }
 
-void TfrmMain::GridRowChosen(const QModelIndex& index) {
+void TfrmMain::StringGridDeviceConnectionsMouseUp(const QModelIndex& index, Qt::MouseButton button,
+                                                  const QPoint& gridPoint, const QPoint& global) {
+    const int row = TDeviceGridTableModel::GridRow(index);
+    if (row >= 1)
+        grid_.SetCurrentRow(row);
+    runCommand([&] { gridCommands_->StringGridDeviceConnectionsMouseUp(gridPoint.x(), gridPoint.y()); });
+    if (button == Qt::RightButton)
+        pmStringGridDevice->popup(global);
+}
+
+void TfrmMain::GridRowMovedByKey(const QModelIndex& index) {
     const int row = TDeviceGridTableModel::GridRow(index);
     if (row < 1)
         return;
     grid_.SetCurrentRow(row);
-    comm_->SelectGridRow(row);
+    runCommand([this] { gridCommands_->StringGridDeviceConnectionsKeyUp(13); });
+}
+
+void TfrmMain::runCommand(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (...) {
+        ShowCaughtException(std::current_exception(), ClassNameOf(*this), EXC_WHERE);
+    }
+}
+
+void TfrmMain::buildGridMenus() {
+    pmStringGridDevice = new QMenu(this);
+    pmStringGridDevice->setObjectName("pmStringGridDevice");
+    auto entry = [this](QMenu* menu, const char* name, std::function<void()> command) {
+        QAction* action = menu->addAction(QString());
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
+        return action;
+    };
+    popupMnuRegisterTool = entry(pmStringGridDevice, "popupMnuRegisterTool",
+                                 [this] { gridCommands_->MenuItemDatei_RegisterToolClick(); });
+    MnuDeviceEnabled =
+        entry(pmStringGridDevice, "MnuDeviceEnabled", [this] { gridCommands_->MnuDeviceEnabledClick(); });
+    popupMnuRemoveDevice = entry(pmStringGridDevice, "popupMnuRemoveDevice",
+                                 [this] { gridCommands_->popupMnuRemoveDeviceClick(); });
+    popupMnuChangeModbusAddress = entry(pmStringGridDevice, "popupMnuChangeModbusAddress",
+                                        [this] { gridCommands_->popupMnuChangeModbusAddressClick(); });
+    popupMnuAddToReferenceList = entry(pmStringGridDevice, "popupMnuAddToReferenceList",
+                                       [this] { gridCommands_->popupMnuAddToReferenceListClick(); });
+    mnuTagNameChange =
+        entry(pmStringGridDevice, "mnuTagNameChange", [this] { gridCommands_->mnuTagNameChangeClick(); });
+    connect(pmStringGridDevice, &QMenu::aboutToShow, this, &TfrmMain::pmStringGridDevicePopup);
+
+    pmFilter = new QMenu(this);
+    pmFilter->setObjectName("pmFilter");
+    auto* filters = new QActionGroup(pmFilter);
+    filters->setExclusive(true);
+    popupMnuFilterOff =
+        entry(pmFilter, "popupMnuFilterOff", [this] { gridCommands_->popupMnuFilterOffClick(); });
+    popupMnuFilterMedium =
+        entry(pmFilter, "popupMnuFilterMedium", [this] { gridCommands_->popupMnuFilterMediumClick(); });
+    popupMnuFilterSlow =
+        entry(pmFilter, "popupMnuFilterSlow", [this] { gridCommands_->popupMnuFilterSlowClick(); });
+    for (QAction* action : {popupMnuFilterOff, popupMnuFilterMedium, popupMnuFilterSlow}) {
+        action->setCheckable(true);
+        filters->addAction(action);
+    }
+    popupMnuFilterOff->setChecked(true);
+}
+
+void TfrmMain::pmStringGridDevicePopup() {
+    runCommand([this] { gridCommands_->pmStringGridDevicePopup(gridMenu_); });
+    popupMnuRegisterTool->setEnabled(gridMenu_.registerToolEnabled);
+    popupMnuRegisterTool->setVisible(gridMenu_.registerToolVisible);
+    if (MenuItem1)
+        MenuItem1->setVisible(gridMenu_.registerToolVisible);
+    MnuDeviceEnabled->setText(qs(GetText(gridMenu_.deviceEnabledCaption)));
+    popupMnuChangeModbusAddress->setEnabled(gridMenu_.changeAddressEnabled);
+    popupMnuChangeModbusAddress->setVisible(gridMenu_.changeAddressVisible);
+    popupMnuAddToReferenceList->setEnabled(gridMenu_.addToReferenceEnabled);
+    popupMnuAddToReferenceList->setVisible(gridMenu_.addToReferenceVisible);
+    mnuTagNameChange->setEnabled(gridMenu_.tagNameEnabled);
+    mnuTagNameChange->setVisible(gridMenu_.tagNameVisible);
+}
+
+void TfrmMain::setFilterMode(int mode) {
+    settings_.FilterMode = mode;
+    if (poll_)
+        poll_->Precision().FilterMode = mode;
+    QAction* checked = mode == 1 ? popupMnuFilterMedium : mode == 2 ? popupMnuFilterSlow : popupMnuFilterOff;
+    checked->setChecked(true);
 }
 
 void TfrmMain::myFormCreate() {
@@ -307,7 +417,13 @@ void TfrmMain::myFormCreate() {
     placeFrame(ParameterFrame, tsParameter);
     overview_ = new TDeviceOverview(sheets_[tsDevice], sheets_[tsDeviceTrelvan], pcCtrl, ParameterFrame);
     poll_ = std::make_unique<CPollScheduler>(*comm_, *this, commDevices_, *overview_);
-    poll_->Precision().FilterMode = settings_.FilterMode;
+    setFilterMode(settings_.FilterMode);
+    overview_->txtDeviceInformationFlow->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(
+        overview_->txtDeviceInformationFlow, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& at) { pmFilter->popup(overview_->txtDeviceInformationFlow->mapToGlobal(at)); });
+    connect(overview_->ButtonGraphModus, &QPushButton::clicked, this,
+            [this] { runCommand([this] { OpenGraphWindow(); }); });
     setpoints_ =
         std::make_unique<CSetpointEntry>(*this, commDevices_, CInstrumentOwners::Instance(), *overview_);
     setpoints_->RefreshDeviceGrid = [this] {
@@ -343,18 +459,64 @@ void TfrmMain::myFormCreate() {
         return CPageRoutine::Frame{[frame] { return !frame->isHidden(); }, [frame] { frame->ShowFrame(); },
                                    [frame] { frame->HideFrame(); }};
     };
-    pageRoutine_.Frames = {frameOf(JustierFrame), frameOf(DataloggerFrame), frameOf(ParameterFrame),
-                           frameOf(MixerFrame)};
-    activePage_ = pcCtrl->currentIndex();
-    connect(pcCtrl, &QTabWidget::currentChanged, this, [this](int index) {
-        if (!pageRoutine_.pcCtrlChanging()) {
-            const QSignalBlocker quiet(pcCtrl);
-            pcCtrl->setCurrentIndex(activePage_);
+    pageRoutine_->Frames = {frameOf(JustierFrame), frameOf(DataloggerFrame), frameOf(ParameterFrame),
+                            frameOf(MixerFrame)};
+    pageRoutine_->LoggerRunState = [this] { return DataloggerFrame ? DataloggerFrame->GetRunState() : 2; };
+    pageRoutine_->Setpoints = setpoints_.get();
+    pageRoutine_->Poll = poll_.get();
+
+    gridCommands_->hooks.ClearValueFilter = [this] {
+        if (poll_)
+            poll_->ClearValueFilter();
+    };
+    gridCommands_->hooks.OpenAlarmPage = [this] {
+        if (!ParameterFrame)
             return;
-        }
-        activePage_ = index;
-        ActivatePage(index);
-    });
+        ParameterFrame->ShowFrame();
+        ParameterFrame->RadioGroupOptionsClick(ParameterFrame->BtnAlarm);
+    };
+    gridCommands_->hooks.SetpointFieldText = [this] { return overview_->text(); };
+    gridCommands_->hooks.SetFilterMode = [this](int mode) { setFilterMode(mode); };
+
+    // Qt's tab widget has no veto: its tab bar asks the page routine before a user's change, and a
+    // change that got through runs the page routine.
+    connect(pcCtrl, &QTabWidget::currentChanged, this, [this](int) { pageRoutine_->pcCtrlTabChange(); });
+    pcCtrl->tabBar()->installEventFilter(this);
+    pcCtrl->installEventFilter(this);
+    sheets_[tsParameter]->installEventFilter(this);
+    sheets_[tsDataLogger]->installEventFilter(this);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (!pcCtrl || !pageRoutine_)
+        return QMainWindow::eventFilter(watched, event);
+    if (watched == sheets_[tsParameter] || watched == sheets_[tsDataLogger]) {
+        if (event->type() == QEvent::Show)
+            pageRoutine_->PageShown(watched == sheets_[tsParameter] ? tsParameter : tsDataLogger);
+        return QMainWindow::eventFilter(watched, event);
+    }
+    QTabBar* bar = pcCtrl->tabBar();
+    if (watched == bar && event->type() == QEvent::Wheel)
+        return true; // the original tab row does not turn pages with the wheel
+    if (watched == bar && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        const int tab = bar->tabAt(press->position().toPoint());
+        if (press->button() == Qt::LeftButton && tab >= 0 && tab != bar->currentIndex() &&
+            !pageRoutine_->pcCtrlChanging())
+            return true;
+    }
+    if ((watched == bar || watched == pcCtrl) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool ctrl = key->modifiers() & Qt::ControlModifier;
+        const bool turnsPage =
+            (watched == bar && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
+                                key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) ||
+            (ctrl && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
+                      key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown));
+        if (turnsPage && !pageRoutine_->pcCtrlChanging())
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -419,6 +581,8 @@ void TfrmMain::LoadSettings() {
     settings_.Top = y();
     settings_.Left = x();
     settings_.Load(StaticIniFile);
+    if (poll_)
+        setFilterMode(settings_.FilterMode);
     QRect screen(0, 0, 1280, 1024);
     if (QScreen* primary = QGuiApplication::primaryScreen())
         screen = primary->availableGeometry();
@@ -463,6 +627,17 @@ void TfrmMain::ApplyLanguageTexts() {
     MenuItemExtras->setTitle(qs(GetText(55)));
     MenuItemExtras_ShowSerialMonitor->setText(qs(GetText(57)));
     MenuItemExtras_ReferenceDeviceList->setText(qs(GetText(58)));
+    popupMnuRegisterTool->setText(qs(GetText(77)));
+    popupMnuRemoveDevice->setText(qs(GetText(79)));
+    popupMnuChangeModbusAddress->setText(qs(GetText(80)));
+    popupMnuAddToReferenceList->setText(qs(GetText(81)));
+    mnuTagNameChange->setText(qs(GetText(920)));
+    popupMnuFilterMedium->setText(qs(GetText(87)));
+    popupMnuFilterSlow->setText(qs(GetText(88)));
+    popupMnuFilterOff->setText(qs(GetText(89)));
+    overview_->LabelIstWertDruck->setText(qs(GetText(609)));
+    overview_->LabelPressCont->setText(qs(GetText(955)));
+    overview_->ButtonGraphModus->setText(qs(GetText(851)));
     for (TBaseFrame* frame :
          std::initializer_list<TBaseFrame*>{JustierFrame, DataloggerFrame, ParameterFrame, MixerFrame})
         if (frame)
@@ -542,8 +717,66 @@ void TfrmMain::repaintDeviceGrid() {
 }
 
 void TfrmMain::RefreshDeviceGrid() {
-    if (comm_->hooks.RefreshDeviceGrid)
-        comm_->hooks.RefreshDeviceGrid();
+    // A worker that wrote to an instrument must not wait for the grid: its refresh runs in turn.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this] { runCommand([this] { gridCommands_->RefreshDeviceGrid(); }); },
+            Qt::QueuedConnection);
+        return;
+    }
+    gridCommands_->RefreshDeviceGrid();
+}
+
+void TfrmMain::setDeviceGridEnabled(bool enabled) {
+    StringGridDeviceConnections->setEnabled(enabled);
+}
+
+void TfrmMain::OpenGraphWindow() {
+    pageRoutine_->OpenGraphWindow();
+}
+
+void TfrmMain::Timer1Timer() {
+    if (!overview_)
+        return;
+    const COverviewPanel::EFlowColour colour = COverviewPanel::FlowColour(
+        overview_->ButtonSollOk->isEnabled(), isCommTimerEnabled(),
+        overview_->txtDeviceInformationFlow->text().toStdString(),
+        overview_->txtDeviceInformationSetpoint->text().toStdString(), settings_.Hysteresis);
+    if (colour != COverviewPanel::EFlowColour::Unchanged)
+        overview_->SetFlowRed(colour == COverviewPanel::EFlowColour::Red);
+}
+
+// ---- IPageRoutineView
+
+int TfrmMain::ActivePage() const {
+    return pcCtrl->currentIndex();
+}
+
+void TfrmMain::SetActivePage(int page) {
+    const QSignalBlocker quiet(pcCtrl);
+    pcCtrl->setCurrentIndex(page);
+}
+
+void TfrmMain::RepaintWindow() {
+    update();
+}
+
+void TfrmMain::ShowOverview(const TOverviewValue& value) {
+    overview_->ShowOverview(value);
+}
+
+void TfrmMain::SetGraphButtonEnabled(bool enabled) {
+    overview_->ButtonGraphModus->setEnabled(enabled);
+}
+
+void TfrmMain::SetGraphMenuEnabled(bool enabled) {
+    if (MenuItemGraph)
+        MenuItemGraph->setEnabled(enabled);
+}
+
+void TfrmMain::SetFirmwareMenuVisible(bool visible) {
+    if (MenuItemFirmwareUpdate)
+        MenuItemFirmwareUpdate->setVisible(visible);
 }
 
 void TfrmMain::SetStatusText(int panel, const std::string& text) {
@@ -586,6 +819,8 @@ void TfrmMain::btnConfigComClick() {
 }
 
 void TfrmMain::SetTabSheetVisible(int sheet, bool visible) {
+    // The program's own tab changes are no page changes of the user's.
+    const QSignalBlocker quiet(pcCtrl);
     if (sheet >= 0 && sheet < CMainTabs::kSheetCount)
         pcCtrl->setTabVisible(sheet, visible);
 }

@@ -6,10 +6,12 @@
 #include "foundation/IMainWindowServices.h"
 #include "shell/CCommStateMachine.h"
 #include "shell/CContainerCommDevices.h"
+#include "shell/CDeviceGridCommands.h"
 #include "shell/CDeviceGridModel.h"
 #include "shell/CMainTabs.h"
 #include "shell/CPageRoutine.h"
 #include "shell/CProgramSettings.h"
+#include "shell/IPageRoutineView.h"
 #include "shell/ui/TDeviceGridView.h"
 
 #include <QMainWindow>
@@ -38,7 +40,7 @@ class CPollScheduler;
 class CSetpointEntry;
 class TDeviceOverview;
 
-class TfrmMain : public QMainWindow, public IMainWindowServices {
+class TfrmMain : public QMainWindow, public IMainWindowServices, public IPageRoutineView {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* owner = nullptr);
@@ -85,6 +87,7 @@ public:
     void setDeviceGridCell(int column, int row, const std::string& text) override;
     void repaintDeviceGrid() override;
     void RefreshDeviceGrid() override;
+    void setDeviceGridEnabled(bool enabled) override;
     void SetStatusText(int panel, const std::string& text) override;
     void EnableSearchControls(bool idle) override;
     void btnSearchEndClick() override;
@@ -108,12 +111,29 @@ public:
 
     void TimerCommunicationTimer() { comm_->TimerCommunicationTimer(); }
     void FillDeviceGrid() { comm_->FillDeviceGrid(); }
-    void RemoveDevice(const std::string& serial) { comm_->RemoveDevice(serial); }
+    void RemoveDevice(const std::string& serial) override { comm_->RemoveDevice(serial); }
     void btnSearchStartClick() { comm_->btnSearchStartClick(); }
     void btnConfigComClick();
-    // The page routine of a tab change (hides the main-tab frames, shows the parameter frame).
-    void ActivatePage(int page) { pageRoutine_.ActivatePage(page); }
+    // The page routine of a tab change.
+    void ActivatePage(int page) { pageRoutine_->ActivatePage(page); }
+    void ShowTabSet() { pageRoutine_->ShowTabSet(); }
+    void UpdateGraphControls() { pageRoutine_->UpdateGraphControls(); }
+    void OpenGraphWindow();
+    void RemoveFailedDevice(const std::string& serial) { gridCommands_->RemoveFailedDevice(serial); }
+    // The hysteresis colour of the overview's flow (Timer1, every 500 ms).
+    void Timer1Timer();
     CCommStateMachine& CommStates() { return *comm_; }
+    CPageRoutine& PageRoutine() { return *pageRoutine_; }
+    CDeviceGridCommands& GridCommands() { return *gridCommands_; }
+
+    // ---- IPageRoutineView
+    int ActivePage() const override;
+    void SetActivePage(int page) override;
+    void RepaintWindow() override;
+    void ShowOverview(const TOverviewValue& value) override;
+    void SetGraphButtonEnabled(bool enabled) override;
+    void SetGraphMenuEnabled(bool enabled) override;
+    void SetFirmwareMenuVisible(bool visible) override;
     CPollScheduler* PollScheduler() { return poll_.get(); }
     CSetpointEntry* SetpointEntry() { return setpoints_.get(); }
     TDeviceOverview* Overview() { return overview_; }
@@ -134,6 +154,24 @@ public:
     QAction* MenuItemDatei_Beenden = nullptr;
     QAction* MenuItemExtras_ShowSerialMonitor = nullptr;
     QAction* MenuItemExtras_ReferenceDeviceList = nullptr;
+    // The grid's context menu and the overview flow's filter menu.
+    QMenu* pmStringGridDevice = nullptr;
+    QAction* popupMnuRegisterTool = nullptr;
+    QAction* MnuDeviceEnabled = nullptr;
+    QAction* popupMnuRemoveDevice = nullptr;
+    QAction* popupMnuChangeModbusAddress = nullptr;
+    QAction* popupMnuAddToReferenceList = nullptr;
+    QAction* mnuTagNameChange = nullptr;
+    QMenu* pmFilter = nullptr;
+    QAction* popupMnuFilterOff = nullptr;
+    QAction* popupMnuFilterMedium = nullptr;
+    QAction* popupMnuFilterSlow = nullptr;
+    QTimer* Timer1 = nullptr;
+    // Entries of the main menu and of the search button's menu that the grid and the tabs switch;
+    // none until the menus that hold them are built.
+    QAction* MenuItemGraph = nullptr;
+    QAction* MenuItemFirmwareUpdate = nullptr;
+    QAction* MenuItem1 = nullptr;
     TLUTBaseFrame* JustierFrame = nullptr;
     TDataloggerFrame* DataloggerFrame = nullptr;
     TParameterFrame* ParameterFrame = nullptr;
@@ -145,11 +183,21 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildForm();
-    // A row of the grid's view chosen by click, activation or arrow key: its instrument is selected.
-    void GridRowChosen(const QModelIndex& index);
+    // A mouse button released over the grid: the row under it becomes current, the click runs, and
+    // the right button opens the grid's menu.
+    void StringGridDeviceConnectionsMouseUp(const QModelIndex& index, Qt::MouseButton button,
+                                            const QPoint& gridPoint, const QPoint& global);
+    // A row reached by arrow key is chosen as Enter chooses it.
+    void GridRowMovedByKey(const QModelIndex& index);
+    void buildGridMenus();
+    void pmStringGridDevicePopup();
+    void setFilterMode(int mode);
+    // Runs a menu command; what it throws is shown in the exceptions window.
+    void runCommand(const std::function<void()>& command);
     void myFormCreate();
     void FormShow();
     void FormDestroy();
@@ -172,10 +220,9 @@ private:
     TDeviceOverview* overview_ = nullptr;
     std::unique_ptr<CPollScheduler> poll_;
     std::unique_ptr<CSetpointEntry> setpoints_;
-    CPageRoutine pageRoutine_;
-    // The page the routine last activated: a refused change goes back to it.
-    int activePage_ = -1;
-    const CDeviceNew* overviewDevice_ = nullptr;
+    std::unique_ptr<CPageRoutine> pageRoutine_;
+    std::unique_ptr<CDeviceGridCommands> gridCommands_;
+    TGridMenuState gridMenu_;
     int PolledRow = 1;
     bool shownOnce_ = false;
     bool destroyed_ = false;

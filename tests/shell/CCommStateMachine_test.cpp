@@ -110,13 +110,15 @@ TEST_F(CommStateMachineTest, StartUpWhileARegisterSetLoadsRestoresNothing) {
 
 TEST_F(CommStateMachineTest, StartUpWithDevicesPollsFromRowOneWithTheTimerOn) {
     devices.list = {entry("123456", 3), entry("234567", 5)};
+    int clicks = 0;
+    comm.hooks.GridMouseUp = [&](int, int) { ++clicks; };
     comm.TimerCommunicationTimer();
     EXPECT_EQ(comm.GetCommState(), THREAD_STATE_POLLING);
     EXPECT_TRUE(window.timerEnabled);
     EXPECT_EQ(window.gridCell(2, 2), "234567");
     EXPECT_EQ(window.gridCurrentRow, 1);
     EXPECT_EQ(comm.PolledRow, 1);
-    EXPECT_EQ(devices.selected, "123456");
+    EXPECT_EQ(clicks, 1) << "the grid's click chooses row 1's device";
 }
 
 TEST_F(CommStateMachineTest, ASlaveZeroEntryGetsARowFromTheRestoreButNoneFromTheRebuild) {
@@ -266,21 +268,15 @@ TEST_F(CommStateMachineTest, RemoveDeviceGoesIdleWithoutTouchingTheTimer) {
     EXPECT_EQ(devices.removed, std::vector<std::string>{"123456"});
 }
 
-TEST_F(CommStateMachineTest, TheRowSelectionShowsTheTabSetOfTheDeviceType) {
-    struct Case {
-        int type;
-        int page;
-        bool box;
+TEST_F(CommStateMachineTest, ARebuiltGridIsRefreshedAndThenClickedOutsideEveryCell) {
+    devices.list = {entry("123456", 3, 6)};
+    std::vector<std::string> calls;
+    comm.hooks.RefreshDeviceGrid = [&] { calls.push_back("refresh"); };
+    comm.hooks.GridMouseUp = [&](int x, int y) {
+        calls.push_back("click " + std::to_string(x) + "," + std::to_string(y));
     };
-    for (const Case& c : {Case{2, 3, false}, Case{3, 2, false}, Case{6, 2, false}, Case{7, -1, true}}) {
-        screen.clear();
-        devices.list = {entry("123456", 3, c.type)};
-        int page = -1;
-        comm.hooks.ShowTabSet = [&](const TTabSheetSet&, int p) { page = p; };
-        comm.FillDeviceGrid();
-        EXPECT_EQ(page, c.page) << c.type;
-        EXPECT_EQ(screen.boxes().size(), c.box ? 1u : 0u) << c.type;
-    }
+    comm.FillDeviceGrid();
+    EXPECT_EQ(calls, (std::vector<std::string>{"refresh", "click -1,-1"}));
 }
 
 class ScriptedSerialDevice : public FakeDevice {

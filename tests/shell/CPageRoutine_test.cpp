@@ -1,12 +1,24 @@
-// The main window's page routine as far as the parameter tab uses it: which frames a tab change hides
-// and shows, a change refused while a page transfers, and a failing frame.
+// The main window's tabs: the tab sets, the veto before a page change, the balloon of a page shown for
+// a switched-off device, the page routine with its frames and the overview, the graph controls and
+// the tuning window with the communication timer.
 
 #include "shell/CPageRoutine.h"
 
+#include "ShellTestTexts.h"
+#include "devices/enumOrderID.h"
+#include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
-#include "shell/CMainTabs.h"
+#include "shell/CCommStateMachine.h"
+#include "shell/CInstrumentOwners.h"
+#include "shell/CPollScheduler.h"
+#include "shell/CSetpointEntry.h"
+#include "shell/IPollView.h"
 #include "shell/SProjectManager.h"
+#include "support/FakeMainWindowServices.h"
+#include "support/FakePageRoutineView.h"
 #include "support/FakeScreenServices.h"
+#include "support/FakeShellDeviceList.h"
+#include "support/ScriptedDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +28,29 @@
 
 namespace {
 
+class NullPollView : public IPollView, public ISetpointField {
+public:
+    void setOverviewText(const std::string&, const std::string&) override {}
+    std::string setpointFieldText() const override { return ""; }
+    void setPollingImageTag(int) override {}
+    bool alarmImageShown() const override { return false; }
+    void showAlarmImage(bool) override {}
+    void setParameterTabImage(int) override {}
+    CAlarmLedState* alarmPage() override { return nullptr; }
+    void showPage(int) override {}
+    std::string text() const override { return ""; }
+    void setText(const std::string&) override {}
+    void focusAndSelectAll() override {}
+};
+
 class PageRoutine : public ::testing::Test {
 protected:
     void SetUp() override {
+        SProjectManager::DeleteInstance();
+        SLanguageManager::DeleteInstance();
+        InstallProgramTextTable(program, table);
+        program.writeSettings("[LanguageSelected]\nLanguage=EN\n");
+        SetDecimalSeparator('.');
         const char* names[] = {"adjust", "logger", "parameter", "mixer"};
         for (int i = 0; i < 4; ++i) {
             const std::string name = names[i];
@@ -33,34 +65,138 @@ protected:
                     log.push_back("hide " + name);
                 }};
         }
+        routine.Setpoints = &setpoints;
+        routine.Poll = &poll;
     }
-    void TearDown() override { SProjectManager::DeleteInstance(); }
+    void TearDown() override {
+        SProjectManager::DeleteInstance();
+        SLanguageManager::DeleteInstance();
+    }
 
+    // A device in grid row 1, selected.
+    std::shared_ptr<ScriptedDevice> addDevice(int type, bool on = true) {
+        auto device = std::make_shared<ScriptedDevice>("123456", 3, type);
+        device->setDeviceIsOn(on);
+        device->controller = true;
+        devices.list.push_back({"123456", 3, type, true, device});
+        devices.selected = "123456";
+        window.setDeviceGridCell(0, 1, on ? "on" : "off");
+        window.setDeviceGridCell(2, 1, "123456");
+        window.gridCurrentRow = 1;
+        comm.SelectedRow = 1;
+        return device;
+    }
+
+    // The tabs shown after the last hide-all, in the order they were shown.
+    std::vector<int> shownTabs() const {
+        std::vector<int> shown;
+        for (const auto& [sheet, visible] : window.tabSwitches) {
+            if (!visible)
+                shown.clear();
+            else
+                shown.push_back(sheet);
+        }
+        return shown;
+    }
+
+    std::string table = ProgramTextTable();
+    TempProgramFolder program;
     FakeScreenServices screen;
-    CPageRoutine routine;
+    FakeMainWindowServices window;
+    FakeShellDeviceList devices;
+    CInstrumentOwners owners;
+    CCommStateMachine comm{window, devices, owners};
+    NullPollView pollView;
+    CPollScheduler poll{comm, window, devices, pollView};
+    CSetpointEntry setpoints{window, devices, owners, pollView};
+    FakePageRoutineView view;
+    CPageRoutine routine{window, devices, comm, view};
     std::array<bool, 4> visible{};
     std::vector<std::string> log;
 };
 
-TEST_F(PageRoutine, ATabChangeHidesTheVisibleFramesAndTheParameterTabShowsItsFrame) {
-    visible = {true, false, false, true};
-    routine.ActivatePage(tsParameter);
-    EXPECT_EQ(log, (std::vector<std::string>{"hide adjust", "hide mixer", "show parameter"}));
-    log.clear();
-    routine.ActivatePage(tsDevice);
-    EXPECT_EQ(log, std::vector<std::string>{"hide parameter"});
+TEST_F(PageRoutine, EachTabSetShowsItsPagesInOrderAndActivatesTheAskedPageOrItsFirst) {
+    const CMainTabs& tabs = routine.Tabs();
+    struct Case {
+        const TTabSheetSet* set;
+        int pageToActivate;
+        std::vector<int> shown;
+        int active;
+    };
+    const Case cases[] = {
+        {&tabs.TabSetConnection, 1, {1}, 1},           {&tabs.TabSetDravo3, 2, {1, 2, 6, 7, 8, 5}, 2},
+        {&tabs.TabSetDravo, 8, {1, 2, 6, 7, 8, 5}, 8}, {&tabs.TabSetDravo, 7, {1, 2, 6, 7, 8, 5}, 1},
+        {&tabs.TabSetTrelvan, 3, {1, 3, 6, 7}, 3},     {&tabs.TabSetTrelvan, 6, {1, 3, 6, 7}, 1},
+    };
+    for (const Case& c : cases) {
+        window.tabSwitches.clear();
+        routine.CurrentTabSet = c.set;
+        routine.PageToActivate = c.pageToActivate;
+        routine.ShowTabSet();
+        EXPECT_EQ(shownTabs(), c.shown);
+        EXPECT_EQ(window.tabSwitches.size(), 9u + c.shown.size()) << "every tab hidden first";
+        EXPECT_EQ(view.activePage, c.active);
+    }
+    EXPECT_EQ(view.repaints, 6);
 }
 
-TEST_F(PageRoutine, WhileAPageTransfersTheChangeIsRefusedWithABalloon) {
-    EXPECT_TRUE(routine.pcCtrlChanging());
-    SProjectManager::GetInstance()->SetBusy(true);
+TEST_F(PageRoutine, AChangeIsRefusedForADeviceThatIsOffAndWhileAPageTransfers) {
+    EXPECT_TRUE(routine.pcCtrlChanging()) << "a row without a device does not refuse";
+    addDevice(6, false);
+    view.activePage = 2;
     EXPECT_FALSE(routine.pcCtrlChanging());
+    EXPECT_EQ(view.activePage, 1);
+    devices.list[0].device->setDeviceIsOn(true);
+    SProjectManager::GetInstance()->SetBusy(true);
+    view.activePage = 2;
+    EXPECT_FALSE(routine.pcCtrlChanging());
+    EXPECT_EQ(view.activePage, 2) << "the busy mark keeps the page";
+    SProjectManager::GetInstance()->SetBusy(false);
+    EXPECT_TRUE(routine.pcCtrlChanging());
+
     const auto balloons = screen.balloons();
-    ASSERT_EQ(balloons.size(), 1u);
-    EXPECT_EQ(balloons[0].anchor, "pcCtrl");
-    EXPECT_EQ(balloons[0].heading, GetText(91));
-    EXPECT_EQ(balloons[0].text, GetText(622));
-    EXPECT_EQ(balloons[0].showMs, 5000);
+    ASSERT_EQ(balloons.size(), 2u);
+    for (const auto& balloon : balloons) {
+        EXPECT_EQ(balloon.anchor, "pcCtrl");
+        EXPECT_EQ(balloon.heading, GetText(91));
+        EXPECT_EQ(balloon.showMs, 5000);
+    }
+    EXPECT_EQ(balloons[0].text, GetText(647));
+    EXPECT_EQ(balloons[1].text, GetText(622));
+}
+
+TEST_F(PageRoutine, TheParameterAndLoggerPagesWarnWhenShownForADeviceThatIsOff) {
+    addDevice(6, false);
+    for (int page : {tsParameter, tsDataLogger, tsDevice, tsMixer})
+        routine.PageShown(page);
+    const auto balloons = screen.balloons();
+    ASSERT_EQ(balloons.size(), 2u);
+    EXPECT_EQ(balloons[0].anchor, "tsParameter");
+    EXPECT_EQ(balloons[1].anchor, "tsDataLogger");
+    EXPECT_EQ(balloons[1].text, GetText(647));
+    window.setDeviceGridCell(0, 1, "on");
+    routine.PageShown(tsParameter);
+    EXPECT_EQ(screen.balloons().size(), 2u);
+}
+
+TEST_F(PageRoutine, ATabChangeHidesTheVisibleFramesEnablesTheGridAndShowsThePagesFrame) {
+    visible = {true, false, false, true};
+    view.activePage = tsParameter;
+    routine.pcCtrlTabChange();
+    EXPECT_EQ(routine.PageToActivate, tsParameter);
+    EXPECT_EQ(log, (std::vector<std::string>{"hide adjust", "hide mixer", "show parameter"}));
+    EXPECT_EQ(window.gridEnabled, std::vector<bool>{true});
+    const std::vector<std::pair<int, std::vector<std::string>>> steps{
+        {tsMixer, {"hide parameter", "show mixer"}},
+        {tsJustieren, {"hide mixer", "show adjust"}},
+        {tsDataLogger, {"hide adjust", "show logger"}},
+        {tsConnection, {"hide logger"}},
+    };
+    for (const auto& [page, expected] : steps) {
+        log.clear();
+        routine.ActivatePage(page);
+        EXPECT_EQ(log, expected) << page;
+    }
 }
 
 TEST_F(PageRoutine, AFailingFrameShowsOneBoxAndTheRoutineStopsThere) {
@@ -70,6 +206,81 @@ TEST_F(PageRoutine, AFailingFrameShowsOneBoxAndTheRoutineStopsThere) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, GetText(105) + "\n" + GetText(106));
     EXPECT_EQ(boxes[0].caption, GetText(23));
+}
+
+TEST_F(PageRoutine, TheOverviewSetsThePressureStateForTheSetpointEntryAndPollingAlike) {
+    auto device = addDevice(6);
+    device->pressureController = true;
+    device->values = {
+        {ControlMode, "5"}, {Press_Scale_max, "8"}, {Press_Scale_min, "1"}, {Press_PressUnit, "bar"}};
+    view.activePage = tsConnection;
+    routine.ActivatePage(tsDevice);
+    EXPECT_EQ(view.activePage, tsDevice);
+    ASSERT_EQ(view.overviews.size(), 2u) << "the reset, then the device's";
+    EXPECT_FALSE(view.overviews[0].hasDevice);
+    EXPECT_EQ(view.overviews[1].unit, std::optional<std::string>("bar"));
+    EXPECT_TRUE(setpoints.PressureMode);
+    EXPECT_FLOAT_EQ(setpoints.PressScaleMax, 8.0f);
+    EXPECT_FLOAT_EQ(setpoints.PressScaleMin, 1.0f);
+    EXPECT_TRUE(poll.PressureMode);
+
+    // A read that fails leaves pressure mode off: the entry must not scale a flow as a pressure.
+    device->hook = [](const std::string& call) {
+        if (call == "getInt 39")
+            throw std::runtime_error("no reply");
+    };
+    routine.ActivatePage(tsDevice);
+    EXPECT_FALSE(setpoints.PressureMode);
+    EXPECT_FALSE(poll.PressureMode);
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].caption, GetText(23));
+}
+
+TEST_F(PageRoutine, TheGraphControlsNeedADeviceNoRecordingAndTheTuningWindow) {
+    routine.UpdateGraphControls();
+    EXPECT_EQ(view.graphButton, false);
+    addDevice(6);
+    routine.UpdateGraphControls();
+    EXPECT_EQ(view.graphButton, false) << "no tuning window yet";
+    EXPECT_EQ(view.graphMenu, false);
+    routine.OpenTuningWindow = [] {};
+    routine.UpdateGraphControls();
+    EXPECT_EQ(view.graphButton, true);
+    EXPECT_EQ(view.graphMenu, true);
+    int runState = 1;
+    routine.LoggerRunState = [&] { return runState; };
+    routine.UpdateGraphControls();
+    EXPECT_EQ(view.graphButton, false);
+    runState = 3;
+    routine.UpdateGraphControls();
+    EXPECT_EQ(view.graphButton, true);
+}
+
+TEST_F(PageRoutine, TheTuningWindowRunsWithTheTimerOffThenTheStatesRuleSetsItAgain) {
+    routine.OpenTuningWindow = [] { FAIL() << "no device: no window"; };
+    routine.OpenGraphWindow();
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text, GetText(852));
+    EXPECT_EQ(screen.boxes()[0].caption, GetText(194));
+
+    addDevice(6);
+    comm.SetCommState(3);
+    std::vector<bool> timerInWindow;
+    routine.OpenTuningWindow = [&] { timerInWindow.push_back(window.timerEnabled); };
+    view.activePage = tsConnection;
+    routine.OpenGraphWindow();
+    EXPECT_EQ(timerInWindow, std::vector<bool>{false});
+    EXPECT_EQ(view.activePage, tsDevice) << "the overview afterwards";
+    EXPECT_TRUE(window.timerEnabled) << "state 3";
+
+    owners.Claim(EInstrumentHolder::DataLogger);
+    routine.OpenGraphWindow();
+    EXPECT_FALSE(window.timerEnabled) << "a recording holds the instruments";
+    owners.Release(EInstrumentHolder::DataLogger);
+
+    routine.OpenTuningWindow = [] { throw std::runtime_error("window failed"); };
+    EXPECT_THROW(routine.OpenGraphWindow(), std::runtime_error);
+    EXPECT_TRUE(window.timerEnabled) << "also when the window fails";
 }
 
 } // namespace

@@ -64,3 +64,9 @@ std::string FakeMainWindowServices::gridCell(int column, int row) const {
     auto it = grid.find({column, row});
     return it == grid.end() ? std::string() : it->second;
 }
+
+void FakeMainWindowServices::RemoveDevice(const std::string& serial) {
+    removedDevices.push_back(serial);
+    if (onRemoveDevice)
+        onRemoveDevice(serial);
+}

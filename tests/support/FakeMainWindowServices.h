@@ -28,6 +28,9 @@ public:
     void setDeviceGridCell(int column, int row, const std::string& text) override;
     void repaintDeviceGrid() override { ++gridRepaints; }
     void RefreshDeviceGrid() override { ++gridRefreshes; }
+    void setDeviceGridEnabled(bool enabled) override { gridEnabled.push_back(enabled); }
+    // Records the removal and runs onRemoveDevice (a test's state machine does the work).
+    void RemoveDevice(const std::string& serial) override;
     void SetStatusText(int panel, const std::string& text) override;
     void EnableSearchControls(bool idle) override { searchControlsIdle.push_back(idle); }
     void btnSearchEndClick() override { ++searchEndClicks; }
@@ -63,6 +66,9 @@ public:
     std::map<std::pair<int, int>, std::string> grid;
     int gridRepaints = 0;
     int gridRefreshes = 0;
+    std::vector<bool> gridEnabled;
+    std::vector<std::string> removedDevices;
+    std::function<void(const std::string&)> onRemoveDevice;
     std::vector<std::pair<int, std::string>> statusTexts;
     std::vector<bool> searchControlsIdle;
     int searchEndClicks = 0;

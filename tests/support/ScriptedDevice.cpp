@@ -78,7 +78,7 @@ bool ScriptedDevice::setValueAsFloat(int orderId, double value, bool) {
 
 bool ScriptedDevice::isFunctionAvailable(int function) {
     record("function " + std::to_string(function));
-    return controller && function == 2;
+    return (controller && function == 2) || (pressureController && function == 4);
 }
 
 int ScriptedDevice::getValueAsInt(int orderId, bool) {

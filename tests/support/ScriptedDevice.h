@@ -49,6 +49,8 @@ public:
     std::map<int, std::string> values;
     // Controller function (kind 2) available.
     bool controller = false;
+    // Pressure-controller function (kind 4) available.
+    bool pressureController = false;
     // What setValue and setValueAsFloat answer.
     bool writeResult = true;
     // Sees each recorded call first; throwing from it fails the call.

@@ -194,7 +194,8 @@ TEST_F(ProgramWithDemoBus, TheRestoredControllersDisplayPageIsReadAndApplied) {
     window->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->DeviceGrid().Cell(2, 1) == "600010"; }, 30000))
         << "the generation-6 controller is restored";
-    window->CommStates().SelectGridRow(1);
+    window->setDeviceGridCurrentRow(1);
+    window->GridCommands().StringGridDeviceConnectionsKeyUp(13);
     window->pcCtrl->setCurrentIndex(tsParameter);
 
     TParameterFrame* frame = window->ParameterFrame;

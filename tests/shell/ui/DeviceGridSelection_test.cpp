@@ -1,20 +1,33 @@
 // The main window's device grid over simulated instruments: the row the user clicks or moves to with
-// the keyboard is the instrument that gets selected and shown in the overview. The view has no header
-// row of its own, so its row r is the grid's row r + 1.
+// the keyboard is the instrument that gets selected and shown in the overview; the alarm cell, the
+// grid's menu, the tab row's veto and the overview's filter menu and flow colour. The view has no
+// header row of its own, so its row r is the grid's row r + 1.
 
 #include "shell/ui/TfrmMain.h"
 
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "drivers/DriverWait.h"
+#include "foundation/SLanguageManager.h"
+#include "params/CParameterFrameLogic.h"
+#include "params/ui/TParameterFrame.h"
 #include "platform/IniFile.h"
+#include "shell/CMainTabs.h"
+#include "shell/CPollScheduler.h"
+#include "shell/SProjectManager.h"
+#include "shell/ui/TDeviceOverview.h"
 #include "sim/BusDescription.h"
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeScreenServices.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -82,10 +95,15 @@ protected:
             << "the grid was not filled";
     }
 
-    void clickViewRow(int row) {
+    void clickViewRow(int row, int column = 2, Qt::MouseButton button = Qt::LeftButton) {
         TDeviceGridView* view = window->StringGridDeviceConnections;
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                          view->visualRect(view->model()->index(row, 2)).center());
+        QTest::mouseClick(view->viewport(), button, {},
+                          view->visualRect(view->model()->index(row, column)).center());
+    }
+
+    void clickTab(int sheet) {
+        QTabBar* bar = window->pcCtrl->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(sheet).center());
     }
 
     int selectedAddress() const {
@@ -131,4 +149,108 @@ TEST_F(DeviceGridSelection, AClickedRowAndARowReachedByArrowKeySelectTheInstrume
     EXPECT_EQ(selectedAddress(), kInstruments[2].address);
     EXPECT_TRUE(overviewShows(kInstruments[2].serial));
     EXPECT_EQ(view->currentIndex().row(), 2) << "polling's cell updates keep the current row";
+}
+
+TEST_F(DeviceGridSelection, TheAlarmCellOfAnInstrumentInAlarmOpensTheParameterTabsAlarmPage) {
+    startWindow();
+    simulated[1]->forceAlarmBits(0, 0x1);
+    clickViewRow(1);
+    const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getDeviceByName("400004");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device->getAlarmActive(); }, 10000)) << "polling saw the alarm";
+    clickViewRow(1, 0);
+    EXPECT_EQ(window->pcCtrl->currentIndex(), tsParameter);
+    TParameterFrame* frame = window->ParameterFrame;
+    EXPECT_FALSE(frame->isHidden());
+    EXPECT_EQ(frame->Logic().ActiveSheet(), 1);
+    EXPECT_EQ(frame->Logic().CurrentPage(1), CParameterFrameLogic::kPageAlarm);
+
+    // Another cell of the same row is an ordinary click: the overview.
+    clickViewRow(1, 5);
+    EXPECT_EQ(window->pcCtrl->currentIndex(), tsDevice);
+}
+
+TEST_F(DeviceGridSelection, ARightClickChoosesTheRowUnderTheMouseAndItsMenuSwitchesThatInstrument) {
+    startWindow();
+    clickViewRow(0);
+    clickViewRow(2, 2, Qt::RightButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pmStringGridDevice->isVisible(); }, 2000));
+    EXPECT_EQ(selectedAddress(), kInstruments[2].address);
+    EXPECT_EQ(window->MnuDeviceEnabled->text().toStdString(), GetText(780));
+    EXPECT_FALSE(window->popupMnuRegisterTool->isEnabled()) << "no register tool yet";
+    EXPECT_TRUE(window->popupMnuAddToReferenceList->isEnabled());
+    window->pmStringGridDevice->hide();
+
+    window->MnuDeviceEnabled->trigger();
+    EXPECT_EQ(window->DeviceGrid().Cell(0, 3), "off");
+    EXPECT_EQ(window->GetCommState(), 3);
+    window->pmStringGridDevice->popup(window->mapToGlobal(QPoint(10, 10)));
+    EXPECT_EQ(window->MnuDeviceEnabled->text().toStdString(), GetText(78));
+    window->pmStringGridDevice->hide();
+
+    // The tab row refuses a change for the switched-off instrument and shows the connection page.
+    ASSERT_TRUE(screen.balloons().empty());
+    clickTab(tsParameter);
+    EXPECT_EQ(window->pcCtrl->currentIndex(), tsConnection);
+    ASSERT_EQ(screen.balloons().size(), 1u);
+    EXPECT_EQ(screen.balloons()[0].text, GetText(647));
+    EXPECT_TRUE(window->ParameterFrame->isHidden());
+
+    // Shown by the program all the same, the parameter page warns.
+    window->pcCtrl->setCurrentIndex(tsParameter);
+    EXPECT_EQ(window->pcCtrl->currentIndex(), tsParameter);
+    const auto balloons = screen.balloons();
+    ASSERT_EQ(balloons.size(), 2u);
+    EXPECT_EQ(balloons[1].anchor, "tsParameter");
+    EXPECT_EQ(balloons[1].text, GetText(647));
+}
+
+TEST_F(DeviceGridSelection, TheBusyMarkKeepsThePage) {
+    startWindow();
+    clickViewRow(0);
+    ASSERT_EQ(window->pcCtrl->currentIndex(), tsDevice);
+    ASSERT_TRUE(screen.balloons().empty());
+    SProjectManager::GetInstance()->SetBusy(true);
+    clickTab(tsJustieren);
+    SProjectManager::GetInstance()->SetBusy(false);
+    EXPECT_EQ(window->pcCtrl->currentIndex(), tsDevice);
+    ASSERT_EQ(screen.balloons().size(), 1u);
+    EXPECT_EQ(screen.balloons()[0].text, GetText(622));
+    clickTab(tsJustieren);
+    EXPECT_EQ(window->pcCtrl->currentIndex(), tsJustieren);
+}
+
+TEST_F(DeviceGridSelection, TheFilterMenuSetsOneModeForPollingAndTheSettingsFile) {
+    startWindow();
+    EXPECT_TRUE(window->popupMnuFilterOff->isChecked());
+    window->popupMnuFilterMedium->trigger();
+    EXPECT_TRUE(window->popupMnuFilterMedium->isChecked());
+    EXPECT_FALSE(window->popupMnuFilterOff->isChecked());
+    EXPECT_EQ(window->GetFilterMode(), 1);
+    EXPECT_EQ(window->PollScheduler()->Precision().FilterMode, 1);
+    window->SaveSettings();
+    platform::IniFile written(window->settingsStore().fileName());
+    window->settingsStore().flush();
+    written.load();
+    EXPECT_EQ(written.readInteger("Programm", "FilterMode", -1), 1);
+}
+
+TEST_F(DeviceGridSelection, TheFlowTurnsRedOutsideTheHysteresisBand) {
+    startWindow();
+    clickViewRow(2);
+    TDeviceOverview* overview = window->Overview();
+    ASSERT_TRUE(overview->ButtonSollOk->isEnabled());
+    window->SetCommState(8); // polling must not write the fields meanwhile
+    window->setCommTimerEnabled(true);
+    overview->txtDeviceInformationSetpoint->setText("100");
+    overview->txtDeviceInformationFlow->setText("111");
+    window->Timer1Timer();
+    EXPECT_TRUE(overview->FlowRed());
+    overview->txtDeviceInformationFlow->setText("109");
+    window->Timer1Timer();
+    EXPECT_FALSE(overview->FlowRed());
+    window->setCommTimerEnabled(false);
+    overview->txtDeviceInformationFlow->setText("150");
+    window->Timer1Timer();
+    EXPECT_FALSE(overview->FlowRed()) << "nothing changes while the communication timer is off";
+    window->SetCommState(3);
 }

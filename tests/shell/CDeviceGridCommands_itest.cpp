@@ -1,0 +1,278 @@
+// The device grid's refresh and commands against simulated instruments of both series, restored into
+// the device container from the settings file as at start-up: what the static columns show, what a
+// refusing or a silent instrument does to the refresh, and the grid menu's switch and remove.
+
+#include "shell/CDeviceGridCommands.h"
+
+#include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
+#include "devices/enumOrderID.h"
+#include "drivers/DriverWait.h"
+#include "foundation/SLanguageManager.h"
+#include "shell/CCommStateMachine.h"
+#include "shell/CContainerCommDevices.h"
+#include "shell/CInstrumentOwners.h"
+#include "shell/CPageRoutine.h"
+#include "shell/SProjectManager.h"
+#include "sim/BusDescription.h"
+#include "sim/Fault.h"
+#include "sim/SimBus.h"
+#include "sim/SimClock.h"
+#include "sim/SimDeviceDb.h"
+#include "sim/TrelvanLine.h"
+#include "support/BuiltProgramFolder.h"
+#include "support/FakeMainWindowServices.h"
+#include "support/FakePageRoutineView.h"
+#include "support/FakeScreenServices.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr unsigned kTrelvanBaud = 115200;
+const std::string kController = "100001"; // generation 6, address 1
+const std::string kMeter = "100002";      // generation 4, address 2
+const std::string kTrelvan = "200001";
+
+// Notes the second-series line's log length whenever column 0 of a row is written, so a test sees
+// what the instrument had heard by then.
+class LineWatchingWindow : public FakeMainWindowServices {
+public:
+    void setDeviceGridCell(int column, int row, const std::string& text) override {
+        FakeMainWindowServices::setDeviceGridCell(column, row, text);
+        if (column == 0 && lineLog)
+            stateWrites.push_back({text, lineLog()});
+    }
+    struct StateWrite {
+        std::string text;
+        std::vector<std::string> heard;
+    };
+    std::function<std::vector<std::string>()> lineLog;
+    std::vector<StateWrite> stateWrites;
+};
+
+class GridCommandsOverPty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program.enter(window.settings);
+        // The drivers' fixed waits only slow the test; what goes on the line is the same.
+        drivers::SetDriverWaitForTesting([](unsigned) {});
+        comm.hooks.RefreshDeviceGrid = [this] { commands.RefreshDeviceGrid(); };
+        comm.hooks.GridMouseUp = [this](int x, int y) {
+            ++gridClicks;
+            commands.StringGridDeviceConnectionsMouseUp(x, y);
+        };
+        window.onRemoveDevice = [this](const std::string& serial) { comm.RemoveDevice(serial); };
+        commands.hooks.SetpointFieldText = [] { return std::string("40"); };
+    }
+
+    // The controller and the meter on one bus, and the second-series meter on its own line when asked
+    // (it costs seconds: it reads its parameters byte by byte), restored from the settings file and in
+    // the grid.
+    void serve(bool withTrelvan) {
+        sim::BusDescription description;
+        sim::InstrumentConfig controller;
+        controller.address = 1;
+        controller.serial = 100001;
+        sim::InstrumentConfig meter;
+        meter.address = 2;
+        meter.serial = 100002;
+        meter.version = "4.4.12";
+        meter.controller = false;
+        description.instruments = {controller, meter};
+        description.plant.noise = 0.0;
+        instruments = description.build(bus, program.builtDatabase, clock);
+        ASSERT_TRUE(bus.start()) << bus.lastError();
+
+        // The instruments as a previous run left them in the settings file.
+        std::string settings;
+        auto section = [&](const std::string& serial, const std::string& port, int type, int address) {
+            settings += "[Device" + serial + "]\ninterfaceName=" + port +
+                        "\nDeviceType=" + std::to_string(type) +
+                        "\nModbusAddress=" + std::to_string(address) + "\nDeviceIsOn=1\n";
+        };
+        section(kController, bus.path(), 6, 1);
+        section(kMeter, bus.path(), 4, 2);
+        if (withTrelvan) {
+            sim::TrelvanConfig config;
+            config.serial = 200001;
+            config.values = {{98, "10"}, {99, "2"}, {100, "1"}, {242, "7"}, {31, "ABCDEFGH"}, {32, "IJKL"}};
+            sim::SimDeviceDb db(program.builtDatabase);
+            sim::PlantSettings plant;
+            plant.noise = 0.0;
+            trelvan =
+                std::make_unique<sim::TrelvanLine>(sim::TrelvanInstrument::create(config, db, clock, plant));
+            platform::LineSettings lineSettings = sim::TrelvanLine::defaultSettings();
+            lineSettings.baudRate = kTrelvanBaud;
+            ASSERT_TRUE(trelvan->start(lineSettings)) << trelvan->lastError();
+            settings +=
+                "[" + trelvan->path() + "]\nbaudRate=" + std::to_string(kTrelvanBaud) + "\nprotocol=0\n";
+            section(kTrelvan, trelvan->path(), 2, -1);
+        }
+        window.settings.fromText(settings);
+
+        ASSERT_TRUE(devices.restoreDevices());
+        comm.FillDeviceGrid();
+        ASSERT_EQ(cell(2, 2), kMeter) << "the instruments are listed in settings order";
+        screen.clear();
+        view.pageChanges.clear();
+        gridClicks = 0;
+    }
+
+    void TearDown() override {
+        drivers::SetDriverWaitForTesting(nullptr);
+        CDeviceContainer::deleteInstance(); // the drivers close their ports before the lines go
+        bus.stop();
+        trelvan.reset();
+        program.leave();
+    }
+
+    std::shared_ptr<CDeviceNew> device(const std::string& serial) const {
+        return devices.getDeviceByName(serial);
+    }
+    std::string cell(int column, int row) const { return window.gridCell(column, row); }
+    std::vector<std::string> heardLines() const {
+        std::vector<std::string> lines;
+        for (const auto& entry : trelvan->lineLog())
+            lines.push_back(entry.line);
+        return lines;
+    }
+    // The boxes of the grid, without the drivers' own notices (a second-series instrument leaving its
+    // measuring mode says so in a box captioned 91).
+    std::vector<FakeScreenServices::Box> gridBoxes() const {
+        std::vector<FakeScreenServices::Box> boxes;
+        for (const auto& box : screen.boxes())
+            if (box.caption != GetText(91))
+                boxes.push_back(box);
+        return boxes;
+    }
+
+    BuiltProgramFolder program;
+    LineWatchingWindow window;
+    FakeScreenServices screen;
+    sim::SimBus bus;
+    std::shared_ptr<sim::SteppedClock> clock = std::make_shared<sim::SteppedClock>();
+    std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
+    std::unique_ptr<sim::TrelvanLine> trelvan;
+    CContainerCommDevices devices;
+    CInstrumentOwners owners;
+    CCommStateMachine comm{window, devices, owners};
+    FakePageRoutineView view;
+    CPageRoutine routine{window, devices, comm, view};
+    CDeviceGridCommands commands{window, devices, comm, routine, view};
+    int gridClicks = 0;
+};
+
+} // namespace
+
+TEST_F(GridCommandsOverPty, EachSeriesFillsItsColumnsAndTheStateFoundIsBackAfterwards) {
+    serve(true);
+    auto controller = device(kController);
+    ASSERT_TRUE(controller->setValue(TypeCode1, "ABCDEFG", true));
+    ASSERT_TRUE(controller->setValue(TypeCode2, "HIJKL", true));
+    controller->syncLutSelect();
+    ASSERT_TRUE(controller->setValueAsFloat(FlowRange, 1.5, true));
+    auto meter = device(kMeter);
+    meter->syncLutSelect();
+    ASSERT_TRUE(meter->setValueAsFloat(FlowRange, 2.0, true));
+
+    for (int state : {3, 8}) {
+        comm.SetCommState(state);
+        commands.RefreshDeviceGrid();
+        EXPECT_EQ(comm.GetCommState(), state);
+    }
+    EXPECT_EQ(cell(0, 1), "on");
+    EXPECT_EQ(cell(3, 1), "ABC-DEFG-HIJKL");
+    EXPECT_EQ(cell(4, 1), "N2 1.5");
+    EXPECT_EQ(cell(6, 1), "40") << "a controller shows the set-point field";
+    EXPECT_EQ(cell(7, 1), "ml/min");
+    EXPECT_EQ(cell(12, 1), "SIM");
+    EXPECT_EQ(cell(4, 2), "N2 2");
+    EXPECT_EQ(cell(6, 2), "----") << "a meter has no set-point";
+    EXPECT_EQ(cell(3, 3), "ABC-DEFG-HIJK") << "the second series shows 13 characters";
+    for (int column : {6, 8, 9, 10, 11})
+        EXPECT_EQ(cell(column, 3), "----") << column;
+    EXPECT_TRUE(gridBoxes().empty());
+}
+
+TEST_F(GridCommandsOverPty, AnExceptionReplyRemovesThatInstrumentAfterTheBoxesAndTheOthersAreRefreshed) {
+    serve(false);
+    window.setDeviceGridCell(3, 2, "old");
+    bus.injectFault(1, sim::Fault::exception(2, 0));
+    screen.answer(MsgResult::Cancel);
+    comm.SetCommState(3);
+    commands.RefreshDeviceGrid();
+    bus.clearFaults(1);
+
+    const auto boxes = gridBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, GetText(117));
+    EXPECT_EQ(boxes[0].text, GetText(115) + kController + GetText(116) + "\n");
+    EXPECT_EQ(boxes[1].text, GetText(118));
+    EXPECT_EQ(boxes[1].caption, GetText(119));
+    EXPECT_FALSE(device(kController));
+    EXPECT_FALSE(window.settings.sectionExists("Device" + kController));
+    EXPECT_TRUE(window.settings.sectionExists("Device" + kMeter));
+    EXPECT_EQ(gridClicks, 1) << "the grid was rebuilt once";
+    EXPECT_EQ(cell(2, 1), kMeter);
+    EXPECT_EQ(cell(3, 1), "FMC-CC") << "the other rows were refreshed";
+    EXPECT_EQ(cell(2, 2), "");
+    EXPECT_EQ(comm.GetCommState(), 3);
+}
+
+TEST_F(GridCommandsOverPty, ASilentInstrumentKeepsItsRowAndNothingIsRemoved) {
+    serve(false);
+    window.setDeviceGridCell(3, 1, "old");
+    window.setDeviceGridCell(3, 2, "old");
+    bus.injectFault(1, sim::Fault::noReply(0));
+    comm.SetCommState(3);
+    commands.RefreshDeviceGrid();
+    bus.clearFaults(1);
+    EXPECT_EQ(cell(3, 1), "old");
+    EXPECT_EQ(cell(3, 2), "FMC-CC");
+    EXPECT_TRUE(device(kController));
+    EXPECT_TRUE(window.removedDevices.empty());
+    EXPECT_TRUE(gridBoxes().empty());
+    EXPECT_EQ(comm.GetCommState(), 3);
+}
+
+TEST_F(GridCommandsOverPty, TheSecondSeriesHearsOfTheSwitchBeforeTheGridShowsIt) {
+    serve(true);
+    window.lineLog = [this] { return heardLines(); };
+    window.gridCurrentRow = 3;
+    trelvan->clearLineLog();
+    commands.MnuDeviceEnabledClick();
+    ASSERT_EQ(window.stateWrites.size(), 1u);
+    EXPECT_EQ(window.stateWrites[0].text, "off");
+    EXPECT_EQ(window.stateWrites[0].heard, std::vector<std::string>{"SETMODE=2"});
+    EXPECT_FALSE(device(kTrelvan)->getDeviceIsOn());
+    EXPECT_TRUE(view.pageChanges.empty());
+
+    window.stateWrites.clear();
+    trelvan->clearLineLog();
+    commands.MnuDeviceEnabledClick();
+    ASSERT_EQ(window.stateWrites.size(), 1u);
+    EXPECT_EQ(window.stateWrites[0].text, "on");
+    EXPECT_EQ(window.stateWrites[0].heard, std::vector<std::string>{"SETMODE=1"});
+    EXPECT_EQ(view.pageChanges, std::vector<int>{tsConnection});
+    EXPECT_EQ(comm.GetCommState(), 3);
+}
+
+TEST_F(GridCommandsOverPty, RemoveErasesTheSectionWithoutAQuestionAndRebuildsTheGrid) {
+    serve(false);
+    window.gridCurrentRow = 2;
+    comm.SetCommState(3);
+    commands.popupMnuRemoveDeviceClick();
+    EXPECT_TRUE(gridBoxes().empty());
+    EXPECT_FALSE(device(kMeter));
+    EXPECT_FALSE(window.settings.sectionExists("Device" + kMeter));
+    EXPECT_EQ(cell(2, 1), kController);
+    EXPECT_EQ(cell(2, 2), "");
+    EXPECT_EQ(window.searchControlsIdle.back(), true);
+    EXPECT_EQ(comm.GetCommState(), 3);
+    EXPECT_TRUE(window.timerEnabled);
+}

@@ -1,0 +1,6 @@
+#include "FakePageRoutineView.h"
+
+void FakePageRoutineView::SetActivePage(int page) {
+    activePage = page;
+    pageChanges.push_back(page);
+}
