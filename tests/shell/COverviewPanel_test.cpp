@@ -67,8 +67,9 @@ TEST_F(OverviewPanel, ControlModesSetTheTextsTheControlsAndTheUnit) {
         EXPECT_EQ(value.warningText, GetText(976));
         EXPECT_EQ(value.setpointControlsEnabled, c.enabled);
         EXPECT_EQ(value.unit.has_value(), c.unit != nullptr);
-        if (c.unit)
+        if (c.unit) {
             EXPECT_EQ(*value.unit, c.unit);
+        }
         const bool pressureMode = c.pressure && (c.mode == 5 || c.mode == 6);
         EXPECT_EQ(value.pressureMode, pressureMode);
         EXPECT_EQ(value.flowTop, pressureMode ? 43 : 73);
