@@ -542,8 +542,15 @@ void TfrmMain::repaintDeviceGrid() {
 }
 
 void TfrmMain::RefreshDeviceGrid() {
-    if (comm_->hooks.RefreshDeviceGrid)
-        comm_->hooks.RefreshDeviceGrid();
+    // The grid belongs to this thread; a lookup-table worker's refresh waits for its turn.
+    auto apply = [this] {
+        if (comm_->hooks.RefreshDeviceGrid)
+            comm_->hooks.RefreshDeviceGrid();
+    };
+    if (QThread::currentThread() == thread())
+        apply();
+    else
+        QMetaObject::invokeMethod(this, apply, Qt::QueuedConnection);
 }
 
 void TfrmMain::SetStatusText(int panel, const std::string& text) {
