@@ -392,7 +392,7 @@ SimInstrument::KeptTables SimInstrument::keepTables() const {
             for (int slot = 0; slot < kGen3Slots; ++slot) {
                 const auto address = std::uint16_t(r.address + slot * kGen3SlotSize);
                 if (auto values = bank_->read(address, r.count))
-                    kept.slots.emplace_back(address, std::move(*values));
+                    kept.slotWords.emplace_back(address, std::move(*values));
             }
         }
     } else if (!banked_.empty() && banked_.front().selectorId == LutAccess) {
@@ -404,7 +404,7 @@ SimInstrument::KeptTables SimInstrument::keepTables() const {
 }
 
 void SimInstrument::restoreTables(const KeptTables& kept) {
-    for (const auto& [address, values] : kept.slots)
+    for (const auto& [address, values] : kept.slotWords)
         bank_->write(address, values);
     if (kept.banks.empty())
         return;

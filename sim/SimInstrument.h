@@ -94,7 +94,7 @@ private:
     // with its per-table registers (generation 4 to 6 by table, generation 3 every slot by address).
     struct KeptTables {
         std::map<int, std::vector<std::uint16_t>> banks;
-        std::vector<std::pair<std::uint16_t, std::vector<std::uint16_t>>> slots;
+        std::vector<std::pair<std::uint16_t, std::vector<std::uint16_t>>> slotWords;
     };
     KeptTables keepTables() const;
     void restoreTables(const KeptTables& kept);
