@@ -62,6 +62,8 @@ public:
     float GetHumidity() const { return Humidity; }
     const std::string& GetRefInstr() const { return RefInstr; }
     const std::string& GetNote() const { return Note; }
+    // The document the point refers to from now on (a copy moved into another document).
+    void SetDocument(TDocument* owner) { document = owner; }
     // Store the field only; Error is not recomputed.
     void SetReference(float value) { Reference = value; }
     void SetDUT(float value) { DUT = value; }

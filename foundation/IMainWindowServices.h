@@ -39,8 +39,8 @@ public:
     virtual void setDeviceGridRowCount(int rows) = 0;
     virtual void setDeviceGridCell(int column, int row, const std::string& text) = 0;
     virtual void repaintDeviceGrid() = 0;
-    // The static columns of every row again, after a page or window wrote to an instrument. Accepted
-    // from any thread: off the user-interface thread it is queued.
+    // The static columns of every row again, after a page, window or worker wrote to an instrument.
+    // Accepted from any thread: off the user-interface thread the refresh is queued to it.
     virtual void RefreshDeviceGrid() {}
     // Whether the device grid takes clicks and keys (off while a page works with the instrument).
     virtual void setDeviceGridEnabled(bool enabled) { (void)enabled; }

@@ -369,7 +369,10 @@ std::optional<std::vector<std::uint8_t>> SimInstrument::write(const ModbusReques
     }
     const SimRegister* reset = find(Softreset);
     if (reset && touches(*reset, first, count) && number(Softreset) == 1) {
-        powerUp(); // answered first, then restarted: locked again, values as at power-up
+        // Answered first, then restarted: locked again, values as at power-up, but the tables stay.
+        const KeptTables tables = keepTables();
+        powerUp();
+        restoreTables(tables);
         if (bootloader_)
             bootloader_->softResetAnswered();
     } else
@@ -379,6 +382,37 @@ std::optional<std::vector<std::uint8_t>> SimInstrument::write(const ModbusReques
 
 // ------------------------------------------------------------------------------------------------
 // Banked registers
+
+SimInstrument::KeptTables SimInstrument::keepTables() const {
+    KeptTables kept;
+    if (generation_ == 3) {
+        for (const auto& r : registers_) {
+            if (!isTableName(r.keyName))
+                continue;
+            for (int slot = 0; slot < kGen3Slots; ++slot) {
+                const auto address = std::uint16_t(r.address + slot * kGen3SlotSize);
+                if (auto values = bank_->read(address, r.count))
+                    kept.slotWords.emplace_back(address, std::move(*values));
+            }
+        }
+    } else if (!banked_.empty() && banked_.front().selectorId == LutAccess) {
+        const Banked& tables = banked_.front();
+        kept.banks = tables.saved;
+        kept.banks[tables.current] = capture(tables);
+    }
+    return kept;
+}
+
+void SimInstrument::restoreTables(const KeptTables& kept) {
+    for (const auto& [address, values] : kept.slotWords)
+        bank_->write(address, values);
+    if (kept.banks.empty())
+        return;
+    Banked& tables = banked_.front();
+    tables.saved = kept.banks;
+    if (auto it = kept.banks.find(tables.current); it != kept.banks.end())
+        restore(tables, it->second);
+}
 
 int SimInstrument::maxSelectorValue(const Banked& group) const {
     if (group.selectorId == LutAccess)

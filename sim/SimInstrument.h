@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -89,6 +90,14 @@ private:
                   PlantSettings plant);
 
     void powerUp();
+    // What an instrument keeps in its non-volatile memory over a soft reset: every stored lookup table
+    // with its per-table registers (generation 4 to 6 by table, generation 3 every slot by address).
+    struct KeptTables {
+        std::map<int, std::vector<std::uint16_t>> banks;
+        std::vector<std::pair<std::uint16_t, std::vector<std::uint16_t>>> slotWords;
+    };
+    KeptTables keepTables() const;
+    void restoreTables(const KeptTables& kept);
     // The loader has started new firmware: power-up values, and the new version word when given.
     void restartAfterUpdate(std::optional<std::uint16_t> versionWord);
     void refresh();

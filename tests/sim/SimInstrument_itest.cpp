@@ -437,19 +437,40 @@ TEST_F(SimInstrumentOverPty, TheFrameTraceNeverShowsTheAccessCode) {
     EXPECT_NE(text.find("41 20 00 00"), std::string::npos) << "other writes stay readable";
 }
 
-TEST_F(SimInstrumentOverPty, ASoftResetRestartsFromThePowerUpValues) {
+TEST_F(SimInstrumentOverPty, ASoftResetRestartsFromThePowerUpValuesButKeepsTheTables) {
     serve(single(4, "4.4.12"));
     ASSERT_EQ(writeOne(4, at(0, 52), 2), 0);
     ASSERT_EQ(writeMany(4, at(0, 53), {0, 777}), 0);
+    ASSERT_EQ(writeMany(4, at(0, 55), {11, 22, 33}), 0);
+    ASSERT_EQ(writeOne(4, at(0, 52), 0), 0);
+    ASSERT_EQ(writeMany(4, at(0, 53), {0, 555}), 0);
+    ASSERT_EQ(writeOne(4, at(0, 52), 2), 0);
     ASSERT_EQ(writeMany(4, at(0, 25), floatWords(50.0f)), 0);
     clock->step(10 * kTau);
     ASSERT_EQ(writeOne(4, at(0, 94), 1), 0);
     EXPECT_EQ(readOk(4, at(0, 52), 1), Words{0});
     EXPECT_EQ(floatAt(readOk(4, at(0, 20), 2), 0), 0.0);
     EXPECT_EQ(floatAt(readOk(4, at(0, 26), 2), 0), 0.0);
-    ASSERT_EQ(writeOne(4, at(0, 52), 2), 0);
-    EXPECT_EQ(readOk(4, at(0, 53), 2), (Words{0, 1001}));
+    EXPECT_EQ(floatAt(readOk(4, at(0, 25), 2), 0), 0.0);
     EXPECT_EQ(readOk(4, at(0, 16), 1), Words{4});
+    // Table 0, shown after the reset, and table 2, shown before it, both kept what they held.
+    EXPECT_EQ(readOk(4, at(0, 53), 2), (Words{0, 555}));
+    ASSERT_EQ(writeOne(4, at(0, 52), 2), 0);
+    EXPECT_EQ(readOk(4, at(0, 53), 2), (Words{0, 777}));
+    EXPECT_EQ(readOk(4, at(0, 55), 3), (Words{11, 22, 33}));
+    EXPECT_EQ(instruments[0]->bankedWords(53, 2), (Words{0, 777}));
+}
+
+TEST_F(SimInstrumentOverPty, ASoftResetKeepsEverySlotOfGeneration3) {
+    serve(single(3, "3.1.09"));
+    const int slot = 298;
+    ASSERT_EQ(writeMany(3, at(0, 53) + 2 * slot, {0, 777}), 0);
+    ASSERT_EQ(writeMany(3, at(0, 96) + 3 * slot, {11, 22}), 0);
+    ASSERT_EQ(writeMany(3, at(0, 53), {0, 555}), 0);
+    ASSERT_EQ(writeOne(3, at(0, 94), 1), 0);
+    EXPECT_EQ(readOk(3, at(0, 53), 2), (Words{0, 555}));
+    EXPECT_EQ(readOk(3, at(0, 53) + 2 * slot, 2), (Words{0, 777}));
+    EXPECT_EQ(readOk(3, at(0, 96) + 3 * slot, 2), (Words{11, 22}));
 }
 
 TEST_F(SimInstrumentOverPty, WritingTheAddressAnswersFromTheOldAddressThenOnlyTheNew) {

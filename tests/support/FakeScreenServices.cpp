@@ -28,6 +28,12 @@ void FakeScreenServices::setHourglass(bool on) {
     std::lock_guard lock(mutex_);
     if (on)
         ++hourglassOn_;
+    hourglassShown_ = on;
+}
+
+bool FakeScreenServices::hourglassShown() const {
+    std::lock_guard lock(mutex_);
+    return hourglassShown_;
 }
 
 void FakeScreenServices::processEvents() {

@@ -104,6 +104,8 @@ public:
     std::vector<Box> boxes() const;
     std::vector<std::string> statusTexts() const;
     int hourglassOnCount() const;
+    // Whether the last switch of the hourglass turned it on.
+    bool hourglassShown() const;
     int processEventsCount() const;
     void clear();
 
@@ -113,6 +115,7 @@ private:
     std::deque<MsgResult> answers_;
     std::vector<std::string> statusTexts_;
     int hourglassOn_ = 0;
+    bool hourglassShown_ = false;
     int processEvents_ = 0;
     std::vector<FileDialogOptions> dialogs_;
     std::deque<std::optional<std::string>> dialogAnswers_;

@@ -1,0 +1,648 @@
+#include "Justierung/TDocLookup.h"
+
+#include "Justierung/JustierungWait.h"
+#include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
+#include "foundation/CExceptions.h"
+#include "foundation/IMainWindowServices.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TVersion.h"
+#include "platform/ProfileFile.h"
+#include "platform/Trace.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <utility>
+#include <variant>
+
+namespace {
+
+const char* const kPropertyNames[] = {"SerialNumber", "Media",    "Range",       "Dynamic",
+                                      "EndValue",     "Unit",     "ShowRangeAs", "OperatorsName",
+                                      "CreationDate", "LastFile", "BackupFile",  "CalibrationMode"};
+
+// Texts of the failure boxes.
+constexpr int kCaptionError = 103;
+constexpr int kReadFailed = 173;
+constexpr int kTryAgain = 174;
+constexpr int kAdjustFailed = 175;
+constexpr int kProcessFailed = 178;
+constexpr int kProcessFailedHint = 179;
+constexpr int kBackupFailed = 180;
+constexpr int kRestoreCaption = 181;
+constexpr int kResetFailed = 182;
+constexpr int kSlotTwoSelected = 183;
+constexpr int kUndoReadFailed = 185;
+constexpr int kUndoFailed = 186;
+constexpr int kUndoFailedHint = 187;
+constexpr int kUndoCaption = 188;
+
+// Parameter ids of the instrument.
+constexpr int kLutSelect = 87;
+
+// The instrument stores what it got before the restart, and needs time to come up again after it.
+constexpr unsigned kBeforeResetMs = 1000;
+constexpr unsigned kAfterResetMs = 3000;
+// The slot a failed restart of ReturnToBackup falls back to.
+constexpr double kFallbackSlot = 2.0;
+
+// The section Undo and ReturnToBackup restore from (section names compare without regard to case).
+const char* const kRestoreSection = "Lookup00";
+
+bool isFirstSeries(int type) {
+    return type >= 3 && type <= 6;
+}
+
+// What a caught failure was, for the trace: the records of a chain, the text of anything else.
+void traceCaught(const std::string& where) {
+    try {
+        throw;
+    } catch (const CExceptions& e) {
+        for (const CException& record : e)
+            platform::trace(where + ": " + record.getClassName() + " " + record.getMessage());
+    } catch (const std::exception& e) {
+        platform::trace(where + ": " + e.what());
+    } catch (int code) {
+        platform::trace(where + ": " + std::to_string(code));
+    } catch (...) {
+        platform::trace(where + ": unknown failure");
+    }
+}
+
+// The soft reset and the slot selection answer false when the instrument did not confirm them; that
+// fails the step like a thrown failure.
+void require(bool confirmed, const char* what) {
+    if (!confirmed)
+        throw std::runtime_error(std::string(what) + " not confirmed by the instrument");
+}
+
+void refreshDeviceGrid() {
+    if (IMainWindowServices* window = MainWindow())
+        window->RefreshDeviceGrid();
+}
+
+} // namespace
+
+TDocLookup::TDocLookup(TDocument* parent) : TDocument(parent) {
+    SetProperty(PropDescription, std::string("Adjustment"));
+}
+
+TDocLookup::~TDocLookup() = default;
+
+// ---------------------------------------------------------------- properties
+
+int TDocLookup::FindProperty(const std::string& name) const {
+    for (int i = 0; i < 12; ++i)
+        if (name == kPropertyNames[i])
+            return PropSerialNumber + i;
+    return TDocument::FindProperty(name);
+}
+
+std::string TDocLookup::FileProperty(int number) const {
+    // The serial number goes by its name, so a kind that answers "SerialNumber" itself supplies it.
+    TPropertyValue serial = std::int32_t{0};
+    GetProperty(FindProperty("SerialNumber"), serial);
+    const auto* value = std::get_if<std::int32_t>(&serial);
+    return GetPropertyText("DefaultFilePath") + std::to_string(value ? *value : 0) +
+           (number == PropLastFile ? "_last." : "_backup.") + GetPropertyText("DefaultFileExt");
+}
+
+int TDocLookup::GetProperty(int number, TPropertyValue& value) const {
+    if (number == PropLastFile || number == PropBackupFile) {
+        value = FileProperty(number);
+        return number;
+    }
+    std::lock_guard lock(dataMutex_);
+    switch (number) {
+    case PropSerialNumber:
+        value = header_.serialNumber;
+        break;
+    case PropMedia:
+        value = header_.media;
+        break;
+    case PropRange:
+        value = static_cast<double>(header_.range);
+        break;
+    case PropDynamic:
+        value = static_cast<double>(header_.dynamic);
+        break;
+    case PropEndValue:
+        value = static_cast<double>(header_.endValue);
+        break;
+    case PropUnit:
+        value = header_.unit;
+        break;
+    case PropShowRangeAs:
+        value = header_.showRangeAs;
+        break;
+    case PropOperatorsName:
+        value = header_.operatorsName;
+        break;
+    case PropCreationDate:
+        value = header_.creationDate;
+        break;
+    case PropCalibrationMode:
+        value = calibrationMode_;
+        break;
+    default:
+        return TDocument::GetProperty(number, value);
+    }
+    return number;
+}
+
+bool TDocLookup::SetProperty(int number, const TPropertyValue& value) {
+    if (number == PropLastFile)
+        throw std::runtime_error("Not allowed to set Last File Name!");
+    if (number == PropBackupFile)
+        throw std::runtime_error("Not allowed to set Backup File Name!");
+    if (number < PropSerialNumber || number > PropCalibrationMode)
+        return TDocument::SetProperty(number, value);
+
+    const auto* text = std::get_if<std::string>(&value);
+    const auto* integer = std::get_if<std::int32_t>(&value);
+    const auto* real = std::get_if<double>(&value);
+    bool changed = false;
+    {
+        std::lock_guard lock(dataMutex_);
+        const auto store = [&changed](auto& field, const auto& newValue) {
+            if (field == newValue)
+                return;
+            field = newValue;
+            changed = true;
+        };
+        switch (number) {
+        case PropMedia:
+        case PropUnit:
+        case PropOperatorsName:
+        case PropCreationDate: {
+            if (!text)
+                return false;
+            std::string& field = number == PropMedia           ? header_.media
+                                 : number == PropUnit          ? header_.unit
+                                 : number == PropOperatorsName ? header_.operatorsName
+                                                               : header_.creationDate;
+            store(field, *text);
+            break;
+        }
+        case PropRange:
+        case PropDynamic:
+        case PropEndValue: {
+            if (!real && !integer)
+                return false;
+            const float newValue = static_cast<float>(real ? *real : *integer);
+            float& field = number == PropRange     ? header_.range
+                           : number == PropDynamic ? header_.dynamic
+                                                   : header_.endValue;
+            store(field, newValue);
+            break;
+        }
+        default: {
+            if (!integer)
+                return false;
+            std::int32_t& field = number == PropSerialNumber  ? header_.serialNumber
+                                  : number == PropShowRangeAs ? header_.showRangeAs
+                                                              : calibrationMode_;
+            store(field, *integer);
+            break;
+        }
+        }
+    }
+    // The workbench's display choices are no edits of the adjustment.
+    if (changed && number != PropShowRangeAs && number != PropCalibrationMode)
+        SetModified(true);
+    return true;
+}
+
+TDocLookup::THeader TDocLookup::Header() const {
+    std::lock_guard lock(dataMutex_);
+    return header_;
+}
+
+void TDocLookup::StoreHeader(const THeader& header) {
+    std::lock_guard lock(dataMutex_);
+    header_ = header;
+}
+
+// ---------------------------------------------------------------- tables
+
+TDocLookup::TLutCopies TDocLookup::CopyLuts() const {
+    std::lock_guard lock(dataMutex_);
+    return {lutBefore_, lutAfter_};
+}
+
+void TDocLookup::StoreLuts(const LUT& before, const LUT& after) {
+    std::lock_guard lock(dataMutex_);
+    lutBefore_ = before;
+    lutAfter_ = after;
+}
+
+void TDocLookup::SetAdjustmentEngineFactory(TAdjustmentEngineFactory factory) {
+    engineFactory_ = std::move(factory);
+}
+
+void TDocLookup::Adjust(LUT& target, const std::string& inputFile) {
+    std::unique_ptr<IAdjustmentEngine> engine = engineFactory_ ? engineFactory_(*this) : nullptr;
+    if (!engine)
+        throw std::runtime_error("TDocLookup: no adjustment engine");
+    engine->Adjust(target, inputFile);
+}
+
+// ---------------------------------------------------------------- the kinds' operations
+
+bool TDocLookup::OpenFile(const std::string& path) {
+    return Open(path);
+}
+
+void TDocLookup::LocateFile() {}
+
+bool TDocLookup::HasLastFile() {
+    return false;
+}
+
+bool TDocLookup::HasBackupFile() {
+    return false;
+}
+
+void TDocLookup::BuildColumns(bool) {}
+
+void TDocLookup::ClearTable() {
+    columns_.clear();
+    elements_.clear();
+}
+
+// ---------------------------------------------------------------- points and definitions
+
+bool TDocLookup::InsertElement(int position, const TListElement& point, bool notify) {
+    if (position < 0)
+        return false;
+    if (static_cast<std::size_t>(position) >= elements_.size())
+        elements_.push_back(point);
+    else
+        elements_.insert(elements_.begin() + position, point);
+    SetModified(true);
+    if (notify)
+        UpdateAllViews(WM_DOC_UPDATE, true, this);
+    return true;
+}
+
+bool TDocLookup::DeleteElement(int position, bool notify) {
+    if (position < 1 || static_cast<std::size_t>(position) > elements_.size())
+        return false;
+    elements_.erase(elements_.begin() + (position - 1));
+    SetModified(true);
+    if (notify)
+        UpdateAllViews(WM_DOC_UPDATE, true, this);
+    return true;
+}
+
+TListRowElement* TDocLookup::GetColumnByName(const std::string& name) {
+    for (auto& [key, column] : columns_)
+        if (column.GetName() == name)
+            return &column;
+    return nullptr;
+}
+
+bool TDocLookup::CopyElementsTo(TDocLookup& target) {
+    if (&target == this)
+        return true;
+    std::vector<TListElement> copies = elements_;
+    for (TListElement& point : copies)
+        point.SetDocument(&target);
+    target.elements_ = std::move(copies);
+    target.SetModified(true);
+    return true;
+}
+
+void TDocLookup::RefreshViews() {
+    UpdateAllViews(WM_DOC_UPDATE, true, this);
+}
+
+void TDocLookup::ResetElements() {
+    const double flowPerPercent = static_cast<double>(Header().range) * 0.01;
+    for (TListElement& point : elements_) {
+        const auto flow = static_cast<float>(static_cast<double>(point.GetNominal()) * flowPerPercent);
+        point.SetReference(flow);
+        point.SetDUT(flow);
+        point.SetError(0);
+        SetModified(true);
+    }
+    UpdateAllViews(WM_DOC_UPDATE, true, this);
+}
+
+// ---------------------------------------------------------------- helpers of the operations
+
+std::shared_ptr<CDeviceNew> TDocLookup::SelectedDevice() {
+    return CDeviceContainer::getInstance()->getSelectedDevice();
+}
+
+void TDocLookup::ShowFailure(const std::vector<int>& texts, int caption) {
+    std::string text;
+    for (int number : texts)
+        text += (text.empty() ? "" : "\n") + GetText(number);
+    Screen().messageBox(text, GetText(caption), MsgButtons::Ok, MsgIcon::Error);
+}
+
+std::string TDocLookup::AdjustmentInputFile(const std::string& path) {
+    const std::filesystem::path file(path);
+    std::filesystem::path input = file.parent_path() / file.stem();
+    return input.string() + "_toDLL.xml";
+}
+
+std::string TDocLookup::ProgramOperator() {
+    return "GetTarvo " + TVersion().GetFileVersion();
+}
+
+// ---------------------------------------------------------------- Process
+
+bool TDocLookup::Process() {
+    return RunProcess().succeeded;
+}
+
+TDocLookup::TOutcome TDocLookup::RunProcess() {
+    // Held for the whole operation: the device stays usable even when the list lets go of it.
+    const std::shared_ptr<CDeviceNew> device = SelectedDevice();
+    if (!device)
+        return {};
+    const int type = device->getType();
+    if (isFirstSeries(type))
+        return ProcessFirstSeries(*device);
+    if (type == 2)
+        return ProcessSecondSeries(*device);
+    return {};
+}
+
+TDocLookup::TOutcome TDocLookup::ProcessFirstSeries(CDeviceNew& device) {
+    TOutcome outcome;
+    outcome.deviceType = device.getType();
+    TLutCopies tables = CopyLuts();
+    LUT& before = tables.before;
+    LUT& after = tables.after;
+    try {
+        if (IsModified())
+            Commit();
+        device.syncLutSelect();
+        const int slot = device.getValueAsInt(kLutSelect, true);
+        before.getLUT(device, slot);
+        outcome.tableRead = true;
+        StoreLuts(before, after);
+        UpdateAllViews(WM_DOC_UPDATE, true, this);
+
+        before.setNumber(0);
+        after.assign(before);
+        // A failure of the engine ends the operation here, before anything goes to the instrument.
+        Adjust(after, AdjustmentInputFile(GetPropertyText("BackupFile")));
+        before.setParameter("Comment", "Lookup vor Justierung");
+        after.setParameter("Comment", "Lookup nach Justierung");
+        std::string operatorsName = Header().operatorsName;
+        if (operatorsName == NoOperatorName)
+            operatorsName = ProgramOperator();
+        before.setParameter("Operator", operatorsName);
+        after.setParameter("Operator", operatorsName);
+        StoreLuts(before, after);
+        UpdateAllViews(WM_DOC_UPDATE, true, this);
+
+        after.writeAdjustmentReport(AdjustmentReportFile);
+        outcome.tableWritten = true;
+        try {
+            after.setLUT(device, slot, 1, nullptr);
+        } catch (...) {
+            StoreLuts(before, after);
+            throw;
+        }
+        StoreLuts(before, after);
+        justierung::JustierungWait(kBeforeResetMs);
+        require(device.softReset(), "Soft reset");
+        justierung::JustierungWait(kAfterResetMs);
+        require(device.setValueAsFloat(kLutSelect, slot, true), "Slot selection");
+        refreshDeviceGrid();
+        outcome.succeeded = true;
+    } catch (...) {
+        traceCaught("TDocLookup::Process");
+        ShowFailure({kProcessFailed, kProcessFailedHint}, kCaptionError);
+    }
+    return outcome;
+}
+
+TDocLookup::TOutcome TDocLookup::ProcessSecondSeries(CDeviceNew& device) {
+    TOutcome outcome;
+    outcome.deviceType = device.getType();
+    TLutCopies tables = CopyLuts();
+    LUT& before = tables.before;
+    LUT& after = tables.after;
+    try {
+        before.getLUT(device, 1);
+    } catch (...) {
+        traceCaught("TDocLookup::Process");
+        ShowFailure({kReadFailed, kTryAgain}, kCaptionError);
+        return outcome;
+    }
+    outcome.tableRead = true;
+    after = before;
+    StoreLuts(before, after);
+    UpdateAllViews(WM_DOC_UPDATE, true, this);
+    try {
+        Adjust(after, AdjustmentInputFile(GetPropertyText("BackupFile")));
+    } catch (...) {
+        traceCaught("TDocLookup::Process");
+        ShowFailure({kAdjustFailed, kTryAgain}, kCaptionError);
+        return outcome;
+    }
+    try {
+        StoreLuts(before, after);
+        UpdateAllViews(WM_DOC_UPDATE, true, this);
+        outcome.tableWritten = true;
+        try {
+            after.setLUT(device, 1, 1, nullptr);
+        } catch (...) {
+            StoreLuts(before, after);
+            throw;
+        }
+        StoreLuts(before, after);
+        refreshDeviceGrid();
+        outcome.succeeded = true;
+    } catch (...) {
+        traceCaught("TDocLookup::Process");
+        ShowFailure({kProcessFailed, kProcessFailedHint}, kCaptionError);
+    }
+    return outcome;
+}
+
+// ---------------------------------------------------------------- PreViewLookup
+
+bool TDocLookup::PreViewLookup() {
+    return RunPreview().succeeded;
+}
+
+TDocLookup::TOutcome TDocLookup::RunPreview() {
+    TOutcome outcome;
+    const std::shared_ptr<CDeviceNew> device = SelectedDevice();
+    if (!device)
+        return outcome;
+    const int type = device->getType();
+    if (type != 2 && !isFirstSeries(type))
+        return outcome;
+    outcome.deviceType = type;
+
+    TLutCopies tables = CopyLuts();
+    LUT& before = tables.before;
+    LUT& after = tables.after;
+    try {
+        if (IsModified())
+            Commit();
+        // The first series reads the slot the instrument works with; the second series its one table.
+        const int table = type == 2 ? 0 : device->getValueAsInt(kLutSelect, true);
+        before.getLUT(*device, table);
+    } catch (...) {
+        traceCaught("TDocLookup::PreViewLookup");
+        ShowFailure({kReadFailed, kTryAgain}, kCaptionError);
+        return outcome;
+    }
+    outcome.tableRead = true;
+    after = before;
+    StoreLuts(before, after);
+    try {
+        const std::string input = type == 2 ? GetPropertyText("File") : GetPropertyText("BackupFile");
+        Adjust(after, AdjustmentInputFile(input));
+    } catch (...) {
+        traceCaught("TDocLookup::PreViewLookup");
+        ShowFailure({kAdjustFailed, kTryAgain}, kCaptionError);
+        return outcome;
+    }
+    StoreLuts(before, after);
+    UpdateAllViews(WM_DOC_UPDATE, true, this);
+    outcome.succeeded = true;
+    return outcome;
+}
+
+// ---------------------------------------------------------------- Undo and ReturnToBackup
+
+bool TDocLookup::ReadTableToRestore(const std::string& path, int deviceType, LUT& before, LUT& after) {
+    before = after;
+    try {
+        // A file without the section would read as "-1" parameters and whatever curves the table
+        // held: nothing of that may reach the instrument.
+        if (!platform::ProfileFile::read(path).sectionExists(kRestoreSection))
+            throw std::runtime_error("no section " + std::string(kRestoreSection) + " in " + path);
+        after.setNumber(0);
+        after.readFromIni(path, deviceType);
+        return true;
+    } catch (...) {
+        traceCaught("TDocLookup: " + path);
+        after = before;
+        return false;
+    }
+}
+
+bool TDocLookup::ReturnToBackup() {
+    const std::shared_ptr<CDeviceNew> device = SelectedDevice();
+    if (!device)
+        return false;
+    const std::string path = GetPropertyText("BackupFile");
+    TLutCopies tables = CopyLuts();
+    LUT& before = tables.before;
+    LUT& after = tables.after;
+    const bool read = ReadTableToRestore(path, device->getType(), before, after);
+    StoreLuts(before, after);
+    if (!read) {
+        ShowFailure({kBackupFailed, kTryAgain}, kTryAgain);
+        return false;
+    }
+
+    try {
+        device->syncLutSelect();
+        after.setLUT(*device, 0, 0, nullptr);
+    } catch (...) {
+        traceCaught("TDocLookup::ReturnToBackup");
+        StoreLuts(before, after);
+        ShowFailure({kBackupFailed, kRestoreCaption}, kRestoreCaption);
+        return false;
+    }
+    StoreLuts(before, after);
+
+    try {
+        justierung::JustierungWait(kBeforeResetMs);
+        require(device->softReset(), "Soft reset");
+        justierung::JustierungWait(kAfterResetMs);
+        const int slot = device->getValueAsInt(kLutSelect, true);
+        require(device->setValueAsFloat(kLutSelect, slot, true), "Slot selection");
+    } catch (...) {
+        traceCaught("TDocLookup::ReturnToBackup");
+        ShowFailure({kResetFailed, kResetFailed, kSlotTwoSelected}, kCaptionError);
+        justierung::JustierungWait(kBeforeResetMs);
+        try {
+            device->setValueAsFloat(kLutSelect, kFallbackSlot, true);
+        } catch (...) {
+            traceCaught("TDocLookup::ReturnToBackup, slot 2");
+        }
+        return false;
+    }
+    return true;
+}
+
+bool TDocLookup::Undo() {
+    const std::shared_ptr<CDeviceNew> device = SelectedDevice();
+    if (!device)
+        return false;
+    const std::string path = GetPropertyText("LastFile");
+    TLutCopies tables = CopyLuts();
+    LUT& before = tables.before;
+    LUT& after = tables.after;
+    const bool read = ReadTableToRestore(path, device->getType(), before, after);
+    StoreLuts(before, after);
+    if (!read) {
+        ShowFailure({kUndoReadFailed, kRestoreCaption}, kRestoreCaption);
+        return false;
+    }
+
+    try {
+        device->syncLutSelect();
+        after.setLUT(*device, 0, 0, nullptr);
+        StoreLuts(before, after);
+        justierung::JustierungWait(kBeforeResetMs);
+        // The slot is read before the restart, which may select another one.
+        const int slot = device->getValueAsInt(kLutSelect, true);
+        require(device->softReset(), "Soft reset");
+        justierung::JustierungWait(kAfterResetMs);
+        require(device->setValueAsFloat(kLutSelect, slot, true), "Slot selection");
+        // Undo is offered once per adjustment.
+        platform::eraseProfileSection(path, kRestoreSection);
+    } catch (...) {
+        traceCaught("TDocLookup::Undo");
+        StoreLuts(before, after);
+        ShowFailure({kUndoFailed, kUndoFailedHint}, kUndoCaption);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- SaveBackup
+
+bool TDocLookup::SaveBackup(const std::string&) {
+    const std::string path = GetPropertyText("BackupFile");
+    std::error_code error;
+    if (std::filesystem::exists(path, error))
+        return true;
+    const std::string file = GetPropertyText("File");
+    bool saved = false;
+    bool written = false;
+    try {
+        written = SaveAs(path);
+        if (written) {
+            const std::shared_ptr<CDeviceNew> device = SelectedDevice();
+            LUT before = CopyLuts().before;
+            before.setNumber(0);
+            before.writeToIni(path, device ? device->getType() : 0);
+            std::lock_guard lock(dataMutex_);
+            lutBefore_ = before;
+            saved = true;
+        }
+    } catch (...) {
+        traceCaught("TDocLookup::SaveBackup");
+    }
+    // A backup without its table would stand in the way of the next preview's backup for good.
+    if (written && !saved)
+        std::filesystem::remove(path, error);
+    SetPropertyByName("File", file);
+    return saved;
+}

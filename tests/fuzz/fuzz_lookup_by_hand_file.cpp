@@ -1,0 +1,95 @@
+// The by-hand lookup file (TDocLookupVonHand), read through the document's file decoding as the
+// workbench opens it, with no instrument selected. A line where a mark belongs that is anything else
+// is the reader's CExceptions. What it writes must read back to a document that writes the same
+// text again, except that a text header value loses what precedes its first TAB at every reading.
+
+#include "FuzzProgramFolder.h"
+#include "Justierung/TDocLookupVonHand.h"
+#include "foundation/CExceptions.h"
+#include "foundation/DateTimes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+FuzzProgramFolder* folder = nullptr;
+
+std::string written(TDocLookupVonHand& doc) {
+    std::ostringstream out;
+    doc.WriteData(out);
+    return out.str();
+}
+
+void read(TDocLookupVonHand& doc, const std::string& text) {
+    std::istringstream in(text);
+    doc.ReadData(in);
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
+
+// The lines of Media, Unit, OperatorsName and CreationDate, counted from 0; their labels are 15 wide.
+bool isTextHeaderLine(std::size_t index) {
+    return index == 3 || index == 7 || index == 9 || index == 10;
+}
+
+std::string readAgain(const std::string& line) {
+    std::string value = line.substr(15);
+    if (const auto tab = value.find('\t'); tab != std::string::npos)
+        value.erase(0, tab + 1);
+    return line.substr(0, 15) + value;
+}
+
+bool writesTheSameAgain(const std::string& first, const std::string& second) {
+    const std::vector<std::string> a = lines(first);
+    const std::vector<std::string> b = lines(second);
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (b[i] != (isTextHeaderLine(i) ? readAgain(a[i]) : a[i]))
+            return false;
+    return true;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static FuzzProgramFolder programFolder;
+    folder = &programFolder;
+    // The document makes its "lookup/" folder below the working folder: the target's own.
+    std::filesystem::current_path(programFolder.folder());
+    SetNowForTesting([] { return EncodeDateTime({2024, 5, 17, 10, 30, 0, 0}); });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    folder->writeBytes("lookup/input.lookup", data, size);
+    const std::string path = (folder->folder() / "lookup" / "input.lookup").string();
+    TDocLookupVonHand doc;
+    try {
+        if (!doc.OpenFile(path))
+            return 0;
+    } catch (const CExceptions&) {
+        return 0;
+    }
+    doc.HasLastFile();
+
+    // The first text carries the input file's table sections behind the points; the reader skips them.
+    TDocLookupVonHand second;
+    read(second, written(doc));
+    const std::string text = written(second);
+    TDocLookupVonHand third;
+    read(third, text);
+    if (!writesTheSameAgain(text, written(third)))
+        std::abort();
+    return 0;
+}
