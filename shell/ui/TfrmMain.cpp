@@ -718,13 +718,16 @@ void TfrmMain::repaintDeviceGrid() {
 
 void TfrmMain::RefreshDeviceGrid() {
     // A worker that wrote to an instrument must not wait for the grid: its refresh runs in turn.
+    // The state machine's hook is the one way in (it runs the grid commands' refresh).
+    auto apply = [this] {
+        if (comm_->hooks.RefreshDeviceGrid)
+            comm_->hooks.RefreshDeviceGrid();
+    };
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(
-            this, [this] { runCommand([this] { gridCommands_->RefreshDeviceGrid(); }); },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, apply] { runCommand(apply); }, Qt::QueuedConnection);
         return;
     }
-    gridCommands_->RefreshDeviceGrid();
+    apply();
 }
 
 void TfrmMain::setDeviceGridEnabled(bool enabled) {
