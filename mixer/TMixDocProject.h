@@ -9,6 +9,9 @@
 // under way) before it gives the instruments back to polling; 2 stops the worker the same way and
 // gives them back. The worker never waits for the user-interface thread.
 //
+// Its file (".mix") is XML: the settings, the mix mode and per channel the instrument's serial number
+// and the signals with their shares (WriteXmlFile, ReadXmlFile).
+//
 // Threads: the worker reads the properties and walks a copy of the channel list; every property is
 // atomic. The channel list changes only while no worker exists: adding and deleting channels is
 // refused meanwhile.
@@ -26,6 +29,10 @@
 #include <set>
 #include <string>
 #include <vector>
+
+namespace pugi {
+class xml_node;
+}
 
 class TMixDocProject : public TDocument {
 public:
@@ -64,10 +71,33 @@ public:
     // instruments back if it held them, then deletes the channels.
     ~TMixDocProject() override;
 
-    // RunState becomes -1 (a worker still there is stopped first). Without a file: the defaults of
-    // a new project (StartLogging and StopLogging 0, NeverEnding, the default spans, FileName
-    // "noname") and true. Reading a file is not built yet: false for an existing file.
+    // RunState becomes -1 (a worker still there is stopped first). An existing file is read into the
+    // project: true only when it was read whole (what was read before a failure stays); File and
+    // FileName are left alone. Without a file: the defaults of a new project (StartLogging and
+    // StopLogging 0, NeverEnding, the default spans, FileName "noname") and true.
     bool Open(const std::string& path) override;
+    // Nothing unless modified. 2046 to the views, the file written under "File" (a never-named project
+    // as "noname.mix" in the working folder); a failed write keeps the old file and the modified flag
+    // and shows box 1041. Then 2030.
+    void Commit() override;
+    // True when nothing is left unsaved. A never-named project is committed without a question; a
+    // named one asks (Yes commits, No drops the edits, Cancel answers false).
+    bool QuerySave(bool ask) override;
+
+    // ---- file
+    // 0 when written whole, -10 otherwise (the old file stays as it was). Signals whose name can be
+    // no element name are left out; SignalCount still counts them.
+    int WriteXmlFile(const std::string& path, const std::string& projectName);
+    // 0 when read whole; -11 when the file is not one well-formed element tree; -10 for a file above
+    // the size cap, a document type declaration, an unreadable Date, NeverEnding or ShowInView, or a
+    // second channel for one serial number. What was read before a failure stays. A channel whose
+    // instrument is not listed is left out with box 1061.
+    int ReadXmlFile(const std::string& path);
+    // The attribute's text; "" when the node or the attribute is missing.
+    static std::string ReadAttributeText(const std::string& name, const pugi::xml_node& node);
+    static bool IsDeviceInList(const std::string& serialNumber);
+    // The date the file read last was saved on (0 when none or not a date of this locale's order).
+    TDateTime GetFileDate() const { return fileDate_; }
 
     // ---- properties 10 to 21 by name (exact) and number; others go to TDocument. Values travel in
     // their own type: date-times, spans, SollWertMix and SumOfAllFlows as double, NeverEnding as bool,
@@ -131,6 +161,8 @@ private:
     void GiveInstrumentsBack();
     void StopWorker();
     void LogSample(TDocGasLogger& channel, TDataLogValue sample);
+    bool ReadConfiguration(const pugi::xml_node& node);
+    bool ReadGasNode(const pugi::xml_node& node);
 
     std::atomic<double> timeStart_{0.0};
     std::atomic<double> timeStop_{0.0};
@@ -143,6 +175,7 @@ private:
     std::atomic<std::int32_t> mixMode_{kMixShares};
     std::atomic<float> sollWertMix_{0.0f};
     std::atomic<double> sumOfAllFlows_{0.0};
+    TDateTime fileDate_ = 0.0;
 
     // The channels; taken briefly, never across a call into a channel.
     mutable std::mutex listMutex_;
