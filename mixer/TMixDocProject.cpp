@@ -1,0 +1,704 @@
+#include "mixer/TMixDocProject.h"
+
+#include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
+#include "devices/enumOrderID.h"
+#include "foundation/CExceptions.h"
+#include "foundation/ErrorOrigin.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/NumberRoutines.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
+#include "mixer/TRunMixEngine.h"
+#include "platform/Folders.h"
+#include "platform/ReplacementFile.h"
+#include "platform/Trace.h"
+#include "shell/CInstrumentOwners.h"
+#include "shell/CatchPattern.h"
+#include "shell/SProjectManager.h"
+
+#include <pugixml.hpp>
+
+#include <cctype>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <limits>
+#include <sstream>
+#include <utility>
+
+namespace {
+
+const char* const propertyNames[] = {"TimeStart",   "TimeStop", "StartLogging", "StopLogging",
+                                     "NeverEnding", "MaxXAxis", "SampleRate",   "ChannelCount",
+                                     "RunState",    "MixMode",  "SollWertMix",  "SumOfAllFlows"};
+
+// SetCommState: polling stopped for exclusive device work, and polling.
+constexpr int kCommIdle = 8;
+constexpr int kCommPolling = 3;
+// SetTabsVisible's caller number of the gas mixer.
+constexpr int kTabsOfMixer = 1;
+// isFunctionAvailable's kind of a controller.
+constexpr int kControllerFunction = 2;
+
+// Above this a ".mix" file is no project of ours: it is refused before it is parsed.
+constexpr std::uintmax_t kMaxProjectFileBytes = 4u * 1024u * 1024u;
+
+// Only these signals are kept by the reader; the others are written for the record.
+bool isKeptSignal(const std::string& name) {
+    return name == "FlowSoll" || name == "FlowIst";
+}
+
+// Whether the text can be an element's name. Non-ASCII bytes count as letters (UTF-8 names).
+bool isXmlName(const std::string& name) {
+    if (name.empty())
+        return false;
+    const auto letter = [](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+    };
+    if (!letter(static_cast<unsigned char>(name[0])))
+        return false;
+    for (unsigned char c : name)
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.')
+            return false;
+    return true;
+}
+
+std::string boolText(bool value) {
+    return value ? "true" : "false";
+}
+
+// A date of three numbers with separators between them: the short-date form of this locale or of
+// another. Whatever the order, the text is accepted; the date is taken in this locale's order when it
+// makes one, else it stays 0 (nothing uses it).
+bool readFileDate(const std::string& text, TDateTime& date) {
+    std::vector<int> numbers;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (!std::isdigit(static_cast<unsigned char>(text[at])))
+            return false;
+        std::size_t end = at;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+            ++end;
+        if (end - at > 4)
+            return false;
+        numbers.push_back(std::stoi(text.substr(at, end - at)));
+        if (end == text.size())
+            break;
+        const char separator = text[end];
+        if (separator != '.' && separator != '/' && separator != '-')
+            return false;
+        at = end + 1;
+        if (at == text.size())
+            return false;
+    }
+    if (numbers.size() != 3)
+        return false;
+    // The locale's order of day, month and year.
+    const std::string pattern = ShortDateFormat();
+    std::vector<char> order;
+    for (std::size_t i = 0; i + 1 < pattern.size(); ++i)
+        if (pattern[i] == '%' && std::strchr("dmYy", pattern[i + 1]))
+            order.push_back(pattern[i + 1]);
+    date = 0.0;
+    if (order.size() != 3)
+        return true;
+    TDateTimeParts parts{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        switch (order[i]) {
+        case 'd':
+            parts.day = numbers[i];
+            break;
+        case 'm':
+            parts.month = numbers[i];
+            break;
+        default:
+            parts.year = order[i] == 'y' && numbers[i] < 100 ? 2000 + numbers[i] : numbers[i];
+            break;
+        }
+    }
+    static const int daysInMonth[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (parts.month < 1 || parts.month > 12 || parts.day < 1 || parts.day > daysInMonth[parts.month - 1] ||
+        parts.year < 1)
+        return true;
+    const bool leap = (parts.year % 4 == 0 && parts.year % 100 != 0) || parts.year % 400 == 0;
+    if (parts.month == 2 && parts.day == 29 && !leap)
+        return true;
+    date = EncodeDateTime(parts);
+    return true;
+}
+
+template <class T> bool storeIf(std::atomic<T>& field, const T* value) {
+    if (!value)
+        return false;
+    field = *value;
+    return true;
+}
+
+} // namespace
+
+TMixDocProject::TMixDocProject(TDocument* parent) : TDocument(parent) {
+    TDocument::SetProperty(PropFileExt, std::string("mix"));
+    TDocument::SetProperty(PropDefaultFileExt, std::string("mix"));
+    TDocument::SetProperty(PropDescription, std::string("Mischer Project"));
+}
+
+TMixDocProject::~TMixDocProject() {
+    try {
+        // The worker mixes through this object: it must be gone before any part of it is.
+        StopWorker();
+        if (claimed_)
+            GiveInstrumentsBack();
+    } catch (...) {
+        platform::trace("TMixDocProject: the mix could not be stopped cleanly");
+    }
+    TDocGasLoggers channels;
+    {
+        std::lock_guard lock(listMutex_);
+        channels.swap(channels_);
+    }
+    for (TDocGasLogger* channel : channels)
+        delete channel;
+}
+
+// ---------------------------------------------------------------- document
+
+bool TMixDocProject::Open(const std::string& path) {
+    // A mix still running would go on with the state below.
+    if (HasWorker())
+        SetRunState(kRunStopped);
+    runState_ = kRunNotReady;
+    std::error_code error;
+    if (!path.empty() && std::filesystem::exists(path, error))
+        return ReadXmlFile(path) == 0;
+    startLogging_ = 0.0;
+    stopLogging_ = 0.0;
+    neverEnding_ = true;
+    maxXAxis_ = kDefaultMaxXAxis;
+    sampleRate_ = kDefaultSampleRate;
+    TDocument::SetProperty(PropFileName, GetDefaultDocumentName());
+    return true;
+}
+
+void TMixDocProject::Commit() {
+    if (!IsModified())
+        return;
+    UpdateAllViews(WM_DOC_APPLY_EDITS, true, nullptr);
+    if (WriteXmlFile(GetPropertyText("File"), GetPropertyText("FileName")) == 0)
+        SetModified(false);
+    else
+        // The flag stays: a project whose edits were not written must not look saved.
+        Screen().messageBox(GetText(1041), GetText(103), MsgButtons::Ok, MsgIcon::Error);
+    UpdateAllViews(WM_DOC_NAME_CHANGED, false, this);
+}
+
+bool TMixDocProject::QuerySave(bool ask) {
+    if (!IsModified())
+        return true;
+    if (GetPropertyText("FileName") == GetDefaultDocumentName()) {
+        Commit();
+        return !IsModified();
+    }
+    return TDocument::QuerySave(ask);
+}
+
+// ---------------------------------------------------------------- properties
+
+int TMixDocProject::FindProperty(const std::string& name) const {
+    for (int i = 0; i < 12; ++i)
+        if (name == propertyNames[i])
+            return PropTimeStart + i;
+    return TDocument::FindProperty(name);
+}
+
+int TMixDocProject::GetProperty(int number, TPropertyValue& value) const {
+    switch (number) {
+    case PropTimeStart:
+        value = timeStart_.load();
+        return number;
+    case PropTimeStop:
+        value = timeStop_.load();
+        return number;
+    case PropStartLogging:
+        value = startLogging_.load();
+        return number;
+    case PropStopLogging:
+        value = stopLogging_.load();
+        return number;
+    case PropNeverEnding:
+        value = neverEnding_.load();
+        return number;
+    case PropMaxXAxis:
+        value = maxXAxis_.load();
+        return number;
+    case PropSampleRate:
+        value = sampleRate_.load();
+        return number;
+    case PropChannelCount:
+        value = GetChannelCount();
+        return number;
+    case PropRunState:
+        value = runState_.load();
+        return number;
+    case PropMixMode:
+        value = mixMode_.load();
+        return number;
+    case PropSollWertMix:
+        value = static_cast<double>(sollWertMix_.load());
+        return number;
+    case PropSumOfAllFlows:
+        value = sumOfAllFlows_.load();
+        return number;
+    default:
+        return TDocument::GetProperty(number, value);
+    }
+}
+
+bool TMixDocProject::SetProperty(int number, const TPropertyValue& value) {
+    if (number < PropTimeStart || number > PropSumOfAllFlows)
+        return TDocument::SetProperty(number, value);
+    const auto* real = std::get_if<double>(&value);
+    const auto* integer = std::get_if<std::int32_t>(&value);
+    const auto* flag = std::get_if<bool>(&value);
+    switch (number) {
+    case PropTimeStart:
+        return storeIf(timeStart_, real);
+    case PropTimeStop:
+        return storeIf(timeStop_, real);
+    case PropStartLogging:
+        return storeIf(startLogging_, real);
+    case PropStopLogging:
+        return storeIf(stopLogging_, real);
+    case PropNeverEnding:
+        return storeIf(neverEnding_, flag);
+    case PropMaxXAxis:
+        return storeIf(maxXAxis_, real);
+    case PropSampleRate:
+        return storeIf(sampleRate_, real);
+    case PropChannelCount:
+        // Always the number of channels: a stored count that differed would hand out indices (and
+        // log files) of channels that do not exist.
+        return false;
+    case PropRunState:
+        if (!integer)
+            return false;
+        SetRunState(*integer);
+        return true;
+    case PropMixMode:
+        return storeIf(mixMode_, integer);
+    case PropSollWertMix:
+        if (!real)
+            return false;
+        sollWertMix_ = static_cast<float>(*real);
+        return true;
+    default: // PropSumOfAllFlows
+        return storeIf(sumOfAllFlows_, real);
+    }
+}
+
+// ---------------------------------------------------------------- channels
+
+TDocGasLogger* TMixDocProject::AddChannel(const std::string& serialNumber) {
+    if (HasWorker() || HasChannel(serialNumber))
+        return nullptr;
+    auto* channel = new TDocGasLogger(this, serialNumber);
+    std::int32_t index = 0;
+    {
+        std::lock_guard lock(listMutex_);
+        channels_.push_back(channel);
+        index = static_cast<std::int32_t>(channels_.size()) - 1;
+    }
+    channel->SetProperty(TDocLoggerChannel::PropChannelIndex, index);
+    return channel;
+}
+
+void TMixDocProject::DeleteChannel(const std::string& serialNumber) {
+    if (HasWorker())
+        return;
+    TDocGasLogger* found = nullptr;
+    {
+        std::lock_guard lock(listMutex_);
+        for (auto it = channels_.begin(); it != channels_.end(); ++it) {
+            if ((*it)->GetSerialNumber() == serialNumber) {
+                found = *it;
+                channels_.erase(it);
+                break;
+            }
+        }
+    }
+    if (!found)
+        return;
+    delete found;
+    RenumberChannels();
+}
+
+void TMixDocProject::RenumberChannels() {
+    const TDocGasLoggers channels = GetChannels();
+    for (std::size_t i = 0; i < channels.size(); ++i)
+        channels[i]->SetProperty(TDocLoggerChannel::PropChannelIndex, static_cast<std::int32_t>(i));
+}
+
+bool TMixDocProject::HasChannel(const std::string& serialNumber) const {
+    return GetChannelBySerial(serialNumber) != nullptr;
+}
+
+TDocGasLogger* TMixDocProject::GetChannelBySerial(const std::string& serialNumber) const {
+    for (TDocGasLogger* channel : GetChannels())
+        if (channel->GetSerialNumber() == serialNumber)
+            return channel;
+    return nullptr;
+}
+
+TDocGasLogger* TMixDocProject::GetChannel(std::int32_t position) const {
+    std::lock_guard lock(listMutex_);
+    if (position < 0 || static_cast<std::size_t>(position) >= channels_.size())
+        return nullptr;
+    return channels_[static_cast<std::size_t>(position)];
+}
+
+std::int32_t TMixDocProject::GetChannelCount() const {
+    std::lock_guard lock(listMutex_);
+    return static_cast<std::int32_t>(channels_.size());
+}
+
+TDocGasLoggers TMixDocProject::GetChannels() const {
+    std::lock_guard lock(listMutex_);
+    return channels_;
+}
+
+std::int32_t TMixDocProject::GetFreeDeviceCount() const {
+    return CDeviceContainer::getInstance()->getDeviceCount() - GetChannelCount();
+}
+
+void TMixDocProject::ClearAllChannels() {
+    for (TDocGasLogger* channel : GetChannels())
+        channel->ClearValues();
+}
+
+void TMixDocProject::WriteLogHeaders() {
+    for (TDocGasLogger* channel : GetChannels())
+        channel->WriteLogHeader();
+}
+
+void TMixDocProject::ZeroAllSetpoints() {
+    for (TDocGasLogger* channel : GetChannels()) {
+        try {
+            const std::shared_ptr<CDeviceNew> device =
+                CDeviceContainer::getInstance()->getDeviceByName(channel->GetSerialNumber());
+            if (device && device->isFunctionAvailable(kControllerFunction))
+                device->setValue(FlowSoll, "0", true);
+        } catch (...) {
+            platform::trace("TMixDocProject::ZeroAllSetpoints: " + channel->GetSerialNumber() +
+                            " kept its set-point");
+        }
+    }
+}
+
+// ---------------------------------------------------------------- run control
+
+void TMixDocProject::SetRunState(std::int32_t state) {
+    runStateQueue_.push_back(state);
+    if (applyingRunState_)
+        return;
+    applyingRunState_ = true;
+    try {
+        while (!runStateQueue_.empty()) {
+            const std::int32_t next = runStateQueue_.front();
+            runStateQueue_.pop_front();
+            const std::int32_t previous = runState_.load();
+            if (next != previous)
+                ApplyRunState(previous, next);
+        }
+    } catch (...) {
+        runStateQueue_.clear();
+        applyingRunState_ = false;
+        throw;
+    }
+    applyingRunState_ = false;
+}
+
+void TMixDocProject::TakeInstruments() {
+    // One claim for the whole run, however often it is resumed.
+    if (!claimed_) {
+        CInstrumentOwners::Instance().Claim(EInstrumentHolder::Mix);
+        claimed_ = true;
+    }
+    SProjectManager::GetInstance()->SetCommState(kCommIdle);
+    SProjectManager::GetInstance()->SetTabsVisible(false, kTabsOfMixer);
+}
+
+void TMixDocProject::GiveInstrumentsBack() {
+    // The claim goes first: while it stands the main window keeps its polling timer off.
+    if (claimed_) {
+        CInstrumentOwners::Instance().Release(EInstrumentHolder::Mix);
+        claimed_ = false;
+    }
+    SProjectManager::GetInstance()->SetCommState(kCommPolling);
+    SProjectManager::GetInstance()->SetTabsVisible(true, kTabsOfMixer);
+}
+
+void TMixDocProject::StopWorker() {
+    if (!worker_)
+        return;
+    // The worker never waits for this thread, so it ends after its pass under way; what it queued
+    // meanwhile is handled while we wait.
+    worker_->StopAndWait();
+    worker_.reset();
+    hasWorker_ = false;
+}
+
+void TMixDocProject::ApplyRunState(std::int32_t, std::int32_t next) {
+    switch (next) {
+    case kRunMixing:
+        // Taken before the state is stored: a paused worker leaves its pause only on seeing it.
+        TakeInstruments();
+        runState_ = next;
+        if (!worker_) {
+            failuresReported_.clear();
+            worker_ = std::make_unique<TRunMixEngine>(*this, timing_);
+            hasWorker_ = true;
+            worker_->StartAfter(kStartPauseMs);
+        }
+        break;
+    case kRunPaused:
+        runState_ = next;
+        // Polling comes back only once the worker has finished the pass under way.
+        if (worker_)
+            worker_->WaitForPause();
+        GiveInstrumentsBack();
+        break;
+    case kRunStopped:
+        runState_ = next;
+        StopWorker();
+        GiveInstrumentsBack();
+        break;
+    default:
+        runState_ = next;
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- file
+
+bool TMixDocProject::IsDeviceInList(const std::string& serialNumber) {
+    return CDeviceContainer::getInstance()->getDeviceByName(serialNumber) != nullptr;
+}
+
+std::string TMixDocProject::ReadAttributeText(const std::string& name, const pugi::xml_node& node) {
+    if (!node)
+        return {};
+    return node.attribute(name.c_str()).value();
+}
+
+int TMixDocProject::WriteXmlFile(const std::string& path, const std::string& projectName) {
+    try {
+        pugi::xml_document document;
+        pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+        declaration.append_attribute("version") = "1.0";
+        declaration.append_attribute("encoding") = "UTF-8";
+        pugi::xml_node root = document.append_child("MixProject");
+        root.append_attribute("ProjectName") = projectName.c_str();
+
+        const TDocGasLoggers channels = GetChannels();
+        pugi::xml_node configuration = root.append_child("ConfigurationNode");
+        const auto set = [](pugi::xml_node& node, const char* name, const std::string& value) {
+            node.append_attribute(name) = value.c_str();
+        };
+        set(configuration, "Date", DateToStr(Now()));
+        set(configuration, "StartLogging", FormatValue("%f", startLogging_.load()));
+        set(configuration, "StopLogging", FormatValue("%f", stopLogging_.load()));
+        set(configuration, "NeverEnding", boolText(neverEnding_.load()));
+        set(configuration, "MaxXAxis", FormatValue("%f", maxXAxis_.load()));
+        set(configuration, "SampleRate", FormatValue("%f", sampleRate_.load()));
+        set(configuration, "ChannelCount", std::to_string(channels.size()));
+        set(configuration, "GasCount", std::to_string(channels.size()));
+        set(configuration, "MixModus", std::to_string(mixMode_.load()));
+
+        for (const TDocGasLogger* channel : channels) {
+            pugi::xml_node gas = root.append_child("GasNode");
+            TPropertyValue name;
+            channel->GetProperty(TDocLoggerChannel::PropChannelName, name);
+            set(gas, "ChannelName", std::get<std::string>(name));
+            set(gas, "SerialNumber", channel->GetSerialNumber());
+            const TGasMixSetups signals = channel->GetSignals();
+            set(gas, "SignalCount", std::to_string(signals.size()));
+            for (const TGasMixSetup& signal : signals) {
+                // A name that is no element name would make a file no reader opens; the reader keeps
+                // only "FlowSoll" and "FlowIst" in any case.
+                if (!isXmlName(signal.SignalName))
+                    continue;
+                pugi::xml_node element = gas.append_child(signal.SignalName.c_str());
+                set(element, "Name", signal.SignalName);
+                set(element, "channelIndex", signal.channelIndex);
+                set(element, "Description", signal.Description);
+                set(element, "Color", std::to_string(signal.Color));
+                set(element, "ShowInView", boolText(signal.ShowInView));
+                set(element, "SignalName", signal.SignalName);
+                set(element, "Percentage", FormatValue("%f", signal.Percentage));
+                set(element, "SignalState", std::to_string(signal.SignalState));
+            }
+        }
+
+        std::ostringstream text;
+        document.save(text, "\t", pugi::format_indent, pugi::encoding_utf8);
+        std::filesystem::path target(path);
+        if (target.is_relative())
+            target = platform::workingFolder() / target;
+        platform::ReplacementFile file(target);
+        if (!file.isOpen() || !file.write(text.str()) || !file.commit())
+            return -10;
+        return 0;
+    } catch (...) {
+        platform::trace("TMixDocProject::WriteXmlFile: " + path + " was not written");
+        return -10;
+    }
+}
+
+int TMixDocProject::ReadXmlFile(const std::string& path) {
+    try {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        if (error || size > kMaxProjectFileBytes)
+            return -10;
+        pugi::xml_document document;
+        // Comments and processing instructions are nodes, so signals are counted over every child;
+        // a document type declaration is kept only to be refused.
+        const pugi::xml_parse_result parsed = document.load_file(
+            path.c_str(), pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype);
+        if (!parsed)
+            return -11;
+        pugi::xml_node root;
+        int elements = 0;
+        for (pugi::xml_node child : document.children()) {
+            // No document type is processed: nothing is expanded or fetched.
+            if (child.type() == pugi::node_doctype)
+                return -10;
+            if (child.type() == pugi::node_element) {
+                root = child;
+                ++elements;
+            }
+        }
+        if (elements != 1)
+            return -11;
+
+        for (pugi::xml_node node : root.children()) {
+            const std::string name = node.name();
+            if (name == "ConfigurationNode") {
+                if (!ReadConfiguration(node))
+                    return -10;
+            } else if (name == "GasNode") {
+                if (!ReadGasNode(node))
+                    return -10;
+            }
+        }
+        return 0;
+    } catch (...) {
+        platform::trace("TMixDocProject::ReadXmlFile: " + path + " was not read");
+        return -10;
+    }
+}
+
+bool TMixDocProject::ReadConfiguration(const pugi::xml_node& node) {
+    TDateTime date = 0.0;
+    if (!readFileDate(ReadAttributeText("Date", node), date))
+        return false;
+    fileDate_ = date;
+    startLogging_ = TextToDoubleEitherSeparator(ReadAttributeText("StartLogging", node));
+    stopLogging_ = TextToDoubleEitherSeparator(ReadAttributeText("StopLogging", node));
+    const std::string neverEnding = ReadAttributeText("NeverEnding", node);
+    if (neverEnding.empty())
+        return false;
+    neverEnding_ = StrToBool(neverEnding);
+    maxXAxis_ = TextToDoubleEitherSeparator(ReadAttributeText("MaxXAxis", node));
+    sampleRate_ = TextToDoubleEitherSeparator(ReadAttributeText("SampleRate", node));
+    ReadAttributeText("GasCount", node);
+    mixMode_ = TextToInt(ReadAttributeText("MixModus", node));
+    return true;
+}
+
+bool TMixDocProject::ReadGasNode(const pugi::xml_node& node) {
+    const std::string serial = ReadAttributeText("SerialNumber", node);
+    if (!IsDeviceInList(serial)) {
+        const std::string text = FormatIntegers(GetText(1061), {static_cast<long long>(TextToInt(serial))});
+        Screen().messageBox(text, GetText(91), MsgButtons::Ok, MsgIcon::Error);
+        return true;
+    }
+    // Keyed by the serial number: the display name would let two nodes share one instrument.
+    TDocGasLogger* channel = AddChannel(serial);
+    if (!channel)
+        return false;
+    channel->SetProperty(TDocLoggerChannel::PropSerialNumber, serial);
+    channel->SetProperty(TDocLoggerChannel::PropChannelOnOff, true);
+    int position = 0;
+    for (pugi::xml_node child : node.children()) {
+        const int j = position++;
+        const std::string name = child.type() == pugi::node_element ? child.name() : "";
+        if (!isKeptSignal(name))
+            continue;
+        const std::int32_t color = TextToInt(ReadAttributeText("Color", child));
+        const std::string shown = ReadAttributeText("ShowInView", child);
+        if (shown.empty())
+            return false;
+        const bool showInView = StrToBool(shown);
+        const double percentage = TextToDoubleEitherSeparator(ReadAttributeText("Percentage", child));
+        const std::int32_t state = TextToInt(ReadAttributeText("SignalState", child));
+        channel->AddSignal(TGasMixSetup(std::to_string(j), name, name, color, showInView, percentage, state));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- mixing
+
+void TMixDocProject::LogSample(TDocGasLogger& channel, TDataLogValue sample) {
+    try {
+        channel.AddLoggedValue(std::move(sample), true);
+    } catch (...) {
+        // Once per channel and run: a full disk would otherwise queue a report per pass.
+        if (failuresReported_.insert(&channel).second)
+            ShowCaughtException(std::current_exception(), ClassNameOf(*this), EXC_WHERE);
+        else
+            platform::trace("TMixDocProject::MixAllChannels: the log of " + channel.GetSerialNumber() +
+                            " failed again");
+    }
+}
+
+void TMixDocProject::MixAllChannels(float total) {
+    float base = 0.0f;
+    for (TDocGasLogger* channel : GetChannels()) {
+        try {
+            const std::int32_t mode = mixMode_.load();
+            if (mode == kMixShares) {
+                LogSample(*channel, channel->Sample(total));
+            } else if (mode == kMixChained) {
+                const std::shared_ptr<CDeviceNew> device =
+                    CDeviceContainer::getInstance()->getDeviceByName(channel->GetSerialNumber());
+                if (!device)
+                    continue;
+                bool controller = false;
+                try {
+                    controller = device->isFunctionAvailable(kControllerFunction);
+                } catch (const CExceptions& e) {
+                    // Whether this is a measuring instrument is unknown: the controllers that
+                    // follow keep their set-points rather than take a total nobody measured.
+                    if (e.isLineFault())
+                        base = std::numeric_limits<float>::quiet_NaN();
+                    throw;
+                }
+                if (controller) {
+                    LogSample(*channel, channel->Sample(base));
+                } else {
+                    TDocGasLogger::ESampleOutcome outcome = TDocGasLogger::ESampleOutcome::Taken;
+                    TDataLogValue sample = channel->SampleReadOnly(device, &outcome);
+                    // A value lost on the line is no measurement of 0.
+                    base = outcome == TDocGasLogger::ESampleOutcome::Missed
+                               ? std::numeric_limits<float>::quiet_NaN()
+                               : static_cast<float>(TextToDoubleSilent(sample.GetLastValue()));
+                    LogSample(*channel, std::move(sample));
+                }
+            }
+        } catch (...) {
+            platform::trace("TMixDocProject::MixAllChannels: channel " + channel->GetSerialNumber() +
+                            " left out of this pass");
+        }
+    }
+}

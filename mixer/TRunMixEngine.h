@@ -1,0 +1,33 @@
+#pragma once
+// The mixing worker of a mix project. It waits for the start time, then runs one mixing pass each
+// time the sample rate has passed, and ends itself after the first pass at or after the stop time
+// (2039 to the project's first view). A cycle comes every 20 ms and tells the views (2036); while the
+// project is paused a cycle comes every 300 ms, acknowledges the pause and does nothing else.
+//
+// A failure within a cycle costs that cycle. One that escapes the cycles ends the mix: it is reported
+// (queued) and the first view gets 2039, as at the stop time, so the project stops and polling comes
+// back.
+
+#include "logger/CWorkerThread.h"
+
+class TMixDocProject;
+
+class TRunMixEngine : public CWorkerThread {
+public:
+    TRunMixEngine(TMixDocProject& project, TWorkerTiming timing = {});
+    // Stops and joins (the project stops it first).
+    ~TRunMixEngine() override;
+
+protected:
+    void Execute() override;
+
+private:
+    void Mix();
+    void Cycle(bool& waiting, TDateTime& lastPass);
+
+    TDateTime start_ = 0.0;
+    TDateTime stop_ = 0.0;
+    double sampleRate_ = 0.0;
+    bool neverEnding_ = false;
+    TMixDocProject& project_;
+};
