@@ -24,6 +24,7 @@ public:
     bool isCommTimerEnabled() const override { return timerEnabled; }
     void setCommTimerEnabled(bool enabled) override;
     void setSetpointFieldText(const std::string& text) override;
+    int GetDiagrammBorderWidth() const override { return diagrammBorderWidth; }
     void setDeviceGridRowCount(int rows) override;
     void setDeviceGridCell(int column, int row, const std::string& text) override;
     void repaintDeviceGrid() override { ++gridRepaints; }
@@ -31,7 +32,8 @@ public:
     void SetStatusText(int panel, const std::string& text) override;
     void EnableSearchControls(bool idle) override { searchControlsIdle.push_back(idle); }
     void btnSearchEndClick() override { ++searchEndClicks; }
-    bool CheckSerialNumberReadback(int address, const std::string& expectedSerial, CDeviceNew* device) override;
+    bool CheckSerialNumberReadback(int address, const std::string& expectedSerial,
+                                   CDeviceNew* device) override;
     void LoadDeviceGrid() override { ++loadDeviceGridCalls; }
     void SaveSettings() override { ++saveSettingsCalls; }
     std::string GetExternalReferenceFile() const override { return externalReferenceFile; }
@@ -58,6 +60,7 @@ public:
     std::vector<std::string> comPorts;
     int selectedComPort = -1;
     bool timerEnabled = true;
+    int diagrammBorderWidth = 1;
     std::vector<bool> timerSwitches;
     int gridRows = 1;
     std::map<std::pair<int, int>, std::string> grid;

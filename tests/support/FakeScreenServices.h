@@ -8,8 +8,8 @@
 
 #include <deque>
 #include <functional>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,8 +43,8 @@ public:
     FakeScreenServices();
     ~FakeScreenServices() override;
 
-    MsgResult messageBox(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon,
-                         MsgResult offThreadAnswer = MsgResult::Ok) override;
+    MsgResult messageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
+                         MsgIcon icon, MsgResult offThreadAnswer = MsgResult::Ok) override;
     void setStatusText(const std::string& text) override;
     void setHourglass(bool on) override;
     void processEvents() override;
@@ -78,6 +78,9 @@ public:
     std::vector<std::string> clipboardTexts() const;
     // Runs on every processEvents (a test's stand-in for the timer ticks an event loop would deliver).
     std::function<void()> onProcessEvents;
+    // Runs while a box is "open" on the user-interface thread (what a modal box's event loop would
+    // deliver meanwhile), after it was recorded.
+    std::function<void(const Box&)> onMessageBox;
 
     // Answers for the next questions, in order.
     void answer(MsgResult result);
