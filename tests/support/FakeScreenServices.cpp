@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <stdexcept>
 
-FakeScreenServices::FakeScreenServices() : previous_(&Screen()) {
-    InstallScreen(this);
-}
+FakeScreenServices::FakeScreenServices() : previous_(&Screen()) { InstallScreen(this); }
 
-FakeScreenServices::~FakeScreenServices() {
-    InstallScreen(nullptr);
-}
+FakeScreenServices::~FakeScreenServices() { InstallScreen(nullptr); }
 
-MsgResult FakeScreenServices::messageBox(const std::string& text, const std::string& caption,
-                                         MsgButtons buttons, MsgIcon icon, MsgResult offThreadAnswer) {
+MsgResult FakeScreenServices::messageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
+                                         MsgIcon icon, MsgResult offThreadAnswer) {
     MsgResult result = offThreadAnswer;
     {
         std::lock_guard lock(mutex_);

@@ -8,8 +8,8 @@
 
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,8 +43,8 @@ public:
     FakeScreenServices();
     ~FakeScreenServices() override;
 
-    MsgResult messageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
-                         MsgIcon icon, MsgResult offThreadAnswer = MsgResult::Ok) override;
+    MsgResult messageBox(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon,
+                         MsgResult offThreadAnswer = MsgResult::Ok) override;
     void setStatusText(const std::string& text) override;
     void setHourglass(bool on) override;
     void processEvents() override;
