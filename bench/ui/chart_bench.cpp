@@ -1,7 +1,9 @@
 // A recording's chart with a million samples of three signals, offscreen: what one sample costs to
 // append, what a full refill costs, what a replot costs in a 20 s window and over the whole time axis,
 // each with and without per-pixel decimation (the ratio is what the decimation saves), and how many
-// bytes the chart holds per point. Samples arrive at 10 per second, as a fast recording takes them.
+// bytes the chart holds per point, and what the channel view's table costs: filled with every sample
+// and scrolled to its last row (its cell texts are made only for the rows painted). Samples arrive
+// at 10 per second, as a fast recording takes them.
 //
 // Usage: bench_chart [samples per signal, default 1000000]
 // Build it in the release preset for figures worth quoting.
@@ -9,8 +11,12 @@
 #include "foundation/ui/CChart.h"
 #include "foundation/ui/CChartAxis.h"
 #include "foundation/ui/CChartSeries.h"
+#include "logger/CChannelTable.h"
+#include "logger/ui/TChannelTableModel.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
 
 #include <malloc.h>
 
@@ -200,8 +206,50 @@ int main(int argc, char** argv) {
     Line("  ratio decimated / not decimated", fullDecimated / fullPlain, "");
     Line("bytes per point, grown by appending", bytesAppended, "B");
     Line("bytes per point, after a refill", bytesRefilled, "B");
-    // The time to scroll the channel's table to its last row belongs here once the table model over
-    // the channel's samples exists.
-    std::printf("%-52s %12s\n", "table: scroll to the last row", "(not yet)");
+
+    // ---- The channel view's table over the same samples: filled as a refill fills it, then scrolled
+    // from its first row to its last and painted there (as each new sample makes it current).
+    const std::size_t heapTable = HeapInUse();
+    const auto tableStart = Clock::now();
+    CChannelTable rows;
+    rows.Reset({"Zeit", "FlowIst", "FlowSoll", "Temperatur"});
+    rows.Reserve(times.size());
+    std::vector<double> row(kSignals);
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        for (int s = 0; s < kSignals; ++s)
+            row[static_cast<std::size_t>(s)] = values[static_cast<std::size_t>(s)][i];
+        rows.AppendRow(times[i], row);
+    }
+    TChannelTableModel model;
+    model.Replace(std::move(rows));
+    QTableView table;
+    table.verticalHeader()->hide();
+    table.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table.verticalHeader()->setDefaultSectionSize(18);
+    table.horizontalHeader()->setDefaultSectionSize(130);
+    table.setModel(&model);
+    table.resize(1000, 400);
+    table.show();
+    QCoreApplication::processEvents();
+    table.viewport()->repaint();
+    const double tableFillMs = Ms(Clock::now() - tableStart);
+    const double tableBytes = static_cast<double>(HeapInUse() - heapTable) / static_cast<double>(samples);
+    // Only the scroll to the end and its paint count, not the way back to the top.
+    std::vector<double> scrolls;
+    for (int run = 0; run < 9; ++run) {
+        table.scrollToTop();
+        table.viewport()->repaint();
+        const auto start = Clock::now();
+        table.setCurrentIndex(model.index(model.rowCount() - 1, 0));
+        table.scrollToBottom();
+        table.viewport()->repaint();
+        scrolls.push_back(Ms(Clock::now() - start));
+    }
+    std::sort(scrolls.begin(), scrolls.end());
+    const double scrollMs = scrolls[scrolls.size() / 2];
+
+    Line("table: fill with all samples and paint", tableFillMs, "ms");
+    Line("table: scroll to the last row and paint it", scrollMs, "ms");
+    Line("table: bytes per sample (time + 3 values)", tableBytes, "B");
     return 0;
 }

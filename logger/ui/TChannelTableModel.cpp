@@ -23,7 +23,7 @@ void TChannelTableModel::Append(const CChannelTable& rows) {
     table_.Reserve(table_.SampleCount() + rows.SampleCount());
     for (std::size_t r = 0; r < rows.SampleCount(); ++r) {
         for (std::size_t c = 0; c < values.size(); ++c)
-            values[c] = c < rows.ColumnCount() - 1 ? rows.Value(c, r) : 0.0;
+            values[c] = c + 1 < rows.ColumnCount() ? rows.Value(c, r) : 0.0;
         table_.AppendRow(rows.Time(r), values);
     }
     endInsertRows();
