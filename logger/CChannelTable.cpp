@@ -2,6 +2,8 @@
 
 #include "foundation/NumberRoutines.h"
 
+#include <algorithm>
+
 void CChannelTable::Reset(std::vector<std::string> headers) {
     headers_ = std::move(headers);
     times_.clear();
@@ -15,6 +17,11 @@ void CChannelTable::ClearRows() {
 }
 
 void CChannelTable::Reserve(std::size_t rows) {
+    // Growing by at least half keeps a row at a time amortised: a reserve of exactly one more row
+    // would copy the whole table for every sample.
+    if (rows <= times_.capacity())
+        return;
+    rows = std::max(rows, times_.capacity() + times_.capacity() / 2);
     times_.reserve(rows);
     for (auto& column : values_)
         column.reserve(rows);

@@ -20,6 +20,7 @@ public:
     void ClearRows();
     // One sample row: the time and one value per signal column (missing values count as 0).
     void AppendRow(TDateTime time, const std::vector<double>& values);
+    // Room for that many sample rows in all.
     void Reserve(std::size_t rows);
 
     std::size_t ColumnCount() const { return headers_.size(); }

@@ -2,17 +2,22 @@
 // append, what a full refill costs, what a replot costs in a 20 s window and over the whole time axis,
 // each with and without per-pixel decimation (the ratio is what the decimation saves), and how many
 // bytes the chart holds per point, and what the channel view's table costs: filled with every sample
-// and scrolled to its last row (its cell texts are made only for the rows painted). Samples arrive
-// at 10 per second, as a fast recording takes them.
+// and scrolled to its last row (its cell texts are made only for the rows painted), and the whole
+// channel view over a channel of the same samples: one refill and one new sample. Samples arrive at
+// 10 per second, as a fast recording takes them.
 //
 // Usage: bench_chart [samples per signal, default 1000000]
 // Build it in the release preset for figures worth quoting.
 
+#include "devices/TIDTransformer.h"
+#include "foundation/NumberRoutines.h"
 #include "foundation/ui/CChart.h"
 #include "foundation/ui/CChartAxis.h"
 #include "foundation/ui/CChartSeries.h"
 #include "logger/CChannelTable.h"
+#include "logger/TDocDataLogger.h"
 #include "logger/ui/TChannelTableModel.h"
+#include "logger/ui/TViewChannelLogger.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -247,9 +252,74 @@ int main(int argc, char** argv) {
     }
     std::sort(scrolls.begin(), scrolls.end());
     const double scrollMs = scrolls[scrolls.size() / 2];
+    // A recording shown as the table: each new row made current (the table follows it) and painted.
+    CChannelTable newRow;
+    newRow.Reset({"Zeit", "FlowIst", "FlowSoll", "Temperatur"});
+    newRow.AppendRow(times.back(), {50, 50, 22});
+    const double tableRowMs = MedianMs(1,
+                                       [&] {
+                                           for (int i = 0; i < 100; ++i) {
+                                               model.Append(newRow);
+                                               table.setCurrentIndex(model.index(model.rowCount() - 1, 0));
+                                               QCoreApplication::processEvents();
+                                           }
+                                       }) /
+                              100.0;
+
+    // ---- The channel chart view over a channel holding the same samples as value texts: one refill
+    // (the samples copied, every value converted, the chart's points and the table), then samples
+    // added one by one, each drawn in its own turn of the event loop.
+    CreateIDTransformer();
+    const char* names[kSignals] = {"FlowIst", "FlowSoll", "Temperatur"};
+    TDocDataLogger channel(nullptr, "100001");
+    for (const char* name : names)
+        channel.AddNewSignal(name);
+    for (std::size_t i = 0; i < channel.GetSignalCount(); ++i) {
+        TSignalSetup setup = channel.GetSignal(i);
+        setup.ShowInView = true;
+        channel.SetSignal(i, setup);
+    }
+    auto addSample = [&](double x, std::size_t i) {
+        TDataLogValue sample;
+        sample.SetX(x);
+        for (int s = 0; s < kSignals; ++s)
+            sample.SetY(names[s], FloatToStr(values[static_cast<std::size_t>(s)][i]));
+        channel.AddLoggedValue(std::move(sample), false);
+    };
+    for (std::size_t i = 0; i < times.size(); ++i)
+        addSample(times[i], i);
+    double viewRefillMs = 0;
+    double viewLiveUs = 0;
+    {
+        TViewChannelLogger view;
+        view.SetDocument(&channel);
+        view.resize(1000, 400);
+        view.BuildChart();
+        view.show();
+        QCoreApplication::processEvents();
+        viewRefillMs = MedianMs(3, [&] {
+            channel.UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+            QCoreApplication::processEvents();
+        });
+        double xLive = times.back();
+        viewLiveUs = MedianMs(1,
+                              [&] {
+                                  for (int i = 0; i < kLive; ++i) {
+                                      xLive += 0.1 * kSecond;
+                                      addSample(xLive, static_cast<std::size_t>(i));
+                                      QCoreApplication::processEvents();
+                                  }
+                              }) *
+                     1000.0 / kLive;
+    }
+    channel.ClearValues();
+    DestroyIDTransformer();
 
     Line("table: fill with all samples and paint", tableFillMs, "ms");
     Line("table: scroll to the last row and paint it", scrollMs, "ms");
+    Line("table: one new row made current and painted", tableRowMs, "ms");
     Line("table: bytes per sample (time + 3 values)", tableBytes, "B");
+    Line("channel view: refill (copy, convert, draw, table)", viewRefillMs, "ms");
+    Line("channel view: one new sample drawn and replotted", viewLiveUs, "us", 1000.0);
     return 0;
 }

@@ -188,7 +188,6 @@ void TViewChannelLogger::CreateComponents() {
     tableModel_ = new TChannelTableModel(this);
     StringGrid1 = new QTableView(GroupBox2);
     StringGrid1->setObjectName("StringGrid1");
-    StringGrid1->setModel(tableModel_);
     StringGrid1->verticalHeader()->hide();
     StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     StringGrid1->verticalHeader()->setDefaultSectionSize(18);
@@ -438,7 +437,7 @@ void TViewChannelLogger::DrawNewSamples() {
         tableModel_->Append(rows);
         drawn_ = base + samples.size();
         ++epoch_;
-        if (rows.SampleCount() > 0)
+        if (rows.SampleCount() > 0 && StringGrid1->model() == tableModel_)
             StringGrid1->setCurrentIndex(tableModel_->index(tableModel_->rowCount() - 1, 0));
         return;
     }
@@ -480,11 +479,16 @@ void TViewChannelLogger::SetupZoomView() {
 
 void TViewChannelLogger::SpeedDiagramClick() {
     StringGrid1->hide();
+    // A table view keeps a header section per row and pays for it on every row added, hidden or
+    // not: it holds the model only while it shows it.
+    StringGrid1->setModel(nullptr);
     if (TDocLoggerChannel* channel = Channel())
         CChannelChartModel::SetViewMode(*channel, 0);
 }
 
 void TViewChannelLogger::SpeedListeClick() {
+    if (StringGrid1->model() != tableModel_)
+        StringGrid1->setModel(tableModel_);
     StringGrid1->show();
     FitGridToChart();
     if (TDocLoggerChannel* channel = Channel())
