@@ -35,6 +35,9 @@ public:
     // field ignores it.
     virtual void setSetpointFieldText(const std::string& text) { (void)text; }
 
+    // The line width of chart signals in pixels (the setting "DiagrammBorderWidth", 1 unless set).
+    virtual int GetDiagrammBorderWidth() const { return 1; }
+
     // Device grid: row 0 is the title row.
     virtual void setDeviceGridRowCount(int rows) = 0;
     virtual void setDeviceGridCell(int column, int row, const std::string& text) = 0;

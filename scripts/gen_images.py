@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Draws the pictures of the image switch, the property row, the display page and the device grid's marks
-into Resources/Images/ as 24-bit BMP files.
+"""Draws the pictures of the image switch, the property row, the display page, the device grid's marks
+and the channel chart view's buttons into Resources/Images/ as 24-bit BMP files.
 
 Our own simple drawings: a flat panel (unlit and lit), a round lamp (green and red), a check mark
 on a white ground (the row shows the ground colour, taken from the bottom-left pixel, as transparent), and
-the instrument's three-line display, plain and with each line marked. Run it after changing a drawing and
+the instrument's three-line display, plain and with each line marked, a small chart with a sliding window
+or with the whole time axis, and a magnifier (lit while the zoom window is shown). Run it after changing a drawing and
 commit the pictures with it. Needs Python 3 only.
 """
 import math
@@ -165,6 +166,56 @@ def zoom_mark(x, y):
     return None
 
 
+def small_chart(whole_axis):
+    """A 22-pixel chart: two axes and a wavy line. The sliding window is a blue frame over the line's
+    newest part; the whole time axis has arrows at both ends of the bottom axis."""
+    size = 22
+    axis, line, frame = (60, 60, 60), (200, 30, 30), (0, 90, 200)
+    pixels = [[FACE] * size for _ in range(size)]
+    for y in range(2, size - 2):
+        pixels[y][3] = axis
+    for x in range(3, size - 1):
+        pixels[size - 3][x] = axis
+    for x in range(4, size - 2):
+        y = int(round(10 - 5 * math.sin((x - 4) / 2.6)))
+        pixels[y][x] = line
+        pixels[y + 1][x] = line
+    if whole_axis:
+        base = size - 3
+        for d in (1, 2):
+            for x in (3 + d, size - 2 - d):
+                pixels[base - d][x] = frame
+                pixels[base + d][x] = frame
+    else:
+        left, right, top, bottom = 12, size - 2, 2, size - 5
+        for x in range(left, right + 1):
+            pixels[top][x] = frame
+            pixels[bottom][x] = frame
+        for y in range(top, bottom + 1):
+            pixels[y][left] = frame
+            pixels[y][right] = frame
+    return pixels
+
+
+def magnifier(lit):
+    """A round lens with a handle down to the right; the lens is blue while the zoom window shows."""
+    size = 22
+    rim, glass, handle = ((0, 70, 160), (150, 200, 250), (80, 50, 20)) if lit else \
+        ((120, 120, 120), (225, 225, 225), (140, 140, 140))
+    centre, radius = 8.5, 6.5
+    pixels = [[FACE] * size for _ in range(size)]
+    for y in range(size):
+        for x in range(size):
+            d = math.hypot(x - centre, y - centre)
+            if d <= radius - 1.5:
+                pixels[y][x] = glass
+            elif d <= radius:
+                pixels[y][x] = rim
+            elif x > centre and y > centre and abs((x - centre) - (y - centre)) <= 1.5 and x < size - 1 and y < size - 1:
+                pixels[y][x] = handle
+    return pixels
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     write_bmp(OUT / "transparent.bmp", panel((112, 112, 112), (80, 80, 80)))
@@ -181,6 +232,11 @@ def main():
     write_bmp(OUT / "GridAlarm.bmp", grid_mark(105, 105, 20, 18, alarm_mark))
     write_bmp(OUT / "GridPolling.bmp", grid_mark(105, 105, 12, 23, polling_mark))
     write_bmp(OUT / "GridZoom.bmp", grid_mark(224, 64, 159, 19, zoom_mark))
+    # The channel chart view's buttons, the first name's spelling included.
+    write_bmp(OUT / "diagrammMode.bmp", small_chart(False))
+    write_bmp(OUT / "diagrammModeToogle.bmp", small_chart(True))
+    write_bmp(OUT / "buttonZoom_inactive.bmp", magnifier(False))
+    write_bmp(OUT / "buttonZoom_1103.bmp", magnifier(True))
 
 
 if __name__ == "__main__":

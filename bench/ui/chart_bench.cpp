@@ -1,16 +1,27 @@
 // A recording's chart with a million samples of three signals, offscreen: what one sample costs to
 // append, what a full refill costs, what a replot costs in a 20 s window and over the whole time axis,
 // each with and without per-pixel decimation (the ratio is what the decimation saves), and how many
-// bytes the chart holds per point. Samples arrive at 10 per second, as a fast recording takes them.
+// bytes the chart holds per point, and what the channel view's table costs: filled with every sample
+// and scrolled to its last row (its cell texts are made only for the rows painted), and the whole
+// channel view over a channel of the same samples: one refill and one new sample. Samples arrive at
+// 10 per second, as a fast recording takes them.
 //
 // Usage: bench_chart [samples per signal, default 1000000]
 // Build it in the release preset for figures worth quoting.
 
+#include "devices/TIDTransformer.h"
+#include "foundation/NumberRoutines.h"
 #include "foundation/ui/CChart.h"
 #include "foundation/ui/CChartAxis.h"
 #include "foundation/ui/CChartSeries.h"
+#include "logger/CChannelTable.h"
+#include "logger/TDocDataLogger.h"
+#include "logger/ui/TChannelTableModel.h"
+#include "logger/ui/TViewChannelLogger.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
 
 #include <malloc.h>
 
@@ -200,8 +211,115 @@ int main(int argc, char** argv) {
     Line("  ratio decimated / not decimated", fullDecimated / fullPlain, "");
     Line("bytes per point, grown by appending", bytesAppended, "B");
     Line("bytes per point, after a refill", bytesRefilled, "B");
-    // The time to scroll the channel's table to its last row belongs here once the table model over
-    // the channel's samples exists.
-    std::printf("%-52s %12s\n", "table: scroll to the last row", "(not yet)");
+
+    // ---- The channel view's table over the same samples: filled as a refill fills it, then scrolled
+    // from its first row to its last and painted there (as each new sample makes it current).
+    const std::size_t heapTable = HeapInUse();
+    const auto tableStart = Clock::now();
+    CChannelTable rows;
+    rows.Reset({"Zeit", "FlowIst", "FlowSoll", "Temperatur"});
+    rows.Reserve(times.size());
+    std::vector<double> row(kSignals);
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        for (int s = 0; s < kSignals; ++s)
+            row[static_cast<std::size_t>(s)] = values[static_cast<std::size_t>(s)][i];
+        rows.AppendRow(times[i], row);
+    }
+    TChannelTableModel model;
+    model.Replace(std::move(rows));
+    QTableView table;
+    table.verticalHeader()->hide();
+    table.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table.verticalHeader()->setDefaultSectionSize(18);
+    table.horizontalHeader()->setDefaultSectionSize(130);
+    table.setModel(&model);
+    table.resize(1000, 400);
+    table.show();
+    QCoreApplication::processEvents();
+    table.viewport()->repaint();
+    const double tableFillMs = Ms(Clock::now() - tableStart);
+    const double tableBytes = static_cast<double>(HeapInUse() - heapTable) / static_cast<double>(samples);
+    // Only the scroll to the end and its paint count, not the way back to the top.
+    std::vector<double> scrolls;
+    for (int run = 0; run < 9; ++run) {
+        table.scrollToTop();
+        table.viewport()->repaint();
+        const auto start = Clock::now();
+        table.setCurrentIndex(model.index(model.rowCount() - 1, 0));
+        table.scrollToBottom();
+        table.viewport()->repaint();
+        scrolls.push_back(Ms(Clock::now() - start));
+    }
+    std::sort(scrolls.begin(), scrolls.end());
+    const double scrollMs = scrolls[scrolls.size() / 2];
+    // A recording shown as the table: each new row made current (the table follows it) and painted.
+    CChannelTable newRow;
+    newRow.Reset({"Zeit", "FlowIst", "FlowSoll", "Temperatur"});
+    newRow.AppendRow(times.back(), {50, 50, 22});
+    const double tableRowMs = MedianMs(1,
+                                       [&] {
+                                           for (int i = 0; i < 100; ++i) {
+                                               model.Append(newRow);
+                                               table.setCurrentIndex(model.index(model.rowCount() - 1, 0));
+                                               QCoreApplication::processEvents();
+                                           }
+                                       }) /
+                              100.0;
+
+    // ---- The channel chart view over a channel holding the same samples as value texts: one refill
+    // (the samples copied, every value converted, the chart's points and the table), then samples
+    // added one by one, each drawn in its own turn of the event loop.
+    CreateIDTransformer();
+    const char* names[kSignals] = {"FlowIst", "FlowSoll", "Temperatur"};
+    TDocDataLogger channel(nullptr, "100001");
+    for (const char* name : names)
+        channel.AddNewSignal(name);
+    for (std::size_t i = 0; i < channel.GetSignalCount(); ++i) {
+        TSignalSetup setup = channel.GetSignal(i);
+        setup.ShowInView = true;
+        channel.SetSignal(i, setup);
+    }
+    auto addSample = [&](double x, std::size_t i) {
+        TDataLogValue sample;
+        sample.SetX(x);
+        for (int s = 0; s < kSignals; ++s)
+            sample.SetY(names[s], FloatToStr(values[static_cast<std::size_t>(s)][i]));
+        channel.AddLoggedValue(std::move(sample), false);
+    };
+    for (std::size_t i = 0; i < times.size(); ++i)
+        addSample(times[i], i);
+    double viewRefillMs = 0;
+    double viewLiveUs = 0;
+    {
+        TViewChannelLogger view;
+        view.SetDocument(&channel);
+        view.resize(1000, 400);
+        view.BuildChart();
+        view.show();
+        QCoreApplication::processEvents();
+        viewRefillMs = MedianMs(3, [&] {
+            channel.UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+            QCoreApplication::processEvents();
+        });
+        double xLive = times.back();
+        viewLiveUs = MedianMs(1,
+                              [&] {
+                                  for (int i = 0; i < kLive; ++i) {
+                                      xLive += 0.1 * kSecond;
+                                      addSample(xLive, static_cast<std::size_t>(i));
+                                      QCoreApplication::processEvents();
+                                  }
+                              }) *
+                     1000.0 / kLive;
+    }
+    channel.ClearValues();
+    DestroyIDTransformer();
+
+    Line("table: fill with all samples and paint", tableFillMs, "ms");
+    Line("table: scroll to the last row and paint it", scrollMs, "ms");
+    Line("table: one new row made current and painted", tableRowMs, "ms");
+    Line("table: bytes per sample (time + 3 values)", tableBytes, "B");
+    Line("channel view: refill (copy, convert, draw, table)", viewRefillMs, "ms");
+    Line("channel view: one new sample drawn and replotted", viewLiveUs, "us", 1000.0);
     return 0;
 }

@@ -57,7 +57,7 @@ public:
     void ClearDeviceGrid();
 
     int GetHysteresis() const { return settings_.Hysteresis; }
-    int GetDiagrammBorderWidth() const { return settings_.DiagrammBorderWidth; }
+    int GetDiagrammBorderWidth() const override { return settings_.DiagrammBorderWidth; }
     int GetMixerLegendSize() const { return settings_.MixerLegendSize; }
     int GetGraphLegendSize() const { return settings_.GraphLegendSize; }
     int GetFlowStabilizationTime() const { return settings_.FlowStabilizationTime; }

@@ -24,6 +24,7 @@ public:
     bool isCommTimerEnabled() const override { return timerEnabled; }
     void setCommTimerEnabled(bool enabled) override;
     void setSetpointFieldText(const std::string& text) override;
+    int GetDiagrammBorderWidth() const override { return diagrammBorderWidth; }
     void setDeviceGridRowCount(int rows) override;
     void setDeviceGridCell(int column, int row, const std::string& text) override;
     void repaintDeviceGrid() override { ++gridRepaints; }
@@ -61,6 +62,7 @@ public:
     std::vector<std::string> comPorts;
     int selectedComPort = -1;
     bool timerEnabled = true;
+    int diagrammBorderWidth = 1;
     std::vector<bool> timerSwitches;
     int gridRows = 1;
     std::map<std::pair<int, int>, std::string> grid;

@@ -9,14 +9,18 @@ FakeScreenServices::~FakeScreenServices() { InstallScreen(nullptr); }
 
 MsgResult FakeScreenServices::messageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                                          MsgIcon icon, MsgResult offThreadAnswer) {
-    std::lock_guard lock(mutex_);
-    boxes_.push_back({text, caption, buttons, icon});
-    if (!answers_.empty()) {
-        MsgResult r = answers_.front();
-        answers_.pop_front();
-        return r;
+    MsgResult result = offThreadAnswer;
+    {
+        std::lock_guard lock(mutex_);
+        boxes_.push_back({text, caption, buttons, icon});
+        if (!answers_.empty()) {
+            result = answers_.front();
+            answers_.pop_front();
+        }
     }
-    return offThreadAnswer;
+    if (onMessageBox && isUiThread())
+        onMessageBox({text, caption, buttons, icon});
+    return result;
 }
 
 void FakeScreenServices::setStatusText(const std::string& text) {

@@ -84,6 +84,9 @@ public:
     std::vector<std::string> clipboardTexts() const;
     // Runs on every processEvents (a test's stand-in for the timer ticks an event loop would deliver).
     std::function<void()> onProcessEvents;
+    // Runs while a box is "open" on the user-interface thread (what a modal box's event loop would
+    // deliver meanwhile), after it was recorded.
+    std::function<void(const Box&)> onMessageBox;
 
     // Answers for the next questions, in order.
     void answer(MsgResult result);

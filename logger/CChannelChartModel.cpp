@@ -1,0 +1,276 @@
+#include "logger/CChannelChartModel.h"
+
+#include "devices/CDeviceContainer.h"
+#include "devices/TIDTransformer.h"
+#include "foundation/NumberRoutines.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
+#include "logger/CChannelTable.h"
+#include "logger/TDocLoggerChannel.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kTimeHeader = 416;
+constexpr std::int32_t kRunPaused = 3;
+constexpr const char* kPressureSetpoint = "Press_Setpoint";
+
+// A parameter name of the custom range that stands for "take the dictionary's number".
+bool KeepsDictionaryValue(const std::string& parameter) {
+    return parameter.empty() || parameter == "None";
+}
+
+// Texts that count as "no value" and convert to 0 without a box.
+bool IsNoValueText(const std::string& text) {
+    return text.find("NaN") != std::string::npos || text.find("NAN") != std::string::npos ||
+           text.find("None") != std::string::npos;
+}
+
+bool ReadProperty(TDocument* document, const char* name, TPropertyValue& value) {
+    if (!document)
+        return false;
+    const int number = document->FindProperty(name);
+    return number >= 0 && document->GetProperty(number, value) == number;
+}
+
+} // namespace
+
+CChannelChartModel::Batch::Batch(CChannelChartModel& model) : model_(model) {
+    if (model_.batchDepth_++ == 0)
+        model_.batchBoxShown_ = false;
+}
+
+CChannelChartModel::Batch::~Batch() {
+    --model_.batchDepth_;
+}
+
+CChannelChartModel::CChannelChartModel() : options_(Options{}) {}
+
+CChannelChartModel::CChannelChartModel(Options options) : options_(options) {}
+
+std::string CChannelChartModel::Caption(const TDocLoggerChannel& channel) {
+    return "CH " + std::to_string(channel.GetChannelIndex() + 1) + ": " + channel.GetSerialNumber();
+}
+
+CChannelChartModel::ChartPlan CChannelChartModel::Build(TDocLoggerChannel& channel, int lineWidth,
+                                                        const std::string& leftTitle,
+                                                        const std::string& rightTitle) const {
+    ChartPlan plan;
+    plan.caption = Caption(channel);
+    plan.axes.resize(2);
+    plan.axes[kLeftAxis].title = leftTitle;
+    plan.axes[kRightAxis].title = rightTitle;
+    plan.headers.push_back(GetText(kTimeHeader));
+
+    // "0" is a value an instrument may well hold, so absence is asked of the device list itself.
+    const bool instrumentPresent =
+        CDeviceContainer::getInstance()->getDeviceByName(channel.GetSerialNumber()) != nullptr;
+    const TSetupSignals signals = channel.GetSignals();
+    int customAxes = 0;
+    bool firstVisible = true;
+    for (std::size_t i = 0; i < signals.size(); ++i) {
+        TSignalSetup signal = signals[i];
+        SeriesPlan series;
+        series.title = IDTransformer().GetLabel(signal.SignalName);
+        series.colour = signal.Color;
+        series.width = lineWidth;
+        series.active = signal.ShowInView;
+        plan.series.push_back(series);
+        plan.headers.push_back(series.title);
+        const TMinMax range = SignalRange(channel, signal, instrumentPresent);
+        plan.ranges.push_back(range);
+        if (signal.ShowInView) {
+            const std::string unit = SignalUnit(channel, signal, instrumentPresent);
+            PlaceOnAxis(plan, i, signal, range, unit, customAxes, firstVisible);
+            firstVisible = false;
+        }
+        if (options_.storeScales)
+            channel.SetSignal(i, signal);
+    }
+    return plan;
+}
+
+TMinMax CChannelChartModel::SignalRange(const TDocLoggerChannel& channel, TSignalSetup& signal,
+                                        bool instrumentPresent) const {
+    const TIDTransformer& dictionary = IDTransformer();
+    TMinMax range = options_.pressSetpointFromParameters && signal.SignalName == kPressureSetpoint
+                        ? TMinMax(1, 0.0, 4.0)
+                        : dictionary.GetMinMax(signal.SignalName);
+    // Without the instrument the dictionary's numbers stay: reading would only give "0".
+    if (range.kind != 1 || !instrumentPresent)
+        return range;
+    const TCustomMinMax custom = dictionary.GetCustomMinMax(signal.SignalName);
+    if (!KeepsDictionaryValue(custom.minimumParameter)) {
+        range.minimum = TextToDouble(channel.GetDeviceValueText(custom.minimumParameter));
+        if (options_.storeScales)
+            signal.ScaleYMin = range.minimum;
+    }
+    if (!KeepsDictionaryValue(custom.maximumParameter)) {
+        range.maximum = TextToDouble(channel.GetDeviceValueText(custom.maximumParameter));
+        if (options_.storeScales)
+            signal.ScaleYMax = range.maximum;
+    }
+    return range;
+}
+
+std::string CChannelChartModel::SignalUnit(const TDocLoggerChannel& channel, TSignalSetup& signal,
+                                           bool instrumentPresent) const {
+    const TUnit unit = IDTransformer().GetUnit(signal.SignalName);
+    if (unit.kind != 1)
+        return unit.text;
+    const std::string text = instrumentPresent ? channel.GetDeviceValueText(unit.unitParameter) : unit.text;
+    if (options_.storeScales)
+        signal.ScaleYUnit = text;
+    return text;
+}
+
+void CChannelChartModel::PlaceOnAxis(ChartPlan& plan, std::size_t index, TSignalSetup& signal,
+                                     const TMinMax& range, const std::string& unit, int& customAxes,
+                                     bool first) const {
+    int axis = -1;
+    bool taken = false;
+    if (first) {
+        axis = kRightAxis;
+        taken = true;
+    } else {
+        // The series being placed is among those compared: it sits on the left axis until placed.
+        for (std::size_t j = 0; j <= index && axis < 0; ++j)
+            if (plan.axes[static_cast<std::size_t>(plan.series[j].axis)].title == unit)
+                axis = plan.series[j].axis;
+        if (axis < 0) {
+            taken = true;
+            if (!plan.axes[kLeftAxis].visible) {
+                axis = kLeftAxis;
+            } else {
+                ++customAxes;
+                AxisPlan custom;
+                custom.position = -kCustomAxisSpacing * customAxes;
+                plan.axes.push_back(custom);
+                plan.marginLeft += kCustomAxisSpacing;
+                axis = static_cast<int>(plan.axes.size()) - 1;
+            }
+        }
+    }
+    plan.series[index].axis = axis;
+    AxisPlan& target = plan.axes[static_cast<std::size_t>(axis)];
+    if (taken) {
+        target.title = unit;
+        if (options_.colourAxes)
+            target.colour = signal.Color;
+    }
+    target.minimum = range.minimum;
+    if (options_.totaliserAutomaticMaximum && range.kind == 2) {
+        target.scaling = Scaling::AutomaticMaximum;
+    } else {
+        target.scaling = Scaling::Fixed;
+        target.maximum = range.maximum * kHeadroom;
+    }
+    if (options_.storeScales) {
+        signal.ScaleYMin = range.minimum;
+        signal.ScaleYMax = range.maximum * kHeadroom;
+    }
+    target.visible = true;
+}
+
+double CChannelChartModel::SignalValueSilent(const TDataLogValue& sample, const std::string& name) {
+    return TextToDoubleSilent(sample.GetValueOrZero(name));
+}
+
+double CChannelChartModel::SignalValue(const TDataLogValue& sample, const std::string& name) {
+    const std::string text = sample.GetValueOrZero(name);
+    double value = 0.0;
+    if (TryStrToFloat(NormalizeDecimalSeparator(text), value))
+        return value;
+    if (boxOpen_ || (batchDepth_ > 0 && batchBoxShown_) || IsNoValueText(text))
+        return 0.0;
+    // The box is modal: queued samples are handled while it is open and must not open another.
+    batchBoxShown_ = true;
+    boxOpen_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{boxOpen_};
+    TextToDouble(text);
+    return 0.0;
+}
+
+void CChannelChartModel::AppendSamples(const TDataLogValues& samples, const std::vector<std::string>& names,
+                                       CChannelTable& table, bool skipZeroTimes) {
+    Batch batch(*this);
+    std::vector<double> values(names.size());
+    table.Reserve(table.SampleCount() + samples.size());
+    for (const TDataLogValue& sample : samples) {
+        if (skipZeroTimes && sample.GetX() == 0.0)
+            continue;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            values[i] = SignalValue(sample, names[i]);
+        table.AppendRow(sample.GetX(), values);
+    }
+}
+
+bool CChannelChartModel::IgnoresNewValues(TDocument* project, bool ownerless) {
+    if (!ownerless)
+        return false;
+    TPropertyValue state;
+    if (!ReadProperty(project, "RunState", state))
+        return false;
+    const auto* value = std::get_if<std::int32_t>(&state);
+    return value && *value == kRunPaused;
+}
+
+std::optional<double> CChannelChartModel::WindowWidth(TDocument* project) {
+    TPropertyValue width;
+    if (!ReadProperty(project, "MaxXAxis", width))
+        return std::nullopt;
+    if (const auto* value = std::get_if<double>(&width))
+        return *value;
+    return std::nullopt;
+}
+
+CChannelChartModel::TimeWindow CChannelChartModel::NextTimeWindow(TimeWindow axis, std::size_t sampleIndex,
+                                                                  TDateTime x, double width,
+                                                                  bool automaticTimeAxis) {
+    axis.automatic = false;
+    if (sampleIndex == 0) {
+        axis.minimum = x;
+        axis.maximum = x + width;
+    }
+    if (automaticTimeAxis) {
+        axis.automatic = true;
+    } else if (x > axis.maximum) {
+        // The newest point sits at the right edge.
+        axis.minimum = x - width;
+        axis.maximum = x;
+    }
+    return axis;
+}
+
+std::int32_t CChannelChartModel::GetViewMode(const TDocLoggerChannel& channel) {
+    TPropertyValue mode;
+    channel.GetProperty(TDocLoggerChannel::PropViewMode, mode);
+    const auto* value = std::get_if<std::int32_t>(&mode);
+    return value ? *value : 0;
+}
+
+bool CChannelChartModel::SetViewMode(TDocLoggerChannel& channel, std::int32_t mode) {
+    if (GetViewMode(channel) == mode)
+        return false;
+    channel.SetProperty(TDocLoggerChannel::PropViewMode, mode);
+    if (TDocument* project = channel.GetParent())
+        project->SetModified(true);
+    return true;
+}
+
+void CChannelChartModel::WriteBackScales(TDocLoggerChannel& channel,
+                                         const std::vector<AxisValues>& perSeries) {
+    const TSetupSignals signals = channel.GetSignals();
+    const std::size_t count = std::min(signals.size(), perSeries.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        TSignalSetup signal = signals[i];
+        signal.ScaleYMin = perSeries[i].minimum;
+        signal.ScaleYMax = perSeries[i].maximum;
+        signal.ScaleYUnit = perSeries[i].title;
+        channel.SetSignal(i, signal);
+    }
+}

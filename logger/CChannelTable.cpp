@@ -1,0 +1,66 @@
+#include "logger/CChannelTable.h"
+
+#include "foundation/NumberRoutines.h"
+
+#include <algorithm>
+
+void CChannelTable::Reset(std::vector<std::string> headers) {
+    headers_ = std::move(headers);
+    times_.clear();
+    values_.assign(headers_.empty() ? 0 : headers_.size() - 1, {});
+}
+
+void CChannelTable::ClearRows() {
+    times_.clear();
+    for (auto& column : values_)
+        column.clear();
+}
+
+void CChannelTable::Reserve(std::size_t rows) {
+    // Growing by at least half keeps a row at a time amortised: a reserve of exactly one more row
+    // would copy the whole table for every sample.
+    if (rows <= times_.capacity())
+        return;
+    rows = std::max(rows, times_.capacity() + times_.capacity() / 2);
+    times_.reserve(rows);
+    for (auto& column : values_)
+        column.reserve(rows);
+}
+
+void CChannelTable::AppendRow(TDateTime time, const std::vector<double>& values) {
+    times_.push_back(time);
+    for (std::size_t i = 0; i < values_.size(); ++i)
+        values_[i].push_back(i < values.size() ? values[i] : 0.0);
+}
+
+std::string CChannelTable::TimeText(TDateTime time) {
+    return DateToStr(time) + " " + TimeToStr(time) + DecimalSeparator() +
+           std::to_string(DecodeDateTime(time).millisecond);
+}
+
+std::string CChannelTable::ValueText(double value) {
+    return FloatToStr(value);
+}
+
+std::string CChannelTable::CellText(std::size_t column, std::size_t row) const {
+    if (column >= ColumnCount() || row >= RowCount())
+        return {};
+    if (row == 0)
+        return headers_[column];
+    if (row == 1)
+        return {};
+    const std::size_t sample = row - 2;
+    return column == 0 ? TimeText(times_[sample]) : ValueText(values_[column - 1][sample]);
+}
+
+std::string CChannelTable::CopyText() const {
+    std::string text;
+    for (std::size_t row = 0; row < RowCount(); ++row) {
+        for (std::size_t column = 0; column < ColumnCount(); ++column) {
+            text += CellText(column, row);
+            text += '\t';
+        }
+        text += "\r\n";
+    }
+    return text;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The table of a channel chart view as numbers: the header row, an empty row, then one row per drawn
+// sample with its time and the value of every signal. Cell texts are made only when asked for (a
+// painted cell, a copy), so a recording of a million samples holds 8 bytes per cell and no text.
+//
+// Grid coordinates as the table shows them: row 0 the headers, row 1 empty, row r >= 2 sample r - 2;
+// column 0 the time, column i + 1 signal i.
+
+#include "foundation/DateTimes.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class CChannelTable {
+public:
+    // Headers of column 0 (the time) and one per signal; drops every row.
+    void Reset(std::vector<std::string> headers);
+    // Drops the sample rows, keeping the columns.
+    void ClearRows();
+    // One sample row: the time and one value per signal column (missing values count as 0).
+    void AppendRow(TDateTime time, const std::vector<double>& values);
+    // Room for that many sample rows in all.
+    void Reserve(std::size_t rows);
+
+    std::size_t ColumnCount() const { return headers_.size(); }
+    // Headers, the empty row and the samples.
+    std::size_t RowCount() const { return 2 + times_.size(); }
+    std::size_t SampleCount() const { return times_.size(); }
+    const std::vector<std::string>& Headers() const { return headers_; }
+
+    TDateTime Time(std::size_t sample) const { return times_[sample]; }
+    double Value(std::size_t signal, std::size_t sample) const { return values_[signal][sample]; }
+    const std::vector<TDateTime>& Times() const { return times_; }
+    const std::vector<double>& Values(std::size_t signal) const { return values_[signal]; }
+
+    // The time text of a sample: the user's date and long time, the decimal separator and the
+    // milliseconds without leading zeros (7 ms: "7", not "007").
+    static std::string TimeText(TDateTime time);
+    // A value in the general format, 15 significant digits, the user's separator.
+    static std::string ValueText(double value);
+
+    // "" outside the table.
+    std::string CellText(std::size_t column, std::size_t row) const;
+    // Every row from 0 to the last, every cell followed by TAB, every row ended by CR LF.
+    std::string CopyText() const;
+
+private:
+    std::vector<std::string> headers_;
+    std::vector<TDateTime> times_;
+    std::vector<std::vector<double>> values_; // per signal column
+};

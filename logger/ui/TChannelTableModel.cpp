@@ -1,0 +1,52 @@
+#include "logger/ui/TChannelTableModel.h"
+
+TChannelTableModel::TChannelTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void TChannelTableModel::Reset(std::vector<std::string> headers) {
+    beginResetModel();
+    table_.Reset(std::move(headers));
+    endResetModel();
+}
+
+void TChannelTableModel::Replace(CChannelTable table) {
+    beginResetModel();
+    table_ = std::move(table);
+    endResetModel();
+}
+
+void TChannelTableModel::Append(const CChannelTable& rows) {
+    if (rows.SampleCount() == 0)
+        return;
+    const int first = rowCount();
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.SampleCount()) - 1);
+    std::vector<double> values(table_.ColumnCount() > 0 ? table_.ColumnCount() - 1 : 0);
+    table_.Reserve(table_.SampleCount() + rows.SampleCount());
+    for (std::size_t r = 0; r < rows.SampleCount(); ++r) {
+        for (std::size_t c = 0; c < values.size(); ++c)
+            values[c] = c + 1 < rows.ColumnCount() ? rows.Value(c, r) : 0.0;
+        table_.AppendRow(rows.Time(r), values);
+    }
+    endInsertRows();
+}
+
+// Model row m is table row m + 1: the header row is the horizontal header.
+int TChannelTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(table_.RowCount() - 1);
+}
+
+int TChannelTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(table_.ColumnCount());
+}
+
+QVariant TChannelTableModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid())
+        return {};
+    return QString::fromStdString(
+        table_.CellText(static_cast<std::size_t>(index.column()), static_cast<std::size_t>(index.row()) + 1));
+}
+
+QVariant TChannelTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return QString::fromStdString(table_.CellText(static_cast<std::size_t>(section), 0));
+}
