@@ -70,7 +70,8 @@ std::uint16_t keyCode(const QKeyEvent& event) {
 TDeviceOverview::TDeviceOverview(QWidget* deviceSheet, QWidget* trelvanSheet, QTabWidget* pages,
                                  TParameterFrame* parameterFrame)
     : QObject(deviceSheet), pages_(pages), parameterFrame_(parameterFrame) {
-    auto* panel = new QWidget(deviceSheet);
+    // A group box: the language texts give it its caption.
+    auto* panel = new QGroupBox(deviceSheet);
     panel->setObjectName("gboDeviceInformation");
     panel->setMinimumSize(800, 300);
     deviceSheet->layout()->addWidget(panel);

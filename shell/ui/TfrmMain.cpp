@@ -11,17 +11,21 @@
 #include "foundation/SLanguageManager.h"
 #include "logger/ui/TDataloggerFrame.h"
 #include "mixer/ui/TMixFrame.h"
+#include "params/ui/TFormFirmwareUpdate.h"
 #include "params/ui/TParameterFrame.h"
+#include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/SerialLine.h"
 #include "platform/Trace.h"
 #include "shell/CInstrumentOwners.h"
+#include "shell/CMainWindowTexts.h"
 #include "shell/COverviewPanel.h"
 #include "shell/CPollScheduler.h"
 #include "shell/CSetpointEntry.h"
 #include "shell/CatchPattern.h"
 #include "shell/CloseQuery.h"
 #include "shell/SProjectManager.h"
+#include "shell/ui/GuiFactory.h"
 #include "shell/ui/TDeviceGridDelegate.h"
 #include "shell/ui/TDeviceGridTableModel.h"
 #include "shell/ui/TDeviceGridView.h"
@@ -29,10 +33,12 @@
 #include "shell/ui/TTarvoApplication.h"
 #include "shell/ui/TfConnection.h"
 
+#include <QAbstractButton>
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -42,12 +48,15 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -56,6 +65,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <map>
 #include <typeinfo>
 
 namespace {
@@ -160,29 +170,12 @@ void TfrmMain::buildForm() {
     setObjectName("frmMain");
     move(100, 100);
     resize(1024, 700);
+    // The width is fixed; the height grows freely and shrinks down to 595. No maximise button.
+    setFixedWidth(1024);
+    setMinimumHeight(CMainMenuCommands::kMinHeight);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
 
-    MenuItemDatei = menuBar()->addMenu(QString());
-    MenuItemDatei->setObjectName("MenuItemDatei");
-    MenuItemDatei_Beenden = MenuItemDatei->addAction(QString());
-    MenuItemDatei_Beenden->setObjectName("MenuItemDatei_Beenden");
-    MenuItemDatei_Beenden->setShortcut(QKeySequence("Alt+F4"));
-    connect(MenuItemDatei_Beenden, &QAction::triggered, this, &QWidget::close);
-    MenuItemExtras = menuBar()->addMenu(QString());
-    MenuItemExtras->setObjectName("MenuItemExtras");
-    MenuItemExtras_ShowSerialMonitor = MenuItemExtras->addAction(QString());
-    MenuItemExtras_ShowSerialMonitor->setObjectName("MenuItemExtras_ShowSerialMonitor");
-    MenuItemExtras_ShowSerialMonitor->setCheckable(true);
-    MenuItemExtras_ShowSerialMonitor->setShortcut(QKeySequence("Ctrl+M"));
-    // The entry's check mark follows the monitors, so the facade sets it, not the click.
-    connect(MenuItemExtras_ShowSerialMonitor, &QAction::triggered, this, [this](bool) {
-        MenuItemExtras_ShowSerialMonitor->setChecked(!MenuItemExtras_ShowSerialMonitor->isChecked());
-        SProjectManager::GetInstance()->ToggleSerialMonitor();
-    });
-    MenuItemExtras_ReferenceDeviceList = MenuItemExtras->addAction(QString());
-    MenuItemExtras_ReferenceDeviceList->setObjectName("MenuItemExtras_ReferenceDeviceList");
-    MenuItemExtras_ReferenceDeviceList->setShortcut(QKeySequence("Ctrl+R"));
-    connect(MenuItemExtras_ReferenceDeviceList, &QAction::triggered, this,
-            [] { SProjectManager::GetInstance()->ShowReferenceDeviceList(); });
+    buildMainMenu();
 
     auto* central = new QSplitter(Qt::Vertical, this);
     pcCtrl = new QTabWidget(central);
@@ -229,9 +222,38 @@ void TfrmMain::buildForm() {
     connect(btnSearchEnd, &QPushButton::clicked, this, [this] { btnSearchEndClick(); });
     connect(btnConfigCom, &QPushButton::clicked, this, [this] { btnConfigComClick(); });
 
+    // The port box's picture: this system has no device manager, so it lists the serial ports found.
+    ImgHint = new QToolButton(connection);
+    ImgHint->setObjectName("ImgHint");
+    ImgHint->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    ImgHint->setAutoRaise(true);
+    portRow->insertWidget(1, ImgHint);
+    connect(ImgHint, &QToolButton::clicked, this, [this] { ImgHintClick(); });
+    pmStringGridConnection = new QMenu(this);
+    pmStringGridConnection->setObjectName("pmStringGridConnection");
+    MenuItem1 = pmStringGridConnection->addAction(QString());
+    MenuItem1->setObjectName("MenuItem1");
+    MenuItem1->setVisible(false);
+    connect(MenuItem1, &QAction::triggered, this,
+            [this] { runCommand([this] { gridCommands_->MenuItemDatei_RegisterToolClick(); }); });
+    btnSearchStart->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(btnSearchStart, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pmStringGridConnection->popup(btnSearchStart->mapToGlobal(at)); });
+
+    lblSearchDeviceOnCom = new QLabel(connection);
+    lblSearchDeviceOnCom->setObjectName("lblSearchDeviceOnCom");
+    Label2 = new QLabel(connection);
+    Label2->setObjectName("Label2");
+    Memo1 = new QPlainTextEdit(connection);
+    Memo1->setObjectName("Memo1");
+    Memo1->setReadOnly(true);
+    Memo1->setMaximumHeight(80);
     LogoBmp = new QLabel(connection);
     LogoBmp->setObjectName("LogoBmp");
     auto* connectionLayout = static_cast<QVBoxLayout*>(connection->layout());
+    connectionLayout->addWidget(lblSearchDeviceOnCom);
+    connectionLayout->addWidget(Memo1);
+    connectionLayout->addWidget(Label2);
     connectionLayout->addLayout(portRow);
     connectionLayout->addStretch();
     connectionLayout->addWidget(LogoBmp, 0, Qt::AlignRight | Qt::AlignBottom);
@@ -416,6 +438,7 @@ void TfrmMain::myFormCreate() {
     ParameterFrame = new TParameterFrame(sheets_[tsParameter]);
     placeFrame(ParameterFrame, tsParameter);
     overview_ = new TDeviceOverview(sheets_[tsDevice], sheets_[tsDeviceTrelvan], pcCtrl, ParameterFrame);
+    addOverviewTextComponents();
     poll_ = std::make_unique<CPollScheduler>(*comm_, *this, commDevices_, *overview_);
     setFilterMode(settings_.FilterMode);
     overview_->txtDeviceInformationFlow->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -528,6 +551,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::FormShow() {
+    MenuItemHelp_Info->setEnabled(static_cast<bool>(ShowAboutBox));
     LoadSettings();
     ApplyLanguageTexts();
     setCommTimerEnabled(true);
@@ -613,31 +637,54 @@ std::string TfrmMain::GetUpdateLocation() {
 }
 
 void TfrmMain::ApplyLanguageTexts() {
-    static const int tabTexts[CMainTabs::kSheetCount] = {1, 2, 3, 4, 0, 1058, 5, 6, 7};
-    for (int i = 0; i < CMainTabs::kSheetCount; ++i)
-        if (tabTexts[i] != 0)
-            pcCtrl->setTabText(i, qs(GetText(tabTexts[i])));
-    grid_.UpdateHeaderTexts();
-    btnSearchStart->setText(qs(GetText(15)));
-    btnSearchEnd->setText(qs(GetText(16)));
-    btnConfigCom->setText(qs(GetText(17)));
+    for (const TMainWindowText& entry : CMainWindowTexts::Entries()) {
+        const QString text = qs(CMainWindowTexts::Text(entry));
+        switch (entry.target) {
+        case TTextTarget::TabCaption:
+            for (int i = 0; i < CMainTabs::kSheetCount; ++i)
+                if (sheets_[i]->objectName() == qs(entry.component))
+                    pcCtrl->setTabText(i, text);
+            continue;
+        case TTextTarget::GridHeader:
+            grid_.UpdateHeaderTexts();
+            continue;
+        case TTextTarget::StatusPanel:
+            StatusPanel1->setText(text);
+            continue;
+        default:
+            break;
+        }
+        QObject* component = findChild<QObject*>(qs(entry.component));
+        if (!component)
+            continue; // the start page's: that page is never shown
+        if (entry.target == TTextTarget::Hint) {
+            if (auto* action = qobject_cast<QAction*>(component)) {
+                action->setStatusTip(text);
+                action->setToolTip(text);
+            } else if (auto* menu = qobject_cast<QMenu*>(component)) {
+                menu->menuAction()->setStatusTip(text);
+                menu->setToolTip(text);
+            } else if (auto* widget = qobject_cast<QWidget*>(component)) {
+                widget->setToolTip(text);
+            }
+        } else if (entry.target == TTextTarget::MemoLines) {
+            if (auto* memo = qobject_cast<QPlainTextEdit*>(component)) {
+                memo->clear();
+                memo->appendPlainText(qs(CMainWindowTexts::MemoText(entry)));
+            }
+        } else if (auto* action = qobject_cast<QAction*>(component)) {
+            action->setText(text);
+        } else if (auto* menu = qobject_cast<QMenu*>(component)) {
+            menu->setTitle(text);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(component)) {
+            button->setText(text);
+        } else if (auto* label = qobject_cast<QLabel*>(component)) {
+            label->setText(text);
+        } else if (auto* group = qobject_cast<QGroupBox*>(component)) {
+            group->setTitle(text);
+        }
+    }
     fConnection->UpdateLanguage();
-    MenuItemDatei->setTitle(qs(GetText(44)));
-    MenuItemDatei_Beenden->setText(qs(GetText(52)));
-    MenuItemExtras->setTitle(qs(GetText(55)));
-    MenuItemExtras_ShowSerialMonitor->setText(qs(GetText(57)));
-    MenuItemExtras_ReferenceDeviceList->setText(qs(GetText(58)));
-    popupMnuRegisterTool->setText(qs(GetText(77)));
-    popupMnuRemoveDevice->setText(qs(GetText(79)));
-    popupMnuChangeModbusAddress->setText(qs(GetText(80)));
-    popupMnuAddToReferenceList->setText(qs(GetText(81)));
-    mnuTagNameChange->setText(qs(GetText(920)));
-    popupMnuFilterMedium->setText(qs(GetText(87)));
-    popupMnuFilterSlow->setText(qs(GetText(88)));
-    popupMnuFilterOff->setText(qs(GetText(89)));
-    overview_->LabelIstWertDruck->setText(qs(GetText(609)));
-    overview_->LabelPressCont->setText(qs(GetText(955)));
-    overview_->ButtonGraphModus->setText(qs(GetText(851)));
     for (TBaseFrame* frame :
          std::initializer_list<TBaseFrame*>{JustierFrame, DataloggerFrame, ParameterFrame, MixerFrame})
         if (frame)
@@ -724,7 +771,8 @@ void TfrmMain::RefreshDeviceGrid() {
             comm_->hooks.RefreshDeviceGrid();
     };
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, apply] { runCommand(apply); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, apply] { runCommand(apply); }, Qt::QueuedConnection);
         return;
     }
     apply();
@@ -850,4 +898,160 @@ void TfrmMain::ShowReferenceDeviceListWindow() {
         throw;
     }
     delete frame;
+}
+
+void TfrmMain::buildMainMenu() {
+    auto entry = [this](QMenu* menu, const char* name, const char* shortcut, bool shown) {
+        QAction* action = menu->addAction(QString());
+        action->setObjectName(QString::fromUtf8(name));
+        if (shortcut)
+            action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+        action->setVisible(shown);
+        return action;
+    };
+    auto submenu = [this](const char* name, bool shown) {
+        QMenu* menu = menuBar()->addMenu(QString());
+        menu->setObjectName(QString::fromUtf8(name));
+        menu->menuAction()->setObjectName(QString::fromUtf8(name) + "Action");
+        menu->menuAction()->setVisible(shown);
+        return menu;
+    };
+    MenuItemDatei = submenu("MenuItemDatei", true);
+    entry(MenuItemDatei, "MenuItemDatei_Neu", "Ctrl+N", false);
+    for (const char* name :
+         {"MenuItemDatei_Öffnen", "MenuItemDatei_Speichern", "MenuItemDatei_SpeichernUnter",
+          "MenuItemDatei_Drucken", "MenuItemDatei_Druckereinrichtung"})
+        entry(MenuItemDatei, name, nullptr, false)->setEnabled(false);
+    entry(MenuItemDatei, "MenuItemDatei_Geräte", "Ctrl+D", false);
+    MenuItemDatei_Beenden = entry(MenuItemDatei, "MenuItemDatei_Beenden", "Alt+F4", true);
+    connect(MenuItemDatei_Beenden, &QAction::triggered, this, &QWidget::close);
+    submenu("ConnectionsItem", false)->setTitle(QStringLiteral("Connections"));
+    submenu("MenuItem_System", false);
+
+    MenuItemExtras = submenu("MenuItemExtras", true);
+    connect(MenuItemExtras, &QMenu::aboutToShow, this, [this] { menuCommands_->MenuItemExtrasClick(); });
+    MenuItemExtras_RegisterTool = entry(MenuItemExtras, "MenuItemExtras_RegisterTool", "Ctrl+T", false);
+    connect(MenuItemExtras_RegisterTool, &QAction::triggered, this,
+            [this] { runCommand([this] { gridCommands_->MenuItemDatei_RegisterToolClick(); }); });
+    MenuItemExtras_ShowSerialMonitor =
+        entry(MenuItemExtras, "MenuItemExtras_ShowSerialMonitor", "Ctrl+M", true);
+    MenuItemExtras_ShowSerialMonitor->setCheckable(true);
+    // The entry's check mark follows the monitors, so the facade sets it, not the click.
+    connect(MenuItemExtras_ShowSerialMonitor, &QAction::triggered, this, [this](bool) {
+        MenuItemExtras_ShowSerialMonitor->setChecked(!MenuItemExtras_ShowSerialMonitor->isChecked());
+        SProjectManager::GetInstance()->ToggleSerialMonitor();
+    });
+    MenuItemExtras_ReferenceDeviceList =
+        entry(MenuItemExtras, "MenuItemExtras_ReferenceDeviceList", "Ctrl+R", true);
+    connect(MenuItemExtras_ReferenceDeviceList, &QAction::triggered, this,
+            [] { SProjectManager::GetInstance()->ShowReferenceDeviceList(); });
+    MenuItemGraph = entry(MenuItemExtras, "MenuItemGraph", "Ctrl+G", true);
+    MenuItemGraph->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+    connect(MenuItemGraph, &QAction::triggered, this, [this] { runCommand([this] { OpenGraphWindow(); }); });
+    MenuItemFirmwareUpdate = entry(MenuItemExtras, "MenuItemFirmwareUpdate", nullptr, true);
+    MenuItemFirmwareUpdate->setText(QStringLiteral("Firmware update"));
+    connect(MenuItemFirmwareUpdate, &QAction::triggered, this,
+            [this] { runCommand([this] { menuCommands_->MenuItemFirmwareUpdateClick(); }); });
+
+    MenuItemHelp = submenu("MenuItemHelp", true);
+    MenuItemHelpHandbuch = entry(MenuItemHelp, "MenuItemHelpHandbuch", nullptr, true);
+    connect(MenuItemHelpHandbuch, &QAction::triggered, this,
+            [] { SProjectManager::GetInstance()->OpenManual(); });
+    entry(MenuItemHelp, "MenuItemHelpKontakt", nullptr, false);
+    MenuItemHelp->addSeparator();
+    MenuItemHelp_Info = entry(MenuItemHelp, "MenuItemHelp_Info", nullptr, true);
+    connect(MenuItemHelp_Info, &QAction::triggered, this, [this] {
+        if (ShowAboutBox)
+            runCommand(ShowAboutBox);
+    });
+    mnuProgrammSettings = entry(MenuItemHelp, "mnuProgrammSettings", nullptr, true);
+    mnuProgrammSettings->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    connect(mnuProgrammSettings, &QAction::triggered, this,
+            [this] { runCommand([] { ShowProgramSettings(); }); });
+    MenuItemHelp->addSeparator();
+    MenuItemExtras_UserFeedback = entry(MenuItemHelp, "MenuItemExtras_UserFeedback", nullptr, true);
+    MenuItemExtras_UserFeedback->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
+    connect(MenuItemExtras_UserFeedback, &QAction::triggered, this,
+            [this] { menuCommands_->OpenWebForm(TWebForm::UserFeedback, StaticIniFile); });
+    MenuItemExtras_Errorreporting = entry(MenuItemHelp, "MenuItemExtras_Errorreporting", nullptr, true);
+    MenuItemExtras_Errorreporting->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    connect(MenuItemExtras_Errorreporting, &QAction::triggered, this,
+            [this] { menuCommands_->OpenWebForm(TWebForm::ErrorReport, StaticIniFile); });
+
+    // Key preview: F1 anywhere in the window opens the manual.
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    f1->setObjectName("F1");
+    f1->setContext(Qt::WindowShortcut);
+    connect(f1, &QShortcut::activated, this, [this] { menuCommands_->FormKeyUp(CMainMenuCommands::kKeyF1); });
+
+    TMainMenuHost host;
+    host.setCommTimerEnabled = [this](bool on) { setCommTimerEnabled(on); };
+    host.showFirmwareDialog = [this] {
+        return FirmwareDialog
+                   ? FirmwareDialog()
+                   : ShowFirmwareUpdateDialog(this, GetUpdateLocation(), [this] { ActivatePage(1); });
+    };
+    host.sleepMs = [this](unsigned ms) {
+        if (SleepMs)
+            SleepMs(ms);
+        else
+            platform::sleepMs(ms);
+    };
+    host.activatePage = [this](int page) { ActivatePage(page); };
+    host.processEvents = [] { QCoreApplication::processEvents(); };
+    host.searchStart = [this] { btnSearchStartClick(); };
+    host.restoreCommTimer = [this] { comm_->SetCommState(comm_->GetCommState()); };
+    host.setRegisterToolEnabled = [this](bool on) { MenuItemExtras_RegisterTool->setEnabled(on); };
+    host.setFirmwareEntryEnabled = [this](bool on) { MenuItemFirmwareUpdate->setEnabled(on); };
+    host.updateGraphControls = [this] { UpdateGraphControls(); };
+    host.openManual = [] { SProjectManager::GetInstance()->OpenManual(); };
+    host.openDocument = [](const std::string& address) { return Screen().openDocument(address); };
+    menuCommands_ = std::make_unique<CMainMenuCommands>(std::move(host));
+}
+
+void TfrmMain::ImgHintClick() {
+    const std::vector<std::string> ports =
+        EnumeratePorts ? EnumeratePorts() : platform::enumerateSerialPorts();
+    std::string text = GetText(ports.empty() ? 1362 : 1361);
+    for (const std::string& port : ports)
+        text += "\n" + port;
+    Screen().showNotice(text, GetText(1360));
+}
+
+void TfrmMain::addOverviewTextComponents() {
+    // Components the text list names that the overview pages have not built: they are placed under
+    // the pages' own panels, so that every text of the list has its place.
+    std::map<int, QWidget*> hosts;
+    for (const TMainWindowText& entry : CMainWindowTexts::Entries()) {
+        if (entry.sheet != tsDevice && entry.sheet != tsDeviceTrelvan)
+            continue;
+        if (findChild<QObject*>(qs(entry.component)))
+            continue;
+        QWidget*& host = hosts[entry.sheet];
+        if (!host) {
+            host = entry.sheet == tsDeviceTrelvan ? static_cast<QWidget*>(new QGroupBox(sheets_[entry.sheet]))
+                                                  : new QWidget(sheets_[entry.sheet]);
+            if (entry.sheet == tsDeviceTrelvan)
+                host->setObjectName("GroupBoxDeviceInformation");
+            new QVBoxLayout(host);
+            sheets_[entry.sheet]->layout()->addWidget(host);
+            if (findChild<QObject*>(qs(entry.component)))
+                continue;
+        }
+        QWidget* made = nullptr;
+        if (entry.target == TTextTarget::MemoLines) {
+            auto* memo = new QPlainTextEdit(host);
+            memo->setReadOnly(true);
+            memo->setMaximumHeight(90);
+            made = memo;
+        } else {
+            made = new QLabel(host);
+        }
+        made->setObjectName(qs(entry.component));
+        host->layout()->addWidget(made);
+    }
+}
+
+bool TfrmMain::FormCanResize(int newWidth, int newHeight) const {
+    return CMainMenuCommands::FormCanResize(width(), height(), newWidth, newHeight);
 }

@@ -8,6 +8,7 @@
 #include "shell/CContainerCommDevices.h"
 #include "shell/CDeviceGridCommands.h"
 #include "shell/CDeviceGridModel.h"
+#include "shell/CMainMenuCommands.h"
 #include "shell/CMainTabs.h"
 #include "shell/CPageRoutine.h"
 #include "shell/CProgramSettings.h"
@@ -20,13 +21,17 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
 class QTabWidget;
 class QTimer;
 class TDataloggerFrame;
@@ -172,6 +177,30 @@ public:
     QAction* MenuItemGraph = nullptr;
     QAction* MenuItemFirmwareUpdate = nullptr;
     QAction* MenuItem1 = nullptr;
+    QAction* MenuItemExtras_RegisterTool = nullptr;
+    QAction* MenuItemHelpHandbuch = nullptr;
+    QAction* MenuItemHelp_Info = nullptr;
+    QAction* mnuProgrammSettings = nullptr;
+    QAction* MenuItemExtras_UserFeedback = nullptr;
+    QAction* MenuItemExtras_Errorreporting = nullptr;
+    QMenu* MenuItemDatei = nullptr;
+    QMenu* MenuItemExtras = nullptr;
+    QMenu* MenuItemHelp = nullptr;
+    // The search button's menu.
+    QMenu* pmStringGridConnection = nullptr;
+    QLabel* lblSearchDeviceOnCom = nullptr;
+    QLabel* Label2 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QToolButton* ImgHint = nullptr;
+    // Hooks: the about box (none yet: the entry stays disabled), the firmware dialog (the real one
+    // when empty), the sleeps of the firmware sequence and the port enumeration of ImgHint.
+    std::function<void()> ShowAboutBox;
+    std::function<int()> FirmwareDialog;
+    std::function<void(unsigned)> SleepMs;
+    std::function<std::vector<std::string>()> EnumeratePorts;
+    CMainMenuCommands& MenuCommands() { return *menuCommands_; }
+    void ImgHintClick();
+    bool FormCanResize(int newWidth, int newHeight) const;
     TLUTBaseFrame* JustierFrame = nullptr;
     TDataloggerFrame* DataloggerFrame = nullptr;
     TParameterFrame* ParameterFrame = nullptr;
@@ -194,6 +223,8 @@ private:
     // A row reached by arrow key is chosen as Enter chooses it.
     void GridRowMovedByKey(const QModelIndex& index);
     void buildGridMenus();
+    void buildMainMenu();
+    void addOverviewTextComponents();
     void pmStringGridDevicePopup();
     void setFilterMode(int mode);
     // Runs a menu command; what it throws is shown in the exceptions window.
@@ -210,8 +241,7 @@ private:
     CDeviceGridModel grid_;
     TDeviceGridTableModel* gridModel_ = nullptr;
     QWidget* sheets_[CMainTabs::kSheetCount] = {};
-    QMenu* MenuItemDatei = nullptr;
-    QMenu* MenuItemExtras = nullptr;
+    std::unique_ptr<CMainMenuCommands> menuCommands_;
     TDocRefDeviceList* docRefDeviceList_ = nullptr;
     std::exception_ptr startUpFailure_;
     std::function<void(QObject*, const std::exception&)> previousHandler_;

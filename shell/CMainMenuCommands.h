@@ -1,0 +1,55 @@
+#pragma once
+// What the main menu's commands decide, apart from the widgets: the Extras opening, the firmware
+// update sequence around its dialog, the web-form addresses, the window's resize rule and F1. The
+// window hands in what the sequences touch, so tests see every step.
+
+#include "platform/IniFile.h"
+
+#include <functional>
+#include <string>
+
+// What the main menu's commands reach of the window; each may be left empty where not used.
+struct TMainMenuHost {
+    std::function<void(bool)> setCommTimerEnabled;
+    // Shows the firmware update dialog modally and destroys it; returns 1, 3 or 4.
+    std::function<int()> showFirmwareDialog;
+    std::function<void(unsigned)> sleepMs;
+    std::function<void(int)> activatePage;
+    std::function<void()> processEvents;
+    std::function<void()> searchStart;
+    // Puts the communication timer back by the state's own rule (a recording keeps it off).
+    std::function<void()> restoreCommTimer;
+    std::function<void(bool)> setRegisterToolEnabled;
+    std::function<void(bool)> setFirmwareEntryEnabled;
+    std::function<void()> updateGraphControls;
+    std::function<void()> openManual;
+    std::function<int(const std::string&)> openDocument;
+};
+
+enum class TWebForm { ErrorReport, UserFeedback };
+
+class CMainMenuCommands {
+public:
+    static constexpr int kMinHeight = 595;
+    static constexpr int kKeyF1 = 112;
+    static constexpr const char* kWebFormBaseKey = "WebFormBaseAddress";
+    static constexpr const char* kWebFormBaseDefault = "https://forms.example.invalid/";
+
+    explicit CMainMenuCommands(TMainMenuHost host) : host_(std::move(host)) {}
+
+    void MenuItemExtrasClick();
+    // The dialog's result; after 3 (updated) or 4 (failed) the connection page shows and the bus is
+    // searched again, since an update empties the device list.
+    int MenuItemFirmwareUpdateClick();
+    // Opens the form's address; what the desktop answered (0 accepted).
+    int OpenWebForm(TWebForm form, const platform::IniFile& store);
+    // True when the key code was F1 and the manual was opened.
+    bool FormKeyUp(int keyCode);
+
+    static bool FormCanResize(int currentWidth, int currentHeight, int newWidth, int newHeight);
+    // Base address from "Programm", with a slash between it and the form's path.
+    static std::string WebFormAddress(TWebForm form, const platform::IniFile& store);
+
+private:
+    TMainMenuHost host_;
+};

@@ -1,0 +1,131 @@
+#include "shell/CMainMenuCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records every step the firmware sequence takes, in order.
+struct FirmwareRun {
+    std::vector<std::string> steps;
+    int processed = 0;
+    bool timerOn = true;
+    bool recording = false; // a recording holds the instruments
+
+    TMainMenuHost host(int result) {
+        TMainMenuHost h;
+        h.setCommTimerEnabled = [this](bool on) {
+            timerOn = on;
+            steps.push_back(on ? "timer on" : "timer off");
+        };
+        h.showFirmwareDialog = [this, result] {
+            steps.push_back(timerOn ? "dialog, timer on" : "dialog");
+            if (result < 0)
+                throw std::runtime_error("dialog failed");
+            return result;
+        };
+        h.sleepMs = [this](unsigned ms) { steps.push_back("sleep " + std::to_string(ms)); };
+        h.activatePage = [this](int page) { steps.push_back("page " + std::to_string(page)); };
+        h.processEvents = [this] {
+            if (processed++ == 0)
+                steps.push_back("events");
+        };
+        h.searchStart = [this] { steps.push_back("search"); };
+        h.restoreCommTimer = [this] { timerOn = !recording; };
+        return h;
+    }
+};
+
+TEST(CMainMenuCommandsTest, FirmwareSequenceByResult) {
+    struct Case {
+        int result;
+        std::vector<std::string> steps;
+        int processed;
+    };
+    const std::vector<Case> cases{
+        {3, {"timer off", "dialog", "sleep 500", "page 1", "sleep 500", "events", "search"}, 1000},
+        {4, {"timer off", "dialog", "sleep 500", "page 1", "sleep 500", "search"}, 0},
+        {1, {"timer off", "dialog"}, 0},
+    };
+    for (const Case& c : cases) {
+        FirmwareRun run;
+        CMainMenuCommands commands(run.host(c.result));
+        EXPECT_EQ(commands.MenuItemFirmwareUpdateClick(), c.result);
+        EXPECT_EQ(run.steps, c.steps) << "result " << c.result;
+        EXPECT_EQ(run.processed, c.processed) << "result " << c.result;
+        EXPECT_TRUE(run.timerOn);
+    }
+}
+
+TEST(CMainMenuCommandsTest, TimerStaysOffWhileARecordingHoldsTheInstruments) {
+    FirmwareRun run;
+    run.recording = true;
+    CMainMenuCommands commands(run.host(3));
+    commands.MenuItemFirmwareUpdateClick();
+    EXPECT_FALSE(run.timerOn);
+}
+
+TEST(CMainMenuCommandsTest, TimerIsRestoredWhenTheDialogThrows) {
+    FirmwareRun run;
+    CMainMenuCommands commands(run.host(-1));
+    EXPECT_THROW(commands.MenuItemFirmwareUpdateClick(), std::runtime_error);
+    EXPECT_TRUE(run.timerOn);
+}
+
+TEST(CMainMenuCommandsTest, ExtrasOpeningEnablesItsEntriesThenTheGraphControls) {
+    std::vector<std::string> steps;
+    TMainMenuHost host;
+    host.setRegisterToolEnabled = [&](bool on) { steps.push_back(on ? "register on" : "register off"); };
+    host.setFirmwareEntryEnabled = [&](bool on) { steps.push_back(on ? "firmware on" : "firmware off"); };
+    host.updateGraphControls = [&] { steps.push_back("graph"); };
+    CMainMenuCommands(host).MenuItemExtrasClick();
+    EXPECT_EQ(steps, (std::vector<std::string>{"register on", "firmware on", "graph"}));
+}
+
+TEST(CMainMenuCommandsTest, ResizeRule) {
+    struct Case {
+        int w, h, newW, newH;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {800, 700, 800, 600, true},  {800, 700, 800, 595, true}, {800, 700, 800, 594, false},
+        {800, 700, 800, 900, true},  {800, 500, 800, 520, true}, {800, 700, 801, 700, false},
+        {800, 700, 790, 900, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CMainMenuCommands::FormCanResize(c.w, c.h, c.newW, c.newH), c.allowed)
+            << c.newW << "x" << c.newH << " from " << c.w << "x" << c.h;
+}
+
+TEST(CMainMenuCommandsTest, F1OpensTheManualOtherKeysDoNot) {
+    int opened = 0;
+    TMainMenuHost host;
+    host.openManual = [&] { ++opened; };
+    CMainMenuCommands commands(host);
+    EXPECT_FALSE(commands.FormKeyUp(113));
+    EXPECT_TRUE(commands.FormKeyUp(112));
+    EXPECT_EQ(opened, 1);
+}
+
+TEST(CMainMenuCommandsTest, WebFormsOpenTheBaseAddressWithTheirPath) {
+    platform::IniFile store;
+    std::vector<std::string> opened;
+    TMainMenuHost host;
+    host.openDocument = [&](const std::string& address) {
+        opened.push_back(address);
+        return 0;
+    };
+    CMainMenuCommands commands(host);
+    commands.OpenWebForm(TWebForm::ErrorReport, store);
+    store.writeString("Programm", CMainMenuCommands::kWebFormBaseKey, "https://host.test/base");
+    commands.OpenWebForm(TWebForm::UserFeedback, store);
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{std::string(CMainMenuCommands::kWebFormBaseDefault) +
+                                            "forms/error-reporting-fehlerbericht/http/true",
+                                        "https://host.test/base/forms/user-feedback-form/http/true"}));
+}
+
+} // namespace
