@@ -93,6 +93,21 @@ TEST_F(AlarmPageOnTheLine, TheLedSwitchShowsOnlyAboveFirmware6010) {
     EXPECT_TRUE(reads(617).empty());
 }
 
+TEST_F(AlarmPageOnTheLine, From6011TheLedSwitchIsReadShownAndWrittenOnApply) {
+    start("6.0.11", true);
+    device->writeValue(617, "1", false);
+    clearLogs();
+    page.ShowPage();
+    EXPECT_TRUE(page.AlarmLedGroupVisible);
+    EXPECT_TRUE(page.AlarmLedChecked);
+    EXPECT_EQ(reads(617).size(), 1u);
+    page.AlarmLedChecked = false;
+    clearLogs();
+    page.BtnApplyClick();
+    EXPECT_EQ(lastWritten(617), std::vector<std::uint16_t>{0});
+    EXPECT_FALSE(page.AlarmLedChecked) << "read again after the write";
+}
+
 TEST_F(AlarmPageOnTheLine, ApplyChecksThresholdAndDelayBeforeWriting) {
     start("5.4.15", false, 0x04);
     page.ShowPage();
