@@ -4,6 +4,7 @@
 #include "foundation/TDocument.h"
 #include "params/ui/RunHandler.h"
 #include "params/ui/TParamDisplay.h"
+#include "params/ui/TParamFilter.h"
 #include "params/ui/TParamPageHandle.h"
 #include "params/ui/TParamSetpointDelay.h"
 #include "params/ui/TParamViewAlarm.h"
@@ -158,6 +159,7 @@ TParameterFrame::TParameterFrame(QWidget* owner) : TBaseFrame(owner), logic_(*th
     registerPage<TParamSetpointDelay>(Logic::kPageSetpointDelay);
     registerPage<TParamDisplay>(Logic::kPageDisplay);
     registerPage<TParamViewAlarm>(Logic::kPageAlarm);
+    registerPage<TParamFilter>(Logic::kPageFilter);
 
     // A plain document that the pages of sheet 1 share; it stays empty unless "noname.bprm" exists
     // in the working folder.

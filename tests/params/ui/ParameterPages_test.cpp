@@ -5,12 +5,14 @@
 
 #include "params/ui/TParamBaseOption.h"
 #include "params/ui/TParamDisplay.h"
+#include "params/ui/TParamFilter.h"
 #include "params/ui/TParamViewAlarm.h"
 #include "params/ui/TParameterFrame.h"
 #include "shell/ui/TfrmMain.h"
 
 #include "../PageSimFixture.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "shell/CMainTabs.h"
 #include "shell/SProjectManager.h"
 #include "sim/Fault.h"
@@ -23,8 +25,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -194,6 +198,32 @@ TEST_F(PageForms, AnUnconfirmedAlarmWriteEndsInOneWindowWithPollingBack) {
     EXPECT_TRUE(writes(33).empty()) << "nothing after the unconfirmed delay";
 }
 
+TEST_F(PageForms, TheFilterPageRunsItsTimerWhileShownAndItsTrackBarFillsTheEdits) {
+    sim::InstrumentConfig config;
+    config.version = "5.4.15";
+    serve(config);
+    TParamFilter page;
+    page.ShowPage();
+    EXPECT_TRUE(page.Timer1->isActive());
+    EXPECT_EQ(page.Timer1->interval(), 50);
+    EXPECT_FALSE(page.BtnApply->isVisibleTo(&page));
+    EXPECT_TRUE(page.GroupMessung->isVisibleTo(&page)) << "a controller";
+    EXPECT_FALSE(page.ExpertEdits[0]->isVisibleTo(&page));
+    page.CheckExpert->setChecked(true);
+    EXPECT_TRUE(page.ExpertEdits[0]->isVisibleTo(&page));
+    page.TrackAnzeigefilter->setValue(1);
+    EXPECT_EQ(page.ExpertEdits[1]->text(), "10");
+    page.TrackMesswertFilter->setValue(4);
+    EXPECT_EQ(page.ExpertEdits[0]->text(), "16");
+    EXPECT_EQ(window.commState, 8);
+    QTest::qWait(200);
+    EXPECT_EQ(TextToInt(device->getValueAsString(119, true)), 16) << "written by the timer";
+    page.HidePage();
+    EXPECT_FALSE(page.Timer1->isActive());
+    EXPECT_EQ(window.commState, 3);
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+}
+
 // The program as the run command starts it, beside the demo instruments.
 class ProgramWithDemoBus : public ::testing::Test {
 protected:
@@ -279,7 +309,7 @@ TEST_F(ProgramWithDemoBus, TheRestoredControllersDisplayPageIsReadAndApplied) {
     delete window;
 }
 
-TEST_F(ProgramWithDemoBus, TheAlarmPageOpensThroughTheFrameAndPollingLightsItsLeds) {
+TEST_F(ProgramWithDemoBus, TheAlarmAndFilterPagesOpenThroughTheFrameAndPollingLightsTheLeds) {
     auto* window = new TfrmMain;
     window->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->DeviceGrid().Cell(2, 1) == "600010"; }, 30000));
@@ -295,6 +325,18 @@ TEST_F(ProgramWithDemoBus, TheAlarmPageOpensThroughTheFrameAndPollingLightsItsLe
     EXPECT_TRUE(page->GroupBoxDetektorVerhalten->isVisibleTo(page));
     EXPECT_FALSE(page->GroupBoxAlarmLEDOff->isVisibleTo(page)) << "6.0.10 has no LED switch";
     EXPECT_EQ(frame->AlarmLedState(), &page->logic().Leds());
+    EXPECT_EQ(window->GetCommState(), 3);
+
+    // The filter page keeps polling off while it shows; going back to the alarm page gives it back.
+    QTest::mouseClick(frame->Buttons[CParameterFrameLogic::kPageFilter], Qt::LeftButton);
+    auto* filter = frame->PanelFrameContainer->findChild<TParamFilter*>();
+    ASSERT_NE(filter, nullptr);
+    EXPECT_FALSE(filter->isHidden());
+    EXPECT_TRUE(filter->Timer1->isActive());
+    EXPECT_EQ(window->GetCommState(), 8);
+    QTest::qWait(150);
+    QTest::mouseClick(frame->Buttons[CParameterFrameLogic::kPageAlarm], Qt::LeftButton);
+    EXPECT_TRUE(filter->isHidden());
     EXPECT_EQ(window->GetCommState(), 3);
 
     for (const auto& instrument : instruments)
