@@ -220,6 +220,8 @@ START_BY_VERSION = {
     "4.4.12": {18: str(0x044C), 46: "63", 58: "4"},
     "5.4.15": {18: str(0x054F), 46: "63", 58: "4"},
     "6.0.10": {18: str(0x060A), 46: "127", 58: "4"},
+    # The first generation-6 firmware with the alarm LED switch (617); 6.0.10's map otherwise.
+    "6.0.11": {18: str(0x060B), 46: "127", 58: "4"},
 }
 # Assembled by the simulator at each read, or the plant's own values.
 NO_START_VALUE = {16, 17, 503, 504}
@@ -337,7 +339,7 @@ def main():
                6: "Generation 6"}
     for dev, label in devices.items():
         w(f"INSERT INTO Devices VALUES ({dev}, {sql_text(label)});")
-    versions = ["2.05.5", "3.1.09", "4.4.12", "5.4.15", "6.0.10"]
+    versions = ["2.05.5", "3.1.09", "4.4.12", "5.4.15", "6.0.10", "6.0.11"]
     for version in versions:
         w(f"INSERT INTO Firmware VALUES ({sql_text(version)}, {version[0]});")
     w("")

@@ -4,8 +4,10 @@
 #include "foundation/TDocument.h"
 #include "params/ui/RunHandler.h"
 #include "params/ui/TParamDisplay.h"
+#include "params/ui/TParamFilter.h"
 #include "params/ui/TParamPageHandle.h"
 #include "params/ui/TParamSetpointDelay.h"
+#include "params/ui/TParamViewAlarm.h"
 #include "platform/Folders.h"
 
 #include <QGroupBox>
@@ -156,6 +158,8 @@ TParameterFrame::TParameterFrame(QWidget* owner) : TBaseFrame(owner), logic_(*th
 
     registerPage<TParamSetpointDelay>(Logic::kPageSetpointDelay);
     registerPage<TParamDisplay>(Logic::kPageDisplay);
+    registerPage<TParamViewAlarm>(Logic::kPageAlarm);
+    registerPage<TParamFilter>(Logic::kPageFilter);
 
     // A plain document that the pages of sheet 1 share; it stays empty unless "noname.bprm" exists
     // in the working folder.
@@ -182,6 +186,11 @@ template <class Page> void TParameterFrame::registerPage(int id) {
         page->hide();
         return std::make_unique<TParamPageHandle<Page>>(page);
     });
+}
+
+CAlarmLedState* TParameterFrame::AlarmLedState() const {
+    auto* handle = dynamic_cast<TParamPageHandle<TParamViewAlarm>*>(logic_.Page(Logic::kPageAlarm));
+    return handle ? &handle->page()->logic().Leds() : nullptr;
 }
 
 std::string TParameterFrame::GetTitle() {

@@ -10,6 +10,7 @@
 
 #include <array>
 
+class CAlarmLedState;
 class QAbstractButton;
 class QLabel;
 class QTabWidget;
@@ -37,6 +38,8 @@ public:
     void SaveAsFileClicked() { SaveDocumentAs(); }
 
     CParameterFrameLogic& Logic() { return logic_; }
+    // The alarm page's LEDs once the page exists (polling paints them), else none.
+    CAlarmLedState* AlarmLedState() const;
 
     // ---- IParameterFrameView
     bool FrameVisible() const override { return !isHidden(); }

@@ -245,6 +245,10 @@ void TDeviceOverview::setOverviewText(const std::string& field, const std::strin
         it->second->setText(QString::fromStdString(text));
 }
 
+CAlarmLedState* TDeviceOverview::alarmPage() {
+    return parameterFrame_ ? parameterFrame_->AlarmLedState() : nullptr;
+}
+
 bool TDeviceOverview::alarmImageShown() const {
     return parameterFrame_ && parameterFrame_->ImageAlarmOn->property("tag").toInt() == 1;
 }

@@ -40,7 +40,7 @@ public:
     bool alarmImageShown() const override;
     void showAlarmImage(bool shown) override;
     void setParameterTabImage(int index) override;
-    CAlarmLedState* alarmPage() override { return nullptr; }
+    CAlarmLedState* alarmPage() override;
     void showPage(int page) override;
 
     // ---- ISetpointField

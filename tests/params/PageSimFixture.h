@@ -8,6 +8,7 @@
 #include "comm/CInterfaceSettings.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
+#include "drivers/CDeviceDravo3.h"
 #include "drivers/CDeviceDravo4.h"
 #include "drivers/CDeviceDravo5.h"
 #include "drivers/CDeviceDravo6.h"
@@ -80,6 +81,9 @@ protected:
         settings.protocol = 1;
         std::unique_ptr<CDeviceNew> driver;
         switch (config.version[0]) {
+        case '3':
+            driver = std::make_unique<CDeviceDravo3>(1, settings, false);
+            break;
         case '4':
             driver = std::make_unique<CDeviceDravo4>(1, settings, false);
             break;

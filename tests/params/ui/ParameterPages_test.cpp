@@ -5,11 +5,14 @@
 
 #include "params/ui/TParamBaseOption.h"
 #include "params/ui/TParamDisplay.h"
+#include "params/ui/TParamFilter.h"
+#include "params/ui/TParamViewAlarm.h"
 #include "params/ui/TParameterFrame.h"
 #include "shell/ui/TfrmMain.h"
 
 #include "../PageSimFixture.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "shell/CMainTabs.h"
 #include "shell/SProjectManager.h"
 #include "sim/Fault.h"
@@ -18,10 +21,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -150,6 +157,73 @@ TEST_F(PageForms, AListWithTheFocusMarksItsLineInThePictureAndLeavingItShowsTheP
     EXPECT_TRUE(screen.exceptionsWindows().empty());
 }
 
+TEST_F(PageForms, TheAlarmPageShowsTheControllersGroupsAndPaintsTheLedsItIsFed) {
+    sim::InstrumentConfig config;
+    config.version = "5.4.15";
+    serve(config);
+    TParamViewAlarm page;
+    page.ShowPage();
+    EXPECT_TRUE(page.GroupBoxDetektorVerhalten->isVisibleTo(&page));
+    EXPECT_FALSE(page.GroupBoxReverseFlow->isVisibleTo(&page));
+    EXPECT_FALSE(page.GroupBoxMeterAlarm->isVisibleTo(&page));
+    EXPECT_FALSE(page.GroupBoxAlarmLEDOff->isVisibleTo(&page));
+    EXPECT_FALSE(page.CheckExpert->isVisibleTo(&page));
+    EXPECT_EQ(page.BtnUndo->text().toStdString(), GetText(699));
+    EXPECT_EQ(page.LedPicture(EAlarmLed::JvLEDPowerUpAlarm), 2);
+    page.logic().Leds().ShowAlarmLeds(0x0001);
+    EXPECT_EQ(page.LedPicture(EAlarmLed::JvLEDPowerUpAlarm), 1);
+    EXPECT_EQ(page.LedPicture(EAlarmLed::JvLEDPWM), 2);
+    // A change of the detector box marks the page, the shown state does not.
+    EXPECT_FALSE(page.Logic().Dirty());
+    page.CheckboxDectorSet->toggle();
+    EXPECT_TRUE(page.Logic().Dirty());
+}
+
+TEST_F(PageForms, AnUnconfirmedAlarmWriteEndsInOneWindowWithPollingBack) {
+    sim::InstrumentConfig config;
+    config.version = "5.4.15";
+    serve(config);
+    TParamViewAlarm page;
+    page.ShowPage();
+    page.Verzug->setText("7");
+    page.logic().Verzug = "7";
+    page.CheckboxDectorSet->toggle();
+    clearLogs();
+    bus.injectFault(1, sim::Fault::wrongEcho(sim::Fault::EchoField::CountOrValue, 0));
+    QTest::mouseClick(page.BtnApply, Qt::LeftButton);
+    bus.clearFaults(1);
+    EXPECT_EQ(screen.exceptionsWindows().size(), 1u);
+    EXPECT_EQ(window.commState, 3);
+    EXPECT_EQ(screen.hourglassDepth, 0);
+    EXPECT_TRUE(writes(33).empty()) << "nothing after the unconfirmed delay";
+}
+
+TEST_F(PageForms, TheFilterPageRunsItsTimerWhileShownAndItsTrackBarFillsTheEdits) {
+    sim::InstrumentConfig config;
+    config.version = "5.4.15";
+    serve(config);
+    TParamFilter page;
+    page.ShowPage();
+    EXPECT_TRUE(page.Timer1->isActive());
+    EXPECT_EQ(page.Timer1->interval(), 50);
+    EXPECT_FALSE(page.BtnApply->isVisibleTo(&page));
+    EXPECT_TRUE(page.GroupMessung->isVisibleTo(&page)) << "a controller";
+    EXPECT_FALSE(page.ExpertEdits[0]->isVisibleTo(&page));
+    page.CheckExpert->setChecked(true);
+    EXPECT_TRUE(page.ExpertEdits[0]->isVisibleTo(&page));
+    page.TrackAnzeigefilter->setValue(1);
+    EXPECT_EQ(page.ExpertEdits[1]->text(), "10");
+    page.TrackMesswertFilter->setValue(4);
+    EXPECT_EQ(page.ExpertEdits[0]->text(), "16");
+    EXPECT_EQ(window.commState, 8);
+    QTest::qWait(200);
+    EXPECT_EQ(TextToInt(device->getValueAsString(119, true)), 16) << "written by the timer";
+    page.HidePage();
+    EXPECT_FALSE(page.Timer1->isActive());
+    EXPECT_EQ(window.commState, 3);
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+}
+
 // The program as the run command starts it, beside the demo instruments.
 class ProgramWithDemoBus : public ::testing::Test {
 protected:
@@ -231,6 +305,44 @@ TEST_F(ProgramWithDemoBus, TheRestoredControllersDisplayPageIsReadAndApplied) {
     EXPECT_EQ(window->GetCommState(), 3);
     EXPECT_TRUE(screen.exceptionsWindows().empty());
 
+    window->close();
+    delete window;
+}
+
+TEST_F(ProgramWithDemoBus, TheAlarmAndFilterPagesOpenThroughTheFrameAndPollingLightsTheLeds) {
+    auto* window = new TfrmMain;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->DeviceGrid().Cell(2, 1) == "600010"; }, 30000));
+    window->setDeviceGridCurrentRow(1);
+    window->GridCommands().StringGridDeviceConnectionsKeyUp(13);
+    window->pcCtrl->setCurrentIndex(tsParameter);
+    TParameterFrame* frame = window->ParameterFrame;
+    EXPECT_EQ(frame->AlarmLedState(), nullptr) << "no page yet";
+    QTest::mouseClick(frame->Buttons[CParameterFrameLogic::kPageAlarm], Qt::LeftButton);
+    auto* page = frame->PanelFrameContainer->findChild<TParamViewAlarm*>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->isHidden());
+    EXPECT_TRUE(page->GroupBoxDetektorVerhalten->isVisibleTo(page));
+    EXPECT_FALSE(page->GroupBoxAlarmLEDOff->isVisibleTo(page)) << "6.0.10 has no LED switch";
+    EXPECT_EQ(frame->AlarmLedState(), &page->logic().Leds());
+    EXPECT_EQ(window->GetCommState(), 3);
+
+    // The filter page keeps polling off while it shows; going back to the alarm page gives it back.
+    QTest::mouseClick(frame->Buttons[CParameterFrameLogic::kPageFilter], Qt::LeftButton);
+    auto* filter = frame->PanelFrameContainer->findChild<TParamFilter*>();
+    ASSERT_NE(filter, nullptr);
+    EXPECT_FALSE(filter->isHidden());
+    EXPECT_TRUE(filter->Timer1->isActive());
+    EXPECT_EQ(window->GetCommState(), 8);
+    QTest::qWait(150);
+    QTest::mouseClick(frame->Buttons[CParameterFrameLogic::kPageAlarm], Qt::LeftButton);
+    EXPECT_TRUE(filter->isHidden());
+    EXPECT_EQ(window->GetCommState(), 3);
+
+    for (const auto& instrument : instruments)
+        instrument->forceAlarmBits(0, 0x0001);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->LedPicture(EAlarmLed::JvLEDPowerUpAlarm) == 1; }, 10000));
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
     window->close();
     delete window;
 }

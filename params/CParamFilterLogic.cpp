@@ -1,0 +1,235 @@
+#include "params/CParamFilterLogic.h"
+
+#include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
+#include "devices/TDocParamDump.h"
+#include "foundation/CExceptions.h"
+#include "foundation/ErrorOrigin.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
+#include "params/PageScopes.h"
+#include "platform/Trace.h"
+#include "shell/SProjectManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr std::array<double, 6> kMinimum{1, 1, 1, 0, 1, 1};
+constexpr std::array<double, 6> kMaximum{2400, 2400, 100, 100, 100, 100};
+constexpr int kTextNotConfirmed = 1340;
+constexpr int kBandIndex = 3; // 122 is written as a number, the others as integers
+
+bool parse(const std::string& text, double& value) {
+    return !text.empty() && TryTextToDoubleEitherSeparator(text, value);
+}
+
+} // namespace
+
+double& CParamFilterLogic::UnfilteredAverage() {
+    static double average = 0.0;
+    return average;
+}
+
+double& CParamFilterLogic::FilteredAverage() {
+    static double average = 0.0;
+    return average;
+}
+
+int CParamFilterLogic::Graph::Scale() const {
+    const int largest = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+    return std::max(kGradient, (largest + kGradient - 1) / kGradient * kGradient);
+}
+
+void CParamFilterLogic::Graph::Add(int value) {
+    values.push_back(value);
+    if (values.size() > kCapacity)
+        values.pop_front();
+}
+
+CParamFilterLogic::CParamFilterLogic(IParamPageView& view) : CParamBaseOptionLogic(view) {}
+
+CParamFilterLogic::~CParamFilterLogic() {
+    if (polling_off_)
+        SProjectManager::GetInstance()->SetCommState(CPollingPause::kPolling);
+}
+
+bool CParamFilterLogic::CheckRange(const std::string& text, double maximum, double minimum) {
+    double value = 0.0;
+    return parse(text, value) && value >= minimum && value <= maximum;
+}
+
+void CParamFilterLogic::ShowPage() {
+    SProjectManager::GetInstance()->SetCommState(CPollingPause::kIdle);
+    polling_off_ = true;
+    const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getSelectedDevice();
+    SetDevice(device);
+    if (!device || device->getType() == 3) {
+        PanelVisible = false;
+        NoticeVisible = true;
+        TimerOn = false;
+        ShowView();
+        return;
+    }
+    PanelVisible = true;
+    NoticeVisible = false;
+    CPageHourglass hourglass;
+    Edits[0] = device->getValueAsString(kIds[0], true);
+    int tick = 0;
+    switch (TextToIntStrict(Edits[0])) {
+    case 2:
+        tick = 1;
+        break;
+    case 4:
+        tick = 2;
+        break;
+    case 8:
+        tick = 3;
+        break;
+    case 16:
+        tick = 4;
+        break;
+    default:
+        tick = 0;
+        break;
+    }
+    SetTrackMesswertFilter(tick);
+    Edits[1] = device->getValueAsString(kIds[1], true);
+    int row = 5;
+    double measure = 0.0;
+    if (parse(Edits[1], measure))
+        for (int r = 0; r < 6; ++r)
+            if (kDisplayRows[static_cast<std::size_t>(r)][0] == static_cast<int>(measure)) {
+                row = r;
+                break;
+            }
+    for (std::size_t i = 2; i < kIds.size(); ++i)
+        Edits[i] = device->getValueAsString(kIds[i], true);
+    fullScale_ = device->getValueAsFloat(kFlowRangeId, true);
+    GroupMessungVisible = device->isFunctionAvailable(2);
+    SetTrackAnzeigefilter(row);
+    // The row of the track bar replaces the five values read, also when the position did not move.
+    OnChangeAnzeigeFilter();
+    TimerOn = true;
+    if (TDocParamDump* cache = device->getParamDump())
+        cache->writeUndoFile();
+    ShowView();
+}
+
+void CParamFilterLogic::HidePage() {
+    TimerOn = false;
+    if (polling_off_) {
+        polling_off_ = false;
+        SProjectManager::GetInstance()->SetCommState(CPollingPause::kPolling);
+    }
+}
+
+void CParamFilterLogic::SetTrackMesswertFilter(int position) {
+    position = std::clamp(position, 0, 4);
+    if (position == TrackMesswertFilter)
+        return;
+    TrackMesswertFilter = position;
+    OnChangeMesswertFilter();
+}
+
+void CParamFilterLogic::SetTrackAnzeigefilter(int position) {
+    position = std::clamp(position, 0, 5);
+    if (position == TrackAnzeigefilter)
+        return;
+    TrackAnzeigefilter = position;
+    OnChangeAnzeigeFilter();
+}
+
+void CParamFilterLogic::OnChangeMesswertFilter() {
+    Edits[0] = std::to_string(1 << TrackMesswertFilter);
+}
+
+void CParamFilterLogic::OnChangeAnzeigeFilter() {
+    const auto& row = kDisplayRows[static_cast<std::size_t>(TrackAnzeigefilter)];
+    for (std::size_t i = 0; i < row.size(); ++i)
+        Edits[i + 1] = std::to_string(row[i]);
+}
+
+void CParamFilterLogic::CheckExpertClick(bool checked) {
+    ExpertVisible = checked;
+}
+
+void CParamFilterLogic::OnTimer() {
+    if (inTick_ || !TimerOn)
+        return;
+    inTick_ = true;
+    struct Leave {
+        bool& flag;
+        ~Leave() { flag = false; }
+    } leave{inTick_};
+    writeChanged();
+    drawGraph(kUnfilteredFlowId, UnfilteredAverage(), PerformanceGraph1, EditSimulation);
+    drawGraph(kFlowId, FilteredAverage(), PerformanceGraph2, EditFilter2);
+    view_.ModelChanged();
+}
+
+void CParamFilterLogic::writeChanged() {
+    const std::shared_ptr<CDeviceNew> device = Device();
+    if (!device)
+        return;
+    for (std::size_t i = 0; i < kIds.size(); ++i) {
+        const std::string text = Edits[i];
+        if (text == lastWritten_[i] || !CheckRange(text, kMaximum[i], kMinimum[i]))
+            continue;
+        double value = 0.0;
+        parse(text, value);
+        bool written = false;
+        if (i == 0)
+            written = device->setValue(kIds[i], text, true);
+        else if (i == kBandIndex)
+            written = device->setValueAsFloat(kIds[i], value, true);
+        else
+            written = device->setValueAsFloat(kIds[i], std::trunc(value), true);
+        // An unconfirmed write is tried again on the next tick.
+        if (written)
+            lastWritten_[i] = text;
+        else
+            platform::trace("TParamFilter: write of " + std::to_string(kIds[i]) + " not confirmed");
+    }
+}
+
+void CParamFilterLogic::drawGraph(int orderId, double& average, Graph& graph, std::string& edit) {
+    const std::shared_ptr<CDeviceNew> device = Device();
+    if (!device)
+        return;
+    double x = TextToDoubleSilent(device->getValueAsString(orderId, true));
+    if (x < 0.0009)
+        x = 0.0;
+    average = std::max((x + average) * 0.5, 0.0001);
+    const int digits = std::min(static_cast<int>(std::trunc(-std::log10(average))) + 5, 7);
+    const long long y =
+        static_cast<long long>(std::trunc(std::pow(10.0, digits) * 0.5 * (average - x))) + graph.Scale() / 2;
+    if (y >= 0)
+        graph.Add(static_cast<int>(std::min<long long>(y, 1000000000LL)));
+    char text[64];
+    std::snprintf(text, sizeof text, "%0.*f", std::max(digits, 0), x);
+    edit = text;
+}
+
+void CParamFilterLogic::stepSetpoint(const std::string& level) {
+    if (!CheckRange(level, 100, 0))
+        return;
+    const std::shared_ptr<CDeviceNew> device = Device();
+    if (!device)
+        return;
+    double percent = 0.0;
+    parse(level, percent);
+    if (!device->setValueAsFloat(kFlowSetpointId, fullScale_ * percent * 0.01, true))
+        throw CExceptions(GetText(kTextNotConfirmed) + std::to_string(kFlowSetpointId), "CParamFilterLogic",
+                          EXC_WHERE, 0);
+}
+
+void CParamFilterLogic::RadioLevel1Click() {
+    stepSetpoint(EditLevel1);
+}
+
+void CParamFilterLogic::RadioLevel2Click() {
+    stepSetpoint(EditLevel2);
+}

@@ -1,0 +1,201 @@
+#include "params/CParamViewAlarmLogic.h"
+
+#include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
+#include "foundation/CExceptions.h"
+#include "foundation/ErrorOrigin.h"
+#include "foundation/FirmwareVersion.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
+#include "params/PageScopes.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr int kTextError = 103;
+constexpr int kTextInformation = 164;
+constexpr int kTextThresholdRange = 718;
+constexpr int kTextEmpty = 719;
+constexpr int kTextDelayNegative = 720;
+constexpr int kTextDiagramHelp = 1102;
+constexpr int kTextLedHelp = 1157;
+constexpr int kTextNotConfirmed = 1340;
+
+constexpr int kFunctionController = 2;
+constexpr int kFunctionReverseFlow = 6;
+constexpr int kFunctionMeterAlarms = 7;
+
+// The instrument's answer to a write: false (a wrong echo, or writeValue's failure) is a failure
+// like a refused request, so nothing further is written on a state the instrument may not hold.
+void confirmed(bool written, int orderId) {
+    if (!written)
+        throw CExceptions(GetText(kTextNotConfirmed) + std::to_string(orderId), "CParamViewAlarmLogic",
+                          EXC_WHERE, 0);
+}
+
+} // namespace
+
+CParamViewAlarmLogic::CParamViewAlarmLogic(IParamPageView& view)
+    : CParamBaseOptionLogic(view), self_(std::make_shared<CParamViewAlarmLogic*>(this)) {}
+
+void CParamViewAlarmLogic::ShowPage() {
+    const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getSelectedDevice();
+    SetDevice(device);
+    {
+        CPollingPause polling;
+        if (device) {
+            if (device->isFunctionAvailable(kFunctionController)) {
+                device->unlock();
+                DetectorChecked = TextToInt(device->getValueAsString(kDetectorModeId, true)) != 0;
+                detectorShown_ = DetectorChecked;
+                Verzug = device->getValueAsString(kAlarmDelayId, true);
+                DetectorGroupVisible = true;
+                ReverseFlowGroupVisible = false;
+                MeterGroupVisible = false;
+            } else {
+                detectorShown_ = DetectorChecked;
+                DetectorGroupVisible = false;
+                Verzug = device->getValueAsString(kAlarmDelayId, true);
+                MeterGroupVisible = device->isFunctionAvailable(kFunctionMeterAlarms);
+                ReverseFlowGroupVisible = device->isFunctionAvailable(kFunctionReverseFlow);
+                if (ReverseFlowGroupVisible)
+                    ReverseFlowEdit = device->getValueAsString(kReverseFlowId, true);
+            }
+            SensorGroupVisible = true;
+            GroupBox3Visible = true;
+            ControllerGroupVisible = true;
+            AlarmLedGroupVisible = false;
+            if (device->getType() == 6) {
+                const std::string version =
+                    FormatVersionWord(static_cast<std::uint16_t>(device->getValueAsInt(kVersionId, true)));
+                if (CompareFirmwareVersions(version, kLedFirmwareAbove) > 0) {
+                    AlarmLedGroupVisible = true;
+                    AlarmLedChecked = device->getValueAsInt(kAlarmLedId, false) != 0;
+                }
+            }
+            if (MeterGroupVisible)
+                leds_.EditNegFlowCounter = std::to_string(device->getNegFlowCounter());
+            if (ReverseFlowGroupVisible)
+                leds_.EditNegThresholdCounter = std::to_string(device->getNegThresholdCounter());
+        }
+    }
+    thresholdWritten_.clear();
+    ShowView();
+}
+
+void CParamViewAlarmLogic::refuse(const char* anchor, int& colour, int message) {
+    colour = kRed;
+    view_.ModelChanged();
+    std::weak_ptr<CParamViewAlarmLogic*> page = self_;
+    Screen().showBalloonHint(anchor, GetText(kTextError), GetText(message), kBalloonMs, [page] {
+        if (const auto alive = page.lock())
+            (*alive)->BalloonHintErrrorClose();
+    });
+}
+
+bool CParamViewAlarmLogic::CheckInputs() {
+    if (ReverseFlowGroupVisible) {
+        if (ReverseFlowEdit.empty()) {
+            refuse(kReverseFlowName, ReverseFlowColour, kTextEmpty);
+            return false;
+        }
+        const std::int32_t threshold = TextToInt(ReverseFlowEdit);
+        if (threshold < 0 || threshold > kThresholdMaximum) {
+            refuse(kReverseFlowName, ReverseFlowColour, kTextThresholdRange);
+            return false;
+        }
+    }
+    if (GroupBox3Visible) {
+        if (Verzug.empty()) {
+            refuse(kVerzugName, VerzugColour, kTextEmpty);
+            return false;
+        }
+        if (TextToInt(Verzug) < 0) {
+            refuse(kVerzugName, VerzugColour, kTextDelayNegative);
+            return false;
+        }
+    }
+    return true;
+}
+
+void CParamViewAlarmLogic::BalloonHintErrrorClose() {
+    VerzugColour = kWhite;
+    ReverseFlowColour = kWhite;
+    view_.ModelChanged();
+}
+
+void CParamViewAlarmLogic::BtnApplyClick() {
+    if (!CheckInputs())
+        return;
+    const std::shared_ptr<CDeviceNew> device = Device();
+    if (!device)
+        return;
+    {
+        CPageHourglass hourglass;
+        CPollingPause polling;
+        bool resetNeeded = false;
+        if (!ReverseFlowEdit.empty() && ReverseFlowGroupVisible && ReverseFlowEdit != thresholdWritten_) {
+            device->unlock();
+            thresholdWritten_ = ReverseFlowEdit;
+            confirmed(device->setValue(kReverseFlowId, ReverseFlowEdit, true), kReverseFlowId);
+            resetNeeded = true;
+        }
+        if (!Verzug.empty() && GroupBox3Visible)
+            confirmed(device->setValue(kAlarmDelayId, Verzug, true), kAlarmDelayId);
+        if (DetectorChecked != detectorShown_) {
+            device->unlock();
+            confirmed(device->setValueAsFloat(kDetectorModeId, DetectorChecked ? 1.0 : 0.0, true),
+                      kDetectorModeId);
+            if (!DetectorChecked)
+                resetNeeded = true;
+            detectorShown_ = DetectorChecked;
+        }
+        if (resetNeeded) {
+            confirmed(device->setValueAsFloat(kSoftResetId, 1.0, true), kSoftResetId);
+            device->unlock();
+        }
+        if (AlarmLedGroupVisible)
+            confirmed(device->writeValue(kAlarmLedId, AlarmLedChecked ? "1" : "0", false), kAlarmLedId);
+    }
+    ShowPage();
+    markDirty(false);
+}
+
+void CParamViewAlarmLogic::BtnUndoClickAlarm() {
+    const std::shared_ptr<CDeviceNew> device = Device();
+    if (!device)
+        return;
+    CPageHourglass hourglass;
+    CPollingPause polling;
+    confirmed(device->setValueAsFloat(kHardwareErrorResetId, 65535.0, true), kHardwareErrorResetId);
+}
+
+void CParamViewAlarmLogic::JvgExtSpeedButton1Click() {
+    if (const std::shared_ptr<CDeviceNew> device = Device())
+        device->setNegFlowCounter(0);
+    leds_.EditNegFlowCounter = "0";
+    view_.ModelChanged();
+}
+
+void CParamViewAlarmLogic::JvgExtSpeedButton2Click() {
+    if (const std::shared_ptr<CDeviceNew> device = Device())
+        device->setNegThresholdCounter(0);
+    leds_.EditNegThresholdCounter = "0";
+    view_.ModelChanged();
+}
+
+void CParamViewAlarmLogic::SetDirtyFlag(int) {
+    markDirty(true);
+}
+
+void CParamViewAlarmLogic::ImageDiagrammClick() {
+    Screen().showBalloonHint("ImageDiagramm", GetText(kTextInformation), GetText(kTextDiagramHelp),
+                             kBalloonMs, {});
+}
+
+void CParamViewAlarmLogic::ImageHelpAlarmLEDClick() {
+    Screen().showBalloonHint("ImageHelpAlarmLED", GetText(kTextInformation), GetText(kTextLedHelp),
+                             kBalloonMs, {});
+}

@@ -1,0 +1,225 @@
+#include "params/ui/TParamFilter.h"
+
+#include "foundation/ErrorOrigin.h"
+#include "foundation/SLanguageManager.h"
+#include "params/ui/RunHandler.h"
+#include "params/ui/TPerformanceGraph.h"
+#include "platform/Trace.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTimer>
+
+namespace {
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+constexpr std::array<int, 5> kMesswertTexts{347, 348, 349, 350, 351};
+constexpr std::array<int, 6> kAnzeigeTexts{347, 348, 349, 352, 776, 351};
+constexpr std::array<const char*, 6> kEditNames{"EditMesswertfilter1", "EditFilterFaktor",
+                                                "EditFilterSamples",   "EditFilterRange",
+                                                "EditSamplesDelta",    "EditFaktorDelta"};
+
+} // namespace
+
+TParamFilter::TParamFilter(QWidget* owner)
+    : TParamBaseOption(owner,
+                       [](IParamPageView& view) { return std::make_unique<CParamFilterLogic>(view); }) {
+    setObjectName("ParamFilter");
+    // The timer writes every change at once: no Apply, no Undo.
+    BtnApply->hide();
+    BtnUndo->hide();
+
+    auto slider = [this](const char* name, int x, int maximum) {
+        auto* track = new QSlider(Qt::Vertical, PageArea);
+        track->setObjectName(name);
+        track->setRange(0, maximum);
+        // Position 0 at the top.
+        track->setInvertedAppearance(true);
+        track->setInvertedControls(true);
+        track->setPageStep(1);
+        track->setTickPosition(QSlider::TicksRight);
+        track->setGeometry(x, 28, 24, 150);
+        return track;
+    };
+    Label4 = new QLabel(PageArea);
+    Label4->setGeometry(8, 4, 220, 20);
+    TrackMesswertFilter = slider("TrackMesswertFilter", 8, 4);
+    for (std::size_t i = 0; i < MesswertLabels.size(); ++i) {
+        MesswertLabels[i] = new QLabel(PageArea);
+        MesswertLabels[i]->setGeometry(34, 26 + static_cast<int>(i) * 36, 90, 18);
+    }
+    PerformanceGraph1 = new TPerformanceGraph(logic().PerformanceGraph1, PageArea);
+    PerformanceGraph1->setObjectName("PerformanceGraph1");
+    PerformanceGraph1->setGeometry(126, 28, 100, 120);
+    EditSimulation = new QLineEdit(PageArea);
+    EditSimulation->setObjectName("EditSimulation");
+    EditSimulation->setReadOnly(true);
+    EditSimulation->setGeometry(126, 152, 100, 22);
+
+    Label7 = new QLabel(PageArea);
+    Label7->setGeometry(236, 4, 220, 20);
+    TrackAnzeigefilter = slider("TrackAnzeigefilter", 236, 5);
+    for (std::size_t i = 0; i < AnzeigeLabels.size(); ++i) {
+        AnzeigeLabels[i] = new QLabel(PageArea);
+        AnzeigeLabels[i]->setGeometry(262, 26 + static_cast<int>(i) * 29, 100, 18);
+    }
+    PerformanceGraph2 = new TPerformanceGraph(logic().PerformanceGraph2, PageArea);
+    PerformanceGraph2->setObjectName("PerformanceGraph2");
+    PerformanceGraph2->setGeometry(362, 28, 100, 120);
+    EditFilter2 = new QLineEdit(PageArea);
+    EditFilter2->setObjectName("EditFilter2");
+    EditFilter2->setReadOnly(true);
+    EditFilter2->setGeometry(362, 152, 100, 22);
+
+    connect(TrackMesswertFilter, &QSlider::valueChanged, this, [this](int position) {
+        logic().SetTrackMesswertFilter(position);
+        SyncFromModel();
+    });
+    connect(TrackAnzeigefilter, &QSlider::valueChanged, this, [this](int position) {
+        logic().SetTrackAnzeigefilter(position);
+        SyncFromModel();
+    });
+
+    // The expert edits sit over the lower part of the page area.
+    for (std::size_t i = 0; i < ExpertEdits.size(); ++i) {
+        const int x = 8 + static_cast<int>(i) * 76;
+        ExpertLabels[i] = new QLabel(PageArea);
+        ExpertLabels[i]->setGeometry(x, 178, 74, 16);
+        ExpertEdits[i] = new QLineEdit(PageArea);
+        ExpertEdits[i]->setObjectName(kEditNames[i]);
+        ExpertEdits[i]->setGeometry(x, 194, 70, 20);
+        connect(ExpertEdits[i], &QLineEdit::textEdited, this,
+                [this, i](const QString& text) { logic().Edits[i] = text.toStdString(); });
+    }
+
+    GroupMessung = new QGroupBox(Shape2);
+    GroupMessung->setObjectName("GroupMessung");
+    GroupMessung->setGeometry(6, 150, Shape2->width() - 12, 112);
+    Label1 = new QLabel(GroupMessung);
+    Label1->setWordWrap(true);
+    Label1->setGeometry(8, 16, GroupMessung->width() - 16, 30);
+    const auto digits = new QRegularExpressionValidator(QRegularExpression("[0-9]{0,3}"), this);
+    auto level = [this, digits](QRadioButton*& radio, QLineEdit*& edit, const char* radioName,
+                                const char* editName, int y, std::string& model) {
+        radio = new QRadioButton(GroupMessung);
+        radio->setObjectName(radioName);
+        radio->setGeometry(8, y, 100, 22);
+        edit = new QLineEdit(GroupMessung);
+        edit->setObjectName(editName);
+        edit->setValidator(digits);
+        edit->setGeometry(112, y, 50, 22);
+        auto* unit = new QLabel("%", GroupMessung);
+        unit->setGeometry(166, y, 20, 22);
+        connect(edit, &QLineEdit::textEdited, this,
+                [&model](const QString& text) { model = text.toStdString(); });
+    };
+    level(RadioLevel1, EditLevel1, "RadioLevel1", "EditLevel1", 50, logic().EditLevel1);
+    level(RadioLevel2, EditLevel2, "RadioLevel2", "EditLevel2", 78, logic().EditLevel2);
+    connect(RadioLevel1, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RunHandler(ClassNameOf(*this), [this] { logic().RadioLevel1Click(); });
+    });
+    connect(RadioLevel2, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RunHandler(ClassNameOf(*this), [this] { logic().RadioLevel2Click(); });
+    });
+    GroupMessung->hide();
+
+    connect(CheckExpert, &QCheckBox::toggled, this, [this](bool on) {
+        logic().CheckExpertClick(on);
+        SyncFromModel();
+    });
+
+    PanelFilterNotSupportedByDravo3 = new QLabel(Panel2);
+    PanelFilterNotSupportedByDravo3->setObjectName("PanelFilterNotSupportedByDravo3");
+    PanelFilterNotSupportedByDravo3->setAlignment(Qt::AlignCenter);
+    PanelFilterNotSupportedByDravo3->setWordWrap(true);
+    PanelFilterNotSupportedByDravo3->setAutoFillBackground(true);
+    PanelFilterNotSupportedByDravo3->setGeometry(0, 0, kWidth, kHeight);
+    PanelFilterNotSupportedByDravo3->hide();
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(50);
+    connect(Timer1, &QTimer::timeout, this,
+            [this] { RunHandler(ClassNameOf(*this), [this] { logic().OnTimer(); }); });
+
+    UpdateLanguage();
+    SyncFromModel();
+    platform::trace("Konstruktor TParamFilter ok");
+}
+
+TParamFilter::~TParamFilter() {
+    Timer1->stop();
+    platform::trace("Destructor TParamFilter::~TParamFilter() ok");
+}
+
+void TParamFilter::ShowPage() {
+    logic().ShowPage();
+    if (logic().TimerOn)
+        Timer1->start();
+}
+
+void TParamFilter::HidePage() {
+    Timer1->stop();
+    logic().HidePage();
+    if (!isHidden())
+        HideView();
+}
+
+void TParamFilter::UpdateLanguage() {
+    TParamBaseOption::UpdateLanguage();
+    LabelHeaderLine->setText(qs(GetText(342)));
+    LabelDescription->setText(qs(GetText(343)));
+    Label4->setText(qs(GetText(359)));
+    Label7->setText(qs(GetText(278)));
+    for (std::size_t i = 0; i < MesswertLabels.size(); ++i)
+        MesswertLabels[i]->setText(qs(GetText(kMesswertTexts[i])));
+    for (std::size_t i = 0; i < AnzeigeLabels.size(); ++i)
+        AnzeigeLabels[i]->setText(qs(GetText(kAnzeigeTexts[i])));
+    for (std::size_t i = 0; i < ExpertLabels.size(); ++i)
+        ExpertLabels[i]->setText(qs(GetText(353 + static_cast<int>(i))));
+    GroupMessung->setTitle(qs(GetText(344)));
+    GroupMessung->setToolTip(qs(GetText(345)));
+    Label1->setText(qs(GetText(346)));
+    RadioLevel1->setText(qs(GetText(39) + " 1"));
+    RadioLevel2->setText(qs(GetText(39) + " 2"));
+    PanelFilterNotSupportedByDravo3->setText(qs(GetText(756)));
+}
+
+void TParamFilter::SyncFromModel() {
+    TParamBaseOption::SyncFromModel();
+    CParamFilterLogic& model = logic();
+    {
+        const QSignalBlocker quiet1(TrackMesswertFilter);
+        const QSignalBlocker quiet2(TrackAnzeigefilter);
+        TrackMesswertFilter->setValue(model.TrackMesswertFilter);
+        TrackAnzeigefilter->setValue(model.TrackAnzeigefilter);
+    }
+    for (std::size_t i = 0; i < ExpertEdits.size(); ++i) {
+        if (ExpertEdits[i]->text().toStdString() != model.Edits[i])
+            ExpertEdits[i]->setText(qs(model.Edits[i]));
+        ExpertEdits[i]->setVisible(model.ExpertVisible);
+        ExpertLabels[i]->setVisible(model.ExpertVisible);
+    }
+    if (EditLevel1->text().toStdString() != model.EditLevel1)
+        EditLevel1->setText(qs(model.EditLevel1));
+    if (EditLevel2->text().toStdString() != model.EditLevel2)
+        EditLevel2->setText(qs(model.EditLevel2));
+    GroupMessung->setVisible(model.GroupMessungVisible);
+    PanelFilterNotSupportedByDravo3->setVisible(model.NoticeVisible);
+    PanelFilterNotSupportedByDravo3->raise();
+    EditSimulation->setText(qs(model.EditSimulation));
+    EditFilter2->setText(qs(model.EditFilter2));
+    PerformanceGraph1->update();
+    PerformanceGraph2->update();
+}

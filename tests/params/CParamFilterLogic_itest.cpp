@@ -1,0 +1,174 @@
+// The filter page against a simulated generation-5 controller, its ticks driven by the test: the
+// track bars from the stored filters, what the first and later ticks write, the range checks of typed
+// values, the step set-points, polling off from show to hide, and the notice of generation 3.
+
+#include "params/CParamFilterLogic.h"
+
+#include "PageSimFixture.h"
+#include "foundation/TextConversions.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class QuietView : public IParamPageView {
+public:
+    void ShowPageView() override {}
+};
+
+class FilterPageOnTheLine : public PageSim {
+protected:
+    void start(const std::string& version = "5.4.15") {
+        sim::InstrumentConfig config;
+        config.version = version;
+        serve(config);
+    }
+    void store(const std::vector<std::string>& values) {
+        device->unlock();
+        for (std::size_t i = 0; i < values.size(); ++i)
+            device->setValue(CParamFilterLogic::kIds[i], values[i], true);
+        clearLogs();
+    }
+    std::string held(int id) { return device->getValueAsString(id, true); }
+    std::size_t writeCount() const {
+        std::size_t count = 0;
+        for (const auto& request : bus.requestLog())
+            count += request.function == 6 || request.function == 16;
+        return count;
+    }
+
+    QuietView view;
+    CParamFilterLogic page{view};
+};
+
+TEST_F(FilterPageOnTheLine, StoredFiltersSetTheTrackBarsAndASecondShowingWritesNothing) {
+    start();
+    store({"8", "32", "5", "5", "2", "3"});
+    page.ShowPage();
+    EXPECT_EQ(page.TrackMesswertFilter, 3);
+    EXPECT_EQ(page.TrackAnzeigefilter, 2);
+    EXPECT_EQ(page.Edits, (std::array<std::string, 6>{"8", "32", "5", "5", "2", "3"}));
+    page.OnTimer();
+    page.HidePage();
+    EXPECT_EQ(held(119), "8");
+    EXPECT_EQ(held(124), "3");
+    page.ShowPage();
+    clearLogs();
+    page.OnTimer();
+    page.OnTimer();
+    EXPECT_EQ(writeCount(), 0u);
+    page.HidePage();
+}
+
+TEST_F(FilterPageOnTheLine, AMeasureFilterInNoRowTakesTheStrongRowWhichTheFirstTickWrites) {
+    start();
+    store({"1", "33", "5", "5", "2", "3"});
+    page.ShowPage();
+    EXPECT_EQ(page.TrackAnzeigefilter, 5);
+    EXPECT_EQ(page.Edits[1], "2048");
+    page.OnTimer();
+    for (const auto& [id, value] : std::vector<std::pair<int, std::string>>{
+             {120, "2048"}, {121, "10"}, {122, "5"}, {123, "1"}, {124, "100"}})
+        EXPECT_EQ(TextToInt(held(id)), TextToInt(value)) << id;
+    clearLogs();
+    page.OnTimer();
+    EXPECT_EQ(writeCount(), 0u) << "later ticks send nothing";
+    page.HidePage();
+}
+
+TEST_F(FilterPageOnTheLine, MovingTheTrackBarWritesItsRowOnceOnTheNextTick) {
+    start();
+    store({"1", "32", "5", "5", "2", "3"});
+    page.ShowPage();
+    page.OnTimer();
+    page.SetTrackAnzeigefilter(1);
+    clearLogs();
+    page.OnTimer();
+    EXPECT_EQ(writes(120).size(), 1u);
+    EXPECT_EQ(TextToInt(held(120)), 10);
+    EXPECT_EQ(TextToInt(held(122)), 10);
+    clearLogs();
+    page.OnTimer();
+    EXPECT_EQ(writeCount(), 0u);
+    page.HidePage();
+}
+
+TEST_F(FilterPageOnTheLine, TypedValuesAreWrittenOnlyWithinTheirRanges) {
+    start();
+    store({"1", "32", "5", "5", "2", "3"});
+    page.ShowPage();
+    page.OnTimer();
+    struct Case {
+        std::size_t edit;
+        const char* text;
+        bool written;
+    };
+    for (const Case c : {Case{0, "2401", false}, Case{0, "2400", true}, Case{0, "abc", false},
+                         Case{3, "0", true}, Case{2, "0", false}}) {
+        SCOPED_TRACE(c.text);
+        page.Edits[c.edit] = c.text;
+        clearLogs();
+        page.OnTimer();
+        EXPECT_EQ(writes(CParamFilterLogic::kIds[c.edit]).size(), c.written ? 1u : 0u);
+    }
+    EXPECT_EQ(held(119), "2400");
+    EXPECT_TRUE(screen.boxes().empty()) << "no box for a text that is no number";
+    page.HidePage();
+}
+
+TEST_F(FilterPageOnTheLine, AStepSetpointIsAPercentOfTheRange) {
+    start();
+    device->unlock();
+    device->setValue(29, "200", true);
+    page.ShowPage();
+    page.EditLevel1 = "10";
+    clearLogs();
+    page.RadioLevel1Click();
+    EXPECT_FLOAT_EQ(TextToFloat(held(25)), 20.0f);
+    page.EditLevel2 = "101";
+    clearLogs();
+    page.RadioLevel2Click();
+    EXPECT_TRUE(writes(25).empty());
+    page.HidePage();
+}
+
+TEST_F(FilterPageOnTheLine, PollingIsOffFromShowToHide) {
+    start();
+    page.ShowPage();
+    page.OnTimer();
+    EXPECT_EQ(window.commStates, std::vector<int>{8});
+    page.HidePage();
+    EXPECT_EQ(window.commStates, (std::vector<int>{8, 3}));
+    EXPECT_FALSE(page.TimerOn);
+}
+
+TEST_F(FilterPageOnTheLine, TheGraphScaleIsTheLargestBarRoundedUpToAHundredAndEachTickAddsABar) {
+    CParamFilterLogic::Graph graph;
+    EXPECT_EQ(graph.Scale(), 100);
+    graph.Add(101);
+    EXPECT_EQ(graph.Scale(), 200);
+    start();
+    page.ShowPage();
+    CParamFilterLogic::UnfilteredAverage() = 0.0;
+    page.OnTimer();
+    ASSERT_EQ(page.PerformanceGraph1.values.size(), 1u);
+    EXPECT_FALSE(page.EditSimulation.empty());
+    page.HidePage();
+}
+
+TEST_F(FilterPageOnTheLine, Generation3GetsTheNoticeAndNoRequest) {
+    sim::InstrumentConfig config;
+    config.version = "3.1.09";
+    serve(config);
+    page.ShowPage();
+    page.OnTimer();
+    EXPECT_TRUE(page.NoticeVisible);
+    EXPECT_FALSE(page.TimerOn);
+    EXPECT_TRUE(bus.requestLog().empty());
+    EXPECT_EQ(window.commStates, std::vector<int>{8});
+    page.HidePage();
+    EXPECT_EQ(window.commStates.back(), 3);
+}
+
+} // namespace
