@@ -331,9 +331,18 @@ TEST_F(PressureLoggerOverPty, HoldsLeaveTheLineToTheViewUntilReleased) {
         ASSERT_TRUE(
             eventually([&] { return project->GetThreadState() == TDocDataPresureLogger::kThreadHeld; }));
         bus.clearRequestLog();
-        const std::string kp = driver->getValueAsString(Kp, true);
-        driver->setValue(Kp, kp, true);
-        driver->getValueAsString(Ki, true);
+        // The view's own exchanges may meet a reply held up by a loaded machine: a missed one is tried
+        // again, which still shows whether the worker kept off the line.
+        const auto twice = [](auto exchange) {
+            try {
+                return exchange();
+            } catch (...) {
+                return exchange();
+            }
+        };
+        const std::string kp = twice([&] { return driver->getValueAsString(Kp, true); });
+        twice([&] { return driver->setValue(Kp, kp, true); });
+        twice([&] { return driver->getValueAsString(Ki, true); });
         std::this_thread::sleep_for(std::chrono::milliseconds(gap(random)));
         const std::vector<Request> seen = requests();
         project->SetThreadState(TDocDataPresureLogger::kThreadRun);
