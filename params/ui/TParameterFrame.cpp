@@ -3,6 +3,7 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TDocument.h"
 #include "params/ui/RunHandler.h"
+#include "params/ui/TParamAdjustRange.h"
 #include "params/ui/TParamDisplay.h"
 #include "params/ui/TParamPageHandle.h"
 #include "params/ui/TParamSetpointDelay.h"
@@ -154,6 +155,7 @@ TParameterFrame::TParameterFrame(QWidget* owner) : TBaseFrame(owner), logic_(*th
             RunHandler(ClassNameOf(*this), [this, index] { logic_.SheetChanged(index + 1); });
     });
 
+    registerPage<TParamAdjustRange>(Logic::kPageRange);
     registerPage<TParamSetpointDelay>(Logic::kPageSetpointDelay);
     registerPage<TParamDisplay>(Logic::kPageDisplay);
 
