@@ -362,7 +362,13 @@ std::string NormalizeDecimalSeparator(const std::string& text) {
     return out;
 }
 
-std::string FormatIntegers(const std::string& format, const std::vector<long long>& values) {
+namespace {
+
+// printf for a translated text whose placeholders must all be of one kind (the conversions allowed),
+// as many as there are values; otherwise the text as it is.
+template <typename T>
+std::string FormatPlaceholders(const std::string& format, const std::vector<T>& values,
+                               std::string_view conversions, const char* lengthModifier) {
     std::string out;
     std::size_t used = 0;
     for (std::size_t i = 0; i < format.size(); ++i) {
@@ -387,16 +393,25 @@ std::string FormatIntegers(const std::string& format, const std::vector<long lon
                 spec += format[j++];
         }
         while (j < format.size() && (format[j] == 'l' || format[j] == 'h'))
-            ++j; // the value is always passed as long long
-        if (j >= format.size() || std::string_view("diu").find(format[j]) == std::string_view::npos ||
-            used >= values.size())
+            ++j; // the value is always passed at the full width of its kind
+        if (j >= format.size() || conversions.find(format[j]) == std::string_view::npos || used >= values.size())
             return format;
-        spec += "ll";
+        spec += lengthModifier;
         spec += format[j];
-        char buffer[64];
+        char buffer[512];
         std::snprintf(buffer, sizeof buffer, spec.c_str(), values[used++]);
         out += buffer;
         i = j;
     }
     return used == values.size() ? out : format;
+}
+
+} // namespace
+
+std::string FormatIntegers(const std::string& format, const std::vector<long long>& values) {
+    return FormatPlaceholders(format, values, "diu", "ll");
+}
+
+std::string FormatFloats(const std::string& format, const std::vector<double>& values) {
+    return FormatPlaceholders(format, values, "fFeEgG", "");
 }

@@ -57,6 +57,8 @@ std::string FormatVersionWord(std::uint16_t word);
 // must match the values; otherwise the text is returned as it is, so a translation with a stray "%s"
 // can never read past the arguments.
 std::string FormatIntegers(const std::string& format, const std::vector<long long>& values);
+// The same for floating-point placeholders (f, F, e, E, g, G).
+std::string FormatFloats(const std::string& format, const std::vector<double>& values);
 // A decimal pattern of the form "0", "0.0##", "0.#", "0.##", "0.###": as many decimals as the pattern
 // has places, rounded, with trailing zeros dropped down to the places written "0"; the user's separator.
 // Any other pattern gives "".

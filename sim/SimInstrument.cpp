@@ -176,6 +176,7 @@ std::optional<std::vector<std::uint8_t>> SimInstrument::handle(const ModbusReque
 // Power-up and the live values
 
 void SimInstrument::powerUp() {
+    written_.clear();
     for (const auto& r : registers_) {
         auto it = startValues_.find(r.orderId);
         const auto values =
@@ -332,6 +333,8 @@ std::optional<std::vector<std::uint8_t>> SimInstrument::write(const ModbusReques
     }
 
     bank_->write(r.start, r.values);
+    for (std::uint16_t i = 0; i < r.count; ++i)
+        written_.insert(std::uint16_t(r.start + i));
 
     if (password && touches(*password, first, count)) {
         if (words(*password) == encodeNumber(config_.accessCode, kUInt32, password->count))
@@ -395,23 +398,43 @@ SimInstrument::KeptTables SimInstrument::keepTables() const {
                     kept.slotWords.emplace_back(address, std::move(*values));
             }
         }
-    } else if (!banked_.empty() && banked_.front().selectorId == LutAccess) {
-        const Banked& tables = banked_.front();
-        kept.banks = tables.saved;
-        kept.banks[tables.current] = capture(tables);
     }
+    for (const Banked& group : banked_) {
+        auto saved = group.saved;
+        saved[bankKey(group, group.current)] = capture(group);
+        kept.banks.push_back(std::move(saved));
+    }
+    // What the instrument only holds while it runs starts again: the set-point, the access code and
+    // the reset request itself.
+    std::set<std::uint16_t> live;
+    for (int id : {int(FlowSoll), int(Password), int(Softreset)})
+        if (const SimRegister* r = find(id))
+            for (unsigned i = 0; i < r->count; ++i)
+                live.insert(std::uint16_t(r->address + i));
+    for (std::uint16_t address : written_)
+        if (!live.count(address))
+            if (auto value = bank_->read(address, 1))
+                kept.writtenWords.emplace_back(address, (*value)[0]);
     return kept;
 }
 
 void SimInstrument::restoreTables(const KeptTables& kept) {
     for (const auto& [address, values] : kept.slotWords)
         bank_->write(address, values);
-    if (kept.banks.empty())
-        return;
-    Banked& tables = banked_.front();
-    tables.saved = kept.banks;
-    if (auto it = kept.banks.find(tables.current); it != kept.banks.end())
-        restore(tables, it->second);
+    for (const auto& [address, value] : kept.writtenWords) {
+        bank_->write(address, {value});
+        written_.insert(address);
+    }
+    // The groups show the banks their (kept) selectors choose; the tables first, since the PID sets
+    // are kept per table.
+    for (std::size_t g = 0; g < banked_.size() && g < kept.banks.size(); ++g) {
+        Banked& group = banked_[g];
+        group.saved = kept.banks[g];
+        group.current = int(number(group.selectorId));
+        auto it = group.saved.find(bankKey(group, group.current));
+        restore(group, it == group.saved.end() ? group.powerUp : it->second);
+    }
+    publish();
 }
 
 int SimInstrument::maxSelectorValue(const Banked& group) const {

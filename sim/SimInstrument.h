@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,11 +91,13 @@ private:
                   PlantSettings plant);
 
     void powerUp();
-    // What an instrument keeps in its non-volatile memory over a soft reset: every stored lookup table
-    // with its per-table registers (generation 4 to 6 by table, generation 3 every slot by address).
+    // What an instrument keeps in its non-volatile memory over a soft reset: every register written
+    // since power-up (the set-point, the access code and the reset itself aside) and every stored bank
+    // of every banked group (generation 4 to 6 by selector value, generation 3 every slot by address).
     struct KeptTables {
-        std::map<int, std::vector<std::uint16_t>> banks;
+        std::vector<std::map<int, std::vector<std::uint16_t>>> banks; // by group, as banked_
         std::vector<std::pair<std::uint16_t, std::vector<std::uint16_t>>> slotWords;
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> writtenWords;
     };
     KeptTables keepTables() const;
     void restoreTables(const KeptTables& kept);
@@ -126,6 +129,7 @@ private:
     const int generation_;
     const std::vector<SimRegister> registers_;
     std::map<int, std::size_t> index_; // order id -> register; one register per id
+    std::set<std::uint16_t> written_;  // addresses written since power-up (kept over a soft reset)
     const std::map<int, std::string> startValues_;
     const std::shared_ptr<const SimClock> clock_;
     const std::shared_ptr<SimBootloader> bootloader_;

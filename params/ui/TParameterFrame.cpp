@@ -3,6 +3,7 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TDocument.h"
 #include "params/ui/RunHandler.h"
+#include "params/ui/TParamAdjustRange.h"
 #include "params/ui/TParamDisplay.h"
 #include "params/ui/TParamFilter.h"
 #include "params/ui/TParamPageHandle.h"
@@ -156,6 +157,7 @@ TParameterFrame::TParameterFrame(QWidget* owner) : TBaseFrame(owner), logic_(*th
             RunHandler(ClassNameOf(*this), [this, index] { logic_.SheetChanged(index + 1); });
     });
 
+    registerPage<TParamAdjustRange>(Logic::kPageRange);
     registerPage<TParamSetpointDelay>(Logic::kPageSetpointDelay);
     registerPage<TParamDisplay>(Logic::kPageDisplay);
     registerPage<TParamViewAlarm>(Logic::kPageAlarm);

@@ -437,7 +437,7 @@ TEST_F(SimInstrumentOverPty, TheFrameTraceNeverShowsTheAccessCode) {
     EXPECT_NE(text.find("41 20 00 00"), std::string::npos) << "other writes stay readable";
 }
 
-TEST_F(SimInstrumentOverPty, ASoftResetRestartsFromThePowerUpValuesButKeepsTheTables) {
+TEST_F(SimInstrumentOverPty, ASoftResetKeepsWhatWasWrittenAndTheTablesButRestartsTheLiveValues) {
     serve(single(4, "4.4.12"));
     ASSERT_EQ(writeOne(4, at(0, 52), 2), 0);
     ASSERT_EQ(writeMany(4, at(0, 53), {0, 777}), 0);
@@ -445,19 +445,23 @@ TEST_F(SimInstrumentOverPty, ASoftResetRestartsFromThePowerUpValuesButKeepsTheTa
     ASSERT_EQ(writeOne(4, at(0, 52), 0), 0);
     ASSERT_EQ(writeMany(4, at(0, 53), {0, 555}), 0);
     ASSERT_EQ(writeOne(4, at(0, 52), 2), 0);
+    ASSERT_EQ(writeMany(4, at(0, 29), floatWords(250.0f)), 0);
     ASSERT_EQ(writeMany(4, at(0, 25), floatWords(50.0f)), 0);
     clock->step(10 * kTau);
     ASSERT_EQ(writeOne(4, at(0, 94), 1), 0);
-    EXPECT_EQ(readOk(4, at(0, 52), 1), Words{0});
+    // The stored values stay: the accessed table and the range written before the reset.
+    EXPECT_EQ(readOk(4, at(0, 52), 1), Words{2});
+    EXPECT_EQ(floatAt(readOk(4, at(0, 29), 2), 0), 250.0);
+    // The plant and the set-point start again.
     EXPECT_EQ(floatAt(readOk(4, at(0, 20), 2), 0), 0.0);
     EXPECT_EQ(floatAt(readOk(4, at(0, 26), 2), 0), 0.0);
     EXPECT_EQ(floatAt(readOk(4, at(0, 25), 2), 0), 0.0);
     EXPECT_EQ(readOk(4, at(0, 16), 1), Words{4});
-    // Table 0, shown after the reset, and table 2, shown before it, both kept what they held.
-    EXPECT_EQ(readOk(4, at(0, 53), 2), (Words{0, 555}));
-    ASSERT_EQ(writeOne(4, at(0, 52), 2), 0);
+    // Table 2, shown before and after the reset, and table 0 both kept what they held.
     EXPECT_EQ(readOk(4, at(0, 53), 2), (Words{0, 777}));
     EXPECT_EQ(readOk(4, at(0, 55), 3), (Words{11, 22, 33}));
+    ASSERT_EQ(writeOne(4, at(0, 52), 0), 0);
+    EXPECT_EQ(readOk(4, at(0, 53), 2), (Words{0, 555}));
     EXPECT_EQ(instruments[0]->bankedWords(53, 2), (Words{0, 777}));
 }
 

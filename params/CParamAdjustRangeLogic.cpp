@@ -1,0 +1,533 @@
+#include "params/CParamAdjustRangeLogic.h"
+
+#include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
+#include "devices/TDocParamDump.h"
+#include "devices/enumOrderID.h"
+#include "foundation/IMainWindowServices.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/NumberRoutines.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
+#include "params/PageScopes.h"
+#include "params/PageWait.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kControllerFunction = 2;
+constexpr int kFirstUserTable = 2;
+constexpr int kDensityId = ::Density;
+
+constexpr int kTextNotice = 23;
+constexpr int kTextQuestionCaption = 91;
+constexpr int kTextNotNumber = 96;
+constexpr int kTextInput = 103;
+constexpr int kTextRangeQuestion = 193;
+constexpr int kTextNoTable = 710;
+constexpr int kTextTableOne = 711;
+constexpr int kTextNoTableHint = 712;
+constexpr int kTextEmpty = 728;
+constexpr int kTextDynamicAbove = 782;
+constexpr int kTextRangeAbove = 783;
+constexpr int kTextUnitFactor = 793;
+constexpr int kTextDynamicZero = 944;
+constexpr int kTextStandard20 = 1049;
+constexpr int kTextStandard0 = 1050;
+constexpr int kTextStandardOther = 1051;
+constexpr int kTextNormal = 1052;
+constexpr int kTextMass = 1053;
+constexpr int kTextNoDensity = 1055;
+constexpr int kTextTemperature = 1056;
+constexpr int kTextPressure = 1057;
+constexpr int kTextKnScale = 1103;
+
+bool IsEnter(int key) {
+    return key == CParamBaseOptionLogic::kKeyEnter;
+}
+
+} // namespace
+
+CParamAdjustRangeLogic::CParamAdjustRangeLogic(IParamPageView& view) : CParamBaseOptionLogic(view) {
+    UpdateView = [this] { UpdateViewFromDevice(); };
+    ApplyChanges = [this] { ApplyToDevice(); };
+    Temp.enabled = false;
+    Druck.enabled = false;
+    Dichte.visible = false;
+    Density.enabled = false;
+    CaliMax.enabled = false;
+    Min.enabled = false;
+}
+
+CParamAdjustRangeLogic::~CParamAdjustRangeLogic() = default;
+
+std::string CParamAdjustRangeLogic::UnitText() const {
+    return UnitIndex >= 0 && static_cast<std::size_t>(UnitIndex) < Units.size()
+               ? Units[static_cast<std::size_t>(UnitIndex)]
+               : std::string();
+}
+
+void CParamAdjustRangeLogic::Balloon(const std::string& anchor, int heading, const std::string& text) {
+    Screen().showBalloonHint(anchor, GetText(heading), text, kBalloonMs, [this] { BalloonHintErrorClose(); });
+}
+
+bool CParamAdjustRangeLogic::Fail(Field& field, const std::string& anchor, int message) {
+    Balloon(anchor, kTextInput, GetText(message));
+    field.red = true;
+    view_.ModelChanged();
+    return false;
+}
+
+std::string CParamAdjustRangeLogic::EntryOfTable(CDeviceNew& device, int table) {
+    return std::to_string(table - 1) + ": " + device.getValueAsString(GasMediumShort, true);
+}
+
+void CParamAdjustRangeLogic::CheckExpertClick(bool ticked) {
+    ExpertChecked = ticked;
+    for (Field* field : {&KnSccm, &KnScale, &KnUnit, &Density, &CaliMax})
+        field->visible = ticked;
+    DensityRowVisible = ticked;
+    Dichte.visible = ticked;
+}
+
+void CParamAdjustRangeLogic::ShowPage() {
+    CPageHourglass hourglass;
+    CPollingPause polling;
+    const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getSelectedDevice();
+    SetDevice(device);
+    for (Field* field : {&Bereich, &Dynamic})
+        field->enabled = true;
+    CheckExpertClick(ExpertChecked);
+    for (Field* field : {&KnSccm, &KnUnit, &KnScale, &Bereich, &Dynamic, &Min})
+        field->text.clear();
+    if (!device)
+        return;
+    const std::string unit = device->getValueAsString(FlowEinheit, true);
+    converter_ = std::make_unique<TUnitConverter>(unit);
+    Units.clear();
+    UnitIndex = -1;
+    for (int i = 0;; ++i) {
+        const std::string name = TUnitConverter::GetUnitName(i);
+        if (name.empty())
+            break;
+        Units.push_back(name);
+    }
+    int table = device->getValueAsInt(LutSelect, true);
+    if (table == 0)
+        table = device->getValueAsInt(LutAccess, true);
+    if (table == 0) {
+        table = kFirstUserTable;
+        Screen().showBalloonHint("ComboGasart", GetText(kTextNotice),
+                                 GetText(kTextNoTable) + " " + GetText(kTextNoTableHint), kBalloonMs);
+    } else if (table == 1) {
+        Screen().showBalloonHint("ComboGasart", GetText(kTextNotice), GetText(kTextTableOne), kBalloonMs);
+    }
+    GasEntries.clear();
+    GasIndex = -1;
+    const int count = std::min(device->getValueAsInt(LutCount, true), kMaxTables);
+    for (int k = kFirstUserTable; k < count; ++k) {
+        device->setValueAsFloat(LutAccess, k, true);
+        if (device->getValueAsInt(LookupIdent, true) > 0)
+            GasEntries.push_back(EntryOfTable(*device, k));
+    }
+    device->setValueAsFloat(LutAccess, table, true);
+    device->clearLutDependentValues();
+    UpdateViewFromDevice();
+    const std::string selected = EntryOfTable(*device, table);
+    for (std::size_t i = 0; i < GasEntries.size(); ++i)
+        if (GasEntries[i] == selected)
+            GasIndex = static_cast<int>(i);
+    if (TDocParamDump* cache = device->getParamDump())
+        cache->writeUndoFile();
+    ShowView();
+}
+
+void CParamAdjustRangeLogic::HidePage() {
+    converter_.reset();
+}
+
+void CParamAdjustRangeLogic::Reload() {
+    UpdateViewFromDevice();
+}
+
+void CParamAdjustRangeLogic::UpdateViewFromDevice() {
+    const std::shared_ptr<CDeviceNew> device = Device();
+    if (!device)
+        return;
+    if (!converter_)
+        converter_ = std::make_unique<TUnitConverter>(device->getValueAsString(FlowEinheit, true));
+    const std::string unit = device->getValueAsString(FlowEinheit, true);
+    UnitIndex = -1;
+    for (std::size_t i = 0; i < Units.size(); ++i)
+        if (Units[i] == unit)
+            UnitIndex = static_cast<int>(i);
+    const std::string density = device->getValueAsString(kDensityId, true);
+    ApplyVisible = true;
+    Density.text = density;
+    Dichte.text = density;
+    converter_->SetDensity(IsValidDensity(density) ? TextToDoubleSilent(density) : 1.0);
+    KnSccm.text = device->getValueAsString(kn_sccm, true);
+    KnUnit.text = device->getValueAsString(kn_Unit, true);
+    HeldKnUnit = TextToDouble(KnUnit.text);
+    KnScale.text = device->getValueAsString(kn_Scale, true);
+    const std::string temperature = device->getValueAsString(RefTemp, true);
+    const std::string pressure = device->getValueAsString(RefPressure, true);
+    const std::string density2 = device->getValueAsString(kDensityId, true);
+    HeldRefTemperature = TextToDouble(temperature);
+    HeldRefPressure = TextToDouble(pressure);
+    HeldDensity = TextToDouble(density2);
+    Temp.text = temperature;
+    Druck.text = pressure;
+    Dichte.text = density2;
+    CalibrationMaximum = converter_->ToBaseUnit(TextToDouble(device->getValueAsString(Offset_k0, true)) *
+                                                TextToDouble(KnSccm.text) * HeldKnUnit);
+    CaliMax.text = FormatValue("%.10f", CalibrationMaximum) + " [sccm]";
+    HeldRange = device->getValueAsFloat(FlowRange, true);
+    // A range the instrument holds as 0 or less is shown as it is, never through a logarithm.
+    Bereich.text = FormatDecimal("0.######", HeldRange);
+    Dynamic.text = device->getValueAsString(MessdynamikLimitierung, true);
+    ShowMinimum(TextToDouble(Dynamic.text));
+    UpdateReferenceConditions(unit);
+    UnitLabel = unit;
+    markDirty(false);
+}
+
+void CParamAdjustRangeLogic::OnLutChange(int entry) {
+    const std::shared_ptr<CDeviceNew> device = Device();
+    if (!device || entry < 0 || static_cast<std::size_t>(entry) >= GasEntries.size())
+        return;
+    const std::string& text = GasEntries[static_cast<std::size_t>(entry)];
+    if (text.empty() || text[0] < '1' || text[0] > '9')
+        return;
+    const int table = text[0] - '0' + 1;
+    GasIndex = entry;
+    if (device->getValueAsInt(LutAccess, true) == table)
+        return;
+    CPageHourglass hourglass;
+    device->setValueAsFloat(LutSelect, table, true);
+    device->setValueAsFloat(LutAccess, table, true);
+    device->clearLutDependentValues();
+    device->setValueAsFloat(Softreset, 1.0, true);
+    UpdateViewFromDevice();
+    if (IMainWindowServices* window = MainWindow())
+        window->RefreshDeviceGrid();
+    markDirty(true);
+    converter_ = std::make_unique<TUnitConverter>(
+        UnitText(), TextToDouble(Temp.text), TextToDouble(Druck.text),
+        IsValidDensity(Density.text) ? TextToDoubleSilent(Density.text) : 1.0);
+}
+
+void CParamAdjustRangeLogic::BtnApplyClick() {
+    CPageHourglass hourglass;
+    CPollingPause polling;
+    params::PageWait(kApplyWaitMs);
+    const std::shared_ptr<CDeviceNew> device = Device();
+    if (!device)
+        return;
+    const std::string unit = UnitText();
+    bool ok = true;
+    if (IsStandardFlowUnit(unit)) {
+        ok = AskReferenceConditions && AskReferenceConditions(device, Temp.text, Druck.text);
+        if (ok) {
+            HeldRefTemperature = device->getValueAsFloat(RefTemp, true);
+            HeldRefPressure = device->getValueAsFloat(RefPressure, true);
+            Temp.text = FormatDecimal("0.##", HeldRefTemperature);
+            Druck.text = FormatDecimal("0.##", HeldRefPressure);
+            ConvertToUnit(UnitText());
+        }
+    }
+    const bool valid = CheckInputs() && ok;
+    if (!valid)
+        return;
+    CParamBaseOptionLogic::BtnApplyClick();
+    UpdateViewFromDevice();
+}
+
+void CParamAdjustRangeLogic::Apply() {
+    BtnApplyClick();
+}
+
+void CParamAdjustRangeLogic::ApplyToDevice() {
+    const std::shared_ptr<CDeviceNew> device = Device();
+    if (!device)
+        return;
+    const std::string unit = UnitText();
+    const double knSccm = TextToDouble(KnSccm.text);
+    const double knScale = TextToDouble(KnScale.text);
+    const double dynamic = TextToDouble(Dynamic.text);
+    device->unlock();
+    device->setValueAsFloat(FlowSoll, 0.0, true);
+    device->setValue(FlowEinheit, unit, true);
+    device->setValueAsFloat(kn_sccm, knSccm, true);
+    device->setValueAsFloat(kn_Unit, HeldKnUnit, true);
+    device->setValueAsFloat(kn_Scale, knScale, true);
+    device->setValueAsFloat(FlowRange, HeldRange, true);
+    device->setValueAsFloat(MessdynamikLimitierung, dynamic, true);
+    markDirty(false);
+}
+
+void CParamAdjustRangeLogic::ShowDensityRowOnly() {
+    PressureRowVisible = false;
+    TemperatureRowVisible = false;
+    DensityRowVisible = true;
+    Dichte.visible = true;
+}
+
+void CParamAdjustRangeLogic::UpdateReferenceConditions(const std::string& unit) {
+    ApplyVisible = true;
+    if (IsStandardFlowUnit(unit)) {
+        const bool near = std::fabs(HeldRefPressure - 1013.0) < 1.0;
+        if (HeldRefPressure <= 700.0 || HeldRefPressure >= 1500.0 || std::isnan(HeldRefPressure)) {
+            if (const std::shared_ptr<CDeviceNew> device = Device()) {
+                device->setValueAsFloat(RefPressure, kResetPressure, true);
+                HeldRefPressure = device->getValueAsFloat(RefPressure, true);
+            }
+            Druck.text = FormatDecimal("0.##", HeldRefPressure);
+        } else {
+            if (near && std::fabs(HeldRefTemperature - 20.0) < 0.1)
+                ConditionsCaption = kTextStandard20;
+            else if (near && std::fabs(HeldRefTemperature) < 0.01)
+                ConditionsCaption = kTextStandard0;
+            else
+                ConditionsCaption = kTextStandardOther;
+            Temp.text = FormatDecimal("0.##", HeldRefTemperature);
+            Druck.text = FormatDecimal("0.##", HeldRefPressure);
+        }
+        PressureRowVisible = true;
+        TemperatureRowVisible = true;
+        DensityRowVisible = false;
+        Dichte.visible = false;
+        Temp.enabled = true;
+        Druck.enabled = true;
+        Dichte.text = Density.text;
+    } else if (IsMassFlowUnit(unit)) {
+        if (!IsValidDensity(FloatToStr(HeldDensity))) {
+            Screen().messageBox(GetText(kTextNoDensity), GetText(kTextInput), MsgButtons::Ok,
+                                MsgIcon::Warning);
+            ShowDensityRowOnly();
+            ApplyVisible = false;
+            return;
+        }
+        ConditionsCaption = kTextMass;
+        ShowDensityRowOnly();
+        Temp.enabled = false;
+        Druck.enabled = false;
+        Dichte.text = Density.text;
+    } else if (IsNormalFlowUnit(unit)) {
+        ConditionsCaption = kTextNormal;
+        const int i = TUnitConverter::IndexOfUnit(unit);
+        Druck.text = NormalizeDecimalSeparator(TUnitConverter::GetReferencePressureText(i));
+        Temp.text = TUnitConverter::GetReferenceTemperatureText(i);
+        PressureRowVisible = true;
+        TemperatureRowVisible = true;
+        DensityRowVisible = false;
+        Dichte.visible = false;
+        Temp.enabled = false;
+        Druck.enabled = false;
+    } else {
+        PressureRowVisible = false;
+    }
+}
+
+double CParamAdjustRangeLogic::SnapUnitFactor(double k) {
+    if (!(k > 0.0))
+        return k;
+    const double lg = std::log10(k);
+    const double n = std::trunc(lg);
+    return std::fabs(lg - n) < 0.01 ? std::pow(10.0, n) : k;
+}
+
+int CParamAdjustRangeLogic::RangeDecimals(double range) {
+    if (!(range > 0.0))
+        return 3;
+    return std::max(0, 3 - static_cast<int>(std::log10(range)));
+}
+
+void CParamAdjustRangeLogic::ConvertToUnit(const std::string& unit) {
+    const double t = TextToDouble(Temp.text);
+    const double p = TextToDouble(Druck.text);
+    const double density = IsValidDensity(Density.text) ? TextToDoubleSilent(Density.text) : 1.0;
+    UnitLabel = unit;
+    auto fresh = std::make_unique<TUnitConverter>(unit, t, p, density);
+    const TUnitConverter old = converter_ ? *converter_ : TUnitConverter(unit);
+    HeldKnUnit = fresh->FromBaseUnit(SnapUnitFactor(old.ToBaseUnit(HeldKnUnit)));
+    HeldRange = fresh->FromBaseUnit(old.ToBaseUnit(HeldRange));
+    KnUnit.text = FormatValue("%f", HeldKnUnit);
+    if (HeldKnUnit < 1e-6 || HeldKnUnit > 1e6)
+        Screen().showBalloonHint("LEditkn_unit", GetText(kTextNotice),
+                                 GetText(kTextNoTable) + " " + GetText(kTextUnitFactor), kBalloonMs);
+    Bereich.text = FormatFixed("%0.*f", RangeDecimals(HeldRange), 10, HeldRange);
+    const double dynamic = TextToDoubleSilent(Dynamic.text);
+    if (dynamic > 0.0)
+        Min.text = TrimTrailingZeros(FormatValue("%.10f", HeldRange / dynamic));
+    converter_ = std::move(fresh);
+}
+
+void CParamAdjustRangeLogic::ShowMinimum(double dynamic) {
+    if (dynamic > 0.0) {
+        params::PageWait(kMinimumWaitMs);
+        Min.text = TrimTrailingZeros(FormatValue("%.10f", HeldRange / dynamic));
+    } else {
+        Min.text = "0";
+    }
+}
+
+bool CParamAdjustRangeLogic::IsValidDensity(const std::string& text) {
+    double value = 0.0;
+    return TryTextToDoubleEitherSeparator(text, value) && std::isfinite(value) && value > 0.0;
+}
+
+bool CParamAdjustRangeLogic::CheckRange() {
+    Bereich.red = false;
+    if (Bereich.text.empty())
+        return Fail(Bereich, "LEditBereich", kTextEmpty);
+    if (!IsFloat(Bereich.text))
+        return Fail(Bereich, "LEditBereich", kTextNotNumber);
+    const double r = TextToDouble(Bereich.text);
+    // A range of 0 or less would be written as the instrument's full scale.
+    if (!(r > 0.0))
+        return Fail(Bereich, "LEditBereich", kTextRangeNotPositive);
+    const TUnitConverter& converter = converter_ ? *converter_ : TUnitConverter(UnitText());
+    HeldRange = converter.FromBaseUnit(converter.ToBaseUnit(r));
+    if (converter.ToBaseUnit(r) > CalibrationMaximum) {
+        const double m = converter.FromBaseUnit(CalibrationMaximum);
+        const std::string message = FormatFloats(GetText(kTextRangeAbove), {m});
+        Balloon("LEditBereich", kTextInput, message);
+        Bereich.red = true;
+        view_.ModelChanged();
+        const MsgResult answer =
+            Screen().messageBox(message + " " + GetText(kTextRangeQuestion), GetText(kTextQuestionCaption),
+                                MsgButtons::YesNo, MsgIcon::Question, MsgResult::No);
+        if (answer != MsgResult::Yes) {
+            Bereich.text = FloatToStr(m);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CParamAdjustRangeLogic::CheckDynamic() {
+    Dynamic.red = false;
+    if (Dynamic.text.empty())
+        return Fail(Dynamic, "LEditDynamic", kTextEmpty);
+    if (!IsFloat(Dynamic.text))
+        return Fail(Dynamic, "LEditDynamic", kTextNotNumber);
+    const int d = TextToInt(Dynamic.text);
+    if (d < 0)
+        return Fail(Dynamic, "LEditDynamic", kTextEmpty);
+    const std::shared_ptr<CDeviceNew> device = Device();
+    const bool controller = device && device->isFunctionAvailable(kControllerFunction);
+    const int limit = controller ? 1000 : 300;
+    std::string warning;
+    if (d > limit)
+        warning = FormatFloats(GetText(kTextDynamicAbove), {static_cast<double>(limit)});
+    else if (d == 0)
+        warning = FormatIntegers(GetText(kTextDynamicZero), {1});
+    if (!warning.empty()) {
+        // A warning only: the value is accepted.
+        Balloon("LEditDynamic", kTextInput, warning);
+        Dynamic.red = true;
+        view_.ModelChanged();
+    }
+    return true;
+}
+
+bool CParamAdjustRangeLogic::CheckTemperature() {
+    Temp.red = false;
+    if (Temp.text.empty())
+        return Fail(Temp, "EditTemp", kTextEmpty);
+    if (!IsFloat(Temp.text))
+        return Fail(Temp, "EditTemp", kTextNotNumber);
+    const double t = TextToDouble(Temp.text);
+    if (t < 0.0 || t > 40.0)
+        return Fail(Temp, "EditTemp", kTextTemperature);
+    return true;
+}
+
+bool CParamAdjustRangeLogic::CheckPressure() {
+    Druck.red = false;
+    if (Druck.text.empty())
+        return Fail(Druck, "EditDruck", kTextEmpty);
+    if (!IsFloat(Druck.text))
+        return Fail(Druck, "EditDruck", kTextNotNumber);
+    const double p = TextToDouble(Druck.text);
+    if (p < 700.0 || p > 1500.0)
+        return Fail(Druck, "EditDruck", kTextPressure);
+    return true;
+}
+
+bool CParamAdjustRangeLogic::CheckInputs() {
+    if (!CheckRange() || !CheckDynamic())
+        return false;
+    if (Temp.enabled && !CheckTemperature())
+        return false;
+    if (Druck.enabled && !CheckPressure())
+        return false;
+    return true;
+}
+
+void CParamAdjustRangeLogic::AcceptRange() {
+    if (!CheckInputs())
+        return;
+    Bereich.text = FloatToStr(HeldRange);
+    ShowMinimum(TextToDouble(Dynamic.text));
+}
+
+void CParamAdjustRangeLogic::OnUnitChange(int index) {
+    UnitIndex = index;
+    const std::string unit = UnitText();
+    UpdateReferenceConditions(unit);
+    ConvertToUnit(unit);
+    markDirty(true);
+}
+
+void CParamAdjustRangeLogic::OnBereichEnter(int key) {
+    if (!IsEnter(key) || Bereich.text.empty())
+        return;
+    AcceptRange();
+    markDirty(true);
+}
+
+void CParamAdjustRangeLogic::OnDynamicEnter(int key) {
+    if (!CheckInputs())
+        return;
+    if (IsEnter(key) && !Dynamic.text.empty()) {
+        ShowMinimum(TextToDouble(Dynamic.text));
+        markDirty(true);
+    }
+}
+
+void CParamAdjustRangeLogic::EditTempKeyUp(int key) {
+    if (!CheckInputs() || !IsEnter(key))
+        return;
+    if (!Temp.text.empty()) {
+        ConvertToUnit(UnitText());
+        markDirty(true);
+    }
+}
+
+void CParamAdjustRangeLogic::EditDruckKeyUp(int key) {
+    if (!CheckInputs() || !IsEnter(key))
+        return;
+    if (!Druck.text.empty()) {
+        ConvertToUnit(UnitText());
+        markDirty(true);
+    }
+}
+
+void CParamAdjustRangeLogic::OnKnScaleEnter(int key) {
+    if (IsEnter(key) && !KnScale.text.empty())
+        markDirty(true);
+}
+
+void CParamAdjustRangeLogic::LEditkn_scaleEnter() {
+    Screen().showBalloonHint("LEditkn_scale", GetText(kTextQuestionCaption), GetText(kTextKnScale),
+                             kBalloonMs);
+}
+
+void CParamAdjustRangeLogic::BalloonHintErrorClose() {
+    for (Field* field : {&Bereich, &Dynamic, &Temp, &Druck})
+        field->red = false;
+    view_.ModelChanged();
+}

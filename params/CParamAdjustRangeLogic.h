@@ -1,0 +1,115 @@
+#pragma once
+// The measuring-range page without the screen: gas table, flow unit, measuring and dynamic range of
+// a generation 4-6 instrument, with the unit scaling values, the calibration range and the reference
+// conditions the unit is based on. Every entry is checked before anything is written, and the apply
+// writes the set-point 0 first. The Qt page (params/ui/TParamAdjustRange) mirrors the fields; balloons,
+// boxes and questions go through the screen seam. Main thread only.
+
+#include "foundation/TUnitConverter.h"
+#include "params/CParamBaseOptionLogic.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CParamAdjustRangeLogic : public CParamBaseOptionLogic {
+public:
+    // An edit of the page as the form shows it.
+    struct Field {
+        std::string text;
+        bool red = false;
+        bool enabled = true;
+        bool visible = true;
+    };
+
+    explicit CParamAdjustRangeLogic(IParamPageView& view);
+    ~CParamAdjustRangeLogic() override;
+
+    // Opens the reference-conditions popup for the device with the pressure and temperature texts;
+    // true when it ended with OK. Set by the form; without it the conditions count as refused.
+    std::function<bool(const std::shared_ptr<CDeviceNew>&, const std::string& temperature,
+                       const std::string& pressure)>
+        AskReferenceConditions;
+
+    void ShowPage();
+    void HidePage();
+    void Reload();
+    void Apply();
+    void BtnApplyClick() override;
+    // The entry of the gas list at that index was chosen.
+    void OnLutChange(int entry);
+    void CheckExpertClick(bool ticked);
+
+    // ---- units, reference conditions and checks
+    void UpdateReferenceConditions(const std::string& unit);
+    void ConvertToUnit(const std::string& unit);
+    void ShowMinimum(double dynamic);
+    // A density is usable when its text converts silently to a finite number above 0.
+    static bool IsValidDensity(const std::string& text);
+    // The decimals the range is shown with (at least 0; a range not above 0 gets 3).
+    static int RangeDecimals(double range);
+    // 10^n when log10(k) lies within 0.01 of its integer part n (truncated toward zero), else k.
+    static double SnapUnitFactor(double k);
+    bool CheckInputs();
+    bool CheckRange();
+    bool CheckDynamic();
+    bool CheckTemperature();
+    bool CheckPressure();
+    void AcceptRange();
+
+    // ---- events (keys as the base counts them: kKeyEnter)
+    void OnUnitChange(int index);
+    void OnBereichEnter(int key);
+    void OnDynamicEnter(int key);
+    void EditTempKeyUp(int key);
+    void EditDruckKeyUp(int key);
+    void OnKnScaleEnter(int key);
+    void LEditkn_scaleEnter();
+    void LEditBereichEnter() { LabelEnterVisible = true; }
+    void LEditBereichExit() { LabelEnterVisible = false; }
+    void BalloonHintErrorClose();
+
+    // ---- controls
+    std::vector<std::string> GasEntries;
+    int GasIndex = -1;
+    std::vector<std::string> Units;
+    int UnitIndex = -1;
+    Field Bereich, Dynamic, Min, KnSccm, KnScale, KnUnit, Density, CaliMax, Temp, Druck, Dichte;
+    bool PressureRowVisible = true;
+    bool TemperatureRowVisible = true;
+    bool DensityRowVisible = false;
+    bool ApplyVisible = true;
+    bool ExpertChecked = false;
+    bool LabelEnterVisible = false;
+    // The group's caption by text number (0: the design caption).
+    int ConditionsCaption = 0;
+    std::string UnitLabel;
+    std::string UnitText() const;
+
+    // ---- held values
+    double HeldRange = 0.0;
+    double CalibrationMaximum = 0.0;
+    double HeldKnUnit = 1.0;
+    double HeldDensity = 0.0;
+    double HeldRefTemperature = 0.0;
+    double HeldRefPressure = 0.0;
+    const TUnitConverter* Converter() const { return converter_.get(); }
+
+    static constexpr int kMaxTables = 11;
+    static constexpr unsigned kApplyWaitMs = 100;
+    static constexpr unsigned kMinimumWaitMs = 2000;
+    static constexpr int kBalloonMs = 5000;
+    static constexpr double kResetPressure = 1013.25;
+    static constexpr int kTextRangeNotPositive = 1380;
+
+private:
+    void UpdateViewFromDevice();
+    void ApplyToDevice();
+    void Balloon(const std::string& anchor, int heading, const std::string& text);
+    bool Fail(Field& field, const std::string& anchor, int message);
+    std::string EntryOfTable(CDeviceNew& device, int table);
+    void ShowDensityRowOnly();
+
+    std::unique_ptr<TUnitConverter> converter_;
+};
