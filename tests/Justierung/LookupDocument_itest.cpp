@@ -584,4 +584,53 @@ TEST_F(LookupDocumentOnSecondSeries, ProcessWritesTheTablesWithoutReportOrRestar
               (std::vector<std::string>{"LOOKUP00", "LOOKUP01"}));
 }
 
+// The program's library, keeping the input file of every run.
+class KeepingLibrary : public IAdjustmentLibrary {
+public:
+    int setPassword(const char* password) override { return inner.setPassword(password); }
+    int adjust(const char* path) override {
+        inputs.push_back(readBytes(path));
+        return inner.adjust(path);
+    }
+    AdjustmentLibrary inner{justierung::AdjustmentPassword()};
+    std::vector<std::string> inputs;
+};
+
+std::string elementText(const std::string& file, const std::string& name) {
+    const std::size_t from = file.find("<" + name + ">");
+    const std::size_t to = file.find("</" + name + ">");
+    return from == std::string::npos || to == std::string::npos ? std::string()
+                                                                : file.substr(from, to - from);
+}
+
+TEST_F(LookupDocumentOnSecondSeries, TheRealEngineScalesEachOfTheEightTablesInItsOwnPlace) {
+    TDocLookupVonHand doc;
+    doc.LocateFile();
+    doc.OpenFile(doc.GetPropertyText("File"));
+    pointsTwoPercentHigh(doc);
+    auto library = std::make_shared<KeepingLibrary>();
+    doc.SetAdjustmentEngineFactory(
+        [library](TDocLookup& d) { return std::make_unique<CJustierung>(d, library); });
+    std::vector<std::vector<std::int16_t>> before(8);
+    for (int k = 0; k < 8; ++k)
+        for (int p = 2; p < 250; ++p)
+            before[static_cast<std::size_t>(k)].push_back(imagePoint(k, p));
+    screen.clear();
+
+    ASSERT_TRUE(doc.Process()) << screen.boxes().size();
+
+    ASSERT_EQ(library->inputs.size(), 4u) << "one run per pair";
+    for (std::size_t run = 1; run < 4; ++run)
+        EXPECT_EQ(elementText(library->inputs[run], "LookupTicks"),
+                  elementText(library->inputs[run - 1], "LookupTicks"))
+            << "the axis read back by one run is sent by the next";
+    for (int k = 0; k < 8; ++k)
+        // The image holds the points from 255 down: image points 2 on are curve points 253 and below.
+        for (int p = 2; p < 250; ++p) {
+            const std::int16_t was = before[static_cast<std::size_t>(k)][static_cast<std::size_t>(p - 2)];
+            ASSERT_EQ(imagePoint(k, p), static_cast<std::int16_t>(std::round(was / 1.02)))
+                << "table " << 229 + k << " point " << p;
+        }
+}
+
 } // namespace
