@@ -68,8 +68,11 @@ int Direction(const std::vector<double>& curve) {
 
 std::string ListText(const std::vector<double>& values) {
     std::string text;
-    for (double v : values)
-        text += std::to_string(static_cast<long long>(std::trunc(v))) + ';';
+    // Points the library leaves as sent may hold anything a file can: kept within a 32-bit number.
+    for (double v : values) {
+        const double whole = std::isfinite(v) ? std::clamp(std::trunc(v), -2147483648.0, 2147483647.0) : 0.0;
+        text += std::to_string(static_cast<long long>(whole)) + ';';
+    }
     return text;
 }
 
@@ -147,8 +150,10 @@ int AdjustmentLibrary::adjust(const char* inputPath) {
     pugi::xml_document output;
     pugi::xml_node outRoot = output.append_child("Adjustment_Output");
     pugi::xml_node part = outRoot.append_child("ZELK_PART");
+    // The engine reads nothing behind an empty device type.
+    const std::string deviceType = root.child("General").attribute("DeviceType").value();
     part.append_child("General").append_attribute("DeviceType") =
-        root.child("General").attribute("DeviceType").value();
+        deviceType.empty() ? "unknown_device_type" : deviceType.c_str();
     for (int i = 0; i < 3; ++i)
         part.append_child(kCurveNames[i]).text().set(ListText(curves[i]).c_str());
 

@@ -418,8 +418,9 @@ protected:
         library.setPassword(password);
         const int code = library.adjust(path.c_str());
         auto adjuster = engine();
-        if (code == 0)
+        if (code == 0) {
             EXPECT_TRUE(ReadAdjustmentOutput(*adjuster, CJustierung::OutputPath(path)));
+        }
         return {code, adjuster->flowCurveA()};
     }
 };
@@ -461,6 +462,16 @@ TEST_F(Library, TheFactorIsLinearBetweenThePoints) {
     const auto [code, result] = run(libraryInput("100", {{20, 19.6}, {80, 80.8}}, flow));
     ASSERT_EQ(code, 0);
     EXPECT_EQ(result.at(10).Value, 16175);
+}
+
+TEST_F(Library, WhatItWritesAlwaysReadsBackWhole) {
+    // Found by fuzzing: no device type in the input, and a point it leaves as sent beyond any integer.
+    std::string text = libraryInput("100", {{51, 50}}, line(256, 0, 100));
+    text.replace(text.find("DeviceType=\"Dravo5\""), 19, "Other=\"x\"");
+    text.replace(text.find("25500;"), 6, "8e76;");
+    const auto [code, result] = run(text);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(result.at(100).Value, std::round(10000 / 1.02));
 }
 
 TEST_F(Library, ItsCodesNameWhatIsWrong) {

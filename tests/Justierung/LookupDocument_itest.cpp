@@ -447,9 +447,11 @@ TEST_F(LookupDocumentOnGeneration5, ARefusingLibraryFailsProcessWithoutAWriteAnd
     for (const auto& r : bus.requestLog())
         EXPECT_NE(r.function, 16) << "no write after the reads: " << r.start;
     const std::string password = justierung::AdjustmentPassword();
-    for (const auto& entry : fs::recursive_directory_iterator(fs::current_path()))
-        if (entry.is_regular_file() && entry.path().extension() != ".INI")
+    for (const auto& entry : fs::recursive_directory_iterator(fs::current_path())) {
+        if (entry.is_regular_file() && entry.path().extension() != ".INI") {
             EXPECT_EQ(readBytes(entry.path()).find(password), std::string::npos) << entry.path();
+        }
+    }
     for (const auto& window : screen.monitorWindows())
         for (const std::string& line : window.lines)
             EXPECT_EQ(line.find(password), std::string::npos);
