@@ -1,5 +1,6 @@
 #include "Justierung/TDocLookup.h"
 
+#include "Justierung/CJustierung.h"
 #include "Justierung/JustierungWait.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
@@ -86,6 +87,7 @@ void refreshDeviceGrid() {
 
 TDocLookup::TDocLookup(TDocument* parent) : TDocument(parent) {
     SetProperty(PropDescription, std::string("Adjustment"));
+    engineFactory_ = [](TDocLookup& document) { return std::make_unique<CJustierung>(document); };
 }
 
 TDocLookup::~TDocLookup() = default;

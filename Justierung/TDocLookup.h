@@ -127,7 +127,8 @@ public:
     TLutCopies CopyLuts() const;
 
     // ---- the adjustment engine
-    // Makes the engine of every Process and PreViewLookup. Without one, both fail at the adjustment.
+    // Makes the engine of every Process and PreViewLookup (CJustierung unless replaced). Without one,
+    // both fail at the adjustment.
     void SetAdjustmentEngineFactory(TAdjustmentEngineFactory factory);
 
 protected:

@@ -93,6 +93,9 @@ public:
     // empty.
     virtual std::string clipboardText() const = 0;
     virtual void setClipboardText(const std::string& text) = 0;
+
+    // ---- The system beep, from any thread (queued to the user-interface thread). Silent by default.
+    virtual void beep() {}
 };
 
 // The installed screen services (a tracing null object when none is installed).

@@ -326,3 +326,7 @@ void QtScreenServices::setClipboardText(const std::string& text) {
             clipboard->setText(QString::fromStdString(text));
     });
 }
+
+void QtScreenServices::beep() {
+    onUiThread([] { QApplication::beep(); });
+}

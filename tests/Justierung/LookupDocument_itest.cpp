@@ -6,6 +6,9 @@
 #include "LookupDocTestSupport.h"
 #include "LutSimFixture.h"
 
+#include "Justierung/AdjustmentLibrary.h"
+#include "Justierung/AdjustmentPassword.h"
+#include "Justierung/CJustierung.h"
 #include "Justierung/TDocLookupVonHand.h"
 #include "drivers/CDeviceDravo5.h"
 #include "foundation/DateTimes.h"
@@ -13,6 +16,7 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TVersion.h"
 #include "platform/ProfileFile.h"
+#include "platform/Trace.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +80,33 @@ Words scaledWords(const Words& words, double factor) {
         const float cell = static_cast<float>(value * factor);
         result.push_back(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::trunc(cell))));
     }
+    return result;
+}
+
+// Every point's instrument reads 2 % high against its reference.
+void pointsTwoPercentHigh(TDocLookup& doc) {
+    for (TListElement& point : doc.GetElementList()) {
+        const float reference = point.GetNominal() * 0.5f + 1.0f;
+        point.SetReference(reference);
+        point.SetDUT(reference * 1.02f);
+    }
+}
+
+// The real engine, with the program's own library or one that accepts only the password given.
+TAdjustmentEngineFactory realEngine(std::string libraryPassword = "") {
+    return [libraryPassword](TDocLookup& doc) {
+        std::shared_ptr<IAdjustmentLibrary> library;
+        if (!libraryPassword.empty())
+            library = std::make_shared<AdjustmentLibrary>(libraryPassword);
+        return std::make_unique<CJustierung>(doc, library);
+    };
+}
+
+Words dividedWords(const Words& words, double divisor) {
+    Words result;
+    for (std::uint16_t w : words)
+        result.push_back(static_cast<std::uint16_t>(
+            static_cast<std::int16_t>(std::round(static_cast<std::int16_t>(w) / divisor))));
     return result;
 }
 
@@ -373,6 +404,59 @@ TEST_F(LookupDocumentOnGeneration5, AFailingEngineEndsProcessBeforeAnythingIsWri
     EXPECT_EQ(window.gridRefreshes, 0);
 }
 
+TEST_F(LookupDocumentOnGeneration5, ProcessWithTheRealEngineScalesBothFlowCurvesAndKeepsTheAxis) {
+    TDocLookupVonHand doc;
+    open(doc, realEngine());
+    pointsTwoPercentHigh(doc);
+    const Words axis = instrument().bankedWords(55, kSlot);
+    const Words c000 = instrument().bankedWords(57, kSlot);
+
+    ASSERT_TRUE(doc.Process()) << ::testing::PrintToString(screen.boxes());
+
+    EXPECT_EQ(firstWords(instrument().bankedWords(56, kSlot)), firstWords(dividedWords(original56, 1.02)));
+    EXPECT_EQ(firstWords(instrument().bankedWords(57, kSlot)), firstWords(dividedWords(c000, 1.02)));
+    EXPECT_EQ(firstWords(instrument().bankedWords(55, kSlot)), firstWords(axis));
+    const TDocLookup::TLutCopies luts = doc.CopyLuts();
+    EXPECT_NE(luts.after.getIdent(), luts.before.getIdent()) << "a new ident";
+    Words identWritten;
+    for (const auto& r : bus.requestLog())
+        if (r.function == 16 && r.start == kLookupIdent)
+            identWritten = r.values;
+    ASSERT_EQ(identWritten.size(), 2u);
+    EXPECT_EQ((std::uint32_t{identWritten[0]} << 16 | identWritten[1]) == luts.after.getIdent() ||
+                  (std::uint32_t{identWritten[1]} << 16 | identWritten[0]) == luts.after.getIdent(),
+              true)
+        << "the new ident went to register 53";
+    EXPECT_EQ(platform::profileSections(doc.GetPropertyText("LastFile")),
+              (std::vector<std::string>{"LOOKUP00", "LOOKUP01"}));
+}
+
+TEST_F(LookupDocumentOnGeneration5, ARefusingLibraryFailsProcessWithoutAWriteAndThePasswordStaysHidden) {
+    const fs::path traceFile = fs::absolute("trace.txt");
+    platform::setTraceTarget(traceFile.string());
+    TDocLookupVonHand doc;
+    open(doc, realEngine("other123"));
+    pointsTwoPercentHigh(doc);
+
+    EXPECT_FALSE(doc.Process());
+    platform::setTraceTarget("");
+
+    const auto boxes = screen.boxes();
+    ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(boxes[0].text, boxText({178, 179}));
+    for (const auto& r : bus.requestLog())
+        EXPECT_NE(r.function, 16) << "no write after the reads: " << r.start;
+    const std::string password = justierung::AdjustmentPassword();
+    for (const auto& entry : fs::recursive_directory_iterator(fs::current_path())) {
+        if (entry.is_regular_file() && entry.path().extension() != ".INI") {
+            EXPECT_EQ(readBytes(entry.path()).find(password), std::string::npos) << entry.path();
+        }
+    }
+    for (const auto& window : screen.monitorWindows())
+        for (const std::string& line : window.lines)
+            EXPECT_EQ(line.find(password), std::string::npos);
+}
+
 TEST_F(LookupDocumentOnGeneration5, ASilentTableReadFailsProcessAndLeavesNoBackupFromAPreview) {
     TDocLookupVonHand doc;
     open(doc);
@@ -500,6 +584,55 @@ TEST_F(LookupDocumentOnSecondSeries, ProcessWritesTheTablesWithoutReportOrRestar
     EXPECT_EQ(window.gridRefreshes, 1);
     EXPECT_EQ(platform::profileSections(doc.GetPropertyText("LastFile")),
               (std::vector<std::string>{"LOOKUP00", "LOOKUP01"}));
+}
+
+// The program's library, keeping the input file of every run.
+class KeepingLibrary : public IAdjustmentLibrary {
+public:
+    int setPassword(const char* password) override { return inner.setPassword(password); }
+    int adjust(const char* path) override {
+        inputs.push_back(readBytes(path));
+        return inner.adjust(path);
+    }
+    AdjustmentLibrary inner{justierung::AdjustmentPassword()};
+    std::vector<std::string> inputs;
+};
+
+std::string elementText(const std::string& file, const std::string& name) {
+    const std::size_t from = file.find("<" + name + ">");
+    const std::size_t to = file.find("</" + name + ">");
+    return from == std::string::npos || to == std::string::npos ? std::string()
+                                                                : file.substr(from, to - from);
+}
+
+TEST_F(LookupDocumentOnSecondSeries, TheRealEngineScalesEachOfTheEightTablesInItsOwnPlace) {
+    TDocLookupVonHand doc;
+    doc.LocateFile();
+    doc.OpenFile(doc.GetPropertyText("File"));
+    pointsTwoPercentHigh(doc);
+    auto library = std::make_shared<KeepingLibrary>();
+    doc.SetAdjustmentEngineFactory(
+        [library](TDocLookup& d) { return std::make_unique<CJustierung>(d, library); });
+    std::vector<std::vector<std::int16_t>> before(8);
+    for (int k = 0; k < 8; ++k)
+        for (int p = 2; p < 250; ++p)
+            before[static_cast<std::size_t>(k)].push_back(imagePoint(k, p));
+    screen.clear();
+
+    ASSERT_TRUE(doc.Process()) << screen.boxes().size();
+
+    ASSERT_EQ(library->inputs.size(), 4u) << "one run per pair";
+    for (std::size_t run = 1; run < 4; ++run)
+        EXPECT_EQ(elementText(library->inputs[run], "LookupTicks"),
+                  elementText(library->inputs[run - 1], "LookupTicks"))
+            << "the axis read back by one run is sent by the next";
+    for (int k = 0; k < 8; ++k)
+        // The image holds the points from 255 down: image points 2 on are curve points 253 and below.
+        for (int p = 2; p < 250; ++p) {
+            const std::int16_t was = before[static_cast<std::size_t>(k)][static_cast<std::size_t>(p - 2)];
+            ASSERT_EQ(imagePoint(k, p), static_cast<std::int16_t>(std::round(was / 1.02)))
+                << "table " << 229 + k << " point " << p;
+        }
 }
 
 } // namespace

@@ -252,3 +252,13 @@ std::vector<std::string> FakeScreenServices::clipboardTexts() const {
     std::lock_guard lock(mutex_);
     return clipboardTexts_;
 }
+
+void FakeScreenServices::beep() {
+    std::lock_guard lock(mutex_);
+    ++beeps_;
+}
+
+int FakeScreenServices::beepCount() const {
+    std::lock_guard lock(mutex_);
+    return beeps_;
+}

@@ -82,6 +82,9 @@ public:
     std::string clipboardText() const override;
     void setClipboardText(const std::string& text) override;
     std::vector<std::string> clipboardTexts() const;
+    // Beeps are counted.
+    void beep() override;
+    int beepCount() const;
     // Runs on every processEvents (a test's stand-in for the timer ticks an event loop would deliver).
     std::function<void()> onProcessEvents;
     // Runs while a box is "open" on the user-interface thread (what a modal box's event loop would
@@ -129,6 +132,7 @@ private:
     std::vector<std::string> openedDocuments_;
     std::vector<Balloon> balloons_;
     std::vector<std::string> clipboardTexts_;
+    int beeps_ = 0;
     std::vector<std::function<void()>> openNotices_; // kept by clear(): they are still on the screen
     std::thread::id uiThreadId_ = std::this_thread::get_id();
     IScreenServices* previous_ = nullptr;
