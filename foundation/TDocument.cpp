@@ -218,6 +218,15 @@ std::string TDocument::GetPropertyText(const std::string& name) const {
     return text ? *text : std::string();
 }
 
+double TDocument::GetPropertyDouble(const std::string& name) const {
+    TPropertyValue value;
+    const int number = FindProperty(name);
+    if (number < 0 || GetProperty(number, value) < 0)
+        return 0.0;
+    const auto* real = std::get_if<double>(&value);
+    return real ? *real : 0.0;
+}
+
 bool TDocument::SetPropertyByName(const std::string& name, const TPropertyValue& value) {
     const int number = FindProperty(name);
     return number >= 0 && SetProperty(number, value);

@@ -79,6 +79,8 @@ public:
 
     // By name: the text property's value, "" when unknown or not a text.
     std::string GetPropertyText(const std::string& name) const;
+    // By name: the double property's value (date-times among them), 0 when unknown or not a double.
+    double GetPropertyDouble(const std::string& name) const;
     bool SetPropertyByName(const std::string& name, const TPropertyValue& value);
 
     bool IsModified() const { return modified_; }

@@ -6,7 +6,6 @@
 
 #include <exception>
 #include <utility>
-#include <variant>
 
 namespace {
 
@@ -21,13 +20,6 @@ TRunEngine::TRunEngine(TDocDataLoggerProject& project, TWorkerTiming timing)
 TRunEngine::~TRunEngine() {
     // Joined here, before the members Execute uses are gone.
     StopAndJoin();
-}
-
-double TRunEngine::ReadDouble(const char* name) const {
-    TPropertyValue value = 0.0;
-    project_.GetProperty(project_.FindProperty(name), value);
-    const auto* real = std::get_if<double>(&value);
-    return real ? *real : 0.0;
 }
 
 void TRunEngine::Execute() {
@@ -46,9 +38,9 @@ void TRunEngine::Execute() {
 }
 
 void TRunEngine::Record() {
-    start_ = ReadDouble("StartLogging");
-    stop_ = ReadDouble("StopLogging");
-    sampleInterval_ = ReadDouble("SampleRate");
+    start_ = project_.GetPropertyDouble("StartLogging");
+    stop_ = project_.GetPropertyDouble("StopLogging");
+    sampleInterval_ = project_.GetPropertyDouble("SampleRate");
     TPropertyValue never = false;
     project_.GetProperty(project_.FindProperty("NeverEnding"), never);
     neverEnding_ = std::holds_alternative<bool>(never) && std::get<bool>(never);

@@ -22,7 +22,6 @@ protected:
 
 private:
     void Record();
-    double ReadDouble(const char* name) const;
 
     TDateTime start_ = 0.0;
     TDateTime stop_ = 0.0;

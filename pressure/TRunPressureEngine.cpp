@@ -7,7 +7,6 @@
 
 #include <exception>
 #include <utility>
-#include <variant>
 
 namespace {
 
@@ -22,13 +21,6 @@ TRunPressureEngine::TRunPressureEngine(TDocDataPresureLogger& project, TWorkerTi
 TRunPressureEngine::~TRunPressureEngine() {
     // Joined here, before the members Execute uses are gone.
     StopAndJoin();
-}
-
-double TRunPressureEngine::ReadDouble(const char* name) const {
-    TPropertyValue value = 0.0;
-    project_.GetProperty(project_.FindProperty(name), value);
-    const auto* real = std::get_if<double>(&value);
-    return real ? *real : 0.0;
 }
 
 void TRunPressureEngine::Execute() {
@@ -54,9 +46,9 @@ void TRunPressureEngine::TakeSample() {
 }
 
 void TRunPressureEngine::Record() {
-    start_ = ReadDouble("StartLogging");
-    stop_ = ReadDouble("StopLogging");
-    sampleRate_ = ReadDouble("SampleRate");
+    start_ = project_.GetPropertyDouble("StartLogging");
+    stop_ = project_.GetPropertyDouble("StopLogging");
+    sampleRate_ = project_.GetPropertyDouble("SampleRate");
     TPropertyValue never = false;
     project_.GetProperty(project_.FindProperty("NeverEnding"), never);
     neverEnding_ = std::holds_alternative<bool>(never) && std::get<bool>(never);

@@ -29,7 +29,6 @@ protected:
 
 private:
     void Record();
-    double ReadDouble(const char* name) const;
     void TakeSample();
 
     TDateTime start_ = 0.0;
