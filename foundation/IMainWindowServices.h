@@ -45,6 +45,9 @@ public:
     // The static columns of every row again, after a page, window or worker wrote to an instrument.
     // Accepted from any thread: off the user-interface thread the refresh is queued to it.
     virtual void RefreshDeviceGrid() {}
+    // The Extras menu's graph entry (MenuItemGraph), as the extras page sets it for a controller; the
+    // window's page routine decides whether the entry can be enabled at all.
+    virtual void EnableGraphMenu(bool enabled) { (void)enabled; }
     // Whether the device grid takes clicks and keys (off while a page works with the instrument).
     virtual void setDeviceGridEnabled(bool enabled) { (void)enabled; }
     // State 8 (the timer is not touched), then the device and its settings section go.

@@ -5,9 +5,11 @@
 #include "params/ui/RunHandler.h"
 #include "params/ui/TParamAdjustRange.h"
 #include "params/ui/TParamDisplay.h"
+#include "params/ui/TParamExtrasView.h"
 #include "params/ui/TParamFilter.h"
 #include "params/ui/TParamPageHandle.h"
 #include "params/ui/TParamSetpointDelay.h"
+#include "params/ui/TParamSignalView.h"
 #include "params/ui/TParamViewAlarm.h"
 #include "platform/Folders.h"
 
@@ -162,6 +164,8 @@ TParameterFrame::TParameterFrame(QWidget* owner) : TBaseFrame(owner), logic_(*th
     registerPage<TParamDisplay>(Logic::kPageDisplay);
     registerPage<TParamViewAlarm>(Logic::kPageAlarm);
     registerPage<TParamFilter>(Logic::kPageFilter);
+    registerPage<TParamSignalView>(Logic::kPageSignals);
+    registerPage<TParamExtrasView>(Logic::kPageExtra);
 
     // A plain document that the pages of sheet 1 share; it stays empty unless "noname.bprm" exists
     // in the working folder.

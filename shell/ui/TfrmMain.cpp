@@ -782,6 +782,11 @@ void TfrmMain::setDeviceGridEnabled(bool enabled) {
     StringGridDeviceConnections->setEnabled(enabled);
 }
 
+void TfrmMain::EnableGraphMenu(bool enabled) {
+    if (pageRoutine_)
+        pageRoutine_->EnableGraphMenu(enabled);
+}
+
 void TfrmMain::OpenGraphWindow() {
     pageRoutine_->OpenGraphWindow();
 }

@@ -93,6 +93,7 @@ public:
     void repaintDeviceGrid() override;
     void RefreshDeviceGrid() override;
     void setDeviceGridEnabled(bool enabled) override;
+    void EnableGraphMenu(bool enabled) override;
     void SetStatusText(int panel, const std::string& text) override;
     void EnableSearchControls(bool idle) override;
     void btnSearchEndClick() override;

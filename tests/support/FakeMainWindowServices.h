@@ -30,6 +30,7 @@ public:
     void repaintDeviceGrid() override { ++gridRepaints; }
     void RefreshDeviceGrid() override { ++gridRefreshes; }
     void setDeviceGridEnabled(bool enabled) override { gridEnabled.push_back(enabled); }
+    void EnableGraphMenu(bool enabled) override { graphMenu.push_back(enabled); }
     // Records the removal and runs onRemoveDevice (a test's state machine does the work).
     void RemoveDevice(const std::string& serial) override;
     void SetStatusText(int panel, const std::string& text) override;
@@ -69,6 +70,7 @@ public:
     int gridRepaints = 0;
     int gridRefreshes = 0;
     std::vector<bool> gridEnabled;
+    std::vector<bool> graphMenu;
     std::vector<std::string> removedDevices;
     std::function<void(const std::string&)> onRemoveDevice;
     std::vector<std::pair<int, std::string>> statusTexts;

@@ -1,0 +1,186 @@
+#include "params/ui/TParamExtrasView.h"
+
+#include "foundation/SLanguageManager.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QSignalBlocker>
+#include <QTimer>
+
+namespace {
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QColor formColour(int value) {
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+} // namespace
+
+TParamExtrasView::TParamExtrasView(QWidget* owner)
+    : TParamBaseOption(owner,
+                       [](IParamPageView& view) { return std::make_unique<CParamExtrasViewLogic>(view); }) {
+    setObjectName("ParamExtrasView");
+    BtnUndo->hide();
+    CheckExpert->hide();
+
+    auto group = [this](const char* name, int x, int y, int w, int h) {
+        auto* box = new QGroupBox(PageArea);
+        box->setObjectName(name);
+        box->setGeometry(x, y, w, h);
+        return box;
+    };
+    auto label = [](const char* name, QWidget* parent, int x, int y, int w) {
+        auto* text = new QLabel(parent);
+        text->setObjectName(name);
+        text->setGeometry(x, y, w, 20);
+        return text;
+    };
+
+    gpbLongNames = group("gpbLongNames", 6, 2, 458, 72);
+    lblLongGas = label("lblLongGas", gpbLongNames, 8, 19, 140);
+    lblMessstellenbezeichnung = label("lblMessstellenbezeichnung", gpbLongNames, 8, 45, 140);
+    auto name = [this](const char* objectName, int y, std::string CParamExtrasViewLogic::*member) {
+        auto* field = new QLineEdit(gpbLongNames);
+        field->setObjectName(objectName);
+        field->setGeometry(150, y, 300, 22);
+        field->setMaxLength(static_cast<int>(CParamExtrasViewLogic::kFieldLength));
+        field->setAutoFillBackground(true);
+        field->installEventFilter(this);
+        connect(field, &QLineEdit::textEdited, this, [this, member](const QString& text) {
+            logic().*member = text.toStdString();
+            SetDirty();
+        });
+        return field;
+    };
+    txtLongGas = name(CParamExtrasViewLogic::kLongGasName, 17, &CParamExtrasViewLogic::txtLongGas);
+    txtMessstellenbezeichnung =
+        name(CParamExtrasViewLogic::kTagName, 43, &CParamExtrasViewLogic::txtMessstellenbezeichnung);
+
+    gpbFunctions = group("gpbFunctions", 6, 76, 262, 138);
+    auto box = [this](const char* objectName, int row, void (CParamExtrasViewLogic::*set)(bool)) {
+        auto* check = new QCheckBox(gpbFunctions);
+        check->setObjectName(objectName);
+        check->setGeometry(8, 15 + row * 17, 248, 17);
+        if (set)
+            connect(check, &QCheckBox::toggled, this, [this, set](bool checked) {
+                (logic().*set)(checked);
+                SyncFromModel();
+            });
+        return check;
+    };
+    chkFRegler = box("chkFRegler", 0, &CParamExtrasViewLogic::SetFRegler);
+    chkFTot = box("chkFTot", 1, &CParamExtrasViewLogic::SetFTot);
+    chkFNegDet = box(CParamExtrasViewLogic::kNegDetName, 2, &CParamExtrasViewLogic::SetFNegDet);
+    chkFNegFlow = box(CParamExtrasViewLogic::kNegFlowName, 3, &CParamExtrasViewLogic::SetFNegFlow);
+    chkFProfibus = box("chkFProfibus", 4, &CParamExtrasViewLogic::SetFProfibus);
+    chkFPControl = box("chkFPControl", 5, &CParamExtrasViewLogic::SetFPControl);
+    CheckBoxDisplay = box("CheckBoxDisplay", 6, nullptr);
+    // Shown, not changed: the display function is a matter of the instrument's hardware.
+    CheckBoxDisplay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    CheckBoxDisplay->setFocusPolicy(Qt::NoFocus);
+    CheckBoxDisplay->hide();
+
+    gpbTotalisator = group("gpbTotalisator", 274, 76, 190, 138);
+    lbl2ndTot = label("lbl2ndTot", gpbTotalisator, 8, 18, 174);
+    txt2ndTot = new QLineEdit(gpbTotalisator);
+    txt2ndTot->setObjectName("txt2ndTot");
+    txt2ndTot->setReadOnly(true);
+    txt2ndTot->setGeometry(8, 40, 110, 22);
+    LabelUnit = label("LabelUnit", gpbTotalisator, 124, 41, 60);
+    CheckBoxTotalisatorRueckstellbar = new QCheckBox(gpbTotalisator);
+    CheckBoxTotalisatorRueckstellbar->setObjectName("CheckBoxTotalisatorRueckstellbar");
+    CheckBoxTotalisatorRueckstellbar->setGeometry(8, 72, 178, 20);
+    connect(CheckBoxTotalisatorRueckstellbar, &QCheckBox::toggled, this, [this](bool checked) {
+        logic().SetTotalisatorRueckstellbar(checked);
+        SyncFromModel();
+    });
+
+    UpdateLanguage();
+    SyncFromModel();
+}
+
+TParamExtrasView::~TParamExtrasView() = default;
+
+void TParamExtrasView::ShowPage() {
+    logic().ShowPage();
+}
+
+void TParamExtrasView::UpdateLanguage() {
+    TParamBaseOption::UpdateLanguage();
+    LabelHeaderLine->setText(qs(GetText(645)));
+    LabelDescription->setText(qs(GetText(778)));
+    gpbLongNames->setTitle(qs(GetText(385)));
+    gpbFunctions->setTitle(qs(GetText(734)));
+    gpbTotalisator->setTitle(qs(GetText(735)));
+    lblLongGas->setText(qs(GetText(736)));
+    lblMessstellenbezeichnung->setText(qs(GetText(737)));
+    lbl2ndTot->setText(qs(GetText(738)));
+    chkFRegler->setText(qs(GetText(19)));
+    chkFTot->setText(qs(GetText(765)));
+    chkFNegDet->setText(qs(GetText(766)));
+    chkFNegFlow->setText(qs(GetText(767)));
+    chkFProfibus->setText("Profibus");
+    chkFPControl->setText(qs(GetText(646)));
+    CheckBoxTotalisatorRueckstellbar->setText(qs(GetText(929)));
+    CheckBoxDisplay->setText(qs(GetText(1086)));
+    BtnApply->setText(qs(GetText(29)));
+    auto hint = [](QCheckBox* check, int text) { check->setToolTip(qs(GetText(text))); };
+    hint(chkFNegFlow, 731);
+    hint(chkFNegDet, 732);
+    hint(chkFProfibus, 733);
+    hint(chkFPControl, 733);
+}
+
+void TParamExtrasView::SyncFromModel() {
+    TParamBaseOption::SyncFromModel();
+    CParamExtrasViewLogic& model = logic();
+    const std::pair<QCheckBox*, bool> boxes[] = {
+        {chkFRegler, model.chkFRegler},
+        {chkFTot, model.chkFTot},
+        {chkFNegDet, model.chkFNegDet},
+        {chkFNegFlow, model.chkFNegFlow},
+        {chkFProfibus, model.chkFProfibus},
+        {chkFPControl, model.chkFPControl},
+        {CheckBoxDisplay, model.CheckBoxDisplay},
+        {CheckBoxTotalisatorRueckstellbar, model.CheckBoxTotalisatorRueckstellbar}};
+    for (const auto& [check, checked] : boxes) {
+        const QSignalBlocker quiet(check);
+        check->setChecked(checked);
+    }
+    chkFProfibus->setVisible(model.ProfibusVisible);
+    chkFPControl->setVisible(model.PControlVisible);
+    CheckBoxDisplay->setVisible(model.DisplayVisible);
+    txtLongGas->setEnabled(model.NamesEnabled);
+    txtMessstellenbezeichnung->setEnabled(model.NamesEnabled);
+    auto show = [](QLineEdit* field, const std::string& text, int colour) {
+        if (field->text().toStdString() != text)
+            field->setText(qs(text));
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::Base, formColour(colour));
+        field->setPalette(palette);
+    };
+    show(txtLongGas, model.txtLongGas, model.LongGasColour);
+    show(txtMessstellenbezeichnung, model.txtMessstellenbezeichnung, model.TagNameColour);
+    txt2ndTot->setText(qs(model.txt2ndTot));
+    LabelUnit->setText(qs(model.LabelUnit));
+}
+
+bool TParamExtrasView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtLongGas || watched == txtMessstellenbezeichnung) {
+        auto* field = static_cast<QLineEdit*>(watched);
+        if (event->type() == QEvent::KeyRelease)
+            SetDirtyFlag(KeyCode(static_cast<QKeyEvent&>(*event)));
+        // A click takes the whole name, ready to be typed over (after Qt placed the cursor).
+        if (event->type() == QEvent::MouseButtonRelease)
+            QTimer::singleShot(0, field, [field] { field->selectAll(); });
+    }
+    return TParamBaseOption::eventFilter(watched, event);
+}
