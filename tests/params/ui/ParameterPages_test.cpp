@@ -5,7 +5,9 @@
 
 #include "params/ui/TParamBaseOption.h"
 #include "params/ui/TParamDisplay.h"
+#include "params/ui/TParamExtrasView.h"
 #include "params/ui/TParamFilter.h"
+#include "params/ui/TParamSignalView.h"
 #include "params/ui/TParamViewAlarm.h"
 #include "params/ui/TParameterFrame.h"
 #include "shell/ui/TfrmMain.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
@@ -224,6 +227,70 @@ TEST_F(PageForms, TheFilterPageRunsItsTimerWhileShownAndItsTrackBarFillsTheEdits
     EXPECT_TRUE(screen.exceptionsWindows().empty());
 }
 
+TEST_F(PageForms, TheSignalsPageShowsItsGroupsAndAnUnconfirmedWriteEndsInOneWindow) {
+    sim::InstrumentConfig config;
+    config.version = "5.4.15";
+    serve(config);
+    device->setValue(45, "9", true); // controller and negative-flow measurement
+    TParamSignalView page;
+    page.ShowPage();
+    EXPECT_TRUE(page.ModusGroup->isVisibleTo(&page));
+    EXPECT_TRUE(page.Aufstartwert->isVisibleTo(&page));
+    EXPECT_FALSE(page.BtnUndo->isVisibleTo(&page));
+    EXPECT_EQ(page.ModusBox->count(), 8) << "no pressure modes";
+    const std::vector<QRadioButton*> outputs = page.Entries(page.MesswertButtons);
+    ASSERT_EQ(outputs.size(), 8u);
+    EXPECT_EQ(outputs[4]->text(), "0..10  V");
+    EXPECT_FALSE(page.GroupBoxUserDefined->isVisibleTo(&page));
+    EXPECT_FALSE(page.Logic().Dirty());
+    QTest::mouseClick(outputs[7], Qt::LeftButton, {}, QPoint(6, outputs[7]->height() / 2));
+    EXPECT_TRUE(page.Logic().Dirty());
+    EXPECT_TRUE(page.GroupBoxUserDefined->isVisibleTo(&page));
+    EXPECT_EQ(page.EditSetPointMax->text().toStdString(), device->getValueAsString(109, true));
+    EXPECT_EQ(window.commState, 3);
+
+    QRadioButton* volts = page.Entries(page.MesswertButtons)[4];
+    QTest::mouseClick(volts, Qt::LeftButton, {}, QPoint(6, volts->height() / 2));
+    EXPECT_FALSE(page.GroupBoxUserDefined->isVisibleTo(&page));
+    page.Timer2Timer();
+    clearLogs();
+    // Read 87, write 52, read 32, then the write of 48.
+    bus.injectFault(1, sim::Fault::wrongEcho(sim::Fault::EchoField::CountOrValue).after(3));
+    screen.answer(MsgResult::Yes);
+    QTest::mouseClick(page.BtnApply, Qt::LeftButton);
+    bus.clearFaults(1);
+    EXPECT_EQ(screen.exceptionsWindows().size(), 1u);
+    EXPECT_EQ(window.commState, 3);
+    EXPECT_EQ(screen.hourglassDepth, 0);
+    EXPECT_TRUE(writes(32).empty());
+    EXPECT_TRUE(writes(101).empty());
+}
+
+TEST_F(PageForms, TheExtrasPageBoxesFollowTheControllerRuleWhenClicked) {
+    sim::InstrumentConfig config;
+    config.version = "6.0.10";
+    config.controller = false;
+    config.display = true;
+    serve(config);
+    device->setValue(45, std::to_string(4 | 64), true);
+    TParamExtrasView page;
+    page.ShowPage();
+    EXPECT_TRUE(page.chkFNegDet->isChecked());
+    EXPECT_TRUE(page.CheckBoxDisplay->isVisibleTo(&page));
+    EXPECT_TRUE(page.CheckBoxDisplay->isChecked());
+    EXPECT_EQ(page.txtLongGas->text().toStdString(), device->getValueAsString(35, true));
+    QTest::mouseClick(page.chkFRegler, Qt::LeftButton, {}, QPoint(6, page.chkFRegler->height() / 2));
+    EXPECT_TRUE(page.chkFRegler->isChecked());
+    EXPECT_FALSE(page.chkFNegDet->isChecked()) << "taken back by the controller rule";
+    EXPECT_TRUE(page.Logic().Dirty());
+    page.Timer2Timer();
+    clearLogs();
+    QTest::mouseClick(page.BtnApply, Qt::LeftButton);
+    EXPECT_EQ(TextToInt(device->getValueFromDevice(45)), 1 | 64);
+    EXPECT_EQ(window.commState, 3);
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+}
+
 // The program as the run command starts it, beside the demo instruments.
 class ProgramWithDemoBus : public ::testing::Test {
 protected:
@@ -309,7 +376,7 @@ TEST_F(ProgramWithDemoBus, TheRestoredControllersDisplayPageIsReadAndApplied) {
     delete window;
 }
 
-TEST_F(ProgramWithDemoBus, TheAlarmAndFilterPagesOpenThroughTheFrameAndPollingLightsTheLeds) {
+TEST_F(ProgramWithDemoBus, TheAlarmFilterSignalsAndExtrasPagesOpenThroughTheFrameAndPollingLightsTheLeds) {
     auto* window = new TfrmMain;
     window->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->DeviceGrid().Cell(2, 1) == "600010"; }, 30000));
@@ -338,6 +405,23 @@ TEST_F(ProgramWithDemoBus, TheAlarmAndFilterPagesOpenThroughTheFrameAndPollingLi
     QTest::mouseClick(frame->Buttons[CParameterFrameLogic::kPageAlarm], Qt::LeftButton);
     EXPECT_TRUE(filter->isHidden());
     EXPECT_EQ(window->GetCommState(), 3);
+
+    // The signals and extras pages of the generation-6 controller.
+    QTest::mouseClick(frame->Buttons[CParameterFrameLogic::kPageSignals], Qt::LeftButton);
+    auto* signalPage = frame->PanelFrameContainer->findChild<TParamSignalView*>();
+    ASSERT_NE(signalPage, nullptr);
+    EXPECT_FALSE(signalPage->isHidden());
+    EXPECT_TRUE(signalPage->ModusGroup->isVisibleTo(signalPage));
+    EXPECT_EQ(window->GetCommState(), 3);
+    QTest::mouseClick(frame->Buttons[CParameterFrameLogic::kPageExtra], Qt::LeftButton);
+    auto* extras = frame->PanelFrameContainer->findChild<TParamExtrasView*>();
+    ASSERT_NE(extras, nullptr);
+    EXPECT_FALSE(extras->isHidden());
+    EXPECT_TRUE(signalPage->isHidden());
+    EXPECT_TRUE(extras->chkFRegler->isChecked());
+    EXPECT_TRUE(extras->CheckBoxDisplay->isVisibleTo(extras));
+    EXPECT_EQ(window->GetCommState(), 3);
+    QTest::mouseClick(frame->Buttons[CParameterFrameLogic::kPageAlarm], Qt::LeftButton);
 
     for (const auto& instrument : instruments)
         instrument->forceAlarmBits(0, 0x0001);
