@@ -46,12 +46,12 @@ TParamExtrasView::TParamExtrasView(QWidget* owner)
     };
 
     gpbLongNames = group("gpbLongNames", 6, 2, 458, 72);
-    lblLongGas = label("lblLongGas", gpbLongNames, 8, 19, 140);
-    lblMessstellenbezeichnung = label("lblMessstellenbezeichnung", gpbLongNames, 8, 45, 140);
+    lblLongGas = label("lblLongGas", gpbLongNames, 8, 19, 160);
+    lblMessstellenbezeichnung = label("lblMessstellenbezeichnung", gpbLongNames, 8, 45, 160);
     auto name = [this](const char* objectName, int y, std::string CParamExtrasViewLogic::*member) {
         auto* field = new QLineEdit(gpbLongNames);
         field->setObjectName(objectName);
-        field->setGeometry(150, y, 300, 22);
+        field->setGeometry(170, y, 280, 22);
         field->setMaxLength(static_cast<int>(CParamExtrasViewLogic::kFieldLength));
         field->setAutoFillBackground(true);
         field->installEventFilter(this);
@@ -69,7 +69,7 @@ TParamExtrasView::TParamExtrasView(QWidget* owner)
     auto box = [this](const char* objectName, int row, void (CParamExtrasViewLogic::*set)(bool)) {
         auto* check = new QCheckBox(gpbFunctions);
         check->setObjectName(objectName);
-        check->setGeometry(8, 15 + row * 17, 248, 17);
+        check->setGeometry(8, 18 + row * 16, 248, 16);
         if (set)
             connect(check, &QCheckBox::toggled, this, [this, set](bool checked) {
                 (logic().*set)(checked);

@@ -4,6 +4,7 @@
 #include "foundation/SLanguageManager.h"
 #include "params/ui/RunHandler.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,6 +84,8 @@ TParamSignalView::TParamSignalView(QWidget* owner)
     ModusBox->setObjectName(CParamSignalViewLogic::kModusBoxName);
     ModusBox->setGeometry(8, 18, 142, 24);
     ModusBox->setMaxVisibleItems(10);
+    // The rows are longer than the box: the open list shows them whole.
+    ModusBox->view()->setMinimumWidth(240);
     ModusBox->installEventFilter(this);
     connect(ModusBox, &QComboBox::activated, this, [this](int row) {
         logic().ModusBoxSelect(row);
@@ -97,9 +100,9 @@ TParamSignalView::TParamSignalView(QWidget* owner)
         logic().SetPowerUpSet(checked);
         SyncFromModel();
     });
-    PowerUpLabel = label("PowerUpLabel", Aufstartwert, 8, 44, 50);
-    PowerUpVal = edit("PowerUpVal", Aufstartwert, 60, 42, 56);
-    SUpLabel = label("SUpLabel", Aufstartwert, 120, 44, 36);
+    PowerUpLabel = label("PowerUpLabel", Aufstartwert, 8, 44, 44);
+    PowerUpVal = edit("PowerUpVal", Aufstartwert, 54, 42, 52);
+    SUpLabel = label("SUpLabel", Aufstartwert, 110, 44, 46);
     Aufstartwert->hide();
 
     Schleichmenge = group("Schleichmenge", 308, 132, 158, 50, PageArea);
@@ -208,6 +211,7 @@ void TParamSignalView::fillModes() {
             ModusBox->addItem(qs(GetText(row.text)));
     }
     ModusBox->setCurrentIndex(logic().ModusIndex);
+    ModusBox->setToolTip(ModusBox->currentText());
 }
 
 void TParamSignalView::SyncFromModel() {
