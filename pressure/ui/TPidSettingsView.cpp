@@ -102,7 +102,7 @@ void TPidSettingsView::CreateComponents() {
     outer->setContentsMargins(0, 0, 0, 0);
     Panel2 = new QWidget(this);
     Panel2->setObjectName("Panel2");
-    Panel2->setMinimumHeight(220);
+    Panel2->setMinimumHeight(160);
     auto* chartLayout = new QVBoxLayout(Panel2);
     chartLayout->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(Panel2, 1);
@@ -129,6 +129,7 @@ void TPidSettingsView::CreateComponents() {
     blue.setColor(QPalette::Text, Qt::blue);
     SetList->setPalette(blue);
     SetList->setMinimumWidth(190);
+    SetList->setMaximumHeight(150);
     steps->addWidget(LabelSetpointSetting);
     steps->addWidget(SetList);
     row->addLayout(steps);
