@@ -33,7 +33,8 @@ constexpr const char* kNotANumber = "-NaN";
 constexpr struct {
     int orderId;
     CFlowPidTuning::PidField field;
-} kPidReads[] = {{Kp, CFlowPidTuning::kP}, {Ki, CFlowPidTuning::kI}, {Kd, CFlowPidTuning::kD}, {N, CFlowPidTuning::kN}};
+} kPidReads[] = {
+    {Kp, CFlowPidTuning::kP}, {Ki, CFlowPidTuning::kI}, {Kd, CFlowPidTuning::kD}, {N, CFlowPidTuning::kN}};
 
 struct HourglassScope {
     HourglassScope() { Screen().setHourglass(true); }
@@ -53,7 +54,8 @@ CDeviceNew& CFlowPidTuning::Device() const {
     return *device_;
 }
 
-void CFlowPidTuning::SetupChannel(TDocDataPresureLogger& project, const std::string& serial, bool controller) {
+void CFlowPidTuning::SetupChannel(TDocDataPresureLogger& project, const std::string& serial,
+                                  bool controller) {
     TDocDataLoggerPressure* channel = project.AddChannel(serial);
     if (channel) {
         if (controller) {
@@ -242,7 +244,8 @@ void CFlowPidTuning::ApplyValveSetpoint(const std::string& text) {
     try {
         float value = 0.0f;
         if (CheckedSetpoint(text, 100.0f, "100%", value) && recorder_)
-            recorder_->QueueDeviceWrite(Device().getSerialNumber(false), ShortestFloatText(value), VentilAuslastung);
+            recorder_->QueueDeviceWrite(Device().getSerialNumber(false), ShortestFloatText(value),
+                                        VentilAuslastung);
     } catch (...) {
         Screen().messageBox(GetText(105) + "\n" + GetText(106), GetText(23), MsgButtons::Ok, MsgIcon::Error);
     }

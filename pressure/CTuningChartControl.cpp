@@ -17,8 +17,9 @@ std::string clockText(TDateTime time) {
 
 } // namespace
 
-CTuningChartControl::CTuningChartControl(TDocument* project) : project_(project) {
-    SetRunState(TDocChannelProject::kRunStopped);
+CTuningChartControl::CTuningChartControl(TDocument* project, bool stopProject) : project_(project) {
+    if (stopProject)
+        SetRunState(TDocChannelProject::kRunStopped);
 }
 
 TDocDataPresureLogger* CTuningChartControl::Recorder() const {

@@ -28,8 +28,8 @@ public:
         std::string time;
     };
 
-    // Puts the project into RunState 2.
-    explicit CTuningChartControl(TDocument* project);
+    // Puts the project into RunState 2, unless it only joins a chart already showing the project.
+    explicit CTuningChartControl(TDocument* project, bool stopProject = true);
 
     TDocument* Document() const { return project_; }
     TDocDataPresureLogger* Recorder() const;

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr float kPercentRows[] = {1.0f, 0.95f, 0.9f, 0.75f, 0.5f, 0.25f, 0.1f, 0.05f};
-constexpr const char* kPercentTexts[] = {"100%  =  ", "  95%  =  ", "  90%  =  ", "  75%  =  ",
+constexpr const char* kPercentTexts[] = {"100%  =  ",  "  95%  =  ", "  90%  =  ", "  75%  =  ",
                                          "  50%  =  ", "  25%  =  ", "  10%  =  ", "    5%  =  "};
 constexpr int kModes[kControlModeCount] = {0, 1, 2, 10, 20, 21, 22, 23};
 
@@ -27,10 +27,12 @@ std::string FormatStepValue(double value) {
     return FormatDecimal("0.##", value) + " ";
 }
 
-std::vector<std::string> FlowStepRows(float fullScale, const std::string& unit, float dynamicLimit, int deviceType) {
+std::vector<std::string> FlowStepRows(float fullScale, const std::string& unit, float dynamicLimit,
+                                      int deviceType) {
     std::vector<std::string> rows;
     for (int i = 0; i < 8; ++i)
-        rows.push_back(kPercentTexts[i] + FormatStepValue(static_cast<double>(fullScale) * kPercentRows[i]) + unit);
+        rows.push_back(kPercentTexts[i] + FormatStepValue(static_cast<double>(fullScale) * kPercentRows[i]) +
+                       unit);
     if (!hasLimitRows(deviceType))
         return rows;
     if (dynamicLimit != 0.0f) {
@@ -118,8 +120,8 @@ TSetpointControls SetpointControlsForMode(int mode, const std::string& flowUnit)
 }
 
 bool IsSetpointFieldKey(std::uint16_t key) {
-    return (key >= 48 && key <= 57) || key == 44 || key == 46 || key == 45 || key == 43 || (key >= 96 && key <= 105) ||
-           key == 110 || key == 32 || key == 109 || key == 107;
+    return (key >= 48 && key <= 57) || key == 44 || key == 46 || key == 45 || key == 43 ||
+           (key >= 96 && key <= 105) || key == 110 || key == 32 || key == 109 || key == 107;
 }
 
 bool IsLetterKey(std::uint16_t key) {

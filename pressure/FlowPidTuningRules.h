@@ -13,7 +13,8 @@ std::string FormatStepValue(double value);
 
 // The rows of the flow step list for full scale, unit, dynamic limit and device type: 100 % to 5 %;
 // for device types 3 to 6 also the limit row (when the limit is not 0) and the 0 % row.
-std::vector<std::string> FlowStepRows(float fullScale, const std::string& unit, float dynamicLimit, int deviceType);
+std::vector<std::string> FlowStepRows(float fullScale, const std::string& unit, float dynamicLimit,
+                                      int deviceType);
 // The fraction of full scale a row hands over (0 for a row beyond the table).
 float FlowStepFraction(int row, float fullScale, float dynamicLimit, int deviceType);
 
@@ -42,7 +43,9 @@ inline constexpr int kControlModeCount = 8;
 int ControlModeOfIndex(int index);
 // -1 for a mode the list has no entry for (pressure control 5 and 6 among them).
 int IndexOfControlMode(int mode);
-inline bool IsPressureControlMode(int mode) { return mode == 5 || mode == 6; }
+inline bool IsPressureControlMode(int mode) {
+    return mode == 5 || mode == 6;
+}
 inline constexpr int kValveControlMode = 10;
 
 // What the set-point controls show for a control mode. Unset: left as they are.

@@ -186,7 +186,8 @@ void TPidSettingsView::CreateComponents() {
         PidEdit[f] = new QLineEdit(ReglerBox);
         PidEdit[f]->setObjectName(QString(names[f]) + "Edit");
         PidEdit[f]->setMaximumWidth(70);
-        PidEdit[f]->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*([.,][0-9]*)?"), PidEdit[f]));
+        PidEdit[f]->setValidator(
+            new QRegularExpressionValidator(QRegularExpression("[0-9]*([.,][0-9]*)?"), PidEdit[f]));
         pid->addWidget(PidLabel[f], f, 0);
         pid->addWidget(PidMinText[f], f, 1);
         pid->addWidget(TrackBar[f], f, 2);
@@ -208,22 +209,26 @@ void TPidSettingsView::CreateComponents() {
     pid->addWidget(ComboBoxRegelModus, 5, 2, 1, 3);
     row->addLayout(pid, 1);
 
-    connect(SetList, &QListWidget::itemClicked, this, [this] { Run([this] { logic_.SetListClick(SetList->currentRow()); }); });
-    connect(ButtonSollOk, &QPushButton::clicked, this, [this] { Run([this] { logic_.ApplySetpoint(SetpointText()); }); });
-    connect(CSpinButtonSollwertUp, &QToolButton::clicked, this, [this] { Run([this] { logic_.SpinUpClick(); }); });
-    connect(CSpinButtonSollwertDown, &QToolButton::clicked, this, [this] { Run([this] { logic_.SpinDownClick(); }); });
+    connect(SetList, &QListWidget::itemClicked, this,
+            [this] { Run([this] { logic_.SetListClick(SetList->currentRow()); }); });
+    connect(ButtonSollOk, &QPushButton::clicked, this,
+            [this] { Run([this] { logic_.ApplySetpoint(SetpointText()); }); });
+    connect(CSpinButtonSollwertUp, &QToolButton::clicked, this,
+            [this] { Run([this] { logic_.SpinUpClick(); }); });
+    connect(CSpinButtonSollwertDown, &QToolButton::clicked, this,
+            [this] { Run([this] { logic_.SpinDownClick(); }); });
     EditSollwert->installEventFilter(this);
     for (int f = 0; f < 4; ++f) {
         const auto field = static_cast<CFlowPidTuning::PidField>(f);
-        connect(TrackBar[f], &QSlider::valueChanged, this, [this, field](int position) {
-            Run([&] { logic_.TrackBarChange(field, position); });
-        });
+        connect(TrackBar[f], &QSlider::valueChanged, this,
+                [this, field](int position) { Run([&] { logic_.TrackBarChange(field, position); }); });
         connect(PidEdit[f], &QLineEdit::textEdited, this, [this, field](const QString& text) {
             Run([&] { logic_.EditChange(field, text.toStdString()); });
         });
     }
     connect(PIDBox, &QComboBox::activated, this, [this] { Run([this] { logic_.PIDBoxChange(); }); });
-    connect(ButtonChangePID, &QPushButton::clicked, this, [this] { Run([this] { logic_.ButtonChangePIDClick(); }); });
+    connect(ButtonChangePID, &QPushButton::clicked, this,
+            [this] { Run([this] { logic_.ButtonChangePIDClick(); }); });
     connect(ComboBoxRegelModus, &QComboBox::activated, this,
             [this] { Run([this] { logic_.ComboBoxRegelModusSelect(); }); });
     ComboBoxRegelModus->installEventFilter(this);
@@ -400,7 +405,8 @@ void TPidSettingsView::ShowSetpointControls(const TSetpointControls& controls) {
     if (controls.listEnabled)
         SetList->setEnabled(*controls.listEnabled);
     if (controls.entryEnabled)
-        for (QWidget* widget : {static_cast<QWidget*>(EditSollwert), static_cast<QWidget*>(CSpinButtonSollwertUp),
-                                static_cast<QWidget*>(CSpinButtonSollwertDown), static_cast<QWidget*>(ButtonSollOk)})
+        for (QWidget* widget :
+             {static_cast<QWidget*>(EditSollwert), static_cast<QWidget*>(CSpinButtonSollwertUp),
+              static_cast<QWidget*>(CSpinButtonSollwertDown), static_cast<QWidget*>(ButtonSollOk)})
             widget->setEnabled(*controls.entryEnabled);
 }

@@ -7,7 +7,7 @@
 class TPressurePIDControllerView : public TTuningChartFrame {
     Q_OBJECT
 public:
-    TPressurePIDControllerView(QWidget* owner, TDocument* project);
+    TPressurePIDControllerView(QWidget* owner, TDocument* project, bool stopProject = true);
 
     void SetPressureSetpoint(float value) { Control().SetPressureSetpoint(value); }
 

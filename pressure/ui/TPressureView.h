@@ -7,7 +7,7 @@
 class TPressureView : public TTuningChartFrame {
     Q_OBJECT
 public:
-    TPressureView(QWidget* owner, TDocument* project);
+    TPressureView(QWidget* owner, TDocument* project, bool stopProject = true);
 
     // The flow set-point; the pressure set-point becomes none (-6e7).
     void SetFlowSetpoint(float value) { Control().SetFlowSetpoint(value); }

@@ -4,9 +4,9 @@
 #include "devices/CDeviceNew.h"
 #include "devices/enumOrderID.h"
 #include "foundation/SLanguageManager.h"
-#include "logger/ui/TViewChannelLogger.h"
 #include "foundation/ui/CChart.h"
 #include "foundation/ui/CChartAxis.h"
+#include "logger/ui/TViewChannelLogger.h"
 #include "pressure/FlowPidTuningRules.h"
 #include "pressure/TDocDataPresureLogger.h"
 
@@ -33,8 +33,8 @@ QString qs(const std::string& text) {
 
 } // namespace
 
-TTuningChartFrame::TTuningChartFrame(QWidget* owner, TDocument* project, Kind kind)
-    : TDocFrame(owner), control_(project), kind_(kind) {
+TTuningChartFrame::TTuningChartFrame(QWidget* owner, TDocument* project, Kind kind, bool stopProject)
+    : TDocFrame(owner), control_(project, stopProject), kind_(kind) {
     CreateComponents();
 }
 
@@ -121,7 +121,8 @@ void TTuningChartFrame::CreateComponents() {
     }
 
     const bool pressure = kind_ == Kind::Pressure;
-    LabeledEditGasFlow = AddField(fieldBox, LabelGasFlow, "LabeledEditGasFlow", pressure ? Qt::blue : Qt::red, pressure);
+    LabeledEditGasFlow =
+        AddField(fieldBox, LabelGasFlow, "LabeledEditGasFlow", pressure ? Qt::blue : Qt::red, pressure);
     PWMEdit = AddField(fieldBox, LabelPWM, "PWMEdit", QColor(0, 0x80, 0), pressure);
     if (pressure)
         PressureEdit = AddField(fieldBox, LabelPressure, "PressureEdit", Qt::red, false);
@@ -209,7 +210,8 @@ void TTuningChartFrame::ShowChart() {
             PWMEdit->setVisible(device->isFunctionAvailable(kControllerFunction));
             const bool valveMode = device->getValueAsInt(ControlMode, true) == kValveControlMode;
             QPalette palette = PWMEdit->palette();
-            palette.setColor(QPalette::Base, QApplication::palette().color(valveMode ? QPalette::Base : QPalette::Button));
+            palette.setColor(QPalette::Base,
+                             QApplication::palette().color(valveMode ? QPalette::Base : QPalette::Button));
             PWMEdit->setPalette(palette);
         }
         return;

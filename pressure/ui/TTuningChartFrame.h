@@ -25,8 +25,8 @@ class TTuningChartFrame : public TDocFrame {
 public:
     enum class Kind { Flow, Pressure };
 
-    // Stores the project and puts it into RunState 2.
-    TTuningChartFrame(QWidget* owner, TDocument* project, Kind kind);
+    // Stores the project and puts it into RunState 2; the detached window's frame leaves it running.
+    TTuningChartFrame(QWidget* owner, TDocument* project, Kind kind, bool stopProject = true);
     ~TTuningChartFrame() override;
 
     // ---- the frames' own operations

@@ -145,10 +145,18 @@ protected:
     std::shared_ptr<ScriptedDevice> controller(int type = 6, const std::string& versionWord = "1546") {
         auto device = std::make_shared<ScriptedDevice>(kSerial, 1, type);
         device->controller = true;
-        device->values = {{SoftwareVersion, versionWord}, {FlowEinheit, "ln/min"}, {FlowRange, "100"},
-                          {MessdynamikLimitierung, "12"}, {FlowSoll, "0"},          {LutSelect, "1"},
-                          {PidSelect, "2"},                 {Kp, "120"},             {Ki, "30"},
-                          {Kd, "5"},                        {N, "10"},               {ControlMode, "0"},
+        device->values = {{SoftwareVersion, versionWord},
+                          {FlowEinheit, "ln/min"},
+                          {FlowRange, "100"},
+                          {MessdynamikLimitierung, "12"},
+                          {FlowSoll, "0"},
+                          {LutSelect, "1"},
+                          {PidSelect, "2"},
+                          {Kp, "120"},
+                          {Ki, "30"},
+                          {Kd, "5"},
+                          {N, "10"},
+                          {ControlMode, "0"},
                           {SerialNumber, kSerial}};
         return device;
     }
@@ -495,8 +503,8 @@ TEST_F(Tuning, ApplyWritesTheSetInsideTheHoldInTheInstrumentsOrder) {
     for (const std::string& call : device_->calls())
         if (call.rfind("write", 0) == 0 || call.rfind("set", 0) == 0)
             writes.push_back(call);
-    EXPECT_EQ(writes, (std::vector<std::string>{"write 52 1", "write 78 2", "set 81 30", "setf 79 5", "setf 80 150",
-                                                "setf 82 10", "write 52 0", "write 78 0"}));
+    EXPECT_EQ(writes, (std::vector<std::string>{"write 52 1", "write 78 2", "set 81 30", "setf 79 5",
+                                                "setf 80 150", "setf 82 10", "write 52 0", "write 78 0"}));
     EXPECT_EQ(recorder.states, (std::vector<int>{4, 1}));
     EXPECT_FALSE(screen.hourglassShown());
 }

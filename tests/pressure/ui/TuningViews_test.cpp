@@ -171,7 +171,8 @@ protected:
         std::vector<std::size_t> found;
         const auto log = bus.requestLog();
         for (std::size_t i = 0; i < log.size(); ++i)
-            if ((log[i].function == 3 || log[i].function == 4) && log[i].start == device->getRegisterAddress(orderId))
+            if ((log[i].function == 3 || log[i].function == 4) &&
+                log[i].start == device->getRegisterAddress(orderId))
                 found.push_back(i);
         return found;
     }
@@ -268,8 +269,14 @@ TEST_F(TuningOnSim, ApplyAndASetChangeWriteInsideTheHoldWithNoSampleBetween) {
     EXPECT_EQ(view->TrackBar[0]->value(), 150);
     bus.clearRequestLog();
     QTest::mouseClick(view->ButtonChangePID, Qt::LeftButton);
-    EXPECT_EQ(writes(), (std::vector<Write>{{LutAccess, table}, {PidAccess, 2}, {Ki, 30}, {Kd, 5}, {Kp, 150},
-                                            {N, 10}, {LutAccess, 0}, {PidAccess, 0}}));
+    EXPECT_EQ(writes(), (std::vector<Write>{{LutAccess, table},
+                                            {PidAccess, 2},
+                                            {Ki, 30},
+                                            {Kd, 5},
+                                            {Kp, 150},
+                                            {N, 10},
+                                            {LutAccess, 0},
+                                            {PidAccess, 0}}));
     const std::vector<std::size_t> written = writePositions();
     for (std::size_t read : readPositions(FlowIst))
         EXPECT_TRUE(read < written.front() || read > written.back()) << "a sample inside the hold";
@@ -362,6 +369,17 @@ TEST_F(ChartFrame, ARebuildReplacesTheChannelViewInsteadOfStackingIt) {
     EXPECT_EQ(views[0]->Kind(), 2);
     EXPECT_TRUE(frame.BtnStart->isEnabled());
     EXPECT_FALSE(frame.BtnPause->isEnabled());
+}
+
+TEST_F(ChartFrame, TheDetachedChartJoinsTheRecordingWithoutStoppingIt) {
+    TPressureView frame(nullptr, &project);
+    project.SetRunState(TDocChannelProject::kRunPaused);
+    frame.SpeedButton1Click();
+    ASSERT_NE(frame.DetachedWindow(), nullptr);
+    EXPECT_TRUE(frame.DetachedWindow()->isVisible());
+    EXPECT_EQ(project.GetRunStateValue(), TDocChannelProject::kRunPaused);
+    frame.SpeedButton1Click();
+    EXPECT_FALSE(frame.DetachedWindow()->isVisible());
 }
 
 TEST_F(ChartFrame, TheRecordingsEndReachesTheFirstViewAndStopsAsStopDoes) {
