@@ -249,6 +249,10 @@ TEST_F(ProductionDataFile, EveryValueReadsBackUnderEitherSeparator) {
         SetDecimalSeparator(writtenWith);
         const std::string name = std::string("sep") + writtenWith + ".dat";
         threePoints().WriteIni(name);
+        EXPECT_EQ(platform::readProfileString(name, "DATA5", "PressureIn", "").substr(1, 1),
+                  std::string(1, writtenWith));
+        EXPECT_EQ(platform::readProfileString(name, "DATA5", "SetFlow", "").substr(3, 1),
+                  std::string(1, writtenWith));
         SetDecimalSeparator(writtenWith == '.' ? ',' : '.');
 
         DatFile file(name);

@@ -298,3 +298,21 @@ TEST_F(ProductionDataDocument, TheBackupTakesOnlyADigitNameAndIsWrittenOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProductionDataDocument, ARangeOfZeroReadsEveryNominalAsZero) {
+    ScriptedDevice& device = select("12345", 3, "12345");
+    device.values[29] = "0";
+    writeBytes(base / "Dravo Typ03/12/12345D03.dat",
+               "[DATA2]\r\nSetFlow=50;25\r\nFlowRef=50;25\r\nMode=Flow\r\n");
+    TDocLookupVonDat doc;
+    doc.LocateFile();
+    doc.SetPropertyByName("DataIndex", std::int32_t{2});
+    EXPECT_TRUE(doc.OpenFile(doc.GetPropertyText("File")));
+    ASSERT_EQ(doc.GetElementList().size(), 2u);
+    EXPECT_EQ(doc.GetElementList()[0].GetNominal(), 0.0f);
+    EXPECT_EQ(doc.GetElementList()[1].GetReference(), 25.0f);
+}
+
+} // namespace
