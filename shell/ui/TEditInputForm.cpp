@@ -12,6 +12,9 @@
 #include <QPixmap>
 #include <QToolButton>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 constexpr int kBalloonMs = 5000;
@@ -27,6 +30,31 @@ bool typesNumberPart(int key) {
     return (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Comma || key == Qt::Key_Period ||
            key == Qt::Key_Plus || key == Qt::Key_Minus || key == Qt::Key_Space;
 }
+
+// The entry field, reporting each released key to the form; Enter's press stays with the field, so
+// the dialog does not take it as its own.
+class TNumberEdit : public QLineEdit {
+public:
+    TNumberEdit(const QString& text, QWidget* parent, std::function<void(int)> keyUp)
+        : QLineEdit(text, parent), keyUp_(std::move(keyUp)) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+    void keyReleaseEvent(QKeyEvent* event) override {
+        QLineEdit::keyReleaseEvent(event);
+        if (!event->isAutoRepeat())
+            keyUp_(event->key());
+    }
+
+private:
+    std::function<void(int)> keyUp_;
+};
 
 // The OK picture: a green tick.
 QIcon okPicture() {
@@ -48,9 +76,8 @@ TEditInputForm::TEditInputForm(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::W
     layout->setContentsMargins(2, 2, 2, 2);
     Label1 = new QLabel(this);
     Label1->setObjectName("Label1");
-    Edit1 = new QLineEdit("0", this);
+    Edit1 = new TNumberEdit("0", this, [this](int key) { Edit1KeyUp(key); });
     Edit1->setObjectName("Edit1");
-    Edit1->installEventFilter(this);
     Image1 = new QToolButton(this);
     Image1->setObjectName("Image1");
     Image1->setIcon(okPicture());
@@ -66,23 +93,6 @@ TEditInputForm::TEditInputForm(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::W
 void TEditInputForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     setWindowTitle(QString::fromStdString(GetText(452)));
-}
-
-bool TEditInputForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Edit1) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease
-                               ? key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
-                               : false;
-        // Enter is taken on release, as every other key; its press must not reach the dialog.
-        if (event->type() == QEvent::KeyPress && enter)
-            return true;
-        if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat()) {
-            Edit1KeyUp(key->key());
-            return enter;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TEditInputForm::Edit1KeyUp(int key) {
