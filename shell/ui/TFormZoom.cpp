@@ -46,6 +46,7 @@ QLineEdit* limitField(QWidget* parent, const char* name, const QColor& colour) {
     QPalette palette = field->palette();
     palette.setColor(QPalette::Text, colour);
     field->setPalette(palette);
+    field->setMinimumWidth(60);
     field->setMaximumWidth(80);
     return field;
 }
