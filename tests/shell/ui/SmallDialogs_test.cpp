@@ -1,6 +1,7 @@
 // The shell's small windows offscreen: the number entry, the tag name and slave address dialogs, the
 // about box, the register tool's fields and the zoom window's panel.
 
+#include "shell/ui/GuiFactory.h"
 #include "shell/ui/TAboutBox.h"
 #include "shell/ui/TEditInputForm.h"
 #include "shell/ui/TFormChangeTagName.h"
@@ -248,6 +249,11 @@ TEST_F(SmallDialogsUi, TheRegisterToolMirrorsItsLogic) {
     QTest::keyClicks(tool.eRegAdrDec, "19");
     EXPECT_EQ(tool.eRegAdr->text(), "13");
     EXPECT_FALSE(tool.bWrite->isEnabled());
+}
+
+TEST_F(SmallDialogsUi, ASerialNumberThatNamesNoDeviceOpensNoRegisterTool) {
+    ShowRegisterTool("999999"); // a tool would wait here for the user
+    EXPECT_EQ(window.commStates, std::vector<int>{});
 }
 
 TEST_F(SmallDialogsUi, TheZoomWindowDrawsTheRowAndTogglesItsApplyCaption) {
