@@ -95,7 +95,8 @@ public:
     virtual void setClipboardText(const std::string& text) = 0;
 
     // ---- The system beep, from any thread (queued to the user-interface thread). Silent by default.
-    virtual void beep() {}
+    // kind: 0 the default sound, 0x30 the exclamation.
+    virtual void beep(int /*kind*/ = 0) {}
 };
 
 // The installed screen services (a tracing null object when none is installed).

@@ -327,6 +327,6 @@ void QtScreenServices::setClipboardText(const std::string& text) {
     });
 }
 
-void QtScreenServices::beep() {
+void QtScreenServices::beep(int /*kind*/) {
     onUiThread([] { QApplication::beep(); });
 }

@@ -50,7 +50,7 @@ public:
     // The application's clipboard.
     std::string clipboardText() const override;
     void setClipboardText(const std::string& text) override;
-    void beep() override;
+    void beep(int kind = 0) override;
     // The last balloon shown (for the program's own tests).
     std::string lastBalloon() const { return lastBalloon_; }
 

@@ -30,6 +30,7 @@
 #include "shell/ui/TDeviceGridTableModel.h"
 #include "shell/ui/TDeviceGridView.h"
 #include "shell/ui/TDeviceOverview.h"
+#include "shell/ui/TFormZoom.h"
 #include "shell/ui/TTarvoApplication.h"
 #include "shell/ui/TfConnection.h"
 
@@ -500,6 +501,16 @@ void TfrmMain::myFormCreate() {
     };
     gridCommands_->hooks.SetpointFieldText = [this] { return overview_->text(); };
     gridCommands_->hooks.SetFilterMode = [this](int mode) { setFilterMode(mode); };
+    gridCommands_->hooks.ShowZoomWindow = [this](const std::string& serial, const std::string& unit,
+                                                 const std::string& tag, bool controller) {
+        (new TFormZoom(this, grid_, controller, unit, serial, tag))->show();
+    };
+    gridCommands_->hooks.ShowRegisterTool = [](const std::string& serial) { ::ShowRegisterTool(serial); };
+    gridCommands_->hooks.ShowModbusAddressDialog = [] { SProjectManager::GetInstance()->ShowModbusAddressDialog(); };
+    gridCommands_->hooks.ShowTagNameDialog = [] { SProjectManager::GetInstance()->ShowTagNameDialog(); };
+    InstallShellDialogs();
+    if (!ShowAboutBox)
+        ShowAboutBox = [] { ::ShowAboutBox(); };
 
     // Qt's tab widget has no veto: its tab bar asks the page routine before a user's change, and a
     // change that got through runs the page routine.

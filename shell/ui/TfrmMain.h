@@ -193,7 +193,7 @@ public:
     QLabel* Label2 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QToolButton* ImgHint = nullptr;
-    // Hooks: the about box (none yet: the entry stays disabled), the firmware dialog (the real one
+    // Hooks: the about box (GuiFactory's unless a test sets another), the firmware dialog (the real one
     // when empty), the sleeps of the firmware sequence and the port enumeration of ImgHint.
     std::function<void()> ShowAboutBox;
     std::function<int()> FirmwareDialog;

@@ -253,12 +253,18 @@ std::vector<std::string> FakeScreenServices::clipboardTexts() const {
     return clipboardTexts_;
 }
 
-void FakeScreenServices::beep() {
+void FakeScreenServices::beep(int kind) {
     std::lock_guard lock(mutex_);
     ++beeps_;
+    beepKinds_.push_back(kind);
 }
 
 int FakeScreenServices::beepCount() const {
     std::lock_guard lock(mutex_);
     return beeps_;
+}
+
+int FakeScreenServices::beepCount(int kind) const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(std::count(beepKinds_.begin(), beepKinds_.end(), kind));
 }

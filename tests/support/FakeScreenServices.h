@@ -83,8 +83,10 @@ public:
     void setClipboardText(const std::string& text) override;
     std::vector<std::string> clipboardTexts() const;
     // Beeps are counted.
-    void beep() override;
+    void beep(int kind = 0) override;
     int beepCount() const;
+    // Beeps of that kind (0 default, 0x30 exclamation).
+    int beepCount(int kind) const;
     // Runs on every processEvents (a test's stand-in for the timer ticks an event loop would deliver).
     std::function<void()> onProcessEvents;
     // Runs while a box is "open" on the user-interface thread (what a modal box's event loop would
@@ -133,6 +135,7 @@ private:
     std::vector<Balloon> balloons_;
     std::vector<std::string> clipboardTexts_;
     int beeps_ = 0;
+    std::vector<int> beepKinds_;
     std::vector<std::function<void()>> openNotices_; // kept by clear(): they are still on the screen
     std::thread::id uiThreadId_ = std::this_thread::get_id();
     IScreenServices* previous_ = nullptr;

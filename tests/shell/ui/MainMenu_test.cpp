@@ -182,7 +182,7 @@ TEST_F(MainMenuTest, MenuEntriesShortcutsAndTheExtrasOpening) {
         EXPECT_EQ(action->isVisible(), e.visible) << e.name;
         EXPECT_FALSE(action->text().isEmpty()) << e.name;
     }
-    EXPECT_FALSE(window.MenuItemHelp_Info->isEnabled()) << "no about box yet";
+    EXPECT_TRUE(window.MenuItemHelp_Info->isEnabled()) << "the about box opens from it";
     EXPECT_EQ(window.MenuItemHelp_Info->statusTip(), qs(73));
 
     // A hidden action reports itself disabled: show it to see what the opening sets.
