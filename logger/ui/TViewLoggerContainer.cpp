@@ -12,6 +12,7 @@
 #include "platform/Folders.h"
 
 #include <QEvent>
+#include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
