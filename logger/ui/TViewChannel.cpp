@@ -16,10 +16,10 @@
 #include "logger/ui/TChannelTableModel.h"
 #include "logger/ui/TDlgBoolSigAction.h"
 #include "platform/Folders.h"
+#include "platform/Trace.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
-#include <QDebug>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -497,7 +497,7 @@ void TViewChannel::UpdateView() {
             series.valueAxis().setTitle(qs(setup.ScaleYUnit));
         }
 
-    qDebug("Begin Werte einfüllen");
+    platform::trace("Begin Werte einfüllen");
     const std::vector<bool> enabled = ActionsEnabled();
     {
         CChannelChartModel::Batch batch(model_);
