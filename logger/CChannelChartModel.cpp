@@ -225,7 +225,8 @@ void CChannelChartModel::AppendSamples(const TDataLogValues& samples, const std:
     }
 }
 
-void CChannelChartModel::AppendActionSamples(const TDataLogValues& samples, const std::vector<std::string>& names,
+void CChannelChartModel::AppendActionSamples(const TDataLogValues& samples,
+                                             const std::vector<std::string>& names,
                                              const std::vector<bool>& actionsEnabled, bool refill,
                                              CChannelTable& table, bool skipZeroTimes) {
     Batch batch(*this);
@@ -247,11 +248,16 @@ void CChannelChartModel::AppendActionSamples(const TDataLogValues& samples, cons
     }
 }
 
+bool CChannelChartModel::HasStoredScale(const TSignalSetup& signal) {
+    return signal.ScaleYMax != signal.ScaleYMin;
+}
+
 std::string CChannelChartModel::ActionKey(std::size_t column) {
     return kActionEntry + std::to_string(column);
 }
 
-CChannelChartModel::AxisRange CChannelChartModel::WidenAxis(const TMinMax& range, AxisRange axis, double value) {
+CChannelChartModel::AxisRange CChannelChartModel::WidenAxis(const TMinMax& range, AxisRange axis,
+                                                            double value) {
     if (range.kind == 2)
         return axis;
     if (axis.maximum <= value)

@@ -144,6 +144,10 @@ public:
     void AppendActionSamples(const TDataLogValues& samples, const std::vector<std::string>& names,
                              const std::vector<bool>& actionsEnabled, bool refill, CChannelTable& table,
                              bool skipZeroTimes);
+    // Whether the signal holds a value axis of its own to show (its scales were written back or read
+    // from a file): a new signal's empty range (0 .. 0, "None") is none, and the axis its build gave
+    // stays rather than collapsing.
+    static bool HasStoredScale(const TSignalSetup& signal);
     // The sample entry of action column n (from 1).
     static std::string ActionKey(std::size_t column);
 

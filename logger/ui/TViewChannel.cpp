@@ -408,7 +408,7 @@ void TViewChannel::AddActionLamp() {
 void TViewChannel::PlaceLamp(std::size_t index) {
     const CActionLamps::Lamp& lamp = lampModel_.At(index);
     lamps_[index]->setCaption(qs(lamp.caption));
-    lamps_[index]->setGeometry(lamp.left, 0, CActionLamps::kLampWidth, std::max(Panel2->height(), 12));
+    lamps_[index]->setGeometry(lamp.left, 2, CActionLamps::kLampWidth, CActionLamps::kLampWidth);
 }
 
 void TViewChannel::ShowLamp(std::size_t index) {
@@ -493,6 +493,8 @@ void TViewChannel::UpdateView() {
             if (!series.isActive())
                 continue;
             const TSignalSetup& setup = setups[static_cast<std::size_t>(i)];
+            if (!CChannelChartModel::HasStoredScale(setup))
+                continue;
             series.valueAxis().setRange(setup.ScaleYMin, setup.ScaleYMax);
             series.valueAxis().setTitle(qs(setup.ScaleYUnit));
         }

@@ -308,7 +308,8 @@ void TViewLoggerContainer::FollowColumns() {
         lamp->setProperty("Tag", n + 1);
         lamp->setFlat(lamps[static_cast<std::size_t>(n)].flat ? 1 : 0);
         lamp->setState(lamps[static_cast<std::size_t>(n)].state);
-        lamp->setGeometry(n * CLoggerContainerLogic::kLampWidth, 0, CLoggerContainerLogic::kLampWidth, 26);
+        lamp->setGeometry(n * CLoggerContainerLogic::kLampWidth, 7, CLoggerContainerLogic::kLampWidth,
+                          CLoggerContainerLogic::kLampWidth);
         lamp->show();
         alarmLamps_.push_back(lamp);
     }

@@ -246,13 +246,36 @@ TEST_F(LoggerContainerTest, AValueAboveTheAxisOpensItToTheRangeAndATotaliserStay
     view->UpdateView();
     CChartAxis& axis = view->Chart2->series(1).valueAxis();
     EXPECT_DOUBLE_EQ(axis.maximum(), 50);
+    // The totaliser's axis grows with its points above its fixed minimum; no sample fixes it.
     CChartAxis& totaliserAxis = view->Chart2->series(2).valueAxis();
     ASSERT_NE(&totaliserAxis, &axis);
-    const double totaliserMaximum = totaliserAxis.maximum();
+    ASSERT_EQ(totaliserAxis.scaling(), CChartAxis::Scaling::AutomaticMaximum);
+    const double totaliserMinimum = totaliserAxis.minimum();
 
     channel->AddLoggedValue(sample(1, {{"Temperatur", "500"}, {"Totalisator", "99999"}}), false);
     EXPECT_DOUBLE_EQ(axis.maximum(), 66);
-    EXPECT_DOUBLE_EQ(totaliserAxis.maximum(), totaliserMaximum);
+    EXPECT_EQ(totaliserAxis.scaling(), CChartAxis::Scaling::AutomaticMaximum);
+    EXPECT_DOUBLE_EQ(totaliserAxis.minimum(), totaliserMinimum);
+}
+
+TEST_F(LoggerContainerTest, ARefillWithSamplesTakesTheStoredScalesButKeepsTheBuiltAxisWithoutThem) {
+    TDocDataLogger* channel = addChannel("111111");
+    channel->AddLoggedValue(sample(0, {{"Temperatur", "20"}}), false);
+    makeView(channel);
+    view->UpdateView();
+    CChartAxis& axis = view->Chart2->series(1).valueAxis();
+    EXPECT_DOUBLE_EQ(axis.maximum(), 66) << "a new signal's empty scale";
+    EXPECT_NE(axis.title(), "None");
+
+    TSignalSetup temperature = channel->GetSignal(1);
+    temperature.ScaleYMin = 5;
+    temperature.ScaleYMax = 50;
+    temperature.ScaleYUnit = "K";
+    channel->SetSignal(1, temperature);
+    view->UpdateView();
+    EXPECT_DOUBLE_EQ(axis.minimum(), 5);
+    EXPECT_DOUBLE_EQ(axis.maximum(), 50);
+    EXPECT_EQ(axis.title(), "K");
 }
 
 TEST_F(LoggerContainerTest, TheLegendButtonStepsThroughSeriesLastValuesAndHidden) {
