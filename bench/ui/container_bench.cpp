@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
     std::vector<TDocDataLogger*> channels;
     for (int c = 0; c < kChannels; ++c) {
         TDocDataLogger* channel = project.AddChannel(std::to_string(100001 + c));
+        channel->SetProperty(TDocLoggerChannel::PropChannelOnOff, true);
         for (const char* name : kNames)
             channel->AddNewSignal(name);
         for (std::size_t i = 0; i < channel->GetSignalCount(); ++i) {
