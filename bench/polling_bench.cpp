@@ -80,6 +80,7 @@ public:
     void setSerialMonitorChecked(bool) override {}
     TDocRefDeviceList* referenceDeviceList() override { return nullptr; }
     void ShowReferenceDeviceListWindow() override {}
+    int GetGraphLegendSize() const override { return 8; }
 
 private:
     platform::IniFile settings_;

@@ -64,7 +64,7 @@ public:
     int GetHysteresis() const { return settings_.Hysteresis; }
     int GetDiagrammBorderWidth() const override { return settings_.DiagrammBorderWidth; }
     int GetMixerLegendSize() const { return settings_.MixerLegendSize; }
-    int GetGraphLegendSize() const { return settings_.GraphLegendSize; }
+    int GetGraphLegendSize() const override { return settings_.GraphLegendSize; }
     int GetFlowStabilizationTime() const { return settings_.FlowStabilizationTime; }
     int GetAdjustmentSamplePointFaktorExternalDevice() const {
         return settings_.AdjustmentSamplePointFaktorExternalDevice;
