@@ -149,7 +149,7 @@ CParamBackupCompareLogic::CParamBackupCompareLogic(IParamPageView& view)
         dialog->filter = filter;
     }
     SaveDialog1.overwritePrompt = true;
-    SetTaskState(kStateNothingActive);
+    // State 5 as the fields start; the form is not built yet, so nothing is shown from here.
 }
 
 CParamBackupCompareLogic::~CParamBackupCompareLogic() {

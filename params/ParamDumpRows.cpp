@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <stdexcept>
 #include <variant>
 
 namespace {
@@ -26,13 +25,15 @@ bool hasGroups(int type) {
     return type >= 3 && type <= 6;
 }
 
-// The entry, or the default entry ("None", empty) for a parameter the set does not hold.
-TDevParam entryOf(const TDocParamDump& dump, int orderId, int index, int subIndex) {
-    try {
-        return dump.getParam(orderId, index, subIndex);
-    } catch (const std::out_of_range&) {
-        return TDevParam();
-    }
+// The first entry of the order ID whose index and sub-index match where they are not negative; the
+// default entry ("None", empty) when there is none. Both numbers count: a per-table PID value is found
+// by its table and its set together.
+TDevParam entryOf(const std::vector<TDevParam>& entries, int orderId, int index, int subIndex) {
+    for (const TDevParam& entry : entries)
+        if (entry.orderId == orderId && (index < 0 || entry.index == index) &&
+            (subIndex < 0 || entry.subIndex == subIndex))
+            return entry;
+    return TDevParam();
 }
 
 } // namespace
@@ -62,13 +63,15 @@ std::vector<ParamDumpRow> ParamDumpGroupRows(const TDocParamDump& dump, const st
     if (!TryStrToInt64(dump.getValue(LutCount), tableCount))
         tableCount = 0;
     const int tables = static_cast<int>(std::clamp<std::int64_t>(tableCount, 0, kMaxTables));
+    const std::vector<TDevParam> entries = dump.getParams();
     auto add = [&](int id, int index, int subIndex, const std::string& suffix) {
-        const TDevParam entry = entryOf(dump, id, index, subIndex);
+        const TDevParam entry = entryOf(entries, id, index, subIndex);
         rows.push_back({entry.name + suffix, entry.value});
     };
     for (const std::string& name : IDTransformer().GetGroupParameters(groupLabel, type)) {
         const int id = IDTransformer().GetOrderID(name);
-        const TDevParam first = entryOf(dump, id, -1, -1);
+        // Order ID 0 is a name the dictionary does not know.
+        const TDevParam first = id == 0 ? TDevParam() : entryOf(entries, id, -1, -1);
         if (first.orderId == 0) {
             rows.push_back({first.name, first.value});
             continue;
