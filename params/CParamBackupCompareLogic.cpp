@@ -1,6 +1,5 @@
 #include "params/CParamBackupCompareLogic.h"
 
-#include "comm/CModbus.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "devices/TDocParamDumpDev.h"
@@ -17,6 +16,9 @@
 #include "shell/SProjectManager.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cfloat>
+#include <cmath>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -63,8 +65,32 @@ bool isTableValue(int orderId) {
     return orderId == LookupTicks || orderId == FlowTicks_0x4000 || orderId == FlowTicks_0xC000;
 }
 
-bool isNumericCast(int cast) {
-    return cast >= ctFloat && cast <= ctInt16;
+// Whether the text goes into the register as the number it shows. The driver sends any other text as
+// 0 after a conversion box, or refuses it halfway through the write.
+bool fitsRegister(const std::string& text, int cast) {
+    std::string upper = text;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::int64_t integer = 0;
+    switch (cast) {
+    case ctFloat:
+    case ctFloat2: {
+        // The instrument's own texts for values no number shows.
+        if (upper.find("INF") != std::string::npos || upper.find("NAN") != std::string::npos)
+            return true;
+        double value = 0;
+        return TryStrToFloat(text, value) && std::fabs(value) <= FLT_MAX;
+    }
+    case ctUInt16Byte:
+    case ctUInt16:
+        return TryStrToInt64(text, integer) && integer >= -32768 && integer <= 65535;
+    case ctUInt32:
+        return TryStrToInt64(text, integer) && integer >= -2147483648LL && integer <= 4294967295LL;
+    case ctInt16:
+        return TryStrToInt64(text, integer) && integer >= -32768 && integer <= 32767;
+    default:
+        return true;
+    }
 }
 
 // Whether the instrument-bound set's write would send the entry's value (the same rules it follows).
@@ -398,18 +424,11 @@ bool CParamBackupCompareLogic::commitInto(TDocParamDump& dump, const std::string
 }
 
 bool CParamBackupCompareLogic::checkValues(const TDocParamDump& dump, int deviceType) {
-    CModbus conversion(nullptr);
     for (const TDevParam& entry : dump.getParams()) {
-        if (!wouldSend(entry, deviceType) || !isNumericCast(entry.castType))
+        if (!wouldSend(entry, deviceType) || fitsRegister(entry.value, entry.castType))
             continue;
-        std::uint8_t bytes[8] = {};
-        try {
-            conversion.writeValue(entry.value, bytes, entry.castType, 4);
-        } catch (...) {
-            refuse(FormatIntegers(GetText(kTextValueRefused),
-                                  {TDocParamDumpFile::KeyOf(entry, deviceType), entry.value}));
-            return false;
-        }
+        refuse(FormatIntegers(GetText(kTextValueRefused), {TDocParamDumpFile::KeyOf(entry, deviceType), entry.value}));
+        return false;
     }
     return true;
 }
