@@ -43,7 +43,9 @@ TParamBackupCompare::TParamBackupCompare(QWidget* owner)
                          void (CParamBackupCompareLogic::*handler)()) {
         auto* made = new QPushButton(QString::fromUtf8(caption), PageArea);
         made->setObjectName(name);
-        made->setGeometry(kViewLeft + kViewWidth + 8, top, 458 - kViewLeft - kViewWidth, 26);
+        // The column beside the views is narrow: the captions get the whole button.
+        made->setGeometry(kViewLeft + kViewWidth + 4, top, 466 - kViewLeft - kViewWidth - 4, 26);
+        made->setStyleSheet("padding: 1px 1px;");
         connect(made, &QPushButton::clicked, this, [this, handler] { run(handler); });
         return made;
     };
