@@ -17,9 +17,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
-#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <variant>
@@ -27,11 +27,11 @@
 namespace {
 
 // Texts of our own.
-constexpr int kTextNoTableCount = 1430;   // the opened file gives no entries; then the file
-constexpr int kTextReadFailures = 1431;   // "%d" values failed to read
-constexpr int kTextWriteFailed = 1432;    // "%s": the instrument's serial number
-constexpr int kTextValueRefused = 1433;   // "%s = %s": key and value
-constexpr int kTextSaveFailed = 1434;     // "%s", "%s": the file and the system's reason
+constexpr int kTextNoTableCount = 1430; // the opened file gives no entries; then the file
+constexpr int kTextReadFailures = 1431; // "%d" values failed to read
+constexpr int kTextWriteFailed = 1432;  // "%s": the instrument's serial number
+constexpr int kTextValueRefused = 1433; // "%s = %s": key and value
+constexpr int kTextSaveFailed = 1434;   // "%s", "%s": the file and the system's reason
 
 constexpr int kDumpTypeDevice = 0;
 constexpr int kDumpTypeFile = 1;
@@ -208,7 +208,8 @@ void CParamBackupCompareLogic::SetTaskState(int state) {
     changed();
 }
 
-void CParamBackupCompareLogic::runOperation(int state, bool progressAtEnd, const std::function<bool()>& operation) {
+void CParamBackupCompareLogic::runOperation(int state, bool progressAtEnd,
+                                            const std::function<bool()>& operation) {
     bool fade = false;
     {
         Bracket bracket(*this, state, progressAtEnd);
@@ -256,8 +257,8 @@ bool CParamBackupCompareLogic::readFromDevice() {
         }
     }
     if (failed > 0)
-        Screen().messageBox(FormatIntegers(GetText(kTextReadFailures), {failed}), GetText(164), MsgButtons::Ok,
-                            MsgIcon::Warning);
+        Screen().messageBox(FormatIntegers(GetText(kTextReadFailures), {failed}), GetText(164),
+                            MsgButtons::Ok, MsgIcon::Warning);
     else
         inform(988, 164);
     return true;
@@ -362,7 +363,8 @@ bool CParamBackupCompareLogic::writeActive() {
         Screen().messageBox(GetText(140), GetText(103), MsgButtons::Ok, MsgIcon::Warning);
         return false;
     }
-    const std::string question = GetText(190) + "\n" + GetText(191) + "\n" + GetText(192) + "\n" + GetText(194);
+    const std::string question =
+        GetText(190) + "\n" + GetText(191) + "\n" + GetText(192) + "\n" + GetText(194);
     if (Screen().messageBox(question, GetText(91), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No) !=
         MsgResult::Yes)
         return false;
@@ -427,7 +429,8 @@ bool CParamBackupCompareLogic::checkValues(const TDocParamDump& dump, int device
     for (const TDevParam& entry : dump.getParams()) {
         if (!wouldSend(entry, deviceType) || fitsRegister(entry.value, entry.castType))
             continue;
-        refuse(FormatIntegers(GetText(kTextValueRefused), {TDocParamDumpFile::KeyOf(entry, deviceType), entry.value}));
+        refuse(FormatIntegers(GetText(kTextValueRefused),
+                              {TDocParamDumpFile::KeyOf(entry, deviceType), entry.value}));
         return false;
     }
     return true;

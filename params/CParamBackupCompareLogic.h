@@ -66,7 +66,7 @@ public:
     // ---- controls
     int TaskState = kStateNothingActive;
     std::string TaskText;
-    bool ReadEnabled = true;  // ButtAuslesen, btnOpen
+    bool ReadEnabled = true;   // ButtAuslesen, btnOpen
     bool WriteEnabled = false; // ButtSpeichern, ButtSchreiben
     int Progress = 0;
     bool FactoryEnabled = false; // GroupBoxDravo6Backup, ButtonBackup, ButtonRestore

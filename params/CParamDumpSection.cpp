@@ -51,7 +51,8 @@ CParamDumpSection CParamDumpSection::Parse(std::istream& in) {
             if (inside)
                 break;
             const std::size_t close = trimmed.find(']');
-            const std::string name = trim(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+            const std::string name =
+                trim(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
             inside = lower(name) == wanted;
             section.found_ = section.found_ || inside;
             continue;
@@ -63,7 +64,8 @@ CParamDumpSection CParamDumpSection::Parse(std::istream& in) {
             continue;
         const std::string key = lower(trim(line.substr(0, equals)));
         std::string value = trim(line.substr(equals + 1));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
             value = value.substr(1, value.size() - 2);
         section.values_.emplace(key, firstCharacters(value, kMaxValueLength));
     }

@@ -75,7 +75,8 @@ RegisterLists splitRegisters(std::vector<TRegisterSetMb> registers) {
 
 } // namespace
 
-TDocParamDumpFile::TDocParamDumpFile(TDocument* parent, const std::string& path, const std::string& deviceName)
+TDocParamDumpFile::TDocParamDumpFile(TDocument* parent, const std::string& path,
+                                     const std::string& deviceName)
     : TDocParamDump(parent, deviceName) {
     SetProperty(FindProperty("DumpType"), std::int32_t{1});
     SetProperty(FindProperty("Path"), path);
@@ -167,8 +168,8 @@ void TDocParamDumpFile::ReadData(std::istream& in) {
             TDevParam probe(reg.orderId, reg.registerName, 0, reg.castType, "", false, index, subIndex);
             value = section.Value(KeyOf(probe, type)).value_or("Error");
         }
-        addParam(TDevParam(reg.orderId, reg.registerName, reg.registerAddress, reg.castType, value, reg.readOnly,
-                           index, subIndex));
+        addParam(TDevParam(reg.orderId, reg.registerName, reg.registerAddress, reg.castType, value,
+                           reg.readOnly, index, subIndex));
         total += step;
         reportProgress(total);
     };

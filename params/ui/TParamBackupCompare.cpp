@@ -22,8 +22,8 @@ QString qs(const std::string& text) {
 } // namespace
 
 TParamBackupCompare::TParamBackupCompare(QWidget* owner)
-    : TParamBaseOption(owner,
-                       [](IParamPageView& view) { return std::make_unique<CParamBackupCompareLogic>(view); }) {
+    : TParamBaseOption(
+          owner, [](IParamPageView& view) { return std::make_unique<CParamBackupCompareLogic>(view); }) {
     setObjectName("ParamBackupCompare");
     BtnApply->hide();
     BtnUndo->hide();
@@ -51,10 +51,10 @@ TParamBackupCompare::TParamBackupCompare(QWidget* owner)
     };
     ButtAuslesen = button("ButtAuslesen", "Auslesen", kViewTop, &CParamBackupCompareLogic::ButtAuslesenClick);
     btnOpen = button("btnOpen", "Aus Datei lesen", kViewTop + 28, &CParamBackupCompareLogic::btnOpenClick);
-    ButtSpeichern =
-        button("ButtSpeichern", "In Datei speichern", kViewTop + 56, &CParamBackupCompareLogic::ButtSpeichernClick);
-    ButtSchreiben =
-        button("ButtSchreiben", "In Gerät schreiben", kViewTop + 84, &CParamBackupCompareLogic::ButtSchreibenClick);
+    ButtSpeichern = button("ButtSpeichern", "In Datei speichern", kViewTop + 56,
+                           &CParamBackupCompareLogic::ButtSpeichernClick);
+    ButtSchreiben = button("ButtSchreiben", "In Gerät schreiben", kViewTop + 84,
+                           &CParamBackupCompareLogic::ButtSchreibenClick);
 
     lblTask = new QLabel(PageArea);
     lblTask->setObjectName("lblTask");
@@ -70,7 +70,8 @@ TParamBackupCompare::TParamBackupCompare(QWidget* owner)
     ButtonBackup = new QPushButton("Backup", GroupBoxDravo6Backup);
     ButtonBackup->setObjectName("ButtonBackup");
     ButtonBackup->setGeometry(10, 24, 210, 28);
-    connect(ButtonBackup, &QPushButton::clicked, this, [this] { run(&CParamBackupCompareLogic::ButtonBackupClick); });
+    connect(ButtonBackup, &QPushButton::clicked, this,
+            [this] { run(&CParamBackupCompareLogic::ButtonBackupClick); });
     ButtonRestore = new QPushButton("Restore", GroupBoxDravo6Backup);
     ButtonRestore->setObjectName("ButtonRestore");
     ButtonRestore->setGeometry(230, 24, 210, 28);

@@ -35,8 +35,9 @@ TRegisterSetMb reg(int id, const std::string& name, bool compareRelevant) {
 
 void addDevice(const std::string& name, int type) {
     auto device = std::make_unique<ScriptedDevice>(name, 1, type);
-    for (const TRegisterSetMb& r : {reg(58, "LUT_Count", true), reg(16, "ModbusAddress", true), reg(35, "Gas", false),
-                                    reg(61, "#RefTemp", true), reg(200, "#", true), reg(80, "##Kp", true)})
+    for (const TRegisterSetMb& r :
+         {reg(58, "LUT_Count", true), reg(16, "ModbusAddress", true), reg(35, "Gas", false),
+          reg(61, "#RefTemp", true), reg(200, "#", true), reg(80, "##Kp", true)})
         device->addRegister(r);
     CDeviceContainer::getInstance()->appendDevice(name, 1, type, std::move(device));
 }

@@ -6,12 +6,14 @@
 
 #include "PageSimFixture.h"
 #include "devices/TDocParamDumpDev.h"
+#include "foundation/ApiErrors.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "params/TDocParamDumpFile.h"
 #include "shell/SProjectManager.h"
 #include "sim/Fault.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -147,7 +149,8 @@ TEST_F(BackupPageOnTheLine, ASavedSetOpensWithTheSameEntries) {
         EXPECT_EQ(opened[i].subIndex, read[i].subIndex);
         EXPECT_EQ(opened[i].value, read[i].value);
     }
-    EXPECT_TRUE(std::any_of(opened.begin(), opened.end(), [](const TDevParam& e) { return e.value == "N/A"; }));
+    EXPECT_TRUE(
+        std::any_of(opened.begin(), opened.end(), [](const TDevParam& e) { return e.value == "N/A"; }));
 }
 
 TEST_F(BackupPageOnTheLine, WritingAnOpenedFileGoesThroughANewSetBoundToTheInstrument) {
@@ -185,8 +188,8 @@ TEST_F(BackupPageOnTheLine, ADifferentAddressInTheFileIsAskedAndNoWritesNothing)
     screen.answer(MsgResult::No);
     page->ButtSchreibenClick();
     ASSERT_EQ(screen.boxes().size(), 2u);
-    EXPECT_EQ(screen.boxes()[1].text, FormatIntegers(GetText(1070), {std::string("5"), std::string("5"), "1"}) +
-                                          "\n" + GetText(193));
+    EXPECT_EQ(screen.boxes()[1].text,
+              FormatIntegers(GetText(1070), {std::string("5"), std::string("5"), "1"}) + "\n" + GetText(193));
     EXPECT_EQ(writeRequests(), 0u);
     EXPECT_EQ(page->Progress, 100);
 }
@@ -199,6 +202,13 @@ TEST_F(BackupPageOnTheLine, ASetFromTheInstrumentWithNoFileOpenedIsNotWritten) {
     page->ButtSchreibenClick();
     EXPECT_EQ(lastBox(), GetText(1071) + "\n");
     EXPECT_TRUE(bus.requestLog().empty());
+
+    // A save that cannot be written says so, with the file and the system's reason.
+    const fs::path nowhere = file("missing") / "set.bprm";
+    screen.answerDialog(nowhere.string());
+    page->ButtSpeichernClick();
+    EXPECT_EQ(lastBox(), FormatIntegers(GetText(1434), {nowhere.string(), SystemErrorText(ENOENT)}));
+    EXPECT_FALSE(fs::exists(nowhere));
 }
 
 TEST_F(BackupPageOnTheLine, WithoutASelectedDeviceReadingInformsAndOpeningAndWritingRefuse) {

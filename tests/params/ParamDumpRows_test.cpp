@@ -35,7 +35,8 @@ protected:
         for (int table = type == 3 ? -1 : 1; table <= (type == 3 ? -1 : tables); ++table)
             for (int pid = 0; pid < 5; ++pid)
                 dump.addParam(TDevParam(enumOrderID{80}, "##Kp", 3, ctFloat,
-                                        std::to_string(table) + "/" + std::to_string(pid), false, table, pid));
+                                        std::to_string(table) + "/" + std::to_string(pid), false, table,
+                                        pid));
     }
     // The rows of the controller group whose key starts with the prefix.
     std::vector<ParamDumpRow> rows(const std::string& prefix) const {

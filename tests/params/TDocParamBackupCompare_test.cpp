@@ -1,9 +1,9 @@
 // The backup page's document: its three properties and the progress it hands to its views.
 
 #include "devices/TDocParamDump.h"
+#include "devices/TDocParamDumpDev.h"
 #include "params/TDocParamBackupCompare.h"
 #include "params/TDocParamDumpFile.h"
-#include "devices/TDocParamDumpDev.h"
 
 #include <gtest/gtest.h>
 

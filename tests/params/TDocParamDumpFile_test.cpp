@@ -34,7 +34,8 @@ fs::path golden(const std::string& name) {
     return fs::path(__FILE__).parent_path() / "golden" / name;
 }
 
-TDevParam entry(int id, const std::string& name, const std::string& value, int index = -1, int subIndex = -1) {
+TDevParam entry(int id, const std::string& name, const std::string& value, int index = -1,
+                int subIndex = -1) {
     return TDevParam(enumOrderID{id}, name, 1000 + id, ctFloat, value, false, index, subIndex);
 }
 
@@ -122,9 +123,9 @@ protected:
 // ---------------------------------------------------------------- the writer
 
 TEST_F(DumpFileTest, AGeneration3SetWritesTableAndPidSetNumbersAsTheyAre) {
-    const std::string bytes = save(3, {TDevParam(LutCount, "LUT_Count", 0, ctUInt16, "2", true, -1, -1),
-                                       entry(35, "Gas", "Air"), entry(80, "#Kp", "1.5", 2, 1),
-                                       entry(81, "##Ki", "0.25", -1, 3)});
+    const std::string bytes =
+        save(3, {TDevParam(LutCount, "LUT_Count", 0, ctUInt16, "2", true, -1, -1), entry(35, "Gas", "Air"),
+                 entry(80, "#Kp", "1.5", 2, 1), entry(81, "##Ki", "0.25", -1, 3)});
     EXPECT_EQ(bytes, readBytes(golden("generation3.bprm")));
 }
 
@@ -191,19 +192,18 @@ TEST(ParamDumpSection, KeysAndValuesFollowTheProfileRules) {
 
 class DumpFileReaderTest : public DumpFileTest {
 protected:
-    const std::vector<TRegisterSetMb> registers{reg(80, "##Kp"),         reg(61, "#RefTemp"), reg(35, "Gas", false),
-                                                reg(58, "LUT_Count"),    reg(16, "ModbusAddress"),
-                                                reg(200, "#")};
+    const std::vector<TRegisterSetMb> registers{reg(80, "##Kp"),          reg(61, "#RefTemp"),
+                                                reg(35, "Gas", false),    reg(58, "LUT_Count"),
+                                                reg(16, "ModbusAddress"), reg(200, "#")};
 };
 
 TEST_F(DumpFileReaderTest, Generation4ReadsPlainThenEachTableWithItsPidSets) {
     select(4, registers);
     const auto dump = open("[ParamDump]\nDeviceType=4\nLUT_Count=1\nGas=Air\nmodbusaddress= '7' \n#_1=a\n"
                            "#RefTemp_1=\n#RefTemp_2=9\n##Kp_1_0=0\n##Kp_1_1=1\n##Kp_1_3=3\n##Kp_1_4=4\n");
-    EXPECT_EQ(described(*dump),
-              (std::vector<std::string>{"Gas N/A", "LUT_Count 1", "ModbusAddress 7", "#_1 a", "#RefTemp_1 ",
-                                        "##Kp_1_0 0", "##Kp_1_1 1", "##Kp_1_2 Error", "##Kp_1_3 3",
-                                        "##Kp_1_4 4"}));
+    EXPECT_EQ(described(*dump), (std::vector<std::string>{"Gas N/A", "LUT_Count 1", "ModbusAddress 7",
+                                                          "#_1 a", "#RefTemp_1 ", "##Kp_1_0 0", "##Kp_1_1 1",
+                                                          "##Kp_1_2 Error", "##Kp_1_3 3", "##Kp_1_4 4"}));
     EXPECT_EQ(progress.positions.back(), 100);
 }
 
@@ -212,8 +212,8 @@ TEST_F(DumpFileReaderTest, Generation3PutsTheTableCountFirstAndTheSetsAfterTheTa
     const auto dump = open("[ParamDump]\nDeviceType=3\nLUT_Count=1\n#RefTemp_1=5\n##Kp_0=0\n##Kp_4=4\n");
     EXPECT_EQ(described(*dump),
               (std::vector<std::string>{"LUT_Count 1", "Gas N/A", "LUT_Count 1", "ModbusAddress Error",
-                                        "#_1 Error", "#RefTemp_1 5", "##Kp_0 0", "##Kp_1 Error", "##Kp_2 Error",
-                                        "##Kp_3 Error", "##Kp_4 4"}));
+                                        "#_1 Error", "#RefTemp_1 5", "##Kp_0 0", "##Kp_1 Error",
+                                        "##Kp_2 Error", "##Kp_3 Error", "##Kp_4 4"}));
 }
 
 TEST_F(DumpFileReaderTest, TableCountZeroGivesThePlainEntriesOnly) {
