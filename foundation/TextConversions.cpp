@@ -426,15 +426,15 @@ std::string FormatIntegers(const std::string& format, const std::vector<FormatAr
             continue;
         }
         std::size_t j = i + 1;
-        std::string spec = "%";
+        std::string directive = "%";
         while (j < format.size() && std::string_view("-+ 0#").find(format[j]) != std::string_view::npos)
-            spec += format[j++];
+            directive += format[j++];
         while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j])))
-            spec += format[j++];
+            directive += format[j++];
         if (j < format.size() && format[j] == '.') {
-            spec += format[j++];
+            directive += format[j++];
             while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j])))
-                spec += format[j++];
+                directive += format[j++];
         }
         while (j < format.size() && (format[j] == 'l' || format[j] == 'h'))
             ++j; // the value is always passed at the full width of its kind
@@ -445,20 +445,20 @@ std::string FormatIntegers(const std::string& format, const std::vector<FormatAr
         const auto* integer = std::get_if<long long>(&value);
         const auto* text = std::get_if<std::string>(&value);
         if (integer && std::string_view("diu").find(conversion) != std::string_view::npos) {
-            spec += "ll";
-            spec += conversion;
+            directive += "ll";
+            directive += conversion;
             char buffer[512];
-            std::snprintf(buffer, sizeof buffer, spec.c_str(), *integer);
+            std::snprintf(buffer, sizeof buffer, directive.c_str(), *integer);
             out += buffer;
         } else if (text && conversion == 's') {
-            spec += 's';
+            directive += 's';
             // A text may be longer than any fixed buffer: ask for the length first.
-            const int length = std::snprintf(nullptr, 0, spec.c_str(), text->c_str());
+            const int length = std::snprintf(nullptr, 0, directive.c_str(), text->c_str());
             // A translation's width of millions is no text anyone reads.
             if (length < 0 || length > 65536)
                 return format;
             std::string formatted(static_cast<std::size_t>(length) + 1, '\0');
-            std::snprintf(formatted.data(), formatted.size(), spec.c_str(), text->c_str());
+            std::snprintf(formatted.data(), formatted.size(), directive.c_str(), text->c_str());
             formatted.resize(static_cast<std::size_t>(length));
             out += formatted;
         } else {
