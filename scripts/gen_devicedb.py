@@ -228,6 +228,11 @@ NO_START_VALUE = {16, 17, 503, 504}
 
 
 # ---------------------------------------------------------------------------------------------------
+# Key names that differ from the dictionary's on generations 4 to 6: a parameter dump file carries the
+# lookup-table count under the name of its register, and its reader asks for "LUT_Count".
+GEN46_NAMES = {58: "LUT_Count"}
+
+
 def key_name(order_id, prefix=""):
     return prefix + (NAMES.get(order_id) or OWN_NAMES[order_id])
 
@@ -262,7 +267,8 @@ def build_gen46():
         elif oid in GEN46_TABLE_BLOCKS:
             plan.add(oid, key_name(oid, prefix), cast, GEN46_TABLE_BLOCKS[oid], compared, read_only)
         else:
-            plan.add(oid, key_name(oid, prefix), cast, address, compared, read_only)
+            name = GEN46_NAMES.get(oid) or key_name(oid, prefix)
+            plan.add(oid, name, cast, address, compared, read_only)
             address += CASTS[cast][0]
     assert address <= min(GEN46_TABLE_BLOCKS.values())
     return plan
