@@ -69,7 +69,8 @@ bool CRefDeviceListLogic::DeleteRow(int row) {
     if (!list_)
         return false;
     if (row <= 0) {
-        Screen().messageBox(GetText(kNoRowSelected), GetText(kNoRowCaption), MsgButtons::Ok, MsgIcon::Warning);
+        Screen().messageBox(GetText(kNoRowSelected), GetText(kNoRowCaption), MsgButtons::Ok,
+                            MsgIcon::Warning);
         return false;
     }
     auto& devices = list_->GetDevices();

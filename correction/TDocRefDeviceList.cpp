@@ -36,7 +36,8 @@ std::int32_t deviceCount(const std::string& countLine) {
 
 // A TAB, CR or LF would split the line; the reader gets a blank in its place.
 std::string storable(std::string text) {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
     return text;
 }
 
@@ -130,8 +131,9 @@ void TDocRefDeviceList::WriteData(std::ostream& out) {
     out << std::string(75, '-') << '\n';
     out << kCountLabel << devices_.size() << '\n';
     for (const TRefDevice& device : devices_)
-        out << storable(device.Tag) << '\t' << storable(device.SerialNo) << '\t' << storable(device.Description) << '\t'
-            << (device.ExternDevice ? "true" : "false") << '\t' << '\n';
+        out << storable(device.Tag) << '\t' << storable(device.SerialNo) << '\t'
+            << storable(device.Description) << '\t' << (device.ExternDevice ? "true" : "false") << '\t'
+            << '\n';
 }
 
 void TDocRefDeviceList::ReadData(std::istream& in) {

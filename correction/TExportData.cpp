@@ -150,9 +150,9 @@ bool TExportData::ExportToTextFile() {
     name = dialogFileName_;
     if (name.empty())
         return false;
-    if (name == lastFile_ &&
-        Screen().messageBox(GetText(kFileExported) + "\n" + GetText(kOverwriteFile), GetText(kOverwriteFileCaption),
-                            MsgButtons::YesNo, MsgIcon::Question, MsgResult::No) != MsgResult::Yes)
+    if (name == lastFile_ && Screen().messageBox(GetText(kFileExported) + "\n" + GetText(kOverwriteFile),
+                                                 GetText(kOverwriteFileCaption), MsgButtons::YesNo,
+                                                 MsgIcon::Question, MsgResult::No) != MsgResult::Yes)
         return false;
     const std::string text = BuildExportText();
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
@@ -171,7 +171,8 @@ std::string TExportData::GetDatFilePath() {
     if (!device)
         return {};
     // The stored serial text: a text of anything but digits forms no path, and the dialog follows.
-    if (const auto production = justierung::ProductionDataFile(device->getType(), device->getSerialNumber(false)))
+    if (const auto production =
+            justierung::ProductionDataFile(device->getType(), device->getSerialNumber(false)))
         if (isFile(*production))
             return production->string();
     // A cancelled dialog gives no file: its previous name may be a text export's.
@@ -251,7 +252,8 @@ bool TExportData::ExportToDatFile() {
     return true;
 }
 
-bool TExportData::ImportColumn(const std::string& header, int column, const std::function<void(int)>& setRowCount) {
+bool TExportData::ImportColumn(const std::string& header, int column,
+                               const std::function<void(int)>& setRowCount) {
     if (!document_)
         return false;
     const std::vector<std::string> lines = splitLines(Screen().clipboardText());

@@ -46,7 +46,8 @@ public:
     // down, setRowCount (may be empty) following each deletion with the grid's new row count. An empty
     // clipboard gives 758/91 and false; a header that names no column gives false. Nothing is marked
     // modified beyond what insertions and deletions do; the caller refreshes.
-    bool ImportColumn(const std::string& header, int column, const std::function<void(int)>& setRowCount = {});
+    bool ImportColumn(const std::string& header, int column,
+                      const std::function<void(int)>& setRowCount = {});
 
     const std::string& GetLastFile() const { return lastFile_; }
     int GetLastDataNumber() const { return lastDataNumber_; }

@@ -139,8 +139,9 @@ void TRefDeviceList::UpdateView() {
     strRefDeviceList->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r)
         for (int c = 0; c < 3; ++c)
-            strRefDeviceList->setItem(
-                r, c, new QTableWidgetItem(QString::fromStdString(rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])));
+            strRefDeviceList->setItem(r, c,
+                                      new QTableWidgetItem(QString::fromStdString(
+                                          rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])));
     strRefDeviceList->setHorizontalHeaderLabels({QString::fromStdString(GetText(444)),
                                                  QString::fromStdString(GetText(25)),
                                                  QString::fromStdString(GetText(156))});

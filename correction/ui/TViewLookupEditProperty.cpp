@@ -44,11 +44,12 @@ void TViewLookupEditProperty::BuildRows() {
             row->setParent(this);
             row->move(CLookupPropertyRows::Left, CLookupPropertyRows::RowTop(static_cast<int>(rows_.size())));
             // Direct: the 2025 record lives only while the row emits.
-            connect(row, &TPropertyFrame::WindowMessage, this,
-                    [this](int message, int wparam, const TMsgLookupProperty* record) {
-                        Dispatch(message, wparam, record);
-                    },
-                    Qt::DirectConnection);
+            connect(
+                row, &TPropertyFrame::WindowMessage, this,
+                [this](int message, int wparam, const TMsgLookupProperty* record) {
+                    Dispatch(message, wparam, record);
+                },
+                Qt::DirectConnection);
             row->show();
             rows_.push_back(row);
         }

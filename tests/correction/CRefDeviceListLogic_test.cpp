@@ -10,9 +10,9 @@
 #include "foundation/SLanguageManager.h"
 #include "shell/CatchPattern.h"
 #include "shell/SProjectManager.h"
+#include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
-#include "support/BuiltProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -100,8 +100,8 @@ TEST_F(ListWindowLogic, AnInstrumentNeedsASerialNumberFrom100000To1000000) {
         const char* serial;
         bool added;
     };
-    const Case cases[] = {{"99999", false}, {"100000", true}, {"1000000", true},
-                          {"1000001", false}, {"abc", false}, {"", false}};
+    const Case cases[] = {{"99999", false},   {"100000", true}, {"1000000", true},
+                          {"1000001", false}, {"abc", false},   {"", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.serial);
         screen.clear();

@@ -118,15 +118,24 @@ std::string exportText(char separator) {
     return "SerialNumber  :\t123456\r\n"
            "Media         :\tN2\r\n"
            "Range         :\t100\r\n"
-           "Dynamic       :\t0" + s + "989000022411346\r\n"
-           "EndValue      :\t2" + s + "5\r\n"
+           "Dynamic       :\t0" +
+           s +
+           "989000022411346\r\n"
+           "EndValue      :\t2" +
+           s +
+           "5\r\n"
            "Unit          :\tln/min\r\n"
            "OperatorsName :\tMeier\r\n"
            "CreationDate  :\t17.05.2024\r\n"
            "\r\n"
-           "pos.\t" + GetText(534) + "\t" + GetText(536) + "\t\r\n"
-           "1\t50\t50" + s + "500\t\r\n"
-           "2\t100\t99" + s + "000\t\r\n";
+           "pos.\t" +
+           GetText(534) + "\t" + GetText(536) +
+           "\t\r\n"
+           "1\t50\t50" +
+           s +
+           "500\t\r\n"
+           "2\t100\t99" +
+           s + "000\t\r\n";
 }
 
 } // namespace

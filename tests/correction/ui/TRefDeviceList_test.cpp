@@ -6,9 +6,9 @@
 #include "correction/TDocRefDeviceList.h"
 #include "correction/ui/TFormRefListInput.h"
 #include "foundation/SLanguageManager.h"
-#include "support/FakeScreenServices.h"
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
+#include "support/FakeScreenServices.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -178,7 +178,8 @@ TEST(RefListInput, TheDialogReturnsWhatWasEnteredAndRefusesTabs) {
         QTest::keyClicks(dialog.LabeledEditBeschreibung, "hall");
         int position = 0;
         QString tabbed = "x\ty";
-        EXPECT_EQ(dialog.LabeledEditBeschreibung->validator()->validate(tabbed, position), QValidator::Invalid);
+        EXPECT_EQ(dialog.LabeledEditBeschreibung->validator()->validate(tabbed, position),
+                  QValidator::Invalid);
         QTest::mouseClick(dialog.ButtonAdd, Qt::LeftButton);
     });
     EXPECT_EQ(dialog.ShowOwnModal(serial, description, externDevice), 1);

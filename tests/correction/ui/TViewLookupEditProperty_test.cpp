@@ -29,18 +29,20 @@ struct Received {
     std::optional<TMsgLookupProperty> record;
 };
 
-TListRowElement definition(const std::string& name, bool property, std::vector<std::string> choices = {"1.013"},
-                           int kind = 2) {
-    return TListRowElement(name, 542, 543, property, false, true, true, std::move(choices), kind, "[bar a]", 0);
+TListRowElement definition(const std::string& name, bool property,
+                           std::vector<std::string> choices = {"1.013"}, int kind = 2) {
+    return TListRowElement(name, 542, 543, property, false, true, true, std::move(choices), kind, "[bar a]",
+                           0);
 }
 
 class PropertyWindow : public ::testing::Test {
 protected:
     PropertyWindow() {
-        QObject::connect(&window, &TViewLookupEditProperty::WindowMessage, &window,
-                         [this](int message, int wparam, const TMsgLookupProperty* record) {
-                             received.push_back({message, wparam, record ? std::optional(*record) : std::nullopt});
-                         });
+        QObject::connect(
+            &window, &TViewLookupEditProperty::WindowMessage, &window,
+            [this](int message, int wparam, const TMsgLookupProperty* record) {
+                received.push_back({message, wparam, record ? std::optional(*record) : std::nullopt});
+            });
     }
 
     std::vector<std::string> rowNames() const {
@@ -67,9 +69,12 @@ TEST_F(PropertyWindow, WithoutPropertiesTheWindowIsEmptyAnd37High) {
 
 TEST_F(PropertyWindow, PropertyRowsAreStacked22ApartAndMeasuredColumnsLeftOut) {
     std::map<std::int32_t, TListRowElement> columns{
-        {9, definition("Humidity", true)},       {2, definition("DUT", true)},
-        {3, definition("ReferenceX", true)},     {4, definition("Error", true)},
-        {5, definition("Pressure", true)},       {6, definition("Note", false)},
+        {9, definition("Humidity", true)},
+        {2, definition("DUT", true)},
+        {3, definition("ReferenceX", true)},
+        {4, definition("Error", true)},
+        {5, definition("Pressure", true)},
+        {6, definition("Note", false)},
         {10, definition("RefInstr", true, {"123456"}, 3)},
     };
     window.SetColumns(&columns);
