@@ -4,6 +4,8 @@
 #include "correction/ui/TFormRefListInput.h"
 #include "foundation/SLanguageManager.h"
 
+#include <algorithm>
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -108,6 +110,14 @@ void TRefDeviceList::SetCaptions() {
     strRefDeviceList->setHorizontalHeaderLabels({QString::fromStdString(GetText(444)),
                                                  QString::fromStdString(GetText(25)),
                                                  QString::fromStdString(GetText(156))});
+    // The tag column is narrow; its heading stays readable in every language.
+    const int tagHeading = strRefDeviceList->horizontalHeader()->fontMetrics().horizontalAdvance(
+                               strRefDeviceList->horizontalHeaderItem(0)->text()) +
+                           12;
+    const int tagWidth = std::max(45, tagHeading);
+    strRefDeviceList->setColumnWidth(0, tagWidth);
+    if (host_)
+        host_->resize(std::max(host_->width(), 356 + tagWidth - 45), host_->height());
     btnAdd->setText(QString::fromStdString(GetText(773)));
     btnDelete->setText(QString::fromStdString(GetText(445)));
 }
