@@ -9,6 +9,7 @@
 #include "pressure/ui/TPressureControllerPIDSettings.h"
 #include "shell/CatchPattern.h"
 
+#include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -80,6 +81,12 @@ void TFormPressureGraph::FormShow() {
             flowView_ = new TPidSettingsView(this);
             layout()->addWidget(flowView_);
             flowView_->LoadFromDevice();
+        }
+        // In a dialog every push button would take Enter: a set-point typed into a field would also
+        // press Start or write the PID set. Enter belongs to the fields' own key handling.
+        for (QPushButton* button : findChildren<QPushButton*>()) {
+            button->setAutoDefault(false);
+            button->setDefault(false);
         }
     } catch (...) {
         // A half-loaded view must not stay: its recording (if any) stops, its claim goes, and the

@@ -432,6 +432,31 @@ TEST_F(TuningWindowOnSim, ClosingDuringARunStopsTheRecordingAndReleasesTheClaim)
     EXPECT_FALSE(again->isVisible());
 }
 
+TEST_F(TuningWindowOnSim, EnterInAFieldAppliesThatFieldAndPressesNoButton) {
+    serve();
+    auto form = open();
+    TPressureControllerPIDSettings* view = form->PressureView();
+    ASSERT_NE(view, nullptr);
+    for (QPushButton* button : form->findChildren<QPushButton*>()) {
+        EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+        EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
+    }
+    TDocDataPresureLogger* recording = view->Project();
+    ASSERT_TRUE(eventually([&] { return recording->GetChannel(0)->GetValueCount() >= 1; }));
+    bus.clearRequestLog();
+    view->EditSollwert2->setText("4");
+    view->EditSollwert2->setFocus();
+    QTest::keyClick(view->EditSollwert2, Qt::Key_Return);
+    const std::size_t seen = recording->GetChannel(0)->GetValueCount();
+    ASSERT_TRUE(eventually([&] { return recording->GetChannel(0)->GetValueCount() >= seen + 2; }));
+    EXPECT_EQ(writesOf(Press_Setpoint), (std::vector<Write>{{Press_Setpoint, 4}}));
+    EXPECT_TRUE(writesOf(Press_Kp).empty()) << "no PID write";
+    EXPECT_TRUE(waits.empty());
+    EXPECT_EQ(recording->GetRunStateValue(), 1);
+    EXPECT_TRUE(form->isVisible());
+    form->close();
+}
+
 TEST_F(TuningWindowOnSim, AnotherRecordingsClaimRefusesTheWindowWithoutAView) {
     serve();
     CInstrumentOwners::Instance().Claim(EInstrumentHolder::Mix);
