@@ -172,6 +172,7 @@ void CParamLutDatenLogic::ShowPage() {
         }
         ShowView();
         OnClick();
+        view_.ModelChanged();
     }
 }
 

@@ -97,7 +97,8 @@ protected:
         std::ofstream out(file, std::ios::binary);
         out << "[DATA1]\r\nOperatorName=x\r\n";
         for (const auto& [name, seed] : sections)
-            out << "[" << name << "]\r\nGas=Ar" << seed << "\r\nFlowRange=" << seed << "\r\nFlowUnit=ln/min\r\n"
+            out << "[" << name << "]\r\nGas=Ar" << seed << "\r\nFlowRange=" << seed
+                << "\r\nFlowUnit=ln/min\r\n"
                 << "LookupTicks=" << listText(0) << "\r\nFlowTicks_0x4000=" << listText(seed)
                 << "\r\nFlowTicks_0xC000=" << listText(-seed) << "\r\n";
     }
@@ -335,13 +336,14 @@ TEST_F(LutPageOnTheLine, CopyPutsTheActiveTableIntoTheChosenSlotWithItsIdentAndR
     // The source's curves and PID sets, told apart from every other table's.
     {
         LUT source;
-        source.setCurveByTableId([] {
-            TCurve curve;
-            for (int i = 0; i < 256; ++i)
-                curve[i] = 500 + 3 * i;
-            return curve;
-        }(),
-                                 56);
+        source.setCurveByTableId(
+            [] {
+                TCurve curve;
+                for (int i = 0; i < 256; ++i)
+                    curve[i] = 500 + 3 * i;
+                return curve;
+            }(),
+            56);
         source.setLUT(*device, 2, 1, nullptr);
         TPidSets flow{};
         flow[1] = {11, 12, 13, 14};
