@@ -377,6 +377,11 @@ void CParamLutDatenLogic::btnCopieClick() {
     view_.ModelChanged();
 }
 
+bool CParamLutDatenLogic::UploadUsable() const {
+    return btnUploadEnabled && clbItemIndex >= 0 && lstItemIndex >= 0 &&
+           lstItemIndex < static_cast<int>(lstCalibDat.size());
+}
+
 void CParamLutDatenLogic::ChooseFile() {
     FileDialogOptions options;
     options.title = GetText(kTextFileDialog);

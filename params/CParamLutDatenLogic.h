@@ -82,6 +82,9 @@ public:
     int ProgressPos = 0;
 
     const std::string& DataFile() const { return dataFile_; }
+    // The transfer button: not while a transfer runs, and only with a table of the file and an
+    // entry of the instrument to put it in.
+    bool UploadUsable() const;
 
     static constexpr int kFlowUnitId = 21;
     static constexpr int kFlowRangeId = 29;

@@ -147,7 +147,7 @@ void TParamLutDaten::SyncFromModel() {
     btnLookupDelete->setEnabled(model.btnLookupDeleteEnabled);
     btnCopie->setEnabled(model.btnCopieEnabled);
     btnRename->setEnabled(model.btnRenameEnabled);
-    btnUpload->setEnabled(model.btnUploadEnabled);
+    btnUpload->setEnabled(model.UploadUsable());
     AdvSmoothProgressBar1->setRange(0, model.ProgressMax);
     AdvSmoothProgressBar1->setValue(std::min(model.ProgressPos, model.ProgressMax));
     // The progress shows while a table is written, between the requests.

@@ -262,6 +262,8 @@ TEST_F(LutPageOnTheLine, TheDataFileListsItsTablesAndTheTransferReadsTheChosenSe
     ASSERT_EQ(page.lstCalibDat.size(), 2u);
     EXPECT_EQ(page.lstCalibDat[1].text, "LOOKUP02   Ar200   200   ln/min");
     EXPECT_EQ(page.lstItemIndex, 1);
+    page.SelectEntry(-1);
+    EXPECT_FALSE(page.UploadUsable()) << "no entry to put the table in";
 
     page.SelectEntry(3);
     clearLogs();
