@@ -97,8 +97,8 @@ protected:
         std::ofstream out(file, std::ios::binary);
         out << "[DATA1]\r\nOperatorName=x\r\n";
         for (const auto& [name, seed] : sections)
-            out << "[" << name << "]\r\nGas=Ar" << seed << "\r\nFlowRange=" << seed
-                << "\r\nFlowUnit=ln/min\r\n"
+            out << "[" << name << "]\r\nLookupIdent=" << 1000 + seed << "\r\nLookupInfo=15360\r\nGas=Ar"
+                << seed << "\r\nFlowRange=" << seed << "\r\nFlowUnit=ln/min\r\n"
                 << "LookupTicks=" << listText(0) << "\r\nFlowTicks_0x4000=" << listText(seed)
                 << "\r\nFlowTicks_0xC000=" << listText(-seed) << "\r\n";
     }
@@ -270,7 +270,7 @@ TEST_F(LutPageOnTheLine, TheDataFileListsItsTablesAndTheTransferReadsTheChosenSe
     screen.answer(MsgResult::Yes);
     page.btnUploadClick();
     EXPECT_TRUE(screen.exceptionsWindows().empty());
-    ASSERT_FALSE(screen.boxes().empty());
+    ASSERT_EQ(screen.boxes().size(), 1u) << "the question alone";
     EXPECT_EQ(screen.boxes()[0].caption, GetText(961));
     EXPECT_EQ(screen.boxes()[0].text, FormatIntegers(GetText(960), {page.lstCalibDat[1].text, 3}));
     EXPECT_EQ(curve56(4), seedWords(200));
