@@ -127,20 +127,39 @@ void TParamLutDaten::SyncFromModel() {
     CParamLutDatenLogic& model = logic();
     {
         const QSignalBlocker quiet(clbLookupActivateDeviceLUT);
-        clbLookupActivateDeviceLUT->clear();
-        for (const auto& entry : model.clbLookupActivateDeviceLUT) {
-            auto* item = new QListWidgetItem(qs(entry.text), clbLookupActivateDeviceLUT);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        // Items change in place: this runs also from the list's own signals.
+        const int count = static_cast<int>(model.clbLookupActivateDeviceLUT.size());
+        if (clbLookupActivateDeviceLUT->count() != count) {
+            clbLookupActivateDeviceLUT->clear();
+            for (int i = 0; i < count; ++i) {
+                auto* item = new QListWidgetItem(clbLookupActivateDeviceLUT);
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            }
+        }
+        for (int i = 0; i < count; ++i) {
+            const auto& entry = model.clbLookupActivateDeviceLUT[static_cast<std::size_t>(i)];
+            QListWidgetItem* item = clbLookupActivateDeviceLUT->item(i);
+            if (item->text() != qs(entry.text))
+                item->setText(qs(entry.text));
             item->setCheckState(entry.checked ? Qt::Checked : Qt::Unchecked);
         }
-        clbLookupActivateDeviceLUT->setCurrentRow(model.clbItemIndex);
+        if (clbLookupActivateDeviceLUT->currentRow() != model.clbItemIndex)
+            clbLookupActivateDeviceLUT->setCurrentRow(model.clbItemIndex);
     }
     {
         const QSignalBlocker quiet(lstCalibDat);
-        lstCalibDat->clear();
+        QStringList texts;
         for (const auto& table : model.lstCalibDat)
-            lstCalibDat->addItem(qs(table.text));
-        lstCalibDat->setCurrentRow(model.lstItemIndex);
+            texts << qs(table.text);
+        QStringList shown;
+        for (int i = 0; i < lstCalibDat->count(); ++i)
+            shown << lstCalibDat->item(i)->text();
+        if (shown != texts) {
+            lstCalibDat->clear();
+            lstCalibDat->addItems(texts);
+        }
+        if (lstCalibDat->currentRow() != model.lstItemIndex)
+            lstCalibDat->setCurrentRow(model.lstItemIndex);
     }
     JvFilenameEdit1->setText(qs(model.JvFilenameEdit1));
     btnLookupActivate->setEnabled(model.btnLookupActivateEnabled);

@@ -97,6 +97,14 @@ TEST_F(LutAndProfibusForms, TheLutPageListsTablesAndATickActivatesOne) {
     EXPECT_EQ(page.btnUpload->text().toStdString(), GetText(884));
     EXPECT_FALSE(page.LabelHeaderLine->isVisibleTo(&page));
 
+    QListWidget* list = page.clbLookupActivateDeviceLUT;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_TRUE(page.btnRename->isEnabled());
+    EXPECT_TRUE(page.btnLookupActivate->isEnabled());
+    EXPECT_FALSE(page.btnCopie->isEnabled());
+    EXPECT_EQ(list->count(), 4) << "the items stay";
+
     page.clbLookupActivateDeviceLUT->item(2)->setCheckState(Qt::Checked);
     EXPECT_EQ(held(87), 3);
     EXPECT_EQ(page.clbLookupActivateDeviceLUT->item(0)->checkState(), Qt::Unchecked);
