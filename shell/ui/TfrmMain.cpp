@@ -13,11 +13,11 @@
 #include "mixer/ui/TMixFrame.h"
 #include "params/ui/TFormFirmwareUpdate.h"
 #include "params/ui/TParameterFrame.h"
-#include "pressure/ui/TFormPressureGraph.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/SerialLine.h"
 #include "platform/Trace.h"
+#include "pressure/ui/TFormPressureGraph.h"
 #include "shell/CInstrumentOwners.h"
 #include "shell/CMainWindowTexts.h"
 #include "shell/COverviewPanel.h"
@@ -54,6 +54,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -439,7 +440,7 @@ void TfrmMain::myFormCreate() {
     platform::trace("Erstelle ParameterFrame");
     ParameterFrame = new TParameterFrame(sheets_[tsParameter]);
     placeFrame(ParameterFrame, tsParameter);
-    overview_ = new TDeviceOverview(sheets_[tsDevice], sheets_[tsDeviceTrelvan], pcCtrl, ParameterFrame);
+    overview_ = new TDeviceOverview(deviceSheetContent(), sheets_[tsDeviceTrelvan], pcCtrl, ParameterFrame);
     addOverviewTextComponents();
     poll_ = std::make_unique<CPollScheduler>(*comm_, *this, commDevices_, *overview_);
     setFilterMode(settings_.FilterMode);
@@ -508,7 +509,9 @@ void TfrmMain::myFormCreate() {
         (new TFormZoom(this, grid_, controller, unit, serial, tag))->show();
     };
     gridCommands_->hooks.ShowRegisterTool = [](const std::string& serial) { ::ShowRegisterTool(serial); };
-    gridCommands_->hooks.ShowModbusAddressDialog = [] { SProjectManager::GetInstance()->ShowModbusAddressDialog(); };
+    gridCommands_->hooks.ShowModbusAddressDialog = [] {
+        SProjectManager::GetInstance()->ShowModbusAddressDialog();
+    };
     gridCommands_->hooks.ShowTagNameDialog = [] { SProjectManager::GetInstance()->ShowTagNameDialog(); };
     InstallShellDialogs();
     if (!ShowAboutBox)
@@ -1037,6 +1040,22 @@ void TfrmMain::ImgHintClick() {
     Screen().showNotice(text, GetText(1360));
 }
 
+QWidget* TfrmMain::deviceSheetContent() {
+    // The device page holds more than the smallest window shows: it scrolls instead of overlapping.
+    if (auto* content = sheets_[tsDevice]->findChild<QWidget*>("tsDeviceContent"))
+        return content;
+    auto* scroll = new QScrollArea(sheets_[tsDevice]);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    content->setObjectName("tsDeviceContent");
+    new QVBoxLayout(content);
+    content->layout()->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(content);
+    sheets_[tsDevice]->layout()->addWidget(scroll);
+    return content;
+}
+
 void TfrmMain::addOverviewTextComponents() {
     // Components the text list names that the overview pages have not built: they are placed under
     // the pages' own panels, so that every text of the list has its place.
@@ -1048,12 +1067,13 @@ void TfrmMain::addOverviewTextComponents() {
             continue;
         QWidget*& host = hosts[entry.sheet];
         if (!host) {
-            host = entry.sheet == tsDeviceTrelvan ? static_cast<QWidget*>(new QGroupBox(sheets_[entry.sheet]))
-                                                  : new QWidget(sheets_[entry.sheet]);
+            QWidget* sheet = entry.sheet == tsDevice ? deviceSheetContent() : sheets_[entry.sheet];
+            host = entry.sheet == tsDeviceTrelvan ? static_cast<QWidget*>(new QGroupBox(sheet))
+                                                  : new QWidget(sheet);
             if (entry.sheet == tsDeviceTrelvan)
                 host->setObjectName("GroupBoxDeviceInformation");
             new QVBoxLayout(host);
-            sheets_[entry.sheet]->layout()->addWidget(host);
+            sheet->layout()->addWidget(host);
             if (findChild<QObject*>(qs(entry.component)))
                 continue;
         }

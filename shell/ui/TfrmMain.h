@@ -226,6 +226,7 @@ private:
     void buildGridMenus();
     void buildMainMenu();
     void addOverviewTextComponents();
+    QWidget* deviceSheetContent();
     void pmStringGridDevicePopup();
     void setFilterMode(int mode);
     // Runs a menu command; what it throws is shown in the exceptions window.
