@@ -135,6 +135,7 @@ public:
     void addMonitorLines(int, std::vector<std::string>) override {}
     void destroyMonitorWindow(int) override {}
     std::optional<std::string> saveFileDialog(const FileDialogOptions&) override { return std::nullopt; }
+    std::optional<std::string> openFileDialog(const FileDialogOptions&) override { return std::nullopt; }
     void showExceptionsWindow(const CExceptions& chain) override {
         lastBox = chain.empty() ? "exceptions window" : chain.back().getMessage();
         ++boxes;

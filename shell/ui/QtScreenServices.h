@@ -35,6 +35,7 @@ public:
     void processEvents() override;
     bool isUiThread() const override;
     std::optional<std::string> saveFileDialog(const FileDialogOptions& options) override;
+    std::optional<std::string> openFileDialog(const FileDialogOptions& options) override;
     // The window is modal and destroyed however it is closed, so it stops counting at once.
     void showExceptionsWindow(const CExceptions& chain) override;
     void showExceptionsWindow(const std::string& exceptionMessage) override;

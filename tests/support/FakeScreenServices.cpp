@@ -59,6 +59,19 @@ std::optional<std::string> FakeScreenServices::saveFileDialog(const FileDialogOp
     return answer;
 }
 
+std::optional<std::string> FakeScreenServices::openFileDialog(const FileDialogOptions& options) {
+    {
+        std::lock_guard lock(mutex_);
+        openDialogs_.push_back(options);
+    }
+    return saveFileDialog(options);
+}
+
+std::vector<FileDialogOptions> FakeScreenServices::openDialogs() const {
+    std::lock_guard lock(mutex_);
+    return openDialogs_;
+}
+
 void FakeScreenServices::answerDialog(std::optional<std::string> path) {
     std::lock_guard lock(mutex_);
     dialogAnswers_.push_back(std::move(path));
@@ -100,6 +113,7 @@ void FakeScreenServices::clear() {
     answers_.clear();
     statusTexts_.clear();
     dialogs_.clear();
+    openDialogs_.clear();
     dialogAnswers_.clear();
     exceptionsWindows_.clear();
     openedDocuments_.clear();

@@ -58,6 +58,9 @@ public:
     bool isUiThread() const override { return uiThread_ && std::this_thread::get_id() == uiThreadId_; }
     // Records the options and answers from the dialog script (then cancels).
     std::optional<std::string> saveFileDialog(const FileDialogOptions& options) override;
+    // The same for opening: recorded among the dialogs (openDialogs() lists only these), answered from
+    // the same script.
+    std::optional<std::string> openFileDialog(const FileDialogOptions& options) override;
     void showExceptionsWindow(const CExceptions& chain) override;
     void showExceptionsWindow(const std::string& exceptionMessage) override;
     // Records the path and answers openDocumentResult.
@@ -104,6 +107,7 @@ public:
     // Answers for the next file dialogs, in order (nothing: cancelled).
     void answerDialog(std::optional<std::string> path);
     std::vector<FileDialogOptions> dialogs() const;
+    std::vector<FileDialogOptions> openDialogs() const;
 
     std::vector<ExceptionsWindow> exceptionsWindows() const;
     std::vector<std::string> openedDocuments() const;
@@ -126,6 +130,7 @@ private:
     bool hourglassShown_ = false;
     int processEvents_ = 0;
     std::vector<FileDialogOptions> dialogs_;
+    std::vector<FileDialogOptions> openDialogs_;
     std::deque<std::optional<std::string>> dialogAnswers_;
     bool uiThread_ = true;
     MonitorGeometry screenArea_{0, 0, 1280, 1024};
