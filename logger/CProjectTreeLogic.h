@@ -25,7 +25,7 @@ public:
 
     // The first colour of blue, green, red, fuchsia, black, silver, purple and lime (0x00BBGGRR) that
     // no signal has; kNoColor when all are taken.
-    static std::int32_t NextColor(const std::vector<TSignalSetup>& signals);
+    static std::int32_t NextColor(const std::vector<TSignalSetup>& setups);
 
     // A channel "Neuer Kanal", switched on, with its node selected; none after box 129 (no free
     // instrument) or when the project refuses it.

@@ -137,6 +137,11 @@ TfrmMain::~TfrmMain() {
     delete JustierFrame;
     JustierFrame = nullptr;
     platform::trace("Destructor JustierFrame ok");
+    if (setpoints_)
+        setpoints_->HandOver = nullptr;
+    for (auto& [owner, merged] : frameMenus_)
+        delete merged.menu;
+    frameMenus_.clear();
     delete DataloggerFrame;
     DataloggerFrame = nullptr;
     platform::trace("Destructor DataloggerFrame ok");
@@ -455,6 +460,8 @@ void TfrmMain::myFormCreate() {
             comm_->hooks.RefreshDeviceGrid();
     };
     overview_->SetSetpointEntry(setpoints_.get());
+    // A set-point entered while a logger recording runs goes to the recording.
+    setpoints_->HandOver = DataloggerFrame;
     platform::trace("Erstelle MixerFrame");
     MixerFrame = new TMixFrame(sheets_[tsMixer]);
     placeFrame(MixerFrame, tsMixer);
@@ -1070,4 +1077,46 @@ void TfrmMain::addOverviewTextComponents() {
 
 bool TfrmMain::FormCanResize(int newWidth, int newHeight) const {
     return CMainMenuCommands::FormCanResize(width(), height(), newWidth, newHeight);
+}
+
+void TfrmMain::MergeFrameMenu(const std::string& owner, const FrameMenu& frameMenu) {
+    RemoveFrameMenu(owner);
+    auto* menu = new QMenu(QString::fromStdString(frameMenu.caption), this);
+    menu->setObjectName(QString::fromStdString(frameMenu.name));
+    menu->menuAction()->setObjectName(QString::fromStdString(frameMenu.name) + "Action");
+    for (const FrameMenuItem& item : frameMenu.items) {
+        QAction* action = menu->addAction(QString::fromStdString(item.caption));
+        action->setObjectName(QString::fromStdString(item.name));
+        action->setEnabled(item.enabled);
+        if (item.command)
+            connect(action, &QAction::triggered, this, [command = item.command] { command(); });
+    }
+    // Before the first frame menu of a higher group index, else before Extras.
+    QAction* before = MenuItemExtras ? MenuItemExtras->menuAction() : nullptr;
+    int beforeGroup = 1 << 30;
+    for (const auto& [other, merged] : frameMenus_)
+        if (merged.groupIndex > frameMenu.groupIndex && merged.groupIndex < beforeGroup) {
+            beforeGroup = merged.groupIndex;
+            before = merged.menu->menuAction();
+        }
+    menuBar()->insertMenu(before, menu);
+    frameMenus_[owner] = {menu, frameMenu.groupIndex};
+}
+
+void TfrmMain::RemoveFrameMenu(const std::string& owner) {
+    auto found = frameMenus_.find(owner);
+    if (found == frameMenus_.end())
+        return;
+    menuBar()->removeAction(found->second.menu->menuAction());
+    found->second.menu->deleteLater();
+    frameMenus_.erase(found);
+}
+
+void TfrmMain::EnableFrameMenuItem(const std::string& owner, int item, bool enabled) {
+    auto found = frameMenus_.find(owner);
+    if (found == frameMenus_.end())
+        return;
+    const QList<QAction*> actions = found->second.menu->actions();
+    if (item >= 0 && item < actions.size())
+        actions[item]->setEnabled(enabled);
 }
