@@ -74,7 +74,7 @@ bool CChannelSetupLogic::OnOffOf(const TDocument* channel) {
 }
 
 std::vector<std::string> CChannelSetupLogic::AssignedSerials(const CProjectTreeNodes& nodes,
-                                                            const std::string& setupCaption) {
+                                                             const std::string& setupCaption) {
     std::vector<std::string> serials;
     for (int index : nodes.LevelOne()) {
         const auto& node = nodes.At(static_cast<std::size_t>(index));
@@ -84,8 +84,8 @@ std::vector<std::string> CChannelSetupLogic::AssignedSerials(const CProjectTreeN
     return serials;
 }
 
-CChannelSetupLogic::Filled CChannelSetupLogic::Fill(const CProjectTreeNodes& nodes, const std::string& setupCaption,
-                                                    bool gas, int mixMode) {
+CChannelSetupLogic::Filled CChannelSetupLogic::Fill(const CProjectTreeNodes& nodes,
+                                                    const std::string& setupCaption, bool gas, int mixMode) {
     Filled filled;
     filled.entries = DeviceEntries(gas, mixMode);
     const CProjectTreeNodes::Node* selected = nodes.SelectedNode();

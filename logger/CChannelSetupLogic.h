@@ -25,7 +25,8 @@ public:
     static std::string EntrySerial(const std::string& entry, bool gas);
     // The "SerialNumber" of every channel node (a level-1 node with data whose text is not the
     // set-up node's caption), in tree order.
-    static std::vector<std::string> AssignedSerials(const CProjectTreeNodes& nodes, const std::string& setupCaption);
+    static std::vector<std::string> AssignedSerials(const CProjectTreeNodes& nodes,
+                                                    const std::string& setupCaption);
 
     struct Filled {
         std::vector<std::string> entries;
@@ -34,12 +35,14 @@ public:
         bool visible = true;
         bool haveChannel = false; // a channel node was selected
     };
-    static Filled Fill(const CProjectTreeNodes& nodes, const std::string& setupCaption, bool gas, int mixMode);
+    static Filled Fill(const CProjectTreeNodes& nodes, const std::string& setupCaption, bool gas,
+                       int mixMode);
 
     // Marks the project modified, gives the channel (the one of the current serial number, found by
     // the caller; none: only the rest) the entry's serial number when it differs (a failure there is
     // swallowed), sets "ChannelOnOff", then 2044 to every view.
-    static void Apply(TDocument& project, TDocLoggerChannel* channel, const std::string& entrySerial, bool visible);
+    static void Apply(TDocument& project, TDocLoggerChannel* channel, const std::string& entrySerial,
+                      bool visible);
     // Deletes a channel "Neuer Kanal" when the logger project has one, then 2024 to every view.
     static void Cancel(TDocChannelProject& project);
 

@@ -22,12 +22,15 @@ void CProjectTreeLogic::Build(CProjectTreeNodes& nodes, TDocDataLoggerProject& p
             if (!channel)
                 break;
             const bool on = channel->GetChannelOnOff();
-            nodes.Add({1, "CH " + std::to_string(channel->GetChannelIndex() + 1) + ": " + channel->GetSerialNumber(),
-                       channel, -1, on ? CProjectTreeNodes::kEnabled : CProjectTreeNodes::kDisabled});
+            nodes.Add(
+                {1,
+                 "CH " + std::to_string(channel->GetChannelIndex() + 1) + ": " + channel->GetSerialNumber(),
+                 channel, -1, on ? CProjectTreeNodes::kEnabled : CProjectTreeNodes::kDisabled});
             const TSetupSignals signals = channel->GetSignals();
             for (std::size_t j = 0; j < signals.size(); ++j)
                 nodes.Add({2, IDTransformer().GetLabel(signals[j].SignalName), channel, static_cast<int>(j),
-                           on && signals[j].ShowInView ? CProjectTreeNodes::kEnabled : CProjectTreeNodes::kDisabled});
+                           on && signals[j].ShowInView ? CProjectTreeNodes::kEnabled
+                                                       : CProjectTreeNodes::kDisabled});
         }
     } catch (...) {
         // The filling ends here; the nodes made so far stay.
@@ -51,7 +54,8 @@ std::int32_t CProjectTreeLogic::NextColor(const std::vector<TSignalSetup>& signa
     static constexpr std::int32_t kPalette[] = {0xFF0000, 0x008000, 0x0000FF, 0xFF00FF,
                                                 0x000000, 0xC0C0C0, 0x800080, 0x00FF00};
     for (std::int32_t color : kPalette)
-        if (std::none_of(signals.begin(), signals.end(), [&](const TSignalSetup& s) { return s.Color == color; }))
+        if (std::none_of(signals.begin(), signals.end(),
+                         [&](const TSignalSetup& s) { return s.Color == color; }))
             return color;
     return kNoColor;
 }

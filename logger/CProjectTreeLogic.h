@@ -20,7 +20,8 @@ public:
     // The project node (409), the run set-up node (the caption), then per channel "CH n: serial" with
     // its signals by display label; the last channel node is selected. A failure ends the filling
     // silently; the nodes made so far stay.
-    static void Build(CProjectTreeNodes& nodes, TDocDataLoggerProject& project, const std::string& runSetupCaption);
+    static void Build(CProjectTreeNodes& nodes, TDocDataLoggerProject& project,
+                      const std::string& runSetupCaption);
     static Menu MenuFor(const CProjectTreeNodes& nodes, int index, const std::string& runSetupCaption);
 
     // The first colour of blue, green, red, fuchsia, black, silver, purple and lime (0x00BBGGRR) that
@@ -36,5 +37,6 @@ public:
 
     // The deletes ask nothing; then 2044 and 2024 to the project's views.
     static void DeleteChannel(TDocDataLoggerProject& project, TDocDataLogger& channel);
-    static void DeleteSignal(TDocDataLoggerProject& project, TDocDataLogger& channel, const std::string& name);
+    static void DeleteSignal(TDocDataLoggerProject& project, TDocDataLogger& channel,
+                             const std::string& name);
 };

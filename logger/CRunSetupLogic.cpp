@@ -103,7 +103,9 @@ CRunSetupLogic::Refusal CRunSetupLogic::Apply(TDocument& project, const Fields& 
     project.SetPropertyByName("StartLogging", start);
     project.SetPropertyByName("StopLogging", stop);
     // Without a unit the interval and the span are one second, whatever the number.
-    const auto length = [](double number, int unit) { return unit < 0 ? kSecond : number * UnitFactor(unit); };
+    const auto length = [](double number, int unit) {
+        return unit < 0 ? kSecond : number * UnitFactor(unit);
+    };
     project.SetPropertyByName("SampleRate", length(*rate, fields.sampleRateUnit));
     project.SetPropertyByName("MaxXAxis", length(*span, fields.maxXUnit));
     project.SetPropertyByName("NeverEnding", neverEnding);

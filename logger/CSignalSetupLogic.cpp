@@ -64,7 +64,8 @@ std::vector<std::string> CSignalSetupLogic::AvailableSignals(const std::string& 
     const int type = device->getDeviceType();
     if (type == 2) {
         for (const std::string& name : names)
-            if (Contains(name, "FlowIst") || (!gas && (Contains(name, "Temperatur") || name == "Totalisator")))
+            if (Contains(name, "FlowIst") ||
+                (!gas && (Contains(name, "Temperatur") || name == "Totalisator")))
                 kept.push_back(name);
         return kept;
     }
@@ -89,8 +90,8 @@ std::vector<std::string> CSignalSetupLogic::AvailableSignals(const std::string& 
 }
 
 CSignalSetupLogic::Offer CSignalSetupLogic::OfferedEntries(const std::vector<std::string>& usedNames,
-                                                           const std::string& signalName, const std::string& serial,
-                                                           bool gas) {
+                                                           const std::string& signalName,
+                                                           const std::string& serial, bool gas) {
     Offer offer;
     for (const std::string& name : AvailableSignals(serial, gas)) {
         const bool used = std::find(usedNames.begin(), usedNames.end(), name) != usedNames.end();
@@ -116,7 +117,8 @@ double CSignalSetupLogic::IntervalSeconds(double sampleRateDays) {
     return std::round(sampleRateDays * 86400.0 * 1000.0) / 1000.0;
 }
 
-double CSignalSetupLogic::HundredPercent(const std::string& description, const TDocLoggerChannel& channel, bool gas) {
+double CSignalSetupLogic::HundredPercent(const std::string& description, const TDocLoggerChannel& channel,
+                                         bool gas) {
     if (description == FlowSetpointLabel(gas))
         return TextToDouble(channel.GetDeviceParameterText(29));
     if (!gas && description == PressureSetpointLabel()) {
@@ -190,7 +192,8 @@ bool CSignalSetupLogic::PrepareScripts(TDocChannelProject& project) {
     return true;
 }
 
-void CSignalSetupLogic::ApplyLogger(TDocument& project, TDocDataLogger& channel, int position, const Edits& edits) {
+void CSignalSetupLogic::ApplyLogger(TDocument& project, TDocDataLogger& channel, int position,
+                                    const Edits& edits) {
     project.SetModified(true);
     if (position >= 0 && static_cast<std::size_t>(position) < channel.GetSignalCount()) {
         TSignalSetup signal = channel.GetSignal(static_cast<std::size_t>(position));

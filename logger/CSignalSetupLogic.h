@@ -51,8 +51,8 @@ public:
         std::vector<std::string> pieces;
         std::vector<float> setpoints;
     };
-    static Script Calculate(TCommandInterpreter& interpreter, const std::vector<std::string>& lines, double interval,
-                            double hundredPercent);
+    static Script Calculate(TCommandInterpreter& interpreter, const std::vector<std::string>& lines,
+                            double interval, double hundredPercent);
     // The box of a script that failed at that line.
     static void ShowScriptError(int line);
 

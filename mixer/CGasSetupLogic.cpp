@@ -49,14 +49,15 @@ bool CGasSetupLogic::CheckChannelSave(const std::string& serial, IMixerTree& tre
     const bool controller = device->isFunctionAvailable(2);
     const bool agreed = tree.CheckChannelCount(controller);
     if (controller && device->getDeviceType() == 5 && TextToInt(device->getValueAsString(612, true)) >= 200 &&
-        Screen().messageBox(GetText(1060), GetText(164), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No) ==
-            MsgResult::Yes)
+        Screen().messageBox(GetText(1060), GetText(164), MsgButtons::YesNo, MsgIcon::Question,
+                            MsgResult::No) == MsgResult::Yes)
         device->setValueAsFloat(612, 0.0, true);
     return agreed;
 }
 
 CGasSetupLogic::PercentControls CGasSetupLogic::SignalChange(bool refresh, int state, int mode, int count,
-                                                             int selected, bool hasSetpointSignal, bool firstOfChain) {
+                                                             int selected, bool hasSetpointSignal,
+                                                             bool firstOfChain) {
     PercentControls result;
     const auto asModeZero = [&] {
         if (count == 2)
@@ -130,7 +131,8 @@ std::string CGasSetupLogic::MissingTo100(const CProjectTreeNodes& nodes) {
     return FormatDecimal("0.0##", 100.0 - sum);
 }
 
-void CGasSetupLogic::ApplySignal(TMixDocProject& project, TDocGasLogger& channel, int position, const Edits& edits) {
+void CGasSetupLogic::ApplySignal(TMixDocProject& project, TDocGasLogger& channel, int position,
+                                 const Edits& edits) {
     project.SetModified(true);
     if (std::optional<TGasMixSetup> found = channel.GetSignal(position)) {
         TGasMixSetup signal = *found;

@@ -48,5 +48,6 @@ public:
         std::vector<std::string> scriptLines;
     };
     // "FlowSoll" (state 1) for a share above 0, else "FlowIst" (state 2); then as the logger's Save.
-    static void ApplySignal(TMixDocProject& project, TDocGasLogger& channel, int position, const Edits& edits);
+    static void ApplySignal(TMixDocProject& project, TDocGasLogger& channel, int position,
+                            const Edits& edits);
 };

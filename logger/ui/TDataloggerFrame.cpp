@@ -1,9 +1,9 @@
 #include "logger/ui/TDataloggerFrame.h"
 
+#include "devices/TIDTransformer.h"
 #include "foundation/DocumentMessages.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/SLanguageManager.h"
-#include "devices/TIDTransformer.h"
 #include "logger/CLoggerTabLogic.h"
 #include "logger/CSignalSetupLogic.h"
 #include "logger/TDocDataLoggerProject.h"

@@ -5,8 +5,8 @@
 // project, refuses to close or to open another project while a recording runs or is paused, and hands
 // the main window's set-point writes to its current container.
 
-#include "foundation/ui/TBaseFrame.h"
 #include "foundation/IMainWindowServices.h"
+#include "foundation/ui/TBaseFrame.h"
 #include "shell/CSetpointEntry.h"
 
 class TDocDataLoggerProject;

@@ -26,7 +26,7 @@ QString qs(const std::string& text) {
 }
 
 QIcon NodePicture(int picture) {
-    const char* name = picture == CProjectTreeNodes::kEnabled ? "TreeNodeEnabled.bmp"
+    const char* name = picture == CProjectTreeNodes::kEnabled     ? "TreeNodeEnabled.bmp"
                        : picture == CProjectTreeNodes::kNoPicture ? nullptr
                                                                   : "TreeNodeDisabled.bmp";
     if (!name)
@@ -134,7 +134,8 @@ void TProjectTreeView::SetDocument(TDocument* document) {
     if (runSetup_)
         runSetup_->SetDocument(document);
     if (document) {
-        for (TDocumentObserver* view : std::initializer_list<TDocumentObserver*>{runSetup_, channelSetup_, signalSetup_})
+        for (TDocumentObserver* view :
+             std::initializer_list<TDocumentObserver*>{runSetup_, channelSetup_, signalSetup_})
             if (view)
                 document->AddView(view);
     }
@@ -345,7 +346,8 @@ void TProjectTreeView::muiDeleteSignalClick() {
     if (!node || node->level != 2 || !channel || !project || node->signal < 0 ||
         static_cast<std::size_t>(node->signal) >= channel->GetSignalCount())
         return;
-    CProjectTreeLogic::DeleteSignal(*project, *channel, channel->GetSignal(static_cast<std::size_t>(node->signal)).SignalName);
+    CProjectTreeLogic::DeleteSignal(*project, *channel,
+                                    channel->GetSignal(static_cast<std::size_t>(node->signal)).SignalName);
 }
 
 void TProjectTreeView::SpeichernClick() {

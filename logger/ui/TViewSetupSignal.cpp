@@ -37,10 +37,10 @@ struct NamedColor {
     int color;
 };
 constexpr NamedColor kColors[] = {
-    {"Black", 0x000000},  {"Maroon", 0x000080}, {"Green", 0x008000},   {"Olive", 0x008080},
-    {"Navy", 0x800000},   {"Purple", 0x800080}, {"Teal", 0x808000},    {"Gray", 0x808080},
-    {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},    {"Lime", 0x00FF00},    {"Yellow", 0x00FFFF},
-    {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00},   {"White", 0xFFFFFF},
+    {"Black", 0x000000},  {"Maroon", 0x000080},  {"Green", 0x008000}, {"Olive", 0x008080},
+    {"Navy", 0x800000},   {"Purple", 0x800080},  {"Teal", 0x808000},  {"Gray", 0x808080},
+    {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},     {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
+    {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00},  {"White", 0xFFFFFF},
 };
 
 QColor ToQColor(int bgr) {
@@ -265,10 +265,12 @@ bool TViewSetupSignal::Button1Click() {
     if (!channel_ || !GetDocument())
         return false;
     const std::vector<std::string> lines = EditorLines();
-    const double interval = CSignalSetupLogic::IntervalSeconds(GetDocument()->GetPropertyDouble("SampleRate"));
+    const double interval =
+        CSignalSetupLogic::IntervalSeconds(GetDocument()->GetPropertyDouble("SampleRate"));
     const double hundred =
         CSignalSetupLogic::HundredPercent(txtDescription->text().toStdString(), *channel_, IsGas());
-    const CSignalSetupLogic::Script script = CSignalSetupLogic::Calculate(interpreter_, lines, interval, hundred);
+    const CSignalSetupLogic::Script script =
+        CSignalSetupLogic::Calculate(interpreter_, lines, interval, hundred);
     if (!script.ok) {
         CSignalSetupLogic::ShowScriptError(script.failedLine);
         return false;

@@ -102,8 +102,8 @@ TViewSetupSignal::Fields TViewSetupGasSignal::SignalFields() const {
     const std::optional<TGasMixSetup> signal = channel->GetSignal(Position());
     if (!signal)
         return {};
-    return {signal->SignalName, signal->Description, signal->Color, signal->ShowInView, signal->Percentage,
-            signal->SignalState};
+    return {signal->SignalName, signal->Description, signal->Color,
+            signal->ShowInView, signal->Percentage,  signal->SignalState};
 }
 
 std::vector<std::string> TViewSetupGasSignal::UsedNames() const {
@@ -127,8 +127,8 @@ void TViewSetupGasSignal::DropNewSignal() {
 
 void TViewSetupGasSignal::ShowPercentControls(bool shown) {
     percentShown_ = shown;
-    for (QWidget* control : std::initializer_list<QWidget*>{LabelProz, EditProzent, LabelProzent, ImgHint, LabelSum,
-                                                            EditSumTo100, Label6})
+    for (QWidget* control : std::initializer_list<QWidget*>{LabelProz, EditProzent, LabelProzent, ImgHint,
+                                                            LabelSum, EditSumTo100, Label6})
         control->setVisible(shown);
 }
 
@@ -157,9 +157,9 @@ void TViewSetupGasSignal::ApplyPercentControls(bool refresh) {
     if (!channel)
         return;
     const bool firstOfChain = mixerTree_ && CGasSetupLogic::IsFirstOfChain(mixerTree_->Nodes());
-    const CGasSetupLogic::PercentControls decision =
-        CGasSetupLogic::SignalChange(refresh, SignalFields().state, Mode(), cboSignals->count(),
-                                     cboSignals->currentIndex(), channel->HasSignal("FlowSoll"), firstOfChain);
+    const CGasSetupLogic::PercentControls decision = CGasSetupLogic::SignalChange(
+        refresh, SignalFields().state, Mode(), cboSignals->count(), cboSignals->currentIndex(),
+        channel->HasSignal("FlowSoll"), firstOfChain);
     if (decision.select >= 0 && decision.select < cboSignals->count())
         cboSignals->setCurrentIndex(decision.select);
     if (decision.change)
@@ -180,7 +180,8 @@ void TViewSetupGasSignal::btnSaveClick() {
         Screen().messageBox(GetText(141), GetText(103), MsgButtons::Ok, MsgIcon::None);
         return;
     }
-    const int refused = CGasSetupLogic::CheckPercentage(EditProzent->text().toStdString(), percentShown_, Mode());
+    const int refused =
+        CGasSetupLogic::CheckPercentage(EditProzent->text().toStdString(), percentShown_, Mode());
     if (refused != 0) {
         ShowFieldBalloon(EditProzent, refused);
         return;

@@ -10,8 +10,8 @@
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -105,10 +105,11 @@ void TXViewOperationModeSetup::ImgHintClick() {
     const int mode = ComboBoxTyp->currentIndex();
     const int text = mode == 0 ? 1012 : mode == 1 ? 1013 : 1014;
     QPointer<QComboBox> box(ComboBoxTyp);
-    Screen().showBalloonHint(ComboBoxTyp->objectName().toStdString(), GetText(164), GetText(text), 5000, [box] {
-        if (box) {
-            box->setStyleSheet(QString());
-            box->update();
-        }
-    });
+    Screen().showBalloonHint(ComboBoxTyp->objectName().toStdString(), GetText(164), GetText(text), 5000,
+                             [box] {
+                                 if (box) {
+                                     box->setStyleSheet(QString());
+                                     box->update();
+                                 }
+                             });
 }

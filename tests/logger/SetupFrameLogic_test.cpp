@@ -2,6 +2,8 @@
 // check), the channel set-up (entries, the in-use filter, Apply), the signal set-up (offered signals,
 // the script computed into a set-point list), the project tree (nodes, colours, limits) and closing.
 
+#include "ChannelTestSupport.h"
+#include "LoggerContainerTestSupport.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/TIDTransformer.h"
 #include "foundation/DocumentMessages.h"
@@ -15,8 +17,6 @@
 #include "logger/TCommandInterpreter.h"
 #include "logger/TDocDataLogger.h"
 #include "logger/TDocDataLoggerProject.h"
-#include "ChannelTestSupport.h"
-#include "LoggerContainerTestSupport.h"
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
@@ -96,7 +96,8 @@ TEST(RunSetupLogic, ShowsIntervalAndSpanInTheirLargestUnit) {
         {0.5 * kSecond, true, "0.00", -1},
     };
     for (const Case& c : cases) {
-        const auto shown = c.span ? CRunSetupLogic::ShowMaxXAxis(c.days) : CRunSetupLogic::ShowSampleRate(c.days);
+        const auto shown =
+            c.span ? CRunSetupLogic::ShowMaxXAxis(c.days) : CRunSetupLogic::ShowSampleRate(c.days);
         EXPECT_EQ(shown.text, c.text) << c.days;
         EXPECT_EQ(shown.unit, c.unit) << c.days;
     }
@@ -165,12 +166,19 @@ TEST(RunSetupLogic, KeyFilter) {
         bool digitsOnly;
         std::optional<char> result;
     } cases[] = {
-        {"1", 1, '.', false, ','},     {"1,5", 3, ',', false, std::nullopt}, {"", 0, '-', false, '-'},
-        {"5", 1, '-', false, std::nullopt}, {"-5", 0, '-', false, std::nullopt}, {"1", 1, 'a', false, std::nullopt},
-        {"1", 1, '7', true, '7'},      {"1", 1, '.', true, std::nullopt},   {"1", 1, '\b', true, '\b'},
+        {"1", 1, '.', false, ','},
+        {"1,5", 3, ',', false, std::nullopt},
+        {"", 0, '-', false, '-'},
+        {"5", 1, '-', false, std::nullopt},
+        {"-5", 0, '-', false, std::nullopt},
+        {"1", 1, 'a', false, std::nullopt},
+        {"1", 1, '7', true, '7'},
+        {"1", 1, '.', true, std::nullopt},
+        {"1", 1, '\b', true, '\b'},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CRunSetupLogic::FilterKey(c.text, c.caret, c.key, c.digitsOnly), c.result) << c.text << c.key;
+        EXPECT_EQ(CRunSetupLogic::FilterKey(c.text, c.caret, c.key, c.digitsOnly), c.result)
+            << c.text << c.key;
     SetDecimalSeparator('.');
 }
 
@@ -195,7 +203,8 @@ TEST_F(SetupLogicTest, ChannelEntriesAndTheInUseFilter) {
     listDevice("111111", 2);
     listDevice("123456", 4, "Line A", "N2");
     listDevice("777777", 7);
-    EXPECT_EQ(CChannelSetupLogic::DeviceEntries(false, 0), (std::vector<std::string>{"111111:", "123456: Line A"}));
+    EXPECT_EQ(CChannelSetupLogic::DeviceEntries(false, 0),
+              (std::vector<std::string>{"111111:", "123456: Line A"}));
     EXPECT_EQ(CChannelSetupLogic::DeviceEntries(true, 0),
               (std::vector<std::string>{" (111111:)", "N2 (123456: Line A)"}));
     for (const std::string& entry : CChannelSetupLogic::DeviceEntries(true, 0))
@@ -256,8 +265,8 @@ TEST_F(SetupLogicTest, OfferedSignalsFollowTheInstrumentsFunctions) {
 
     listDevice("111111", 2);
     for (const std::string& name : CSignalSetupLogic::AvailableSignals("111111", false))
-        EXPECT_TRUE(name.find("FlowIst") != std::string::npos || name.find("Temperatur") != std::string::npos ||
-                    name == "Totalisator")
+        EXPECT_TRUE(name.find("FlowIst") != std::string::npos ||
+                    name.find("Temperatur") != std::string::npos || name == "Totalisator")
             << name;
     listDevice("777777", 7);
     EXPECT_TRUE(CSignalSetupLogic::AvailableSignals("777777", false).empty());
@@ -282,7 +291,8 @@ TEST(SignalSetupLogic, IntervalCountsWholeDaysToTheMillisecond) {
 
 TEST_F(SetupLogicTest, ScriptIsComputedWholeOrNotAtAll) {
     TCommandInterpreter interpreter;
-    auto script = CSignalSetupLogic::Calculate(interpreter, {"STEP 10", "WAIT 2", "STEP 20", "WAIT 2"}, 1.0, 100.0);
+    auto script =
+        CSignalSetupLogic::Calculate(interpreter, {"STEP 10", "WAIT 2", "STEP 20", "WAIT 2"}, 1.0, 100.0);
     ASSERT_TRUE(script.ok);
     EXPECT_EQ(script.setpoints.size(), script.pieces.size());
     ASSERT_GE(script.setpoints.size(), 4u);
@@ -388,7 +398,8 @@ TEST_F(SetupLogicTest, NewSignalsTakeTheFirstFreeColourUpToTheLimit) {
     signals[1].Color = 0x0000FF;
     EXPECT_EQ(CProjectTreeLogic::NextColor(signals), 0x008000);
     signals.clear();
-    for (std::int32_t color : {0xFF0000, 0x008000, 0x0000FF, 0xFF00FF, 0x000000, 0xC0C0C0, 0x800080, 0x00FF00}) {
+    for (std::int32_t color :
+         {0xFF0000, 0x008000, 0x0000FF, 0xFF00FF, 0x000000, 0xC0C0C0, 0x800080, 0x00FF00}) {
         signals.emplace_back();
         signals.back().Color = color;
     }

@@ -133,7 +133,9 @@ TEST(GasSignalRules, PercentageCheck) {
 
 TEST(GasSignalRules, PercentageControls) {
     using PC = CGasSetupLogic::PercentControls;
-    const auto eq = [](PC a, PC b) { return a.change == b.change && a.show == b.show && a.select == b.select; };
+    const auto eq = [](PC a, PC b) {
+        return a.change == b.change && a.show == b.show && a.select == b.select;
+    };
     EXPECT_TRUE(eq(CGasSetupLogic::SignalChange(true, 0, 0, 2, -1, false, false), PC{true, true, 1}));
     EXPECT_TRUE(eq(CGasSetupLogic::SignalChange(true, 0, 0, 1, -1, true, false), PC{true, false, 0}));
     EXPECT_TRUE(eq(CGasSetupLogic::SignalChange(true, 0, 1, 2, -1, false, true), PC{true, false, 0}));
