@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the pictures of the image switch, the property row, the display page, the device grid's marks
+"""Draws the pictures of the image switch, the logger tree's node states, the logger tab's banner, the property row, the display page, the device grid's marks
 and the channel chart view's buttons into Resources/Images/ as 24-bit BMP files.
 
 Our own simple drawings: a flat panel (unlit and lit), a round lamp (green and red), a check mark

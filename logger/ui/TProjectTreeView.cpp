@@ -269,6 +269,7 @@ void TProjectTreeView::TreeView1Click() {
     case CProjectTreeLogic::Menu::RunSetup:
         HideSetupViews();
         runSetup_->ShowView();
+        runSetup_->raise();
         break;
     case CProjectTreeLogic::Menu::Channel:
         muiEditChannelClick();

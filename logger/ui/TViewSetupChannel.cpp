@@ -26,6 +26,8 @@ QString qs(const std::string& text) {
 TViewSetupChannel::TViewSetupChannel(QWidget* owner) : TView(owner) {
     setObjectName("ViewSetupChannel");
     resize(577, 280);
+    // The frame covers the container it sits over.
+    setAutoFillBackground(true);
     Group = new QGroupBox(this);
     Group->setObjectName("Group");
     Group->setGeometry(0, 0, 577, 280);
@@ -77,6 +79,7 @@ void TViewSetupChannel::SetDocument(TDocument* document) {
 
 void TViewSetupChannel::Show() {
     ShowView();
+    raise();
     const CProjectTreeNodes::Node* node = tree_ ? tree_->Nodes().SelectedNode() : nullptr;
     btnCancel->setVisible(node && node->data &&
                           CChannelSetupLogic::SerialOf(node->data) == CChannelSetupLogic::kNewChannel);

@@ -52,6 +52,8 @@ QColor ToQColor(int bgr) {
 TViewSetupSignal::TViewSetupSignal(QWidget* owner) : TView(owner) {
     setObjectName("ViewSetupSignal");
     resize(577, 280);
+    // The frame covers the container it sits over.
+    setAutoFillBackground(true);
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName("GroupBox1");
     GroupBox1->setGeometry(0, 0, 577, 280);
@@ -145,6 +147,7 @@ void TViewSetupSignal::SetSignal(TDocument* project, TDocLoggerChannel* channel,
 
 void TViewSetupSignal::Show() {
     ShowView();
+    raise();
     btnCancel->setVisible(SignalFields().name == CSignalSetupLogic::kNewSignal);
 }
 

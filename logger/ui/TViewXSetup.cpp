@@ -37,6 +37,8 @@ const QDate kEpoch(1899, 12, 30);
 TViewXSetup::TViewXSetup(QWidget* owner) : TView(owner) {
     setObjectName("ViewXSetup");
     resize(577, 280);
+    // The frame covers the container it sits over.
+    setAutoFillBackground(true);
     gbxDataLogXSettings = new QGroupBox(this);
     gbxDataLogXSettings->setObjectName("gbxDataLogXSettings");
     gbxDataLogXSettings->setGeometry(0, 0, 577, 240);
