@@ -37,8 +37,7 @@ public:
     void SetStatusText(int panel, const std::string& text) override;
     void EnableSearchControls(bool idle) override { searchControlsIdle.push_back(idle); }
     void btnSearchEndClick() override { ++searchEndClicks; }
-    bool CheckSerialNumberReadback(int address, const std::string& expectedSerial,
-                                   CDeviceNew* device) override;
+    bool CheckSerialNumberReadback(int address, const std::string& expectedSerial, CDeviceNew* device) override;
     void LoadDeviceGrid() override { ++loadDeviceGridCalls; }
     void SaveSettings() override { ++saveSettingsCalls; }
     std::string GetExternalReferenceFile() const override { return externalReferenceFile; }
