@@ -12,6 +12,7 @@
 #include "logger/TDocLoggerChannel.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -28,7 +29,14 @@ std::string ReadText(CDeviceNew& device, int orderId) {
 std::vector<std::string> CChannelSetupLogic::DeviceEntries(bool gas, int mixMode) {
     std::vector<std::string> entries;
     CDeviceContainer* list = CDeviceContainer::getInstance();
-    const int tagId = static_cast<int>(IDTransformer().GetOrderID("TagName"));
+    // Looked up only when an entry needs it: the frames are filled before the dictionary exists.
+    const auto tagId = [] {
+        try {
+            return static_cast<int>(IDTransformer().GetOrderID("TagName"));
+        } catch (const std::logic_error&) {
+            return -1; // no dictionary yet: no tag
+        }
+    };
     for (const TDeviceListEntry& listed : list->getDeviceList()) {
         const std::string serial = listed.name;
         const int type = listed.deviceType;
@@ -36,14 +44,14 @@ std::vector<std::string> CChannelSetupLogic::DeviceEntries(bool gas, int mixMode
         if (type < 2 || type > 6 || !device)
             continue;
         if (!gas) {
-            entries.push_back(type == 2 ? serial + ":" : serial + ": " + ReadText(*device, tagId));
+            entries.push_back(type == 2 ? serial + ":" : serial + ": " + ReadText(*device, tagId()));
             continue;
         }
         if (type == 2) {
             entries.push_back(" (" + serial + ":)");
             continue;
         }
-        const std::string tag = ReadText(*device, tagId);
+        const std::string tag = ReadText(*device, tagId());
         std::string entry = ReadText(*device, 34) + " (" + serial + (tag.empty() ? ":)" : ": " + tag + ")");
         if (mixMode == 1 && !device->isFunctionAvailable(2))
             entry += " - " + GetText(1038);

@@ -9,6 +9,7 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/IShellDeviceList.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/ui/TView.h"
 #include "logger/ui/TDataloggerFrame.h"
 #include "mixer/ui/TMixFrame.h"
 #include "params/ui/TFormFirmwareUpdate.h"
@@ -672,7 +673,7 @@ void TfrmMain::ApplyLanguageTexts() {
         default:
             break;
         }
-        QObject* component = findChild<QObject*>(qs(entry.component));
+        QObject* component = OwnComponent(qs(entry.component));
         if (!component)
             continue; // the start page's: that page is never shown
         if (entry.target == TTextTarget::Hint) {
@@ -1048,7 +1049,7 @@ void TfrmMain::addOverviewTextComponents() {
     for (const TMainWindowText& entry : CMainWindowTexts::Entries()) {
         if (entry.sheet != tsDevice && entry.sheet != tsDeviceTrelvan)
             continue;
-        if (findChild<QObject*>(qs(entry.component)))
+        if (OwnComponent(qs(entry.component)))
             continue;
         QWidget*& host = hosts[entry.sheet];
         if (!host) {
@@ -1058,7 +1059,7 @@ void TfrmMain::addOverviewTextComponents() {
                 host->setObjectName("GroupBoxDeviceInformation");
             new QVBoxLayout(host);
             sheets_[entry.sheet]->layout()->addWidget(host);
-            if (findChild<QObject*>(qs(entry.component)))
+            if (OwnComponent(qs(entry.component)))
                 continue;
         }
         QWidget* made = nullptr;
@@ -1119,4 +1120,17 @@ void TfrmMain::EnableFrameMenuItem(const std::string& owner, int item, bool enab
     const QList<QAction*> actions = found->second.menu->actions();
     if (item >= 0 && item < actions.size())
         actions[item]->setEnabled(enabled);
+}
+
+QObject* TfrmMain::OwnComponent(const QString& name) const {
+    // The document views in the tabs reuse some of the window's names (a "Label2" in the logger tab's
+    // container): those are not the window's.
+    for (QObject* candidate : findChildren<QObject*>(name)) {
+        bool inView = false;
+        for (QObject* up = candidate->parent(); up && !inView; up = up->parent())
+            inView = qobject_cast<TView*>(up) != nullptr;
+        if (!inView)
+            return candidate;
+    }
+    return nullptr;
 }

@@ -71,6 +71,8 @@ public:
     void MergeFrameMenu(const std::string& owner, const FrameMenu& menu) override;
     void RemoveFrameMenu(const std::string& owner) override;
     void EnableFrameMenuItem(const std::string& owner, int item, bool enabled) override;
+    // The window's own component of that name, not one of a document view in its tabs.
+    QObject* OwnComponent(const QString& name) const;
     int GetFlowStabilizationTime() const { return settings_.FlowStabilizationTime; }
     int GetAdjustmentSamplePointFaktorExternalDevice() const {
         return settings_.AdjustmentSamplePointFaktorExternalDevice;

@@ -24,6 +24,7 @@
 #include "logger/ui/TViewSetupSignal.h"
 #include "logger/ui/TViewXSetup.h"
 #include "mixer/IMixerTree.h"
+#include "mixer/TDocGasLogger.h"
 #include "mixer/TMixDocProject.h"
 #include "mixer/ui/TViewSetupGasSignal.h"
 #include "mixer/ui/TXViewOperationModeSetup.h"
@@ -224,6 +225,40 @@ TEST_F(LoggerTabTest, MixRunSetupChecksTheMode) {
     EXPECT_EQ(mix.GetMixMode(), 1);
     EXPECT_FALSE(setup.isVisible());
     EXPECT_EQ(mixerTree.modeUpdates, 1);
+}
+
+TEST_F(LoggerTabTest, GasSignalFrameChecksTheShareAndNamesTheSignalByIt) {
+    ScriptedDevice* controller = listDevice("123456", 6);
+    controller->values[29] = "100";
+    TMixDocProject mix;
+    mix.Open("");
+    TDocGasLogger* channel = mix.AddChannel("123456");
+    channel->AddNewSignal("Neues Signal");
+    FakeMixerTree mixerTree;
+    mixerTree.nodes.Add({0, "Mix", &mix});
+    mixerTree.nodes.Add({1, "Modus"});
+    mixerTree.nodes.Add({1, "Kanal 1", channel});
+    mixerTree.nodes.Add({2, "Neues Signal", channel, 0});
+    mixerTree.nodes.Add({1, "Kanal 2"});
+    mixerTree.nodes.Add({2, "30.0% other"});
+    mixerTree.nodes.Select(3);
+    TViewSetupGasSignal setup;
+    setup.SetMixerTree(&mixerTree);
+    setup.SetSignal(&mix, channel, 0);
+    ASSERT_EQ(setup.cboSignals->count(), 2);
+    EXPECT_TRUE(setup.PercentageShown()) << "mode 0, two entries: the share is asked";
+    setup.EditProzentEnter();
+    EXPECT_EQ(setup.EditSumTo100->text().toStdString(), "70.0");
+    setup.EditProzent->setText("100");
+    setup.btnSaveClick();
+    ASSERT_EQ(screen.balloons().size(), 1u);
+    EXPECT_EQ(screen.balloons()[0].text, GetText(1005));
+    EXPECT_EQ(channel->GetSignal(0)->SignalName, "Neues Signal");
+    setup.EditProzent->setText("40");
+    setup.btnSaveClick();
+    EXPECT_EQ(channel->GetSignal(0)->SignalName, "FlowSoll");
+    EXPECT_EQ(channel->GetSignal(0)->SignalState, 1);
+    EXPECT_TRUE(mixerTree.enabled);
 }
 
 // ---------------------------------------------------------------- channel and signal set-up
