@@ -150,12 +150,12 @@ CSignalSetupLogic::Script CSignalSetupLogic::Calculate(TCommandInterpreter& inte
             std::size_t end = values.find('\n', at);
             if (end == std::string::npos)
                 end = values.size();
-            const std::string piece = values.substr(at, end - at);
+            const std::string valueText = values.substr(at, end - at);
             at = end + 1;
             double number = 0;
-            if (!TryTextToDoubleEitherSeparator(piece, number))
+            if (!TryTextToDoubleEitherSeparator(valueText, number))
                 return {false, static_cast<int>(i) + 1, {}, {}};
-            script.pieces.push_back(piece);
+            script.valueTexts.push_back(valueText);
             script.setpoints.push_back(static_cast<float>(number));
         }
     }

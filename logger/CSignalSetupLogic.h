@@ -48,7 +48,7 @@ public:
     struct Script {
         bool ok = true;
         int failedLine = 0; // 1-based
-        std::vector<std::string> pieces;
+        std::vector<std::string> valueTexts;
         std::vector<float> setpoints;
     };
     static Script Calculate(TCommandInterpreter& interpreter, const std::vector<std::string>& lines,

@@ -281,8 +281,8 @@ bool TViewSetupSignal::Button1Click() {
     channel_->SetScriptLines(lines);
     ListBox1->clear();
     std::vector<CChartPoint> points;
-    for (std::size_t i = 0; i < script.pieces.size(); ++i) {
-        ListBox1->addItem(qs(script.pieces[i]));
+    for (std::size_t i = 0; i < script.valueTexts.size(); ++i) {
+        ListBox1->addItem(qs(script.valueTexts[i]));
         points.push_back({static_cast<double>(i), static_cast<double>(script.setpoints[i])});
     }
     series_->setPoints(points);

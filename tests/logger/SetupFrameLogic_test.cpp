@@ -294,7 +294,7 @@ TEST_F(SetupLogicTest, ScriptIsComputedWholeOrNotAtAll) {
     auto script =
         CSignalSetupLogic::Calculate(interpreter, {"STEP 10", "WAIT 2", "STEP 20", "WAIT 2"}, 1.0, 100.0);
     ASSERT_TRUE(script.ok);
-    EXPECT_EQ(script.setpoints.size(), script.pieces.size());
+    EXPECT_EQ(script.setpoints.size(), script.valueTexts.size());
     ASSERT_GE(script.setpoints.size(), 4u);
     EXPECT_EQ(script.setpoints.front(), 10.0f);
     EXPECT_EQ(script.setpoints.back(), 20.0f);
