@@ -468,6 +468,7 @@ TEST_F(LoggerTabEndToEnd, BuildRunSaveReopenAndRunAgain) {
     frame->Container()->BtnStartClick();
     EXPECT_EQ(frame->GetRunState(), 1);
     EXPECT_EQ(window.commState, 8);
+    EXPECT_FALSE(tree().TreeView1->isEnabled()) << "2037";
     entry.WriteSetpoint("5");
     EXPECT_EQ(project().GetPendingWrite().serial, "100002");
     waitUntilStopped();
@@ -475,6 +476,7 @@ TEST_F(LoggerTabEndToEnd, BuildRunSaveReopenAndRunAgain) {
     EXPECT_EQ(setpointWrites(2), (std::vector<float>{5}));
     EXPECT_EQ(first->GetValueCount(), 4u) << "the fourth sample ends the run";
     EXPECT_EQ(window.commState, 3) << "polling resumes";
+    EXPECT_TRUE(tree().TreeView1->isEnabled()) << "2038";
 
     // Save As, then Open.
     const fs::path file = program.workFolder() / "e2e.bprj";
