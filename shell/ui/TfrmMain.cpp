@@ -9,6 +9,7 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/IShellDeviceList.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/ui/TView.h"
 #include "logger/ui/TDataloggerFrame.h"
 #include "mixer/ui/TMixFrame.h"
 #include "params/ui/TFormFirmwareUpdate.h"
@@ -139,6 +140,11 @@ TfrmMain::~TfrmMain() {
     delete JustierFrame;
     JustierFrame = nullptr;
     platform::trace("Destructor JustierFrame ok");
+    if (setpoints_)
+        setpoints_->HandOver = nullptr;
+    for (auto& [owner, merged] : frameMenus_)
+        delete merged.menu;
+    frameMenus_.clear();
     delete DataloggerFrame;
     DataloggerFrame = nullptr;
     platform::trace("Destructor DataloggerFrame ok");
@@ -457,6 +463,8 @@ void TfrmMain::myFormCreate() {
             comm_->hooks.RefreshDeviceGrid();
     };
     overview_->SetSetpointEntry(setpoints_.get());
+    // A set-point entered while a logger recording runs goes to the recording.
+    setpoints_->HandOver = DataloggerFrame;
     platform::trace("Erstelle MixerFrame");
     MixerFrame = new TMixFrame(sheets_[tsMixer]);
     placeFrame(MixerFrame, tsMixer);
@@ -670,7 +678,7 @@ void TfrmMain::ApplyLanguageTexts() {
         default:
             break;
         }
-        QObject* component = findChild<QObject*>(qs(entry.component));
+        QObject* component = OwnComponent(qs(entry.component));
         if (!component)
             continue; // the start page's: that page is never shown
         if (entry.target == TTextTarget::Hint) {
@@ -1063,7 +1071,7 @@ void TfrmMain::addOverviewTextComponents() {
     for (const TMainWindowText& entry : CMainWindowTexts::Entries()) {
         if (entry.sheet != tsDevice && entry.sheet != tsDeviceTrelvan)
             continue;
-        if (findChild<QObject*>(qs(entry.component)))
+        if (OwnComponent(qs(entry.component)))
             continue;
         QWidget*& host = hosts[entry.sheet];
         if (!host) {
@@ -1074,7 +1082,7 @@ void TfrmMain::addOverviewTextComponents() {
                 host->setObjectName("GroupBoxDeviceInformation");
             new QVBoxLayout(host);
             sheet->layout()->addWidget(host);
-            if (findChild<QObject*>(qs(entry.component)))
+            if (OwnComponent(qs(entry.component)))
                 continue;
         }
         QWidget* made = nullptr;
@@ -1093,4 +1101,59 @@ void TfrmMain::addOverviewTextComponents() {
 
 bool TfrmMain::FormCanResize(int newWidth, int newHeight) const {
     return CMainMenuCommands::FormCanResize(width(), height(), newWidth, newHeight);
+}
+
+void TfrmMain::MergeFrameMenu(const std::string& owner, const FrameMenu& frameMenu) {
+    RemoveFrameMenu(owner);
+    auto* menu = new QMenu(QString::fromStdString(frameMenu.caption), this);
+    menu->setObjectName(QString::fromStdString(frameMenu.name));
+    menu->menuAction()->setObjectName(QString::fromStdString(frameMenu.name) + "Action");
+    for (const FrameMenuItem& item : frameMenu.items) {
+        QAction* action = menu->addAction(QString::fromStdString(item.caption));
+        action->setObjectName(QString::fromStdString(item.name));
+        action->setEnabled(item.enabled);
+        if (item.command)
+            connect(action, &QAction::triggered, this, [command = item.command] { command(); });
+    }
+    // Before the first frame menu of a higher group index, else before Extras.
+    QAction* before = MenuItemExtras ? MenuItemExtras->menuAction() : nullptr;
+    int beforeGroup = 1 << 30;
+    for (const auto& [other, merged] : frameMenus_)
+        if (merged.groupIndex > frameMenu.groupIndex && merged.groupIndex < beforeGroup) {
+            beforeGroup = merged.groupIndex;
+            before = merged.menu->menuAction();
+        }
+    menuBar()->insertMenu(before, menu);
+    frameMenus_[owner] = {menu, frameMenu.groupIndex};
+}
+
+void TfrmMain::RemoveFrameMenu(const std::string& owner) {
+    auto found = frameMenus_.find(owner);
+    if (found == frameMenus_.end())
+        return;
+    menuBar()->removeAction(found->second.menu->menuAction());
+    found->second.menu->deleteLater();
+    frameMenus_.erase(found);
+}
+
+void TfrmMain::EnableFrameMenuItem(const std::string& owner, int item, bool enabled) {
+    auto found = frameMenus_.find(owner);
+    if (found == frameMenus_.end())
+        return;
+    const QList<QAction*> actions = found->second.menu->actions();
+    if (item >= 0 && item < actions.size())
+        actions[item]->setEnabled(enabled);
+}
+
+QObject* TfrmMain::OwnComponent(const QString& name) const {
+    // The document views in the tabs reuse some of the window's names (a "Label2" in the logger tab's
+    // container): those are not the window's.
+    for (QObject* candidate : findChildren<QObject*>(name)) {
+        bool inView = false;
+        for (QObject* up = candidate->parent(); up && !inView; up = up->parent())
+            inView = qobject_cast<TView*>(up) != nullptr;
+        if (!inView)
+            return candidate;
+    }
+    return nullptr;
 }
