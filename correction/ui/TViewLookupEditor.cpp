@@ -147,6 +147,11 @@ void TViewLookupEditor::HideView() {
     hide();
 }
 
+void TViewLookupEditor::DocumentDestroyed(TDocument& document) {
+    if (&document == logic_.GetDocument())
+        logic_.SetDocument(nullptr);
+}
+
 // ---------------------------------------------------------------- messages
 
 void TViewLookupEditor::Dispatch(const TDocNotification& notification) {

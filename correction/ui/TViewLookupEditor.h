@@ -33,6 +33,8 @@ public:
     TDocLookup* GetDocument() const { return logic_.GetDocument(); }
     // Hides the editor and its column property view.
     void HideView();
+    // The document goes: the editor forgets it.
+    void DocumentDestroyed(TDocument& document) override;
 
     virtual void UpdateLanguage();
     virtual void UpdateView();
