@@ -57,9 +57,14 @@ TFormProcess::TFormProcess(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::Windo
     Chart1 = new CChart(Panel1);
     Chart1->setObjectName("Chart1");
     Chart1->bottomAxis().setDateTime(false);
+    Chart1->bottomAxis().setScaling(CChartAxis::Scaling::Automatic);
+    Chart1->leftAxis().setScaling(CChartAxis::Scaling::Automatic);
+    Chart1->legend().setVisible(true);
+    Chart1->legend().setSeriesColoredFont(true);
     Chart2 = new CChart(Panel1);
     Chart2->setObjectName("Chart2");
     Chart2->bottomAxis().setDateTime(false);
+    Chart2->bottomAxis().setScaling(CChartAxis::Scaling::Automatic);
     Chart2->legend().setVisible(false);
     Chart2->leftAxis().setRange(-1, 1);
 

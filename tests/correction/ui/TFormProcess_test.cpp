@@ -19,6 +19,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
@@ -234,4 +236,40 @@ TEST_F(ProcessWindow, TheBarSweepsUpAndDown) {
     EXPECT_EQ(positions[100], 99);
     EXPECT_EQ(positions[199], 0);
     EXPECT_EQ(positions[200], 1);
+}
+
+TEST_F(ProcessWindow, APreviewWindowShowsBothChartsWithTheirTitles) {
+    LUT before;
+    LUT after;
+    TCurve ticks;
+    TCurve flowBefore;
+    TCurve flowAfter;
+    for (int e = 0; e < 256; ++e) {
+        ticks[e] = e * 120.0;
+        flowBefore[e] = e * 100.0;
+        flowAfter[e] = e * 100.0 * (1.0 + 0.03 * std::sin(e / 20.0));
+    }
+    before.setCurveByTableId(ticks, 55);
+    before.setCurveByTableId(flowBefore, 57);
+    after.setCurveByTableId(flowAfter, 57);
+    before.setParameter("kn_sccm", "1");
+    after.setParameter("kn_sccm", "1");
+    doc.operation = [&] {
+        doc.StoreLuts(before, after);
+        doc.UpdateAllViews(WM_DOC_UPDATE, true, &doc);
+        return true;
+    };
+    auto form = shownWindow();
+    form->setWindowTitle("Preview");
+    form->StartPreview();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->IsOperationRunning(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(form->Series2->count() > 200, 5000);
+    EXPECT_GT(form->Chart2->leftAxis().maximum(), 3.0);
+    EXPECT_LT(form->Chart2->leftAxis().minimum(), -3.0);
+    form->Chart1->replotNow();
+    form->Chart2->replotNow();
+    const QImage shot = form->grab().toImage();
+    if (const char* folder = std::getenv("TARVO_UI_SNAPSHOT_DIR"))
+        shot.save(QString::fromStdString(std::string(folder) + "/process_window.png"));
+    EXPECT_FALSE(shot.isNull());
 }

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -213,4 +214,15 @@ TEST_F(LookupEditorUi, ANameChangeIsPassedToTheFrameTwoLevelsUp) {
     doc.SetPropertyByName("FileName", std::string("probe"));
     ASSERT_FALSE(frame.messages.empty());
     EXPECT_EQ(frame.messages.back().message, WM_DOC_NAME_CHANGED);
+}
+
+TEST_F(LookupEditorUi, TheEditorIsDrawnWithItsButtons) {
+    editor->BInsert->setText("Insert");
+    editor->BDel->setText("Delete");
+    editor->resize(640, 260);
+    const QImage shot = editor->grab().toImage();
+    if (const char* folder = std::getenv("TARVO_UI_SNAPSHOT_DIR"))
+        shot.save(QString::fromStdString(std::string(folder) + "/lookup_editor.png"));
+    EXPECT_FALSE(shot.isNull());
+    EXPECT_GT(editor->StringGrid1->columnWidth(0), editor->fontMetrics().horizontalAdvance(qs(535)));
 }
