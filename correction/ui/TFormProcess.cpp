@@ -188,10 +188,9 @@ void TFormProcess::QueueRequest(TProcessRequest request) {
 void TFormProcess::RunRequests() {
     // A box shown by a request runs a nested event loop; requests queued meanwhile wait for it, so
     // that they are carried out in order by the loop below.
-    static thread_local bool carrying = false;
-    if (carrying)
+    if (carrying_)
         return;
-    carrying = true;
+    carrying_ = true;
     for (;;) {
         TProcessRequest request;
         {
@@ -203,7 +202,7 @@ void TFormProcess::RunRequests() {
         }
         Carry(request);
     }
-    carrying = false;
+    carrying_ = false;
 }
 
 void TFormProcess::Carry(const TProcessRequest& request) {

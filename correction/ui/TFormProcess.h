@@ -93,7 +93,7 @@ private:
     int position_ = 0;
     int step_ = 0;
     bool running_ = false;
-    bool closing_ = false; // the window closes itself: let the close through
+    bool carrying_ = false; // RunRequests is carrying out a request (a box may run events meanwhile)
 
     std::mutex requestsMutex_; // requests_
     std::deque<TProcessRequest> requests_;
