@@ -2,6 +2,9 @@
 
 #include "Justierung/TDocLookup.h"
 #include "correction/TDocRefDeviceList.h"
+#include "correction/TExportData.h"
+#include "correction/ui/TRefDeviceList.h"
+#include "correction/ui/TViewLookupEditProperty.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
@@ -130,21 +133,50 @@ TViewLookupEditor::TViewLookupEditor(QWidget* owner) : TDocFrame(owner) {
     connect(mnuExportAsDatfile, &QAction::triggered, this, &TViewLookupEditor::mnuExportAsDatfileClick);
     connect(ImportRow1, &QAction::triggered, this, &TViewLookupEditor::ImportRow1Click);
 
+    propertyView_ = new TViewLookupEditProperty(this);
+    propertyView_->setObjectName("ViewLookupEditProperty");
+    connect(propertyView_, &TViewLookupEditProperty::WindowMessage, this,
+            &TViewLookupEditor::PropertyMessage);
+    export_ = std::make_unique<TExportData>();
+
     UpdateLanguage();
 }
 
 TViewLookupEditor::~TViewLookupEditor() {
     DetachFromDocuments();
+    delete refList_;
 }
 
 void TViewLookupEditor::SetDocument(TDocLookup* document) {
     logic_.SetDocument(document);
-    if (document)
-        document->AddView(this);
+    if (!document)
+        return;
+    propertyView_->SetColumns(&document->GetColumns());
+    export_->SetDocument(document);
+    document->AddView(this);
 }
 
 void TViewLookupEditor::HideView() {
     hide();
+    propertyView_->hide();
+}
+
+void TViewLookupEditor::PropertyMessage(int message, int wparam, const TMsgLookupProperty* record) {
+    switch (message) {
+    case WM_DOC_UPDATE:
+        HandleUpdate();
+        break;
+    case WM_DOC_DEFAULT_TAKEN:
+        // The record lives only while the signal is being handled: the logic copies it first.
+        if (record)
+            HandleDefaultTaken(*record);
+        break;
+    case WM_DOC_COLUMN_TOGGLED:
+        HandleColumnToggled(wparam);
+        break;
+    default:
+        break;
+    }
 }
 
 void TViewLookupEditor::DocumentDestroyed(TDocument& document) {
@@ -271,6 +303,7 @@ void TViewLookupEditor::PaintGrid() {
         StringGrid1->setCurrentCell(row, std::max(StringGrid1->currentColumn(), logic_.FixedCols()));
     painting_ = false;
     ShowChecks();
+    propertyView_->UpdateRows();
 }
 
 void TViewLookupEditor::ShowChecks() {
@@ -296,7 +329,12 @@ void TViewLookupEditor::AsAbsoluteValue1Click() {
     ShowChecks();
 }
 
-void TViewLookupEditor::Button1Click() {}
+void TViewLookupEditor::Button1Click() {
+    // Beside the main window's right edge, below its title.
+    const QRect main = window()->frameGeometry();
+    propertyView_->move(main.left() + main.width() - 500, main.top() + 30);
+    propertyView_->exec();
+}
 
 void TViewLookupEditor::Button2Click() {
     logic_.Reset();
@@ -387,9 +425,18 @@ std::vector<std::string> TViewLookupEditor::ReferenceCaptions() {
     TDocRefDeviceList* list = window ? window->referenceDeviceList() : nullptr;
     if (!list)
         return captions;
-    for (const TRefDevice& device : list->GetDevices())
-        if (!device.Tag.empty() || !device.SerialNo.empty())
-            captions.push_back(device.SerialNo);
+    // One frame for the editor's life, rebuilt from the list at every click.
+    if (!refList_) {
+        refList_ = new TRefDeviceList;
+        refList_->SetDocument(list);
+    } else if (refList_->GetDocument() != list) {
+        refList_->SetDocument(list);
+    } else {
+        refList_->UpdateView();
+    }
+    for (QAction* item : refList_->GetPopupMenu()->actions())
+        if (!item->isSeparator())
+            captions.push_back(item->text().toStdString());
     return captions;
 }
 
@@ -404,10 +451,21 @@ void TViewLookupEditor::RefDevicePopupClick(QAction* item) {
 
 // ---------------------------------------------------------------- exports
 
-void TViewLookupEditor::mnuExportAsTextFileClick() {}
+void TViewLookupEditor::mnuExportAsTextFileClick() {
+    logic_.RunExport(CLookupEditorLogic::EExport::TextFile, [this] { return export_->ExportToTextFile(); });
+}
 
-void TViewLookupEditor::mnuExportToClipboardClick() {}
+void TViewLookupEditor::mnuExportToClipboardClick() {
+    logic_.RunExport(CLookupEditorLogic::EExport::Clipboard, [this] { return export_->ExportToClipboard(); });
+}
 
-void TViewLookupEditor::mnuExportAsDatfileClick() {}
+void TViewLookupEditor::mnuExportAsDatfileClick() {
+    logic_.RunExport(CLookupEditorLogic::EExport::DatFile, [this] { return export_->ExportToDatFile(); });
+}
 
-void TViewLookupEditor::ImportRow1Click() {}
+void TViewLookupEditor::ImportRow1Click() {
+    const int column = logic_.ClickedColumn();
+    const bool imported = export_->ImportColumn(logic_.Cell(column, 0), column,
+                                                [this](int rows) { StringGrid1->setRowCount(rows); });
+    logic_.ReportImport(imported);
+}

@@ -21,6 +21,9 @@ class QMenu;
 class QPushButton;
 class QTableWidget;
 class TDocLookup;
+class TExportData;
+class TRefDeviceList;
+class TViewLookupEditProperty;
 
 class TViewLookupEditor : public TDocFrame {
     Q_OBJECT
@@ -68,6 +71,8 @@ public:
     // Written by the correction frames (1 by hand, 0 against reference devices).
     void SetFixedColumnCount(int count) { logic_.SetFixedColumnCount(count); }
     CLookupEditorLogic& Logic() { return logic_; }
+    TViewLookupEditProperty* PropertyView() const { return propertyView_; }
+    TExportData& ExportData() const { return *export_; }
 
     QTableWidget* StringGrid1 = nullptr;
     QPushButton* Button1 = nullptr;
@@ -99,6 +104,14 @@ private:
     // The captions of the reference devices, from the main window's list.
     std::vector<std::string> ReferenceCaptions();
 
+    // The property view's 2024, 2025 (with its record) and 2031.
+    void PropertyMessage(int message, int wparam, const TMsgLookupProperty* record);
+
     CLookupEditorLogic logic_;
+    TViewLookupEditProperty* propertyView_ = nullptr; // a child window, deleted with the editor
+    std::unique_ptr<TExportData> export_;
+    // One reference-list frame per editor, made at the first reference popup; its popup is read
+    // afresh at each click. Owned (it lives in a parentless host window of its own).
+    TRefDeviceList* refList_ = nullptr;
     bool painting_ = false;
 };

@@ -2,13 +2,18 @@
 
 #include "Justierung/TDocLookup.h"
 #include "correction/TDocRefDeviceList.h"
+#include "correction/ui/TRefDeviceList.h"
+#include "correction/ui/TViewLookupEditProperty.h"
+#include "devices/CDeviceContainer.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "shell/SProjectManager.h"
+#include "support/FakeDevice.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -225,4 +230,79 @@ TEST_F(LookupEditorUi, TheEditorIsDrawnWithItsButtons) {
         shot.save(QString::fromStdString(std::string(folder) + "/lookup_editor.png"));
     EXPECT_FALSE(shot.isNull());
     EXPECT_GT(editor->StringGrid1->columnWidth(0), editor->fontMetrics().horizontalAdvance(qs(535)));
+}
+
+TEST_F(LookupEditorUi, ManyReferencePopupsKeepOneListFrame) {
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(editor->OnContextPopup(4, 1 + i % 3), editor->pmRefDevice);
+    int frames = 0;
+    for (QWidget* widget : QApplication::allWidgets())
+        frames += dynamic_cast<TRefDeviceList*>(widget) != nullptr;
+    EXPECT_EQ(frames, 1);
+    EXPECT_NE(dynamic_cast<TRefDeviceList*>(list.GetFirstView()), nullptr);
+
+    // A device added meanwhile shows at the next click.
+    list.GetDevices().push_back({"", "111111", "", false});
+    const QList<QAction*> items = editor->OnContextPopup(4, 1)->actions();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[3]->text(), "111111");
+}
+
+TEST_F(LookupEditorUi, ThePropertyViewsMessagesReachTheEditorWithTheirRecord) {
+    TViewLookupEditProperty* view = editor->PropertyView();
+    ASSERT_NE(view, nullptr);
+    TMsgLookupProperty record{"Note", "checked", 0};
+    emit view->WindowMessage(WM_DOC_DEFAULT_TAKEN, 0, &record);
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_EQ(point(row).GetNote(), "checked");
+    EXPECT_EQ(cell(5, 2), "checked");
+    EXPECT_TRUE(doc.IsModified());
+
+    emit view->WindowMessage(WM_DOC_COLUMN_TOGGLED, 0, nullptr);
+    EXPECT_FALSE(doc.IsModified());
+    doc.GetColumns()[5].SetColumn(false);
+    emit view->WindowMessage(WM_DOC_UPDATE, 0, nullptr);
+    EXPECT_EQ(editor->StringGrid1->columnCount(), 5);
+    emit view->WindowMessage(WM_DOC_COLUMN_TOGGLED, 1, nullptr);
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(LookupEditorUi, AThrowingExportEndsAtTheApplicationHandlerWithPollingBack) {
+    // The data-set export of a table without points throws before it writes anything.
+    auto device = std::make_unique<FakeDevice>();
+    device->setType(4);
+    ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice("123456", 1, 4, std::move(device)));
+    CDeviceContainer::getInstance()->setSelectedDevice("123456");
+    doc.GetElementList().clear();
+    QMetaObject::invokeMethod(
+        editor.get(), [this] { editor->mnuExportAsDatfile->trigger(); }, Qt::QueuedConnection);
+    QTRY_COMPARE_WITH_TIMEOUT(screen.exceptionsWindows().size(), std::size_t{1}, 5000);
+    EXPECT_EQ(mainWindow.commStates, (std::vector<int>{8, 3}));
+    EXPECT_FALSE(screen.hourglassShown());
+    EXPECT_TRUE(screen.boxes().empty());
+    CDeviceContainer::deleteInstance();
+}
+
+TEST_F(LookupEditorUi, TheClipboardExportAndTheImportReportTheirResults) {
+    editor->mnuExportToClipboardClick();
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text, GetText(137));
+    EXPECT_EQ(screen.boxes()[0].caption, GetText(138));
+    EXPECT_FALSE(screen.clipboardTexts().empty());
+
+    screen.clear();
+    screen.setClipboardText("1.5\n2.5\n3.5\n");
+    editor->OnContextPopup(1, 1);
+    editor->ImportRow1Click();
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text, GetText(1491));
+    EXPECT_FLOAT_EQ(point(2).GetDUT(), 2.5f);
+    EXPECT_EQ(cell(1, 2), "2.500");
+
+    screen.clear();
+    screen.setClipboardText("");
+    editor->ImportRow1Click();
+    ASSERT_FALSE(screen.boxes().empty());
+    EXPECT_EQ(screen.boxes().back().text, GetText(794));
+    EXPECT_EQ(screen.boxes().back().caption, GetText(103));
 }
