@@ -128,10 +128,15 @@ TViewLookupEditor::TViewLookupEditor(QWidget* owner) : TDocFrame(owner) {
     mnuExportAsDatfile->setVisible(false);
     ImportRow1 = pmExport->addAction(QString());
     ImportRow1->setObjectName("ImportRow1");
-    connect(mnuExportAsTextFile, &QAction::triggered, this, &TViewLookupEditor::mnuExportAsTextFileClick);
-    connect(mnuExportToClipboard, &QAction::triggered, this, &TViewLookupEditor::mnuExportToClipboardClick);
-    connect(mnuExportAsDatfile, &QAction::triggered, this, &TViewLookupEditor::mnuExportAsDatfileClick);
-    connect(ImportRow1, &QAction::triggered, this, &TViewLookupEditor::ImportRow1Click);
+    // Queued: a failure of an export (an instrument request) goes on to the application's handler, and
+    // it must not unwind through the menu's own code on its way there.
+    connect(mnuExportAsTextFile, &QAction::triggered, this, &TViewLookupEditor::mnuExportAsTextFileClick,
+            Qt::QueuedConnection);
+    connect(mnuExportToClipboard, &QAction::triggered, this, &TViewLookupEditor::mnuExportToClipboardClick,
+            Qt::QueuedConnection);
+    connect(mnuExportAsDatfile, &QAction::triggered, this, &TViewLookupEditor::mnuExportAsDatfileClick,
+            Qt::QueuedConnection);
+    connect(ImportRow1, &QAction::triggered, this, &TViewLookupEditor::ImportRow1Click, Qt::QueuedConnection);
 
     propertyView_ = new TViewLookupEditProperty(this);
     propertyView_->setObjectName("ViewLookupEditProperty");

@@ -274,8 +274,9 @@ TEST_F(LookupEditorUi, AThrowingExportEndsAtTheApplicationHandlerWithPollingBack
     ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice("123456", 1, 4, std::move(device)));
     CDeviceContainer::getInstance()->setSelectedDevice("123456");
     doc.GetElementList().clear();
-    QMetaObject::invokeMethod(
-        editor.get(), [this] { editor->mnuExportAsDatfile->trigger(); }, Qt::QueuedConnection);
+    // The menu item's click is queued: the failure leaves through the application's handler.
+    editor->mnuExportAsDatfile->trigger();
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
     QTRY_COMPARE_WITH_TIMEOUT(screen.exceptionsWindows().size(), std::size_t{1}, 5000);
     EXPECT_EQ(mainWindow.commStates, (std::vector<int>{8, 3}));
     EXPECT_FALSE(screen.hourglassShown());
