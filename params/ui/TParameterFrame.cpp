@@ -13,6 +13,7 @@
 #include "params/ui/TParamSignalView.h"
 #include "params/ui/TParamViewAlarm.h"
 #include "platform/Folders.h"
+#include "pressure/ui/TPressureControllerView.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -168,6 +169,7 @@ TParameterFrame::TParameterFrame(QWidget* owner) : TBaseFrame(owner), logic_(*th
     registerPage<TParamSignalView>(Logic::kPageSignals);
     registerPage<TParamExtrasView>(Logic::kPageExtra);
     registerPage<TParamBackupCompare>(Logic::kPageBackup);
+    registerPage<TPressureControllerView>(Logic::kPagePressure);
 
     // A plain document that the pages of sheet 1 share; it stays empty unless "noname.bprm" exists
     // in the working folder.
