@@ -79,10 +79,11 @@ void CAnalogZeroShiftLogic::refuse() {
     EditRed = true;
     changed();
     std::weak_ptr<CAnalogZeroShiftLogic*> window = self_;
-    Screen().showBalloonHint(kEditName, GetText(kTextHeading), GetText(kTextConversion), kBalloonMs, [window] {
-        if (const auto alive = window.lock())
-            (*alive)->BalloonHintErrorClose();
-    });
+    Screen().showBalloonHint(kEditName, GetText(kTextHeading), GetText(kTextConversion), kBalloonMs,
+                             [window] {
+                                 if (const auto alive = window.lock())
+                                     (*alive)->BalloonHintErrorClose();
+                             });
     if (Repaint)
         Repaint();
     params::PageWait(kRefusalWaitMs);

@@ -19,8 +19,8 @@ CPressContSetupLogic::CPressContSetupLogic(std::shared_ptr<CDeviceNew> device, i
 void CPressContSetupLogic::selectSet() {
     const std::string table = device_->getValueAsString(LutSelect, true);
     pressure::RequireConfirmed(device_->setValue(LutAccess, table, true), LutAccess, kClass);
-    pressure::RequireConfirmed(device_->setValue(Press_PIDAccess, std::to_string(pidSet_), true), Press_PIDAccess,
-                               kClass);
+    pressure::RequireConfirmed(device_->setValue(Press_PIDAccess, std::to_string(pidSet_), true),
+                               Press_PIDAccess, kClass);
 }
 
 void CPressContSetupLogic::Load() {

@@ -172,7 +172,8 @@ void CPressureControllerFormLogic::btnSaveClick() {
     RequireConfirmed(device_->writeValue(kFilterWidth, FilterText, false), kFilterWidth, kClass);
     int workMode = device_->getValueAsInt(Press_WorkMode, true);
     workMode = Invert ? workMode | kInvertBit : workMode & kInvertClearMask;
-    RequireConfirmed(device_->setValue(Press_WorkMode, std::to_string(workMode), true), Press_WorkMode, kClass);
+    RequireConfirmed(device_->setValue(Press_WorkMode, std::to_string(workMode), true), Press_WorkMode,
+                     kClass);
     if (ModeIndex == 0 || ModeIndex == 1) {
         const double mode = ModeIndex == 0 ? 5.0 : 6.0;
         RequireConfirmed(device_->setValueAsFloat(ControlMode, mode, true), ControlMode, kClass);

@@ -55,7 +55,8 @@ void balloon(const char* anchor, const std::string& heading, const std::string& 
 
 } // namespace
 
-CPressureControllerViewLogic::CPressureControllerViewLogic(IParamPageView& view) : CParamBaseOptionLogic(view) {}
+CPressureControllerViewLogic::CPressureControllerViewLogic(IParamPageView& view)
+    : CParamBaseOptionLogic(view) {}
 
 bool CPressureControllerViewLogic::HasExtendedFunctions(CDeviceNew& device) {
     if (!device.isFunctionAvailable(kFunctionController) || device.getType() != 6)
@@ -194,20 +195,22 @@ void CPressureControllerViewLogic::ApplySetpoint(const std::string& text) {
         } else {
             const auto value = static_cast<float>(TextToDouble(text));
             if (value >= minimum && value <= maximum) {
-                pressure::RequireConfirmed(device->setValueAsFloat(Press_Setpoint, value, true), Press_Setpoint,
-                                           kClass);
+                pressure::RequireConfirmed(device->setValueAsFloat(Press_Setpoint, value, true),
+                                           Press_Setpoint, kClass);
             } else if (value < minimum) {
-                balloon(kSetpointField, GetText(kTextEntry) + text, GetText(kTextBelow) + ShortestFloatText(minimum));
+                balloon(kSetpointField, GetText(kTextEntry) + text,
+                        GetText(kTextBelow) + ShortestFloatText(minimum));
                 SetpointText = ShortestFloatText(minimum);
             } else {
-                balloon(kSetpointField, GetText(kTextEntry) + text, GetText(kTextAbove) + ShortestFloatText(maximum));
+                balloon(kSetpointField, GetText(kTextEntry) + text,
+                        GetText(kTextAbove) + ShortestFloatText(maximum));
                 SetpointText = CSetpointEntry::LimitText(maximum, text);
             }
         }
     } catch (...) {
         setCommState(CPollingPause::kPolling);
-        Screen().messageBox(GetText(kTextFailed) + "\n" + GetText(kTextCheckLine), GetText(kTextEntry), MsgButtons::Ok,
-                            MsgIcon::Error);
+        Screen().messageBox(GetText(kTextFailed) + "\n" + GetText(kTextCheckLine), GetText(kTextEntry),
+                            MsgButtons::Ok, MsgIcon::Error);
     }
     changed();
     if (FocusSetpoint)
@@ -268,7 +271,8 @@ void CPressureControllerViewLogic::btnSavePressClick() {
     using pressure::RequireConfirmed;
     RequireConfirmed(device->setValue(Press_Tag, TagName, true), Press_Tag, kClass);
     const int workMode = FlowLimitChecked ? workMode_ | 1 : workMode_ & kFlowLimitClearMask;
-    RequireConfirmed(device->setValue(Press_WorkMode, std::to_string(workMode), true), Press_WorkMode, kClass);
+    RequireConfirmed(device->setValue(Press_WorkMode, std::to_string(workMode), true), Press_WorkMode,
+                     kClass);
     // An inactive limit that was never read leaves the stored one alone.
     if (FlowLimitChecked || IsFloat(FlowLimitText))
         RequireConfirmed(device->setValue(Press_FlowLimit, FlowLimitText, true), Press_FlowLimit, kClass);
@@ -298,9 +302,9 @@ void CPressureControllerViewLogic::btnPressSettingsClick() {
             page.switchTimer(true);
         }
     } restore{*this};
-    const MsgResult answer =
-        Screen().messageBox(GetText(kTextSettings1) + "\n" + GetText(kTextSettings2) + "\n\n" + GetText(kTextContinue),
-                            GetText(kTextNote), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No);
+    const MsgResult answer = Screen().messageBox(
+        GetText(kTextSettings1) + "\n" + GetText(kTextSettings2) + "\n\n" + GetText(kTextContinue),
+        GetText(kTextNote), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No);
     if (answer != MsgResult::Yes)
         return;
     if (OpenSetupWindow)

@@ -47,20 +47,20 @@ public:
     static bool HasExtendedFunctions(CDeviceNew& device);
 
     // ---- fields
-    std::string TagName;       // 200
-    std::string SetpointText;  // 187
-    std::string PressureUnit;  // 188
-    std::string FlowUnit;      // 21
-    std::string PressureText;  // 184
-    std::string FlowText;      // 20
-    std::string ValveText;     // 92
+    std::string TagName;      // 200
+    std::string SetpointText; // 187
+    std::string PressureUnit; // 188
+    std::string FlowUnit;     // 21
+    std::string PressureText; // 184
+    std::string FlowText;     // 20
+    std::string ValveText;    // 92
     bool FlowLimitChecked = false;
     bool FlowLimitVisible = false;
     std::string FlowLimitText; // 189
     bool StartupGroupVisible = false;
     bool StartupChecked = false;
     bool StartupFieldsVisible = false;
-    std::string StartupText;   // 616
+    std::string StartupText; // 616
     bool RadioVisible = false;
     int RadioIndex = -1;
     bool SaveEnabled = true;

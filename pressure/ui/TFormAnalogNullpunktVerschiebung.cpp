@@ -24,13 +24,15 @@ QString qs(const std::string& text) {
 
 } // namespace
 
-TFormAnalogNullpunktVerschiebung::TFormAnalogNullpunktVerschiebung(QWidget* owner, std::shared_ptr<CDeviceNew> device)
+TFormAnalogNullpunktVerschiebung::TFormAnalogNullpunktVerschiebung(QWidget* owner,
+                                                                   std::shared_ptr<CDeviceNew> device)
     : QDialog(owner, Qt::Tool), logic_(std::move(device)) {
     setObjectName("FormAnalogNullpunktVerschiebung");
     setSizeGripEnabled(true);
     resize(kWidth, kHeight);
 
-    auto row = [this](QLabel*& label, QLineEdit*& edit, int top, const char* labelName, const char* editName) {
+    auto row = [this](QLabel*& label, QLineEdit*& edit, int top, const char* labelName,
+                      const char* editName) {
         label = new QLabel(this);
         label->setObjectName(labelName);
         label->setGeometry(10, top, 150, 22);

@@ -79,7 +79,7 @@ void TFormPressureControllerForm::build() {
 
     gbxPControlPMRange = new QGroupBox(QString::fromUtf8("Druckmessgerät"), this);
     gbxPControlPMRange->setObjectName("gbxPControlPMRange");
-    gbxPControlPMRange->setGeometry(6, 4, 270, 236);
+    gbxPControlPMRange->setGeometry(6, 4, 270, 198);
     QWidget* g = gbxPControlPMRange;
     lblPControlMiScale = label(g, "lblPControlMiScale", 8, 22, 120);
     txtPControlScaleMin = edit(g, CPressureControllerFormLogic::kScaleMinField, 130, 22, 80);
@@ -100,17 +100,17 @@ void TFormPressureControllerForm::build() {
     chkPControlFInvert->setGeometry(130, 136, 134, 22);
     Label6 = label(g, "Label6", 8, 166, 120);
     EditAnalogFilterIn = edit(g, CPressureControllerFormLogic::kFilterField, 130, 166, 50);
-    EditAnalogFilterIn->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), EditAnalogFilterIn));
+    EditAnalogFilterIn->setValidator(
+        new QRegularExpressionValidator(QRegularExpression("[0-9]*"), EditAnalogFilterIn));
     Label1 = label(g, "Label1", 184, 166, 80);
 
     GroupBox5 = new QGroupBox(this);
     GroupBox5->setObjectName("GroupBox5");
-    GroupBox5->setGeometry(6, 242, 270, 58);
-    lblk0Pressure = label(GroupBox5, "lblk0Pressure", 8, 24, 40);
-    lblk0Pressure->setWordWrap(false);
-    txtk0Pressure = edit(GroupBox5, CPressureControllerFormLogic::kK0Field, 50, 24, 76);
-    lblk1Pressure = label(GroupBox5, "lblk1Pressure", 134, 24, 40);
-    txtk1Pressure = edit(GroupBox5, CPressureControllerFormLogic::kK1Field, 180, 24, 80);
+    GroupBox5->setGeometry(6, 206, 270, 94);
+    lblk0Pressure = label(GroupBox5, "lblk0Pressure", 8, 26, 160);
+    txtk0Pressure = edit(GroupBox5, CPressureControllerFormLogic::kK0Field, 170, 26, 90);
+    lblk1Pressure = label(GroupBox5, "lblk1Pressure", 8, 58, 160);
+    txtk1Pressure = edit(GroupBox5, CPressureControllerFormLogic::kK1Field, 170, 58, 90);
 
     GroupBox2 = new QGroupBox(this);
     GroupBox2->setObjectName("GroupBox2");
@@ -126,10 +126,10 @@ void TFormPressureControllerForm::build() {
     ButtonShowPressureGraph = new QPushButton("...", GroupBox2);
     ButtonShowPressureGraph->setObjectName("ButtonShowPressureGraph");
     ButtonShowPressureGraph->setGeometry(186, 172, 74, 26);
-    LabelAnalogEingangKalib = label(GroupBox2, "LabelAnalogEingangKalib", 8, 204, 150);
+    LabelAnalogEingangKalib = label(GroupBox2, "LabelAnalogEingangKalib", 8, 204, 168);
     ButtonNullpunktVerschiebung = new QPushButton(GroupBox2);
     ButtonNullpunktVerschiebung->setObjectName("ButtonNullpunktVerschiebung");
-    ButtonNullpunktVerschiebung->setGeometry(160, 202, 100, 26);
+    ButtonNullpunktVerschiebung->setGeometry(176, 202, 84, 26);
 
     gbxPControlPFunctions = new QGroupBox(this);
     gbxPControlPFunctions->setObjectName("gbxPControlPFunctions");
@@ -159,12 +159,14 @@ void TFormPressureControllerForm::build() {
     for (const auto& [field, member] : fields)
         connect(field, &QLineEdit::textEdited, this,
                 [this, member](const QString& text) { (*logic_).*member = text.toStdString(); });
-    connect(chkPControlFInvert, &QCheckBox::toggled, this, [this](bool checked) { logic_->Invert = checked; });
-    connect(cmbControlMode, &QComboBox::currentIndexChanged, this, [this](int index) { logic_->ModeIndex = index; });
-    connect(ComboBoxReglerPara, &QComboBox::currentIndexChanged, this, [this](int index) {
-        RunHandler(kClass, [this, index] { logic_->SelectSet(index); });
-    });
-    connect(btnSave, &QPushButton::clicked, this, [this] { RunHandler(kClass, [this] { logic_->btnSaveClick(); }); });
+    connect(chkPControlFInvert, &QCheckBox::toggled, this,
+            [this](bool checked) { logic_->Invert = checked; });
+    connect(cmbControlMode, &QComboBox::currentIndexChanged, this,
+            [this](int index) { logic_->ModeIndex = index; });
+    connect(ComboBoxReglerPara, &QComboBox::currentIndexChanged, this,
+            [this](int index) { RunHandler(kClass, [this, index] { logic_->SelectSet(index); }); });
+    connect(btnSave, &QPushButton::clicked, this,
+            [this] { RunHandler(kClass, [this] { logic_->btnSaveClick(); }); });
     connect(ButtonShowPressureGraph, &QPushButton::clicked, this,
             [this] { RunHandler(kClass, [this] { ButtonShowPressureGraphClick(); }); });
     connect(ButtonNullpunktVerschiebung, &QPushButton::clicked, this,
@@ -205,8 +207,6 @@ void TFormPressureControllerForm::FormShow() {
     GroupBox5->setTitle(qs(GetText(828)));
     lblk0Pressure->setText(qs(GetText(829) + " K0"));
     lblk1Pressure->setText(qs(GetText(829) + " K1"));
-    lblk0Pressure->setToolTip(lblk0Pressure->text());
-    lblk1Pressure->setToolTip(lblk1Pressure->text());
     GroupBox2->setTitle(qs(GetText(830)));
     Label9->setText(qs(GetText(831)));
     GroupBoxControllerSets->setTitle(qs(GetText(832)));
@@ -248,7 +248,8 @@ void TFormPressureControllerForm::rebuildSets() {
         auto* holder = new QWidget(GroupBoxControllerSets);
         holder->setObjectName(QString("PanelSet%1").arg(i + 1));
         holder->setProperty("tag", static_cast<int>(i + 1));
-        holder->setGeometry(4, 18, GroupBoxControllerSets->width() - 8, GroupBoxControllerSets->height() - 22);
+        holder->setGeometry(4, 18, GroupBoxControllerSets->width() - 8,
+                            GroupBoxControllerSets->height() - 22);
         auto* set = new TPressContSetup(holder, *panels[i]);
         set->move(0, 0);
         holder->hide();
@@ -264,9 +265,12 @@ void TFormPressureControllerForm::SyncFromModel() {
         Sets[i]->parentWidget()->setVisible(static_cast<int>(i) == model.SetIndex);
     }
     const std::pair<QLineEdit*, const std::string*> fields[] = {
-        {txtPControlScaleMin, &model.ScaleMin}, {txtPControlScaleMax, &model.ScaleMax},
-        {txtPControlPUnit, &model.PressUnit},   {EditAnalogFilterIn, &model.FilterText},
-        {txtk0Pressure, &model.K0},             {txtk1Pressure, &model.K1},
+        {txtPControlScaleMin, &model.ScaleMin},
+        {txtPControlScaleMax, &model.ScaleMax},
+        {txtPControlPUnit, &model.PressUnit},
+        {EditAnalogFilterIn, &model.FilterText},
+        {txtk0Pressure, &model.K0},
+        {txtk1Pressure, &model.K1},
     };
     for (const auto& [field, text] : fields)
         if (field->text().toStdString() != *text)
@@ -283,8 +287,9 @@ void TFormPressureControllerForm::SyncFromModel() {
     }
     auto paint = [&model](QLineEdit* field) {
         QPalette palette = field->palette();
-        palette.setColor(QPalette::Base,
-                         model.RedFields.count(field->objectName().toStdString()) ? QColor(Qt::red) : QColor(Qt::white));
+        palette.setColor(QPalette::Base, model.RedFields.count(field->objectName().toStdString())
+                                             ? QColor(Qt::red)
+                                             : QColor(Qt::white));
         field->setPalette(palette);
     };
     for (const auto& [field, text] : fields)

@@ -20,6 +20,8 @@
 namespace {
 
 constexpr const char* kClass = "TPressureControllerView";
+// Text of our own: the tuning window's button.
+constexpr int kTextGraphButton = 1500;
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
@@ -83,8 +85,8 @@ QLineEdit* edit(QWidget* parent, const char* name, int x, int y, int w) {
 } // namespace
 
 TPressureControllerView::TPressureControllerView(QWidget* owner)
-    : TParamBaseOption(owner,
-                       [](IParamPageView& view) { return std::make_unique<CPressureControllerViewLogic>(view); }) {
+    : TParamBaseOption(
+          owner, [](IParamPageView& view) { return std::make_unique<CPressureControllerViewLogic>(view); }) {
     setObjectName("PressureControllerView");
     Panel2->setVisible(true);
     BtnApply->hide();
@@ -101,15 +103,15 @@ TPressureControllerView::TPressureControllerView(QWidget* owner)
     GroupBox1->setGeometry(4, 2, PageArea->width() - 8, PageArea->height() - 4);
     QWidget* g = GroupBox1;
 
-    lblMessstellenbezeichnung = label(g, "lblMessstellenbezeichnung", 8, 20, 92);
-    txtPControlPTagName = edit(g, "txtPControlPTagName", 102, 20, 124);
+    lblMessstellenbezeichnung = label(g, "lblMessstellenbezeichnung", 8, 20, 112);
+    txtPControlPTagName = edit(g, "txtPControlPTagName", 122, 20, 122);
     txtPControlPTagName->setMaxLength(50);
-    Label2 = label(g, "Label2", 8, 48, 92);
-    EditSollWert = edit(g, CPressureControllerViewLogic::kSetpointField, 102, 48, 74);
+    Label2 = label(g, "Label2", 8, 48, 112);
+    EditSollWert = edit(g, CPressureControllerViewLogic::kSetpointField, 122, 48, 70);
     EditSollWert->installEventFilter(this);
     CSpinButtonSollwert = new QWidget(g);
     CSpinButtonSollwert->setObjectName("CSpinButtonSollwert");
-    CSpinButtonSollwert->setGeometry(177, 48, 16, 22);
+    CSpinButtonSollwert->setGeometry(193, 48, 16, 22);
     SpinUp = new QToolButton(CSpinButtonSollwert);
     SpinUp->setObjectName("CSpinButtonSollwertUp");
     SpinUp->setArrowType(Qt::UpArrow);
@@ -118,56 +120,56 @@ TPressureControllerView::TPressureControllerView(QWidget* owner)
     SpinDown->setObjectName("CSpinButtonSollwertDown");
     SpinDown->setArrowType(Qt::DownArrow);
     SpinDown->setGeometry(0, 11, 16, 11);
-    lblPControlSUnit = label(g, "lblPControlSUnit", 196, 48, 34);
+    lblPControlSUnit = label(g, "lblPControlSUnit", 212, 48, 36);
     Button1 = new QPushButton(g);
     Button1->setObjectName("Button1");
-    Button1->setGeometry(102, 74, 124, 26);
+    Button1->setGeometry(122, 74, 122, 26);
 
-    lblPControlPLabel = label(g, "lblPControlPLabel", 8, 108, 92);
-    EditPressure = edit(g, "EditPressure", 102, 108, 90);
-    lblPressureUnit = label(g, "lblPressureUnit", 196, 108, 34);
-    lblPControlFLabel = label(g, "lblPControlFLabel", 8, 134, 92);
-    EditFlow = edit(g, "EditFlow", 102, 134, 90);
-    lblFlowUnit = label(g, "lblFlowUnit", 196, 134, 34);
-    lblPControlVLabel = label(g, "lblPControlVLabel", 8, 160, 92);
-    EditValveUtil = edit(g, "EditValveUtil", 102, 160, 90);
-    lblValveLoadUnit = label(g, "lblValveLoadUnit", 196, 160, 34, "%");
+    lblPControlPLabel = label(g, "lblPControlPLabel", 8, 108, 112);
+    EditPressure = edit(g, "EditPressure", 122, 108, 76);
+    lblPressureUnit = label(g, "lblPressureUnit", 202, 108, 46);
+    lblPControlFLabel = label(g, "lblPControlFLabel", 8, 134, 112);
+    EditFlow = edit(g, "EditFlow", 122, 134, 76);
+    lblFlowUnit = label(g, "lblFlowUnit", 202, 134, 46);
+    lblPControlVLabel = label(g, "lblPControlVLabel", 8, 160, 112);
+    EditValveUtil = edit(g, "EditValveUtil", 122, 160, 76);
+    lblValveLoadUnit = label(g, "lblValveLoadUnit", 202, 160, 46, "%");
     for (QLineEdit* live : {EditPressure, EditFlow, EditValveUtil}) {
         live->setReadOnly(true);
         live->setEnabled(false);
     }
 
-    const int right = 236;
+    const int right = 252;
     chkPControlFLimit = new QCheckBox(g);
     chkPControlFLimit->setObjectName("chkPControlFLimit");
-    chkPControlFLimit->setGeometry(right, 18, 216, 22);
-    LabelWertDurchflussbegrenzung = label(g, "LabelWertDurchflussbegrenzung", right, 42, 92);
-    txtPControlFLimit = edit(g, CPressureControllerViewLogic::kFlowLimitField, right + 94, 42, 70);
-    lblPControlFLimit = label(g, "lblPControlFLimit", right + 168, 42, 52);
+    chkPControlFLimit->setGeometry(right, 18, 204, 22);
+    LabelWertDurchflussbegrenzung = label(g, "LabelWertDurchflussbegrenzung", right, 42, 84);
+    txtPControlFLimit = edit(g, CPressureControllerViewLogic::kFlowLimitField, right + 86, 42, 64);
+    lblPControlFLimit = label(g, "lblPControlFLimit", right + 154, 42, 50);
     CheckBoxDruckAufstartSollwertAktiv = new QCheckBox(g);
     CheckBoxDruckAufstartSollwertAktiv->setObjectName("CheckBoxDruckAufstartSollwertAktiv");
-    CheckBoxDruckAufstartSollwertAktiv->setGeometry(right, 68, 216, 22);
-    LabelDruckAufstartSollwert = label(g, "LabelDruckAufstartSollwert", right, 92, 92);
-    EditDruckaufstartSollwertWert = edit(g, CPressureControllerViewLogic::kStartupField, right + 94, 92, 70);
-    LabelDruckAufstartSollwertEinheit = label(g, "LabelDruckAufstartSollwertEinheit", right + 168, 92, 52);
+    CheckBoxDruckAufstartSollwertAktiv->setGeometry(right, 68, 204, 22);
+    LabelDruckAufstartSollwert = label(g, "LabelDruckAufstartSollwert", right, 92, 84);
+    EditDruckaufstartSollwertWert = edit(g, CPressureControllerViewLogic::kStartupField, right + 86, 92, 64);
+    LabelDruckAufstartSollwertEinheit = label(g, "LabelDruckAufstartSollwertEinheit", right + 154, 92, 50);
 
     RadioGroupReglerVerhalten = new QGroupBox(g);
     RadioGroupReglerVerhalten->setObjectName("RadioGroupReglerVerhalten");
-    RadioGroupReglerVerhalten->setGeometry(right, 116, 218, 60);
+    RadioGroupReglerVerhalten->setGeometry(right, 116, 204, 60);
     RadioItems = new QButtonGroup(RadioGroupReglerVerhalten);
     for (int item = 0; item < 2; ++item) {
         auto* button = new QRadioButton(RadioGroupReglerVerhalten);
         button->setObjectName(QString("RadioGroupReglerVerhaltenItem%1").arg(item));
-        button->setGeometry(8, 18 + 20 * item, 204, 20);
+        button->setGeometry(8, 18 + 20 * item, 190, 20);
         RadioItems->addButton(button, item);
     }
 
     btnPressSettings = new QPushButton(g);
     btnPressSettings->setObjectName("btnPressSettings");
-    btnPressSettings->setGeometry(right, 180, 106, 26);
-    ButtonGraphTool = new QPushButton("PID Graph", g);
+    btnPressSettings->setGeometry(right, 180, 100, 26);
+    ButtonGraphTool = new QPushButton(g);
     ButtonGraphTool->setObjectName("ButtonGraphTool");
-    ButtonGraphTool->setGeometry(right + 112, 180, 106, 26);
+    ButtonGraphTool->setGeometry(right + 104, 180, 100, 26);
 
     btnSavePress = new QPushButton(GroupBox3);
     btnSavePress->setObjectName("btnSavePress");
@@ -191,14 +193,17 @@ TPressureControllerView::TPressureControllerView(QWidget* owner)
     });
     connect(RadioItems, &QButtonGroup::idClicked, this,
             [this](int id) { logic().RadioGroupReglerVerhaltenClick(id); });
-    connect(SpinUp, &QToolButton::clicked, this, [this] { run([this] { logic().CSpinButtonSollwertUpClick(); }); });
+    connect(SpinUp, &QToolButton::clicked, this,
+            [this] { run([this] { logic().CSpinButtonSollwertUpClick(); }); });
     connect(SpinDown, &QToolButton::clicked, this,
             [this] { run([this] { logic().CSpinButtonSollwertDownClick(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { run([this] { logic().Button1Click(); }); });
-    connect(btnSavePress, &QPushButton::clicked, this, [this] { run([this] { logic().btnSavePressClick(); }); });
+    connect(btnSavePress, &QPushButton::clicked, this,
+            [this] { run([this] { logic().btnSavePressClick(); }); });
     connect(btnPressSettings, &QPushButton::clicked, this,
             [this] { run([this] { logic().btnPressSettingsClick(); }); });
-    connect(ButtonGraphTool, &QPushButton::clicked, this, [this] { run([this] { logic().ButtonGraphToolClick(); }); });
+    connect(ButtonGraphTool, &QPushButton::clicked, this,
+            [this] { run([this] { logic().ButtonGraphToolClick(); }); });
 
     CPressureControllerViewLogic& model = logic();
     model.SwitchTimer2 = [this](bool on) {
@@ -264,6 +269,7 @@ void TPressureControllerView::UpdateLanguage() {
     LabelHeaderLine->setText(qs(GetText(818)));
     btnSavePress->setText(qs(GetText(29)));
     btnPressSettings->setText(qs(GetText(819)));
+    ButtonGraphTool->setText(qs(GetText(kTextGraphButton)));
     LabelDescription->setText(QString());
     CheckBoxDruckAufstartSollwertAktiv->setText(qs(GetText(1150)));
     LabelDruckAufstartSollwert->setText(qs(GetText(1151)));
@@ -297,11 +303,12 @@ void TPressureControllerView::SyncFromModel() {
         chkPControlFLimit->setChecked(model.FlowLimitChecked);
         CheckBoxDruckAufstartSollwertAktiv->setChecked(model.StartupChecked);
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{LabelWertDurchflussbegrenzung, txtPControlFLimit, lblPControlFLimit})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{LabelWertDurchflussbegrenzung, txtPControlFLimit, lblPControlFLimit})
         w->setVisible(model.FlowLimitVisible);
     CheckBoxDruckAufstartSollwertAktiv->setVisible(model.StartupGroupVisible);
-    for (QWidget* w : std::initializer_list<QWidget*>{LabelDruckAufstartSollwert, EditDruckaufstartSollwertWert,
-                                                      LabelDruckAufstartSollwertEinheit})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             LabelDruckAufstartSollwert, EditDruckaufstartSollwertWert, LabelDruckAufstartSollwertEinheit})
         w->setVisible(model.StartupGroupVisible && model.StartupFieldsVisible);
     RadioGroupReglerVerhalten->setVisible(model.RadioVisible);
     RadioItems->setExclusive(false);

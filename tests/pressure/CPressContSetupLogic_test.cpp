@@ -32,8 +32,8 @@ protected:
 
 TEST_F(PidSetPanel, LoadSelectsTheTableInUseAndTheSetBeforeReadingTheGains) {
     panel.Load();
-    EXPECT_EQ(device->calls(), (std::vector<std::string>{"get 87", "set 52 3", "set 195 2", "get 196", "get 197",
-                                                         "get 198"}));
+    EXPECT_EQ(device->calls(),
+              (std::vector<std::string>{"get 87", "set 52 3", "set 195 2", "get 196", "get 197", "get 198"}));
     EXPECT_EQ(panel.EditKp, "120");
     EXPECT_EQ(panel.EditKi, "30");
     EXPECT_EQ(panel.EditKd, "5");
@@ -64,8 +64,9 @@ TEST_F(PidSetPanel, APanelThatWritesNothing) {
         bool edit;
         const char* kd;
     };
-    for (const Case c : {Case{"never loaded", false, true, nullptr}, Case{"loaded, not edited", true, false, nullptr},
-                         Case{"an empty gain", true, true, ""}}) {
+    for (const Case c :
+         {Case{"never loaded", false, true, nullptr}, Case{"loaded, not edited", true, false, nullptr},
+          Case{"an empty gain", true, true, ""}}) {
         SCOPED_TRACE(c.what);
         CPressContSetupLogic fresh(device, 4);
         if (c.load)

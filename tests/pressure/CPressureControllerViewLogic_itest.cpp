@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -144,9 +144,9 @@ TEST_F(PressurePageOnTheLine, TheSetPointIsWrittenWithinItsLimitsAndOtherwiseSho
     page.ShowPage();
     struct Case {
         const char* text;
-        const char* shown;        // the field afterwards
-        float written;            // NaN: nothing written
-        const char* balloonText;  // empty: no balloon
+        const char* shown;       // the field afterwards
+        float written;           // NaN: nothing written
+        const char* balloonText; // empty: no balloon
     };
     const float none = std::numeric_limits<float>::quiet_NaN();
     const std::string below = GetText(1104) + "1";
@@ -213,8 +213,8 @@ TEST_F(PressurePageOnTheLine, AnActiveFlowLimitThatIsNoNumberAboveZeroIsRefusedW
         clearLogs();
         page.btnSavePressClick();
         EXPECT_TRUE(bus.requestLog().empty());
-        EXPECT_EQ(balloonTexts(), std::vector<std::string>{"txtPControlFLimit|" + GetText(103) + "|" + GetText(956) +
-                                                           "\n" + GetText(957)});
+        EXPECT_EQ(balloonTexts(), std::vector<std::string>{"txtPControlFLimit|" + GetText(103) + "|" +
+                                                           GetText(956) + "\n" + GetText(957)});
         EXPECT_TRUE(page.SaveEnabled);
         EXPECT_EQ(timer.back(), true) << "Timer2 back on";
         EXPECT_EQ(screen.hourglassDepth, 0);
@@ -238,10 +238,10 @@ TEST_F(PressurePageOnTheLine, SaveWritesEveryFieldInItsOrderThenTheSetPointAndRe
     page.SetpointText = "4";
     clearLogs();
     page.btnSavePressClick();
-    EXPECT_EQ(writtenIds({Press_Tag, Press_WorkMode, Press_FlowLimit, PowerUp, kStartupId, kControlBehaviourId,
-                          Press_Setpoint}),
-              (std::vector<int>{Press_Tag, Press_WorkMode, Press_FlowLimit, PowerUp, kStartupId, kControlBehaviourId,
-                                Press_Setpoint}));
+    EXPECT_EQ(writtenIds({Press_Tag, Press_WorkMode, Press_FlowLimit, PowerUp, kStartupId,
+                          kControlBehaviourId, Press_Setpoint}),
+              (std::vector<int>{Press_Tag, Press_WorkMode, Press_FlowLimit, PowerUp, kStartupId,
+                                kControlBehaviourId, Press_Setpoint}));
     EXPECT_EQ(lastWritten(Press_WorkMode), std::vector<std::uint16_t>{7});
     EXPECT_EQ(lastWritten(kControlBehaviourId), std::vector<std::uint16_t>{1}) << "written back as 1";
     EXPECT_FLOAT_EQ(floatOf(lastWritten(Press_Setpoint)), 4.0f);

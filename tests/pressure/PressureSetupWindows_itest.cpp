@@ -203,15 +203,15 @@ TEST_F(PressureSetupOnTheLine, SaveWritesInItsOrderAndKeepsTheWorkModesOtherBits
         form.btnSaveClick();
         EXPECT_TRUE(closed);
         const std::vector<int> order =
-            writtenIds({Password, Press_k0, Press_k1, Press_Scale_min, Press_Scale_max, LutAccess, Press_PIDAccess,
-                        Press_Kp, Press_Ki, Press_Kd, Press_PIDSelect, Press_PressUnit, 601, Press_WorkMode,
-                        ControlMode});
-        const std::vector<int> expected{Password,        Press_k0,        Press_k1,    Press_Scale_min,
-                                        Press_Scale_max, LutAccess,       Press_PIDAccess, Press_Kp,
-                                        Press_Ki,        Press_Kd,        Press_PIDAccess, Press_PIDSelect,
-                                        Press_PressUnit, 601,             Press_WorkMode,  ControlMode,
+            writtenIds({Password, Press_k0, Press_k1, Press_Scale_min, Press_Scale_max, LutAccess,
+                        Press_PIDAccess, Press_Kp, Press_Ki, Press_Kd, Press_PIDSelect, Press_PressUnit, 601,
+                        Press_WorkMode, ControlMode});
+        const std::vector<int> expected{Password, Press_k0, Press_k1, Press_Scale_min, Press_Scale_max,
+                                        LutAccess, Press_PIDAccess, Press_Kp, Press_Ki, Press_Kd,
+                                        Press_PIDAccess, Press_PIDSelect, Press_PressUnit, 601,
+                                        Press_WorkMode, ControlMode,
                                         // LoadValues after the save: the active set again
-                                        LutAccess,       Press_PIDAccess};
+                                        LutAccess, Press_PIDAccess};
         EXPECT_EQ(order, expected);
         // The edited set 4's selector, then 195 and 192 := the active set 1 (also with no edit of it).
         const auto log = bus.requestLog();
@@ -220,7 +220,8 @@ TEST_F(PressureSetupOnTheLine, SaveWritesInItsOrderAndKeepsTheWorkModesOtherBits
         EXPECT_EQ(log[access[0]].values, std::vector<std::uint16_t>{4});
         EXPECT_EQ(log[access[1]].values, std::vector<std::uint16_t>{1});
         EXPECT_EQ(lastWritten(Press_PIDSelect), std::vector<std::uint16_t>{1});
-        EXPECT_EQ(lastWritten(Press_WorkMode), std::vector<std::uint16_t>{static_cast<std::uint16_t>(invert ? 39 : 5)});
+        EXPECT_EQ(lastWritten(Press_WorkMode),
+                  std::vector<std::uint16_t>{static_cast<std::uint16_t>(invert ? 39 : 5)});
         EXPECT_EQ(lastWritten(ControlMode), std::vector<std::uint16_t>{6});
         EXPECT_FALSE(reads(Press_WorkMode).empty());
         EXPECT_LT(reads(Press_WorkMode).front(), writes(Press_WorkMode).front()) << "read, then written";
@@ -241,7 +242,8 @@ TEST_F(PressureSetupOnTheLine, AWrongEchoStopsSaveThereAndLeavesTheWindowOpen) {
     EXPECT_FALSE(closed);
     EXPECT_EQ(writes(Press_Scale_max).size(), 1u);
     EXPECT_EQ(writtenIds({Press_PIDAccess, Press_PIDSelect, Press_PressUnit, 601, Press_WorkMode}),
-              std::vector<int>{}) << "nothing after the unconfirmed write";
+              std::vector<int>{})
+        << "nothing after the unconfirmed write";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -265,7 +267,8 @@ TEST_F(ZeroShiftOnTheLine, TheSliderRangeCentresOnTheCoefficientAndAMoveWritesIt
     EXPECT_EQ(lastWritten(AdcVoltage_k0), std::vector<std::uint16_t>{40});
     EXPECT_EQ(window.EditAnalogNullpunktVerschiebung, "40");
     window.TimerNullpunktVerschiebungTimer();
-    EXPECT_NEAR(TextToDouble(window.EditPressure) - before, 40 * 10.0 / sim::SimInstrument::kAdcFullScale, 1e-4)
+    EXPECT_NEAR(TextToDouble(window.EditPressure) - before, 40 * 10.0 / sim::SimInstrument::kAdcFullScale,
+                1e-4)
         << "the shift shows in the pressure";
 }
 
