@@ -42,17 +42,17 @@ void snapshot(QWidget& widget, const char* name) {
         widget.grab().save(QString::fromStdString((fs::path(folder) / name).string()));
 }
 
-// Runs the step on the modal window of that type once it is up (the caller then opens it).
-template <class Window> void whenModal(std::function<void(Window&)> step) {
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [step, attempt] {
+// Runs the step on the modal window of that type once it is up (the caller then opens it); gives up
+// after about five seconds.
+template <class Window> void whenModal(std::function<void(Window&)> step, int triesLeft = 250) {
+    QTimer::singleShot(20, [step, triesLeft] {
         if (auto* window = qobject_cast<Window*>(QApplication::activeModalWidget())) {
             step(*window);
             return;
         }
-        QTimer::singleShot(20, *attempt);
-    };
-    QTimer::singleShot(20, *attempt);
+        if (triesLeft > 0)
+            whenModal<Window>(step, triesLeft - 1);
+    });
 }
 
 class PressureForms : public PageSim {
