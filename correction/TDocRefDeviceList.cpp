@@ -34,6 +34,13 @@ std::int32_t deviceCount(const std::string& countLine) {
     return static_cast<std::int32_t>(StrToInt64(text));
 }
 
+// A TAB, CR or LF would split the line; the reader gets a blank in its place.
+std::string storable(std::string text) {
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+    return text;
+}
+
 } // namespace
 
 TDocRefDeviceList::TDocRefDeviceList(TDocument* parent) : TDocument(parent) {
@@ -86,14 +93,47 @@ TRefDevice& TDocRefDeviceList::AddDevice(const std::string& serialNo) {
     return devices_.back();
 }
 
+TRefDevice& TDocRefDeviceList::AddDeviceWithDescription(const std::string& serialNo,
+                                                        const std::string& description, bool externDevice) {
+    return AppendDevice(TRefDevice{"", serialNo, description, externDevice});
+}
+
+TRefDevice& TDocRefDeviceList::AppendDevice(const TRefDevice& device) {
+    devices_.push_back(device);
+    SetModified(true);
+    Commit();
+    return devices_.back();
+}
+
+void TDocRefDeviceList::DeleteDevice(const std::string& serialNo) {
+    auto it = std::find_if(devices_.begin(), devices_.end(),
+                           [&](const TRefDevice& device) { return device.SerialNo == serialNo; });
+    if (it == devices_.end())
+        return;
+    DeleteDeviceAt(static_cast<std::size_t>(it - devices_.begin()));
+}
+
+void TDocRefDeviceList::DeleteDeviceAt(std::size_t index) {
+    if (index >= devices_.size())
+        return;
+    devices_.erase(devices_.begin() + static_cast<std::ptrdiff_t>(index));
+    SetModified(true);
+    Commit();
+}
+
+bool TDocRefDeviceList::IsStorableText(const std::string& text) {
+    return text.find_first_of("\t\r\n") == std::string::npos;
+}
+
 void TDocRefDeviceList::WriteData(std::ostream& out) {
     // The header only tells a reader when the file was written.
     out << DateToStr(Now()) << kWarning << '\n';
     out << std::string(75, '-') << '\n';
     out << kCountLabel << devices_.size() << '\n';
     for (const TRefDevice& device : devices_)
-        out << device.Tag << '\t' << device.SerialNo << '\t' << device.Description << '\t'
-            << (device.ExternDevice ? "true" : "false") << '\t' << '\n';
+        out << storable(device.Tag) << '\t' << storable(device.SerialNo) << '\t'
+            << storable(device.Description) << '\t' << (device.ExternDevice ? "true" : "false") << '\t'
+            << '\n';
 }
 
 void TDocRefDeviceList::ReadData(std::istream& in) {

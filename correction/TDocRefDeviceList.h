@@ -7,6 +7,7 @@
 #include "correction/TRefDevice.h"
 #include "foundation/TDocument.h"
 
+#include <cstddef>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -42,6 +43,20 @@ public:
     // Appends {"", serialNo, "", false} without checking for a duplicate (ask FindDevice first), marks
     // the document modified and writes it. Returns the new last element.
     virtual TRefDevice& AddDevice(const std::string& serialNo);
+    // Appends {"", serialNo, description, externDevice}; otherwise as AddDevice.
+    virtual TRefDevice& AddDeviceWithDescription(const std::string& serialNo, const std::string& description,
+                                                 bool externDevice);
+    // Appends a copy of the record; otherwise as AddDevice.
+    virtual TRefDevice& AppendDevice(const TRefDevice& device);
+    // Removes the first device whose SerialNo equals the text (only that one), marks the document
+    // modified and writes it. No match: nothing changes and nothing is written.
+    virtual void DeleteDevice(const std::string& serialNo);
+    // Removes the device at the index (from 0) and writes the list; nothing at or beyond the count.
+    virtual void DeleteDeviceAt(std::size_t index);
+
+    // False for a text holding a TAB, CR or LF: such a character would split the file's fields or
+    // lines, so the device read back would differ from the one kept.
+    static bool IsStorableText(const std::string& text);
 
 private:
     std::vector<TRefDevice> devices_;

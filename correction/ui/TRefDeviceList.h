@@ -1,13 +1,17 @@
 #pragma once
-// The reference-device list as a view: a three-column list (tag, serial number, description) of the
-// attached document, shown in a stay-on-top host window of its own. Read only so far; the main
-// window's add command goes through AddDevice.
+// The reference-device list window: a three-column grid (tag, serial number, description) of the
+// attached list with add and delete buttons, in a stay-on-top host window of its own, and a popup
+// menu with one item per named device that the lookup editor borrows. The logic is
+// CRefDeviceListLogic; the grid edits a row in place and Enter hands it to the list.
 
+#include "correction/CRefDeviceListLogic.h"
 #include "foundation/ui/TView.h"
 
 #include <string>
 
 class QDialog;
+class QMenu;
+class QPushButton;
 class QTableWidget;
 class TDocRefDeviceList;
 
@@ -22,15 +26,42 @@ public:
     // Attaches the list and registers the frame as its view.
     void SetDocument(TDocument* document) override;
     void UpdateLanguage() override { SetCaptions(); }
+    // Rebuilds the grid (one empty row for an empty list) and the popup menu from the list.
     void UpdateView() override;
+    // The popup menu, rebuilt with the grid; its items carry the devices' serial numbers as text.
+    QMenu* GetPopupMenu() const { return pmnRefDeviceList; }
     // Appends a device to the attached list, which writes its file.
     virtual void AddDevice(const std::string& serial);
-    // The window that holds the frame; the caller places it and shows it modally.
-    virtual QDialog* GetHostWindow() { return host_; }
+    // The window that holds the frame, made a child of parent when one is given; the caller places
+    // it and shows it modally.
+    virtual QDialog* GetHostWindow(QWidget* parent = nullptr);
+    // Passes the name on to the view two levels up (the window that holds the frame's holder).
+    void HandleFileName(const TDocNotification& notification) override;
+
+    void btnAddClick();
+    void btnDeleteClick();
 
     QTableWidget* strRefDeviceList = nullptr;
+    QPushButton* btnAdd = nullptr;
+    QPushButton* btnDelete = nullptr;
+    QMenu* pmnRefDeviceList = nullptr;
+
+protected:
+    // Only WM_DOC_UPDATE is the frame's own.
+    void Dispatch(const TDocNotification& notification) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Shows the input dialog; the modal result (1 Add) and what was entered. Tests answer here.
+    virtual int RunInputDialog(std::string& serial, std::string& description, bool& externDevice);
 
 private:
     TDocRefDeviceList* list() const;
+    // Enter in the grid: the selected row's texts go to its devices.
+    void strRefDeviceListKeyPress();
+    void strRefDeviceListGetEditText(const std::string& text) { textBeforeEdit_ = text; }
+
+    CRefDeviceListLogic logic_;
+    std::string textBeforeEdit_;
     QDialog* host_ = nullptr;
+
+    friend class TRefDeviceListEditDelegate;
 };

@@ -695,6 +695,8 @@ void TfrmMain::ApplyLanguageTexts() {
             group->setTitle(text);
         }
     }
+    // The firmware entry is not in the window's text list; it has a number of its own.
+    MenuItemFirmwareUpdate->setText(qs(GetText(1410)));
     fConnection->UpdateLanguage();
     for (TBaseFrame* frame :
          std::initializer_list<TBaseFrame*>{JustierFrame, DataloggerFrame, ParameterFrame, MixerFrame})
@@ -965,7 +967,6 @@ void TfrmMain::buildMainMenu() {
     MenuItemGraph->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
     connect(MenuItemGraph, &QAction::triggered, this, [this] { runCommand([this] { OpenGraphWindow(); }); });
     MenuItemFirmwareUpdate = entry(MenuItemExtras, "MenuItemFirmwareUpdate", nullptr, true);
-    MenuItemFirmwareUpdate->setText(QStringLiteral("Firmware update"));
     connect(MenuItemFirmwareUpdate, &QAction::triggered, this,
             [this] { runCommand([this] { menuCommands_->MenuItemFirmwareUpdateClick(); }); });
 

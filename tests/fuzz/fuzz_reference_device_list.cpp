@@ -1,6 +1,6 @@
 // The reference-device list (TDocRefDeviceList): "References.RefInstr" beside the program, read
 // through the document base's file decoding. A count that is no number is an EConvertError. What
-// it writes must read back as the same devices.
+// it writes must read back as the same devices, a TAB or line break inside a text as a blank.
 
 #include "FuzzProgramFolder.h"
 #include "correction/TDocRefDeviceList.h"
@@ -16,12 +16,19 @@
 namespace {
 FuzzProgramFolder* folder = nullptr;
 
+std::string blanked(std::string text) {
+    for (char& c : text)
+        if (c == '\t' || c == '\r' || c == '\n')
+            c = ' ';
+    return text;
+}
+
 bool sameDevices(std::vector<TRefDevice>& a, std::vector<TRefDevice>& b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].Tag != b[i].Tag || a[i].SerialNo != b[i].SerialNo || a[i].Description != b[i].Description ||
-            a[i].ExternDevice != b[i].ExternDevice)
+        if (blanked(a[i].Tag) != b[i].Tag || blanked(a[i].SerialNo) != b[i].SerialNo ||
+            blanked(a[i].Description) != b[i].Description || a[i].ExternDevice != b[i].ExternDevice)
             return false;
     return true;
 }

@@ -123,7 +123,7 @@ TEST_F(MainMenuTest, TheSettingsDialogSwitchesEveryTextToEnglishCancelBringsGerm
     window.show();
     expectEveryText(window, "DE");
     const QString deviceEnabled = window.MnuDeviceEnabled->text();
-    EXPECT_EQ(window.MenuItemFirmwareUpdate->text(), "Firmware update");
+    EXPECT_EQ(window.MenuItemFirmwareUpdate->text(), "Firmware-Update");
 
     for (bool ok : {false, true}) {
         TFormProgrammSettings dialog(&window);

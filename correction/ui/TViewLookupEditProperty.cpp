@@ -1,0 +1,96 @@
+#include "correction/ui/TViewLookupEditProperty.h"
+
+#include "Justierung/TListRowElement.h"
+#include "correction/CLookupPropertyRows.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/ui/TPropertyFrame.h"
+
+namespace {
+
+constexpr int kCaption = 617;
+constexpr int kWidth = 439;
+
+} // namespace
+
+TViewLookupEditProperty::TViewLookupEditProperty(QWidget* owner)
+    : QDialog(owner, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    setObjectName("ViewLookupEditProperty");
+    setAutoFillBackground(true);
+    QPalette cream = palette();
+    cream.setColor(QPalette::Window, QColor(255, 251, 240));
+    setPalette(cream);
+    resize(kWidth, 228);
+}
+
+TViewLookupEditProperty::~TViewLookupEditProperty() = default;
+
+void TViewLookupEditProperty::SetColumns(std::map<std::int32_t, TListRowElement>* columns) {
+    columns_ = columns;
+    BuildRows();
+    SetCaption();
+}
+
+void TViewLookupEditProperty::SetCaption() {
+    setWindowTitle(QString::fromStdString(GetText(kCaption)));
+}
+
+void TViewLookupEditProperty::BuildRows() {
+    for (TPropertyFrame* row : rows_)
+        delete row;
+    rows_.clear();
+    if (columns_)
+        for (TListRowElement* definition : CLookupPropertyRows::Choose(*columns_)) {
+            auto* row = new TPropertyFrame(nullptr, definition, definition->GetName());
+            row->setParent(this);
+            row->move(CLookupPropertyRows::Left, CLookupPropertyRows::RowTop(static_cast<int>(rows_.size())));
+            // Direct: the 2025 record lives only while the row emits.
+            connect(
+                row, &TPropertyFrame::WindowMessage, this,
+                [this](int message, int wparam, const TMsgLookupProperty* record) {
+                    Dispatch(message, wparam, record);
+                },
+                Qt::DirectConnection);
+            row->show();
+            rows_.push_back(row);
+        }
+    resize(width(), CLookupPropertyRows::WindowHeight(static_cast<int>(rows_.size())));
+}
+
+void TViewLookupEditProperty::UpdateRows() {
+    for (TPropertyFrame* row : rows_)
+        row->UpdateControls();
+}
+
+void TViewLookupEditProperty::ShowView() {
+    show();
+    SetCaption();
+    UpdateRows();
+}
+
+void TViewLookupEditProperty::Dispatch(int message, int wparam, const TMsgLookupProperty* record) {
+    switch (message) {
+    case WM_DOC_UPDATE:
+        HandleUpdate();
+        break;
+    case WM_DOC_DEFAULT_TAKEN:
+        HandleDefaultTaken(wparam, record);
+        break;
+    case WM_DOC_COLUMN_TOGGLED:
+        HandleColumnToggled(wparam);
+        break;
+    default:
+        break;
+    }
+}
+
+void TViewLookupEditProperty::HandleUpdate() {
+    emit WindowMessage(WM_DOC_UPDATE, 0, nullptr);
+}
+
+void TViewLookupEditProperty::HandleDefaultTaken(int wparam, const TMsgLookupProperty* record) {
+    emit WindowMessage(WM_DOC_DEFAULT_TAKEN, wparam, record);
+}
+
+void TViewLookupEditProperty::HandleColumnToggled(int wparam) {
+    emit WindowMessage(WM_DOC_COLUMN_TOGGLED, wparam, nullptr);
+}

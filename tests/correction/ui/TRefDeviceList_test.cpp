@@ -1,0 +1,195 @@
+// The reference-device list window over a list in a throw-away program folder: captions, grid and
+// popup menu, the add and delete buttons, editing a row and Enter, and the input dialog.
+
+#include "correction/ui/TRefDeviceList.h"
+
+#include "correction/TDocRefDeviceList.h"
+#include "correction/ui/TFormRefListInput.h"
+#include "foundation/SLanguageManager.h"
+#include "support/BuiltProgramFolder.h"
+#include "support/FakeMainWindowServices.h"
+#include "support/FakeScreenServices.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QValidator>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The input dialog answered by the test.
+class AnsweredList : public TRefDeviceList {
+public:
+    struct Answer {
+        int result;
+        std::string serial;
+        std::string description;
+        bool externDevice;
+    };
+    Answer answer{2, "", "", false};
+
+protected:
+    int RunInputDialog(std::string& serial, std::string& description, bool& externDevice) override {
+        serial = answer.serial;
+        description = answer.description;
+        externDevice = answer.externDevice;
+        return answer.result;
+    }
+};
+
+class ListWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program.enter(window.settings);
+        list = std::make_unique<TDocRefDeviceList>();
+        frame = new AnsweredList;
+        frame->SetCaptions();
+        frame->SetDocument(list.get());
+    }
+    void TearDown() override {
+        delete frame;
+        list.reset();
+        program.leave();
+    }
+
+    std::vector<std::string> column(int c) const {
+        std::vector<std::string> texts;
+        for (int r = 0; r < frame->strRefDeviceList->rowCount(); ++r) {
+            const QTableWidgetItem* item = frame->strRefDeviceList->item(r, c);
+            texts.push_back(item ? item->text().toStdString() : "");
+        }
+        return texts;
+    }
+    std::vector<std::string> popup() const {
+        std::vector<std::string> captions;
+        for (QAction* action : frame->GetPopupMenu()->actions())
+            captions.push_back(action->text().toStdString());
+        return captions;
+    }
+
+    BuiltProgramFolder program;
+    FakeMainWindowServices window;
+    FakeScreenServices screen;
+    std::unique_ptr<TDocRefDeviceList> list;
+    AnsweredList* frame = nullptr;
+};
+
+} // namespace
+
+TEST_F(ListWindow, AnEmptyListShowsTheCaptionsAndOneEmptyRow) {
+    EXPECT_EQ(frame->btnAdd->text().toStdString(), GetText(773));
+    EXPECT_EQ(frame->btnDelete->text().toStdString(), GetText(445));
+    EXPECT_EQ(frame->strRefDeviceList->horizontalHeaderItem(1)->text().toStdString(), GetText(25));
+    EXPECT_EQ(frame->GetHostWindow()->windowTitle().toStdString(), "Referenzgeräteliste");
+    EXPECT_EQ(column(1), std::vector<std::string>{""});
+    EXPECT_TRUE(popup().empty());
+}
+
+TEST_F(ListWindow, EveryChangeOfTheListRebuildsGridAndPopup) {
+    list->AppendDevice({"", "", "nameless", false});
+    list->AppendDevice({"T", "", "", false});
+    frame->AddDevice("123456");
+    EXPECT_EQ(column(1), (std::vector<std::string>{"", "", "123456"}));
+    EXPECT_EQ(column(2), (std::vector<std::string>{"nameless", "", ""}));
+    EXPECT_EQ(popup(), (std::vector<std::string>{"", "123456"}));
+}
+
+TEST_F(ListWindow, AddTakesWhatTheDialogReturned) {
+    frame->answer = {1, "99999", "", false};
+    QTest::mouseClick(frame->btnAdd, Qt::LeftButton);
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text, GetText(1109));
+    frame->answer = {2, "123456", "", false};
+    QTest::mouseClick(frame->btnAdd, Qt::LeftButton);
+    EXPECT_TRUE(list->GetDevices().empty());
+
+    frame->answer = {1, "123456", "Bench", false};
+    QTest::mouseClick(frame->btnAdd, Qt::LeftButton);
+    ASSERT_EQ(list->GetDevices().size(), 1u);
+    EXPECT_EQ(column(2), std::vector<std::string>{"Bench"});
+    EXPECT_EQ(popup(), std::vector<std::string>{"123456"});
+}
+
+TEST_F(ListWindow, DeleteRemovesTheSelectedRowAfterTheQuestion) {
+    list->AppendDevice({"a", "123456", "", false});
+    list->AppendDevice({"b", "222222", "", false});
+    list->AppendDevice({"c", "123456", "", false});
+    frame->strRefDeviceList->setCurrentCell(-1, -1);
+    QTest::mouseClick(frame->btnDelete, Qt::LeftButton);
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].caption, GetText(159));
+
+    frame->strRefDeviceList->setCurrentCell(2, 1);
+    screen.answer(MsgResult::Yes);
+    QTest::mouseClick(frame->btnDelete, Qt::LeftButton);
+    EXPECT_EQ(column(0), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(ListWindow, EnterAfterEditingACellGivesTheDeviceItsNewKey) {
+    list->AppendDevice({"", "123456", "old", false});
+    frame->GetHostWindow()->show();
+    QTableWidget* grid = frame->strRefDeviceList;
+    grid->setCurrentCell(0, 1);
+    grid->editItem(grid->item(0, 1));
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(0, 1)));
+    ASSERT_NE(editor, nullptr);
+    int position = 0;
+    QString tabbed = "a\tb";
+    EXPECT_EQ(editor->validator()->validate(tabbed, position), QValidator::Invalid);
+    editor->setText("654321");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(list->GetDevices().size(), 1u);
+    EXPECT_EQ(list->GetDevices()[0].SerialNo, "654321");
+    EXPECT_FALSE(list->IsModified());
+
+    // Enter on a cell that is not being edited hands its row over too.
+    grid->item(0, 2)->setText("new");
+    grid->setCurrentCell(0, 2);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(list->GetDevices()[0].Description, "new");
+}
+
+TEST(RefListInput, TheDialogReturnsWhatWasEnteredAndRefusesTabs) {
+    FakeScreenServices screen;
+    TFormRefListInput dialog;
+    std::string serial = "given";
+    std::string description = "given";
+    bool externDevice = true;
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_EQ(dialog.LabelSerialNo->text().toStdString(), GetText(374));
+        EXPECT_TRUE(dialog.LabeledEditSerialNo->text().isEmpty()) << "the values passed in are not shown";
+        dialog.CheckBoxExternDevice->setChecked(true);
+        EXPECT_EQ(dialog.LabelSerialNo->text().toStdString(), GetText(1108));
+        QTest::keyClicks(dialog.LabeledEditSerialNo, "Flowmeter");
+        QTest::keyClicks(dialog.LabeledEditBeschreibung, "hall");
+        int position = 0;
+        QString tabbed = "x\ty";
+        EXPECT_EQ(dialog.LabeledEditBeschreibung->validator()->validate(tabbed, position),
+                  QValidator::Invalid);
+        QTest::mouseClick(dialog.ButtonAdd, Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog.ShowOwnModal(serial, description, externDevice), 1);
+    EXPECT_EQ(serial, "Flowmeter");
+    EXPECT_EQ(description, "hall");
+    EXPECT_TRUE(externDevice);
+    EXPECT_EQ(dialog.windowTitle().toStdString(), GetText(373));
+
+    QTimer::singleShot(0, &dialog, [&] { dialog.reject(); });
+    EXPECT_EQ(dialog.ShowOwnModal(serial, description, externDevice), 2);
+    EXPECT_EQ(serial, "");
+    EXPECT_FALSE(externDevice);
+}
