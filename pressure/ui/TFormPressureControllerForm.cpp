@@ -3,6 +3,7 @@
 #include "foundation/SLanguageManager.h"
 #include "params/ui/RunHandler.h"
 #include "pressure/ui/TFormAnalogNullpunktVerschiebung.h"
+#include "pressure/ui/TFormPressureGraph.h"
 #include "pressure/ui/TPressContSetup.h"
 
 #include <QApplication>
@@ -42,10 +43,20 @@ QLineEdit* edit(QWidget* parent, const char* name, int x, int y, int w) {
     return e;
 }
 
+// The main window, on which the tuning window is centred (none in tests without one).
+QWidget* mainWindow() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "frmMain" && top->isVisible())
+            return top;
+    return nullptr;
+}
+
 } // namespace
 
 std::function<void(QWidget*)>& TFormPressureControllerForm::TuningWindowOpener() {
-    static std::function<void(QWidget*)> opener;
+    static std::function<void(QWidget*)> opener = [](QWidget*) {
+        TFormPressureGraph::OpenModal(mainWindow());
+    };
     return opener;
 }
 
@@ -174,10 +185,7 @@ void TFormPressureControllerForm::build() {
 }
 
 void TFormPressureControllerForm::centreOnMainWindow() {
-    QWidget* main = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == "frmMain" && top->isVisible())
-            main = top;
+    QWidget* main = mainWindow();
     const QRect area = main ? main->frameGeometry() : (screen() ? screen()->availableGeometry() : QRect());
     if (area.isValid())
         move(area.center() - QPoint(width() / 2, height() / 2));

@@ -34,7 +34,8 @@ public:
 
     CPressureControllerFormLogic* logic() { return logic_.get(); }
 
-    // Opens the tuning window modally (set by the program; tests replace it).
+    // Opens the tuning window modally, centred on the main window (TFormPressureGraph::OpenModal); the
+    // page and the set-up window both open it through here, and tests may replace it.
     static std::function<void(QWidget* owner)>& TuningWindowOpener();
 
     void FormShow();

@@ -4,6 +4,7 @@
 
 #include "pressure/ui/TFormAnalogNullpunktVerschiebung.h"
 #include "pressure/ui/TFormPressureControllerForm.h"
+#include "pressure/ui/TFormPressureGraph.h"
 #include "pressure/ui/TPressContSetup.h"
 #include "pressure/ui/TPressureControllerView.h"
 
@@ -11,8 +12,10 @@
 #include "shell/ui/TfrmMain.h"
 
 #include "../../params/PageSimFixture.h"
+#include "devices/TIDTransformer.h"
 #include "devices/enumOrderID.h"
 #include "foundation/SLanguageManager.h"
+#include "shell/CInstrumentOwners.h"
 #include "shell/CMainTabs.h"
 #include "sim/Fault.h"
 
@@ -141,12 +144,14 @@ TEST_F(PressureForms, ASetUpWindowThatFailsToLoadReportsOnceAndCloses) {
 }
 
 // The program as the run command starts it, beside the demo instruments.
-class ProgramWithDemoBus : public ::testing::Test {
+class PressurePageWithDemoBus : public ::testing::Test {
 protected:
     void SetUp() override {
         program.enter(scratch);
         fs::copy(program.builtTexts.parent_path().parent_path() / "Images",
                  program.folder.folder() / "Resources" / "Images", fs::copy_options::recursive);
+        // The tuning window's recording reads its signals through the parameter dictionary.
+        CreateIDTransformer();
         sim::BusDescription demo = sim::BusDescription::demo();
         instruments = demo.build(bus, program.builtDatabase, std::make_shared<sim::RealTimeClock>());
         ASSERT_TRUE(bus.start()) << bus.lastError();
@@ -155,7 +160,9 @@ protected:
             "\nSoftwareVersion=6.0.10\nDeviceType=6\nModbusAddress=6\nDeviceIsOn=1\n");
     }
     void TearDown() override {
-        TFormPressureControllerForm::TuningWindowOpener() = nullptr;
+        TFormPressureControllerForm::TuningWindowOpener() = tuningOpener;
+        DestroyIDTransformer();
+        CInstrumentOwners::Instance().Clear();
         bus.stop();
         program.leave();
     }
@@ -168,6 +175,7 @@ protected:
         return found;
     }
 
+    const std::function<void(QWidget*)> tuningOpener = TFormPressureControllerForm::TuningWindowOpener();
     platform::IniFile scratch;
     BuiltProgramFolder program;
     FakeScreenServices screen;
@@ -175,7 +183,7 @@ protected:
     std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
 };
 
-TEST_F(ProgramWithDemoBus, PageSevenOpensTheSetUpWindowWhichSavesModeFiveAndOpensTheZeroShift) {
+TEST_F(PressurePageWithDemoBus, PageSevenOpensTheSetUpWindowWhichSavesModeFiveAndOpensTheZeroShift) {
     auto* window = new TfrmMain;
     window->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->DeviceGrid().Cell(2, 1) == "600010"; }, 30000));
@@ -224,6 +232,21 @@ TEST_F(ProgramWithDemoBus, PageSevenOpensTheSetUpWindowWhichSavesModeFiveAndOpen
     EXPECT_TRUE(page->btnPressSettings->isEnabled());
     EXPECT_TRUE(page->Timer2->isActive());
     EXPECT_TRUE(screen.exceptionsWindows().empty());
+
+    // Graph: the tuning window hosts the pressure view of the pressure controller now in mode 5.
+    bool pressureView = false;
+    whenModal<TFormPressureGraph>([&pressureView](TFormPressureGraph& graph) {
+        pressureView = graph.PressureMode() && graph.PressureView() != nullptr;
+        snapshot(graph, "tuning_window_from_page.png");
+        graph.close();
+    });
+    QTest::mouseClick(page->ButtonGraphTool, Qt::LeftButton);
+    EXPECT_TRUE(pressureView);
+    EXPECT_TRUE(page->Timer2->isActive());
+    for (const auto& shown : screen.exceptionsWindows())
+        ADD_FAILURE() << (shown.chain ? shown.chain->front().getMessage() + " in " +
+                                            shown.chain->front().getClassName()
+                                      : shown.message);
 
     // The tuning window runs with polling stopped; then Timer2 runs again.
     int stateInTuning = 0;
