@@ -8,6 +8,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
+# ctest runs this from the source tree: leave no compiled copy of the script there.
+sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import build_translation  # noqa: E402
 
