@@ -170,124 +170,125 @@ INSERT INTO Keynames VALUES (109, 'LutAccess');
 INSERT INTO Keynames VALUES (110, '#LookupTicks');
 INSERT INTO Keynames VALUES (111, '#FlowTicks_0x4000');
 INSERT INTO Keynames VALUES (112, '#FlowTicks_0xC000');
-INSERT INTO Keynames VALUES (113, '#SensorId');
-INSERT INTO Keynames VALUES (114, '#RefPressure');
-INSERT INTO Keynames VALUES (115, '#RefTemp');
-INSERT INTO Keynames VALUES (116, '#Density');
-INSERT INTO Keynames VALUES (117, '#kn_Unit');
-INSERT INTO Keynames VALUES (118, '#kn_Scale');
-INSERT INTO Keynames VALUES (119, '#OffsetComp_k0');
-INSERT INTO Keynames VALUES (120, '#OffsetComp_k1');
-INSERT INTO Keynames VALUES (121, '#Gain');
-INSERT INTO Keynames VALUES (122, '#HeatPower');
-INSERT INTO Keynames VALUES (123, '#Messdynamik Limitierung');
-INSERT INTO Keynames VALUES (124, '#Cutoff');
-INSERT INTO Keynames VALUES (125, '#TempOperate');
-INSERT INTO Keynames VALUES (126, 'PidAccess');
-INSERT INTO Keynames VALUES (127, 'VoltageOutActive');
-INSERT INTO Keynames VALUES (128, 'VoltageInActive');
-INSERT INTO Keynames VALUES (129, 'CurrentInUserMin');
-INSERT INTO Keynames VALUES (130, 'CurrentInUserMax');
-INSERT INTO Keynames VALUES (131, 'VoltageInUserMin');
-INSERT INTO Keynames VALUES (132, 'VoltageInUserMax');
-INSERT INTO Keynames VALUES (133, 'CurrentOutUserMin');
-INSERT INTO Keynames VALUES (134, 'CurrentOutUserMax');
-INSERT INTO Keynames VALUES (135, 'VoltageOutUserMin');
-INSERT INTO Keynames VALUES (136, 'VoltageOutUserMax');
-INSERT INTO Keynames VALUES (137, 'Baudrate');
-INSERT INTO Keynames VALUES (138, 'FilterType');
-INSERT INTO Keynames VALUES (139, 'FilterFactor');
-INSERT INTO Keynames VALUES (140, 'TickFilter');
-INSERT INTO Keynames VALUES (141, 'MeasureFilter');
-INSERT INTO Keynames VALUES (142, 'FilterSamplesFirst');
-INSERT INTO Keynames VALUES (143, 'FilterBand');
-INSERT INTO Keynames VALUES (144, 'FilterSamplesNext');
-INSERT INTO Keynames VALUES (145, 'FilterChange');
-INSERT INTO Keynames VALUES (146, 'TotalisatorN');
-INSERT INTO Keynames VALUES (147, 'ResolutionFlow');
-INSERT INTO Keynames VALUES (148, 'SensorReg8Default');
-INSERT INTO Keynames VALUES (149, 'SensorReg9Default');
-INSERT INTO Keynames VALUES (150, 'SensorReg1');
-INSERT INTO Keynames VALUES (151, 'SensorReg2');
-INSERT INTO Keynames VALUES (152, 'SensorReg3');
-INSERT INTO Keynames VALUES (153, 'SensorReg4');
-INSERT INTO Keynames VALUES (154, 'SensorReg5');
-INSERT INTO Keynames VALUES (155, 'SensorReg6');
-INSERT INTO Keynames VALUES (156, 'SensorReg7');
-INSERT INTO Keynames VALUES (157, 'SensorReg8');
-INSERT INTO Keynames VALUES (158, 'SensorReg9');
-INSERT INTO Keynames VALUES (159, 'SensorReg10');
-INSERT INTO Keynames VALUES (160, 'SensorReg11');
-INSERT INTO Keynames VALUES (161, 'SensorReg12');
-INSERT INTO Keynames VALUES (162, 'SensorReg13');
-INSERT INTO Keynames VALUES (163, 'SensorReg14');
-INSERT INTO Keynames VALUES (164, 'SensorReg15');
-INSERT INTO Keynames VALUES (165, 'SensorReg16');
-INSERT INTO Keynames VALUES (166, 'SensorReg17');
-INSERT INTO Keynames VALUES (167, 'SensorReg18');
-INSERT INTO Keynames VALUES (168, 'SensorReg19');
-INSERT INTO Keynames VALUES (169, 'SensorReg20');
-INSERT INTO Keynames VALUES (170, 'SensorReg0');
-INSERT INTO Keynames VALUES (171, 'Pwm1');
-INSERT INTO Keynames VALUES (172, 'Pwm2');
-INSERT INTO Keynames VALUES (173, 'PwmFull');
-INSERT INTO Keynames VALUES (174, 'PwmLin');
-INSERT INTO Keynames VALUES (175, 'DacVoltage_k0');
-INSERT INTO Keynames VALUES (176, 'DacVoltage_k1');
-INSERT INTO Keynames VALUES (177, 'FilterPPart');
-INSERT INTO Keynames VALUES (178, 'SensorSN');
-INSERT INTO Keynames VALUES (179, 'SensorTicks');
-INSERT INTO Keynames VALUES (180, 'SensorTicksFiltered');
-INSERT INTO Keynames VALUES (181, 'TempTicks');
-INSERT INTO Keynames VALUES (182, 'FlowWithoutFilter');
-INSERT INTO Keynames VALUES (183, 'Out');
-INSERT INTO Keynames VALUES (184, 'OutOld');
-INSERT INTO Keynames VALUES (185, 'Scale_k0_Kd');
-INSERT INTO Keynames VALUES (186, 'Scale_k0_Ki');
-INSERT INTO Keynames VALUES (187, 'Scale_k0_Kp');
-INSERT INTO Keynames VALUES (188, 'Scale_k0_N');
-INSERT INTO Keynames VALUES (189, 'Scale_k1_Kd');
-INSERT INTO Keynames VALUES (190, 'Scale_k1_Ki');
-INSERT INTO Keynames VALUES (191, 'Scale_k1_Kp');
-INSERT INTO Keynames VALUES (192, 'Scale_k1_N');
-INSERT INTO Keynames VALUES (193, 'Scaled_Kd');
-INSERT INTO Keynames VALUES (194, 'Scaled_Ki');
-INSERT INTO Keynames VALUES (195, 'Scaled_Kp');
-INSERT INTO Keynames VALUES (196, 'Scaled_N');
-INSERT INTO Keynames VALUES (197, 'Pressure');
-INSERT INTO Keynames VALUES (198, 'Press_Scale_max');
-INSERT INTO Keynames VALUES (199, 'Press_Scale_min');
-INSERT INTO Keynames VALUES (200, 'Press_Setpoint');
-INSERT INTO Keynames VALUES (201, 'Press_PressUnit');
-INSERT INTO Keynames VALUES (202, 'Press_FlowLimit');
-INSERT INTO Keynames VALUES (203, 'Press_Mode');
-INSERT INTO Keynames VALUES (204, 'Press_WorkMode');
-INSERT INTO Keynames VALUES (205, 'Press_PIDSelect');
-INSERT INTO Keynames VALUES (206, 'Press_k0');
-INSERT INTO Keynames VALUES (207, 'Press_k1');
-INSERT INTO Keynames VALUES (208, 'Press_PIDAccess');
-INSERT INTO Keynames VALUES (209, 'Press_Kp');
-INSERT INTO Keynames VALUES (210, 'Press_Ki');
-INSERT INTO Keynames VALUES (211, 'Press_Kd');
-INSERT INTO Keynames VALUES (212, 'Press_N');
-INSERT INTO Keynames VALUES (213, 'Press_Tag');
-INSERT INTO Keynames VALUES (214, 'AnalogInvert');
-INSERT INTO Keynames VALUES (215, 'EepromSize');
-INSERT INTO Keynames VALUES (216, 'ReverseFlowDetection');
-INSERT INTO Keynames VALUES (217, 'MultiSample');
-INSERT INTO Keynames VALUES (218, 'SampleTrigger');
-INSERT INTO Keynames VALUES (219, 'PressFilterWidth');
-INSERT INTO Keynames VALUES (220, 'ProfibusDataCompartment');
-INSERT INTO Keynames VALUES (221, 'ProfibusAddressCompartment');
-INSERT INTO Keynames VALUES (222, 'ProfibusIndexedAccess');
-INSERT INTO Keynames VALUES (223, 'ProfibusKeepSetpoint');
-INSERT INTO Keynames VALUES (224, 'ProfibusLossFlowPercent');
-INSERT INTO Keynames VALUES (225, 'SetpointDelay');
-INSERT INTO Keynames VALUES (226, 'DisplayConfig');
-INSERT INTO Keynames VALUES (227, 'FactorySetting');
-INSERT INTO Keynames VALUES (228, 'PressStartSetpoint');
-INSERT INTO Keynames VALUES (229, 'AlarmLedOff');
-INSERT INTO Keynames VALUES (230, 'ControlBehaviour');
+INSERT INTO Keynames VALUES (113, 'LUT_Count');
+INSERT INTO Keynames VALUES (114, '#SensorId');
+INSERT INTO Keynames VALUES (115, '#RefPressure');
+INSERT INTO Keynames VALUES (116, '#RefTemp');
+INSERT INTO Keynames VALUES (117, '#Density');
+INSERT INTO Keynames VALUES (118, '#kn_Unit');
+INSERT INTO Keynames VALUES (119, '#kn_Scale');
+INSERT INTO Keynames VALUES (120, '#OffsetComp_k0');
+INSERT INTO Keynames VALUES (121, '#OffsetComp_k1');
+INSERT INTO Keynames VALUES (122, '#Gain');
+INSERT INTO Keynames VALUES (123, '#HeatPower');
+INSERT INTO Keynames VALUES (124, '#Messdynamik Limitierung');
+INSERT INTO Keynames VALUES (125, '#Cutoff');
+INSERT INTO Keynames VALUES (126, '#TempOperate');
+INSERT INTO Keynames VALUES (127, 'PidAccess');
+INSERT INTO Keynames VALUES (128, 'VoltageOutActive');
+INSERT INTO Keynames VALUES (129, 'VoltageInActive');
+INSERT INTO Keynames VALUES (130, 'CurrentInUserMin');
+INSERT INTO Keynames VALUES (131, 'CurrentInUserMax');
+INSERT INTO Keynames VALUES (132, 'VoltageInUserMin');
+INSERT INTO Keynames VALUES (133, 'VoltageInUserMax');
+INSERT INTO Keynames VALUES (134, 'CurrentOutUserMin');
+INSERT INTO Keynames VALUES (135, 'CurrentOutUserMax');
+INSERT INTO Keynames VALUES (136, 'VoltageOutUserMin');
+INSERT INTO Keynames VALUES (137, 'VoltageOutUserMax');
+INSERT INTO Keynames VALUES (138, 'Baudrate');
+INSERT INTO Keynames VALUES (139, 'FilterType');
+INSERT INTO Keynames VALUES (140, 'FilterFactor');
+INSERT INTO Keynames VALUES (141, 'TickFilter');
+INSERT INTO Keynames VALUES (142, 'MeasureFilter');
+INSERT INTO Keynames VALUES (143, 'FilterSamplesFirst');
+INSERT INTO Keynames VALUES (144, 'FilterBand');
+INSERT INTO Keynames VALUES (145, 'FilterSamplesNext');
+INSERT INTO Keynames VALUES (146, 'FilterChange');
+INSERT INTO Keynames VALUES (147, 'TotalisatorN');
+INSERT INTO Keynames VALUES (148, 'ResolutionFlow');
+INSERT INTO Keynames VALUES (149, 'SensorReg8Default');
+INSERT INTO Keynames VALUES (150, 'SensorReg9Default');
+INSERT INTO Keynames VALUES (151, 'SensorReg1');
+INSERT INTO Keynames VALUES (152, 'SensorReg2');
+INSERT INTO Keynames VALUES (153, 'SensorReg3');
+INSERT INTO Keynames VALUES (154, 'SensorReg4');
+INSERT INTO Keynames VALUES (155, 'SensorReg5');
+INSERT INTO Keynames VALUES (156, 'SensorReg6');
+INSERT INTO Keynames VALUES (157, 'SensorReg7');
+INSERT INTO Keynames VALUES (158, 'SensorReg8');
+INSERT INTO Keynames VALUES (159, 'SensorReg9');
+INSERT INTO Keynames VALUES (160, 'SensorReg10');
+INSERT INTO Keynames VALUES (161, 'SensorReg11');
+INSERT INTO Keynames VALUES (162, 'SensorReg12');
+INSERT INTO Keynames VALUES (163, 'SensorReg13');
+INSERT INTO Keynames VALUES (164, 'SensorReg14');
+INSERT INTO Keynames VALUES (165, 'SensorReg15');
+INSERT INTO Keynames VALUES (166, 'SensorReg16');
+INSERT INTO Keynames VALUES (167, 'SensorReg17');
+INSERT INTO Keynames VALUES (168, 'SensorReg18');
+INSERT INTO Keynames VALUES (169, 'SensorReg19');
+INSERT INTO Keynames VALUES (170, 'SensorReg20');
+INSERT INTO Keynames VALUES (171, 'SensorReg0');
+INSERT INTO Keynames VALUES (172, 'Pwm1');
+INSERT INTO Keynames VALUES (173, 'Pwm2');
+INSERT INTO Keynames VALUES (174, 'PwmFull');
+INSERT INTO Keynames VALUES (175, 'PwmLin');
+INSERT INTO Keynames VALUES (176, 'DacVoltage_k0');
+INSERT INTO Keynames VALUES (177, 'DacVoltage_k1');
+INSERT INTO Keynames VALUES (178, 'FilterPPart');
+INSERT INTO Keynames VALUES (179, 'SensorSN');
+INSERT INTO Keynames VALUES (180, 'SensorTicks');
+INSERT INTO Keynames VALUES (181, 'SensorTicksFiltered');
+INSERT INTO Keynames VALUES (182, 'TempTicks');
+INSERT INTO Keynames VALUES (183, 'FlowWithoutFilter');
+INSERT INTO Keynames VALUES (184, 'Out');
+INSERT INTO Keynames VALUES (185, 'OutOld');
+INSERT INTO Keynames VALUES (186, 'Scale_k0_Kd');
+INSERT INTO Keynames VALUES (187, 'Scale_k0_Ki');
+INSERT INTO Keynames VALUES (188, 'Scale_k0_Kp');
+INSERT INTO Keynames VALUES (189, 'Scale_k0_N');
+INSERT INTO Keynames VALUES (190, 'Scale_k1_Kd');
+INSERT INTO Keynames VALUES (191, 'Scale_k1_Ki');
+INSERT INTO Keynames VALUES (192, 'Scale_k1_Kp');
+INSERT INTO Keynames VALUES (193, 'Scale_k1_N');
+INSERT INTO Keynames VALUES (194, 'Scaled_Kd');
+INSERT INTO Keynames VALUES (195, 'Scaled_Ki');
+INSERT INTO Keynames VALUES (196, 'Scaled_Kp');
+INSERT INTO Keynames VALUES (197, 'Scaled_N');
+INSERT INTO Keynames VALUES (198, 'Pressure');
+INSERT INTO Keynames VALUES (199, 'Press_Scale_max');
+INSERT INTO Keynames VALUES (200, 'Press_Scale_min');
+INSERT INTO Keynames VALUES (201, 'Press_Setpoint');
+INSERT INTO Keynames VALUES (202, 'Press_PressUnit');
+INSERT INTO Keynames VALUES (203, 'Press_FlowLimit');
+INSERT INTO Keynames VALUES (204, 'Press_Mode');
+INSERT INTO Keynames VALUES (205, 'Press_WorkMode');
+INSERT INTO Keynames VALUES (206, 'Press_PIDSelect');
+INSERT INTO Keynames VALUES (207, 'Press_k0');
+INSERT INTO Keynames VALUES (208, 'Press_k1');
+INSERT INTO Keynames VALUES (209, 'Press_PIDAccess');
+INSERT INTO Keynames VALUES (210, 'Press_Kp');
+INSERT INTO Keynames VALUES (211, 'Press_Ki');
+INSERT INTO Keynames VALUES (212, 'Press_Kd');
+INSERT INTO Keynames VALUES (213, 'Press_N');
+INSERT INTO Keynames VALUES (214, 'Press_Tag');
+INSERT INTO Keynames VALUES (215, 'AnalogInvert');
+INSERT INTO Keynames VALUES (216, 'EepromSize');
+INSERT INTO Keynames VALUES (217, 'ReverseFlowDetection');
+INSERT INTO Keynames VALUES (218, 'MultiSample');
+INSERT INTO Keynames VALUES (219, 'SampleTrigger');
+INSERT INTO Keynames VALUES (220, 'PressFilterWidth');
+INSERT INTO Keynames VALUES (221, 'ProfibusDataCompartment');
+INSERT INTO Keynames VALUES (222, 'ProfibusAddressCompartment');
+INSERT INTO Keynames VALUES (223, 'ProfibusIndexedAccess');
+INSERT INTO Keynames VALUES (224, 'ProfibusKeepSetpoint');
+INSERT INTO Keynames VALUES (225, 'ProfibusLossFlowPercent');
+INSERT INTO Keynames VALUES (226, 'SetpointDelay');
+INSERT INTO Keynames VALUES (227, 'DisplayConfig');
+INSERT INTO Keynames VALUES (228, 'FactorySetting');
+INSERT INTO Keynames VALUES (229, 'PressStartSetpoint');
+INSERT INTO Keynames VALUES (230, 'AlarmLedOff');
+INSERT INTO Keynames VALUES (231, 'ControlBehaviour');
 
 -- Registers of second series: order id, key name, cast, address, count, compare, read-only
 INSERT INTO Register VALUES (1, 1, 7, 1, 0, 229, 256, 1, 0); -- Trelvan_Lookup_0000
@@ -437,27 +438,27 @@ INSERT INTO Register VALUES (140, 54, 3, 1, 362, 50, 1, 1, 0); -- PowerUp
 INSERT INTO Register VALUES (141, 109, 3, 1, 363, 52, 1, 0, 1); -- LutAccess
 INSERT INTO Register VALUES (142, 55, 4, 1, 364, 53, 2, 1, 0); -- #LookupIdent
 INSERT INTO Register VALUES (143, 56, 8, 1, 366, 54, 4, 1, 0); -- #LookupInfo
-INSERT INTO Register VALUES (144, 57, 3, 1, 370, 58, 1, 1, 1); -- LutCount
-INSERT INTO Register VALUES (145, 113, 4, 1, 371, 59, 2, 1, 0); -- #SensorId
-INSERT INTO Register VALUES (146, 114, 1, 1, 373, 60, 2, 1, 0); -- #RefPressure
-INSERT INTO Register VALUES (147, 115, 1, 1, 375, 61, 2, 1, 0); -- #RefTemp
-INSERT INTO Register VALUES (148, 116, 1, 1, 377, 62, 2, 1, 0); -- #Density
+INSERT INTO Register VALUES (144, 113, 3, 1, 370, 58, 1, 1, 1); -- LUT_Count
+INSERT INTO Register VALUES (145, 114, 4, 1, 371, 59, 2, 1, 0); -- #SensorId
+INSERT INTO Register VALUES (146, 115, 1, 1, 373, 60, 2, 1, 0); -- #RefPressure
+INSERT INTO Register VALUES (147, 116, 1, 1, 375, 61, 2, 1, 0); -- #RefTemp
+INSERT INTO Register VALUES (148, 117, 1, 1, 377, 62, 2, 1, 0); -- #Density
 INSERT INTO Register VALUES (149, 58, 1, 1, 379, 63, 2, 1, 0); -- #kn_sccm
-INSERT INTO Register VALUES (150, 117, 8, 1, 381, 64, 4, 1, 0); -- #kn_Unit
-INSERT INTO Register VALUES (151, 118, 1, 1, 385, 65, 2, 1, 0); -- #kn_Scale
+INSERT INTO Register VALUES (150, 118, 8, 1, 381, 64, 4, 1, 0); -- #kn_Unit
+INSERT INTO Register VALUES (151, 119, 1, 1, 385, 65, 2, 1, 0); -- #kn_Scale
 INSERT INTO Register VALUES (152, 59, 1, 1, 387, 66, 2, 1, 0); -- #Offset_k0
 INSERT INTO Register VALUES (153, 60, 1, 1, 389, 67, 2, 1, 0); -- #Offset_k1
-INSERT INTO Register VALUES (154, 119, 1, 1, 391, 68, 2, 1, 0); -- #OffsetComp_k0
-INSERT INTO Register VALUES (155, 120, 1, 1, 393, 69, 2, 1, 0); -- #OffsetComp_k1
-INSERT INTO Register VALUES (156, 121, 1, 1, 395, 70, 2, 1, 0); -- #Gain
-INSERT INTO Register VALUES (157, 122, 1, 1, 397, 71, 2, 1, 0); -- #HeatPower
-INSERT INTO Register VALUES (158, 123, 1, 1, 399, 72, 2, 1, 0); -- #Messdynamik Limitierung
-INSERT INTO Register VALUES (159, 124, 1, 1, 401, 73, 2, 1, 0); -- #Cutoff
+INSERT INTO Register VALUES (154, 120, 1, 1, 391, 68, 2, 1, 0); -- #OffsetComp_k0
+INSERT INTO Register VALUES (155, 121, 1, 1, 393, 69, 2, 1, 0); -- #OffsetComp_k1
+INSERT INTO Register VALUES (156, 122, 1, 1, 395, 70, 2, 1, 0); -- #Gain
+INSERT INTO Register VALUES (157, 123, 1, 1, 397, 71, 2, 1, 0); -- #HeatPower
+INSERT INTO Register VALUES (158, 124, 1, 1, 399, 72, 2, 1, 0); -- #Messdynamik Limitierung
+INSERT INTO Register VALUES (159, 125, 1, 1, 401, 73, 2, 1, 0); -- #Cutoff
 INSERT INTO Register VALUES (160, 64, 1, 1, 403, 74, 2, 1, 0); -- #TempCalib
-INSERT INTO Register VALUES (161, 125, 1, 1, 405, 75, 2, 1, 0); -- #TempOperate
+INSERT INTO Register VALUES (161, 126, 1, 1, 405, 75, 2, 1, 0); -- #TempOperate
 INSERT INTO Register VALUES (162, 66, 1, 1, 407, 76, 2, 1, 0); -- #PressureIn
 INSERT INTO Register VALUES (163, 67, 1, 1, 409, 77, 2, 1, 0); -- #PressureOut
-INSERT INTO Register VALUES (164, 126, 3, 1, 411, 78, 1, 0, 1); -- PidAccess
+INSERT INTO Register VALUES (164, 127, 3, 1, 411, 78, 1, 0, 1); -- PidAccess
 INSERT INTO Register VALUES (165, 68, 6, 1, 412, 79, 1, 1, 0); -- ##Kd
 INSERT INTO Register VALUES (166, 69, 6, 1, 413, 80, 1, 1, 0); -- ##Kp
 INSERT INTO Register VALUES (167, 70, 6, 1, 414, 81, 1, 1, 0); -- ##Ki
@@ -471,55 +472,55 @@ INSERT INTO Register VALUES (174, 78, 1, 1, 424, 91, 2, 1, 1); -- AnalogInput
 INSERT INTO Register VALUES (175, 79, 1, 1, 426, 92, 2, 1, 1); -- PwmSignal
 INSERT INTO Register VALUES (176, 80, 3, 1, 428, 94, 1, 0, 1); -- Softreset
 INSERT INTO Register VALUES (177, 81, 8, 1, 429, 95, 4, 1, 0); -- PressUnit
-INSERT INTO Register VALUES (178, 127, 3, 1, 433, 101, 1, 1, 0); -- VoltageOutActive
-INSERT INTO Register VALUES (179, 128, 3, 1, 434, 102, 1, 1, 0); -- VoltageInActive
+INSERT INTO Register VALUES (178, 128, 3, 1, 433, 101, 1, 1, 0); -- VoltageOutActive
+INSERT INTO Register VALUES (179, 129, 3, 1, 434, 102, 1, 1, 0); -- VoltageInActive
 INSERT INTO Register VALUES (180, 83, 1, 1, 435, 103, 2, 1, 0); -- SetAnalogOut
-INSERT INTO Register VALUES (181, 129, 1, 1, 437, 104, 2, 1, 0); -- CurrentInUserMin
-INSERT INTO Register VALUES (182, 130, 1, 1, 439, 105, 2, 1, 0); -- CurrentInUserMax
-INSERT INTO Register VALUES (183, 131, 1, 1, 441, 106, 2, 1, 0); -- VoltageInUserMin
-INSERT INTO Register VALUES (184, 132, 1, 1, 443, 107, 2, 1, 0); -- VoltageInUserMax
-INSERT INTO Register VALUES (185, 133, 1, 1, 445, 108, 2, 1, 0); -- CurrentOutUserMin
-INSERT INTO Register VALUES (186, 134, 1, 1, 447, 109, 2, 1, 0); -- CurrentOutUserMax
-INSERT INTO Register VALUES (187, 135, 1, 1, 449, 110, 2, 1, 0); -- VoltageOutUserMin
-INSERT INTO Register VALUES (188, 136, 1, 1, 451, 111, 2, 1, 0); -- VoltageOutUserMax
-INSERT INTO Register VALUES (189, 137, 4, 1, 453, 112, 2, 1, 0); -- Baudrate
-INSERT INTO Register VALUES (190, 138, 3, 1, 455, 117, 1, 1, 0); -- FilterType
-INSERT INTO Register VALUES (191, 139, 1, 1, 456, 118, 2, 1, 0); -- FilterFactor
-INSERT INTO Register VALUES (192, 140, 3, 1, 458, 119, 1, 1, 0); -- TickFilter
-INSERT INTO Register VALUES (193, 141, 3, 1, 459, 120, 1, 1, 0); -- MeasureFilter
-INSERT INTO Register VALUES (194, 142, 3, 1, 460, 121, 1, 1, 0); -- FilterSamplesFirst
-INSERT INTO Register VALUES (195, 143, 1, 1, 461, 122, 2, 1, 0); -- FilterBand
-INSERT INTO Register VALUES (196, 144, 3, 1, 463, 123, 1, 1, 0); -- FilterSamplesNext
-INSERT INTO Register VALUES (197, 145, 3, 1, 464, 124, 1, 1, 0); -- FilterChange
-INSERT INTO Register VALUES (198, 146, 3, 1, 465, 125, 1, 1, 0); -- TotalisatorN
-INSERT INTO Register VALUES (199, 147, 3, 1, 466, 126, 1, 1, 0); -- ResolutionFlow
-INSERT INTO Register VALUES (200, 148, 3, 1, 467, 127, 1, 1, 0); -- SensorReg8Default
-INSERT INTO Register VALUES (201, 149, 3, 1, 468, 128, 1, 1, 0); -- SensorReg9Default
-INSERT INTO Register VALUES (202, 150, 3, 1, 469, 129, 1, 1, 0); -- SensorReg1
-INSERT INTO Register VALUES (203, 151, 3, 1, 470, 130, 1, 1, 0); -- SensorReg2
-INSERT INTO Register VALUES (204, 152, 3, 1, 471, 131, 1, 1, 0); -- SensorReg3
-INSERT INTO Register VALUES (205, 153, 3, 1, 472, 132, 1, 1, 0); -- SensorReg4
-INSERT INTO Register VALUES (206, 154, 3, 1, 473, 133, 1, 1, 0); -- SensorReg5
-INSERT INTO Register VALUES (207, 155, 3, 1, 474, 134, 1, 1, 0); -- SensorReg6
-INSERT INTO Register VALUES (208, 156, 3, 1, 475, 135, 1, 1, 0); -- SensorReg7
-INSERT INTO Register VALUES (209, 157, 3, 1, 476, 136, 1, 1, 0); -- SensorReg8
-INSERT INTO Register VALUES (210, 158, 3, 1, 477, 137, 1, 1, 0); -- SensorReg9
-INSERT INTO Register VALUES (211, 159, 3, 1, 478, 138, 1, 1, 0); -- SensorReg10
-INSERT INTO Register VALUES (212, 160, 3, 1, 479, 139, 1, 1, 0); -- SensorReg11
-INSERT INTO Register VALUES (213, 161, 3, 1, 480, 140, 1, 1, 0); -- SensorReg12
-INSERT INTO Register VALUES (214, 162, 3, 1, 481, 141, 1, 1, 0); -- SensorReg13
-INSERT INTO Register VALUES (215, 163, 3, 1, 482, 142, 1, 1, 0); -- SensorReg14
-INSERT INTO Register VALUES (216, 164, 3, 1, 483, 143, 1, 1, 0); -- SensorReg15
-INSERT INTO Register VALUES (217, 165, 3, 1, 484, 144, 1, 1, 0); -- SensorReg16
-INSERT INTO Register VALUES (218, 166, 3, 1, 485, 145, 1, 1, 0); -- SensorReg17
-INSERT INTO Register VALUES (219, 167, 3, 1, 486, 146, 1, 1, 0); -- SensorReg18
-INSERT INTO Register VALUES (220, 168, 3, 1, 487, 147, 1, 1, 0); -- SensorReg19
-INSERT INTO Register VALUES (221, 169, 3, 1, 488, 148, 1, 1, 0); -- SensorReg20
-INSERT INTO Register VALUES (222, 170, 3, 1, 489, 149, 1, 1, 0); -- SensorReg0
-INSERT INTO Register VALUES (223, 171, 3, 1, 490, 150, 1, 1, 0); -- Pwm1
-INSERT INTO Register VALUES (224, 172, 3, 1, 491, 151, 1, 1, 0); -- Pwm2
-INSERT INTO Register VALUES (225, 173, 3, 1, 492, 152, 1, 1, 0); -- PwmFull
-INSERT INTO Register VALUES (226, 174, 3, 1, 493, 153, 1, 1, 0); -- PwmLin
+INSERT INTO Register VALUES (181, 130, 1, 1, 437, 104, 2, 1, 0); -- CurrentInUserMin
+INSERT INTO Register VALUES (182, 131, 1, 1, 439, 105, 2, 1, 0); -- CurrentInUserMax
+INSERT INTO Register VALUES (183, 132, 1, 1, 441, 106, 2, 1, 0); -- VoltageInUserMin
+INSERT INTO Register VALUES (184, 133, 1, 1, 443, 107, 2, 1, 0); -- VoltageInUserMax
+INSERT INTO Register VALUES (185, 134, 1, 1, 445, 108, 2, 1, 0); -- CurrentOutUserMin
+INSERT INTO Register VALUES (186, 135, 1, 1, 447, 109, 2, 1, 0); -- CurrentOutUserMax
+INSERT INTO Register VALUES (187, 136, 1, 1, 449, 110, 2, 1, 0); -- VoltageOutUserMin
+INSERT INTO Register VALUES (188, 137, 1, 1, 451, 111, 2, 1, 0); -- VoltageOutUserMax
+INSERT INTO Register VALUES (189, 138, 4, 1, 453, 112, 2, 1, 0); -- Baudrate
+INSERT INTO Register VALUES (190, 139, 3, 1, 455, 117, 1, 1, 0); -- FilterType
+INSERT INTO Register VALUES (191, 140, 1, 1, 456, 118, 2, 1, 0); -- FilterFactor
+INSERT INTO Register VALUES (192, 141, 3, 1, 458, 119, 1, 1, 0); -- TickFilter
+INSERT INTO Register VALUES (193, 142, 3, 1, 459, 120, 1, 1, 0); -- MeasureFilter
+INSERT INTO Register VALUES (194, 143, 3, 1, 460, 121, 1, 1, 0); -- FilterSamplesFirst
+INSERT INTO Register VALUES (195, 144, 1, 1, 461, 122, 2, 1, 0); -- FilterBand
+INSERT INTO Register VALUES (196, 145, 3, 1, 463, 123, 1, 1, 0); -- FilterSamplesNext
+INSERT INTO Register VALUES (197, 146, 3, 1, 464, 124, 1, 1, 0); -- FilterChange
+INSERT INTO Register VALUES (198, 147, 3, 1, 465, 125, 1, 1, 0); -- TotalisatorN
+INSERT INTO Register VALUES (199, 148, 3, 1, 466, 126, 1, 1, 0); -- ResolutionFlow
+INSERT INTO Register VALUES (200, 149, 3, 1, 467, 127, 1, 1, 0); -- SensorReg8Default
+INSERT INTO Register VALUES (201, 150, 3, 1, 468, 128, 1, 1, 0); -- SensorReg9Default
+INSERT INTO Register VALUES (202, 151, 3, 1, 469, 129, 1, 1, 0); -- SensorReg1
+INSERT INTO Register VALUES (203, 152, 3, 1, 470, 130, 1, 1, 0); -- SensorReg2
+INSERT INTO Register VALUES (204, 153, 3, 1, 471, 131, 1, 1, 0); -- SensorReg3
+INSERT INTO Register VALUES (205, 154, 3, 1, 472, 132, 1, 1, 0); -- SensorReg4
+INSERT INTO Register VALUES (206, 155, 3, 1, 473, 133, 1, 1, 0); -- SensorReg5
+INSERT INTO Register VALUES (207, 156, 3, 1, 474, 134, 1, 1, 0); -- SensorReg6
+INSERT INTO Register VALUES (208, 157, 3, 1, 475, 135, 1, 1, 0); -- SensorReg7
+INSERT INTO Register VALUES (209, 158, 3, 1, 476, 136, 1, 1, 0); -- SensorReg8
+INSERT INTO Register VALUES (210, 159, 3, 1, 477, 137, 1, 1, 0); -- SensorReg9
+INSERT INTO Register VALUES (211, 160, 3, 1, 478, 138, 1, 1, 0); -- SensorReg10
+INSERT INTO Register VALUES (212, 161, 3, 1, 479, 139, 1, 1, 0); -- SensorReg11
+INSERT INTO Register VALUES (213, 162, 3, 1, 480, 140, 1, 1, 0); -- SensorReg12
+INSERT INTO Register VALUES (214, 163, 3, 1, 481, 141, 1, 1, 0); -- SensorReg13
+INSERT INTO Register VALUES (215, 164, 3, 1, 482, 142, 1, 1, 0); -- SensorReg14
+INSERT INTO Register VALUES (216, 165, 3, 1, 483, 143, 1, 1, 0); -- SensorReg15
+INSERT INTO Register VALUES (217, 166, 3, 1, 484, 144, 1, 1, 0); -- SensorReg16
+INSERT INTO Register VALUES (218, 167, 3, 1, 485, 145, 1, 1, 0); -- SensorReg17
+INSERT INTO Register VALUES (219, 168, 3, 1, 486, 146, 1, 1, 0); -- SensorReg18
+INSERT INTO Register VALUES (220, 169, 3, 1, 487, 147, 1, 1, 0); -- SensorReg19
+INSERT INTO Register VALUES (221, 170, 3, 1, 488, 148, 1, 1, 0); -- SensorReg20
+INSERT INTO Register VALUES (222, 171, 3, 1, 489, 149, 1, 1, 0); -- SensorReg0
+INSERT INTO Register VALUES (223, 172, 3, 1, 490, 150, 1, 1, 0); -- Pwm1
+INSERT INTO Register VALUES (224, 173, 3, 1, 491, 151, 1, 1, 0); -- Pwm2
+INSERT INTO Register VALUES (225, 174, 3, 1, 492, 152, 1, 1, 0); -- PwmFull
+INSERT INTO Register VALUES (226, 175, 3, 1, 493, 153, 1, 1, 0); -- PwmLin
 INSERT INTO Register VALUES (227, 88, 3, 1, 494, 154, 1, 1, 0); -- ValvePulse
 INSERT INTO Register VALUES (228, 89, 3, 1, 495, 155, 1, 1, 1); -- AdcAnalogIn
 INSERT INTO Register VALUES (229, 90, 6, 1, 496, 156, 1, 1, 0); -- AdcCurrent_k0
@@ -528,69 +529,69 @@ INSERT INTO Register VALUES (231, 92, 6, 1, 499, 158, 1, 1, 0); -- AdcVoltage_k0
 INSERT INTO Register VALUES (232, 93, 1, 1, 500, 159, 2, 1, 0); -- AdcVoltage_k1
 INSERT INTO Register VALUES (233, 94, 6, 1, 502, 160, 1, 1, 0); -- DacCurrent_k0
 INSERT INTO Register VALUES (234, 95, 1, 1, 503, 161, 2, 1, 0); -- DacCurrent_k1
-INSERT INTO Register VALUES (235, 175, 6, 1, 505, 162, 1, 1, 0); -- DacVoltage_k0
-INSERT INTO Register VALUES (236, 176, 1, 1, 506, 163, 2, 1, 0); -- DacVoltage_k1
-INSERT INTO Register VALUES (237, 177, 1, 1, 508, 164, 2, 1, 0); -- FilterPPart
-INSERT INTO Register VALUES (238, 178, 4, 1, 510, 165, 2, 1, 0); -- SensorSN
-INSERT INTO Register VALUES (239, 179, 6, 1, 512, 166, 1, 1, 1); -- SensorTicks
-INSERT INTO Register VALUES (240, 180, 6, 1, 513, 167, 1, 1, 1); -- SensorTicksFiltered
-INSERT INTO Register VALUES (241, 181, 3, 1, 514, 168, 1, 1, 1); -- TempTicks
-INSERT INTO Register VALUES (242, 182, 1, 1, 515, 169, 2, 1, 1); -- FlowWithoutFilter
-INSERT INTO Register VALUES (243, 183, 1, 1, 517, 170, 2, 1, 1); -- Out
-INSERT INTO Register VALUES (244, 184, 1, 1, 519, 171, 2, 1, 1); -- OutOld
-INSERT INTO Register VALUES (245, 185, 1, 1, 521, 172, 2, 1, 0); -- Scale_k0_Kd
-INSERT INTO Register VALUES (246, 186, 1, 1, 523, 173, 2, 1, 0); -- Scale_k0_Ki
-INSERT INTO Register VALUES (247, 187, 1, 1, 525, 174, 2, 1, 0); -- Scale_k0_Kp
-INSERT INTO Register VALUES (248, 188, 1, 1, 527, 175, 2, 1, 0); -- Scale_k0_N
-INSERT INTO Register VALUES (249, 189, 1, 1, 529, 176, 2, 1, 0); -- Scale_k1_Kd
-INSERT INTO Register VALUES (250, 190, 1, 1, 531, 177, 2, 1, 0); -- Scale_k1_Ki
-INSERT INTO Register VALUES (251, 191, 1, 1, 533, 178, 2, 1, 0); -- Scale_k1_Kp
-INSERT INTO Register VALUES (252, 192, 1, 1, 535, 179, 2, 1, 0); -- Scale_k1_N
-INSERT INTO Register VALUES (253, 193, 1, 1, 537, 180, 2, 1, 1); -- Scaled_Kd
-INSERT INTO Register VALUES (254, 194, 1, 1, 539, 181, 2, 1, 1); -- Scaled_Ki
-INSERT INTO Register VALUES (255, 195, 1, 1, 541, 182, 2, 1, 1); -- Scaled_Kp
-INSERT INTO Register VALUES (256, 196, 1, 1, 543, 183, 2, 1, 1); -- Scaled_N
-INSERT INTO Register VALUES (257, 197, 1, 1, 545, 184, 2, 1, 1); -- Pressure
-INSERT INTO Register VALUES (258, 198, 1, 1, 547, 185, 2, 1, 0); -- Press_Scale_max
-INSERT INTO Register VALUES (259, 199, 1, 1, 549, 186, 2, 1, 0); -- Press_Scale_min
-INSERT INTO Register VALUES (260, 200, 1, 1, 551, 187, 2, 1, 0); -- Press_Setpoint
-INSERT INTO Register VALUES (261, 201, 8, 1, 553, 188, 4, 1, 0); -- Press_PressUnit
-INSERT INTO Register VALUES (262, 202, 1, 1, 557, 189, 2, 1, 0); -- Press_FlowLimit
-INSERT INTO Register VALUES (263, 203, 3, 1, 559, 190, 1, 1, 0); -- Press_Mode
-INSERT INTO Register VALUES (264, 204, 3, 1, 560, 191, 1, 1, 0); -- Press_WorkMode
-INSERT INTO Register VALUES (265, 205, 3, 1, 561, 192, 1, 1, 0); -- Press_PIDSelect
-INSERT INTO Register VALUES (266, 206, 1, 1, 562, 193, 2, 1, 0); -- Press_k0
-INSERT INTO Register VALUES (267, 207, 1, 1, 564, 194, 2, 1, 0); -- Press_k1
-INSERT INTO Register VALUES (268, 208, 3, 1, 566, 195, 1, 0, 1); -- Press_PIDAccess
-INSERT INTO Register VALUES (269, 209, 6, 1, 567, 196, 1, 1, 0); -- Press_Kp
-INSERT INTO Register VALUES (270, 210, 6, 1, 568, 197, 1, 1, 0); -- Press_Ki
-INSERT INTO Register VALUES (271, 211, 6, 1, 569, 198, 1, 1, 0); -- Press_Kd
-INSERT INTO Register VALUES (272, 212, 6, 1, 570, 199, 1, 1, 0); -- Press_N
-INSERT INTO Register VALUES (273, 213, 8, 1, 571, 200, 4, 1, 0); -- Press_Tag
+INSERT INTO Register VALUES (235, 176, 6, 1, 505, 162, 1, 1, 0); -- DacVoltage_k0
+INSERT INTO Register VALUES (236, 177, 1, 1, 506, 163, 2, 1, 0); -- DacVoltage_k1
+INSERT INTO Register VALUES (237, 178, 1, 1, 508, 164, 2, 1, 0); -- FilterPPart
+INSERT INTO Register VALUES (238, 179, 4, 1, 510, 165, 2, 1, 0); -- SensorSN
+INSERT INTO Register VALUES (239, 180, 6, 1, 512, 166, 1, 1, 1); -- SensorTicks
+INSERT INTO Register VALUES (240, 181, 6, 1, 513, 167, 1, 1, 1); -- SensorTicksFiltered
+INSERT INTO Register VALUES (241, 182, 3, 1, 514, 168, 1, 1, 1); -- TempTicks
+INSERT INTO Register VALUES (242, 183, 1, 1, 515, 169, 2, 1, 1); -- FlowWithoutFilter
+INSERT INTO Register VALUES (243, 184, 1, 1, 517, 170, 2, 1, 1); -- Out
+INSERT INTO Register VALUES (244, 185, 1, 1, 519, 171, 2, 1, 1); -- OutOld
+INSERT INTO Register VALUES (245, 186, 1, 1, 521, 172, 2, 1, 0); -- Scale_k0_Kd
+INSERT INTO Register VALUES (246, 187, 1, 1, 523, 173, 2, 1, 0); -- Scale_k0_Ki
+INSERT INTO Register VALUES (247, 188, 1, 1, 525, 174, 2, 1, 0); -- Scale_k0_Kp
+INSERT INTO Register VALUES (248, 189, 1, 1, 527, 175, 2, 1, 0); -- Scale_k0_N
+INSERT INTO Register VALUES (249, 190, 1, 1, 529, 176, 2, 1, 0); -- Scale_k1_Kd
+INSERT INTO Register VALUES (250, 191, 1, 1, 531, 177, 2, 1, 0); -- Scale_k1_Ki
+INSERT INTO Register VALUES (251, 192, 1, 1, 533, 178, 2, 1, 0); -- Scale_k1_Kp
+INSERT INTO Register VALUES (252, 193, 1, 1, 535, 179, 2, 1, 0); -- Scale_k1_N
+INSERT INTO Register VALUES (253, 194, 1, 1, 537, 180, 2, 1, 1); -- Scaled_Kd
+INSERT INTO Register VALUES (254, 195, 1, 1, 539, 181, 2, 1, 1); -- Scaled_Ki
+INSERT INTO Register VALUES (255, 196, 1, 1, 541, 182, 2, 1, 1); -- Scaled_Kp
+INSERT INTO Register VALUES (256, 197, 1, 1, 543, 183, 2, 1, 1); -- Scaled_N
+INSERT INTO Register VALUES (257, 198, 1, 1, 545, 184, 2, 1, 1); -- Pressure
+INSERT INTO Register VALUES (258, 199, 1, 1, 547, 185, 2, 1, 0); -- Press_Scale_max
+INSERT INTO Register VALUES (259, 200, 1, 1, 549, 186, 2, 1, 0); -- Press_Scale_min
+INSERT INTO Register VALUES (260, 201, 1, 1, 551, 187, 2, 1, 0); -- Press_Setpoint
+INSERT INTO Register VALUES (261, 202, 8, 1, 553, 188, 4, 1, 0); -- Press_PressUnit
+INSERT INTO Register VALUES (262, 203, 1, 1, 557, 189, 2, 1, 0); -- Press_FlowLimit
+INSERT INTO Register VALUES (263, 204, 3, 1, 559, 190, 1, 1, 0); -- Press_Mode
+INSERT INTO Register VALUES (264, 205, 3, 1, 560, 191, 1, 1, 0); -- Press_WorkMode
+INSERT INTO Register VALUES (265, 206, 3, 1, 561, 192, 1, 1, 0); -- Press_PIDSelect
+INSERT INTO Register VALUES (266, 207, 1, 1, 562, 193, 2, 1, 0); -- Press_k0
+INSERT INTO Register VALUES (267, 208, 1, 1, 564, 194, 2, 1, 0); -- Press_k1
+INSERT INTO Register VALUES (268, 209, 3, 1, 566, 195, 1, 0, 1); -- Press_PIDAccess
+INSERT INTO Register VALUES (269, 210, 6, 1, 567, 196, 1, 1, 0); -- Press_Kp
+INSERT INTO Register VALUES (270, 211, 6, 1, 568, 197, 1, 1, 0); -- Press_Ki
+INSERT INTO Register VALUES (271, 212, 6, 1, 569, 198, 1, 1, 0); -- Press_Kd
+INSERT INTO Register VALUES (272, 213, 6, 1, 570, 199, 1, 1, 0); -- Press_N
+INSERT INTO Register VALUES (273, 214, 8, 1, 571, 200, 4, 1, 0); -- Press_Tag
 INSERT INTO Register VALUES (274, 96, 3, 1, 575, 201, 1, 0, 1); -- EepromUpdate
 INSERT INTO Register VALUES (275, 97, 3, 1, 576, 202, 1, 0, 1); -- SetDac
 INSERT INTO Register VALUES (276, 98, 3, 1, 577, 203, 1, 0, 1); -- EepromMode
 INSERT INTO Register VALUES (277, 99, 4, 1, 578, 204, 2, 0, 1); -- PasswordLevel2
-INSERT INTO Register VALUES (278, 214, 3, 1, 580, 205, 1, 1, 0); -- AnalogInvert
-INSERT INTO Register VALUES (279, 215, 3, 1, 581, 206, 1, 1, 1); -- EepromSize
-INSERT INTO Register VALUES (280, 216, 1, 1, 582, 211, 2, 1, 0); -- ReverseFlowDetection
+INSERT INTO Register VALUES (278, 215, 3, 1, 580, 205, 1, 1, 0); -- AnalogInvert
+INSERT INTO Register VALUES (279, 216, 3, 1, 581, 206, 1, 1, 1); -- EepromSize
+INSERT INTO Register VALUES (280, 217, 1, 1, 582, 211, 2, 1, 0); -- ReverseFlowDetection
 INSERT INTO Register VALUES (281, 100, 3, 1, 584, 213, 1, 1, 0); -- AnalogIn
 INSERT INTO Register VALUES (282, 101, 13, 1, 585, 503, 15, 0, 1); -- LiveSample
-INSERT INTO Register VALUES (283, 217, 16, 1, 600, 504, 20, 0, 1); -- MultiSample
-INSERT INTO Register VALUES (284, 218, 3, 1, 620, 505, 1, 0, 1); -- SampleTrigger
-INSERT INTO Register VALUES (285, 219, 3, 1, 621, 601, 1, 1, 0); -- PressFilterWidth
-INSERT INTO Register VALUES (286, 220, 3, 1, 622, 602, 1, 1, 0); -- ProfibusDataCompartment
-INSERT INTO Register VALUES (287, 221, 3, 1, 623, 603, 1, 1, 0); -- ProfibusAddressCompartment
-INSERT INTO Register VALUES (288, 222, 3, 1, 624, 604, 1, 1, 0); -- ProfibusIndexedAccess
-INSERT INTO Register VALUES (289, 223, 3, 1, 625, 605, 1, 1, 0); -- ProfibusKeepSetpoint
-INSERT INTO Register VALUES (290, 224, 1, 1, 626, 606, 2, 1, 0); -- ProfibusLossFlowPercent
+INSERT INTO Register VALUES (283, 218, 16, 1, 600, 504, 20, 0, 1); -- MultiSample
+INSERT INTO Register VALUES (284, 219, 3, 1, 620, 505, 1, 0, 1); -- SampleTrigger
+INSERT INTO Register VALUES (285, 220, 3, 1, 621, 601, 1, 1, 0); -- PressFilterWidth
+INSERT INTO Register VALUES (286, 221, 3, 1, 622, 602, 1, 1, 0); -- ProfibusDataCompartment
+INSERT INTO Register VALUES (287, 222, 3, 1, 623, 603, 1, 1, 0); -- ProfibusAddressCompartment
+INSERT INTO Register VALUES (288, 223, 3, 1, 624, 604, 1, 1, 0); -- ProfibusIndexedAccess
+INSERT INTO Register VALUES (289, 224, 3, 1, 625, 605, 1, 1, 0); -- ProfibusKeepSetpoint
+INSERT INTO Register VALUES (290, 225, 1, 1, 626, 606, 2, 1, 0); -- ProfibusLossFlowPercent
 INSERT INTO Register VALUES (291, 17, 6, 1, 628, 608, 1, 1, 0); -- Option608
-INSERT INTO Register VALUES (292, 225, 3, 1, 629, 612, 1, 1, 0); -- SetpointDelay
-INSERT INTO Register VALUES (293, 226, 4, 1, 630, 614, 2, 1, 0); -- DisplayConfig
-INSERT INTO Register VALUES (294, 227, 3, 1, 632, 615, 1, 0, 1); -- FactorySetting
-INSERT INTO Register VALUES (295, 228, 1, 1, 633, 616, 2, 1, 0); -- PressStartSetpoint
-INSERT INTO Register VALUES (296, 229, 3, 1, 635, 617, 1, 1, 0); -- AlarmLedOff
-INSERT INTO Register VALUES (297, 230, 3, 1, 636, 618, 1, 1, 0); -- ControlBehaviour
+INSERT INTO Register VALUES (292, 226, 3, 1, 629, 612, 1, 1, 0); -- SetpointDelay
+INSERT INTO Register VALUES (293, 227, 4, 1, 630, 614, 2, 1, 0); -- DisplayConfig
+INSERT INTO Register VALUES (294, 228, 3, 1, 632, 615, 1, 0, 1); -- FactorySetting
+INSERT INTO Register VALUES (295, 229, 1, 1, 633, 616, 2, 1, 0); -- PressStartSetpoint
+INSERT INTO Register VALUES (296, 230, 3, 1, 635, 617, 1, 1, 0); -- AlarmLedOff
+INSERT INTO Register VALUES (297, 231, 3, 1, 636, 618, 1, 1, 0); -- ControlBehaviour
 INSERT INTO Register VALUES (298, 110, 7, 1, 4096, 55, 256, 1, 0); -- #LookupTicks
 INSERT INTO Register VALUES (299, 111, 7, 1, 4352, 56, 256, 1, 0); -- #FlowTicks_0x4000
 INSERT INTO Register VALUES (300, 112, 7, 1, 4608, 57, 256, 1, 0); -- #FlowTicks_0xC000
@@ -1416,7 +1417,7 @@ INSERT INTO SimStartValues VALUES ('4.4.12', 60, '1013.25');
 INSERT INTO SimStartValues VALUES ('4.4.12', 61, '20');
 INSERT INTO SimStartValues VALUES ('4.4.12', 62, '1.2506');
 INSERT INTO SimStartValues VALUES ('4.4.12', 63, '1');
-INSERT INTO SimStartValues VALUES ('4.4.12', 64, 'sccm');
+INSERT INTO SimStartValues VALUES ('4.4.12', 64, '1');
 INSERT INTO SimStartValues VALUES ('4.4.12', 65, '1');
 INSERT INTO SimStartValues VALUES ('4.4.12', 66, '0');
 INSERT INTO SimStartValues VALUES ('4.4.12', 67, '1');
@@ -1599,7 +1600,7 @@ INSERT INTO SimStartValues VALUES ('5.4.15', 60, '1013.25');
 INSERT INTO SimStartValues VALUES ('5.4.15', 61, '20');
 INSERT INTO SimStartValues VALUES ('5.4.15', 62, '1.2506');
 INSERT INTO SimStartValues VALUES ('5.4.15', 63, '1');
-INSERT INTO SimStartValues VALUES ('5.4.15', 64, 'sccm');
+INSERT INTO SimStartValues VALUES ('5.4.15', 64, '1');
 INSERT INTO SimStartValues VALUES ('5.4.15', 65, '1');
 INSERT INTO SimStartValues VALUES ('5.4.15', 66, '0');
 INSERT INTO SimStartValues VALUES ('5.4.15', 67, '1');
@@ -1783,7 +1784,7 @@ INSERT INTO SimStartValues VALUES ('6.0.10', 60, '1013.25');
 INSERT INTO SimStartValues VALUES ('6.0.10', 61, '20');
 INSERT INTO SimStartValues VALUES ('6.0.10', 62, '1.2506');
 INSERT INTO SimStartValues VALUES ('6.0.10', 63, '1');
-INSERT INTO SimStartValues VALUES ('6.0.10', 64, 'sccm');
+INSERT INTO SimStartValues VALUES ('6.0.10', 64, '1');
 INSERT INTO SimStartValues VALUES ('6.0.10', 65, '1');
 INSERT INTO SimStartValues VALUES ('6.0.10', 66, '0');
 INSERT INTO SimStartValues VALUES ('6.0.10', 67, '1');
@@ -1972,7 +1973,7 @@ INSERT INTO SimStartValues VALUES ('6.0.11', 60, '1013.25');
 INSERT INTO SimStartValues VALUES ('6.0.11', 61, '20');
 INSERT INTO SimStartValues VALUES ('6.0.11', 62, '1.2506');
 INSERT INTO SimStartValues VALUES ('6.0.11', 63, '1');
-INSERT INTO SimStartValues VALUES ('6.0.11', 64, 'sccm');
+INSERT INTO SimStartValues VALUES ('6.0.11', 64, '1');
 INSERT INTO SimStartValues VALUES ('6.0.11', 65, '1');
 INSERT INTO SimStartValues VALUES ('6.0.11', 66, '0');
 INSERT INTO SimStartValues VALUES ('6.0.11', 67, '1');

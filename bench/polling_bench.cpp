@@ -80,6 +80,7 @@ public:
     void setSerialMonitorChecked(bool) override {}
     TDocRefDeviceList* referenceDeviceList() override { return nullptr; }
     void ShowReferenceDeviceListWindow() override {}
+    int GetGraphLegendSize() const override { return 8; }
 
 private:
     platform::IniFile settings_;
@@ -132,6 +133,7 @@ public:
     void addMonitorLines(int, std::vector<std::string>) override {}
     void destroyMonitorWindow(int) override {}
     std::optional<std::string> saveFileDialog(const FileDialogOptions&) override { return std::nullopt; }
+    std::optional<std::string> openFileDialog(const FileDialogOptions&) override { return std::nullopt; }
     void showExceptionsWindow(const CExceptions& chain) override {
         lastBox = chain.empty() ? "exceptions window" : chain.back().getMessage();
         ++boxes;

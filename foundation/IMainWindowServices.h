@@ -37,6 +37,8 @@ public:
 
     // The line width of chart signals in pixels (the setting "DiagrammBorderWidth", 1 unless set).
     virtual int GetDiagrammBorderWidth() const { return 1; }
+    // The font size of the logger channel charts' legends (the setting "GraphLegendSize", 8 unless set).
+    virtual int GetGraphLegendSize() const { return 8; }
 
     // Device grid: row 0 is the title row.
     virtual void setDeviceGridRowCount(int rows) = 0;

@@ -28,6 +28,10 @@ public:
         platform::trace("save dialog without a screen: " + options.fileName);
         return std::nullopt;
     }
+    std::optional<std::string> openFileDialog(const FileDialogOptions& options) override {
+        platform::trace("open dialog without a screen: " + options.fileName);
+        return std::nullopt;
+    }
     void showExceptionsWindow(const CExceptions& chain) override {
         platform::trace("exceptions window without a screen: " +
                         (chain.empty() ? std::string() : chain.back().getMessage()));

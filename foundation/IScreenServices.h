@@ -1,6 +1,6 @@
 #pragma once
 // The one way core code reaches the screen: message boxes, status text, the hourglass, letting
-// pending events run, the save dialog and the communication monitor windows. The Qt program installs
+// pending events run, the file dialogs and the communication monitor windows. The Qt program installs
 // its implementation; tests install a fake that records what was shown and answers from a script.
 // With nothing installed, boxes are traced and answered with the caller's default, and no monitor
 // window is made.
@@ -65,6 +65,13 @@ public:
     // Asks where to save: the chosen path, or nothing when the user cancels. Off the user-interface
     // thread nothing is asked and nothing is returned.
     virtual std::optional<std::string> saveFileDialog(const FileDialogOptions& options) = 0;
+    // Asks which existing file to open (title, initialDir, fileName and filter as for saving): the
+    // chosen path, or nothing when the user cancels. Off the user-interface thread, and without a
+    // screen, nothing is asked and nothing is returned.
+    virtual std::optional<std::string> openFileDialog(const FileDialogOptions& options) {
+        (void)options;
+        return std::nullopt;
+    }
 
     // ---- The exceptions window, modal over the main window, for the program's chain or for a
     // library exception's message. Callers ask the open count first (see shell/CatchPattern.h). Off
@@ -95,7 +102,8 @@ public:
     virtual void setClipboardText(const std::string& text) = 0;
 
     // ---- The system beep, from any thread (queued to the user-interface thread). Silent by default.
-    virtual void beep() {}
+    // kind: 0 the default sound, 0x30 the exclamation.
+    virtual void beep(int /*kind*/ = 0) {}
 };
 
 // The installed screen services (a tracing null object when none is installed).

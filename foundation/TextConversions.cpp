@@ -412,6 +412,67 @@ std::string FormatIntegers(const std::string& format, const std::vector<long lon
     return FormatPlaceholders(format, values, "diu", "ll");
 }
 
+std::string FormatIntegers(const std::string& format, const std::vector<FormatArgument>& values) {
+    std::string out;
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            out += format[i];
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        std::string directive = "%";
+        while (j < format.size() && std::string_view("-+ 0#").find(format[j]) != std::string_view::npos)
+            directive += format[j++];
+        while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j])))
+            directive += format[j++];
+        if (j < format.size() && format[j] == '.') {
+            directive += format[j++];
+            while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j])))
+                directive += format[j++];
+        }
+        while (j < format.size() && (format[j] == 'l' || format[j] == 'h'))
+            ++j; // the value is always passed at the full width of its kind
+        if (j >= format.size() || used >= values.size())
+            return format;
+        const FormatArgument& value = values[used++];
+        const char conversion = format[j];
+        const auto* integer = std::get_if<long long>(&value);
+        const auto* text = std::get_if<std::string>(&value);
+        if (integer && std::string_view("diu").find(conversion) != std::string_view::npos) {
+            directive += "ll";
+            directive += conversion;
+            char buffer[512];
+            std::snprintf(buffer, sizeof buffer, directive.c_str(), *integer);
+            out += buffer;
+        } else if (text && conversion == 's') {
+            directive += 's';
+            // A text may be longer than any fixed buffer: ask for the length first.
+            const int length = std::snprintf(nullptr, 0, directive.c_str(), text->c_str());
+            // A translation's width of millions is no text anyone reads.
+            if (length < 0 || length > 65536)
+                return format;
+            std::string formatted(static_cast<std::size_t>(length) + 1, '\0');
+            std::snprintf(formatted.data(), formatted.size(), directive.c_str(), text->c_str());
+            formatted.resize(static_cast<std::size_t>(length));
+            out += formatted;
+        } else {
+            return format;
+        }
+        i = j;
+    }
+    return used == values.size() ? out : format;
+}
+
+std::string FormatIntegers(const std::string& format, std::initializer_list<FormatArgument> values) {
+    return FormatIntegers(format, std::vector<FormatArgument>(values));
+}
+
 std::string FormatFloats(const std::string& format, const std::vector<double>& values) {
     return FormatPlaceholders(format, values, "fFeEgG", "");
 }

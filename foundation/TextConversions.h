@@ -4,7 +4,9 @@
 // a box captioned with text 981 and return 0; none of them lets an exception out.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <variant>
 #include <vector>
 
 // Text to number.
@@ -57,6 +59,13 @@ std::string FormatVersionWord(std::uint16_t word);
 // must match the values; otherwise the text is returned as it is, so a translation with a stray "%s"
 // can never read past the arguments.
 std::string FormatIntegers(const std::string& format, const std::vector<long long>& values);
+// One argument of the mixed form: an integer for d, i, u, a text for s.
+using FormatArgument = std::variant<long long, std::string>;
+// The same with texts among the arguments: each placeholder must be of the argument's kind ("%s" with
+// flags, width and precision for a text), in order; otherwise the text is returned as it is.
+std::string FormatIntegers(const std::string& format, const std::vector<FormatArgument>& values);
+// A braced list of arguments (integers, texts or both) takes the mixed form.
+std::string FormatIntegers(const std::string& format, std::initializer_list<FormatArgument> values);
 // The same for floating-point placeholders (f, F, e, E, g, G).
 std::string FormatFloats(const std::string& format, const std::vector<double>& values);
 // A decimal pattern of the form "0", "0.0##", "0.#", "0.##", "0.###": as many decimals as the pattern

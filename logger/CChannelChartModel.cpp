@@ -15,6 +15,8 @@ namespace {
 constexpr int kTimeHeader = 416;
 constexpr std::int32_t kRunPaused = 3;
 constexpr const char* kPressureSetpoint = "Press_Setpoint";
+constexpr const char* kAlarmHeader = "Alarm Nr. ";
+constexpr const char* kActionEntry = "xActionNo";
 
 // A parameter name of the custom range that stands for "take the dictionary's number".
 bool KeepsDictionaryValue(const std::string& parameter) {
@@ -46,6 +48,17 @@ CChannelChartModel::Batch::~Batch() {
 }
 
 CChannelChartModel::CChannelChartModel() : options_(Options{}) {}
+
+CChannelChartModel::Options CChannelChartModel::ChannelViewOptions() {
+    Options options;
+    options.pressSetpointFromParameters = true;
+    options.storeScales = false;
+    options.colourAxes = false;
+    options.totaliserAutomaticMaximum = true;
+    options.actionColumns = true;
+    options.rangesOnlyWithSamples = true;
+    return options;
+}
 
 CChannelChartModel::CChannelChartModel(Options options) : options_(options) {}
 
@@ -88,6 +101,9 @@ CChannelChartModel::ChartPlan CChannelChartModel::Build(TDocLoggerChannel& chann
         if (options_.storeScales)
             channel.SetSignal(i, signal);
     }
+    if (options_.actionColumns)
+        for (std::size_t n = 1; n <= channel.GetActionCount(); ++n)
+            plan.headers.push_back(kAlarmHeader + std::to_string(n));
     return plan;
 }
 
@@ -206,6 +222,59 @@ void CChannelChartModel::AppendSamples(const TDataLogValues& samples, const std:
         for (std::size_t i = 0; i < names.size(); ++i)
             values[i] = SignalValue(sample, names[i]);
         table.AppendRow(sample.GetX(), values);
+    }
+}
+
+void CChannelChartModel::AppendActionSamples(const TDataLogValues& samples,
+                                             const std::vector<std::string>& names,
+                                             const std::vector<bool>& actionsEnabled, bool refill,
+                                             CChannelTable& table, bool skipZeroTimes) {
+    Batch batch(*this);
+    std::vector<double> values(names.size() + actionsEnabled.size());
+    table.Reserve(table.SampleCount() + samples.size());
+    for (const TDataLogValue& sample : samples) {
+        if (skipZeroTimes && sample.GetX() == 0.0)
+            continue;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            values[i] = SignalValue(sample, names[i]);
+        for (std::size_t k = 0; k < actionsEnabled.size(); ++k) {
+            double& cell = values[names.size() + k];
+            if (actionsEnabled[k])
+                cell = SignalValue(sample, ActionKey(k + 1));
+            else
+                cell = refill ? CChannelTable::Blank() : 0.0;
+        }
+        table.AppendRow(sample.GetX(), values);
+    }
+}
+
+bool CChannelChartModel::HasStoredScale(const TSignalSetup& signal) {
+    return signal.ScaleYMax != signal.ScaleYMin;
+}
+
+std::string CChannelChartModel::ActionKey(std::size_t column) {
+    return kActionEntry + std::to_string(column);
+}
+
+CChannelChartModel::AxisRange CChannelChartModel::WidenAxis(const TMinMax& range, AxisRange axis,
+                                                            double value) {
+    if (range.kind == 2)
+        return axis;
+    if (axis.maximum <= value)
+        axis.maximum = range.maximum * kHeadroom;
+    if (axis.minimum >= value)
+        axis.minimum = range.minimum;
+    return axis;
+}
+
+CChannelChartModel::LegendStep CChannelChartModel::NextLegendStep(int step) {
+    switch (step) {
+    case 0:
+        return {1, LegendLook::Series, "Legend2.bmp", 983};
+    case 1:
+        return {2, LegendLook::LastValues, "Legend3.bmp", 984};
+    default:
+        return {0, LegendLook::Hidden, "Legend1.bmp", 982};
     }
 }
 

@@ -37,7 +37,15 @@ public:
         bool colourAxes = true;
         // The channel view: a totaliser's axis is automatic above its fixed minimum.
         bool totaliserAutomaticMaximum = false;
+        // The channel view: one table column per action of the channel, "Alarm Nr. " + n.
+        bool actionColumns = false;
+        // The channel view: a refill sets a value axis's range and title from the signal only when
+        // the channel holds a sample.
+        bool rangesOnlyWithSamples = false;
     };
+
+    // The channel view's options (the logger container's stacked charts).
+    static Options ChannelViewOptions();
 
     // What the value axes carry before a signal takes them, and the design margins.
     static constexpr const char* kLeftDesignTitle = "Flow [ln/min]";
@@ -130,6 +138,37 @@ public:
     // skipZeroTimes a sample whose time is 0 is left out.
     void AppendSamples(const TDataLogValues& samples, const std::vector<std::string>& names,
                        CChannelTable& table, bool skipZeroTimes);
+
+    // The channel view's rows: the signals' values, then one value per action column ("xActionNo" n).
+    // A disabled action's cell is left empty in a refill and is 0 in a row of a new sample.
+    void AppendActionSamples(const TDataLogValues& samples, const std::vector<std::string>& names,
+                             const std::vector<bool>& actionsEnabled, bool refill, CChannelTable& table,
+                             bool skipZeroTimes);
+    // Whether the signal holds a value axis of its own to show (its scales were written back or read
+    // from a file): a new signal's empty range (0 .. 0, "None") is none, and the axis its build gave
+    // stays rather than collapsing.
+    static bool HasStoredScale(const TSignalSetup& signal);
+    // The sample entry of action column n (from 1).
+    static std::string ActionKey(std::size_t column);
+
+    // The channel view widens a value axis for a new value v, unless the signal's range is a
+    // totaliser's (kind 2): an axis maximum not above v becomes 1.1 times the range's maximum, an
+    // axis minimum not below v the range's minimum. So the axis returns to the signal's range.
+    struct AxisRange {
+        double minimum = 0.0;
+        double maximum = 0.0;
+    };
+    static AxisRange WidenAxis(const TMinMax& range, AxisRange axis, double value);
+
+    // The channel view's legend button: 0 hidden -> 1 series -> 2 last values -> 0.
+    enum class LegendLook { Hidden, Series, LastValues };
+    struct LegendStep {
+        int step = 0;
+        LegendLook look = LegendLook::Hidden;
+        const char* picture = "Legend1.bmp"; // under Resources/Images
+        int hint = 982;
+    };
+    static LegendStep NextLegendStep(int step);
 
     // Whether a new sample is ignored: a view made without an owner stands still while the project
     // (the channel's parent) is paused.

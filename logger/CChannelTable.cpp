@@ -3,6 +3,8 @@
 #include "foundation/NumberRoutines.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 void CChannelTable::Reset(std::vector<std::string> headers) {
     headers_ = std::move(headers);
@@ -42,6 +44,18 @@ std::string CChannelTable::ValueText(double value) {
     return FloatToStr(value);
 }
 
+namespace {
+constexpr std::uint64_t kBlankBits = 0x7FF8'0000'0000'B1A7ull;
+}
+
+double CChannelTable::Blank() {
+    return std::bit_cast<double>(kBlankBits);
+}
+
+bool CChannelTable::IsBlank(double value) {
+    return std::bit_cast<std::uint64_t>(value) == kBlankBits;
+}
+
 std::string CChannelTable::CellText(std::size_t column, std::size_t row) const {
     if (column >= ColumnCount() || row >= RowCount())
         return {};
@@ -50,7 +64,10 @@ std::string CChannelTable::CellText(std::size_t column, std::size_t row) const {
     if (row == 1)
         return {};
     const std::size_t sample = row - 2;
-    return column == 0 ? TimeText(times_[sample]) : ValueText(values_[column - 1][sample]);
+    if (column == 0)
+        return TimeText(times_[sample]);
+    const double value = values_[column - 1][sample];
+    return IsBlank(value) ? std::string() : ValueText(value);
 }
 
 std::string CChannelTable::CopyText() const {

@@ -40,6 +40,10 @@ public:
     // A value in the general format, 15 significant digits, the user's separator.
     static std::string ValueText(double value);
 
+    // A value that shows as an empty cell (a disabled action's column after a refill): a NaN with a
+    // payload of its own, so no number read from a sample is taken for it.
+    static double Blank();
+    static bool IsBlank(double value);
     // "" outside the table.
     std::string CellText(std::size_t column, std::size_t row) const;
     // Every row from 0 to the last, every cell followed by TAB, every row ended by CR LF.

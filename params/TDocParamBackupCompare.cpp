@@ -1,13 +1,58 @@
 #include "params/TDocParamBackupCompare.h"
 
+#include "devices/TDocParamDumpDev.h"
+#include "params/TDocParamDumpFile.h"
+#include "params/TParamBackupCompareGrid.h"
+
 #include <variant>
 
 TDocParamBackupCompare::TDocParamBackupCompare(TDocument* parent) : TDocument(parent) {
     SetPropertyByName("Description", std::string("TDocParamBackupCompare"));
 }
 
-// The page destroys its sets together with their grid views before it destroys this document.
-TDocParamBackupCompare::~TDocParamBackupCompare() = default;
+TDocParamBackupCompare::~TDocParamBackupCompare() {
+    for (TDocParamDump* dump : dumps_)
+        delete dump;
+    dumps_.clear();
+}
+
+void TDocParamBackupCompare::list(TDocParamDump* dump) {
+    dumps_.push_back(dump);
+    dump->SetProperty(TDocParamDump::PropID, static_cast<std::int32_t>(dumps_.size() - 1));
+    if (!viewFactory_)
+        return;
+    if (TParamBackupCompareGrid* view = viewFactory_(*dump)) {
+        dump->setView(view);
+        dump->AddView(view);
+    }
+}
+
+TDocParamDumpDev* TDocParamBackupCompare::AddDeviceDump(const std::string& title, bool readNow) {
+    if (title.empty())
+        return nullptr;
+    auto* dump = new TDocParamDumpDev(this, title);
+    list(dump);
+    if (readNow)
+        dump->ReadFromDevice("");
+    return dump;
+}
+
+TDocParamDumpFile* TDocParamBackupCompare::AddFileDump(const std::string& path, const std::string& device,
+                                                       bool openNow) {
+    if (path.empty())
+        return nullptr;
+    auto* dump = new TDocParamDumpFile(this, path, device);
+    list(dump);
+    if (openNow)
+        dump->Open(path);
+    return dump;
+}
+
+TDocParamDump* TDocParamBackupCompare::GetDump(int position) const {
+    if (position < 0 || position >= static_cast<int>(dumps_.size()))
+        return nullptr;
+    return dumps_[static_cast<std::size_t>(position)];
+}
 
 int TDocParamBackupCompare::FindProperty(const std::string& name) const {
     if (name == "Progress")

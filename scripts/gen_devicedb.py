@@ -191,7 +191,7 @@ START_COMMON = {
     30: "0", 31: "FMC", 32: "CC", 33: "0", 34: "N2", 35: "Nitrogen", 36: "0", 37: "0", 38: "0",
     39: "0", 40: "0", 41: "SIM", 42: "0", 43: "126", 44: "0", 45: "1", 47: "0", 48: "0", 49: "0",
     50: "0", 52: "0", 53: "1001", 54: "N2 100", 59: "12345678", 60: "1013.25", 61: "20",
-    62: "1.2506", 63: "1", 64: "sccm", 65: "1", 66: "0", 67: "1", 68: "0", 69: "0", 70: "1",
+    62: "1.2506", 63: "1", 64: "1", 65: "1", 66: "0", 67: "1", 68: "0", 69: "0", 70: "1",
     71: "1", 72: "50", 73: "0.5", 74: "21.5", 75: "21.5", 76: "1", 77: "0", 78: "0", 79: "0",
     80: "100", 81: "50", 82: "1", 83: "0", 84: "1", 86: "0", 87: "0", 88: "0", 89: "0", 91: "0",
     92: "0", 94: "0", 95: "bar", 101: "1", 102: "1", 103: "0", 104: "4", 105: "20", 106: "0",
@@ -228,6 +228,11 @@ NO_START_VALUE = {16, 17, 503, 504}
 
 
 # ---------------------------------------------------------------------------------------------------
+# Key names that differ from the dictionary's on generations 4 to 6: a parameter dump file carries the
+# lookup-table count under the name of its register, and its reader asks for "LUT_Count".
+GEN46_NAMES = {58: "LUT_Count"}
+
+
 def key_name(order_id, prefix=""):
     return prefix + (NAMES.get(order_id) or OWN_NAMES[order_id])
 
@@ -262,7 +267,8 @@ def build_gen46():
         elif oid in GEN46_TABLE_BLOCKS:
             plan.add(oid, key_name(oid, prefix), cast, GEN46_TABLE_BLOCKS[oid], compared, read_only)
         else:
-            plan.add(oid, key_name(oid, prefix), cast, address, compared, read_only)
+            name = GEN46_NAMES.get(oid) or key_name(oid, prefix)
+            plan.add(oid, name, cast, address, compared, read_only)
             address += CASTS[cast][0]
     assert address <= min(GEN46_TABLE_BLOCKS.values())
     return plan

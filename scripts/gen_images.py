@@ -216,6 +216,32 @@ def magnifier(lit):
     return pixels
 
 
+def legend_mark(step):
+    """A small legend box: empty and grey when hidden (step 0), three coloured lines (step 1) or three
+    short lines with value bars (step 2)."""
+    size = 22
+    frame, colours = (90, 90, 90), ((200, 30, 30), (0, 140, 40), (0, 90, 200))
+    pixels = [[FACE] * size for _ in range(size)]
+    for x in range(3, size - 3):
+        pixels[3][x] = frame
+        pixels[size - 4][x] = frame
+    for y in range(3, size - 3):
+        pixels[y][3] = frame
+        pixels[y][size - 4] = frame
+    if step == 0:
+        for d in range(4, size - 4):
+            pixels[d][d] = (150, 150, 150)
+        return pixels
+    for i, colour in enumerate(colours):
+        y = 7 + 4 * i
+        for x in range(6, 10):
+            pixels[y][x] = colour
+        end = 16 if step == 1 else 11 + 2 * i
+        for x in range(11, end):
+            pixels[y][x] = (40, 40, 40)
+    return pixels
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     write_bmp(OUT / "transparent.bmp", panel((112, 112, 112), (80, 80, 80)))
@@ -237,6 +263,9 @@ def main():
     write_bmp(OUT / "diagrammModeToogle.bmp", small_chart(True))
     write_bmp(OUT / "buttonZoom_inactive.bmp", magnifier(False))
     write_bmp(OUT / "buttonZoom_1103.bmp", magnifier(True))
+    # The channel view's legend button: hidden, series, last values.
+    for step in range(3):
+        write_bmp(OUT / ("Legend%d.bmp" % (step + 1)), legend_mark(step))
 
 
 if __name__ == "__main__":

@@ -125,16 +125,19 @@ void CSetpointEntry::WriteSetpoint(const std::string& text) {
     window_.SetCommState(kStatePolling);
 }
 
-void CSetpointEntry::spin(int direction) {
-    const std::string text = field_.text();
-    double v = TextToDoubleSilent(text);
-    const std::size_t sep = text.find(DecimalSeparator());
-    const std::size_t tail = sep == std::string::npos ? 0 : text.size() - sep;
+std::string CSetpointEntry::SpinText(const std::string& entry, int direction) {
+    double v = TextToDoubleSilent(entry);
+    const std::size_t sep = entry.find(DecimalSeparator());
+    const std::size_t tail = sep == std::string::npos ? 0 : entry.size() - sep;
     int decimals = 0;
     if (tail >= 2 && tail <= 6)
         decimals = static_cast<int>(tail) - 1;
     v += direction * std::pow(10.0, -decimals);
-    field_.setText(FormatValue("%." + std::to_string(decimals) + "f", v));
+    return FormatValue("%." + std::to_string(decimals) + "f", v);
+}
+
+void CSetpointEntry::spin(int direction) {
+    field_.setText(SpinText(field_.text(), direction));
     WriteSetpoint(field_.text());
 }
 

@@ -64,6 +64,9 @@ public:
     // The field's text for zero and for a violated limit, with as many decimals as the entry had.
     static std::string ZeroText(const std::string& entry);
     static std::string LimitText(float limit, const std::string& entry);
+    // The spin buttons' step (direction +1 or -1) in the last decimal typed, at most five: the text
+    // the field gets. The tuning views step their fields the same way.
+    static std::string SpinText(const std::string& entry, int direction);
 
     static constexpr const char* kFieldName = "EditSollwert";
     static constexpr int kBalloonMs = 5000;

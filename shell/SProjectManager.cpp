@@ -178,6 +178,29 @@ void SProjectManager::ChangeModbusAddress(CDeviceNew* device, int address) {
                           [device](int a) { return device->changeModbusAddress(a); }, address);
 }
 
+namespace {
+
+void showThenPoll(SProjectManager& manager, const std::function<void()>& dialog) {
+    try {
+        if (dialog)
+            dialog();
+    } catch (...) {
+        manager.SetCommState(3);
+        throw;
+    }
+    manager.SetCommState(3);
+}
+
+} // namespace
+
+void SProjectManager::ShowModbusAddressDialog() {
+    showThenPoll(*this, ModbusAddressDialogHook);
+}
+
+void SProjectManager::ShowTagNameDialog() {
+    showThenPoll(*this, TagNameDialogHook);
+}
+
 std::string SProjectManager::ManualPath() {
     std::string code = "DE";
     if (IMainWindowServices* window = MainWindow())

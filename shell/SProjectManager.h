@@ -52,6 +52,13 @@ public:
     // resumes either way. A failure of the first read reaches the caller as it is.
     void ChangeModbusAddressBy(const std::function<std::string()>& readAddress,
                                const std::function<bool(int)>& changeAddress, int address);
+    // The slave address and tag name dialogs of the grid's selected instrument, modal, through the
+    // hooks the user interface installs (nothing without one); polling resumes (state 3) after the
+    // dialog whatever happened in it.
+    void ShowModbusAddressDialog();
+    void ShowTagNameDialog();
+    std::function<void()> ModbusAddressDialogHook;
+    std::function<void()> TagNameDialogHook;
     // Opens the manual of the installed language (section "Installed", key "Language"): "EN" the
     // English one, anything else the German one. A failure shows the system's text, caption 596.
     void OpenManual();

@@ -4,6 +4,7 @@
 #include "foundation/TDocument.h"
 #include "params/ui/RunHandler.h"
 #include "params/ui/TParamAdjustRange.h"
+#include "params/ui/TParamBackupCompare.h"
 #include "params/ui/TParamDisplay.h"
 #include "params/ui/TParamExtrasView.h"
 #include "params/ui/TParamFilter.h"
@@ -166,6 +167,7 @@ TParameterFrame::TParameterFrame(QWidget* owner) : TBaseFrame(owner), logic_(*th
     registerPage<TParamFilter>(Logic::kPageFilter);
     registerPage<TParamSignalView>(Logic::kPageSignals);
     registerPage<TParamExtrasView>(Logic::kPageExtra);
+    registerPage<TParamBackupCompare>(Logic::kPageBackup);
 
     // A plain document that the pages of sheet 1 share; it stays empty unless "noname.bprm" exists
     // in the working folder.

@@ -221,6 +221,24 @@ std::optional<std::string> QtScreenServices::saveFileDialog(const FileDialogOpti
     return dialog.selectedFiles().front().toStdString();
 }
 
+std::optional<std::string> QtScreenServices::openFileDialog(const FileDialogOptions& options) {
+    if (!isUiThread()) {
+        platform::trace("open dialog from a worker not shown: " + options.fileName);
+        return std::nullopt;
+    }
+    QFileDialog dialog(parent_, QString::fromStdString(options.title), QString::fromStdString(options.initialDir),
+                       qtFilter(options.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!options.defaultExt.empty())
+        dialog.setDefaultSuffix(QString::fromStdString(options.defaultExt));
+    if (!options.fileName.empty())
+        dialog.selectFile(QString::fromStdString(options.fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
+}
+
 void QtScreenServices::runExceptionsWindow(std::function<TfrmExceptionsForm*()> create) {
     auto run = [create = std::move(create)] {
         // The parent may go while the window's own event loop runs; then it takes the window along.
@@ -327,6 +345,6 @@ void QtScreenServices::setClipboardText(const std::string& text) {
     });
 }
 
-void QtScreenServices::beep() {
+void QtScreenServices::beep(int /*kind*/) {
     onUiThread([] { QApplication::beep(); });
 }

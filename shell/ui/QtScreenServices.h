@@ -35,6 +35,7 @@ public:
     void processEvents() override;
     bool isUiThread() const override;
     std::optional<std::string> saveFileDialog(const FileDialogOptions& options) override;
+    std::optional<std::string> openFileDialog(const FileDialogOptions& options) override;
     // The window is modal and destroyed however it is closed, so it stops counting at once.
     void showExceptionsWindow(const CExceptions& chain) override;
     void showExceptionsWindow(const std::string& exceptionMessage) override;
@@ -50,7 +51,7 @@ public:
     // The application's clipboard.
     std::string clipboardText() const override;
     void setClipboardText(const std::string& text) override;
-    void beep() override;
+    void beep(int kind = 0) override;
     // The last balloon shown (for the program's own tests).
     std::string lastBalloon() const { return lastBalloon_; }
 

@@ -30,6 +30,7 @@
 #include "shell/ui/TDeviceGridTableModel.h"
 #include "shell/ui/TDeviceGridView.h"
 #include "shell/ui/TDeviceOverview.h"
+#include "shell/ui/TFormZoom.h"
 #include "shell/ui/TTarvoApplication.h"
 #include "shell/ui/TfConnection.h"
 
@@ -500,6 +501,16 @@ void TfrmMain::myFormCreate() {
     };
     gridCommands_->hooks.SetpointFieldText = [this] { return overview_->text(); };
     gridCommands_->hooks.SetFilterMode = [this](int mode) { setFilterMode(mode); };
+    gridCommands_->hooks.ShowZoomWindow = [this](const std::string& serial, const std::string& unit,
+                                                 const std::string& tag, bool controller) {
+        (new TFormZoom(this, grid_, controller, unit, serial, tag))->show();
+    };
+    gridCommands_->hooks.ShowRegisterTool = [](const std::string& serial) { ::ShowRegisterTool(serial); };
+    gridCommands_->hooks.ShowModbusAddressDialog = [] { SProjectManager::GetInstance()->ShowModbusAddressDialog(); };
+    gridCommands_->hooks.ShowTagNameDialog = [] { SProjectManager::GetInstance()->ShowTagNameDialog(); };
+    InstallShellDialogs();
+    if (!ShowAboutBox)
+        ShowAboutBox = [] { ::ShowAboutBox(); };
 
     // Qt's tab widget has no veto: its tab bar asks the page routine before a user's change, and a
     // change that got through runs the page routine.
@@ -684,6 +695,8 @@ void TfrmMain::ApplyLanguageTexts() {
             group->setTitle(text);
         }
     }
+    // The firmware entry is not in the window's text list; it has a number of its own.
+    MenuItemFirmwareUpdate->setText(qs(GetText(1410)));
     fConnection->UpdateLanguage();
     for (TBaseFrame* frame :
          std::initializer_list<TBaseFrame*>{JustierFrame, DataloggerFrame, ParameterFrame, MixerFrame})
@@ -954,7 +967,6 @@ void TfrmMain::buildMainMenu() {
     MenuItemGraph->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
     connect(MenuItemGraph, &QAction::triggered, this, [this] { runCommand([this] { OpenGraphWindow(); }); });
     MenuItemFirmwareUpdate = entry(MenuItemExtras, "MenuItemFirmwareUpdate", nullptr, true);
-    MenuItemFirmwareUpdate->setText(QStringLiteral("Firmware update"));
     connect(MenuItemFirmwareUpdate, &QAction::triggered, this,
             [this] { runCommand([this] { menuCommands_->MenuItemFirmwareUpdateClick(); }); });
 

@@ -64,7 +64,7 @@ public:
     int GetHysteresis() const { return settings_.Hysteresis; }
     int GetDiagrammBorderWidth() const override { return settings_.DiagrammBorderWidth; }
     int GetMixerLegendSize() const { return settings_.MixerLegendSize; }
-    int GetGraphLegendSize() const { return settings_.GraphLegendSize; }
+    int GetGraphLegendSize() const override { return settings_.GraphLegendSize; }
     int GetFlowStabilizationTime() const { return settings_.FlowStabilizationTime; }
     int GetAdjustmentSamplePointFaktorExternalDevice() const {
         return settings_.AdjustmentSamplePointFaktorExternalDevice;
@@ -193,7 +193,7 @@ public:
     QLabel* Label2 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QToolButton* ImgHint = nullptr;
-    // Hooks: the about box (none yet: the entry stays disabled), the firmware dialog (the real one
+    // Hooks: the about box (GuiFactory's unless a test sets another), the firmware dialog (the real one
     // when empty), the sleeps of the firmware sequence and the port enumeration of ImgHint.
     std::function<void()> ShowAboutBox;
     std::function<int()> FirmwareDialog;

@@ -11,3 +11,17 @@ TEST(FormatIntegers, ATranslationThatDoesNotMatchIsShownUnformatted) {
     for (const char* format : {"Address %s", "%d and %d", "no placeholder", "trailing %"})
         EXPECT_EQ(FormatIntegers(format, {5}), format) << format;
 }
+
+TEST(FormatIntegers, TextArgumentsFillTextPlaceholders) {
+    EXPECT_EQ(FormatIntegers("File %s holds %s, device %s", {std::string("a.bprm"), std::string("5"), "4"}),
+              "File a.bprm holds 5, device 4");
+    EXPECT_EQ(FormatIntegers("%-4s|%d", {std::string("ab"), 7}), "ab  |7");
+    EXPECT_EQ(FormatIntegers("%s", {std::string(600, 'x')}), std::string(600, 'x'));
+}
+
+TEST(FormatIntegers, ATextTranslationWithOtherPlaceholdersIsShownAsItStands) {
+    const std::vector<FormatArgument> texts{std::string("5"), std::string("5"), std::string("4")};
+    for (const char* format : {"%d %s %s", "%s %s", "%s %s %s %s", "%s %f %s", "%s %s %"})
+        EXPECT_EQ(FormatIntegers(format, texts), format) << format;
+    EXPECT_EQ(FormatIntegers("%s", {5}), "%s");
+}

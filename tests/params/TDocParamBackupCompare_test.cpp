@@ -1,6 +1,9 @@
 // The backup page's document: its three properties and the progress it hands to its views.
 
+#include "devices/TDocParamDump.h"
+#include "devices/TDocParamDumpDev.h"
 #include "params/TDocParamBackupCompare.h"
+#include "params/TDocParamDumpFile.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +44,42 @@ TEST(TDocParamBackupCompare, AStoredProgressReachesTheViewsWithTheMessage) {
         page.UpdateAllViews(WM_DOC_PROGRESS, false, nullptr);
     }
     EXPECT_EQ(view.positions, (std::vector<std::int32_t>{25, 100}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(TDocParamBackupCompare, StartsWithFullProgressAndNoActiveSet) {
+    TDocParamBackupCompare document;
+    TPropertyValue value;
+    document.GetProperty(TDocParamBackupCompare::PropProgress, value);
+    EXPECT_EQ(std::get<std::int32_t>(value), 100);
+    document.GetProperty(TDocParamBackupCompare::PropActiveDump, value);
+    EXPECT_EQ(std::get<std::int32_t>(value), -1);
+}
+
+TEST(TDocParamBackupCompare, SetsAreNumberedByTheirPlaceAndGetTheirViews) {
+    TDocParamBackupCompare document;
+    int views = 0;
+    document.SetViewFactory([&views](TDocParamDump&) -> TParamBackupCompareGrid* {
+        ++views;
+        return nullptr;
+    });
+    EXPECT_EQ(document.AddDeviceDump("", false), nullptr);
+    EXPECT_EQ(document.AddFileDump("", "100001", false), nullptr);
+    for (int i = 0; i < 5; ++i) {
+        TDocParamDump* dump = i % 2 ? static_cast<TDocParamDump*>(document.AddFileDump("x.bprm", "1", false))
+                                    : document.AddDeviceDump("100001", false);
+        ASSERT_NE(dump, nullptr);
+        TPropertyValue id;
+        dump->GetProperty(TDocParamDump::PropID, id);
+        EXPECT_EQ(std::get<std::int32_t>(id), i);
+        EXPECT_EQ(document.GetDump(i), dump);
+    }
+    EXPECT_EQ(views, 5);
+    EXPECT_EQ(document.GetDump(5), nullptr);
+    EXPECT_EQ(document.GetDump(-1), nullptr);
 }
 
 } // namespace

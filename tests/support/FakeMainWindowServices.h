@@ -25,6 +25,7 @@ public:
     void setCommTimerEnabled(bool enabled) override;
     void setSetpointFieldText(const std::string& text) override;
     int GetDiagrammBorderWidth() const override { return diagrammBorderWidth; }
+    int GetGraphLegendSize() const override { return graphLegendSize; }
     void setDeviceGridRowCount(int rows) override;
     void setDeviceGridCell(int column, int row, const std::string& text) override;
     void repaintDeviceGrid() override { ++gridRepaints; }
@@ -64,6 +65,7 @@ public:
     int selectedComPort = -1;
     bool timerEnabled = true;
     int diagrammBorderWidth = 1;
+    int graphLegendSize = 8;
     std::vector<bool> timerSwitches;
     int gridRows = 1;
     std::map<std::pair<int, int>, std::string> grid;

@@ -59,6 +59,19 @@ std::optional<std::string> FakeScreenServices::saveFileDialog(const FileDialogOp
     return answer;
 }
 
+std::optional<std::string> FakeScreenServices::openFileDialog(const FileDialogOptions& options) {
+    {
+        std::lock_guard lock(mutex_);
+        openDialogs_.push_back(options);
+    }
+    return saveFileDialog(options);
+}
+
+std::vector<FileDialogOptions> FakeScreenServices::openDialogs() const {
+    std::lock_guard lock(mutex_);
+    return openDialogs_;
+}
+
 void FakeScreenServices::answerDialog(std::optional<std::string> path) {
     std::lock_guard lock(mutex_);
     dialogAnswers_.push_back(std::move(path));
@@ -100,6 +113,7 @@ void FakeScreenServices::clear() {
     answers_.clear();
     statusTexts_.clear();
     dialogs_.clear();
+    openDialogs_.clear();
     dialogAnswers_.clear();
     exceptionsWindows_.clear();
     openedDocuments_.clear();
@@ -253,12 +267,18 @@ std::vector<std::string> FakeScreenServices::clipboardTexts() const {
     return clipboardTexts_;
 }
 
-void FakeScreenServices::beep() {
+void FakeScreenServices::beep(int kind) {
     std::lock_guard lock(mutex_);
     ++beeps_;
+    beepKinds_.push_back(kind);
 }
 
 int FakeScreenServices::beepCount() const {
     std::lock_guard lock(mutex_);
     return beeps_;
+}
+
+int FakeScreenServices::beepCount(int kind) const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(std::count(beepKinds_.begin(), beepKinds_.end(), kind));
 }

@@ -58,6 +58,9 @@ public:
     bool isUiThread() const override { return uiThread_ && std::this_thread::get_id() == uiThreadId_; }
     // Records the options and answers from the dialog script (then cancels).
     std::optional<std::string> saveFileDialog(const FileDialogOptions& options) override;
+    // The same for opening: recorded among the dialogs (openDialogs() lists only these), answered from
+    // the same script.
+    std::optional<std::string> openFileDialog(const FileDialogOptions& options) override;
     void showExceptionsWindow(const CExceptions& chain) override;
     void showExceptionsWindow(const std::string& exceptionMessage) override;
     // Records the path and answers openDocumentResult.
@@ -83,8 +86,10 @@ public:
     void setClipboardText(const std::string& text) override;
     std::vector<std::string> clipboardTexts() const;
     // Beeps are counted.
-    void beep() override;
+    void beep(int kind = 0) override;
     int beepCount() const;
+    // Beeps of that kind (0 default, 0x30 exclamation).
+    int beepCount(int kind) const;
     // Runs on every processEvents (a test's stand-in for the timer ticks an event loop would deliver).
     std::function<void()> onProcessEvents;
     // Runs while a box is "open" on the user-interface thread (what a modal box's event loop would
@@ -102,6 +107,7 @@ public:
     // Answers for the next file dialogs, in order (nothing: cancelled).
     void answerDialog(std::optional<std::string> path);
     std::vector<FileDialogOptions> dialogs() const;
+    std::vector<FileDialogOptions> openDialogs() const;
 
     std::vector<ExceptionsWindow> exceptionsWindows() const;
     std::vector<std::string> openedDocuments() const;
@@ -124,6 +130,7 @@ private:
     bool hourglassShown_ = false;
     int processEvents_ = 0;
     std::vector<FileDialogOptions> dialogs_;
+    std::vector<FileDialogOptions> openDialogs_;
     std::deque<std::optional<std::string>> dialogAnswers_;
     bool uiThread_ = true;
     MonitorGeometry screenArea_{0, 0, 1280, 1024};
@@ -133,6 +140,7 @@ private:
     std::vector<Balloon> balloons_;
     std::vector<std::string> clipboardTexts_;
     int beeps_ = 0;
+    std::vector<int> beepKinds_;
     std::vector<std::function<void()>> openNotices_; // kept by clear(): they are still on the screen
     std::thread::id uiThreadId_ = std::this_thread::get_id();
     IScreenServices* previous_ = nullptr;

@@ -176,7 +176,7 @@ TEST_F(DeviceGridSelection, ARightClickChoosesTheRowUnderTheMouseAndItsMenuSwitc
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->pmStringGridDevice->isVisible(); }, 2000));
     EXPECT_EQ(selectedAddress(), kInstruments[2].address);
     EXPECT_EQ(window->MnuDeviceEnabled->text().toStdString(), GetText(780));
-    EXPECT_FALSE(window->popupMnuRegisterTool->isEnabled()) << "no register tool yet";
+    EXPECT_TRUE(window->popupMnuRegisterTool->isEnabled());
     EXPECT_TRUE(window->popupMnuAddToReferenceList->isEnabled());
     window->pmStringGridDevice->hide();
 

@@ -123,7 +123,7 @@ TEST_F(MainMenuTest, TheSettingsDialogSwitchesEveryTextToEnglishCancelBringsGerm
     window.show();
     expectEveryText(window, "DE");
     const QString deviceEnabled = window.MnuDeviceEnabled->text();
-    EXPECT_EQ(window.MenuItemFirmwareUpdate->text(), "Firmware update");
+    EXPECT_EQ(window.MenuItemFirmwareUpdate->text(), "Firmware-Update");
 
     for (bool ok : {false, true}) {
         TFormProgrammSettings dialog(&window);
@@ -182,7 +182,7 @@ TEST_F(MainMenuTest, MenuEntriesShortcutsAndTheExtrasOpening) {
         EXPECT_EQ(action->isVisible(), e.visible) << e.name;
         EXPECT_FALSE(action->text().isEmpty()) << e.name;
     }
-    EXPECT_FALSE(window.MenuItemHelp_Info->isEnabled()) << "no about box yet";
+    EXPECT_TRUE(window.MenuItemHelp_Info->isEnabled()) << "the about box opens from it";
     EXPECT_EQ(window.MenuItemHelp_Info->statusTip(), qs(73));
 
     // A hidden action reports itself disabled: show it to see what the opening sets.

@@ -1,0 +1,491 @@
+#include "params/CParamBackupCompareLogic.h"
+
+#include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
+#include "devices/TDocParamDumpDev.h"
+#include "foundation/ApiErrors.h"
+#include "foundation/IMainWindowServices.h"
+#include "foundation/NumberRoutines.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TDocumentObserver.h"
+#include "foundation/TextConversions.h"
+#include "params/CParamDumpSection.h"
+#include "params/PageScopes.h"
+#include "params/PageWait.h"
+#include "params/TDocParamDumpFile.h"
+#include "shell/SProjectManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <variant>
+
+namespace {
+
+// Texts of our own.
+constexpr int kTextNoTableCount = 1430; // the opened file gives no entries; then the file
+constexpr int kTextReadFailures = 1431; // "%d" values failed to read
+constexpr int kTextWriteFailed = 1432;  // "%s": the instrument's serial number
+constexpr int kTextValueRefused = 1433; // "%s = %s": key and value
+constexpr int kTextSaveFailed = 1434;   // "%s", "%s": the file and the system's reason
+
+constexpr int kDumpTypeDevice = 0;
+constexpr int kDumpTypeFile = 1;
+// A generation-3 instrument's writes use lookup-table slots 1 to 4 only.
+constexpr int kGeneration3LastTable = 4;
+
+std::int32_t intProperty(const TDocument& document, int number) {
+    TPropertyValue value = std::int32_t{0};
+    document.GetProperty(number, value);
+    const auto* integer = std::get_if<std::int32_t>(&value);
+    return integer ? *integer : 0;
+}
+
+std::int32_t deviceTypeOf(const TDocParamDump& dump) {
+    return intProperty(dump, TDocParamDump::PropDeviceType);
+}
+
+std::int32_t dumpTypeOf(const TDocParamDump& dump) {
+    return intProperty(dump, TDocParamDump::PropDumpType);
+}
+
+void inform(int text, int caption) {
+    Screen().messageBox(GetText(text), GetText(caption), MsgButtons::Ok, MsgIcon::None);
+}
+
+void refuse(const std::string& text) {
+    Screen().messageBox(text, GetText(103), MsgButtons::Ok, MsgIcon::Error);
+}
+
+bool isTableValue(int orderId) {
+    return orderId == LookupTicks || orderId == FlowTicks_0x4000 || orderId == FlowTicks_0xC000;
+}
+
+// Whether the text goes into the register as the number it shows. The driver sends any other text as
+// 0 after a conversion box, or refuses it halfway through the write.
+bool fitsRegister(const std::string& text, int cast) {
+    std::string upper = text;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::int64_t integer = 0;
+    switch (cast) {
+    case ctFloat:
+    case ctFloat2: {
+        // The instrument's own texts for values no number shows.
+        if (upper.find("INF") != std::string::npos || upper.find("NAN") != std::string::npos)
+            return true;
+        double value = 0;
+        return TryStrToFloat(text, value) && std::fabs(value) <= FLT_MAX;
+    }
+    case ctUInt16Byte:
+    case ctUInt16:
+        return TryStrToInt64(text, integer) && integer >= -32768 && integer <= 65535;
+    case ctUInt32:
+        return TryStrToInt64(text, integer) && integer >= -2147483648LL && integer <= 4294967295LL;
+    case ctInt16:
+        return TryStrToInt64(text, integer) && integer >= -32768 && integer <= 32767;
+    default:
+        return true;
+    }
+}
+
+// Whether the instrument-bound set's write would send the entry's value (the same rules it follows).
+bool wouldSend(const TDevParam& entry, int deviceType) {
+    if (entry.value == "N/A" || entry.value == "Error" || entry.value == "-999999" || entry.readOnly)
+        return false;
+    if (entry.value.empty() && entry.castType != ctText8 && entry.castType != ctText50)
+        return false;
+    if (deviceType == 3)
+        return entry.index <= kGeneration3LastTable;
+    return entry.orderId != Baudrate && !isTableValue(entry.orderId);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the progress of the sets' transfers
+
+class CParamBackupCompareLogic::ProgressListener : public TDocumentObserver {
+public:
+    explicit ProgressListener(CParamBackupCompareLogic& logic) : logic_(logic) {}
+    ~ProgressListener() override { DetachFromDocuments(); }
+    void Notify(TDocNotification notification) override {
+        if (notification.message != WM_DOC_PROGRESS)
+            return;
+        logic_.Progress = std::clamp(notification.Value(), 0, 100);
+        logic_.changed();
+    }
+    void DestroyView() override {}
+    void DocumentDestroyed(TDocument&) override {}
+
+private:
+    CParamBackupCompareLogic& logic_;
+};
+
+// ---------------------------------------------------------------- the bracket of a set operation
+
+class CParamBackupCompareLogic::Bracket {
+public:
+    Bracket(CParamBackupCompareLogic& logic, int state, bool progressAtEnd)
+        : logic_(logic), progressAtEnd_(progressAtEnd) {
+        Screen().setHourglass(true);
+        SProjectManager* manager = SProjectManager::GetInstance();
+        manager->SetCommState(CPollingPause::kIdle);
+        manager->SetBusy(true);
+        if (IMainWindowServices* window = MainWindow())
+            window->setDeviceGridEnabled(false);
+        if (logic_.SetPageControlEnabled)
+            logic_.SetPageControlEnabled(false);
+        logic_.SetTaskState(state);
+    }
+    ~Bracket() {
+        logic_.SetTaskState(kStateIdle);
+        if (logic_.SetPageControlEnabled)
+            logic_.SetPageControlEnabled(true);
+        SProjectManager* manager = SProjectManager::GetInstance();
+        manager->SetBusy(false);
+        manager->SetCommState(CPollingPause::kPolling);
+        if (IMainWindowServices* window = MainWindow())
+            window->setDeviceGridEnabled(true);
+        Screen().setHourglass(false);
+        if (progressAtEnd_)
+            logic_.Progress = 100;
+        logic_.changed();
+    }
+    Bracket(const Bracket&) = delete;
+    Bracket& operator=(const Bracket&) = delete;
+
+private:
+    CParamBackupCompareLogic& logic_;
+    bool progressAtEnd_;
+};
+
+// ---------------------------------------------------------------- the page
+
+CParamBackupCompareLogic::CParamBackupCompareLogic(IParamPageView& view)
+    : CParamBaseOptionLogic(view), document_(std::make_unique<TDocParamBackupCompare>()),
+      listener_(std::make_unique<ProgressListener>(*this)) {
+    document_->AddView(listener_.get());
+    const std::string filter = GetText(556) + " (*.bprm)|*.bprm";
+    for (FileDialogOptions* dialog : {&OpenDialog1, &SaveDialog1}) {
+        dialog->defaultExt = "bprm";
+        dialog->filter = filter;
+    }
+    SaveDialog1.overwritePrompt = true;
+    // State 5 as the fields start; the form is not built yet, so nothing is shown from here.
+}
+
+CParamBackupCompareLogic::~CParamBackupCompareLogic() {
+    listener_.reset();
+    document_.reset();
+}
+
+void CParamBackupCompareLogic::ShowPage() {
+    SetDevice(CDeviceContainer::getInstance()->getSelectedDevice());
+    ShowView();
+    const std::shared_ptr<CDeviceNew> device = Device();
+    FactoryEnabled = device && device->getDeviceType() == 6;
+    changed();
+}
+
+TDocParamDump* CParamBackupCompareLogic::ActiveDump() const {
+    return document_->GetDump(intProperty(*document_, TDocParamBackupCompare::PropActiveDump));
+}
+
+void CParamBackupCompareLogic::SetTaskState(int state) {
+    static const int kTexts[] = {0, 336, 335, 337, 338, 0};
+    if (state < kStateIdle || state > kStateNothingActive)
+        return;
+    if (state == kStateIdle && !ActiveDump())
+        state = kStateNothingActive;
+    TaskState = state;
+    ReadEnabled = state == kStateIdle || state == kStateNothingActive;
+    WriteEnabled = state == kStateIdle;
+    TaskText = kTexts[state] ? GetText(kTexts[state]) : std::string();
+    changed();
+}
+
+void CParamBackupCompareLogic::runOperation(int state, bool progressAtEnd,
+                                            const std::function<bool()>& operation) {
+    bool fade = false;
+    {
+        Bracket bracket(*this, state, progressAtEnd);
+        fade = operation();
+    }
+    if (fade)
+        FadeProgress();
+}
+
+void CParamBackupCompareLogic::FadeProgress() {
+    params::PageWait(1000);
+    for (int position = 99; position >= 0; --position) {
+        Progress = position;
+        changed();
+        params::PageWait(position >= 50 ? 4 : 2);
+    }
+    Progress = 0;
+    changed();
+}
+
+namespace {
+
+void activate(TDocParamBackupCompare& document, TDocParamDump& dump) {
+    document.SetProperty(TDocParamBackupCompare::PropActiveDump, intProperty(dump, TDocParamDump::PropID));
+    dump.updateView();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- reading from the instrument
+
+void CParamBackupCompareLogic::ButtAuslesenClick() {
+    runOperation(kStateReading, false, [this] { return readFromDevice(); });
+}
+
+bool CParamBackupCompareLogic::readFromDevice() {
+    CDeviceContainer* container = CDeviceContainer::getInstance();
+    long long failed = 0;
+    if (container->getSelectedDevice()) {
+        if (TDocParamDumpDev* dump = document_->AddDeviceDump(container->getSelectedDeviceName(), true)) {
+            activate(*document_, *dump);
+            const std::vector<TDevParam> entries = dump->getParams();
+            failed = std::count_if(entries.begin(), entries.end(),
+                                   [](const TDevParam& entry) { return entry.value == "Error"; });
+        }
+    }
+    if (failed > 0)
+        Screen().messageBox(FormatIntegers(GetText(kTextReadFailures), {failed}), GetText(164),
+                            MsgButtons::Ok, MsgIcon::Warning);
+    else
+        inform(988, 164);
+    return true;
+}
+
+// ---------------------------------------------------------------- opening a file
+
+void CParamBackupCompareLogic::btnOpenClick() {
+    runOperation(kStateOpening, false, [this] { return openFile(); });
+}
+
+bool CParamBackupCompareLogic::openFile() {
+    const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getSelectedDevice();
+    if (!device) {
+        Screen().messageBox(GetText(140), GetText(103), MsgButtons::Ok, MsgIcon::Warning);
+        return false;
+    }
+    const std::optional<std::string> path = Screen().openFileDialog(OpenDialog1);
+    std::error_code error;
+    if (!path || !std::filesystem::exists(*path, error))
+        return false;
+    const std::string serial = std::to_string(device->getValueAsInt(SerialNumber, true));
+    TDocParamDumpFile* dump = document_->AddFileDump(*path, serial, true);
+    LastDumpFile = *path;
+    if (!dump)
+        return false;
+    if (deviceTypeOf(*dump) != device->getType()) {
+        refuse(GetText(189));
+        SetTaskState(kStateNothingActive);
+        return true;
+    }
+    // A set without entries (no usable "LUT_Count") would be written as if it were whole.
+    if (dump->getParams().empty()) {
+        refuse(GetText(kTextNoTableCount) + "\n" + *path);
+        SetTaskState(kStateNothingActive);
+        return true;
+    }
+    activate(*document_, *dump);
+    return true;
+}
+
+// ---------------------------------------------------------------- saving into a file
+
+void CParamBackupCompareLogic::ButtSpeichernClick() {
+    runOperation(kStateSaving, true, [this] { return saveActive(); });
+}
+
+bool CParamBackupCompareLogic::saveActive() {
+    const std::string deviceName = CDeviceContainer::getInstance()->getSelectedDeviceName();
+    SaveDialog1.fileName = deviceName;
+    const std::optional<std::string> path = Screen().saveFileDialog(SaveDialog1);
+    if (!path)
+        return false;
+    TDocParamDump* dump = ActiveDump();
+    if (!dump)
+        return false;
+    int error = 0;
+    bool failed = false;
+    if (dumpTypeOf(*dump) == kDumpTypeFile) {
+        const std::string oldPath = dump->GetPropertyText("Path");
+        const std::string oldFile = dump->GetPropertyText("File");
+        dump->SetPropertyByName("Path", *path);
+        dump->SetPropertyByName("File", *path);
+        dump->SetModified(true);
+        errno = 0;
+        dump->Commit();
+        error = errno;
+        failed = dump->IsModified();
+        if (failed) {
+            // The set still stands for the file it came from.
+            dump->SetPropertyByName("Path", oldPath);
+            dump->SetPropertyByName("File", oldFile);
+            dump->SetModified(false);
+        }
+    } else {
+        TDocParamDumpFile file(document_.get(), *path, deviceName);
+        file.setParams(dump->getParams());
+        file.SetProperty(TDocParamDump::PropDeviceType, deviceTypeOf(*dump));
+        file.SetModified(true);
+        errno = 0;
+        file.Commit();
+        error = errno;
+        failed = file.IsModified();
+    }
+    if (failed) {
+        const std::string reason = SystemErrorText(error != 0 ? error : EIO);
+        refuse(FormatIntegers(GetText(kTextSaveFailed), {*path, reason}));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- writing into the instrument
+
+void CParamBackupCompareLogic::ButtSchreibenClick() {
+    runOperation(kStateWriting, true, [this] { return writeActive(); });
+}
+
+bool CParamBackupCompareLogic::writeActive() {
+    CDeviceContainer* container = CDeviceContainer::getInstance();
+    const std::shared_ptr<CDeviceNew> device = container->getSelectedDevice();
+    if (!device) {
+        Screen().messageBox(GetText(140), GetText(103), MsgButtons::Ok, MsgIcon::Warning);
+        return false;
+    }
+    const std::string question =
+        GetText(190) + "\n" + GetText(191) + "\n" + GetText(192) + "\n" + GetText(194);
+    if (Screen().messageBox(question, GetText(91), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No) !=
+        MsgResult::Yes)
+        return false;
+    TDocParamDump* dump = ActiveDump();
+    if (!dump)
+        return false;
+    const bool fromFile = dumpTypeOf(*dump) != kDumpTypeDevice;
+    const std::string path = fromFile ? dump->GetPropertyText("Path") : LastDumpFile;
+    if (!CheckDumpModbusAddress(*device, path))
+        return false;
+
+    const std::string name = container->getSelectedDeviceName();
+    const int type = device->getType();
+    TDocParamDump* target = dump;
+    // A set from a file, or one read from another instrument, goes in through a new set bound to the
+    // selected instrument (a set writes into the instrument it names).
+    if (fromFile || dump->GetPropertyText("Device") != name) {
+        TDocParamDumpDev* fresh = document_->AddDeviceDump(name, false);
+        if (!fresh)
+            return false;
+        fresh->SetProperty(TDocParamDump::PropDeviceType, std::int32_t{type});
+        if (deviceTypeOf(*dump) != type) {
+            refuse(GetText(189));
+            SetTaskState(kStateNothingActive);
+            return false;
+        }
+        if (!checkValues(*dump, type))
+            return false;
+        fresh->setParams(dump->getParams());
+        activate(*document_, *fresh);
+        target = fresh;
+    } else {
+        if (deviceTypeOf(*dump) != type) {
+            refuse(GetText(189));
+            SetTaskState(kStateNothingActive);
+            return false;
+        }
+        if (!checkValues(*dump, type))
+            return false;
+    }
+    device->invalidateParamDump();
+    const bool written = commitInto(*target, name);
+    RefreshDeviceGrid();
+    if (written)
+        inform(989, 164);
+    else
+        refuse(FormatIntegers(GetText(kTextWriteFailed), {name}));
+    return true;
+}
+
+bool CParamBackupCompareLogic::commitInto(TDocParamDump& dump, const std::string& /*device*/) {
+    if (ResetWaitMs)
+        if (auto* bound = dynamic_cast<TDocParamDumpDev*>(&dump))
+            bound->setResetWaitMs(*ResetWaitMs);
+    dump.SetModified(true);
+    dump.Commit();
+    // The set stops quietly at a failing entry and stays modified.
+    return !dump.IsModified();
+}
+
+bool CParamBackupCompareLogic::checkValues(const TDocParamDump& dump, int deviceType) {
+    for (const TDevParam& entry : dump.getParams()) {
+        if (!wouldSend(entry, deviceType) || fitsRegister(entry.value, entry.castType))
+            continue;
+        refuse(FormatIntegers(GetText(kTextValueRefused),
+                              {TDocParamDumpFile::KeyOf(entry, deviceType), entry.value}));
+        return false;
+    }
+    return true;
+}
+
+bool CParamBackupCompareLogic::CheckDumpModbusAddress(CDeviceNew& device, const std::string& path) {
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
+        Screen().messageBox(GetText(1071) + "\n" + path, GetText(103), MsgButtons::Ok, MsgIcon::Warning);
+        return false;
+    }
+    const std::string text = CParamDumpSection::Load(path).Value("ModBusAddress", kDefaultAddress);
+    std::int64_t address = 0;
+    if (TryStrToInt64(text, address) && address == device.getModbusAddress())
+        return true;
+    const std::string question =
+        FormatIntegers(GetText(1070), {text, text, std::to_string(device.getModbusAddress())}) + "\n" +
+        GetText(193);
+    return Screen().messageBox(question, GetText(91), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No) ==
+           MsgResult::Yes;
+}
+
+// ---------------------------------------------------------------- the factory setting
+
+void CParamBackupCompareLogic::ButtonBackupClick() {
+    factoryWrite(1099, 2.0, true);
+}
+
+void CParamBackupCompareLogic::ButtonRestoreClick() {
+    factoryWrite(1100, 1.0, false);
+}
+
+void CParamBackupCompareLogic::factoryWrite(int question, double value, bool waitBeforeRead) {
+    const std::shared_ptr<CDeviceNew> device = Device();
+    if (!device)
+        return;
+    if (Screen().messageBox(GetText(question) + "\n" + GetText(193), GetText(91), MsgButtons::YesNo,
+                            MsgIcon::Question, MsgResult::No) != MsgResult::Yes)
+        return;
+    CPageHourglass hourglass;
+    CPollingPause pause;
+    if (waitBeforeRead)
+        params::PageWait(100);
+    device->getValueAsString(SerialNumber, true);
+    if (waitBeforeRead)
+        params::PageWait(100);
+    device->setValueAsFloat(kFactoryId, value, true);
+    params::PageWait(500);
+}
+
+void CParamBackupCompareLogic::ButtonBackupDeleteClick() {
+    const std::shared_ptr<CDeviceNew> device = Device();
+    if (!device)
+        return;
+    CPageHourglass hourglass;
+    CPollingPause pause;
+    device->setValueAsFloat(kFactoryId, 3.0, true);
+}

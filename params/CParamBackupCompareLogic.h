@@ -1,0 +1,106 @@
+#pragma once
+// The backup page (page 0) without the screen: it reads the selected instrument's whole parameter set,
+// opens ".bprm" files, saves the active set into a file and writes it back into an instrument; on
+// generation 6 it has the instrument store or restore its own factory setting (parameter 615).
+//
+// Every set read or opened stays listed in the page's document (TDocParamBackupCompare) with its own
+// view; the last one read, accepted from a file or written is the active one. The four set operations
+// run in one bracket: hourglass, polling stopped, busy mark, device grid and the frame's sheets
+// disabled, the task state with its text; all of it is undone on every path, and a normal end fades
+// the progress bar. A failure propagates after the bracket closed. Boxes go through the screen seam.
+// The Qt page (params/ui/TParamBackupCompare) shows the model and forwards its events.
+
+#include "foundation/IScreenServices.h"
+#include "params/CParamBaseOptionLogic.h"
+#include "params/TDocParamBackupCompare.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class CDeviceNew;
+class TDocParamDump;
+
+class CParamBackupCompareLogic : public CParamBaseOptionLogic {
+public:
+    enum : int {
+        kStateIdle = 0,
+        kStateReading = 1,
+        kStateOpening = 2,
+        kStateSaving = 3,
+        kStateWriting = 4,
+        kStateNothingActive = 5,
+    };
+
+    explicit CParamBackupCompareLogic(IParamPageView& view);
+    ~CParamBackupCompareLogic() override;
+
+    // Takes the selected device, shows the page and sets the factory buttons by its device type.
+    void ShowPage();
+    // The buttons' enabled flags and the task text; state 0 without an active set is state 5. Other
+    // numbers change nothing.
+    void SetTaskState(int state);
+
+    void ButtAuslesenClick();
+    void btnOpenClick();
+    void ButtSpeichernClick();
+    void ButtSchreibenClick();
+    // 615 := 2.0: the instrument restores its stored factory setting.
+    void ButtonBackupClick();
+    // 615 := 1.0: the instrument stores its present parameters as the factory setting.
+    void ButtonRestoreClick();
+    // 615 := 3.0: the stored factory setting is deleted (no button shows it).
+    void ButtonBackupDeleteClick();
+
+    // Whether the write may go on: the file exists, and its "ModBusAddress" (247 when absent) is the
+    // device's slave address or the user accepts the difference.
+    bool CheckDumpModbusAddress(CDeviceNew& device, const std::string& path);
+    // 1000 ms, then the bar runs from 99 down to 0.
+    void FadeProgress();
+
+    TDocParamBackupCompare& Document() { return *document_; }
+    // The set the page works on; none before the first read or open.
+    TDocParamDump* ActiveDump() const;
+
+    // ---- controls
+    int TaskState = kStateNothingActive;
+    std::string TaskText;
+    bool ReadEnabled = true;   // ButtAuslesen, btnOpen
+    bool WriteEnabled = false; // ButtSpeichern, ButtSchreiben
+    int Progress = 0;
+    bool FactoryEnabled = false; // GroupBoxDravo6Backup, ButtonBackup, ButtonRestore
+    FileDialogOptions OpenDialog1;
+    FileDialogOptions SaveDialog1;
+    // The last file opened with btnOpen.
+    std::string LastDumpFile;
+
+    // The frame's sheets (PageControl1), disabled while a set operation runs.
+    std::function<void(bool)> SetPageControlEnabled;
+    // The wait after the instrument's restart at the end of a write (3000 ms); tests shorten it.
+    std::optional<unsigned> ResetWaitMs;
+
+    static constexpr int kFactoryId = 615;
+    static constexpr const char* kDefaultAddress = "247";
+
+private:
+    class Bracket;
+    class ProgressListener;
+
+    // The bracket around one set operation; the operation answers whether it ended normally (a
+    // refusal or a cancelled dialog ends without the fade).
+    void runOperation(int state, bool progressAtEnd, const std::function<bool()>& operation);
+    bool readFromDevice();
+    bool openFile();
+    bool saveActive();
+    bool writeActive();
+    // Every entry the write would send, checked with the driver's conversion before anything is
+    // sent: false (and the first bad one named) when one does not fit its register.
+    bool checkValues(const TDocParamDump& dump, int deviceType);
+    bool commitInto(TDocParamDump& dump, const std::string& device);
+    void factoryWrite(int question, double value, bool waitBeforeRead);
+    void changed() { view_.ModelChanged(); }
+
+    std::unique_ptr<TDocParamBackupCompare> document_;
+    std::unique_ptr<ProgressListener> listener_;
+};

@@ -1,0 +1,153 @@
+#include "params/ui/TParamBackupCompare.h"
+
+#include "devices/TDocParamDump.h"
+#include "foundation/SLanguageManager.h"
+#include "params/ui/RunHandler.h"
+#include "params/ui/TParamBackupCompareGridView.h"
+#include "params/ui/TParameterFrame.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+TParamBackupCompare::TParamBackupCompare(QWidget* owner)
+    : TParamBaseOption(
+          owner, [](IParamPageView& view) { return std::make_unique<CParamBackupCompareLogic>(view); }) {
+    setObjectName("ParamBackupCompare");
+    BtnApply->hide();
+    BtnUndo->hide();
+    CheckExpert->hide();
+    GroupBox3->hide();
+    expertKeysMarkDirty_ = false;
+    PageArea->resize(PageArea->width(), kHeight);
+
+    Label4 = new QLabel("Parametersicherung", PageArea);
+    Label4->setObjectName("Label4");
+    Label4->setGeometry(kViewLeft, 20, kViewWidth, 22);
+    Label7 = new QLabel("Parametersicherung", PageArea);
+    Label7->setObjectName("Label7");
+    Label7->hide(); // the file area shares the device area's heading here
+
+    auto button = [this](const char* name, const char* caption, int top,
+                         void (CParamBackupCompareLogic::*handler)()) {
+        auto* made = new QPushButton(QString::fromUtf8(caption), PageArea);
+        made->setObjectName(name);
+        // The column beside the views is narrow: the captions get the whole button.
+        made->setGeometry(kViewLeft + kViewWidth + 4, top, 466 - kViewLeft - kViewWidth - 4, 26);
+        made->setStyleSheet("padding: 1px 1px;");
+        connect(made, &QPushButton::clicked, this, [this, handler] { run(handler); });
+        return made;
+    };
+    ButtAuslesen = button("ButtAuslesen", "Auslesen", kViewTop, &CParamBackupCompareLogic::ButtAuslesenClick);
+    btnOpen = button("btnOpen", "Aus Datei lesen", kViewTop + 28, &CParamBackupCompareLogic::btnOpenClick);
+    ButtSpeichern = button("ButtSpeichern", "In Datei speichern", kViewTop + 56,
+                           &CParamBackupCompareLogic::ButtSpeichernClick);
+    ButtSchreiben = button("ButtSchreiben", "In Gerät schreiben", kViewTop + 84,
+                           &CParamBackupCompareLogic::ButtSchreibenClick);
+
+    lblTask = new QLabel(PageArea);
+    lblTask->setObjectName("lblTask");
+    lblTask->setGeometry(kViewLeft, kViewTop + kViewHeight + 4, 450, 20);
+    AdvSmoothProgressBar1 = new QProgressBar(PageArea);
+    AdvSmoothProgressBar1->setObjectName("AdvSmoothProgressBar1");
+    AdvSmoothProgressBar1->setRange(0, 100);
+    AdvSmoothProgressBar1->setGeometry(kViewLeft, kViewTop + kViewHeight + 26, 450, 18);
+
+    GroupBoxDravo6Backup = new QGroupBox("Werkseinstellung", PageArea);
+    GroupBoxDravo6Backup->setObjectName("GroupBoxDravo6Backup");
+    GroupBoxDravo6Backup->setGeometry(kViewLeft, 202, 450, 62);
+    ButtonBackup = new QPushButton("Backup", GroupBoxDravo6Backup);
+    ButtonBackup->setObjectName("ButtonBackup");
+    ButtonBackup->setGeometry(10, 24, 210, 28);
+    connect(ButtonBackup, &QPushButton::clicked, this,
+            [this] { run(&CParamBackupCompareLogic::ButtonBackupClick); });
+    ButtonRestore = new QPushButton("Restore", GroupBoxDravo6Backup);
+    ButtonRestore->setObjectName("ButtonRestore");
+    ButtonRestore->setGeometry(230, 24, 210, 28);
+    connect(ButtonRestore, &QPushButton::clicked, this,
+            [this] { run(&CParamBackupCompareLogic::ButtonRestoreClick); });
+    ButtonBackupDelete = new QPushButton(GroupBoxDravo6Backup);
+    ButtonBackupDelete->setObjectName("ButtonBackupDelete");
+    ButtonBackupDelete->hide();
+    connect(ButtonBackupDelete, &QPushButton::clicked, this,
+            [this] { run(&CParamBackupCompareLogic::ButtonBackupDeleteClick); });
+
+    logic().SetPageControlEnabled = [this](bool enabled) {
+        if (TParameterFrame* owner = frame())
+            if (owner->PageControl1)
+                owner->PageControl1->setEnabled(enabled);
+    };
+    TDocParamBackupCompare& document = logic().Document();
+    document.SetViewFactory([this](TDocParamDump& dump) -> TParamBackupCompareGrid* {
+        auto* view = new TParamBackupCompareGridView(PageArea);
+        view->SetDocument(&dump);
+        view->setGeometry(kViewLeft, kViewTop, kViewWidth, kViewHeight);
+        view->hide();
+        return view;
+    });
+    document.SetProperty(TDocParamBackupCompare::PropViewMaster, std::int32_t{1});
+    SyncFromModel();
+}
+
+TParamBackupCompare::~TParamBackupCompare() {
+    // The sets and their views go before the page's widgets do.
+    logic().Document().SetViewFactory({});
+}
+
+TParameterFrame* TParamBackupCompare::frame() const {
+    for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget())
+        if (auto* found = qobject_cast<TParameterFrame*>(widget))
+            return found;
+    return nullptr;
+}
+
+void TParamBackupCompare::run(void (CParamBackupCompareLogic::*handler)()) {
+    RunHandler(ClassNameOf(*this), [this, handler] { (logic().*handler)(); });
+    SyncFromModel();
+}
+
+void TParamBackupCompare::ShowPage() {
+    logic().ShowPage();
+}
+
+void TParamBackupCompare::UpdateLanguage() {
+    TParamBaseOption::UpdateLanguage();
+    btnOpen->setText(qs(GetText(328)));
+    ButtAuslesen->setText(qs(GetText(329)));
+    ButtSchreiben->setText(qs(GetText(301)));
+    ButtSpeichern->setText(qs(GetText(330)));
+    Label4->setText(qs(GetText(332)));
+    Label7->setText(qs(GetText(332)));
+    LabelDescription->setText(qs(GetText(779)));
+    LabelHeaderLine->setText(qs(GetText(332)));
+    GroupBoxDravo6Backup->setTitle(qs(GetText(1105)));
+    ButtonBackup->setText(qs(GetText(1106)));
+    ButtonRestore->setText(qs(GetText(1107)));
+}
+
+void TParamBackupCompare::SyncFromModel() {
+    TParamBaseOption::SyncFromModel();
+    CParamBackupCompareLogic& model = logic();
+    ButtAuslesen->setEnabled(model.ReadEnabled);
+    btnOpen->setEnabled(model.ReadEnabled);
+    ButtSpeichern->setEnabled(model.WriteEnabled);
+    ButtSchreiben->setEnabled(model.WriteEnabled);
+    lblTask->setText(qs(model.TaskText));
+    AdvSmoothProgressBar1->setValue(model.Progress);
+    GroupBoxDravo6Backup->setEnabled(model.FactoryEnabled);
+    ButtonBackup->setEnabled(model.FactoryEnabled);
+    ButtonRestore->setEnabled(model.FactoryEnabled);
+    BtnApply->hide();
+    BtnUndo->hide();
+}

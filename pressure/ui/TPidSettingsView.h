@@ -1,0 +1,99 @@
+#pragma once
+// The flow-PID tuning view: records the flow loop's step response live (a TPressureView over its own
+// recorder project) while the user clicks step set-points, types a set-point or valve value, and
+// reads and writes the PID sets and the control mode. A meter only records its flow. What is read,
+// refused and written, and in which order, is CFlowPidTuning's; this form shows and forwards.
+//
+// Lifetime: the view creates the project and deletes it in its destructor, after the chart has gone
+// and the recording has been stopped and joined.
+
+#include "foundation/ui/TView.h"
+#include "pressure/CFlowPidTuning.h"
+#include "pressure/IFlowPidTuningView.h"
+
+#include <memory>
+
+class CDeviceNew;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSlider;
+class QToolButton;
+class TDocDataPresureLogger;
+class TPressureView;
+
+class TPidSettingsView : public TView, private IFlowPidTuningView {
+    Q_OBJECT
+public:
+    explicit TPidSettingsView(QWidget* owner = nullptr);
+    ~TPidSettingsView() override;
+
+    void UpdateLanguage() override;
+    void UpdateView() override {}
+    // Creates the chart frame once and attaches it to the project before the view itself, so that
+    // the recording's end (2039, to the first view) reaches the chart.
+    virtual void CreateChart();
+
+    // Fills the view from the instrument and, for a controller, starts the recording.
+    void LoadFromDevice();
+    // Offers to save the project, stops the recording and hides the view.
+    void CloseView();
+
+    CFlowPidTuning& Logic() { return logic_; }
+    TDocDataPresureLogger* Project() const { return project_.get(); }
+    TPressureView* Chart() const { return chart_; }
+
+    QWidget* Panel2 = nullptr;
+    QWidget* Panel1 = nullptr;
+    QGroupBox* ReglerBox = nullptr;
+    QListWidget* SetList = nullptr;
+    QLabel* LabelSetpointSetting = nullptr;
+    QLabel* LabelSollwert = nullptr;
+    QLabel* lbUnit = nullptr;
+    QLineEdit* EditSollwert = nullptr;
+    QToolButton* CSpinButtonSollwertUp = nullptr;
+    QToolButton* CSpinButtonSollwertDown = nullptr;
+    QPushButton* ButtonSollOk = nullptr;
+    QSlider* TrackBar[4] = {};
+    QLineEdit* PidEdit[4] = {};
+    QLabel* PidLabel[4] = {};
+    QLabel* PidMinText[4] = {};
+    QLabel* PidMaxText[4] = {};
+    QComboBox* PIDBox = nullptr;
+    QPushButton* ButtonChangePID = nullptr;
+    QComboBox* ComboBoxRegelModus = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateComponents();
+    template <class Handler> void Run(Handler&& handler);
+
+    // ---- IFlowPidTuningView
+    std::string SetpointText() const override;
+    void SetSetpointText(const std::string& text) override;
+    void FocusSetpoint() override;
+    void SetUnitText(const std::string& text) override;
+    void ShowStepRows(const std::vector<std::string>& rows) override;
+    void ShowBarRanges(const TPidBarRanges& ranges) override;
+    void ShowPidText(int field, const std::string& text) override;
+    void ShowPidBars(int p, int i, int d, int n) override;
+    int PidBoxIndex() const override;
+    void SetPidBoxIndex(int index) override;
+    int ModeIndex() const override;
+    void SetModeIndex(int index) override;
+    void MarkModeChosen() override;
+    void ShowSetpointControls(const TSetpointControls& controls) override;
+
+    std::unique_ptr<TDocDataPresureLogger> project_;
+    std::shared_ptr<CDeviceNew> device_;
+    TPressureView* chart_ = nullptr;
+    QWidget* ownerWindow_ = nullptr;
+    CFlowPidTuning logic_;
+};

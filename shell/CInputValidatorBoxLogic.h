@@ -1,0 +1,50 @@
+#pragma once
+// The slave address dialog without its widgets: the selected instrument's present address and serial
+// number, the check of a new address against the range and against every address the device grid
+// shows, and the change itself, which only a confirmed answer of the instrument completes.
+// User-interface thread.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CDeviceGridModel;
+class CDeviceNew;
+
+class CInputValidatorBoxLogic {
+public:
+    static constexpr const char* kEditName = "LabeledEdit1";
+    static constexpr int kMaxAddress = 247;
+
+    // The verdict on an entry: accepted, or the balloon's heading and body text numbers and what
+    // follows the body.
+    struct TCheck {
+        bool accepted = false;
+        int heading = 0;
+        int body = 0;
+        std::string suffix;
+        int address = 0;
+    };
+
+    explicit CInputValidatorBoxLogic(const CDeviceGridModel& grid);
+
+    // Turns the edit red (true) or back to its normal colour; it stays red while a balloon shows.
+    // The balloon may outlive the dialog, so it reaches this only while the logic lives.
+    void SetEditColourHook(std::function<void(bool red)> hook);
+
+    // The device (not owned): "SN:" and its serial number, and the address read from it.
+    void FormShow(CDeviceNew* device);
+    std::string serialText;
+    std::string editText;
+
+    // Empty, outside 0 to 247, or the address of any grid row (the device's own included).
+    TCheck Check(const std::string& text) const;
+    // True when the dialog closes with OK: the check passed and the instrument confirmed the address.
+    // A refused entry shows its balloon; a failed change shows the failure once; the dialog stays.
+    bool ButtonApplyClick(const std::string& text);
+
+private:
+    const CDeviceGridModel& grid_;
+    CDeviceNew* device_ = nullptr;
+    std::shared_ptr<std::function<void(bool)>> editColour_;
+};

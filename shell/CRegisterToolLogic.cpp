@@ -1,0 +1,387 @@
+#include "shell/CRegisterToolLogic.h"
+
+#include "devices/CDeviceNew.h"
+#include "devices/enumOrderID.h"
+#include "foundation/CExceptions.h"
+#include "foundation/ErrorOrigin.h"
+#include "foundation/IMainWindowServices.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/NumberRoutines.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
+#include "shell/CatchPattern.h"
+#include "shell/SProjectManager.h"
+
+#include <charconv>
+#include <cstdio>
+#include <exception>
+#include <limits>
+
+namespace {
+
+constexpr int kStateIdle = 8;
+constexpr int kStatePolling = 3;
+// The slave address's register: the tool never writes it by address while it is typed in.
+constexpr std::int64_t kModbusAddressRegister = 19;
+constexpr std::size_t kString50Length = 50;
+
+bool isTickRegister(int id) {
+    return id == LookupTicks || id == FlowTicks_0x4000 || id == FlowTicks_0xC000;
+}
+
+std::int64_t hexNumber(const std::string& text) {
+    if (text.empty())
+        return 0;
+    std::int64_t n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n, 16);
+    if (error != std::errc() || end != text.data() + text.size() || n < 0)
+        throw EConvertError("'" + text + "' is not a valid hexadecimal number");
+    return n;
+}
+
+std::int64_t decimalNumber(const std::string& text) {
+    return text.empty() ? 0 : StrToInt64(text);
+}
+
+std::string upperHex(std::int64_t n) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(n));
+    return buffer;
+}
+
+// The first 50 bytes, not ending inside a UTF-8 sequence.
+std::string cutToString50(const std::string& text) {
+    if (text.size() <= kString50Length)
+        return text;
+    std::size_t end = kString50Length;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
+void commState(int state) {
+    SProjectManager::GetInstance()->SetCommState(state);
+}
+
+// Restores the cursor and polling on every way out of a read or a write.
+class DeviceWork {
+public:
+    DeviceWork() {
+        commState(kStateIdle);
+        Screen().setHourglass(true);
+    }
+    ~DeviceWork() { end(); }
+    void end() {
+        if (ended_)
+            return;
+        ended_ = true;
+        Screen().setHourglass(false);
+        commState(kStatePolling);
+    }
+
+private:
+    bool ended_ = false;
+};
+
+} // namespace
+
+CRegisterToolLogic::CRegisterToolLogic(CDeviceNew* device) : device_(device) {
+    if (device_)
+        slaveAddressText = std::to_string(device_->getModbusAddress());
+}
+
+void CRegisterToolLogic::FormCreate() {
+    SetDataType(2);
+    FillKeyNames();
+}
+
+bool CRegisterToolLogic::KeyNameHidden(int deviceType, const std::string& keyName) {
+    static const std::vector<std::string> secondSeries{
+        "Trelvan_Lookup_0000", "Trelvan_Lookup_2000", "Trelvan_Lookup_4000", "Trelvan_Lookup_6000",
+        "Trelvan_Lookup_8000", "Trelvan_Lookup_A000", "Trelvan_Lookup_C000", "Trelvan_Lookup_E000"};
+    static const std::vector<std::string> firstSeries{"#FlowTicks_0x4000", "#FlowTicks_C000", "#LookupTicks",
+                                                      "Sample"};
+    const std::vector<std::string>* hidden = nullptr;
+    if (deviceType == 2)
+        hidden = &secondSeries;
+    else if (deviceType >= 3 && deviceType <= 6)
+        hidden = &firstSeries;
+    else
+        return true;
+    for (const std::string& part : *hidden)
+        if (keyName.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+int CRegisterToolLogic::DataTypeOfCast(int castType) {
+    switch (castType) {
+    case 1:
+    case 5:
+        return 2;
+    case 2:
+    case 3:
+        return 4;
+    case 4:
+        return 5;
+    case 6:
+        return 3;
+    case 8:
+    case 15:
+    case 16:
+        return 0;
+    case 11:
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+void CRegisterToolLogic::FillKeyNames() {
+    if (!device_) {
+        keyListEnabled = false;
+        keyModeEnabled = false;
+        SetKeyNameMode(false);
+        return;
+    }
+    keyMap_ = device_->getKeyNames();
+    keyNames.clear();
+    const int type = device_->getDeviceType();
+    for (const auto& [name, id] : keyMap_)
+        if (!KeyNameHidden(type, name))
+            keyNames.push_back(name);
+    keyIndex = -1;
+    // An empty list (an external instrument) has no first item to choose.
+    if (!keyNames.empty())
+        cbCmdCodeChange(0);
+    keyListEnabled = true;
+    keyModeEnabled = true;
+    SetKeyNameMode(true);
+}
+
+int CRegisterToolLogic::idOfSelectedKey() const {
+    if (keyIndex < 0 || keyIndex >= static_cast<int>(keyNames.size()))
+        return 0;
+    const auto found = keyMap_.find(keyNames[keyIndex]);
+    return found == keyMap_.end() ? 0 : found->second;
+}
+
+void CRegisterToolLogic::cbCmdCodeChange(int index) {
+    keyIndex = index;
+    commState(kStateIdle);
+    try {
+        readEnabled = true;
+        writeEnabled = true;
+        selectedId_ = idOfSelectedKey();
+        const std::uint16_t address = device_ ? device_->getRegisterAddress(selectedId_) : 0;
+        const int cast = device_ ? device_->getCastType(static_cast<enumOrderID>(selectedId_)) : 0;
+        try {
+            const int type = DataTypeOfCast(cast);
+            if (type < 0)
+                throw CExceptions(GetText(431), "TfRegisterTool", "registerTool", 461, 0);
+            SetDataType(type);
+            value.clear();
+            lastValue_ = "0";
+            eRegAdrDecChange(std::to_string(address));
+        } catch (...) {
+            ShowCaughtException(std::current_exception(), "TfRegisterTool", EXC_WHERE);
+        }
+        if (isTickRegister(selectedId_)) {
+            SetKeyNameMode(false);
+            SetDataType(3);
+            readEnabled = true;
+            writeEnabled = false;
+        } else {
+            readEnabled = true;
+            writeEnabled = true;
+        }
+    } catch (...) {
+        ShowCaughtException(std::current_exception(), "TfRegisterTool", EXC_WHERE);
+    }
+    commState(kStatePolling);
+}
+
+void CRegisterToolLogic::SetKeyNameMode(bool on) {
+    if (on == keyNameMode)
+        return;
+    keyNameMode = on;
+    rbCmdCodeClick();
+}
+
+void CRegisterToolLogic::rbCmdCodeClick() {
+    if (keyNameMode) {
+        keyListEnabled = true;
+        addressFieldsEnabled = false;
+        dataTypesEnabled = false;
+        eRegAdrDecChange(std::to_string(device_ ? device_->getRegisterAddress(selectedId_) : 0));
+    } else {
+        keyListEnabled = false;
+        dataTypesEnabled = true;
+        addressFieldsEnabled = true;
+    }
+    if (isTickRegister(selectedId_)) {
+        readEnabled = !keyNameMode;
+        writeEnabled = false;
+    }
+    if (selectedId_ == ModbusAddress)
+        writeEnabled = false;
+}
+
+void CRegisterToolLogic::writeRule(std::int64_t address) {
+    // By the number: "019" names the slave address's register as "19" does.
+    writeEnabled = address != kModbusAddressRegister;
+}
+
+void CRegisterToolLogic::eRegAdrChange(const std::string& text) {
+    hexText = text;
+    const std::int64_t n = hexNumber(text);
+    decText = std::to_string(n);
+    writeRule(n);
+}
+
+void CRegisterToolLogic::eRegAdrDecChange(const std::string& text) {
+    decText = text;
+    const std::int64_t n = decimalNumber(text);
+    hexText = upperHex(n);
+    writeRule(n);
+}
+
+void CRegisterToolLogic::SetDataType(int index) {
+    if (index == dataType || index < 0 || index >= kDataTypeCount)
+        return;
+    dataType = index;
+    rgDatatypesClick();
+}
+
+void CRegisterToolLogic::rgDatatypesClick() {
+    value = lastValue_;
+    writeEnabled = true;
+}
+
+void CRegisterToolLogic::tickRegisterButtons() {
+    if (isTickRegister(selectedId_)) {
+        readEnabled = !keyNameMode;
+        writeEnabled = false;
+    }
+}
+
+bool CRegisterToolLogic::registerAddress(std::uint16_t& address) const {
+    std::int64_t n = 0;
+    if (!decText.empty() && !TryStrToInt64(decText, n))
+        return false;
+    if (n < 0 || n > std::numeric_limits<std::uint16_t>::max())
+        return false;
+    address = static_cast<std::uint16_t>(n);
+    return true;
+}
+
+bool CRegisterToolLogic::checkValue(std::string& text) const {
+    bool valid = true;
+    switch (dataType) {
+    case 1:
+        text = cutToString50(text);
+        break;
+    case 2: {
+        TextToFloat(text); // reports its own conversion error
+        double number = 0;
+        valid = TryStrToFloat(text, number);
+        break;
+    }
+    case 3:
+    case 4:
+    case 5: {
+        std::int64_t number = 0;
+        valid = TryStrToInt64(text, number) && number >= std::numeric_limits<std::int32_t>::min() &&
+                number <= std::numeric_limits<std::int32_t>::max();
+        break;
+    }
+    default:
+        break;
+    }
+    if (!valid)
+        Screen().messageBox(GetText(96), GetText(97), MsgButtons::Ok, MsgIcon::None);
+    return valid;
+}
+
+void CRegisterToolLogic::bReadClick() {
+    DeviceWork work;
+    try {
+        if (keyNameMode) {
+            device_->unlock();
+            value = device_->getValueAsString(idOfSelectedKey(), true);
+        } else {
+            const int cast = kDataTypeCasts[dataType];
+            std::uint16_t address = 0;
+            if (!registerAddress(address)) {
+                work.end();
+                Screen().messageBox(GetText(96) + "\n" + GetText(1440), GetText(97), MsgButtons::Ok,
+                                    MsgIcon::None);
+                return;
+            }
+            device_->unlock();
+            const int id = device_->getOrderIdByAddress(address);
+            value = id != 0 ? device_->getValueAsString(id, true)
+                            : device_->getValueAtAddress(address, cast, true);
+        }
+        lastValue_ = value;
+        tickRegisterButtons();
+    } catch (...) {
+        work.end();
+        Screen().messageBox(GetText(94) + "\n", GetText(95), MsgButtons::Ok, MsgIcon::None);
+        closeRequested = true;
+    }
+}
+
+void CRegisterToolLogic::changeAddress(const std::string& text) {
+    // A text that is no whole number would move the instrument to address 0.
+    std::int64_t address = 0;
+    if (!TryStrToInt64(text, address) || address < 0 || address > std::numeric_limits<std::int32_t>::max())
+        throw CExceptions("'" + text + "' is no slave address", "TfRegisterTool", EXC_WHERE, 0);
+    SProjectManager::GetInstance()->ChangeModbusAddress(device_, static_cast<int>(address));
+}
+
+void CRegisterToolLogic::bWriteClick() {
+    DeviceWork work;
+    std::string text = value;
+    if (!checkValue(text))
+        return;
+    try {
+        if (keyNameMode) {
+            device_->unlock();
+            const int id = idOfSelectedKey();
+            if (id == ModbusAddress) {
+                changeAddress(text);
+            } else if (!device_->setValue(id, text, true)) {
+                throw CExceptions("the instrument refused the value", "TfRegisterTool", EXC_WHERE, 0);
+            }
+        } else {
+            const int cast = kDataTypeCasts[dataType];
+            std::uint16_t address = 0;
+            if (!registerAddress(address)) {
+                work.end();
+                Screen().messageBox(GetText(96) + "\n" + GetText(1440), GetText(97), MsgButtons::Ok,
+                                    MsgIcon::None);
+                return;
+            }
+            device_->unlock();
+            const int id = device_->getOrderIdByAddress(address);
+            bool written = true;
+            // The slave address moves the instrument: only the address change keeps driver and list
+            // on its new address.
+            if (id == ModbusAddress)
+                changeAddress(text);
+            else if (id != 0)
+                written = device_->setValue(id, text, true);
+            else
+                written = device_->setValueAtAddress(text, address, cast, true);
+            if (!written)
+                throw CExceptions("the instrument refused the value", "TfRegisterTool", EXC_WHERE, 0);
+        }
+        if (IMainWindowServices* window = MainWindow())
+            window->RefreshDeviceGrid();
+    } catch (...) {
+        work.end();
+        Screen().messageBox(GetText(94), GetText(95), MsgButtons::Ok, MsgIcon::None);
+        closeRequested = true;
+    }
+}

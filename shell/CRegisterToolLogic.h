@@ -1,0 +1,85 @@
+#pragma once
+// The register tool without its widgets: one register of one instrument read or written, chosen by
+// its key name or by its address with a data type. The fields, their enabled states and the value
+// are state here; the form mirrors them after every call. Every read and write unlocks the
+// instrument first and runs with polling stopped (communication states 8 and 3). User-interface
+// thread.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class CDeviceNew;
+
+class CRegisterToolLogic {
+public:
+    // The data types of the radio group, by index, with the cast type passed to the driver in
+    // address mode. The labels are fixed and not translated.
+    static constexpr int kDataTypeCount = 6;
+    static constexpr const char* kDataTypeLabels[kDataTypeCount] = {"String 8", "String 50", "float 32",
+                                                                    "int 16",   "uint 16",   "uint 32"};
+    static constexpr int kDataTypeCasts[kDataTypeCount] = {8, 11, 1, 6, 3, 4};
+
+    // The device is not owned; without one the key-name choice is off and nothing can be read.
+    explicit CRegisterToolLogic(CDeviceNew* device);
+
+    // ---- What the form shows.
+    std::string slaveAddressText;
+    std::vector<std::string> keyNames;
+    int keyIndex = -1;
+    bool keyListEnabled = false;
+    // The check box rbCmdCode: on is key-name mode.
+    bool keyNameMode = false;
+    bool keyModeEnabled = false;
+    std::string hexText;
+    std::string decText;
+    bool addressFieldsEnabled = true;
+    int dataType = 3;
+    bool dataTypesEnabled = true;
+    std::string value;
+    bool readEnabled = true;
+    bool writeEnabled = true;
+    // Set after a failed read or write: the tool closes.
+    bool closeRequested = false;
+
+    // Data type 2, then the key-name list.
+    void FormCreate();
+    // The device's key names in key order without the hidden ones; the first is chosen.
+    void FillKeyNames();
+    // A key name chosen from the list (its index in keyNames).
+    void cbCmdCodeChange(int index);
+    // The check box set by the user or the program: its handler runs only when the state changes.
+    void SetKeyNameMode(bool on);
+    // Clicking into or entering the list switches key-name mode on.
+    void cbCmdCodeEnter() { SetKeyNameMode(true); }
+    void eRegAdrChange(const std::string& text);
+    void eRegAdrDecChange(const std::string& text);
+    // A data type chosen: its handler runs only when the choice changes.
+    void SetDataType(int index);
+    void bReadClick();
+    void bWriteClick();
+
+    // Whether a key name of that device type stays out of the list (case-sensitive substrings).
+    static bool KeyNameHidden(int deviceType, const std::string& keyName);
+    // The data type index of a cast type; -1 for one the tool does not know.
+    static int DataTypeOfCast(int castType);
+    int SelectedId() const { return selectedId_; }
+
+private:
+    void rbCmdCodeClick();
+    void rgDatatypesClick();
+    void writeRule(std::int64_t address);
+    void tickRegisterButtons();
+    int idOfSelectedKey() const;
+    // The decimal field's address; false when it lies beyond a register address.
+    bool registerAddress(std::uint16_t& address) const;
+    // Checks the value by the data type; false after the refusal was shown.
+    bool checkValue(std::string& text) const;
+    void changeAddress(const std::string& text);
+
+    CDeviceNew* device_;
+    std::string lastValue_ = "0";
+    std::map<std::string, std::uint16_t> keyMap_;
+    int selectedId_ = 0;
+};

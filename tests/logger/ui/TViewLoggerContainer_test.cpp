@@ -1,0 +1,436 @@
+// The channel chart view and the logger container offscreen: lamps with their colour lines and
+// table columns, the axis widening of new samples, the legend steps, the lamp click that rebuilds
+// after it returns, the zoom views, and the container's stack, buttons, alarm lamps and 2039.
+
+#include "logger/ui/TViewLoggerContainer.h"
+
+#include "devices/CDeviceContainer.h"
+#include "devices/TIDTransformer.h"
+#include "foundation/DocumentMessages.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/ui/CChart.h"
+#include "foundation/ui/CChartAxis.h"
+#include "foundation/ui/CChartColorLine.h"
+#include "foundation/ui/CChartLegend.h"
+#include "foundation/ui/CChartSeries.h"
+#include "foundation/ui/TImageSwitch.h"
+#include "logger/LoggerContainerTestSupport.h"
+#include "logger/ui/TChannelTableModel.h"
+#include "logger/ui/TDlgBoolSigAction.h"
+#include "logger/ui/TViewChannel.h"
+#include "support/BuiltProgramFolder.h"
+#include "support/FakeMainWindowServices.h"
+#include "support/FakeScreenServices.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const TDateTime kNoon = EncodeDateTime({2024, 3, 1, 12, 0, 0, 0});
+constexpr double kOneSecond = 1.0 / 86400;
+
+class LoggerContainerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path images = program.builtTexts.parent_path().parent_path() / "Images";
+        program.enter(window.settings);
+        fs::copy(images, program.folder.folder() / "Resources" / "Images", fs::copy_options::recursive);
+        CreateIDTransformer();
+        project = std::make_unique<FakeLoggerProject>();
+        project->SetLogFolder(program.workFolder());
+    }
+
+    void TearDown() override {
+        container.reset();
+        view.reset();
+        project.reset();
+        CDeviceContainer::deleteInstance();
+        DestroyIDTransformer();
+        program.leave();
+    }
+
+    // A channel with Temperatur (green, 0 .. 60) and AnalogInput (red, 0 .. 10 V).
+    TDocDataLogger* addChannel(const std::string& serial, bool on = true) {
+        TDocDataLogger* channel = project->AddLogger(serial);
+        for (auto [name, colour] : {std::pair{"AnalogInput", 0x0000FF}, std::pair{"Temperatur", 0x00FF00}}) {
+            channel->AddNewSignal(name);
+            for (std::size_t i = 0; i < channel->GetSignalCount(); ++i) {
+                TSignalSetup setup = channel->GetSignal(i);
+                if (setup.SignalName == name) {
+                    setup.Color = colour;
+                    setup.ShowInView = true;
+                    channel->SetSignal(i, setup);
+                }
+            }
+        }
+        channel->SetProperty(TDocLoggerChannel::PropChannelOnOff, on);
+        return channel;
+    }
+
+    static TSigAction action(const std::string& signal, bool enabled, const std::string& reference) {
+        TSigAction a;
+        a.SignalName = signal;
+        a.Comparison = ">";
+        a.Reference = reference;
+        a.Enabled = enabled;
+        return a;
+    }
+
+    void makeView(TDocDataLogger* channel) {
+        view = std::make_unique<TViewChannel>(nullptr);
+        view->SetDocument(channel);
+        view->resize(600, 200);
+        view->UpdateLanguage();
+        view->BuildChart();
+    }
+
+    // A shown container whose view area is `height` pixels high, built on the project.
+    void makeContainer(int height = 300) {
+        container = std::make_unique<TViewLoggerContainer>();
+        container->SetAlarmSound(&sound);
+        container->SetDocument(project.get());
+        project->AddView(container.get());
+        container->resize(600, 18 + height + 35);
+        container->show();
+        container->UpdateLanguage();
+        container->RebuildChannelViews();
+    }
+
+    static TDataLogValue sample(double seconds, std::vector<std::pair<std::string, std::string>> values) {
+        TDataLogValue s;
+        s.SetX(kNoon + seconds * kOneSecond);
+        for (const auto& [name, value] : values)
+            s.SetY(name, value);
+        return s;
+    }
+
+    // Answers the modal action dialog when it opens.
+    void answerDialog(bool ok, bool enable) {
+        QTimer::singleShot(0, [ok, enable] {
+            auto* dialog = qobject_cast<TDlgBoolSigAction*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->CheckStatus->setChecked(enable);
+            if (ok)
+                QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+            else
+                dialog->reject();
+        });
+    }
+
+    // The mouse comes over the lamp, then clicks it.
+    static void clickLamp(TImageSwitch* lamp) {
+        const QPointF centre(lamp->width() / 2.0, lamp->height() / 2.0);
+        QEnterEvent enter(centre, centre, lamp->mapToGlobal(centre));
+        QApplication::sendEvent(lamp, &enter);
+        QTest::mouseClick(lamp, Qt::LeftButton);
+    }
+
+    FakeScreenServices screen;
+    FakeMainWindowServices window;
+    BuiltProgramFolder program;
+    CountingSound sound;
+    std::unique_ptr<FakeLoggerProject> project;
+    std::unique_ptr<TViewChannel> view;
+    std::unique_ptr<TViewLoggerContainer> container;
+};
+
+// ---------------------------------------------------------------- channel view
+
+TEST_F(LoggerContainerTest, ThreeActionsGiveThreeLampsTheirLinesAndThreeAlarmColumns) {
+    TDocDataLogger* channel = addChannel("111111");
+    project->AddActionColumn();
+    project->AddActionColumn();
+    channel->SetAction(0, action("Temperatur", true, "25.5"));
+    channel->SetAction(1, action("AnalogInput", false, "3"));
+    channel->SetAction(2, action("FlowIst", true, "1"));
+    makeView(channel);
+
+    ASSERT_EQ(view->ActionLamps().size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(view->ActionLamps()[k]->x(), 12 * static_cast<int>(k));
+        EXPECT_EQ(view->ActionLamps()[k]->caption(), QString::number(k + 1));
+    }
+    EXPECT_EQ(view->Panel2->width(), 36);
+    EXPECT_EQ(view->Panel1->text(), "1");
+    TChannelTableModel& table = *view->TableModel();
+    ASSERT_EQ(table.columnCount(), 6);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(table.headerData(2 + n, Qt::Horizontal).toString(), QString("Alarm Nr. %1").arg(n));
+
+    CChart& chart = *view->Chart2;
+    const CChartColorLine& enabled = *view->ColourLines()[0];
+    EXPECT_TRUE(enabled.isActive());
+    EXPECT_FALSE(enabled.isDraggable());
+    EXPECT_EQ(enabled.penStyle(), Qt::DashDotLine);
+    EXPECT_EQ(enabled.color(), QColor(Qt::green));
+    EXPECT_EQ(enabled.axis(), &chart.series(1).valueAxis());
+    EXPECT_DOUBLE_EQ(enabled.value(), 25.5);
+    EXPECT_EQ(view->ActionLamps()[1]->flat(), 1);
+    EXPECT_FALSE(view->ColourLines()[1]->isActive());
+    EXPECT_EQ(view->ColourLines()[2]->color(), QColor(Qt::black));
+    EXPECT_EQ(view->ColourLines()[2]->axis(), nullptr);
+    EXPECT_EQ(view->SpeedButtonShowLegend->toolTip().toStdString(), GetText(982));
+}
+
+TEST_F(LoggerContainerTest, ADisabledActionsColumnIsEmptyAfterARefillAndZeroInNewRowsAndLampsTakeTheirState) {
+    TDocDataLogger* channel = addChannel("111111");
+    project->AddActionColumn();
+    channel->SetAction(0, action("Temperatur", false, "1"));
+    channel->SetAction(1, action("Temperatur", true, "1"));
+    channel->AddLoggedValue(sample(0, {{"Temperatur", "20"}, {"xActionNo1", "1"}, {"xActionNo2", "1"}}),
+                            false);
+    makeView(channel);
+    view->UpdateView();
+    TChannelTableModel& table = *view->TableModel();
+    EXPECT_EQ(table.data(table.index(1, 3)).toString(), "");
+    EXPECT_EQ(table.data(table.index(1, 4)).toString(), "1");
+
+    channel->AddLoggedValue(sample(1, {{"Temperatur", "20"}, {"xActionNo1", "1"}, {"xActionNo2", "1"}}),
+                            false);
+    EXPECT_EQ(table.data(table.index(2, 3)).toString(), "0");
+    EXPECT_EQ(view->ActionLamps()[1]->state(), 1);
+    channel->AddLoggedValue(sample(2, {{"Temperatur", "20"}, {"xActionNo1", ""}, {"xActionNo2", "0"}}),
+                            false);
+    EXPECT_EQ(view->ActionLamps()[0]->state(), 1);
+    EXPECT_EQ(view->ActionLamps()[1]->state(), 0);
+}
+
+TEST_F(LoggerContainerTest, EachRefillAddsOneLampUntilTheColumnsAreMatched) {
+    TDocDataLogger* channel = addChannel("111111");
+    makeView(channel);
+    ASSERT_EQ(view->ActionLamps().size(), 1u);
+    channel->DetachView(view.get());
+    project->AddActionColumn();
+    project->AddActionColumn();
+    channel->SetAction(1, action("Temperatur", true, "1")); // columns in use: 2, and one spare
+    channel->AddView(view.get());
+    view->UpdateView();
+    EXPECT_EQ(view->ActionLamps().size(), 2u);
+    view->UpdateView();
+    EXPECT_EQ(view->ActionLamps().size(), 3u);
+    view->UpdateView();
+    EXPECT_EQ(view->ActionLamps().size(), 3u);
+    EXPECT_EQ(project->GetSigActionColumn(), 3);
+}
+
+TEST_F(LoggerContainerTest, AValueAboveTheAxisOpensItToTheRangeAndATotaliserStaysAutomatic) {
+    TDocDataLogger* channel = addChannel("111111");
+    channel->AddNewSignal("Totalisator");
+    TSignalSetup totaliser = channel->GetSignal(2);
+    totaliser.ShowInView = true;
+    channel->SetSignal(2, totaliser);
+    TSignalSetup temperature = channel->GetSignal(1);
+    ASSERT_EQ(temperature.SignalName, "Temperatur");
+    temperature.ScaleYMin = 0;
+    temperature.ScaleYMax = 50;
+    channel->SetSignal(1, temperature);
+    channel->AddLoggedValue(sample(0, {{"Temperatur", "20"}}), false);
+    makeView(channel);
+    view->UpdateView();
+    CChartAxis& axis = view->Chart2->series(1).valueAxis();
+    EXPECT_DOUBLE_EQ(axis.maximum(), 50);
+    // The totaliser's axis grows with its points above its fixed minimum; no sample fixes it.
+    CChartAxis& totaliserAxis = view->Chart2->series(2).valueAxis();
+    ASSERT_NE(&totaliserAxis, &axis);
+    ASSERT_EQ(totaliserAxis.scaling(), CChartAxis::Scaling::AutomaticMaximum);
+    const double totaliserMinimum = totaliserAxis.minimum();
+
+    channel->AddLoggedValue(sample(1, {{"Temperatur", "500"}, {"Totalisator", "99999"}}), false);
+    EXPECT_DOUBLE_EQ(axis.maximum(), 66);
+    EXPECT_EQ(totaliserAxis.scaling(), CChartAxis::Scaling::AutomaticMaximum);
+    EXPECT_DOUBLE_EQ(totaliserAxis.minimum(), totaliserMinimum);
+}
+
+TEST_F(LoggerContainerTest, ARefillWithSamplesTakesTheStoredScalesButKeepsTheBuiltAxisWithoutThem) {
+    TDocDataLogger* channel = addChannel("111111");
+    channel->AddLoggedValue(sample(0, {{"Temperatur", "20"}}), false);
+    makeView(channel);
+    view->UpdateView();
+    CChartAxis& axis = view->Chart2->series(1).valueAxis();
+    EXPECT_DOUBLE_EQ(axis.maximum(), 66) << "a new signal's empty scale";
+    EXPECT_NE(axis.title(), "None");
+
+    TSignalSetup temperature = channel->GetSignal(1);
+    temperature.ScaleYMin = 5;
+    temperature.ScaleYMax = 50;
+    temperature.ScaleYUnit = "K";
+    channel->SetSignal(1, temperature);
+    view->UpdateView();
+    EXPECT_DOUBLE_EQ(axis.minimum(), 5);
+    EXPECT_DOUBLE_EQ(axis.maximum(), 50);
+    EXPECT_EQ(axis.title(), "K");
+}
+
+TEST_F(LoggerContainerTest, TheLegendButtonStepsThroughSeriesLastValuesAndHidden) {
+    window.graphLegendSize = 11;
+    makeView(addChannel("111111"));
+    CChartLegend& legend = view->Chart2->legend();
+    EXPECT_FALSE(legend.isVisible());
+    EXPECT_EQ(legend.fontSize(), 11);
+    view->SpeedButtonShowLegend->click();
+    EXPECT_TRUE(legend.isVisible());
+    EXPECT_EQ(legend.style(), CChartLegend::Style::Series);
+    EXPECT_EQ(view->SpeedButtonShowLegend->toolTip().toStdString(), GetText(983));
+    view->SpeedButtonShowLegend->click();
+    EXPECT_EQ(legend.style(), CChartLegend::Style::LastValues);
+    EXPECT_EQ(view->SpeedButtonShowLegend->toolTip().toStdString(), GetText(984));
+    view->SpeedButtonShowLegend->click();
+    EXPECT_FALSE(legend.isVisible());
+    EXPECT_EQ(view->LegendStep(), 0);
+}
+
+TEST_F(LoggerContainerTest, TheZoomViewHasTheActionColumnsButNoLampsAndTakesSamplesWhilePaused) {
+    TDocDataLogger* channel = addChannel("111111");
+    channel->SetAction(0, action("Temperatur", true, "1"));
+    makeContainer();
+    TViewChannel* stacked = container->ChannelViews().at(0);
+    stacked->SpeedZoom->click();
+    TViewChannel* zoom = stacked->ZoomView();
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_TRUE(zoom->SpeedZoom->isHidden());
+    EXPECT_TRUE(zoom->Panel2->isHidden());
+    // Time, two signals and two action columns (the one in use and the spare).
+    EXPECT_EQ(zoom->TableModel()->columnCount(), 5);
+
+    container->BtnStartClick();
+    container->BtnPauseClick();
+    ASSERT_EQ(container->GetRunState(), 3);
+    channel->AddLoggedValue(sample(0, {{"Temperatur", "20"}}), false);
+    EXPECT_EQ(stacked->DrawnCount(), 0u);
+    EXPECT_EQ(zoom->DrawnCount(), 1u);
+    container->BtnPauseClick();
+    container->BtnStopClick();
+}
+
+TEST_F(LoggerContainerTest, ALampClickWritesTheActionAndTheRebuildComesAfterTheClick) {
+    TDocDataLogger* channel = addChannel("111111");
+    makeContainer();
+    project->SetModified(false);
+    QPointer<TViewChannel> clicked = container->ChannelViews().at(0);
+    TImageSwitch* lamp = clicked->ActionLamps().at(0);
+
+    answerDialog(true, true);
+    clickLamp(lamp);
+    EXPECT_TRUE(channel->GetAction(0).Enabled);
+    EXPECT_TRUE(project->IsModified());
+    // Still there after its own click; gone once the event loop ran the rebuild.
+    ASSERT_FALSE(clicked.isNull());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(clicked.isNull());
+    ASSERT_EQ(container->ChannelViews().size(), 1u);
+
+    // Cancel changes nothing, but the container still rebuilds.
+    project->SetModified(false);
+    QPointer<TViewChannel> again = container->ChannelViews().at(0);
+    answerDialog(false, false);
+    clickLamp(again->ActionLamps().at(0));
+    EXPECT_TRUE(channel->GetAction(0).Enabled);
+    EXPECT_FALSE(project->IsModified());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(again.isNull());
+}
+
+// ---------------------------------------------------------------- container
+
+TEST_F(LoggerContainerTest, SwitchedOnChannelsShareTheViewAreaAndOnlyTheLowestShowsItsTimeLabels) {
+    addChannel("111111");
+    addChannel("222222", false);
+    addChannel("333333");
+    makeContainer(300);
+    ASSERT_EQ(container->Panel2->height(), 300);
+    const auto& views = container->ChannelViews();
+    ASSERT_EQ(views.size(), 3u);
+    EXPECT_EQ(container->VisibleCount(), 2);
+    EXPECT_EQ(views[0]->geometry(), QRect(0, 0, 600, 150));
+    EXPECT_EQ(views[2]->geometry(), QRect(0, 150, 600, 150));
+    EXPECT_TRUE(views[1]->isHidden());
+    EXPECT_EQ(views[2]->Chart2->bottomAxis().labelColor(), QColor(Qt::black));
+    EXPECT_NE(views[0]->Chart2->bottomAxis().labelColor(), QColor(Qt::black));
+    EXPECT_DOUBLE_EQ(views[0]->Chart2->bottomAxis().increment(),
+                     project->GetPropertyDouble("MaxXAxis") * 0.2);
+}
+
+TEST_F(LoggerContainerTest, TheButtonsFollowTheRunStateAndAFinishedRecordingStopsThroughTheContainer) {
+    addChannel("111111");
+    project->SetRunState(-1);
+    makeContainer();
+    EXPECT_EQ(container->GetRunState(), 2);
+    EXPECT_TRUE(container->BtnStart->isEnabled());
+    EXPECT_FALSE(container->BtnPause->isEnabled());
+    EXPECT_TRUE(container->ChannelViews()[0]->Panel2->isEnabled());
+
+    container->BtnStart->click();
+    project->UpdateAllViews(WM_DOC_TICK, false, nullptr);
+    EXPECT_FALSE(container->BtnStart->isEnabled());
+    EXPECT_TRUE(container->BtnStop->isEnabled());
+    EXPECT_FALSE(container->ChannelViews()[0]->Panel2->isEnabled());
+    container->BtnPause->click();
+    EXPECT_TRUE(container->BtnPause->isEnabled());
+    EXPECT_FALSE(container->BtnStop->isEnabled());
+    container->BtnPause->click();
+    EXPECT_EQ(container->GetRunState(), 1);
+
+    project->NotifyFirstView(WM_DOC_FINISHED);
+    EXPECT_EQ(container->GetRunState(), 2);
+    EXPECT_TRUE(container->BtnStart->isEnabled());
+    EXPECT_FALSE(container->LabeledEdit1->text().isEmpty());
+}
+
+TEST_F(LoggerContainerTest, AlarmLampsFollowTheColumnsAndTheContainersZoomButtonToggles) {
+    TDocDataLogger* channel = addChannel("111111");
+    project->AddActionColumn();
+    channel->SetAction(0, action("Temperatur", true, "1"));
+    makeContainer();
+    ASSERT_EQ(container->AlarmLamps().size(), 2u);
+    EXPECT_EQ(container->AlarmLamps()[1]->x(), 12);
+    EXPECT_EQ(container->Panel3->width(), 12);
+    EXPECT_TRUE(container->Label1->isEnabled());
+
+    container->BtnStartClick();
+    channel->AddLoggedValue(sample(0, {{"Temperatur", "20"}, {"xActionNo1", "1"}}), false);
+    project->UpdateAllViews(WM_DOC_TICK, false, nullptr);
+    project->UpdateAllViews(WM_DOC_TICK, false, nullptr);
+    EXPECT_EQ(container->AlarmLamps()[0]->state(), 1);
+    EXPECT_EQ(sound.played.size(), 1u);
+    container->BtnStopClick();
+
+    container->SpeedButton1->click();
+    ASSERT_NE(container->ZoomContainer(), nullptr);
+    EXPECT_TRUE(container->ZoomContainer()->SpeedButton1->isHidden());
+    EXPECT_EQ(container->ZoomContainer()->ChannelViews().size(), 1u);
+    container->SpeedButton1->click();
+    EXPECT_FALSE(container->IsZoomShown());
+    EXPECT_EQ(container->SpeedButton1->toolTip().toStdString(), GetText(978));
+    container->SpeedButton1->click();
+    EXPECT_TRUE(container->IsZoomShown());
+    EXPECT_EQ(container->SpeedButton1->toolTip().toStdString(), GetText(977));
+}
+
+TEST_F(LoggerContainerTest, ASetpointWriteReachesTheProjectThroughTheContainer) {
+    makeContainer();
+    container->QueueDeviceWrite("111111", "3.5", 25);
+    EXPECT_EQ(project->writes, (std::vector<std::string>{"111111=3.5@25"}));
+    TViewLoggerContainer alone;
+    EXPECT_EQ(alone.GetRunState(), 2);
+    alone.BtnStartClick();
+    alone.UpdateView();
+}
+
+} // namespace
