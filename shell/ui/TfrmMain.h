@@ -65,8 +65,8 @@ public:
     int GetDiagrammBorderWidth() const override { return settings_.DiagrammBorderWidth; }
     int GetMixerLegendSize() const { return settings_.MixerLegendSize; }
     int GetGraphLegendSize() const override { return settings_.GraphLegendSize; }
-    int GetFlowStabilizationTime() const { return settings_.FlowStabilizationTime; }
-    int GetAdjustmentSamplePointFaktorExternalDevice() const {
+    int GetFlowStabilizationTime() const override { return settings_.FlowStabilizationTime; }
+    int GetAdjustmentSamplePointFaktorExternalDevice() const override {
         return settings_.AdjustmentSamplePointFaktorExternalDevice;
     }
     void SetHysteresis(int value) { settings_.Hysteresis = value; }
@@ -87,6 +87,8 @@ public:
     void setComPortText(const std::string& portName) override;
     bool isCommTimerEnabled() const override;
     void setCommTimerEnabled(bool enabled) override;
+    int commTimerInterval() const override;
+    void setCommTimerInterval(int milliseconds) override;
     void setSetpointFieldText(const std::string& text) override;
     void setDeviceGridRowCount(int rows) override;
     void setDeviceGridCell(int column, int row, const std::string& text) override;
