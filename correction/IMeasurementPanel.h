@@ -14,4 +14,6 @@ public:
     virtual void setSampleLabel(const std::string& text) = 0;
     // The grid shows the document's points again, with the measured row current.
     virtual void pointMeasured(int index) { (void)index; }
+    // The frame's hourglass while a run of the reference correction waits or measures.
+    virtual void setBusy(bool busy) { (void)busy; }
 };
