@@ -1,5 +1,6 @@
 #include "correction/CLutKorrekturLogic.h"
 
+#include "correction/IAdjustSchemePicture.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "devices/enumOrderID.h"
@@ -152,4 +153,14 @@ bool CLutKorrekturLogic::MarkerMoved(int left, int top) {
         return false;
     balloonShown_ = false;
     return true;
+}
+
+bool CLutKorrekturLogic::SetpointCheckBoxClicked(bool checked, bool referenceFrame, IAdjustSchemePicture* picture) {
+    if (picture) {
+        const char* scheme = checked          ? "Resources/Images/application_scheme_05.bmp"
+                             : referenceFrame ? "Resources/Images/application_scheme_03.bmp"
+                                              : "Resources/Images/application_scheme_01.bmp";
+        picture->showSchemePicture(scheme);
+    }
+    return checked;
 }

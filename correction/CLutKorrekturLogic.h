@@ -9,6 +9,7 @@
 #include <vector>
 
 class CDeviceNew;
+class IAdjustSchemePicture;
 
 class CLutKorrekturLogic {
 public:
@@ -57,6 +58,11 @@ public:
     bool MarkerMoved(int left, int top);
     void BalloonClosed() { balloonShown_ = false; }
     bool IsBalloonShown() const { return balloonShown_; }
+
+    // The set-point check box: the adjust tab shows the scheme with a set-point device while it is
+    // checked, else the frame's own scheme (01 for the hand valve, 03 for the reference devices).
+    // Answers whether the serial-number edit is enabled.
+    static bool SetpointCheckBoxClicked(bool checked, bool referenceFrame, IAdjustSchemePicture* picture);
 
 private:
     int buttonState_ = BitPreview;

@@ -8,6 +8,7 @@
 #include "shell/SProjectManager.h"
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
+#include "support/FakeSchemePicture.h"
 #include "support/FakeScreenServices.h"
 #include "support/ScriptedDevice.h"
 
@@ -174,6 +175,17 @@ TEST_F(LutKorrektur, TheDeviceCheckByMode) {
     EXPECT_TRUE(CLutKorrekturLogic::CheckDeviceType(2, secondSeriesMeter.get()));
     EXPECT_TRUE(CLutKorrekturLogic::CheckDeviceType(3, meter.get()));
     EXPECT_FALSE(CLutKorrekturLogic::CheckDeviceType(0, nullptr));
+}
+
+TEST_F(LutKorrektur, TheSetpointCheckBoxChangesTheAdjustTabsPicture) {
+    FakeSchemePicture picture;
+    EXPECT_TRUE(CLutKorrekturLogic::SetpointCheckBoxClicked(true, false, &picture));
+    EXPECT_FALSE(CLutKorrekturLogic::SetpointCheckBoxClicked(false, false, &picture));
+    EXPECT_FALSE(CLutKorrekturLogic::SetpointCheckBoxClicked(false, true, &picture));
+    EXPECT_EQ(picture.pictures, (std::vector<std::string>{"Resources/Images/application_scheme_05.bmp",
+                                                          "Resources/Images/application_scheme_01.bmp",
+                                                          "Resources/Images/application_scheme_03.bmp"}));
+    EXPECT_TRUE(CLutKorrekturLogic::SetpointCheckBoxClicked(true, true, nullptr));
 }
 
 } // namespace
