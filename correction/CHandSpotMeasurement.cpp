@@ -60,8 +60,9 @@ bool CHandSpotMeasurement::Start(int index, const std::shared_ptr<CDeviceNew>& d
     if (!setpointSerial.empty()) {
         setpointDevice = CDeviceContainer::getInstance()->getDeviceByName(setpointSerial);
         if (!setpointDevice || !setpointDevice->isFunctionAvailable(CDeviceContainer::kControllerFunction)) {
-            Screen().messageBox(FormatIntegers(GetText(915), {static_cast<long long>(TextToInt(setpointSerial))}),
-                                GetText(103), MsgButtons::Ok, MsgIcon::Warning);
+            Screen().messageBox(
+                FormatIntegers(GetText(915), {static_cast<long long>(TextToInt(setpointSerial))}),
+                GetText(103), MsgButtons::Ok, MsgIcon::Warning);
             return false;
         }
     }

@@ -28,7 +28,8 @@ public:
     // the set-point group is visible and its check box checked (else empty). False when nothing starts:
     // no instrument selected (852), an unusable set-point device (915). Throws std::out_of_range for
     // an index without a point.
-    bool Start(int index, const std::shared_ptr<CDeviceNew>& deviceUnderTest, const std::string& setpointSerial);
+    bool Start(int index, const std::shared_ptr<CDeviceNew>& deviceUnderTest,
+               const std::string& setpointSerial);
     // One step; the delay in ms until the next (-1: the measurement is over). A failed reading ends the
     // measurement with the point's old values and is thrown on.
     int Step();

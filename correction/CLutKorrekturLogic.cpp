@@ -43,7 +43,8 @@ void CLutKorrekturLogic::AfterAction(EAction action) {
 }
 
 void CLutKorrekturLogic::ApplyFileBits(bool hasLastFile, bool hasBackupFile) {
-    buttonState_ = (buttonState_ & ~(BitUndo | BitBackup)) | (hasLastFile ? BitUndo : 0) | (hasBackupFile ? BitBackup : 0);
+    buttonState_ = (buttonState_ & ~(BitUndo | BitBackup)) | (hasLastFile ? BitUndo : 0) |
+                   (hasBackupFile ? BitBackup : 0);
 }
 
 bool CLutKorrekturLogic::CheckTable(const std::vector<std::vector<std::string>>& grid) {
@@ -74,26 +75,26 @@ bool CLutKorrekturLogic::PrepareAction(EAction action, const std::vector<std::ve
     }
     switch (action) {
     case EAction::Preview:
-        if (!CheckTable(grid) &&
-            Screen().messageBox(GetText(793), GetText(103), MsgButtons::YesNoCancel, MsgIcon::Warning,
-                                MsgResult::Cancel) != MsgResult::Yes)
+        if (!CheckTable(grid) && Screen().messageBox(GetText(793), GetText(103), MsgButtons::YesNoCancel,
+                                                     MsgIcon::Warning, MsgResult::Cancel) != MsgResult::Yes)
             return false;
         break;
     case EAction::Undo:
-        if (Screen().messageBox(GetText(925), GetText(91), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No) !=
-            MsgResult::Yes)
+        if (Screen().messageBox(GetText(925), GetText(91), MsgButtons::YesNo, MsgIcon::Question,
+                                MsgResult::No) != MsgResult::Yes)
             return false;
         break;
     case EAction::ReturnToBackup:
-        if (Screen().messageBox(GetText(926) + "\n" + GetText(927), GetText(91), MsgButtons::YesNo, MsgIcon::Question,
-                                MsgResult::No) != MsgResult::Yes)
+        if (Screen().messageBox(GetText(926) + "\n" + GetText(927), GetText(91), MsgButtons::YesNo,
+                                MsgIcon::Question, MsgResult::No) != MsgResult::Yes)
             return false;
         break;
     case EAction::Process:
         break;
     }
     SProjectManager::GetInstance()->SetCommState(8);
-    if ((action == EAction::Preview || action == EAction::Undo) && !CheckDeviceType(calibrationMode, device.get()) &&
+    if ((action == EAction::Preview || action == EAction::Undo) &&
+        !CheckDeviceType(calibrationMode, device.get()) &&
         Screen().messageBox(WrongDeviceQuestion, WrongDeviceCaption, MsgButtons::YesNo, MsgIcon::Warning,
                             MsgResult::Yes) == MsgResult::Yes) {
         SProjectManager::GetInstance()->SetCommState(3);
@@ -127,7 +128,8 @@ int CLutKorrekturLogic::ProcessStartState(EAction action) {
     return 3;
 }
 
-std::string CLutKorrekturLogic::DeviationText(int column, int row, const std::vector<std::vector<std::string>>& grid,
+std::string CLutKorrekturLogic::DeviationText(int column, int row,
+                                              const std::vector<std::vector<std::string>>& grid,
                                               const std::shared_ptr<CDeviceNew>& device) {
     if (row <= 0 || column != 3 || !device)
         return {};
@@ -155,7 +157,8 @@ bool CLutKorrekturLogic::MarkerMoved(int left, int top) {
     return true;
 }
 
-bool CLutKorrekturLogic::SetpointCheckBoxClicked(bool checked, bool referenceFrame, IAdjustSchemePicture* picture) {
+bool CLutKorrekturLogic::SetpointCheckBoxClicked(bool checked, bool referenceFrame,
+                                                 IAdjustSchemePicture* picture) {
     if (picture) {
         const char* scheme = checked          ? "Resources/Images/application_scheme_05.bmp"
                              : referenceFrame ? "Resources/Images/application_scheme_03.bmp"

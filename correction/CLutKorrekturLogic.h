@@ -20,7 +20,8 @@ public:
     static constexpr int BitUndo = 4;
     static constexpr int BitBackup = 8;
     // The device question keeps its literal text: it names the instrument kinds.
-    static constexpr const char* WrongDeviceQuestion = "Falscher Gerätetyp angewählt KRV oder KRW? \n\rAbbrechen?";
+    static constexpr const char* WrongDeviceQuestion =
+        "Falscher Gerätetyp angewählt KRV oder KRW? \n\rAbbrechen?";
     static constexpr const char* WrongDeviceCaption = "Error";
 
     int ButtonState() const { return buttonState_; }

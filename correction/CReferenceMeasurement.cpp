@@ -96,7 +96,8 @@ bool CReferenceMeasurement::beginPoint() {
     CDeviceContainer* devices = CDeviceContainer::getInstance();
     try {
         const std::string& refInstr = point.GetRefInstr();
-        reference_ = IsValidSerialNumber(refInstr) ? devices->getDeviceByName(refInstr) : devices->getExternDevice();
+        reference_ =
+            IsValidSerialNumber(refInstr) ? devices->getDeviceByName(refInstr) : devices->getExternDevice();
     } catch (...) {
         Notice(147, 148);
         return false;
@@ -112,10 +113,12 @@ bool CReferenceMeasurement::beginPoint() {
     setpointDevice_.reset();
     if (!setpointSerial_.empty()) {
         std::shared_ptr<CDeviceNew> candidate = devices->getDeviceByName(setpointSerial_);
-        if (setpointSerial_ == reference_->getSerialNumber(false) || setpointSerial_ == device_->getSerialNumber(false) ||
-            !candidate || !candidate->isFunctionAvailable(CDeviceContainer::kControllerFunction)) {
-            Screen().messageBox(FormatIntegers(GetText(915), {static_cast<long long>(TextToInt(setpointSerial_))}),
-                                GetText(103), MsgButtons::Ok, MsgIcon::Warning);
+        if (setpointSerial_ == reference_->getSerialNumber(false) ||
+            setpointSerial_ == device_->getSerialNumber(false) || !candidate ||
+            !candidate->isFunctionAvailable(CDeviceContainer::kControllerFunction)) {
+            Screen().messageBox(
+                FormatIntegers(GetText(915), {static_cast<long long>(TextToInt(setpointSerial_))}),
+                GetText(103), MsgButtons::Ok, MsgIcon::Warning);
             return false;
         }
         setpointDevice_ = candidate;
@@ -125,7 +128,8 @@ bool CReferenceMeasurement::beginPoint() {
     if (window)
         window->setCommTimerEnabled(false);
     TPropertyValue mode;
-    calibrationMode_ = document_.GetProperty(TDocLookup::PropCalibrationMode, mode) >= 0 && std::holds_alternative<std::int32_t>(mode)
+    calibrationMode_ = document_.GetProperty(TDocLookup::PropCalibrationMode, mode) >= 0 &&
+                               std::holds_alternative<std::int32_t>(mode)
                            ? std::get<std::int32_t>(mode)
                            : 0;
     oldDut_ = point.GetDUT();
@@ -192,7 +196,8 @@ bool CReferenceMeasurement::beginPoint() {
         if (factor_ != 0) {
             referenceReadings_ = samples_ / factor_;
             if (referenceReadings_ == 0) {
-                Screen().messageBox(FormatIntegers(GetText(759), {static_cast<long long>(samples_), static_cast<long long>(factor_)}),
+                Screen().messageBox(FormatIntegers(GetText(759), {static_cast<long long>(samples_),
+                                                                  static_cast<long long>(factor_)}),
                                     GetText(91), MsgButtons::Ok, MsgIcon::Warning);
                 referenceReadings_ = 1;
                 // Fewer readings than the factor: the reference is read once, with the last one.
@@ -249,7 +254,8 @@ void CReferenceMeasurement::completePoint() {
     TListElement& point = document_.GetElementList().at(static_cast<std::size_t>(index_));
     float reference = referenceSum_ / static_cast<float>(samples_);
     if (external_)
-        reference = factor_ == samples_ ? referenceSum_ : referenceSum_ / static_cast<float>(referenceReadings_);
+        reference =
+            factor_ == samples_ ? referenceSum_ : referenceSum_ / static_cast<float>(referenceReadings_);
     const float dut = dutSum_ / static_cast<float>(samples_);
     point.SetReference(reference);
     point.SetDUT(dut);

@@ -29,8 +29,8 @@ public:
     // Starts a run at the point of index (throws std::out_of_range without one). setpointSerial: the
     // set-point device's serial when its group is visible and checked, else empty. False with 852
     // when no instrument is under test.
-    bool Start(int index, const std::shared_ptr<CDeviceNew>& deviceUnderTest, const std::string& setpointSerial,
-               bool measureAll);
+    bool Start(int index, const std::shared_ptr<CDeviceNew>& deviceUnderTest,
+               const std::string& setpointSerial, bool measureAll);
     // One step; the delay in ms to the next, -1 when the run is over.
     int Step();
     // The Stop button: the run ends at once, the current point keeps its old values, polling resumes.

@@ -124,7 +124,8 @@ TEST_F(HandSpot, AMeterTakesItsFlowFromASetPointController) {
     upstream->controller = true;
     ScriptedDevice* setpointDevice = upstream.get();
     ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice("600020", 3, 5, std::move(upstream)));
-    ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice("600030", 4, 5, std::make_unique<ScriptedDevice>("600030", 4, 5)));
+    ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice(
+        "600030", 4, 5, std::make_unique<ScriptedDevice>("600030", 4, 5)));
     meter->values[20] = "8";
 
     CHandSpotMeasurement refused(document, panel);

@@ -77,7 +77,8 @@ TEST_F(LutKorrektur, TheDeviceQuestionComesForPreviewAndUndoOnly) {
     // Gas-controller mode with a meter selected; "yes" to every question.
     for (Action action : {Action::Preview, Action::Process, Action::Undo, Action::ReturnToBackup}) {
         const bool checked = action == Action::Preview || action == Action::Undo;
-        const int questions = (checked ? 1 : 0) + (action == Action::Undo || action == Action::ReturnToBackup ? 1 : 0);
+        const int questions =
+            (checked ? 1 : 0) + (action == Action::Undo || action == Action::ReturnToBackup ? 1 : 0);
         for (int i = 0; i < questions; ++i)
             screen.answer(MsgResult::Yes);
         const std::size_t before = screen.boxes().size();

@@ -49,8 +49,8 @@ protected:
         document.SetProperty(TDocLookup::PropRange, 50.0);
         document.SetProperty(TDocLookup::PropCalibrationMode, std::int32_t{1});
         for (float nominal : {20.0f, 40.0f, 60.0f, 80.0f, 100.0f})
-            document.InsertElement(1000, TListElement("700001", "", nominal, 3.0f, 4.0f, 0, 0, 0, 0, 0, &document),
-                                   false);
+            document.InsertElement(
+                1000, TListElement("700001", "", nominal, 3.0f, 4.0f, 0, 0, 0, 0, 0, &document), false);
         for (auto& point : document.GetElementList())
             point.SetError(5);
         controller = add("600010", 1, true);
@@ -87,7 +87,9 @@ protected:
             delays.push_back(delay);
         return delays;
     }
-    const TListElement& point(int index) { return document.GetElementList()[static_cast<std::size_t>(index)]; }
+    const TListElement& point(int index) {
+        return document.GetElementList()[static_cast<std::size_t>(index)];
+    }
     void expectUnchanged(int index) {
         EXPECT_EQ(point(index).GetDUT(), 4.0f) << index;
         EXPECT_EQ(point(index).GetReference(), 3.0f) << index;
@@ -142,7 +144,8 @@ TEST_F(RefCorrection, UnusableReferencesAreRefusedAndLeaveThePoint) {
         std::string refInstr, setpoint;
         int text, caption;
     };
-    const std::vector<Case> cases{{"600010", "", 150, 151}, {"123456", "", 149, 148}, {"700001", "700001", 915, 103}};
+    const std::vector<Case> cases{
+        {"600010", "", 150, 151}, {"123456", "", 149, 148}, {"700001", "700001", 915, 103}};
     for (const Case& c : cases) {
         document.GetElementList()[0].SetValueFromString(10, c.refInstr);
         window.commStates.clear();
@@ -151,8 +154,7 @@ TEST_F(RefCorrection, UnusableReferencesAreRefusedAndLeaveThePoint) {
         EXPECT_EQ(measurement.Step(), -1);
         const auto boxes = screen.boxes();
         ASSERT_FALSE(boxes.empty());
-        const std::string expected =
-            c.text == 915 ? FormatIntegers(GetText(915), {700001}) : GetText(c.text);
+        const std::string expected = c.text == 915 ? FormatIntegers(GetText(915), {700001}) : GetText(c.text);
         EXPECT_EQ(boxes.back().text, expected) << c.refInstr;
         EXPECT_EQ(boxes.back().caption, GetText(c.caption));
         EXPECT_EQ(window.commStates, std::vector<int>{3});
@@ -181,7 +183,8 @@ TEST_F(RefCorrection, TheExternalReferenceIsReadEveryMthSample) {
     EXPECT_NEAR(point(0).GetReference(), 10.2, 1e-5);
     EXPECT_NEAR(point(0).GetValue(4), 1.96078, 1e-4);
     // Between reads the panel shows the last reading.
-    EXPECT_NE(std::find(panel.captions.begin(), panel.captions.end(), "10.0000 | 10.5000"), panel.captions.end());
+    EXPECT_NE(std::find(panel.captions.begin(), panel.captions.end(), "10.0000 | 10.5000"),
+              panel.captions.end());
 }
 
 TEST_F(RefCorrection, AFactorAtOrBeyondTheSampleCountReadsTheExternalReferenceOnce) {
