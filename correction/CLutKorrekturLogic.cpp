@@ -15,6 +15,9 @@
 
 namespace {
 
+// Our own question after a failed table check: 793 carries another message in the table.
+constexpr int kTableNotFallingQuestion = 1520;
+
 std::string Cell(const std::vector<std::vector<std::string>>& grid, std::size_t row, std::size_t column) {
     return row < grid.size() && column < grid[row].size() ? grid[row][column] : std::string();
 }
@@ -75,7 +78,7 @@ bool CLutKorrekturLogic::PrepareAction(EAction action, const std::vector<std::ve
     }
     switch (action) {
     case EAction::Preview:
-        if (!CheckTable(grid) && Screen().messageBox(GetText(793), GetText(103), MsgButtons::YesNoCancel,
+        if (!CheckTable(grid) && Screen().messageBox(GetText(kTableNotFallingQuestion), GetText(103), MsgButtons::YesNoCancel,
                                                      MsgIcon::Warning, MsgResult::Cancel) != MsgResult::Yes)
             return false;
         break;

@@ -62,7 +62,7 @@ TEST_F(LutKorrektur, BothColumnsAreCheckedAndThenThePreviewAsksOnce) {
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_NE(boxes[0].text.find(GetText(760)), std::string::npos);
     EXPECT_NE(boxes[1].text.find(GetText(760)), std::string::npos);
-    EXPECT_EQ(boxes[2].text, GetText(793));
+    EXPECT_EQ(boxes[2].text, GetText(1520));
     EXPECT_EQ(boxes[2].buttons, MsgButtons::YesNoCancel);
     EXPECT_TRUE(window.commStates.empty());
 
