@@ -61,6 +61,15 @@ public:
     // queued and the flag answered from its last known value.
     virtual bool isCommTimerEnabled() const = 0;
     virtual void setCommTimerEnabled(bool enabled) = 0;
+    // Its interval in ms, which the correction frames slow to 1000 ms while a flow settles so that
+    // polling goes on. User-interface thread; a window without the timer answers 50 and ignores it.
+    virtual int commTimerInterval() const { return 50; }
+    virtual void setCommTimerInterval(int milliseconds) { (void)milliseconds; }
+    // The program settings the correction frames use: the settling countdown in seconds
+    // ("FlowStabilizationTime", 10 unless set) and how many readings of the instrument under test
+    // come to one reading of the external reference ("AdjustmentSamplePointFaktorExternalDevice", 1).
+    virtual int GetFlowStabilizationTime() const { return 10; }
+    virtual int GetAdjustmentSamplePointFaktorExternalDevice() const { return 1; }
 
     // The set-point field of the overview (EditSollwert), which a recording fills as it writes its
     // set-points. Accepted from any thread and queued like the timer switch; a window without the

@@ -450,6 +450,17 @@ std::string FormatIntegers(const std::string& format, const std::vector<FormatAr
             char buffer[512];
             std::snprintf(buffer, sizeof buffer, directive.c_str(), *integer);
             out += buffer;
+        } else if (const auto* floating = std::get_if<double>(&value);
+                   floating && std::string_view("fFeEgG").find(conversion) != std::string_view::npos) {
+            directive += conversion;
+            // "%f" of 1e300 runs to hundreds of digits, a translation's width further still.
+            const int length = std::snprintf(nullptr, 0, directive.c_str(), *floating);
+            if (length < 0 || length > 65536)
+                return format;
+            std::string formatted(static_cast<std::size_t>(length) + 1, '\0');
+            std::snprintf(formatted.data(), formatted.size(), directive.c_str(), *floating);
+            formatted.resize(static_cast<std::size_t>(length));
+            out += formatted;
         } else if (text && conversion == 's') {
             directive += 's';
             // A text may be longer than any fixed buffer: ask for the length first.

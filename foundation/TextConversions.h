@@ -59,12 +59,14 @@ std::string FormatVersionWord(std::uint16_t word);
 // must match the values; otherwise the text is returned as it is, so a translation with a stray "%s"
 // can never read past the arguments.
 std::string FormatIntegers(const std::string& format, const std::vector<long long>& values);
-// One argument of the mixed form: an integer for d, i, u, a text for s.
-using FormatArgument = std::variant<long long, std::string>;
-// The same with texts among the arguments: each placeholder must be of the argument's kind ("%s" with
-// flags, width and precision for a text), in order; otherwise the text is returned as it is.
+// One argument of the mixed form: an integer for d, i, u, a text for s, a floating value for f, F, e,
+// E, g, G.
+using FormatArgument = std::variant<long long, std::string, double>;
+// The same with texts or floating values among the arguments: each placeholder must be of the
+// argument's kind ("%s" with flags, width and precision for a text, "%6.2f" and the like for a floating
+// value), in order; otherwise the text is returned as it is.
 std::string FormatIntegers(const std::string& format, const std::vector<FormatArgument>& values);
-// A braced list of arguments (integers, texts or both) takes the mixed form.
+// A braced list of arguments (integers, texts, floating values) takes the mixed form.
 std::string FormatIntegers(const std::string& format, std::initializer_list<FormatArgument> values);
 // The same for floating-point placeholders (f, F, e, E, g, G).
 std::string FormatFloats(const std::string& format, const std::vector<double>& values);

@@ -752,6 +752,10 @@ bool TfrmMain::isCommTimerEnabled() const {
 }
 
 void TfrmMain::setCommTimerEnabled(bool enabled) {
+    // A recording or table processing holds the instruments: whoever asks for the timer now (a
+    // correction frame's countdown, a page) must not poll beside it.
+    if (enabled && CInstrumentOwners::Instance().IsClaimed())
+        enabled = false;
     timerEnabled_ = enabled;
     auto apply = [this, enabled] {
         if (enabled)
@@ -763,6 +767,14 @@ void TfrmMain::setCommTimerEnabled(bool enabled) {
         apply();
     else
         QMetaObject::invokeMethod(this, apply, Qt::QueuedConnection);
+}
+
+int TfrmMain::commTimerInterval() const {
+    return TimerCommunication->interval();
+}
+
+void TfrmMain::setCommTimerInterval(int milliseconds) {
+    TimerCommunication->setInterval(milliseconds);
 }
 
 void TfrmMain::setSetpointFieldText(const std::string& text) {

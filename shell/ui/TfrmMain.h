@@ -73,8 +73,8 @@ public:
     void EnableFrameMenuItem(const std::string& owner, int item, bool enabled) override;
     // The window's own component of that name, not one of a document view in its tabs.
     QObject* OwnComponent(const QString& name) const;
-    int GetFlowStabilizationTime() const { return settings_.FlowStabilizationTime; }
-    int GetAdjustmentSamplePointFaktorExternalDevice() const {
+    int GetFlowStabilizationTime() const override { return settings_.FlowStabilizationTime; }
+    int GetAdjustmentSamplePointFaktorExternalDevice() const override {
         return settings_.AdjustmentSamplePointFaktorExternalDevice;
     }
     void SetHysteresis(int value) { settings_.Hysteresis = value; }
@@ -95,6 +95,8 @@ public:
     void setComPortText(const std::string& portName) override;
     bool isCommTimerEnabled() const override;
     void setCommTimerEnabled(bool enabled) override;
+    int commTimerInterval() const override;
+    void setCommTimerInterval(int milliseconds) override;
     void setSetpointFieldText(const std::string& text) override;
     void setDeviceGridRowCount(int rows) override;
     void setDeviceGridCell(int column, int row, const std::string& text) override;

@@ -25,3 +25,15 @@ TEST(FormatIntegers, ATextTranslationWithOtherPlaceholdersIsShownAsItStands) {
         EXPECT_EQ(FormatIntegers(format, texts), format) << format;
     EXPECT_EQ(FormatIntegers("%s", {5}), "%s");
 }
+
+TEST(FormatIntegers, FloatingValuesFillOnlyFloatingPlaceholders) {
+    // The table check's message: two floating values among four integers.
+    EXPECT_EQ(FormatIntegers("%.3f in column %d, row %d > %.3f in column %d, row %d", {80.0, 2, 3, 80.0, 2, 2}),
+              "80.000 in column 2, row 3 > 80.000 in column 2, row 2");
+    EXPECT_EQ(FormatIntegers("%g|%8.2e", {0.5, 1250.0}), "0.5|1.25e+03");
+    EXPECT_EQ(FormatIntegers("%f", {1e300}).size(), 308u);
+    for (const char* format : {"%d in %d", "%s and %d", "%f and %f", "%.3f %d %n"})
+        EXPECT_EQ(FormatIntegers(format, {80.0, 2}), format) << format;
+    EXPECT_EQ(FormatIntegers("%f", {5}), "%f");
+    EXPECT_EQ(FormatIntegers("%999999f", {1.0}), "%999999f");
+}

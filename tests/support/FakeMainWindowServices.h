@@ -23,6 +23,13 @@ public:
     void setComPortText(const std::string& portName) override { comPort = portName; }
     bool isCommTimerEnabled() const override { return timerEnabled; }
     void setCommTimerEnabled(bool enabled) override;
+    int commTimerInterval() const override { return timerInterval; }
+    void setCommTimerInterval(int milliseconds) override {
+        timerInterval = milliseconds;
+        timerIntervals.push_back(milliseconds);
+    }
+    int GetFlowStabilizationTime() const override { return flowStabilizationTime; }
+    int GetAdjustmentSamplePointFaktorExternalDevice() const override { return samplePointFaktorExternal; }
     void setSetpointFieldText(const std::string& text) override;
     int GetDiagrammBorderWidth() const override { return diagrammBorderWidth; }
     int GetGraphLegendSize() const override { return graphLegendSize; }
@@ -75,6 +82,10 @@ public:
     int diagrammBorderWidth = 1;
     int graphLegendSize = 8;
     std::vector<bool> timerSwitches;
+    int timerInterval = 50;
+    std::vector<int> timerIntervals;
+    int flowStabilizationTime = 10;
+    int samplePointFaktorExternal = 1;
     int gridRows = 1;
     std::map<std::pair<int, int>, std::string> grid;
     int gridRepaints = 0;
