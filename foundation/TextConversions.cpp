@@ -444,7 +444,18 @@ std::string FormatIntegers(const std::string& format, const std::vector<FormatAr
         const char conversion = format[j];
         const auto* integer = std::get_if<long long>(&value);
         const auto* text = std::get_if<std::string>(&value);
-        if (integer && std::string_view("diu").find(conversion) != std::string_view::npos) {
+        const auto* floating = std::get_if<double>(&value);
+        if (floating && std::string_view("fFeEgG").find(conversion) != std::string_view::npos) {
+            directive += conversion;
+            // A precision in the hundreds would still fit; a width beyond the buffer is refused.
+            const int length = std::snprintf(nullptr, 0, directive.c_str(), *floating);
+            if (length < 0 || length > 65536)
+                return format;
+            std::string formatted(static_cast<std::size_t>(length) + 1, '\0');
+            std::snprintf(formatted.data(), formatted.size(), directive.c_str(), *floating);
+            formatted.resize(static_cast<std::size_t>(length));
+            out += NormalizeDecimalSeparator(formatted);
+        } else if (integer && std::string_view("diu").find(conversion) != std::string_view::npos) {
             directive += "ll";
             directive += conversion;
             char buffer[512];

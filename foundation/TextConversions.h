@@ -59,8 +59,9 @@ std::string FormatVersionWord(std::uint16_t word);
 // must match the values; otherwise the text is returned as it is, so a translation with a stray "%s"
 // can never read past the arguments.
 std::string FormatIntegers(const std::string& format, const std::vector<long long>& values);
-// One argument of the mixed form: an integer for d, i, u, a text for s.
-using FormatArgument = std::variant<long long, std::string>;
+// One argument of the mixed form: an integer for d, i, u, a text for s, a floating number for f, F,
+// e, E, g, G (written with the user's decimal separator).
+using FormatArgument = std::variant<long long, std::string, double>;
 // The same with texts among the arguments: each placeholder must be of the argument's kind ("%s" with
 // flags, width and precision for a text), in order; otherwise the text is returned as it is.
 std::string FormatIntegers(const std::string& format, const std::vector<FormatArgument>& values);

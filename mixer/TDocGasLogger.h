@@ -88,7 +88,7 @@ protected:
     std::string AddLoggedValueUnknownMessage() const override;
 
 private:
-    TDataLogValue Read(const std::shared_ptr<CDeviceNew>& device, const TGasMixSetups& signals,
+    TDataLogValue Read(const std::shared_ptr<CDeviceNew>& device, const TGasMixSetups& setups,
                        const float* total, ESampleOutcome* outcome);
     static std::string TakeShare(CDeviceNew& device, const TGasMixSetup& signal, float total);
 

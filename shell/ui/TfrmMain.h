@@ -63,7 +63,7 @@ public:
 
     int GetHysteresis() const { return settings_.Hysteresis; }
     int GetDiagrammBorderWidth() const override { return settings_.DiagrammBorderWidth; }
-    int GetMixerLegendSize() const { return settings_.MixerLegendSize; }
+    int GetMixerLegendSize() const override { return settings_.MixerLegendSize; }
     int GetGraphLegendSize() const override { return settings_.GraphLegendSize; }
     int GetFlowStabilizationTime() const { return settings_.FlowStabilizationTime; }
     int GetAdjustmentSamplePointFaktorExternalDevice() const {

@@ -26,6 +26,7 @@ public:
     void setSetpointFieldText(const std::string& text) override;
     int GetDiagrammBorderWidth() const override { return diagrammBorderWidth; }
     int GetGraphLegendSize() const override { return graphLegendSize; }
+    int GetMixerLegendSize() const override { return mixerLegendSize; }
     void setDeviceGridRowCount(int rows) override;
     void setDeviceGridCell(int column, int row, const std::string& text) override;
     void repaintDeviceGrid() override { ++gridRepaints; }
@@ -66,6 +67,7 @@ public:
     bool timerEnabled = true;
     int diagrammBorderWidth = 1;
     int graphLegendSize = 8;
+    int mixerLegendSize = 8;
     std::vector<bool> timerSwitches;
     int gridRows = 1;
     std::map<std::pair<int, int>, std::string> grid;
