@@ -157,6 +157,11 @@ std::vector<TDocLoggerChannel*> CMixContainerLogic::Channels() const {
     return channels;
 }
 
+bool CMixContainerLogic::HasSignals(const TDocLoggerChannel& channel) const {
+    const auto* gas = dynamic_cast<const TDocGasLogger*>(&channel);
+    return gas && gas->GetSignalCount() > 0;
+}
+
 // ---------------------------------------------------------------- stop
 
 bool CMixContainerLogic::IsStopping() const {

@@ -69,6 +69,7 @@ public:
 protected:
     void PrepareStart() override;
     std::vector<TDocLoggerChannel*> Channels() const override;
+    bool HasSignals(const TDocLoggerChannel& channel) const override;
     void RaiseAlarms(const std::vector<TDataLogValue>&) override {}
     void RefreshLamps() override {}
 

@@ -315,7 +315,6 @@ void TViewChannel::BuildChart() {
     if (!channel)
         return;
     Panel1->setText(QString::number(channel->GetChannelIndex() + 1));
-    GroupBox2->setTitle(qs(CChannelChartModel::Caption(*channel)));
     channelOn_ = channel->GetChannelOnOff();
 
     Chart2->removeAllSeries();
@@ -330,6 +329,7 @@ void TViewChannel::BuildChart() {
                        Chart2->marginBottom());
 
     plan_ = BuildPlan(*channel, LineWidth());
+    GroupBox2->setTitle(qs(plan_.caption));
     signalNames_.clear();
     for (const TSignalSetup& signal : ChartSignals(*channel))
         signalNames_.push_back(signal.SignalName);
