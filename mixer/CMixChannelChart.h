@@ -25,7 +25,8 @@ public:
     static TSetupSignals ChartSignals(const TDocGasLogger& channel);
 
     // Each series' axis range and title into its gas signal (ScaleYMin, ScaleYMax, ScaleYUnit).
-    static void WriteBackScales(TDocGasLogger& channel, const std::vector<CChannelChartModel::AxisValues>& perSeries);
+    static void WriteBackScales(TDocGasLogger& channel,
+                                const std::vector<CChannelChartModel::AxisValues>& perSeries);
 
     // The legend's left edge: a tenth of the chart's width.
     static int LegendLeft(int chartWidth) { return chartWidth / 10; }

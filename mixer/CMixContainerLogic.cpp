@@ -197,8 +197,8 @@ void CMixContainerLogic::StopAndAsk() {
         }
     } release{project, outer};
     Stop();
-    if (Screen().messageBox(GetText(kZeroQuestion), GetText(kInformation), MsgButtons::YesNo, MsgIcon::Question) ==
-        MsgResult::Yes)
+    if (Screen().messageBox(GetText(kZeroQuestion), GetText(kInformation), MsgButtons::YesNo,
+                            MsgIcon::Question) == MsgResult::Yes)
         ZeroSetpoints();
 }
 
@@ -225,7 +225,7 @@ void CMixContainerLogic::ZeroSetpoints() {
 // ---------------------------------------------------------------- set-point entry
 
 std::optional<CMixContainerLogic::Balloon> CMixContainerLogic::ApplySetpoint(const std::string& entry,
-                                                                            const std::string& unitText) {
+                                                                             const std::string& unitText) {
     if (!IsFloat(entry))
         return Balloon{GetText(kErrorCaption), GetText(kNoNumber)};
     const float value = static_cast<float>(TextToDouble(entry));
@@ -274,8 +274,8 @@ int CMixContainerLogic::RowHeight(int boxHeight, int visibleCount) {
     return boxHeight / visibleCount;
 }
 
-std::vector<CLoggerContainerLogic::ViewPlace> CMixContainerLogic::MixLayout(const std::vector<bool>& switchedOn,
-                                                                           int boxHeight) {
+std::vector<CLoggerContainerLogic::ViewPlace>
+CMixContainerLogic::MixLayout(const std::vector<bool>& switchedOn, int boxHeight) {
     std::vector<ViewPlace> places(switchedOn.size());
     int visible = 0;
     for (bool on : switchedOn)

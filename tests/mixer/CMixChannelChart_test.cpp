@@ -27,7 +27,8 @@ using Model = CChannelChartModel;
 // Fails while the range of one named signal is read, as a failing instrument call would.
 class FailingModel : public CChannelChartModel {
 public:
-    explicit FailingModel(std::string failing) : CChannelChartModel(CMixChannelChart::Options()), failing_(std::move(failing)) {}
+    explicit FailingModel(std::string failing)
+        : CChannelChartModel(CMixChannelChart::Options()), failing_(std::move(failing)) {}
 
 protected:
     TMinMax SignalRange(const TDocLoggerChannel& channel, TSignalSetup& signal, bool present) const override {
@@ -126,7 +127,6 @@ TEST_F(MixChartTest, AFailureWhileTheSecondSignalIsBuiltLeavesTheThirdWithoutASe
     EXPECT_EQ(plan.ranges.size(), plan.series.size());
     EXPECT_EQ(plan.headers.size(), 3u);
     EXPECT_TRUE(screen.boxes().empty());
-
 }
 
 TEST_F(MixChartTest, TheLegendStartsAtATenthOfTheChartAndScalesAreWrittenIntoTheGasSignals) {
