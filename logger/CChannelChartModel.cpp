@@ -72,8 +72,9 @@ CChannelChartModel::ChartPlan CChannelChartModel::Build(TDocLoggerChannel& chann
     return BuildPlan(channel, channel.GetSignals(), true, lineWidth, leftTitle, rightTitle);
 }
 
-CChannelChartModel::ChartPlan CChannelChartModel::Build(TDocLoggerChannel& channel, const TSetupSignals& signals,
-                                                        int lineWidth, const std::string& leftTitle,
+CChannelChartModel::ChartPlan CChannelChartModel::Build(TDocLoggerChannel& channel,
+                                                        const TSetupSignals& signals, int lineWidth,
+                                                        const std::string& leftTitle,
                                                         const std::string& rightTitle) const {
     return BuildPlan(channel, signals, false, lineWidth, leftTitle, rightTitle);
 }
@@ -85,7 +86,8 @@ CChannelChartModel::ChartPlan CChannelChartModel::BuildPlan(TDocLoggerChannel& c
     ChartPlan plan;
     if (options_.captionFromName) {
         TPropertyValue name;
-        if (channel.GetProperty(TDocLoggerChannel::PropChannelName, name) == TDocLoggerChannel::PropChannelName)
+        if (channel.GetProperty(TDocLoggerChannel::PropChannelName, name) ==
+            TDocLoggerChannel::PropChannelName)
             if (const auto* text = std::get_if<std::string>(&name))
                 plan.caption = *text;
     } else {

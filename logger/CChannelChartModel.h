@@ -208,8 +208,8 @@ protected:
                                    bool instrumentPresent) const;
 
 private:
-    ChartPlan BuildPlan(TDocLoggerChannel& channel, const TSetupSignals& setups, bool ownSignals, int lineWidth,
-                        const std::string& leftTitle, const std::string& rightTitle) const;
+    ChartPlan BuildPlan(TDocLoggerChannel& channel, const TSetupSignals& setups, bool ownSignals,
+                        int lineWidth, const std::string& leftTitle, const std::string& rightTitle) const;
     void PlaceOnAxis(ChartPlan& plan, std::size_t index, TSignalSetup& signal, const TMinMax& range,
                      const std::string& unit, int& customAxes, bool first) const;
 

@@ -402,7 +402,6 @@ TEST_F(MixOverPty, PausesAtRandomMomentsHandTheLineOverWholeAndPollingComesBackE
     EXPECT_EQ(badFrames.load(), 0);
 }
 
-
 // ---------------------------------------------------------------- the mix container over the line
 
 class MixContainerOverPty : public MixOverPty {
