@@ -73,6 +73,17 @@ public:
         return std::nullopt;
     }
 
+    // ---- A text-input question (caption, prompt, initial value): the text entered with OK, or nothing
+    // on Cancel. Off the user-interface thread, and without a screen, nothing is asked and nothing is
+    // returned.
+    virtual std::optional<std::string> inputQuery(const std::string& caption, const std::string& prompt,
+                                                  const std::string& initialValue) {
+        (void)caption;
+        (void)prompt;
+        (void)initialValue;
+        return std::nullopt;
+    }
+
     // ---- The exceptions window, modal over the main window, for the program's chain or for a
     // library exception's message. Callers ask the open count first (see shell/CatchPattern.h). Off
     // the user-interface thread the window is queued and the call returns at once.

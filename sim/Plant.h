@@ -21,7 +21,11 @@ struct PlantInputs {
     double setpoint = 0.0;           // FlowSoll, in the flow unit
     double range = 100.0;            // FlowRange of the selected table
     double pressureSetpoint = 0.0;   // Press_Setpoint
-    double meterFlow = 0.0;          // what a meter sees on its line
+    // The gains of the active pressure PID set (Press_PIDSelect); Kp 0: a plain first-order lag.
+    double pressureKp = 0.0;
+    double pressureKi = 0.0;
+    double pressureKd = 0.0;
+    double meterFlow = 0.0; // what a meter sees on its line
 };
 
 struct PlantOutputs {
@@ -62,6 +66,8 @@ public:
 
 private:
     void publish();
+    // The pressure loop over one step; returns the loop's effort (0..1 of the valve).
+    double advancePressure(double seconds, double keep);
 
     PlantSettings settings_;
     PlantInputs in_;
@@ -69,9 +75,10 @@ private:
     std::mt19937 random_;
     std::normal_distribution<double> gauss_{0.0, 1.0};
     double time_ = 0.0;
-    double flow_ = 0.0;      // true flow
-    double target_ = 0.0;    // where the flow is heading
-    double flowNoise_ = 0.0; // the standard-normal draws of the last step
+    double flow_ = 0.0;         // true flow
+    double target_ = 0.0;       // where the flow is heading
+    double pressureRate_ = 0.0; // d(pressure)/dt of the second-order loop
+    double flowNoise_ = 0.0;    // the standard-normal draws of the last step
     double temperatureNoise_ = 0.0;
     std::uint16_t forcedAlarm_ = 0;
     std::uint16_t forcedHardwareError_ = 0;

@@ -233,6 +233,17 @@ PlantInputs SimInstrument::readInputs() const {
     in.controlMode = int(number(ControlMode));
     in.setpoint = number(FlowSoll);
     in.pressureSetpoint = number(Press_Setpoint);
+    // The pressure loop works with the set Press_PIDSelect names, whichever set 195 shows.
+    if (in.pressureController) {
+        const int set = int(number(Press_PIDSelect));
+        const auto gain = [&](int id) {
+            const SimRegister* r = find(id);
+            return r ? decodeNumber(bankedWordsLocked(id, set), r->castType) : 0.0;
+        };
+        in.pressureKp = gain(Press_Kp);
+        in.pressureKi = gain(Press_Ki);
+        in.pressureKd = gain(Press_Kd);
+    }
     in.meterFlow = meterFlow_;
     // The flow range is that of the table the instrument works with, whichever one is accessed.
     // Generation 3 works with slot 0, where LutSelect copies the chosen table to.
@@ -542,6 +553,10 @@ std::vector<std::uint16_t> SimInstrument::tableWords(int orderId, int table) con
 
 std::vector<std::uint16_t> SimInstrument::bankedWords(int orderId, int bank) const {
     std::lock_guard lock(mutex_);
+    return bankedWordsLocked(orderId, bank);
+}
+
+std::vector<std::uint16_t> SimInstrument::bankedWordsLocked(int orderId, int bank) const {
     const SimRegister* r = find(orderId);
     if (!r)
         return {};

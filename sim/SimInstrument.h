@@ -116,6 +116,8 @@ private:
     void setNumber(int orderId, double value);
     std::vector<std::uint16_t> tableWords(int orderId, int table) const;
     int maxSelectorValue(const Banked& group) const;
+    // bankedWords with the lock held.
+    std::vector<std::uint16_t> bankedWordsLocked(int orderId, int bank) const;
 
     std::vector<std::uint16_t> capture(const Banked& group) const;
     void restore(const Banked& group, const std::vector<std::uint16_t>& contents);

@@ -7,6 +7,8 @@
 #include "params/ui/TParamBackupCompare.h"
 #include "params/ui/TParamDisplay.h"
 #include "params/ui/TParamExtrasView.h"
+#include "params/ui/TParamLutDaten.h"
+#include "params/ui/TParamProfibusView.h"
 #include "params/ui/TParamFilter.h"
 #include "params/ui/TParamPageHandle.h"
 #include "params/ui/TParamSetpointDelay.h"
@@ -168,6 +170,8 @@ TParameterFrame::TParameterFrame(QWidget* owner) : TBaseFrame(owner), logic_(*th
     registerPage<TParamSignalView>(Logic::kPageSignals);
     registerPage<TParamExtrasView>(Logic::kPageExtra);
     registerPage<TParamBackupCompare>(Logic::kPageBackup);
+    registerPage<TParamProfibusView>(Logic::kPageProfibus);
+    registerPage<TParamLutDaten>(Logic::kPageLut);
 
     // A plain document that the pages of sheet 1 share; it stays empty unless "noname.bprm" exists
     // in the working folder.

@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <QScreen>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QStringList>
@@ -219,6 +221,21 @@ std::optional<std::string> QtScreenServices::saveFileDialog(const FileDialogOpti
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().front().toStdString();
+}
+
+std::optional<std::string> QtScreenServices::inputQuery(const std::string& caption, const std::string& prompt,
+                                                        const std::string& initialValue) {
+    if (!isUiThread()) {
+        platform::trace("input question from a worker not shown: " + caption);
+        return std::nullopt;
+    }
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent_, QString::fromStdString(caption), QString::fromStdString(prompt),
+                              QLineEdit::Normal, QString::fromStdString(initialValue), &ok);
+    if (!ok)
+        return std::nullopt;
+    return text.toStdString();
 }
 
 std::optional<std::string> QtScreenServices::openFileDialog(const FileDialogOptions& options) {

@@ -36,6 +36,8 @@ public:
     bool isUiThread() const override;
     std::optional<std::string> saveFileDialog(const FileDialogOptions& options) override;
     std::optional<std::string> openFileDialog(const FileDialogOptions& options) override;
+    std::optional<std::string> inputQuery(const std::string& caption, const std::string& prompt,
+                                          const std::string& initialValue) override;
     // The window is modal and destroyed however it is closed, so it stops counting at once.
     void showExceptionsWindow(const CExceptions& chain) override;
     void showExceptionsWindow(const std::string& exceptionMessage) override;

@@ -13,6 +13,7 @@
 #include "mixer/ui/TMixFrame.h"
 #include "params/ui/TFormFirmwareUpdate.h"
 #include "params/ui/TParameterFrame.h"
+#include "pressure/ui/TFormPressureGraph.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/SerialLine.h"
@@ -488,6 +489,7 @@ void TfrmMain::myFormCreate() {
     pageRoutine_->LoggerRunState = [this] { return DataloggerFrame ? DataloggerFrame->GetRunState() : 2; };
     pageRoutine_->Setpoints = setpoints_.get();
     pageRoutine_->Poll = poll_.get();
+    pageRoutine_->OpenTuningWindow = [this] { TFormPressureGraph::OpenModal(this); };
 
     gridCommands_->hooks.ClearValueFilter = [this] {
         if (poll_)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -150,6 +151,77 @@ TEST(Plant, PressureFollowsItsSetpointOnlyOnAPressureControllerInAPressureMode) 
         plant.advance(20 * kTau);
         EXPECT_NEAR(plant.outputs().pressure, c.pressure, 1e-6);
     }
+}
+
+// The time the pressure of a pressure loop with these gains takes to 63 % of a step to 2 bar.
+double timeTo63(double kp, double ki, double kd) {
+    sim::Plant plant = quietPlant();
+    sim::PlantInputs in = controllerAt(0.0);
+    in.pressureController = true;
+    in.controlMode = 5;
+    in.pressureSetpoint = 2.0;
+    in.pressureKp = kp;
+    in.pressureKi = ki;
+    in.pressureKd = kd;
+    plant.setInputs(in);
+    double t = 0;
+    while (plant.outputs().pressure < 0.63 * 2.0 && t < 60) {
+        plant.advance(0.01);
+        t += 0.01;
+    }
+    return t;
+}
+
+double overshoot(double ki) {
+    sim::Plant plant = quietPlant();
+    sim::PlantInputs in = controllerAt(0.0);
+    in.pressureController = true;
+    in.controlMode = 6;
+    in.pressureSetpoint = 2.0;
+    in.pressureKp = 100;
+    in.pressureKi = ki;
+    plant.setInputs(in);
+    double peak = 0;
+    for (int i = 0; i < 2000; ++i) {
+        plant.advance(0.005);
+        peak = std::max(peak, plant.outputs().pressure);
+    }
+    return peak - 2.0;
+}
+
+TEST(Plant, TheActiveSetShapesThePressureStepKpSpeedsItKiOvershoots) {
+    EXPECT_LT(timeTo63(240, 30, 5), timeTo63(120, 30, 5));
+    EXPECT_GT(overshoot(100), overshoot(10));
+    EXPECT_GT(overshoot(100), 0.1);
+    // Any step size reaches the same pressure.
+    for (double step : {0.001, 0.05, 1.0}) {
+        sim::Plant plant = quietPlant();
+        sim::PlantInputs in = controllerAt(0.0);
+        in.pressureController = true;
+        in.controlMode = 5;
+        in.pressureSetpoint = 2.0;
+        in.pressureKp = 120;
+        in.pressureKi = 30;
+        plant.setInputs(in);
+        run(plant, 20, step);
+        EXPECT_NEAR(plant.outputs().pressure, 2.0, 1e-3) << step;
+    }
+}
+
+TEST(Plant, InPressureControlTheValveAndTheFlowFollowTheLoopsEffort) {
+    sim::Plant plant = quietPlant();
+    sim::PlantInputs in = controllerAt(0.0, 100.0);
+    in.pressureController = true;
+    in.controlMode = 5;
+    in.pressureSetpoint = 4.0;
+    in.pressureKp = 100;
+    plant.setInputs(in);
+    plant.advance(0.2);
+    const double rising = plant.outputs().valve;
+    EXPECT_GT(rising, 50.0) << "more than holding while the pressure rises";
+    run(plant, 30, 0.01);
+    EXPECT_NEAR(plant.outputs().valve, 50.0, 0.5) << "half open holds the set-point";
+    EXPECT_NEAR(plant.outputs().filteredFlow, 50.0, 0.5);
 }
 
 TEST(Plant, NoiseIsSmallAndRepeatsWithItsSeed) {

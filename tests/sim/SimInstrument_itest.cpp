@@ -5,6 +5,7 @@
 #include "sim/BusDescription.h"
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
+#include "sim/ValueEncoder.h"
 
 #include "comm/CModbus.h"
 #include "comm/ModbusFrame.h"
@@ -279,6 +280,46 @@ TEST_F(SimInstrumentOverPty, AMeterIgnoresTheSetpointAndShowsItsLine) {
     instruments[0]->setMeterFlow(-3.0);
     clock->step(20 * kTau);
     EXPECT_EQ(readOk(4, at(0, 36), 1)[0] & 0x1, 0x1); // negative flow
+}
+
+TEST_F(SimInstrumentOverPty, ThePressureLoopAnswersWithTheGainsOfTheSetPressPidSelectNames) {
+    sim::BusDescription d = single(6, "6.0.10");
+    d.instruments[0].controller = true;
+    d.instruments[0].pressureController = true;
+    serve(d);
+    const auto number = [&](int id, double value) {
+        const auto r = instruments[0]->registerOf(id);
+        EXPECT_EQ(writeMany(6, r->address, sim::encodeNumber(value, r->castType, r->count)), 0) << id;
+    };
+    const auto pressure = [&] {
+        const auto r = instruments[0]->registerOf(184);
+        return sim::decodeNumber(readOk(6, r->address, int(r->count)), r->castType);
+    };
+    // The time to 63 % of a step from 0 to 2 with Kp in set 1 (named by 192) while 195 shows set 3.
+    const auto timeTo63 = [&](double kp) {
+        number(195, 1);
+        number(196, kp);
+        number(197, 30);
+        number(198, 5);
+        number(195, 3);
+        number(196, 1); // set 3 is slow: it must not be the one that answers
+        number(192, 1);
+        number(187, 0);
+        clock->step(100);
+        EXPECT_NEAR(pressure(), 0.0, 1e-6);
+        number(187, 2);
+        double t = 0;
+        while (pressure() < 0.63 * 2 && t < 30) {
+            clock->step(0.02);
+            t += 0.02;
+        }
+        return t;
+    };
+    ASSERT_EQ(writeOne(6, at(0, 39), 5), 0);
+    const double slow = timeTo63(100);
+    const double fast = timeTo63(200);
+    EXPECT_LT(fast, slow);
+    EXPECT_LT(slow, 5.0);
 }
 
 TEST_F(SimInstrumentOverPty, EinheitTicksOneMakesTheFlowAWholeNumber) {

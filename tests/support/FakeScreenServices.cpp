@@ -67,6 +67,27 @@ std::optional<std::string> FakeScreenServices::openFileDialog(const FileDialogOp
     return saveFileDialog(options);
 }
 
+std::optional<std::string> FakeScreenServices::inputQuery(const std::string& caption, const std::string& prompt,
+                                                          const std::string& initialValue) {
+    std::lock_guard lock(mutex_);
+    inputQueries_.push_back({caption, prompt, initialValue});
+    if (inputAnswers_.empty())
+        return std::nullopt;
+    std::optional<std::string> text = inputAnswers_.front();
+    inputAnswers_.pop_front();
+    return text;
+}
+
+void FakeScreenServices::answerInput(std::optional<std::string> text) {
+    std::lock_guard lock(mutex_);
+    inputAnswers_.push_back(std::move(text));
+}
+
+std::vector<FakeScreenServices::InputQuery> FakeScreenServices::inputQueries() const {
+    std::lock_guard lock(mutex_);
+    return inputQueries_;
+}
+
 std::vector<FileDialogOptions> FakeScreenServices::openDialogs() const {
     std::lock_guard lock(mutex_);
     return openDialogs_;
@@ -115,6 +136,8 @@ void FakeScreenServices::clear() {
     dialogs_.clear();
     openDialogs_.clear();
     dialogAnswers_.clear();
+    inputQueries_.clear();
+    inputAnswers_.clear();
     exceptionsWindows_.clear();
     openedDocuments_.clear();
     hourglassOn_ = 0;

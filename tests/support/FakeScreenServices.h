@@ -108,6 +108,16 @@ public:
     void answerDialog(std::optional<std::string> path);
     std::vector<FileDialogOptions> dialogs() const;
     std::vector<FileDialogOptions> openDialogs() const;
+    // Text-input questions: recorded, answered from their own script (then cancelled).
+    struct InputQuery {
+        std::string caption;
+        std::string prompt;
+        std::string initialValue;
+    };
+    std::optional<std::string> inputQuery(const std::string& caption, const std::string& prompt,
+                                          const std::string& initialValue) override;
+    void answerInput(std::optional<std::string> text);
+    std::vector<InputQuery> inputQueries() const;
 
     std::vector<ExceptionsWindow> exceptionsWindows() const;
     std::vector<std::string> openedDocuments() const;
@@ -132,6 +142,8 @@ private:
     std::vector<FileDialogOptions> dialogs_;
     std::vector<FileDialogOptions> openDialogs_;
     std::deque<std::optional<std::string>> dialogAnswers_;
+    std::vector<InputQuery> inputQueries_;
+    std::deque<std::optional<std::string>> inputAnswers_;
     bool uiThread_ = true;
     MonitorGeometry screenArea_{0, 0, 1280, 1024};
     std::vector<MonitorWindow> monitors_;

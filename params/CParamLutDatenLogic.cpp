@@ -1,0 +1,396 @@
+#include "params/CParamLutDatenLogic.h"
+
+#include "Justierung/LUT.h"
+#include "Justierung/ProductionDataPath.h"
+#include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
+#include "foundation/CExceptions.h"
+#include "foundation/ErrorOrigin.h"
+#include "foundation/IMainWindowServices.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
+#include "params/PageScopes.h"
+#include "platform/IniFile.h"
+#include "platform/ProfileFile.h"
+#include "shell/CatchPattern.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int kTextFileDialog = 879;
+constexpr int kTextRenameQuestion = 905;
+constexpr int kTextRenameCaption = 906;
+constexpr int kTextEmptyTable = 958;
+constexpr int kTextTransferQuestion = 960;
+constexpr int kTextTransferCaption = 961;
+constexpr int kTextActivated = 962;
+constexpr int kTextActivateCaption = 963;
+constexpr int kTextActiveNotDeleted = 964;
+constexpr int kTextDeleteQuestion = 965;
+constexpr int kTextDeleteCaption = 969;
+constexpr int kTextError = 91;
+constexpr int kTextNotConfirmed = 1340;
+// Our own: a name longer than the instrument keeps; a section that is no numbered table section.
+constexpr int kTextNameTooLong = 1471;
+constexpr int kTextNotATableSection = 1472;
+
+constexpr const char* kSettingsSection = "Produktion";
+constexpr const char* kSettingsKey = "DeviceDatPath";
+constexpr const char* kLookup = "LOOKUP";
+
+// The instrument's answer to a write: false (a wrong echo) is a failure like a refused request, so
+// nothing further goes to an instrument in an unknown state.
+void confirmed(bool written, int orderId) {
+    if (!written)
+        throw CExceptions(GetText(kTextNotConfirmed) + std::to_string(orderId), "CParamLutDatenLogic",
+                          EXC_WHERE, 0);
+}
+
+// Code points: every character the instrument's 8-bit text can hold is one.
+std::size_t characters(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string beforeColon(const std::string& text) {
+    return text.substr(0, text.find(':'));
+}
+
+} // namespace
+
+CParamLutDatenLogic::CParamLutDatenLogic(IParamPageView& view) : CParamBaseOptionLogic(view) {}
+
+void CParamLutDatenLogic::Progress::StepIt() {
+    page_.step();
+}
+
+void CParamLutDatenLogic::step() {
+    ++ProgressPos;
+    view_.ModelChanged();
+}
+
+std::optional<std::filesystem::path> CParamLutDatenLogic::DataFilePath(const std::filesystem::path& folder,
+                                                                       int deviceType,
+                                                                       const std::string& serial) {
+    // The serial number comes from the instrument: only digits may become part of a path.
+    if (deviceType < 4 || deviceType > 6 || !justierung::IsSerialNumberDigits(serial))
+        return std::nullopt;
+    const std::string type = std::to_string(deviceType);
+    return folder / ("Dravo typ0" + type) / serial.substr(0, 3) / (serial + "s0" + type + ".dat");
+}
+
+std::vector<CParamLutDatenLogic::DataTable>
+CParamLutDatenLogic::LookupTables(const platform::ProfileFile& file) {
+    std::vector<DataTable> tables;
+    for (const std::string& section : file.sections()) {
+        if (section.find(kLookup) == std::string::npos)
+            continue;
+        tables.push_back({section, section + "   " + file.readString(section, "Gas", "") + "   " +
+                                       file.readString(section, "FlowRange", "") + "   " +
+                                       file.readString(section, "FlowUnit", "")});
+    }
+    return tables;
+}
+
+std::optional<int> CParamLutDatenLogic::SectionNumber(const std::string& section) {
+    const std::string prefix = kLookup;
+    if (section.size() < prefix.size() + 2 || section.size() > prefix.size() + 4 ||
+        section.compare(0, prefix.size(), prefix) != 0)
+        return std::nullopt;
+    const std::string digits = section.substr(prefix.size());
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const int number = std::stoi(digits);
+    LUT named;
+    named.setNumber(number);
+    if (named.sectionName() != section)
+        return std::nullopt;
+    return number;
+}
+
+std::string CParamLutDatenLogic::usedTableText(CDeviceNew& device, int position) const {
+    return std::to_string(position) + ": " + device.getValueAsString(kGasShortId, true) + ", " +
+           device.getValueAsString(kFlowRangeId, true) + device.getValueAsString(kFlowUnitId, true);
+}
+
+std::string CParamLutDatenLogic::emptyTableText(int position) const {
+    return std::to_string(position) + ": " + GetText(kTextEmptyTable);
+}
+
+void CParamLutDatenLogic::checkOnly(int position) {
+    for (std::size_t i = 0; i < clbLookupActivateDeviceLUT.size(); ++i)
+        clbLookupActivateDeviceLUT[i].checked = static_cast<int>(i) == position;
+}
+
+void CParamLutDatenLogic::ShowPage() {
+    const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getSelectedDevice();
+    SetDevice(device);
+    {
+        CPageHourglass hourglass;
+        CPollingPause polling;
+        lstCalibDat.clear();
+        lstItemIndex = -1;
+        clbLookupActivateDeviceLUT.clear();
+        clbItemIndex = -1;
+        if (device) {
+            deviceType_ = device->getType();
+            const std::string serial = device->getSerialNumber(false);
+            dataFolder_.clear();
+            if (IMainWindowServices* window = MainWindow())
+                dataFolder_ = window->settingsStore().readString(kSettingsSection, kSettingsKey, "");
+            if (dataFolder_.empty())
+                dataFolder_ = kDefaultFolder;
+            if (deviceType_ >= 4 && deviceType_ <= 6) {
+                const auto path = DataFilePath(dataFolder_, deviceType_, serial);
+                dataFile_ = path ? path->string() : std::string();
+            }
+            JvInitialDir = dataFolder_;
+            JvFilenameEdit1 = dataFile_;
+            // The default folder is a drive of another system: like a missing file, it lists nothing.
+            if (!dataFile_.empty() && dataFolder_ != kDefaultFolder)
+                lstCalibDat = LookupTables(platform::ProfileFile::read(dataFile_));
+            lstItemIndex = static_cast<int>(lstCalibDat.size()) - 1;
+
+            int active = device->getValueAsInt(kLutSelectId, true);
+            if (active == 0)
+                active = device->getValueAsInt(kLutAccessId, true);
+            const int limit = std::min(device->getValueAsInt(kLutCountId, true) + 1, kMostEntries + 1);
+            for (int k = 1; k < limit; ++k) {
+                confirmed(device->setValueAsFloat(kLutAccessId, k, true), kLutAccessId);
+                const bool empty = device->getValueAsInt(kLookupIdentId, true) <= 0;
+                clbLookupActivateDeviceLUT.push_back(
+                    {empty ? emptyTableText(k - 1) : usedTableText(*device, k - 1)});
+            }
+            confirmed(device->setValueAsFloat(kLutAccessId, active, true), kLutAccessId);
+            if (active - 1 >= 0 && active - 1 < static_cast<int>(clbLookupActivateDeviceLUT.size())) {
+                clbItemIndex = active - 1;
+                clbLookupActivateDeviceLUT[static_cast<std::size_t>(clbItemIndex)].checked = true;
+            }
+        }
+        ShowView();
+        OnClick();
+        view_.ModelChanged();
+    }
+}
+
+void CParamLutDatenLogic::SelectEntry(int index) {
+    clbItemIndex = index >= 0 && index < static_cast<int>(clbLookupActivateDeviceLUT.size()) ? index : -1;
+    OnClick();
+}
+
+void CParamLutDatenLogic::OnClick() {
+    if (clbItemIndex < 0) {
+        btnCopieEnabled = btnLookupDeleteEnabled = btnLookupActivateEnabled = btnRenameEnabled = false;
+        return;
+    }
+    const Entry& entry = clbLookupActivateDeviceLUT[static_cast<std::size_t>(clbItemIndex)];
+    const bool usable = entry.text.find(GetText(kTextEmptyTable)) == std::string::npos && clbItemIndex != 0;
+    btnCopieEnabled = entry.checked;
+    btnLookupDeleteEnabled = usable && !entry.checked;
+    btnLookupActivateEnabled = usable && !entry.checked;
+    btnRenameEnabled = usable;
+}
+
+template <class Work> void CParamLutDatenLogic::guarded(Work&& work, bool hourglass) {
+    try {
+        // The cursor and polling come back before the failure is shown.
+        std::optional<CPageHourglass> busy;
+        if (hourglass)
+            busy.emplace();
+        CPollingPause polling;
+        work();
+    } catch (...) {
+        ShowCaughtException(std::current_exception(), "CParamLutDatenLogic", EXC_WHERE);
+    }
+    OnClick();
+    view_.ModelChanged();
+}
+
+void CParamLutDatenLogic::OnClickCheck(int index) {
+    if (index < 0 || index >= static_cast<int>(clbLookupActivateDeviceLUT.size()))
+        return;
+    clbItemIndex = index;
+    checkOnly(index);
+    btnLookupActivateClick();
+}
+
+void CParamLutDatenLogic::activate(CDeviceNew& device, int position) {
+    confirmed(device.setValueAsFloat(kLutSelectId, position + 1, true), kLutSelectId);
+    device.clearLutDependentValues();
+    RefreshDeviceGrid();
+    checkOnly(position);
+    confirmed(device.setValueAsFloat(kLutAccessId, 0, true), kLutAccessId);
+}
+
+void CParamLutDatenLogic::btnLookupActivateClick() {
+    const std::shared_ptr<CDeviceNew> device = Device();
+    const int position = clbItemIndex;
+    if (!device || position < 0)
+        return;
+    bool done = false;
+    guarded([&] {
+        activate(*device, position);
+        done = true;
+    });
+    if (done)
+        Screen().messageBox(FormatIntegers(GetText(kTextActivated), {position}),
+                            GetText(kTextActivateCaption), MsgButtons::Ok, MsgIcon::Information);
+}
+
+void CParamLutDatenLogic::btnLookupDeleteClick() {
+    const std::shared_ptr<CDeviceNew> device = Device();
+    const int position = clbItemIndex;
+    if (!device || position < 0)
+        return;
+    Entry& entry = clbLookupActivateDeviceLUT[static_cast<std::size_t>(position)];
+    if (entry.checked) {
+        Screen().messageBox(GetText(kTextActiveNotDeleted), GetText(kTextDeleteCaption), MsgButtons::Ok,
+                            MsgIcon::Warning);
+        return;
+    }
+    guarded([&] {
+        const int saved = device->getValueAsInt(kLutAccessId, true);
+        const std::string name = beforeColon(entry.text);
+        if (Screen().messageBox(FormatIntegers(GetText(kTextDeleteQuestion), {name}),
+                                GetText(kTextDeleteCaption), MsgButtons::YesNo, MsgIcon::Question,
+                                MsgResult::No) == MsgResult::Yes) {
+            confirmed(device->setValueAsFloat(kLutAccessId, position + 1, true), kLutAccessId);
+            confirmed(device->setValueAsFloat(kLookupIdentId, 0.0, true), kLookupIdentId);
+            entry.text = emptyTableText(position);
+        }
+        confirmed(device->setValueAsFloat(kLutAccessId, saved, true), kLutAccessId);
+    });
+}
+
+void CParamLutDatenLogic::btnRenameClick() {
+    const std::shared_ptr<CDeviceNew> device = Device();
+    const int position = clbItemIndex;
+    if (!device || position < 0)
+        return;
+    Entry& entry = clbLookupActivateDeviceLUT[static_cast<std::size_t>(position)];
+    guarded([&] {
+        const int saved = device->getValueAsInt(kLutAccessId, true);
+        confirmed(device->setValueAsFloat(kLutAccessId, position + 1, true), kLutAccessId);
+        const std::string name = device->getValueAsString(kGasShortId, true);
+        const std::optional<std::string> entered = Screen().inputQuery(
+            GetText(kTextRenameCaption),
+            FormatIntegers(GetText(kTextRenameQuestion), {beforeColon(entry.text)}), name);
+        if (entered) {
+            // The instrument would cut a longer name while the list showed it whole.
+            if (characters(*entered) > kMostNameCharacters) {
+                Screen().messageBox(GetText(kTextNameTooLong), GetText(kTextError), MsgButtons::Ok,
+                                    MsgIcon::Warning);
+            } else {
+                confirmed(device->setValue(kGasShortId, *entered, true), kGasShortId);
+                entry.text = std::to_string(position) + ": " + *entered + ", " +
+                             device->getValueAsString(kFlowRangeId, true) +
+                             device->getValueAsString(kFlowUnitId, true);
+            }
+        }
+        confirmed(device->setValueAsFloat(kLutAccessId, saved, true), kLutAccessId);
+        RefreshDeviceGrid();
+    });
+}
+
+void CParamLutDatenLogic::upload(CDeviceNew& device, int target) {
+    const DataTable& table = lstCalibDat[static_cast<std::size_t>(lstItemIndex)];
+    // The table read is the one the question names: its number comes from the section's name.
+    const std::optional<int> number = SectionNumber(table.section);
+    if (!number) {
+        Screen().messageBox(GetText(kTextNotATableSection) + table.section, GetText(kTextError),
+                            MsgButtons::Ok, MsgIcon::Warning);
+        return;
+    }
+    if (Screen().messageBox(FormatIntegers(GetText(kTextTransferQuestion), {table.text, target}),
+                            GetText(kTextTransferCaption), MsgButtons::YesNo, MsgIcon::Question,
+                            MsgResult::No) != MsgResult::Yes)
+        return;
+    step();
+    LUT lut;
+    lut.setNumber(*number);
+    lut.readFromIni(dataFile_, deviceType_);
+    lut.setLUT(device, target + 1, 0, &progress_);
+    confirmed(device.setValueAsFloat(kLutSelectId, target + 1, true), kLutSelectId);
+    device.clearLutDependentValues();
+    RefreshDeviceGrid();
+    clbLookupActivateDeviceLUT[static_cast<std::size_t>(target)].text = usedTableText(device, target);
+    checkOnly(target);
+    step();
+}
+
+void CParamLutDatenLogic::btnUploadClick() {
+    ProgressMax = 6;
+    ProgressPos = 0;
+    const std::shared_ptr<CDeviceNew> device = Device();
+    const int target = clbItemIndex;
+    if (!device || target < 0 || lstItemIndex < 0 || lstItemIndex >= static_cast<int>(lstCalibDat.size()) ||
+        dataFile_.empty())
+        return;
+    btnUploadEnabled = false;
+    view_.ModelChanged();
+    guarded([&] { upload(*device, target); }, true);
+    // Also after a failure: the next transfer must stay possible.
+    btnUploadEnabled = true;
+    view_.ModelChanged();
+}
+
+void CParamLutDatenLogic::copy(CDeviceNew& device, int source, int slot) {
+    step();
+    // As text: an ident uses all 32 bits, which an integer read could turn negative.
+    const std::string ident = device.getValueAsString(kLookupIdentId, true);
+    LUT lut;
+    lut.loadFromDevice(device, source + 1);
+    lut.writeAdjustmentReport(kReportBefore);
+    step();
+    lut.setLUT(device, slot + 1, 1, &progress_);
+    step();
+    const LUT::TPidRecord pid = lut.getPidSets();
+    device.writePidSets(pid.flow, pid.pressure);
+    confirmed(device.setValueAsFloat(kLutSelectId, slot + 1, true), kLutSelectId);
+    confirmed(device.setValue(kLookupIdentId, ident, true), kLookupIdentId);
+    LUT after;
+    after.loadFromDevice(device, slot + 1);
+    after.writeAdjustmentReport(kReportAfter);
+    if (slot < static_cast<int>(clbLookupActivateDeviceLUT.size())) {
+        clbLookupActivateDeviceLUT[static_cast<std::size_t>(slot)].text = usedTableText(device, slot);
+        checkOnly(slot);
+        clbItemIndex = slot;
+    }
+    step();
+}
+
+void CParamLutDatenLogic::btnCopieClick() {
+    ProgressMax = 8;
+    ProgressPos = 0;
+    const std::shared_ptr<CDeviceNew> device = Device();
+    const int source = clbItemIndex;
+    if (!device || source < 0 || !AskCopySlot)
+        return;
+    const std::optional<int> slot = AskCopySlot();
+    if (!slot || *slot < 0)
+        return;
+    guarded([&] { copy(*device, source, *slot); }, true);
+    btnUploadEnabled = true;
+    view_.ModelChanged();
+}
+
+bool CParamLutDatenLogic::UploadUsable() const {
+    return btnUploadEnabled && clbItemIndex >= 0 && lstItemIndex >= 0 &&
+           lstItemIndex < static_cast<int>(lstCalibDat.size());
+}
+
+void CParamLutDatenLogic::ChooseFile() {
+    FileDialogOptions options;
+    options.title = GetText(kTextFileDialog);
+    options.initialDir = JvInitialDir;
+    options.fileName = JvFilenameEdit1;
+    options.filter = "Dat File (*.dat)|*.DAT";
+    options.defaultExt = "dat";
+    if (const std::optional<std::string> chosen = Screen().openFileDialog(options)) {
+        JvFilenameEdit1 = *chosen;
+        view_.ModelChanged();
+    }
+}

@@ -1,0 +1,126 @@
+#pragma once
+// The "LUT Daten" page without the screen: the gas tables the selected first-series instrument
+// (generations 4 to 6) holds, listed by slot with the active one checked; activating, deleting,
+// renaming and copying them; and the tables of the instrument's production data file with the
+// transfer of one of them into a slot. Every button acts on the instrument at once, with polling
+// stopped; polling, LutAccess and the transfer button come back on every path, and the first
+// failure (an unconfirmed write included) ends the action with one exceptions window. The Qt page
+// (params/ui/TParamLutDaten) mirrors the model; the copy dialog comes through AskCopySlot.
+
+#include "Justierung/ILutProgress.h"
+#include "params/CParamBaseOptionLogic.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CDeviceNew;
+namespace platform {
+class ProfileFile;
+}
+
+class CParamLutDatenLogic : public CParamBaseOptionLogic {
+public:
+    struct Entry {
+        std::string text;
+        bool checked = false;
+    };
+    // A table section of the production data file as the list shows it.
+    struct DataTable {
+        std::string section;
+        std::string text; // section, Gas, FlowRange and FlowUnit, three blanks apart
+    };
+
+    explicit CParamLutDatenLogic(IParamPageView& view);
+
+    // The copy dialog, shown modally: the chosen slot's item (slot - 1) when it ended with result 1,
+    // nothing otherwise. Set by the form; without it nothing is copied.
+    std::function<std::optional<int>()> AskCopySlot;
+
+    // Reads both lists with polling stopped and shows the page. Failures reach the caller (polling
+    // and the cursor given back first).
+    void ShowPage();
+    // The user selected an entry of the check list (-1 none): the button states follow.
+    void SelectEntry(int index);
+    void OnClick();
+    // The user toggled the check box of an entry: that table becomes the active one, whatever the
+    // button rules say.
+    void OnClickCheck(int index);
+    void btnLookupActivateClick();
+    void btnLookupDeleteClick();
+    void btnRenameClick();
+    void btnUploadClick();
+    void btnCopieClick();
+    // The file-name field's dialog: the chosen file is shown, not used by the transfer.
+    void ChooseFile();
+
+    // "Dravo typ05/500/500415s05.dat" below the folder, for types 4 to 6 and a serial of digits only;
+    // nothing otherwise.
+    static std::optional<std::filesystem::path> DataFilePath(const std::filesystem::path& folder,
+                                                             int deviceType, const std::string& serial);
+    // The sections whose name contains "LOOKUP", in file order.
+    static std::vector<DataTable> LookupTables(const platform::ProfileFile& file);
+    // n of a section named exactly as table n's section is written ("LOOKUP07", "LOOKUP12"); nothing
+    // for any other name.
+    static std::optional<int> SectionNumber(const std::string& section);
+
+    // ---- controls
+    std::vector<Entry> clbLookupActivateDeviceLUT;
+    int clbItemIndex = -1;
+    std::vector<DataTable> lstCalibDat;
+    int lstItemIndex = -1;
+    std::string JvFilenameEdit1;
+    std::string JvInitialDir;
+    bool btnLookupActivateEnabled = false;
+    bool btnLookupDeleteEnabled = false;
+    bool btnRenameEnabled = false;
+    bool btnCopieEnabled = false;
+    bool btnUploadEnabled = true;
+    int ProgressMax = 6;
+    int ProgressPos = 0;
+
+    const std::string& DataFile() const { return dataFile_; }
+    // The transfer button: not while a transfer runs, and only with a table of the file and an
+    // entry of the instrument to put it in.
+    bool UploadUsable() const;
+
+    static constexpr int kFlowUnitId = 21;
+    static constexpr int kFlowRangeId = 29;
+    static constexpr int kGasShortId = 34;
+    static constexpr int kLutAccessId = 52;
+    static constexpr int kLookupIdentId = 53;
+    static constexpr int kLutCountId = 58;
+    static constexpr int kLutSelectId = 87;
+    static constexpr int kMostEntries = 11;
+    // Gas/Medium Short is an 8-byte text the instrument ends with a zero.
+    static constexpr std::size_t kMostNameCharacters = 7;
+    static constexpr const char* kDefaultFolder = "N:\\Device Data\\";
+    static constexpr const char* kReportBefore = "GetLutBbefore.txt";
+    static constexpr const char* kReportAfter = "GetLutAfter.txt";
+
+private:
+    class Progress : public ILutProgress {
+    public:
+        explicit Progress(CParamLutDatenLogic& page) : page_(page) {}
+        void StepIt() override;
+
+    private:
+        CParamLutDatenLogic& page_;
+    };
+
+    std::string usedTableText(CDeviceNew& device, int position) const;
+    std::string emptyTableText(int position) const;
+    void checkOnly(int position);
+    void step();
+    void activate(CDeviceNew& device, int position);
+    void upload(CDeviceNew& device, int target);
+    void copy(CDeviceNew& device, int source, int slot);
+    template <class Work> void guarded(Work&& work, bool hourglass = false);
+
+    std::string dataFolder_;
+    std::string dataFile_;
+    int deviceType_ = 0;
+    Progress progress_{*this};
+};

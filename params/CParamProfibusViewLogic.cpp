@@ -1,0 +1,271 @@
+#include "params/CParamProfibusViewLogic.h"
+
+#include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
+#include "foundation/CExceptions.h"
+#include "foundation/ErrorOrigin.h"
+#include "foundation/FirmwareVersion.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
+#include "params/PageScopes.h"
+#include "shell/CatchPattern.h"
+
+#include <cctype>
+#include <cstdint>
+
+namespace {
+
+constexpr int kTextEntry = 23;
+constexpr int kTextError = 91;
+constexpr int kTextNoAddress = 706;
+constexpr int kTextAddressRange = 707;
+constexpr int kTextNeedsNewerFirmware = 854;
+constexpr int kTextNotConfirmed = 1340;
+// Our own: a slot or index box that holds no byte in hex.
+constexpr int kTextHexByte = 1470;
+
+constexpr int kMostAddress = 127;
+
+// The instrument's answer to a write: false (a wrong echo, or any failure of writeValue) is a
+// failure like a refused request, so nothing further goes to an instrument in an unknown state.
+void confirmed(bool written, int orderId) {
+    if (!written)
+        throw CExceptions(GetText(kTextNotConfirmed) + std::to_string(orderId), "CParamProfibusViewLogic",
+                          EXC_WHERE, 0);
+}
+
+std::string upperHex(std::int32_t value) {
+    std::string text = IntToHexText(value);
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+} // namespace
+
+CParamProfibusViewLogic::CParamProfibusViewLogic(IParamPageView& view)
+    : CParamBaseOptionLogic(view), self_(std::make_shared<CParamProfibusViewLogic*>(this)) {}
+
+std::string CParamProfibusViewLogic::SlotText(int word) {
+    return upperHex(word >> 8);
+}
+
+std::string CParamProfibusViewLogic::IndexText(int word) {
+    return upperHex(word & 0xFF);
+}
+
+std::optional<int> CParamProfibusViewLogic::HexByte(const std::string& text) {
+    if (text.empty() || text.size() > 2)
+        return std::nullopt;
+    int value = 0;
+    for (const char c : text) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return std::nullopt;
+        value = value * 16 + (std::isdigit(static_cast<unsigned char>(c))
+                                  ? c - '0'
+                                  : std::toupper(static_cast<unsigned char>(c)) - 'A' + 10);
+    }
+    return value;
+}
+
+bool CParamProfibusViewLogic::versionAbove(CDeviceNew& device) const {
+    const std::string version =
+        FormatVersionWord(static_cast<std::uint16_t>(device.getValueAsInt(kVersionId, true)));
+    return CompareFirmwareVersions(version, kNewerThan) > 0;
+}
+
+void CParamProfibusViewLogic::fillIndexBoxes(CDeviceNew& device, bool keep) {
+    const std::string data = device.getValueAsString(kDataCompartmentId, true);
+    const std::string address = device.getValueAsString(kAddressCompartmentId, true);
+    if (keep) {
+        keptData_ = data;
+        keptAddress_ = address;
+    }
+    const int dataWord = TextToInt(data);
+    const int addressWord = TextToInt(address);
+    txtDataSlot = SlotText(dataWord);
+    txtDataIndex = IndexText(dataWord);
+    txtAddressSlot = SlotText(addressWord);
+    txtAddressIndex = IndexText(addressWord);
+}
+
+void CParamProfibusViewLogic::readLossValues(CDeviceNew& device) {
+    SetKeepLastValue(device.getValueAsInt(kKeepSetpointId, true) >= 1);
+    EditProfiSetDefault = device.getValueAsString(kLossFlowId, true);
+}
+
+void CParamProfibusViewLogic::ShowPage() {
+    const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getSelectedDevice();
+    SetDevice(device);
+    {
+        CPollingPause polling;
+        CheckExpertVisible = true;
+        if (device && device->isFunctionAvailable(kFunctionProfibus)) {
+            gpbProfibusVisible = true;
+            btnProfibusSaveVisible = true;
+            lblProfibusNotActiveVisible = false;
+            txtProfibusAdr = device->getValueAsString(kAddressId, true);
+            chkChangeDisable = device->getValueAsInt(kLockId, true) != 0;
+            if (versionAbove(*device)) {
+                gpbAzComVisible = true;
+                chkIndexedAccess = TextToInt(device->getValueAsString(kIndexedAccessId, true)) > 0;
+                IndexControlsVisible = chkIndexedAccess;
+                if (chkIndexedAccess)
+                    fillIndexBoxes(*device, true);
+            } else {
+                gpbAzComVisible = false;
+            }
+            if (CheckExpertVisible && CheckExpert) {
+                if (versionAbove(*device))
+                    readLossValues(*device);
+                else
+                    Screen().messageBox(GetText(kTextNeedsNewerFirmware), GetText(kTextError), MsgButtons::Ok,
+                                        MsgIcon::None);
+                GroupBox1Visible = true;
+            }
+        } else {
+            gpbAzComVisible = false;
+            gpbProfibusVisible = false;
+            btnProfibusSaveVisible = false;
+            lblProfibusNotActiveVisible = true;
+        }
+        ShowView();
+    }
+}
+
+void CParamProfibusViewLogic::SetIndexedAccess(bool checked) {
+    if (checked == chkIndexedAccess)
+        return;
+    chkIndexedAccess = checked;
+    chkIndexedAccessClick();
+}
+
+void CParamProfibusViewLogic::chkIndexedAccessClick() {
+    IndexControlsVisible = chkIndexedAccess;
+    if (chkIndexedAccess)
+        if (const std::shared_ptr<CDeviceNew> device = Device())
+            fillIndexBoxes(*device, false);
+}
+
+void CParamProfibusViewLogic::SetExpert(bool checked) {
+    if (checked == CheckExpert)
+        return;
+    CheckExpert = checked;
+    CheckExpertClick();
+}
+
+void CParamProfibusViewLogic::CheckExpertClick() {
+    GroupBox1Visible = false;
+    if (!CheckExpert)
+        return;
+    const std::shared_ptr<CDeviceNew> device = Device();
+    if (!device)
+        return;
+    if (versionAbove(*device)) {
+        GroupBox1Visible = true;
+        readLossValues(*device);
+    } else {
+        Screen().messageBox(GetText(kTextNeedsNewerFirmware), GetText(kTextError), MsgButtons::Ok,
+                            MsgIcon::None);
+    }
+}
+
+void CParamProfibusViewLogic::SetKeepLastValue(bool checked) {
+    if (checked == CheckBoxProfiKeepLastValue)
+        return;
+    CheckBoxProfiKeepLastValue = checked;
+    CheckBoxProfiKeepLastValueClick();
+}
+
+void CParamProfibusViewLogic::CheckBoxProfiKeepLastValueClick() {
+    LossValueEnabled = !CheckBoxProfiKeepLastValue;
+}
+
+bool CParamProfibusViewLogic::CheckProfibusAddress() {
+    int text = 0;
+    if (txtProfibusAdr.empty()) {
+        text = kTextNoAddress;
+    } else {
+        const int address = TextToInt(txtProfibusAdr);
+        if (address >= 0 && address <= kMostAddress)
+            return true;
+        text = kTextAddressRange;
+    }
+    AddressColour = kRed;
+    view_.ModelChanged();
+    std::weak_ptr<CParamProfibusViewLogic*> page = self_;
+    Screen().showBalloonHint(kAddressName, GetText(kTextEntry), GetText(text), kBalloonMs, [page] {
+        if (const auto alive = page.lock())
+            (*alive)->BalloonHintErrrorClose();
+    });
+    return false;
+}
+
+bool CParamProfibusViewLogic::CheckSlotsAndIndices() {
+    const std::pair<const char*, const std::string*> boxes[] = {{"txtDataSlot", &txtDataSlot},
+                                                                {"txtDataIndex", &txtDataIndex},
+                                                                {"txtAddressSlot", &txtAddressSlot},
+                                                                {"txtAddressIndex", &txtAddressIndex}};
+    for (const auto& [anchor, text] : boxes)
+        if (!HexByte(*text)) {
+            Screen().showBalloonHint(anchor, GetText(kTextEntry), GetText(kTextHexByte), kBalloonMs, {});
+            return false;
+        }
+    return true;
+}
+
+void CParamProfibusViewLogic::BalloonHintErrrorClose() {
+    AddressColour = kWhite;
+    view_.ModelChanged();
+}
+
+void CParamProfibusViewLogic::btnProfibusSaveClick() {
+    if (!CheckProfibusAddress())
+        return;
+    // The boxes are checked only while they are written: a hidden group writes 604 := 0 alone.
+    if (chkIndexedAccess && gpbAzComVisible && !CheckSlotsAndIndices())
+        return;
+    const std::shared_ptr<CDeviceNew> device = Device();
+    if (!device)
+        return;
+    try {
+        CPollingPause polling;
+        btnProfibusSaveEnabled = false;
+        save(*device);
+        ShowPage();
+    } catch (...) {
+        btnProfibusSaveEnabled = true;
+        ShowCaughtException(std::current_exception(), "CParamProfibusViewLogic", EXC_WHERE);
+    }
+    btnProfibusSaveEnabled = true;
+    view_.ModelChanged();
+}
+
+void CParamProfibusViewLogic::save(CDeviceNew& device) {
+    const bool addressChanged = TextToInt(txtProfibusAdr) != device.getValueAsInt(kAddressId, true);
+    confirmed(device.setValue(kAddressId, txtProfibusAdr, true), kAddressId);
+    confirmed(device.writeValue(kLockId, chkChangeDisable ? "1" : "0", false), kLockId);
+    if (chkIndexedAccess && gpbAzComVisible) {
+        confirmed(device.setValue(kIndexedAccessId, "1", true), kIndexedAccessId);
+        const int dataWord = *HexByte(txtDataSlot) * 256 | *HexByte(txtDataIndex);
+        confirmed(device.setValueAsFloat(kDataCompartmentId, dataWord, true), kDataCompartmentId);
+        const int addressWord = *HexByte(txtAddressSlot) * 256 | *HexByte(txtAddressIndex);
+        confirmed(device.setValueAsFloat(kAddressCompartmentId, addressWord, true), kAddressCompartmentId);
+    } else {
+        confirmed(device.setValue(kIndexedAccessId, "0", true), kIndexedAccessId);
+    }
+    if (CheckExpertVisible && CheckExpert) {
+        if (versionAbove(device)) {
+            confirmed(device.setValue(kKeepSetpointId, CheckBoxProfiKeepLastValue ? "1" : "0", true),
+                      kKeepSetpointId);
+            confirmed(device.setValue(kLossFlowId, EditProfiSetDefault, true), kLossFlowId);
+        } else {
+            Screen().messageBox(GetText(kTextNeedsNewerFirmware), GetText(kTextError), MsgButtons::Ok,
+                                MsgIcon::None);
+        }
+    }
+    // Last: the instrument takes its new address only when it restarts.
+    if (addressChanged)
+        confirmed(device.setValueAsFloat(kSoftresetId, 1.0, true), kSoftresetId);
+}

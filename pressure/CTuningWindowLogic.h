@@ -1,0 +1,21 @@
+#pragma once
+// What the tuning window decides before it builds a view: whether another recording holds the
+// instruments (the window then refuses, since two recordings would write set-points to one
+// instrument), and which loop of the selected instrument is tuned. User-interface thread.
+
+class CDeviceNew;
+
+class CTuningWindowLogic {
+public:
+    static constexpr int kPressureControllerFunction = 4;
+    static constexpr int kCaptionText = 851;
+    static constexpr int kRefusalCaption = 91;
+    static constexpr int kRefusalText = 1480;
+
+    // A recording other than a tuning recording holds the instruments.
+    static bool RefusedByOtherRecording();
+    // Shows the refusal (box 91 with its text).
+    static void ShowRefusal();
+    // A pressure controller in pressure control (39 is 5 or 6): the pressure view; else the flow view.
+    static bool PressureMode(CDeviceNew& device);
+};

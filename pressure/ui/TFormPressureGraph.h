@@ -1,0 +1,43 @@
+#pragma once
+// The modal PID tuning window: when shown it hosts the flow-loop tuning view, or the pressure-loop
+// view for a pressure controller in pressure control, and has the view load from the selected
+// instrument (which starts its recording); on closing the view ends the recording and goes. It
+// refuses while another recording holds the instruments. Every opener creates it without an owner,
+// shows it modally and deletes it: OpenModal.
+
+#include <QDialog>
+
+class QShowEvent;
+class TPidSettingsView;
+class TPressureControllerPIDSettings;
+
+class TFormPressureGraph : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormPressureGraph(QWidget* owner = nullptr);
+    ~TFormPressureGraph() override;
+
+    // Creates the window without an owner, centred on `centreOn` (when given), shows it modally and
+    // deletes it.
+    static void OpenModal(QWidget* centreOn);
+
+    TPidSettingsView* FlowView() const { return flowView_; }
+    TPressureControllerPIDSettings* PressureView() const { return pressureView_; }
+    bool PressureMode() const { return pressureMode_; }
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormShow();
+    // CloseView of the hosted view, then the view is deleted.
+    void FormClose();
+    void CloseLater();
+
+    TPidSettingsView* flowView_ = nullptr;
+    TPressureControllerPIDSettings* pressureView_ = nullptr;
+    bool pressureMode_ = false;
+    bool opened_ = false; // a view was built for this opening
+};

@@ -1,0 +1,391 @@
+#include "pressure/ui/TPressureControllerPIDSettings.h"
+
+#include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
+#include "foundation/DocumentMessages.h"
+#include "foundation/ErrorOrigin.h"
+#include "foundation/SLanguageManager.h"
+#include "pressure/TDocDataPresureLogger.h"
+#include "pressure/ui/TPressurePIDControllerView.h"
+#include "shell/CatchPattern.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// The virtual-key codes the number-key check takes, from Qt's keys.
+std::uint16_t keyCode(const QKeyEvent& event) {
+    const int key = event.key();
+    const bool keypad = event.modifiers() & Qt::KeypadModifier;
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return static_cast<std::uint16_t>(keypad ? 96 + (key - Qt::Key_0) : '0' + (key - Qt::Key_0));
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return static_cast<std::uint16_t>('A' + (key - Qt::Key_A));
+    switch (key) {
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Delete:
+        return 46;
+    case Qt::Key_Plus:
+        return keypad ? 107 : 187;
+    case Qt::Key_Minus:
+        return keypad ? 109 : 189;
+    case Qt::Key_Comma:
+        return keypad ? 110 : 188;
+    case Qt::Key_Period:
+        return keypad ? 110 : 190;
+    case Qt::Key_Space:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+TPressureControllerPIDSettings::TPressureControllerPIDSettings(QWidget* owner)
+    : TView(owner), project_(std::make_unique<TDocDataPresureLogger>()), logic_(*this) {
+    project_->Open("");
+    SetDocument(project_.get());
+    device_ = CDeviceContainer::getInstance()->getSelectedDevice();
+    logic_.SetDevice(device_);
+    CreateComponents();
+}
+
+TPressureControllerPIDSettings::~TPressureControllerPIDSettings() {
+    // The chart and its channel view leave the project first; the project's destructor then stops
+    // and joins the recording before the channels go.
+    DetachFromDocuments();
+    delete chart_;
+    chart_ = nullptr;
+    project_.reset();
+}
+
+template <class Handler> void TPressureControllerPIDSettings::Run(Handler&& handler) {
+    try {
+        handler();
+    } catch (...) {
+        ShowCaughtException(std::current_exception(), "TPressureControllerPIDSettings", EXC_WHERE);
+    }
+}
+
+QWidget* TPressureControllerPIDSettings::CreateField(int field, QLabel*& caption, QLineEdit*& edit,
+                                                     QLabel*& unit, QToolButton*& up, QToolButton*& down,
+                                                     QPushButton*& apply) {
+    auto* box = new QWidget(GroupBox4);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    caption = new QLabel(box);
+    auto* row = new QHBoxLayout;
+    edit = new QLineEdit(box);
+    edit->setObjectName(CPressurePidTuning::kFieldAnchors[field]);
+    edit->setAlignment(Qt::AlignRight);
+    edit->setMaximumWidth(90);
+    auto* spin = new QVBoxLayout;
+    spin->setSpacing(0);
+    const QString name = field == 0 ? "CSpinButton1" : "CSpinButton2";
+    up = new QToolButton(box);
+    up->setObjectName(name + "Up");
+    up->setArrowType(Qt::UpArrow);
+    down = new QToolButton(box);
+    down->setObjectName(name + "Down");
+    down->setArrowType(Qt::DownArrow);
+    for (QToolButton* button : {up, down}) {
+        button->setFixedSize(18, 12);
+        spin->addWidget(button);
+    }
+    unit = new QLabel(box);
+    unit->setMinimumWidth(40);
+    apply = new QPushButton(box);
+    apply->setObjectName(field == 0 ? "ButtonSetpoint1" : "ButtonSetpoint2");
+    apply->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    apply->setFixedWidth(32);
+    row->addWidget(edit);
+    row->addLayout(spin);
+    row->addWidget(unit);
+    row->addWidget(apply);
+    column->addWidget(caption);
+    column->addLayout(row);
+    return box;
+}
+
+void TPressureControllerPIDSettings::CreateComponents() {
+    resize(800, 500);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName("Panel2");
+    Panel2->setMinimumHeight(160);
+    auto* chartLayout = new QVBoxLayout(Panel2);
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(Panel2, 1);
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName("Panel1");
+    auto* lower = new QHBoxLayout(Panel1);
+    lower->setContentsMargins(2, 2, 2, 2);
+    outer->addWidget(Panel1);
+
+    // Left: the step list and the two set-point fields.
+    GroupBox4 = new QGroupBox(Panel1);
+    GroupBox4->setObjectName("GroupBox4");
+    auto* left = new QHBoxLayout(GroupBox4);
+    SetList = new QListWidget(GroupBox4);
+    SetList->setObjectName("SetList");
+    QFont listFont("Tahoma");
+    listFont.setBold(true);
+    listFont.setPointSize(8);
+    SetList->setFont(listFont);
+    SetList->setMinimumWidth(170);
+    SetList->setMaximumHeight(150);
+    left->addWidget(SetList);
+    auto* fields = new QVBoxLayout;
+    fields->addWidget(CreateField(0, Label3, EditSollwert, lblPControlSUnit, CSpinButton1Up, CSpinButton1Down,
+                                  ButtonSetpoint1));
+    fields->addWidget(CreateField(1, Label2, EditSollwert2, lblPControlS2Unit, CSpinButton2Up,
+                                  CSpinButton2Down, ButtonSetpoint2));
+    ButtonJumpBetweenUserSetpoints = new QPushButton(GroupBox4);
+    ButtonJumpBetweenUserSetpoints->setObjectName("ButtonJumpBetweenUserSetpoints");
+    ButtonJumpBetweenUserSetpoints->setVisible(false);
+    fields->addWidget(ButtonJumpBetweenUserSetpoints);
+    fields->addStretch(1);
+    left->addLayout(fields);
+    lower->addWidget(GroupBox4);
+
+    // Right: the pressure PID set.
+    GroupBox5 = new QGroupBox(Panel1);
+    GroupBox5->setObjectName("GroupBox5");
+    auto* pid = new QGridLayout(GroupBox5);
+    const char* names[] = {"P", "I", "D", "N"};
+    for (int f = 0; f < 4; ++f) {
+        PidLabel[f] = new QLabel(names[f], GroupBox5);
+        PidMinText[f] = new QLabel("0", GroupBox5);
+        PidMaxText[f] = new QLabel("255", GroupBox5);
+        TrackBar[f] = new QSlider(Qt::Horizontal, GroupBox5);
+        TrackBar[f]->setObjectName(QString("TrackBar") + names[f]);
+        TrackBar[f]->setRange(0, 100);
+        TrackBar[f]->setTickInterval(10);
+        TrackBar[f]->setTickPosition(QSlider::TicksBothSides);
+        TrackBar[f]->setMinimumWidth(160);
+        PidEdit[f] = new QLineEdit(GroupBox5);
+        PidEdit[f]->setObjectName(f == 3 ? QString("txtN") : QString(names[f]) + "Edit");
+        PidEdit[f]->setMaximumWidth(70);
+        // Digits only: the bars hold whole numbers.
+        PidEdit[f]->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), PidEdit[f]));
+        pid->addWidget(PidLabel[f], f, 0);
+        pid->addWidget(PidMinText[f], f, 1);
+        pid->addWidget(TrackBar[f], f, 2);
+        pid->addWidget(PidMaxText[f], f, 3);
+        pid->addWidget(PidEdit[f], f, 4);
+    }
+    PidLabel[3]->setObjectName("lblN");
+    PidMinText[3]->setObjectName("lblNMin");
+    PidMaxText[3]->setObjectName("lblNMax");
+    Label7 = new QLabel(GroupBox5);
+    PIDBox = new QComboBox(GroupBox5);
+    PIDBox->setObjectName("PIDBox");
+    BitBtn1 = new QPushButton(GroupBox5);
+    BitBtn1->setObjectName("BitBtn1");
+    pid->addWidget(Label7, 4, 0, 1, 2);
+    pid->addWidget(PIDBox, 4, 2);
+    pid->addWidget(BitBtn1, 4, 3, 1, 2);
+    chkFRegler = new QCheckBox(GroupBox5);
+    chkFRegler->setObjectName("chkFRegler");
+    chkFRegler->setVisible(false);
+    pid->addWidget(chkFRegler, 5, 0, 1, 5);
+    lower->addWidget(GroupBox5, 1);
+
+    connect(SetList, &QListWidget::itemClicked, this,
+            [this] { Run([this] { logic_.SetListClick(SetList->currentRow()); }); });
+    connect(ButtonSetpoint1, &QPushButton::clicked, this,
+            [this] { Run([this] { logic_.ApplyPressureSetpoint(0); }); });
+    connect(ButtonSetpoint2, &QPushButton::clicked, this,
+            [this] { Run([this] { logic_.ApplyPressureSetpoint(1); }); });
+    // The sending button picks the field.
+    const std::pair<QToolButton*, std::pair<int, int>> spins[] = {{CSpinButton1Up, {0, +1}},
+                                                                  {CSpinButton1Down, {0, -1}},
+                                                                  {CSpinButton2Up, {1, +1}},
+                                                                  {CSpinButton2Down, {1, -1}}};
+    for (const auto& [button, step] : spins) {
+        const auto [field, direction] = step;
+        connect(button, &QToolButton::clicked, this,
+                [this, field, direction] { Run([&] { logic_.SpinClick(field, direction); }); });
+    }
+    EditSollwert->installEventFilter(this);
+    EditSollwert2->installEventFilter(this);
+    for (int f = 0; f < 4; ++f) {
+        const auto field = static_cast<CPressurePidTuning::PidField>(f);
+        connect(TrackBar[f], &QSlider::valueChanged, this,
+                [this, field](int position) { Run([&] { logic_.TrackBarChange(field, position); }); });
+        connect(PidEdit[f], &QLineEdit::textEdited, this, [this, field](const QString& text) {
+            Run([&] { logic_.EditChange(field, text.toStdString()); });
+        });
+    }
+    connect(PIDBox, &QComboBox::activated, this, [this] { Run([this] { logic_.PIDBoxChange(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { Run([this] { logic_.BitBtn1Click(); }); });
+}
+
+bool TPressureControllerPIDSettings::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == EditSollwert || watched == EditSollwert2) && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat()) {
+            const int field = watched == EditSollwert ? 0 : 1;
+            const std::uint16_t code = keyCode(*key);
+            Run([&] { logic_.EditSollwertKeyUp(field, code); });
+        }
+    }
+    return TView::eventFilter(watched, event);
+}
+
+void TPressureControllerPIDSettings::UpdateLanguage() {
+    {
+        const QSignalBlocker blocker(PIDBox);
+        const int index = PIDBox->currentIndex();
+        PIDBox->clear();
+        for (int text = 808; text <= 812; ++text)
+            PIDBox->addItem(qs(GetText(text)));
+        PIDBox->setCurrentIndex(index);
+    }
+    Label3->setText(qs(GetText(39) + " 1"));
+    Label2->setText(qs(GetText(39) + " 2"));
+    Label3->setToolTip(qs(GetText(834) + " 1"));
+    Label2->setToolTip(qs(GetText(834) + " 2"));
+    Label7->setText(qs(GetText(832)));
+    BitBtn1->setText(qs(GetText(835)));
+    chkFRegler->setText(qs(GetText(19)));
+}
+
+void TPressureControllerPIDSettings::CreateChart() {
+    if (chart_)
+        return;
+    chart_ = new TPressurePIDControllerView(Panel2, project_.get());
+    Panel2->layout()->addWidget(chart_);
+    project_->AddView(chart_);
+    project_->AddView(this);
+    logic_.SetRecorder(&chart_->Control());
+    chart_->ShowChart();
+    chart_->raise();
+    Panel2->lower();
+}
+
+void TPressureControllerPIDSettings::LoadFromDevice() {
+    UpdateLanguage();
+    ShowView();
+    project_->RemoveAllChannels();
+    if (!device_)
+        throw std::runtime_error("no instrument selected");
+    CPressurePidTuning::SetupChannel(*project_, device_->getSerialNumber(false));
+    CreateChart();
+    project_->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+    for (QWidget* hidden : {static_cast<QWidget*>(TrackBar[3]), static_cast<QWidget*>(PidLabel[3]),
+                            static_cast<QWidget*>(PidMaxText[3]), static_cast<QWidget*>(PidMinText[3]),
+                            static_cast<QWidget*>(PidEdit[3])})
+        hidden->hide();
+    logic_.Load();
+    chart_->BtnStartClick();
+    chart_->raise();
+}
+
+void TPressureControllerPIDSettings::CloseView() {
+    if (project_)
+        project_->QuerySave(project_->IsModified());
+    if (chart_)
+        chart_->CloseChart();
+    HideView();
+}
+
+// ---------------------------------------------------------------- IPressurePidTuningView
+
+std::string TPressureControllerPIDSettings::FieldText(int field) const {
+    return Field(field)->text().toStdString();
+}
+
+void TPressureControllerPIDSettings::SetFieldText(int field, const std::string& text) {
+    Field(field)->setText(qs(text));
+}
+
+void TPressureControllerPIDSettings::FocusField(int field) {
+    Field(field)->setFocus();
+    Field(field)->selectAll();
+}
+
+void TPressureControllerPIDSettings::SetUnitText(const std::string& text) {
+    lblPControlSUnit->setText(qs(text));
+    lblPControlS2Unit->setText(qs(text));
+}
+
+void TPressureControllerPIDSettings::ShowStepRows(const std::vector<std::string>& rows) {
+    SetList->clear();
+    for (const std::string& row : rows)
+        SetList->addItem(qs(row));
+}
+
+void TPressureControllerPIDSettings::ShowBarRanges(const TPidBarRanges& ranges) {
+    for (int f = 0; f < 4; ++f) {
+        const TPidBar& bar = ranges.bars[f];
+        const QSignalBlocker blocker(TrackBar[f]);
+        TrackBar[f]->setRange(bar.min, bar.max);
+        TrackBar[f]->setTickInterval(bar.frequency);
+        PidLabel[f]->setText(qs(bar.label));
+        PidMinText[f]->setText(qs(bar.minText));
+        PidMaxText[f]->setText(qs(bar.maxText));
+    }
+}
+
+void TPressureControllerPIDSettings::ShowPidText(int field, const std::string& text) {
+    const QSignalBlocker blocker(PidEdit[field]);
+    PidEdit[field]->setText(qs(text));
+}
+
+void TPressureControllerPIDSettings::ShowPidBars(int p, int i, int d, int n) {
+    const int values[] = {p, i, d, n};
+    for (int f = 0; f < 4; ++f) {
+        const QSignalBlocker blocker(TrackBar[f]);
+        TrackBar[f]->setValue(values[f]);
+    }
+}
+
+int TPressureControllerPIDSettings::PidBoxIndex() const {
+    return PIDBox->currentIndex();
+}
+
+void TPressureControllerPIDSettings::SetPidBoxIndex(int index) {
+    const QSignalBlocker blocker(PIDBox);
+    PIDBox->setCurrentIndex(index >= 0 && index < PIDBox->count() ? index : -1);
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The pressure-PID tuning view: records the pressure loop's step response live (a
+// TPressurePIDControllerView over its own recorder project) while the user clicks pressure steps,
+// types set-points in two fields, and reads and writes the five pressure PID sets. What is read,
+// refused and written, and in which order, is CPressurePidTuning's; this form shows and forwards.
+//
+// Lifetime: the view creates the project and deletes it in its destructor, after the chart has gone
+// and the recording has been stopped and joined.
+
+#include "foundation/ui/TView.h"
+#include "pressure/CPressurePidTuning.h"
+#include "pressure/IPressurePidTuningView.h"
+
+#include <memory>
+
+class CDeviceNew;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSlider;
+class QToolButton;
+class TDocDataPresureLogger;
+class TPressurePIDControllerView;
+
+class TPressureControllerPIDSettings : public TView, private IPressurePidTuningView {
+    Q_OBJECT
+public:
+    explicit TPressureControllerPIDSettings(QWidget* owner = nullptr);
+    ~TPressureControllerPIDSettings() override;
+
+    void UpdateLanguage() override;
+    void UpdateView() override {}
+    // Creates the chart frame once and attaches it to the project before the view itself, so that
+    // the recording's end (2039, to the first view) reaches the chart.
+    virtual void CreateChart();
+
+    // Fills the view from the instrument and starts the recording.
+    void LoadFromDevice();
+    // Offers to save the project, stops the recording and hides the view.
+    void CloseView();
+
+    CPressurePidTuning& Logic() { return logic_; }
+    TDocDataPresureLogger* Project() const { return project_.get(); }
+    TPressurePIDControllerView* Chart() const { return chart_; }
+
+    QWidget* Panel2 = nullptr;
+    QWidget* Panel1 = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    QGroupBox* GroupBox5 = nullptr;
+    QListWidget* SetList = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* EditSollwert = nullptr;
+    QLineEdit* EditSollwert2 = nullptr;
+    QLabel* lblPControlSUnit = nullptr;
+    QLabel* lblPControlS2Unit = nullptr;
+    // CSpinButton1 and CSpinButton2: an up and a down button each.
+    QToolButton* CSpinButton1Up = nullptr;
+    QToolButton* CSpinButton1Down = nullptr;
+    QToolButton* CSpinButton2Up = nullptr;
+    QToolButton* CSpinButton2Down = nullptr;
+    QPushButton* ButtonSetpoint1 = nullptr;
+    QPushButton* ButtonSetpoint2 = nullptr;
+    QPushButton* ButtonJumpBetweenUserSetpoints = nullptr;
+    // P, I, D and the hidden N (TrackBarN, txtN).
+    QSlider* TrackBar[4] = {};
+    QLineEdit* PidEdit[4] = {};
+    QLabel* PidLabel[4] = {};
+    QLabel* PidMinText[4] = {};
+    QLabel* PidMaxText[4] = {};
+    QComboBox* PIDBox = nullptr;
+    QLabel* Label7 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QCheckBox* chkFRegler = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateComponents();
+    QWidget* CreateField(int field, QLabel*& caption, QLineEdit*& edit, QLabel*& unit, QToolButton*& up,
+                         QToolButton*& down, QPushButton*& apply);
+    template <class Handler> void Run(Handler&& handler);
+
+    // ---- IPressurePidTuningView
+    std::string FieldText(int field) const override;
+    void SetFieldText(int field, const std::string& text) override;
+    void FocusField(int field) override;
+    void SetUnitText(const std::string& text) override;
+    void ShowStepRows(const std::vector<std::string>& rows) override;
+    void ShowBarRanges(const TPidBarRanges& ranges) override;
+    void ShowPidText(int field, const std::string& text) override;
+    void ShowPidBars(int p, int i, int d, int n) override;
+    int PidBoxIndex() const override;
+    void SetPidBoxIndex(int index) override;
+
+    QLineEdit* Field(int field) const { return field == 0 ? EditSollwert : EditSollwert2; }
+
+    std::unique_ptr<TDocDataPresureLogger> project_;
+    std::shared_ptr<CDeviceNew> device_;
+    TPressurePIDControllerView* chart_ = nullptr;
+    CPressurePidTuning logic_;
+};
