@@ -67,6 +67,8 @@ public:
     void SaveSettings() override {}
     std::string GetExternalReferenceFile() const override { return ""; }
     void SetExternalReferenceFile(const std::string&) override {}
+    void MergeFrameMenu(const std::string&, const FrameMenu&) override {}
+    void RemoveFrameMenu(const std::string&) override {}
     int SetCommState(int) override { return 0; }
     int GetCommState() const override { return 3; }
     std::string deviceGridCell(int column, int row) const override {

@@ -5,14 +5,46 @@
 
 #include "platform/IniFile.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 class CDeviceNew;
 class TDocRefDeviceList;
 
+// A frame's menu as it joins the main window's menu bar while the frame is shown: one drop-down
+// (its caption and group index, which orders it among the window's own menus) with its items. An
+// item runs its command on the user-interface thread.
+struct FrameMenuItem {
+    std::string name; // object name, so tests and look-ups find it
+    std::string caption;
+    std::function<void()> command;
+    bool enabled = true;
+};
+struct FrameMenu {
+    std::string name;
+    std::string caption;
+    int groupIndex = 4;
+    std::vector<FrameMenuItem> items;
+};
+
 class IMainWindowServices {
 public:
     virtual ~IMainWindowServices() = default;
+
+    // ---- A frame's menu in the menu bar, keyed by the frame's own owner text (one menu per owner).
+    // Merging again replaces the owner's menu (new captions after a language change); removing a menu
+    // that is not merged does nothing. An item is found by its index in the merged menu.
+    virtual void MergeFrameMenu(const std::string& owner, const FrameMenu& menu) {
+        (void)owner;
+        (void)menu;
+    }
+    virtual void RemoveFrameMenu(const std::string& owner) { (void)owner; }
+    virtual void EnableFrameMenuItem(const std::string& owner, int item, bool enabled) {
+        (void)owner;
+        (void)item;
+        (void)enabled;
+    }
 
     // The settings store over the settings file (executable path + ".INI").
     virtual platform::IniFile& settingsStore() = 0;

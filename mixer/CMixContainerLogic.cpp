@@ -7,6 +7,7 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "mixer/MixMode.h"
 #include "mixer/TMixDocProject.h"
 #include "platform/Trace.h"
 
@@ -69,8 +70,7 @@ TMixDocProject* CMixContainerLogic::MixProject() const {
 }
 
 std::int32_t CMixContainerLogic::MixMode() const {
-    const TMixDocProject* project = MixProject();
-    return project ? project->GetMixMode() : TMixDocProject::kMixShares;
+    return GetMixMode(this, Project());
 }
 
 // ---------------------------------------------------------------- start

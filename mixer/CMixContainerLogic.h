@@ -29,7 +29,7 @@ public:
     CMixContainerLogic();
 
     TMixDocProject* MixProject() const;
-    // The project's "MixMode" (0 shares, 1 chained); 0 without a project.
+    // The project's "MixMode" (0 shares, 1 chained); -1 without a project.
     std::int32_t MixMode() const;
 
     // The text number of the first refusal of the mix, 0 when it may start.

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the pictures of the image switch, the property row, the display page, the device grid's marks
+"""Draws the pictures of the image switch, the logger tree's node states, the logger tab's banner, the property row, the display page, the device grid's marks
 and the channel chart view's buttons into Resources/Images/ as 24-bit BMP files.
 
 Our own simple drawings: a flat panel (unlit and lit), a round lamp (green and red), a check mark
@@ -242,6 +242,45 @@ def legend_mark(step):
     return pixels
 
 
+def tree_node(fill, rim):
+    """A 12 x 12 state picture of a tree node: a small round dot, on or off."""
+    size = 12
+    pixels = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            d = math.hypot(x - 5.5, y - 5.5)
+            row.append(fill if d < 3.6 else rim if d < 4.6 else (255, 255, 255))
+        pixels.append(row)
+    return pixels
+
+
+def logger_scheme(width=569, height=73):
+    """The logger tab's banner: instruments on the left, a line to a chart of two traces on the right."""
+    ground = (236, 242, 250)
+    pixels = [[ground] * width for _ in range(height)]
+    for box in range(3):
+        x0, y0 = 14 + box * 46, 20
+        for y in range(y0, y0 + 34):
+            for x in range(x0, x0 + 34):
+                edge = x in (x0, x0 + 33) or y in (y0, y0 + 33)
+                pixels[y][x] = (40, 70, 120) if edge else (200, 215, 235)
+    for x in range(160, 330):
+        pixels[37][x] = (40, 70, 120)
+    cx0, cy0, cw, ch = 340, 8, 215, 57
+    for y in range(cy0, cy0 + ch):
+        for x in range(cx0, cx0 + cw):
+            edge = x in (cx0, cx0 + cw - 1) or y in (cy0, cy0 + ch - 1)
+            pixels[y][x] = (40, 70, 120) if edge else (255, 255, 255)
+    for x in range(cx0 + 2, cx0 + cw - 2):
+        t = (x - cx0) / cw
+        for trace, colour in ((0, (0, 0, 255)), (1, (0, 128, 0))):
+            v = 0.5 + 0.35 * math.sin(t * 9 + trace * 1.7)
+            y = int(cy0 + 4 + (ch - 8) * (1 - v))
+            pixels[y][x] = colour
+    return pixels
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     write_bmp(OUT / "transparent.bmp", panel((112, 112, 112), (80, 80, 80)))
@@ -266,6 +305,9 @@ def main():
     # The channel view's legend button: hidden, series, last values.
     for step in range(3):
         write_bmp(OUT / ("Legend%d.bmp" % (step + 1)), legend_mark(step))
+    write_bmp(OUT / "TreeNodeEnabled.bmp", tree_node((0, 170, 0), (0, 100, 0)))
+    write_bmp(OUT / "TreeNodeDisabled.bmp", tree_node((190, 190, 190), (120, 120, 120)))
+    write_bmp(OUT / "application_scheme_datalogger.bmp", logger_scheme())
 
 
 if __name__ == "__main__":

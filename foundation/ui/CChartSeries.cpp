@@ -134,3 +134,10 @@ double CChartSeries::lastX() const {
     return graph_->data()->isEmpty() ? std::numeric_limits<double>::quiet_NaN()
                                      : (graph_->data()->constEnd() - 1)->key;
 }
+
+void CChartSeries::setFilledStairs(bool on) {
+    graph_->setLineStyle(on ? QCPGraph::lsStepLeft : QCPGraph::lsLine);
+    QColor fill = color();
+    fill.setAlpha(90);
+    graph_->setBrush(on ? QBrush(fill) : QBrush(Qt::NoBrush));
+}

@@ -44,6 +44,9 @@ public:
     void setValueAxis(CChartAxis& axis);
     CChartAxis& valueAxis() const { return *valueAxis_; }
     void setAdaptiveSampling(bool on);
+    // Drawn as stairs (each value held until the next point) with the area below filled in the
+    // series' colour: the set-point preview.
+    void setFilledStairs(bool on);
 
     void append(double x, double y);
     // Replaces all points (x in ascending order): one copy, no per-point work.

@@ -1,14 +1,202 @@
 #include "logger/ui/TDataloggerFrame.h"
 
+#include "devices/TIDTransformer.h"
+#include "foundation/DocumentMessages.h"
+#include "foundation/IMainWindowServices.h"
+#include "foundation/SLanguageManager.h"
+#include "logger/CLoggerTabLogic.h"
+#include "logger/CSignalSetupLogic.h"
+#include "logger/TDocDataLoggerProject.h"
+#include "logger/ui/TProjectTreeView.h"
+#include "logger/ui/TViewLoggerContainer.h"
+#include "platform/Folders.h"
+#include "platform/Trace.h"
+#include "shell/SProjectManager.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
+
+namespace {
+
+constexpr const char* kFilter = "Brastell Projekt (*.bprj)|*.bprj";
+
+} // namespace
+
 TDataloggerFrame::TDataloggerFrame(QWidget* owner) : TBaseFrame(owner) {
     setObjectName("DataloggerFrame");
+    platform::trace("TDataloggerFrame Konstruktor: Erstelle DocDataLoggeRProject");
+    Image1->setPixmap(QPixmap(QString::fromStdString(
+        (platform::resourcesFolder() / "Images" / "application_scheme_datalogger.bmp").string())));
+    for (FileDialogOptions* dialog : {&SaveDialog1, &OpenDialog1}) {
+        dialog->defaultExt = "bprj";
+        dialog->filter = kFilter;
+    }
+    SaveDialog1.initialDir = platform::executableFolder().string();
+    project_ = new TDocDataLoggerProject(nullptr);
+    document_ = project_;
+    project_->Open("");
+    CreateViews();
     hide();
 }
 
-TDataloggerFrame::~TDataloggerFrame() = default;
+TDataloggerFrame::~TDataloggerFrame() {
+    if (menuMerged_)
+        if (IMainWindowServices* window = MainWindow())
+            window->RemoveFrameMenu(kMenuOwner);
+    DeleteViewsAndProject();
+}
+
+void TDataloggerFrame::DeleteViewsAndProject() {
+    // The views leave the project before it goes; the project stops a recording it still has.
+    delete tree_;
+    tree_ = nullptr;
+    delete container_;
+    container_ = nullptr;
+    if (project_)
+        project_->DetachView(this);
+    delete project_;
+    project_ = nullptr;
+    document_ = nullptr;
+}
 
 std::string TDataloggerFrame::GetTitle() {
     return {};
 }
 
-void TDataloggerFrame::UpdateLanguage() {}
+void TDataloggerFrame::CreateViews() {
+    platform::trace("TDataloggerFrame Konstruktor: Erstelle LoggerContainer");
+    container_ = new TViewLoggerContainer(this);
+    container_->setGeometry(205, 85, container_->width(), 280);
+    platform::trace("TDataloggerFrame Konstruktor: LoggerContainer->SetDocu");
+    container_->SetDocument(project_);
+    project_->AddView(container_);
+    // A reopened project keeps its script, not the list computed from it: Start computes it first.
+    TDocDataLoggerProject* project = project_;
+    container_->Logic().BeforeStart = [project] { return CSignalSetupLogic::PrepareScripts(*project); };
+    container_->show();
+    UpdateCaption();
+
+    platform::trace("TDataloggerFrame Konstruktor: Erstelle TreeView");
+    tree_ = new TProjectTreeView(this);
+    const QRect box = GroupBox1a->geometry();
+    tree_->setGeometry(box.left() + 1, box.top() + 23, box.width() - 2, box.height() - 26);
+    tree_->CreateSetupViews();
+    tree_->SaveAs = [this] { SaveDocumentAs(); };
+    platform::trace("TDataloggerFrame Konstruktor: TreeView->SetDocu");
+    tree_->SetDocument(project_);
+    project_->AddView(tree_);
+    project_->AddView(this);
+    tree_->UpdateLanguage();
+    tree_->UpdateView();
+}
+
+int TDataloggerFrame::GetRunState() const {
+    return container_ ? container_->GetRunState() : 2;
+}
+
+void TDataloggerFrame::QueueDeviceWrite(const std::string& serial, const std::string& value, int orderId) {
+    if (container_)
+        container_->QueueDeviceWrite(serial, value, orderId);
+}
+
+bool TDataloggerFrame::CanClose() {
+    return CLoggerTabLogic::CanClose(project_);
+}
+
+void TDataloggerFrame::OpenFileClicked() {
+    if (!CLoggerTabLogic::MayOpen(project_))
+        return;
+    const std::optional<std::string> path = Screen().openFileDialog(OpenDialog1);
+    if (!path)
+        return;
+    hide();
+    DeleteViewsAndProject();
+    project_ = new TDocDataLoggerProject(nullptr);
+    document_ = project_;
+    project_->SetFile(*path);
+    CreateViews();
+    project_->Open(*path);
+    UpdateCaption();
+    show();
+}
+
+FrameMenu TDataloggerFrame::MnuLUT() const {
+    FrameMenu menu;
+    menu.name = "Datei1";
+    menu.caption = GetText(459);
+    menu.groupIndex = 4;
+    auto* self = const_cast<TDataloggerFrame*>(this);
+    menu.items = {{"mnuOpen", GetText(46), [self] { self->OpenFileClicked(); }, true},
+                  {"Speichern1", GetText(47), [self] { self->SaveFileClicked(); }, !fileMenuLocked_},
+                  {"Speichernunter1", GetText(48), [self] { self->SaveAsFileClicked(); }, !fileMenuLocked_}};
+    return menu;
+}
+
+void TDataloggerFrame::LockFileMenu() {
+    fileMenuLocked_ = true;
+    if (IMainWindowServices* window = MainWindow(); window && menuMerged_) {
+        window->EnableFrameMenuItem(kMenuOwner, 1, false);
+        window->EnableFrameMenuItem(kMenuOwner, 2, false);
+    }
+}
+
+void TDataloggerFrame::UnlockFileMenu() {
+    fileMenuLocked_ = false;
+    if (IMainWindowServices* window = MainWindow(); window && menuMerged_) {
+        window->EnableFrameMenuItem(kMenuOwner, 1, true);
+        window->EnableFrameMenuItem(kMenuOwner, 2, true);
+    }
+}
+
+void TDataloggerFrame::ShowFrame() {
+    Screen().setHourglass(true);
+    if (!SProjectManager::GetInstance()->IsSelectedDeviceOff()) {
+        TBaseFrame::ShowFrame();
+        if (IMainWindowServices* window = MainWindow()) {
+            window->MergeFrameMenu(kMenuOwner, MnuLUT());
+            menuMerged_ = true;
+        }
+    }
+    Screen().setHourglass(false);
+}
+
+void TDataloggerFrame::HideFrame() {
+    if (project_)
+        project_->QuerySave(project_->IsModified());
+    TBaseFrame::HideFrame();
+    if (IMainWindowServices* window = MainWindow(); window && menuMerged_)
+        window->RemoveFrameMenu(kMenuOwner);
+    menuMerged_ = false;
+}
+
+void TDataloggerFrame::UpdateLanguage() {
+    if (IMainWindowServices* window = MainWindow(); window && menuMerged_)
+        window->MergeFrameMenu(kMenuOwner, MnuLUT());
+    if (tree_)
+        tree_->UpdateLanguage();
+    if (container_)
+        container_->UpdateLanguage();
+    try {
+        IDTransformer().UpdateLabels();
+    } catch (const std::logic_error&) {
+        // No dictionary yet: nothing to relabel.
+    }
+}
+
+void TDataloggerFrame::Dispatch(const TDocNotification& notification) {
+    switch (notification.message) {
+    case WM_DOC_SAVE_AS:
+        SaveDocumentAs();
+        break;
+    case WM_DOC_LOCK_FILE_MENU:
+        LockFileMenu();
+        break;
+    case WM_DOC_UNLOCK_FILE_MENU:
+        UnlockFileMenu();
+        break;
+    default:
+        TBaseFrame::Dispatch(notification);
+        break;
+    }
+}

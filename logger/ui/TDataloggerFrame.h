@@ -1,17 +1,59 @@
 #pragma once
-// The data-logger tab's frame. So far it hosts no logger project: nothing records, so closing is always
-// allowed and the run state is always 2 (stopped).
+// The data-logger tab: it owns the one logger project, the project tree on its left and the container
+// with the channel charts and Start, Pause and Stop on its right, and adds its file menu (Open, Save,
+// Save As) to the main window's menu bar while it is shown. It opens a project file into a fresh
+// project, refuses to close or to open another project while a recording runs or is paused, and hands
+// the main window's set-point writes to its current container.
 
+#include "foundation/IMainWindowServices.h"
 #include "foundation/ui/TBaseFrame.h"
+#include "shell/CSetpointEntry.h"
 
-class TDataloggerFrame : public TBaseFrame {
+class TDocDataLoggerProject;
+class TProjectTreeView;
+class TViewLoggerContainer;
+
+class TDataloggerFrame : public TBaseFrame, public ISetpointHandOver {
     Q_OBJECT
 public:
+    // The owner text of the frame's menu in the main window's menu bar.
+    static constexpr const char* kMenuOwner = "DataloggerFrame";
+
     explicit TDataloggerFrame(QWidget* owner = nullptr);
     ~TDataloggerFrame() override;
 
     std::string GetTitle() override;
+    void CreateViews() override;
+    bool CanClose() override;
+    void HideFrame() override;
+    void ShowFrame() override;
     void UpdateLanguage() override;
-    // 1 recording, 2 stopped, 3 paused; 2 while the frame hosts no project view.
-    int GetRunState() const { return 2; }
+
+    // 1 recording, 2 stopped, 3 paused, -1 opened and not yet ready; 2 without a container.
+    int GetRunState() const override;
+    void QueueDeviceWrite(const std::string& serial, const std::string& value, int orderId) override;
+
+    void OpenFileClicked();
+    void SaveFileClicked() { SaveDocument(); }
+    void SaveAsFileClicked() { SaveDocumentAs(); }
+    void LockFileMenu();
+    void UnlockFileMenu();
+
+    TDocDataLoggerProject* Project() const { return project_; }
+    TProjectTreeView* Tree() const { return tree_; }
+    TViewLoggerContainer* Container() const { return container_; }
+    // The menu as it is merged (tests read it).
+    FrameMenu MnuLUT() const;
+
+protected:
+    void Dispatch(const TDocNotification& notification) override;
+
+private:
+    void DeleteViewsAndProject();
+
+    TDocDataLoggerProject* project_ = nullptr;
+    TProjectTreeView* tree_ = nullptr;
+    TViewLoggerContainer* container_ = nullptr;
+    bool fileMenuLocked_ = false;
+    bool menuMerged_ = false;
 };

@@ -9,15 +9,16 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/IShellDeviceList.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/ui/TView.h"
 #include "logger/ui/TDataloggerFrame.h"
 #include "mixer/ui/TMixFrame.h"
 #include "params/ui/TFormFirmwareUpdate.h"
 #include "params/ui/TParameterFrame.h"
-#include "pressure/ui/TFormPressureGraph.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/SerialLine.h"
 #include "platform/Trace.h"
+#include "pressure/ui/TFormPressureGraph.h"
 #include "shell/CInstrumentOwners.h"
 #include "shell/CMainWindowTexts.h"
 #include "shell/COverviewPanel.h"
@@ -54,6 +55,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -138,6 +140,11 @@ TfrmMain::~TfrmMain() {
     delete JustierFrame;
     JustierFrame = nullptr;
     platform::trace("Destructor JustierFrame ok");
+    if (setpoints_)
+        setpoints_->HandOver = nullptr;
+    for (auto& [owner, merged] : frameMenus_)
+        delete merged.menu;
+    frameMenus_.clear();
     delete DataloggerFrame;
     DataloggerFrame = nullptr;
     platform::trace("Destructor DataloggerFrame ok");
@@ -439,7 +446,7 @@ void TfrmMain::myFormCreate() {
     platform::trace("Erstelle ParameterFrame");
     ParameterFrame = new TParameterFrame(sheets_[tsParameter]);
     placeFrame(ParameterFrame, tsParameter);
-    overview_ = new TDeviceOverview(sheets_[tsDevice], sheets_[tsDeviceTrelvan], pcCtrl, ParameterFrame);
+    overview_ = new TDeviceOverview(deviceSheetContent(), sheets_[tsDeviceTrelvan], pcCtrl, ParameterFrame);
     addOverviewTextComponents();
     poll_ = std::make_unique<CPollScheduler>(*comm_, *this, commDevices_, *overview_);
     setFilterMode(settings_.FilterMode);
@@ -456,6 +463,8 @@ void TfrmMain::myFormCreate() {
             comm_->hooks.RefreshDeviceGrid();
     };
     overview_->SetSetpointEntry(setpoints_.get());
+    // A set-point entered while a logger recording runs goes to the recording.
+    setpoints_->HandOver = DataloggerFrame;
     platform::trace("Erstelle MixerFrame");
     MixerFrame = new TMixFrame(sheets_[tsMixer]);
     placeFrame(MixerFrame, tsMixer);
@@ -508,7 +517,9 @@ void TfrmMain::myFormCreate() {
         (new TFormZoom(this, grid_, controller, unit, serial, tag))->show();
     };
     gridCommands_->hooks.ShowRegisterTool = [](const std::string& serial) { ::ShowRegisterTool(serial); };
-    gridCommands_->hooks.ShowModbusAddressDialog = [] { SProjectManager::GetInstance()->ShowModbusAddressDialog(); };
+    gridCommands_->hooks.ShowModbusAddressDialog = [] {
+        SProjectManager::GetInstance()->ShowModbusAddressDialog();
+    };
     gridCommands_->hooks.ShowTagNameDialog = [] { SProjectManager::GetInstance()->ShowTagNameDialog(); };
     InstallShellDialogs();
     if (!ShowAboutBox)
@@ -667,7 +678,7 @@ void TfrmMain::ApplyLanguageTexts() {
         default:
             break;
         }
-        QObject* component = findChild<QObject*>(qs(entry.component));
+        QObject* component = OwnComponent(qs(entry.component));
         if (!component)
             continue; // the start page's: that page is never shown
         if (entry.target == TTextTarget::Hint) {
@@ -1037,6 +1048,22 @@ void TfrmMain::ImgHintClick() {
     Screen().showNotice(text, GetText(1360));
 }
 
+QWidget* TfrmMain::deviceSheetContent() {
+    // The device page holds more than the smallest window shows: it scrolls instead of overlapping.
+    if (auto* content = sheets_[tsDevice]->findChild<QWidget*>("tsDeviceContent"))
+        return content;
+    auto* scroll = new QScrollArea(sheets_[tsDevice]);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    content->setObjectName("tsDeviceContent");
+    new QVBoxLayout(content);
+    content->layout()->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(content);
+    sheets_[tsDevice]->layout()->addWidget(scroll);
+    return content;
+}
+
 void TfrmMain::addOverviewTextComponents() {
     // Components the text list names that the overview pages have not built: they are placed under
     // the pages' own panels, so that every text of the list has its place.
@@ -1044,17 +1071,18 @@ void TfrmMain::addOverviewTextComponents() {
     for (const TMainWindowText& entry : CMainWindowTexts::Entries()) {
         if (entry.sheet != tsDevice && entry.sheet != tsDeviceTrelvan)
             continue;
-        if (findChild<QObject*>(qs(entry.component)))
+        if (OwnComponent(qs(entry.component)))
             continue;
         QWidget*& host = hosts[entry.sheet];
         if (!host) {
-            host = entry.sheet == tsDeviceTrelvan ? static_cast<QWidget*>(new QGroupBox(sheets_[entry.sheet]))
-                                                  : new QWidget(sheets_[entry.sheet]);
+            QWidget* sheet = entry.sheet == tsDevice ? deviceSheetContent() : sheets_[entry.sheet];
+            host = entry.sheet == tsDeviceTrelvan ? static_cast<QWidget*>(new QGroupBox(sheet))
+                                                  : new QWidget(sheet);
             if (entry.sheet == tsDeviceTrelvan)
                 host->setObjectName("GroupBoxDeviceInformation");
             new QVBoxLayout(host);
-            sheets_[entry.sheet]->layout()->addWidget(host);
-            if (findChild<QObject*>(qs(entry.component)))
+            sheet->layout()->addWidget(host);
+            if (OwnComponent(qs(entry.component)))
                 continue;
         }
         QWidget* made = nullptr;
@@ -1073,4 +1101,59 @@ void TfrmMain::addOverviewTextComponents() {
 
 bool TfrmMain::FormCanResize(int newWidth, int newHeight) const {
     return CMainMenuCommands::FormCanResize(width(), height(), newWidth, newHeight);
+}
+
+void TfrmMain::MergeFrameMenu(const std::string& owner, const FrameMenu& frameMenu) {
+    RemoveFrameMenu(owner);
+    auto* menu = new QMenu(QString::fromStdString(frameMenu.caption), this);
+    menu->setObjectName(QString::fromStdString(frameMenu.name));
+    menu->menuAction()->setObjectName(QString::fromStdString(frameMenu.name) + "Action");
+    for (const FrameMenuItem& item : frameMenu.items) {
+        QAction* action = menu->addAction(QString::fromStdString(item.caption));
+        action->setObjectName(QString::fromStdString(item.name));
+        action->setEnabled(item.enabled);
+        if (item.command)
+            connect(action, &QAction::triggered, this, [command = item.command] { command(); });
+    }
+    // Before the first frame menu of a higher group index, else before Extras.
+    QAction* before = MenuItemExtras ? MenuItemExtras->menuAction() : nullptr;
+    int beforeGroup = 1 << 30;
+    for (const auto& [other, merged] : frameMenus_)
+        if (merged.groupIndex > frameMenu.groupIndex && merged.groupIndex < beforeGroup) {
+            beforeGroup = merged.groupIndex;
+            before = merged.menu->menuAction();
+        }
+    menuBar()->insertMenu(before, menu);
+    frameMenus_[owner] = {menu, frameMenu.groupIndex};
+}
+
+void TfrmMain::RemoveFrameMenu(const std::string& owner) {
+    auto found = frameMenus_.find(owner);
+    if (found == frameMenus_.end())
+        return;
+    menuBar()->removeAction(found->second.menu->menuAction());
+    found->second.menu->deleteLater();
+    frameMenus_.erase(found);
+}
+
+void TfrmMain::EnableFrameMenuItem(const std::string& owner, int item, bool enabled) {
+    auto found = frameMenus_.find(owner);
+    if (found == frameMenus_.end())
+        return;
+    const QList<QAction*> actions = found->second.menu->actions();
+    if (item >= 0 && item < actions.size())
+        actions[item]->setEnabled(enabled);
+}
+
+QObject* TfrmMain::OwnComponent(const QString& name) const {
+    // The document views in the tabs reuse some of the window's names (a "Label2" in the logger tab's
+    // container): those are not the window's.
+    for (QObject* candidate : findChildren<QObject*>(name)) {
+        bool inView = false;
+        for (QObject* up = candidate->parent(); up && !inView; up = up->parent())
+            inView = qobject_cast<TView*>(up) != nullptr;
+        if (!inView)
+            return candidate;
+    }
+    return nullptr;
 }

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,13 @@ public:
     int GetDiagrammBorderWidth() const override { return settings_.DiagrammBorderWidth; }
     int GetMixerLegendSize() const override { return settings_.MixerLegendSize; }
     int GetGraphLegendSize() const override { return settings_.GraphLegendSize; }
+    // A frame's menu joins the menu bar before the Extras menu, ordered by group index among the
+    // frames' menus; merging again replaces it.
+    void MergeFrameMenu(const std::string& owner, const FrameMenu& menu) override;
+    void RemoveFrameMenu(const std::string& owner) override;
+    void EnableFrameMenuItem(const std::string& owner, int item, bool enabled) override;
+    // The window's own component of that name, not one of a document view in its tabs.
+    QObject* OwnComponent(const QString& name) const;
     int GetFlowStabilizationTime() const { return settings_.FlowStabilizationTime; }
     int GetAdjustmentSamplePointFaktorExternalDevice() const {
         return settings_.AdjustmentSamplePointFaktorExternalDevice;
@@ -216,6 +224,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct MergedMenu {
+        QMenu* menu = nullptr;
+        int groupIndex = 0;
+    };
+    std::map<std::string, MergedMenu> frameMenus_;
+
     void buildForm();
     // A mouse button released over the grid: the row under it becomes current, the click runs, and
     // the right button opens the grid's menu.
@@ -226,6 +240,7 @@ private:
     void buildGridMenus();
     void buildMainMenu();
     void addOverviewTextComponents();
+    QWidget* deviceSheetContent();
     void pmStringGridDevicePopup();
     void setFilterMode(int mode);
     // Runs a menu command; what it throws is shown in the exceptions window.

@@ -54,6 +54,14 @@ public:
     void setSerialMonitorChecked(bool checked) override { serialMonitorChecked = checked; }
     TDocRefDeviceList* referenceDeviceList() override { return refDeviceList; }
     void ShowReferenceDeviceListWindow() override { ++refListWindowsShown; }
+    // The merged frame menus by owner; an item's enabling is stored in the item.
+    void MergeFrameMenu(const std::string& owner, const FrameMenu& menu) override { menus[owner] = menu; }
+    void RemoveFrameMenu(const std::string& owner) override { menus.erase(owner); }
+    void EnableFrameMenuItem(const std::string& owner, int item, bool enabled) override {
+        auto found = menus.find(owner);
+        if (found != menus.end() && item >= 0 && item < static_cast<int>(found->second.items.size()))
+            found->second.items[static_cast<std::size_t>(item)].enabled = enabled;
+    }
 
     std::string gridCell(int column, int row) const;
     // Every text given to the set-point field, from any thread, in order.
@@ -90,6 +98,7 @@ public:
     std::vector<std::pair<int, bool>> tabSwitches;
     bool serialMonitorChecked = false;
     TDocRefDeviceList* refDeviceList = nullptr;
+    std::map<std::string, FrameMenu> menus;
     int refListWindowsShown = 0;
 
 private:

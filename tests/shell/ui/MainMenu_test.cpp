@@ -3,6 +3,7 @@
 
 #include "../ShellTestTexts.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/ui/TView.h"
 #include "shell/CInstrumentOwners.h"
 #include "shell/CMainWindowTexts.h"
 #include "shell/SProjectManager.h"
@@ -71,7 +72,18 @@ QString shown(TfrmMain& window, const TMainWindowText& entry) {
     }
     if (entry.target == TTextTarget::GridHeader)
         return window.StringGridDeviceConnections->model()->headerData(12, Qt::Horizontal).toString();
-    QObject* c = window.findChild<QObject*>(QString::fromStdString(entry.component));
+    // The window's own component: the document views in its tabs reuse some of its names (a "Label2"
+    // in the logger tab's container).
+    QObject* c = nullptr;
+    for (QObject* candidate : window.findChildren<QObject*>(QString::fromStdString(entry.component))) {
+        bool inFrame = false;
+        for (QObject* up = candidate->parent(); up && !inFrame; up = up->parent())
+            inFrame = qobject_cast<TView*>(up) != nullptr;
+        if (!inFrame) {
+            c = candidate;
+            break;
+        }
+    }
     if (!c)
         return {};
     if (entry.target == TTextTarget::Hint) {

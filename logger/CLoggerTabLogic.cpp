@@ -1,0 +1,31 @@
+#include "logger/CLoggerTabLogic.h"
+
+#include "foundation/IScreenServices.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TDocument.h"
+
+int CLoggerTabLogic::RunState(const TDocument* project) {
+    if (!project)
+        return 2;
+    TPropertyValue value;
+    const int number = project->FindProperty("RunState");
+    if (number < 0 || project->GetProperty(number, value) < 0)
+        return 2;
+    const auto* state = std::get_if<std::int32_t>(&value);
+    return state ? *state : 2;
+}
+
+bool CLoggerTabLogic::CanClose(TDocument* project) {
+    if (!project)
+        return true;
+    const int state = RunState(project);
+    if (state == 1 || state == 3) {
+        Screen().messageBox(GetText(153), "getTarvo", MsgButtons::Ok, MsgIcon::Warning);
+        return false;
+    }
+    return project->QuerySave(project->IsModified());
+}
+
+bool CLoggerTabLogic::MayOpen(TDocument* project) {
+    return CanClose(project);
+}

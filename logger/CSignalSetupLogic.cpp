@@ -1,0 +1,210 @@
+#include "logger/CSignalSetupLogic.h"
+
+#include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
+#include "devices/TIDTransformer.h"
+#include "foundation/CExceptions.h"
+#include "foundation/DocumentMessages.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TDocument.h"
+#include "foundation/TextConversions.h"
+#include "logger/TCommandInterpreter.h"
+#include "logger/TDocChannelProject.h"
+#include "logger/TDocDataLogger.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+std::string& FlowLabel() {
+    static std::string label = "Fluss Sollwert";
+    return label;
+}
+std::string& GasFlowLabel() {
+    static std::string label = "Fluss Sollwert";
+    return label;
+}
+std::string& PressureLabel() {
+    static std::string label = "Pressure Setpoint";
+    return label;
+}
+
+bool Contains(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+std::string CSignalSetupLogic::FlowSetpointLabel(bool gas) {
+    return gas ? GasFlowLabel() : FlowLabel();
+}
+
+std::string CSignalSetupLogic::PressureSetpointLabel() {
+    return PressureLabel();
+}
+
+void CSignalSetupLogic::UpdateLabels(bool gas) {
+    if (gas) {
+        GasFlowLabel() = GetText(608);
+        return;
+    }
+    FlowLabel() = GetText(608);
+    PressureLabel() = GetText(837);
+}
+
+std::vector<std::string> CSignalSetupLogic::AvailableSignals(const std::string& serial, bool gas) {
+    const std::vector<std::string> names = IDTransformer().GetParameterNames();
+    std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getDeviceByName(serial);
+    std::vector<std::string> kept;
+    if (!device)
+        return kept;
+    const int type = device->getDeviceType();
+    if (type == 2) {
+        for (const std::string& name : names)
+            if (Contains(name, "FlowIst") ||
+                (!gas && (Contains(name, "Temperatur") || name == "Totalisator")))
+                kept.push_back(name);
+        return kept;
+    }
+    if (type < 3 || type > 6)
+        return kept;
+    const bool controller = device->isFunctionAvailable(2);
+    const bool pressure = device->isFunctionAvailable(4);
+    for (const std::string& name : names) {
+        if (Contains(name, "FlowSoll") && !controller)
+            continue;
+        if (Contains(name, "VentilAuslastung") && !controller)
+            continue;
+        if (Contains(name, "Press_Setpoint") && !pressure)
+            continue;
+        if (Contains(name, "Pressure") && !pressure)
+            continue;
+        if (Contains(name, "AnalogInput") && !controller && !pressure)
+            continue;
+        kept.push_back(name);
+    }
+    return kept;
+}
+
+CSignalSetupLogic::Offer CSignalSetupLogic::OfferedEntries(const std::vector<std::string>& usedNames,
+                                                           const std::string& signalName,
+                                                           const std::string& serial, bool gas) {
+    Offer offer;
+    for (const std::string& name : AvailableSignals(serial, gas)) {
+        const bool used = std::find(usedNames.begin(), usedNames.end(), name) != usedNames.end();
+        if (!used && name != signalName && name != kNewSignal) {
+            if (gas && !Contains(name, "FlowIst") && !Contains(name, "FlowSoll"))
+                continue;
+            offer.names.push_back(name);
+            offer.labels.push_back(IDTransformer().GetLabel(name));
+        } else if (name == signalName && name != kNewSignal) {
+            offer.names.push_back(name);
+            offer.labels.push_back(IDTransformer().GetLabel(name));
+            offer.selected = static_cast<int>(offer.names.size()) - 1;
+        }
+    }
+    return offer;
+}
+
+bool CSignalSetupLogic::ShowsScript(const std::string& description, bool gas) {
+    return description == FlowSetpointLabel(gas) || (!gas && description == PressureSetpointLabel());
+}
+
+double CSignalSetupLogic::IntervalSeconds(double sampleRateDays) {
+    return std::round(sampleRateDays * 86400.0 * 1000.0) / 1000.0;
+}
+
+double CSignalSetupLogic::HundredPercent(const std::string& description, const TDocLoggerChannel& channel,
+                                         bool gas) {
+    if (description == FlowSetpointLabel(gas))
+        return TextToDouble(channel.GetDeviceParameterText(29));
+    if (!gas && description == PressureSetpointLabel()) {
+        std::shared_ptr<CDeviceNew> device =
+            CDeviceContainer::getInstance()->getDeviceByName(channel.GetSerialNumber());
+        return device ? TextToDouble(device->getValueAsString(185, true)) : 0.0;
+    }
+    return 0.0;
+}
+
+CSignalSetupLogic::Script CSignalSetupLogic::Calculate(TCommandInterpreter& interpreter,
+                                                       const std::vector<std::string>& lines, double interval,
+                                                       double hundredPercent) {
+    Script script;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string values;
+        try {
+            values = interpreter.InterpretLine(lines[i], static_cast<float>(interval),
+                                               static_cast<float>(hundredPercent), 0.0f, 0.0f);
+        } catch (const CExceptions&) {
+            return {false, static_cast<int>(i) + 1, {}, {}};
+        } catch (const std::out_of_range&) {
+            return {false, static_cast<int>(i) + 1, {}, {}};
+        }
+        if (values.find_first_not_of(" \t\r\n") == std::string::npos)
+            continue; // an empty line makes no value
+        std::size_t at = 0;
+        while (at < values.size()) {
+            std::size_t end = values.find('\n', at);
+            if (end == std::string::npos)
+                end = values.size();
+            const std::string valueText = values.substr(at, end - at);
+            at = end + 1;
+            double number = 0;
+            if (!TryTextToDoubleEitherSeparator(valueText, number))
+                return {false, static_cast<int>(i) + 1, {}, {}};
+            script.valueTexts.push_back(valueText);
+            script.setpoints.push_back(static_cast<float>(number));
+        }
+    }
+    return script;
+}
+
+void CSignalSetupLogic::ShowScriptError(int line) {
+    Screen().messageBox(FormatIntegers(GetText(1460), {line}), GetText(103), MsgButtons::Ok, MsgIcon::Error);
+}
+
+bool CSignalSetupLogic::PrepareScripts(TDocChannelProject& project) {
+    const double interval = IntervalSeconds(project.GetPropertyDouble("SampleRate"));
+    for (TDocLoggerChannel* base : project.GetChannels()) {
+        auto* channel = dynamic_cast<TDocDataLogger*>(base);
+        if (!channel)
+            continue;
+        const std::vector<std::string> lines = channel->GetScriptLines();
+        if (lines.empty() || !channel->GetSetpointList().empty())
+            continue;
+        double hundred = 0.0;
+        for (const TSignalSetup& signal : channel->GetSignals())
+            if (ShowsScript(signal.Description, false)) {
+                hundred = HundredPercent(signal.Description, *channel, false);
+                break;
+            }
+        TCommandInterpreter interpreter;
+        const Script script = Calculate(interpreter, lines, interval, hundred);
+        if (!script.ok) {
+            ShowScriptError(script.failedLine);
+            return false;
+        }
+        channel->SetSetpointList(script.setpoints);
+    }
+    return true;
+}
+
+void CSignalSetupLogic::ApplyLogger(TDocument& project, TDocDataLogger& channel, int position,
+                                    const Edits& edits) {
+    project.SetModified(true);
+    if (position >= 0 && static_cast<std::size_t>(position) < channel.GetSignalCount()) {
+        TSignalSetup signal = channel.GetSignal(static_cast<std::size_t>(position));
+        signal.SignalName = IDTransformer().GetNameByLabel(edits.label);
+        signal.Description = edits.description;
+        signal.Color = edits.color;
+        signal.ShowInView = edits.visible;
+        channel.SetSignal(static_cast<std::size_t>(position), signal);
+    }
+    project.SetModified(true);
+    channel.ClearValues();
+    channel.SetScriptLines(edits.scriptLines);
+    project.UpdateAllViews(WM_DOC_SETUP_CHANGED, false, nullptr);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// What the signal set-up frames (the logger's and the gas twin) decide without a screen: the signals
+// an instrument offers, the entries a frame lists for the edited signal, the set-point labels that
+// decide the script editor and the 100 % value, the sample interval the script gets, the set-point
+// list computed from the script ("calculate diagramm") and what Save writes for the logger.
+//
+// The script is computed whole before anything changes: a value that is no number, a line the
+// interpreter refuses or an expression it cannot finish shows one box naming the line (caption 103),
+// and the channel's lines and list stay as they were. The interval is the sample interval in seconds
+// (whole days included), rounded to the millisecond.
+
+#include <string>
+#include <vector>
+
+class TCommandInterpreter;
+class TDocChannelProject;
+class TDocDataLogger;
+class TDocLoggerChannel;
+class TDocument;
+
+class CSignalSetupLogic {
+public:
+    static constexpr const char* kNewSignal = "Neues Signal";
+
+    // The logger frame's labels (608 and 837 after its first language update) and the gas twin's own
+    // flow label (608 after the gas frame's first update).
+    static std::string FlowSetpointLabel(bool gas = false);
+    static std::string PressureSetpointLabel();
+    static void UpdateLabels(bool gas);
+
+    // The dictionary's labelled names the instrument of that serial number offers, in dictionary order.
+    static std::vector<std::string> AvailableSignals(const std::string& serial, bool gas);
+
+    struct Offer {
+        std::vector<std::string> names;
+        std::vector<std::string> labels;
+        int selected = -1;
+    };
+    // usedNames: the names of every signal of the channel; signalName: the edited signal's.
+    static Offer OfferedEntries(const std::vector<std::string>& usedNames, const std::string& signalName,
+                                const std::string& serial, bool gas);
+
+    static bool ShowsScript(const std::string& description, bool gas);
+    static double IntervalSeconds(double sampleRateDays);
+    // FlowRange (29) for the flow label, Press_Scale_max (185, logger only) for the pressure label, else 0.
+    static double HundredPercent(const std::string& description, const TDocLoggerChannel& channel, bool gas);
+
+    struct Script {
+        bool ok = true;
+        int failedLine = 0; // 1-based
+        std::vector<std::string> valueTexts;
+        std::vector<float> setpoints;
+    };
+    static Script Calculate(TCommandInterpreter& interpreter, const std::vector<std::string>& lines,
+                            double interval, double hundredPercent);
+    // The box of a script that failed at that line.
+    static void ShowScriptError(int line);
+
+    // Before a recording starts: every channel with script lines and an empty set-point list gets its
+    // list computed as the button does (no preview, no modified flag). False after the box of a
+    // failed script; the channels computed before it keep their lists.
+    static bool PrepareScripts(TDocChannelProject& project);
+
+    // Save of the logger frame: name by the entry's label, description, colour, shown; the project
+    // modified, the channel's samples cleared, its script lines replaced, 2044 to every view.
+    struct Edits {
+        std::string label;
+        std::string description;
+        int color = 0;
+        bool visible = false;
+        std::vector<std::string> scriptLines;
+    };
+    static void ApplyLogger(TDocument& project, TDocDataLogger& channel, int position, const Edits& edits);
+};

@@ -1,0 +1,321 @@
+#include "logger/ui/TViewSetupSignal.h"
+
+#include "devices/TIDTransformer.h"
+#include "foundation/DocumentMessages.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TDocument.h"
+#include "foundation/ui/CChart.h"
+#include "foundation/ui/CChartAxis.h"
+#include "foundation/ui/CChartLegend.h"
+#include "foundation/ui/CChartSeries.h"
+#include "logger/CSignalSetupLogic.h"
+#include "logger/IProjectTree.h"
+#include "logger/TDocDataLogger.h"
+#include "logger/TDocLoggerChannel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// The standard colours with their names, as 0x00BBGGRR.
+struct NamedColor {
+    const char* name;
+    int color;
+};
+constexpr NamedColor kColors[] = {
+    {"Black", 0x000000},  {"Maroon", 0x000080},  {"Green", 0x008000}, {"Olive", 0x008080},
+    {"Navy", 0x800000},   {"Purple", 0x800080},  {"Teal", 0x808000},  {"Gray", 0x808080},
+    {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},     {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
+    {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00},  {"White", 0xFFFFFF},
+};
+
+QColor ToQColor(int bgr) {
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+} // namespace
+
+TViewSetupSignal::TViewSetupSignal(QWidget* owner) : TView(owner) {
+    setObjectName("ViewSetupSignal");
+    resize(577, 280);
+    // The frame covers the container it sits over.
+    setAutoFillBackground(true);
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setObjectName("GroupBox1");
+    GroupBox1->setGeometry(0, 0, 577, 280);
+    lblChannelName = new QLabel(GroupBox1);
+    lblChannelName->setObjectName("lblChannelName");
+    lblChannelName->setGeometry(10, 18, 200, 18);
+    lblChannelName->hide();
+    Label2 = new QLabel(GroupBox1);
+    Label2->setObjectName("Label2");
+    Label2->setGeometry(10, 24, 110, 22);
+    cboSignals = new QComboBox(GroupBox1);
+    cboSignals->setObjectName("cboSignals");
+    cboSignals->setGeometry(120, 24, 190, 22);
+    Label4 = new QLabel(GroupBox1);
+    Label4->setObjectName("Label4");
+    Label4->setGeometry(10, 54, 110, 22);
+    txtDescription = new QLineEdit(GroupBox1);
+    txtDescription->setObjectName("txtDescription");
+    txtDescription->setGeometry(120, 54, 190, 22);
+    Label1 = new QLabel(GroupBox1);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(10, 84, 110, 22);
+    clbColor = new QComboBox(GroupBox1);
+    clbColor->setObjectName("clbColor");
+    clbColor->setGeometry(120, 84, 190, 22);
+    for (const NamedColor& c : kColors) {
+        QPixmap swatch(12, 12);
+        swatch.fill(ToQColor(c.color));
+        clbColor->addItem(QIcon(swatch), QString::fromLatin1(c.name), c.color);
+    }
+    chkVisibleInView = new QCheckBox(GroupBox1);
+    chkVisibleInView->setObjectName("chkVisibleInView");
+    chkVisibleInView->setGeometry(10, 114, 200, 22);
+    chkVisibleInView->setLayoutDirection(Qt::RightToLeft);
+    LabelWarning = new QLabel(GroupBox1);
+    LabelWarning->setObjectName("LabelWarning");
+    LabelWarning->setGeometry(10, 200, 300, 36);
+    LabelWarning->setWordWrap(true);
+    LabelWarning->setStyleSheet("color: red;");
+    LabelWarning->hide();
+    btnCancel = new QPushButton(GroupBox1);
+    btnCancel->setObjectName("btnCancel");
+    btnCancel->setGeometry(120, 246, 90, 26);
+    btnSave = new QPushButton(GroupBox1);
+    btnSave->setObjectName("btnSave");
+    btnSave->setGeometry(220, 246, 90, 26);
+
+    SkriptWalkerPanel = new QWidget(GroupBox1);
+    SkriptWalkerPanel->setObjectName("SkriptWalkerPanel");
+    SkriptWalkerPanel->setGeometry(325, 16, 245, 235);
+    SkriptWalkerPanel->hide();
+    Label3 = new QLabel(SkriptWalkerPanel);
+    Label3->setObjectName("Label3");
+    Label3->setGeometry(0, 0, 120, 16);
+    MemoScriptWalker = new QPlainTextEdit(SkriptWalkerPanel);
+    MemoScriptWalker->setObjectName("MemoScriptWalker");
+    MemoScriptWalker->setGeometry(0, 18, 120, 90);
+    MemoScriptWalker->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ListBox1 = new QListWidget(SkriptWalkerPanel);
+    ListBox1->setObjectName("ListBox1");
+    ListBox1->setGeometry(125, 18, 120, 90);
+    Button1 = new QPushButton(SkriptWalkerPanel);
+    Button1->setObjectName("Button1");
+    Button1->setGeometry(0, 110, 245, 22);
+    Chart1 = new CChart(SkriptWalkerPanel);
+    Chart1->setObjectName("Chart1");
+    Chart1->setGeometry(0, 134, 245, 70);
+    Chart1->legend().setVisible(false);
+    series_ = &Chart1->addSeries(QString(), QColor(0, 0, 255));
+    series_->setFilledStairs(true);
+    series_->setShowInLegend(false);
+    Label5 = new QLabel(SkriptWalkerPanel);
+    Label5->setObjectName("Label5");
+    Label5->setGeometry(0, 205, 245, 30);
+    Label5->setWordWrap(true);
+
+    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    connect(cboSignals, &QComboBox::activated, this, [this] { cboSignalsChange(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+}
+
+TViewSetupSignal::~TViewSetupSignal() = default;
+
+void TViewSetupSignal::SetSignal(TDocument* project, TDocLoggerChannel* channel, int position) {
+    TView::SetDocument(project);
+    channel_ = channel;
+    position_ = position;
+    UpdateView();
+}
+
+void TViewSetupSignal::Show() {
+    ShowView();
+    raise();
+    btnCancel->setVisible(SignalFields().name == CSignalSetupLogic::kNewSignal);
+}
+
+void TViewSetupSignal::Hide() {
+    HideView();
+    if (tree_)
+        tree_->SetTreeEnabled(true);
+}
+
+void TViewSetupSignal::UpdateLanguage() {
+    GroupBox1->setTitle(qs(GetText(381)));
+    Label2->setText(qs(GetText(383)));
+    Label4->setText(qs(GetText(385)));
+    Label1->setText(qs(GetText(384)));
+    chkVisibleInView->setText(qs(GetText(382)));
+    LabelWarning->setText(qs(GetText(980)));
+    btnCancel->setText(qs(GetText(172)));
+    btnSave->setText(qs(GetText(320)));
+    Label3->setText(qs(GetText(388)));
+    Button1->setText(qs(GetText(387)));
+    Label5->setText(qs(GetText(389)));
+    CSignalSetupLogic::UpdateLabels(IsGas());
+}
+
+TViewSetupSignal::Fields TViewSetupSignal::SignalFields() const {
+    Fields fields;
+    if (!channel_ || position_ < 0 || static_cast<std::size_t>(position_) >= channel_->GetSignalCount())
+        return fields;
+    const TSignalSetup signal = channel_->GetSignal(static_cast<std::size_t>(position_));
+    return {signal.SignalName, signal.Description, signal.Color, signal.ShowInView, 0.0, 0};
+}
+
+std::vector<std::string> TViewSetupSignal::UsedNames() const {
+    std::vector<std::string> names;
+    if (channel_)
+        for (const TSignalSetup& signal : channel_->GetSignals())
+            names.push_back(signal.SignalName);
+    return names;
+}
+
+void TViewSetupSignal::StoreSetpoints(std::vector<float> setpoints) {
+    if (auto* logger = dynamic_cast<TDocDataLogger*>(channel_))
+        logger->SetSetpointList(std::move(setpoints));
+}
+
+void TViewSetupSignal::DropNewSignal() {
+    if (channel_ && channel_->HasSignal(CSignalSetupLogic::kNewSignal))
+        channel_->RemoveSignal(CSignalSetupLogic::kNewSignal);
+}
+
+int TViewSetupSignal::SelectedColor() const {
+    return clbColor->currentData().toInt();
+}
+
+void TViewSetupSignal::SelectColor(int color) {
+    const int index = clbColor->findData(color);
+    if (index >= 0) {
+        clbColor->setCurrentIndex(index);
+        return;
+    }
+    QPixmap swatch(12, 12);
+    swatch.fill(ToQColor(color));
+    clbColor->addItem(QIcon(swatch), QStringLiteral("Custom"), color);
+    clbColor->setCurrentIndex(clbColor->count() - 1);
+}
+
+std::vector<std::string> TViewSetupSignal::EditorLines() const {
+    std::vector<std::string> lines;
+    const QString text = MemoScriptWalker->toPlainText();
+    if (text.isEmpty())
+        return lines;
+    for (const QString& line : text.split('\n'))
+        lines.push_back(line.toStdString());
+    return lines;
+}
+
+void TViewSetupSignal::ShowScriptControls(const std::string& description) {
+    const bool shown = CSignalSetupLogic::ShowsScript(description, IsGas());
+    SkriptWalkerPanel->setVisible(shown);
+    LabelWarning->setVisible(shown);
+}
+
+void TViewSetupSignal::UpdateView() {
+    if (!GetDocument() || !channel_)
+        return;
+    const std::string serial = channel_->GetSerialNumber();
+    lblChannelName->setText(qs("Kanal: " + serial));
+    const Fields fields = SignalFields();
+    const CSignalSetupLogic::Offer offer =
+        CSignalSetupLogic::OfferedEntries(UsedNames(), fields.name, serial, IsGas());
+    offeredNames_ = offer.names;
+    cboSignals->clear();
+    for (const std::string& label : offer.labels)
+        cboSignals->addItem(qs(label));
+    cboSignals->setCurrentIndex(offer.selected);
+    SelectColor(fields.color);
+    chkVisibleInView->setChecked(fields.visible);
+    txtDescription->setText(qs(fields.description));
+    if (cboSignals->currentIndex() < 0 && cboSignals->count() > 0) {
+        cboSignals->setCurrentIndex(0);
+        cboSignalsChange();
+    }
+    MemoScriptWalker->setPlainText(QString());
+    QStringList lines;
+    for (const std::string& line : channel_->GetScriptLines())
+        lines << qs(line);
+    MemoScriptWalker->setPlainText(lines.join('\n'));
+    ShowScriptControls(txtDescription->text().toStdString());
+}
+
+void TViewSetupSignal::cboSignalsChange() {
+    if (cboSignals->count() > 0 && cboSignals->currentIndex() >= 0)
+        txtDescription->setText(cboSignals->currentText());
+    ShowScriptControls(txtDescription->text().toStdString());
+}
+
+bool TViewSetupSignal::Button1Click() {
+    if (!channel_ || !GetDocument())
+        return false;
+    const std::vector<std::string> lines = EditorLines();
+    const double interval =
+        CSignalSetupLogic::IntervalSeconds(GetDocument()->GetPropertyDouble("SampleRate"));
+    const double hundred =
+        CSignalSetupLogic::HundredPercent(txtDescription->text().toStdString(), *channel_, IsGas());
+    const CSignalSetupLogic::Script script =
+        CSignalSetupLogic::Calculate(interpreter_, lines, interval, hundred);
+    if (!script.ok) {
+        CSignalSetupLogic::ShowScriptError(script.failedLine);
+        return false;
+    }
+    channel_->SetScriptLines(lines);
+    ListBox1->clear();
+    std::vector<CChartPoint> points;
+    for (std::size_t i = 0; i < script.valueTexts.size(); ++i) {
+        ListBox1->addItem(qs(script.valueTexts[i]));
+        points.push_back({static_cast<double>(i), static_cast<double>(script.setpoints[i])});
+    }
+    series_->setPoints(points);
+    Chart1->requestReplot();
+    StoreSetpoints(script.setpoints);
+    return true;
+}
+
+void TViewSetupSignal::ApplyChanges() {
+    auto* logger = dynamic_cast<TDocDataLogger*>(channel_);
+    if (!GetDocument() || !logger)
+        return;
+    CSignalSetupLogic::Edits edits;
+    edits.label = cboSignals->currentText().toStdString();
+    edits.description = txtDescription->text().toStdString();
+    edits.color = SelectedColor();
+    edits.visible = chkVisibleInView->isChecked();
+    edits.scriptLines = EditorLines();
+    CSignalSetupLogic::ApplyLogger(*GetDocument(), *logger, position_, edits);
+}
+
+void TViewSetupSignal::btnSaveClick() {
+    if (cboSignals->currentIndex() < 0) {
+        Screen().messageBox(GetText(141), GetText(103), MsgButtons::Ok, MsgIcon::None);
+        return;
+    }
+    ApplyChanges();
+    Hide();
+}
+
+void TViewSetupSignal::btnCancelClick() {
+    DropNewSignal();
+    if (GetDocument())
+        GetDocument()->UpdateAllViews(WM_DOC_UPDATE, false, nullptr);
+    Hide();
+}

@@ -1,0 +1,525 @@
+// The logger tab offscreen: the run, channel and signal set-up frames with their gas twins, the
+// project tree, the tab frame with its menu, closing and opening, and a whole project built, run,
+// saved and reopened against two simulated generation-6 controllers.
+
+#include "logger/ui/TDataloggerFrame.h"
+
+#include "comm/CInterfaceSettings.h"
+#include "devices/CDeviceContainer.h"
+#include "devices/TIDTransformer.h"
+#include "drivers/CDeviceDravo6.h"
+#include "drivers/DriverWait.h"
+#include "foundation/DocumentMessages.h"
+#include "foundation/NumberRoutines.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/ui/CChartSeries.h"
+#include "logger/CProjectTreeNodes.h"
+#include "logger/CSignalSetupLogic.h"
+#include "logger/LoggerContainerTestSupport.h"
+#include "logger/TDocDataLogger.h"
+#include "logger/TDocDataLoggerProject.h"
+#include "logger/ui/TProjectTreeView.h"
+#include "logger/ui/TViewLoggerContainer.h"
+#include "logger/ui/TViewSetupChannel.h"
+#include "logger/ui/TViewSetupSignal.h"
+#include "logger/ui/TViewXSetup.h"
+#include "mixer/IMixerTree.h"
+#include "mixer/TDocGasLogger.h"
+#include "mixer/TMixDocProject.h"
+#include "mixer/ui/TViewSetupGasSignal.h"
+#include "mixer/ui/TXViewOperationModeSetup.h"
+#include "shell/CContainerCommDevices.h"
+#include "shell/CInstrumentOwners.h"
+#include "shell/CSetpointEntry.h"
+#include "shell/SProjectManager.h"
+#include "sim/BusDescription.h"
+#include "sim/SimBus.h"
+#include "sim/SimClock.h"
+#include "support/BuiltProgramFolder.h"
+#include "support/FakeMainWindowServices.h"
+#include "support/FakeScreenServices.h"
+#include "support/ScriptedDevice.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kOneSecond = 1.0 / 86400;
+
+// Runs the event loop until the condition holds.
+bool eventually(const std::function<bool()>& condition, int timeoutMs = 15000) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (Clock::now() > deadline)
+            return false;
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+class LoggerTabTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path images = program.builtTexts.parent_path().parent_path() / "Images";
+        program.enter(window.settings);
+        fs::copy(images, program.folder.folder() / "Resources" / "Images", fs::copy_options::recursive);
+        CreateIDTransformer();
+        SetDecimalSeparator('.');
+        CInstrumentOwners::Instance().Clear();
+    }
+    void TearDown() override {
+        frame.reset();
+        CDeviceContainer::deleteInstance();
+        DestroyIDTransformer();
+        CInstrumentOwners::Instance().Clear();
+        SProjectManager::DeleteInstance();
+        program.leave();
+    }
+
+    ScriptedDevice* listDevice(const std::string& serial, int type) {
+        auto device = std::make_unique<ScriptedDevice>(serial, 1, type);
+        ScriptedDevice* raw = device.get();
+        raw->controller = true;
+        CDeviceContainer::getInstance()->appendDevice(serial, 1, type, std::move(device));
+        return raw;
+    }
+    void makeFrame() {
+        frame = std::make_unique<TDataloggerFrame>();
+        frame->resize(785, 371);
+        frame->show();
+    }
+    TDocDataLoggerProject& project() { return *frame->Project(); }
+    TProjectTreeView& tree() { return *frame->Tree(); }
+    int nodeOf(const TDocument* channel) {
+        const CProjectTreeNodes& nodes = tree().Nodes();
+        for (std::size_t i = 0; i < nodes.Count(); ++i)
+            if (nodes.At(i).level == 1 && nodes.At(i).data == channel)
+                return static_cast<int>(i);
+        return -1;
+    }
+    // New channel on the entry of that serial number, saved; the signal frame then opens by itself.
+    TDocDataLogger* newChannel(const std::string& serial) {
+        tree().muiNewChannelClick();
+        TViewSetupChannel& setup = *tree().ChannelSetup();
+        for (int i = 0; i < setup.lstDevice->count(); ++i)
+            if (setup.lstDevice->item(i)->text().toStdString().rfind(serial + ":", 0) == 0)
+                setup.lstDevice->setCurrentRow(i);
+        setup.btnSaveClick();
+        return project().GetChannelBySerial(serial);
+    }
+    // The open signal frame takes the entry of that parameter and saves.
+    void saveSignal(const std::string& name, const std::vector<std::string>& script = {}) {
+        TViewSetupSignal& setup = *tree().SignalSetup();
+        const int index = setup.cboSignals->findText(QString::fromStdString(IDTransformer().GetLabel(name)));
+        ASSERT_GE(index, 0) << name;
+        setup.cboSignals->setCurrentIndex(index);
+        setup.cboSignalsChange();
+        if (!script.empty()) {
+            QStringList lines;
+            for (const std::string& line : script)
+                lines << QString::fromStdString(line);
+            setup.MemoScriptWalker->setPlainText(lines.join('\n'));
+            ASSERT_TRUE(setup.Button1Click());
+        }
+        setup.btnSaveClick();
+    }
+
+    FakeScreenServices screen;
+    FakeMainWindowServices window;
+    BuiltProgramFolder program;
+    std::unique_ptr<TDataloggerFrame> frame;
+};
+
+// ---------------------------------------------------------------- run set-up
+
+TEST_F(LoggerTabTest, RunSetupRefusesAnEmptyFieldAndPastedLetters) {
+    makeFrame();
+    TViewXSetup& setup = *tree().RunSetup();
+    setup.SetDocument(&project());
+    const double rate = project().GetPropertyDouble("SampleRate");
+    setup.txtSampleRate->setText("1");
+    setup.txtMaxX->blockSignals(true);
+    setup.txtMaxX->clear();
+    setup.txtMaxX->blockSignals(false);
+    screen.clear();
+    setup.ShowView();
+    setup.btnSaveXClick();
+    ASSERT_EQ(screen.balloons().size(), 1u);
+    EXPECT_EQ(screen.balloons()[0].anchor, "txtMaxX");
+    EXPECT_EQ(screen.balloons()[0].text, GetText(170));
+    EXPECT_EQ(screen.balloons()[0].showMs, 5000);
+    EXPECT_EQ(project().GetPropertyDouble("SampleRate"), rate);
+    EXPECT_TRUE(setup.isVisible()) << "the frame stays open";
+
+    screen.clear();
+    setup.txtSampleRate->setText("abc");
+    EXPECT_TRUE(setup.txtSampleRate->text().isEmpty());
+    const auto boxes = screen.boxes();
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, GetText(981));
+    bool shown169 = false;
+    for (const auto& box : boxes)
+        shown169 =
+            shown169 || (box.caption == GetText(168) && box.text.find(GetText(169)) != std::string::npos);
+    EXPECT_TRUE(shown169);
+}
+
+class FakeMixerTree : public IMixerTree {
+public:
+    CProjectTreeNodes& Nodes() override { return nodes; }
+    void SetTreeEnabled(bool enabled) override { this->enabled = enabled; }
+    bool CheckChannelCount(bool) override { return true; }
+    void UpdateMixModeControls() override { ++modeUpdates; }
+    void RemoveAllChannels() override { ++removeAll; }
+    void SetNewChannelMark(bool) override {}
+    void SetModeNodeText(const std::string& text) override { modeText = text; }
+    CProjectTreeNodes nodes;
+    bool enabled = true;
+    int modeUpdates = 0;
+    int removeAll = 0;
+    std::string modeText;
+};
+
+TEST_F(LoggerTabTest, MixRunSetupChecksTheMode) {
+    TMixDocProject mix;
+    mix.Open("");
+    FakeMixerTree mixerTree;
+    TXViewOperationModeSetup setup;
+    setup.SetDocument(&mix, &mixerTree);
+    setup.ComboBoxTyp->setCurrentIndex(-1);
+    setup.btnSaveXClick();
+    ASSERT_EQ(screen.balloons().size(), 1u);
+    EXPECT_EQ(screen.balloons()[0].text, GetText(1011));
+
+    listDevice("123456", 6);
+    mix.AddChannel("123456");
+    setup.ComboBoxTyp->setCurrentIndex(1);
+    screen.answer(MsgResult::Yes);
+    setup.ShowView();
+    setup.btnSaveXClick();
+    EXPECT_EQ(mixerTree.removeAll, 1);
+    EXPECT_TRUE(setup.isVisible());
+    EXPECT_EQ(mix.GetMixMode(), 0);
+    screen.answer(MsgResult::No);
+    setup.btnSaveXClick();
+    EXPECT_EQ(screen.boxes().back().text, GetText(1035));
+    EXPECT_EQ(mix.GetMixMode(), 1);
+    EXPECT_FALSE(setup.isVisible());
+    EXPECT_EQ(mixerTree.modeUpdates, 1);
+}
+
+TEST_F(LoggerTabTest, GasSignalFrameChecksTheShareAndNamesTheSignalByIt) {
+    ScriptedDevice* controller = listDevice("123456", 6);
+    controller->values[29] = "100";
+    TMixDocProject mix;
+    mix.Open("");
+    TDocGasLogger* channel = mix.AddChannel("123456");
+    channel->AddNewSignal("Neues Signal");
+    FakeMixerTree mixerTree;
+    mixerTree.nodes.Add({0, "Mix", &mix});
+    mixerTree.nodes.Add({1, "Modus"});
+    mixerTree.nodes.Add({1, "Kanal 1", channel});
+    mixerTree.nodes.Add({2, "Neues Signal", channel, 0});
+    mixerTree.nodes.Add({1, "Kanal 2"});
+    mixerTree.nodes.Add({2, "30.0% other"});
+    mixerTree.nodes.Select(3);
+    TViewSetupGasSignal setup;
+    setup.SetMixerTree(&mixerTree);
+    setup.SetSignal(&mix, channel, 0);
+    ASSERT_EQ(setup.cboSignals->count(), 2);
+    EXPECT_TRUE(setup.PercentageShown()) << "mode 0, two entries: the share is asked";
+    setup.EditProzentEnter();
+    EXPECT_EQ(setup.EditSumTo100->text().toStdString(), "70.0");
+    setup.EditProzent->setText("100");
+    setup.btnSaveClick();
+    ASSERT_EQ(screen.balloons().size(), 1u);
+    EXPECT_EQ(screen.balloons()[0].text, GetText(1005));
+    EXPECT_EQ(channel->GetSignal(0)->SignalName, "Neues Signal");
+    setup.EditProzent->setText("40");
+    setup.btnSaveClick();
+    EXPECT_EQ(channel->GetSignal(0)->SignalName, "FlowSoll");
+    EXPECT_EQ(channel->GetSignal(0)->SignalState, 1);
+    EXPECT_TRUE(mixerTree.enabled);
+}
+
+// ---------------------------------------------------------------- channel and signal set-up
+
+TEST_F(LoggerTabTest, ChannelSetupSaveNeedsAnEntryAndCancelDeletesTheNewChannel) {
+    listDevice("111111", 2);
+    makeFrame();
+    tree().muiNewChannelClick();
+    TViewSetupChannel& setup = *tree().ChannelSetup();
+    EXPECT_TRUE(setup.isVisible());
+    EXPECT_FALSE(tree().TreeView1->isEnabled());
+    EXPECT_EQ(setup.lstDevice->count(), 1);
+    EXPECT_FALSE(setup.btnSave->isEnabled());
+    setup.btnSaveClick();
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text, GetText(160));
+    EXPECT_TRUE(project().HasChannel("Neuer Kanal"));
+
+    setup.btnCancelClick();
+    EXPECT_FALSE(project().HasChannel("Neuer Kanal"));
+    EXPECT_FALSE(tree().NewChannelMark());
+    EXPECT_TRUE(tree().TreeView1->isEnabled());
+    QApplication::processEvents();
+    EXPECT_FALSE(tree().SignalSetup()->isVisible());
+}
+
+TEST_F(LoggerTabTest, NewChannelSavedOpensTheSignalFrameOnTheNewSignal) {
+    listDevice("111111", 2);
+    makeFrame();
+    TDocDataLogger* channel = newChannel("111111");
+    ASSERT_NE(channel, nullptr);
+    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    EXPECT_TRUE(channel->HasSignal("Neues Signal"));
+    EXPECT_FALSE(tree().TreeView1->isEnabled());
+    EXPECT_TRUE(tree().SignalSetup()->btnCancel->isVisible());
+    tree().SignalSetup()->btnCancelClick();
+    EXPECT_FALSE(channel->HasSignal("Neues Signal"));
+    EXPECT_TRUE(tree().TreeView1->isEnabled());
+
+    // Every instrument has its channel now.
+    screen.clear();
+    tree().muiNewChannelClick();
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text, GetText(129));
+}
+
+TEST_F(LoggerTabTest, SignalFrameRefusesNoEntryAndABadScript) {
+    listDevice("777777", 7);
+    ScriptedDevice* controller = listDevice("123456", 6);
+    controller->values[29] = "100";
+    makeFrame();
+    TDocDataLogger* external = project().AddChannel("777777");
+    external->AddNewSignal("Neues Signal");
+    TViewSetupSignal& setup = *tree().SignalSetup();
+    setup.SetSignal(&project(), external, 0);
+    EXPECT_EQ(setup.cboSignals->count(), 0);
+    setup.btnSaveClick();
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text, GetText(141));
+
+    TDocDataLogger* channel = project().AddChannel("123456");
+    channel->AddNewSignal("FlowSoll");
+    setup.SetSignal(&project(), channel, 0);
+    setup.txtDescription->setText(QString::fromStdString(CSignalSetupLogic::FlowSetpointLabel()));
+    setup.MemoScriptWalker->setPlainText("STEP 1\nWAIT 2");
+    ASSERT_TRUE(setup.Button1Click());
+    const int listed = setup.ListBox1->count();
+    EXPECT_EQ(static_cast<int>(setup.Series1()->count()), listed);
+    screen.clear();
+    setup.MemoScriptWalker->setPlainText("STPE 50");
+    EXPECT_FALSE(setup.Button1Click());
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].caption, GetText(103));
+    EXPECT_EQ(setup.ListBox1->count(), listed);
+    EXPECT_EQ(channel->GetSetpointList().size(), static_cast<std::size_t>(listed));
+}
+
+// ---------------------------------------------------------------- the tab frame
+
+TEST_F(LoggerTabTest, FrameMenuRunStateAndTheOffRow) {
+    EXPECT_EQ(TDataloggerFrame().GetRunState(), -1) << "a new project before its first signal";
+    makeFrame();
+    frame->hide();
+    window.grid[{0, window.gridCurrentRow}] = "off";
+    frame->ShowFrame();
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(window.menus.empty());
+    EXPECT_FALSE(screen.hourglassShown());
+    window.grid[{0, window.gridCurrentRow}] = "on";
+    frame->ShowFrame();
+    ASSERT_EQ(window.menus.count(TDataloggerFrame::kMenuOwner), 1u);
+    const FrameMenu& menu = window.menus[TDataloggerFrame::kMenuOwner];
+    EXPECT_EQ(menu.caption, GetText(459));
+    ASSERT_EQ(menu.items.size(), 3u);
+    EXPECT_EQ(menu.items[0].caption, GetText(46));
+    project().UpdateAllViews(WM_DOC_LOCK_FILE_MENU, false, nullptr);
+    EXPECT_TRUE(window.menus[TDataloggerFrame::kMenuOwner].items[0].enabled);
+    EXPECT_FALSE(window.menus[TDataloggerFrame::kMenuOwner].items[1].enabled);
+    project().UpdateAllViews(WM_DOC_UNLOCK_FILE_MENU, false, nullptr);
+    EXPECT_TRUE(window.menus[TDataloggerFrame::kMenuOwner].items[2].enabled);
+    frame->HideFrame();
+    EXPECT_TRUE(window.menus.empty());
+}
+
+TEST_F(LoggerTabTest, CancelInTheSaveQuestionOpensNoDialog) {
+    makeFrame();
+    project().SetFile((program.workFolder() / "kept.bprj").string());
+    project().SetModified(true);
+    TDocDataLoggerProject* before = frame->Project();
+    screen.answer(MsgResult::Cancel);
+    frame->OpenFileClicked();
+    EXPECT_TRUE(screen.dialogs().empty());
+    EXPECT_EQ(frame->Project(), before);
+}
+
+// ---------------------------------------------------------------- end to end
+
+class LoggerTabEndToEnd : public LoggerTabTest {
+protected:
+    void SetUp() override {
+        LoggerTabTest::SetUp();
+        drivers::SetDriverWaitForTesting([](unsigned) {});
+        sim::BusDescription description;
+        for (int a = 1; a <= 2; ++a) {
+            sim::InstrumentConfig config;
+            config.address = static_cast<std::uint8_t>(a);
+            config.serial = static_cast<std::uint32_t>(100000 + a);
+            description.instruments.push_back(config);
+        }
+        description.plant.noise = 0.0;
+        instruments = description.build(bus, program.builtDatabase, simClock);
+        ASSERT_TRUE(bus.start()) << bus.lastError();
+        for (int a = 1; a <= 2; ++a) {
+            const std::string serial = std::to_string(100000 + a);
+            auto device = std::make_unique<CDeviceDravo6>(a, CInterfaceSettings(bus.path()), false);
+            device->setSerialNumber(serial, false);
+            drivers.push_back(device.get());
+            ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice(serial, a, 6, std::move(device)));
+        }
+    }
+    void TearDown() override {
+        frame.reset();
+        LoggerTabTest::TearDown();
+        drivers::SetDriverWaitForTesting(nullptr);
+        bus.stop();
+    }
+
+    // The set-points written to the slave, in the order of the request log, from `from` on.
+    std::vector<float> setpointWrites(int slave, std::size_t from = 0) const {
+        std::vector<float> result;
+        const auto log = bus.requestLog();
+        for (std::size_t i = from; i < log.size(); ++i) {
+            const sim::ModbusRequest& r = log[i];
+            if (r.slave != slave || r.function != 16 || r.start != drivers[0]->getRegisterAddress(FlowSoll) ||
+                r.values.size() != 2)
+                continue;
+            const std::uint32_t bits = (std::uint32_t{r.values[0]} << 16) | r.values[1];
+            float value = 0;
+            std::memcpy(&value, &bits, sizeof value);
+            result.push_back(value);
+        }
+        return result;
+    }
+    void waitUntilStopped() {
+        ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2 && !project().HasWorker(); }));
+    }
+
+    std::shared_ptr<sim::SteppedClock> simClock = std::make_shared<sim::SteppedClock>();
+    sim::SimBus bus;
+    std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
+    std::vector<CDeviceDravo6*> drivers;
+};
+
+class Field : public ISetpointField {
+public:
+    std::string text() const override { return value; }
+    void setText(const std::string& text) override { value = text; }
+    void focusAndSelectAll() override {}
+    std::string value;
+};
+
+TEST_F(LoggerTabEndToEnd, BuildRunSaveReopenAndRunAgain) {
+    makeFrame();
+    TDocDataLogger* first = newChannel("100001");
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    saveSignal("FlowSoll", {"STEP 10", "STEP 20", "STEP 30"});
+    TDocDataLogger* second = newChannel("100002");
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    saveSignal("FlowIst");
+    tree().SelectNode(nodeOf(second));
+    tree().muiAddSignalClick();
+    ASSERT_TRUE(tree().SignalSetup()->isVisible());
+    saveSignal("Temperatur");
+    ASSERT_EQ(first->GetSetpointList(), (std::vector<float>{10, 20, 30}));
+    ASSERT_EQ(second->GetSignalCount(), 2u);
+    ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2; })) << "ready once a channel has a signal";
+
+    // A set-point for channel 2 entered during the run is handed to the recording.
+    CContainerCommDevices devices;
+    Field field;
+    CSetpointEntry entry(window, devices, CInstrumentOwners::Instance(), field);
+    entry.HandOver = frame.get();
+    CDeviceContainer::getInstance()->setSelectedDevice("100002");
+    bus.clearRequestLog();
+    frame->Container()->BtnStartClick();
+    EXPECT_EQ(frame->GetRunState(), 1);
+    EXPECT_EQ(window.commState, 8);
+    EXPECT_FALSE(tree().TreeView1->isEnabled()) << "2037";
+    entry.WriteSetpoint("5");
+    EXPECT_EQ(project().GetPendingWrite().serial, "100002");
+    waitUntilStopped();
+    EXPECT_EQ(setpointWrites(1), (std::vector<float>{10, 20, 30}));
+    EXPECT_EQ(setpointWrites(2), (std::vector<float>{5}));
+    EXPECT_EQ(first->GetValueCount(), 4u) << "the fourth sample ends the run";
+    EXPECT_EQ(window.commState, 3) << "polling resumes";
+    EXPECT_TRUE(tree().TreeView1->isEnabled()) << "2038";
+
+    // Save As, then Open.
+    const fs::path file = program.workFolder() / "e2e.bprj";
+    screen.answerDialog(file.string());
+    frame->SaveAsFileClicked();
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_FALSE(project().IsModified());
+    screen.answerDialog(file.string());
+    frame->OpenFileClicked();
+    EXPECT_EQ(frame->GroupBox1a->title().toStdString(), "e2e.bprj");
+    ASSERT_EQ(project().GetChannelCount(), 2);
+    TDocDataLogger* reopened = project().GetChannel(0);
+    EXPECT_EQ(reopened->GetSerialNumber(), "100001");
+    EXPECT_TRUE(reopened->HasSignal("FlowSoll"));
+    EXPECT_EQ(reopened->GetScriptLines(), (std::vector<std::string>{"STEP 10", "STEP 20", "STEP 30"}));
+    EXPECT_EQ(reopened->GetValueCount(), 4u);
+    EXPECT_TRUE(reopened->GetSetpointList().empty()) << "the file keeps the script, not the list";
+    EXPECT_TRUE(project().GetChannel(1)->HasSignal("FlowIst"));
+    EXPECT_TRUE(project().GetChannel(1)->HasSignal("Temperatur"));
+
+    ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2; }));
+    bus.clearRequestLog();
+    frame->Container()->BtnStartClick();
+    waitUntilStopped();
+    EXPECT_EQ(setpointWrites(1), (std::vector<float>{10, 20, 30}));
+}
+
+TEST_F(LoggerTabEndToEnd, ClosingAndOpeningAreRefusedWhileRecording) {
+    makeFrame();
+    ASSERT_NE(newChannel("100001"), nullptr);
+    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    saveSignal("FlowIst");
+    ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2; }));
+    frame->Container()->BtnStartClick();
+    screen.clear();
+    EXPECT_FALSE(frame->CanClose());
+    frame->OpenFileClicked();
+    ASSERT_EQ(screen.boxes().size(), 2u);
+    EXPECT_EQ(screen.boxes()[1].text, GetText(153));
+    EXPECT_EQ(screen.boxes()[1].caption, "getTarvo");
+    EXPECT_TRUE(screen.dialogs().empty());
+    frame->Container()->BtnStopClick();
+    waitUntilStopped();
+}
+
+} // namespace
