@@ -83,6 +83,7 @@ public:
     TDocRefDeviceList* referenceDeviceList() override { return nullptr; }
     void ShowReferenceDeviceListWindow() override {}
     int GetGraphLegendSize() const override { return 8; }
+    int GetMixerLegendSize() const override { return 8; }
 
 private:
     platform::IniFile settings_;

@@ -80,6 +80,8 @@ public:
     virtual int GetDiagrammBorderWidth() const { return 1; }
     // The font size of the logger channel charts' legends (the setting "GraphLegendSize", 8 unless set).
     virtual int GetGraphLegendSize() const { return 8; }
+    // The font size of the mix channel charts' legends (the setting "MixerLegendSize", 8 unless set).
+    virtual int GetMixerLegendSize() const { return 8; }
 
     // Device grid: row 0 is the title row.
     virtual void setDeviceGridRowCount(int rows) = 0;

@@ -444,23 +444,23 @@ std::string FormatIntegers(const std::string& format, const std::vector<FormatAr
         const char conversion = format[j];
         const auto* integer = std::get_if<long long>(&value);
         const auto* text = std::get_if<std::string>(&value);
-        if (integer && std::string_view("diu").find(conversion) != std::string_view::npos) {
-            directive += "ll";
+        const auto* floating = std::get_if<double>(&value);
+        if (floating && std::string_view("fFeEgG").find(conversion) != std::string_view::npos) {
             directive += conversion;
-            char buffer[512];
-            std::snprintf(buffer, sizeof buffer, directive.c_str(), *integer);
-            out += buffer;
-        } else if (const auto* floating = std::get_if<double>(&value);
-                   floating && std::string_view("fFeEgG").find(conversion) != std::string_view::npos) {
-            directive += conversion;
-            // "%f" of 1e300 runs to hundreds of digits, a translation's width further still.
+            // A precision in the hundreds would still fit; a width beyond the buffer is refused.
             const int length = std::snprintf(nullptr, 0, directive.c_str(), *floating);
             if (length < 0 || length > 65536)
                 return format;
             std::string formatted(static_cast<std::size_t>(length) + 1, '\0');
             std::snprintf(formatted.data(), formatted.size(), directive.c_str(), *floating);
             formatted.resize(static_cast<std::size_t>(length));
-            out += formatted;
+            out += NormalizeDecimalSeparator(formatted);
+        } else if (integer && std::string_view("diu").find(conversion) != std::string_view::npos) {
+            directive += "ll";
+            directive += conversion;
+            char buffer[512];
+            std::snprintf(buffer, sizeof buffer, directive.c_str(), *integer);
+            out += buffer;
         } else if (text && conversion == 's') {
             directive += 's';
             // A text may be longer than any fixed buffer: ask for the length first.

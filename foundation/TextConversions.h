@@ -60,7 +60,7 @@ std::string FormatVersionWord(std::uint16_t word);
 // can never read past the arguments.
 std::string FormatIntegers(const std::string& format, const std::vector<long long>& values);
 // One argument of the mixed form: an integer for d, i, u, a text for s, a floating value for f, F, e,
-// E, g, G.
+// E, g, G (written with the user's decimal separator).
 using FormatArgument = std::variant<long long, std::string, double>;
 // The same with texts or floating values among the arguments: each placeholder must be of the
 // argument's kind ("%s" with flags, width and precision for a text, "%6.2f" and the like for a floating

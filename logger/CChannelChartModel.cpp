@@ -69,8 +69,30 @@ std::string CChannelChartModel::Caption(const TDocLoggerChannel& channel) {
 CChannelChartModel::ChartPlan CChannelChartModel::Build(TDocLoggerChannel& channel, int lineWidth,
                                                         const std::string& leftTitle,
                                                         const std::string& rightTitle) const {
+    return BuildPlan(channel, channel.GetSignals(), true, lineWidth, leftTitle, rightTitle);
+}
+
+CChannelChartModel::ChartPlan CChannelChartModel::Build(TDocLoggerChannel& channel,
+                                                        const TSetupSignals& signals, int lineWidth,
+                                                        const std::string& leftTitle,
+                                                        const std::string& rightTitle) const {
+    return BuildPlan(channel, signals, false, lineWidth, leftTitle, rightTitle);
+}
+
+CChannelChartModel::ChartPlan CChannelChartModel::BuildPlan(TDocLoggerChannel& channel,
+                                                            const TSetupSignals& signals, bool ownSignals,
+                                                            int lineWidth, const std::string& leftTitle,
+                                                            const std::string& rightTitle) const {
     ChartPlan plan;
-    plan.caption = Caption(channel);
+    if (options_.captionFromName) {
+        TPropertyValue name;
+        if (channel.GetProperty(TDocLoggerChannel::PropChannelName, name) ==
+            TDocLoggerChannel::PropChannelName)
+            if (const auto* text = std::get_if<std::string>(&name))
+                plan.caption = *text;
+    } else {
+        plan.caption = Caption(channel);
+    }
     plan.axes.resize(2);
     plan.axes[kLeftAxis].title = leftTitle;
     plan.axes[kRightAxis].title = rightTitle;
@@ -79,7 +101,6 @@ CChannelChartModel::ChartPlan CChannelChartModel::Build(TDocLoggerChannel& chann
     // "0" is a value an instrument may well hold, so absence is asked of the device list itself.
     const bool instrumentPresent =
         CDeviceContainer::getInstance()->getDeviceByName(channel.GetSerialNumber()) != nullptr;
-    const TSetupSignals signals = channel.GetSignals();
     int customAxes = 0;
     bool firstVisible = true;
     for (std::size_t i = 0; i < signals.size(); ++i) {
@@ -89,16 +110,30 @@ CChannelChartModel::ChartPlan CChannelChartModel::Build(TDocLoggerChannel& chann
         series.colour = signal.Color;
         series.width = lineWidth;
         series.active = signal.ShowInView;
-        plan.series.push_back(series);
-        plan.headers.push_back(series.title);
-        const TMinMax range = SignalRange(channel, signal, instrumentPresent);
-        plan.ranges.push_back(range);
-        if (signal.ShowInView) {
-            const std::string unit = SignalUnit(channel, signal, instrumentPresent);
-            PlaceOnAxis(plan, i, signal, range, unit, customAxes, firstVisible);
-            firstVisible = false;
+        const ChartPlan before = options_.stopAtFailure ? plan : ChartPlan{};
+        try {
+            plan.series.push_back(series);
+            plan.headers.push_back(series.title);
+            const TMinMax range = SignalRange(channel, signal, instrumentPresent);
+            plan.ranges.push_back(range);
+            if (signal.ShowInView) {
+                const std::string unit = SignalUnit(channel, signal, instrumentPresent);
+                PlaceOnAxis(plan, i, signal, range, unit, customAxes, firstVisible);
+                firstVisible = false;
+            }
+        } catch (const std::exception&) {
+            if (!options_.stopAtFailure)
+                throw;
+            // The series of the signal that failed stays, as the chart had made it; no more follow.
+            const SeriesPlan made = plan.series.back();
+            plan = before;
+            plan.series.push_back(made);
+            plan.series.back().axis = kLeftAxis;
+            plan.headers.push_back(made.title);
+            plan.ranges.push_back(TMinMax());
+            break;
         }
-        if (options_.storeScales)
+        if (options_.storeScales && ownSignals)
             channel.SetSignal(i, signal);
     }
     if (options_.actionColumns)

@@ -42,6 +42,11 @@ public:
         // The channel view: a refill sets a value axis's range and title from the signal only when
         // the channel holds a sample.
         bool rangesOnlyWithSamples = false;
+        // The mix channel view: the caption is the channel's "ChannelName".
+        bool captionFromName = false;
+        // The mix channel view: a failure while a signal is placed leaves it and the signals after it
+        // without a series (and without a box); the chart shows what was built.
+        bool stopAtFailure = false;
     };
 
     // The channel view's options (the logger container's stacked charts).
@@ -120,6 +125,9 @@ public:
     // The single-channel view's options.
     CChannelChartModel();
     explicit CChannelChartModel(Options options);
+    virtual ~CChannelChartModel() = default;
+    CChannelChartModel(const CChannelChartModel&) = default;
+    CChannelChartModel& operator=(const CChannelChartModel&) = default;
     const Options& GetOptions() const { return options_; }
 
     // "CH " + (ChannelIndex + 1) + ": " + SerialNumber.
@@ -129,6 +137,9 @@ public:
     // axes' titles as they are now. Stores the scales into the channel's signals (storeScales).
     ChartPlan Build(TDocLoggerChannel& channel, int lineWidth, const std::string& leftTitle,
                     const std::string& rightTitle) const;
+    // The same over signals the channel keeps elsewhere (a gas channel's); nothing is stored back.
+    ChartPlan Build(TDocLoggerChannel& channel, const TSetupSignals& setups, int lineWidth,
+                    const std::string& leftTitle, const std::string& rightTitle) const;
 
     // The value of the signal in the sample ("0" when absent or empty; "NaN", "NAN", "None": 0).
     double SignalValue(const TDataLogValue& sample, const std::string& name);
@@ -189,11 +200,16 @@ public:
     // Writes each series' axis range and title into its signal (ScaleYMin, ScaleYMax, ScaleYUnit).
     static void WriteBackScales(TDocLoggerChannel& channel, const std::vector<AxisValues>& perSeries);
 
-private:
+protected:
     // Rule of the signal range; writes what it reads from the instrument into the set-up.
-    TMinMax SignalRange(const TDocLoggerChannel& channel, TSignalSetup& signal, bool instrumentPresent) const;
-    std::string SignalUnit(const TDocLoggerChannel& channel, TSignalSetup& signal,
-                           bool instrumentPresent) const;
+    virtual TMinMax SignalRange(const TDocLoggerChannel& channel, TSignalSetup& signal,
+                                bool instrumentPresent) const;
+    virtual std::string SignalUnit(const TDocLoggerChannel& channel, TSignalSetup& signal,
+                                   bool instrumentPresent) const;
+
+private:
+    ChartPlan BuildPlan(TDocLoggerChannel& channel, const TSetupSignals& setups, bool ownSignals,
+                        int lineWidth, const std::string& leftTitle, const std::string& rightTitle) const;
     void PlaceOnAxis(ChartPlan& plan, std::size_t index, TSignalSetup& signal, const TMinMax& range,
                      const std::string& unit, int& customAxes, bool first) const;
 

@@ -263,11 +263,15 @@ void CLoggerContainerLogic::AfterViewsUpdated() {
     if (!project_ || state == kRunRecording || state == kRunPaused)
         return;
     for (TDocLoggerChannel* channel : Channels())
-        if (channel && channel->GetSignalCount() > 0) {
+        if (channel && HasSignals(*channel)) {
             if (state != kRunStopped)
                 SetRunState(kRunStopped);
             return;
         }
+}
+
+bool CLoggerContainerLogic::HasSignals(const TDocLoggerChannel& channel) const {
+    return channel.GetSignalCount() > 0;
 }
 
 std::vector<TDocLoggerChannel*> CLoggerContainerLogic::Channels() const {

@@ -134,6 +134,8 @@ protected:
     virtual void PrepareStart();
     // The project's channels, in order.
     virtual std::vector<TDocLoggerChannel*> Channels() const;
+    // Whether the channel records a signal.
+    virtual bool HasSignals(const TDocLoggerChannel& channel) const;
     // Each column's alarm from the channels' latest samples.
     virtual void RaiseAlarms(const std::vector<TDataLogValue>& latest);
     // Lamps and sound from the columns' flags.

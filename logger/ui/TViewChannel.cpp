@@ -94,6 +94,30 @@ TViewChannel::TViewChannel(QWidget* owner)
     CreateComponents();
 }
 
+TViewChannel::TViewChannel(QWidget* owner, const CChannelChartModel::Options& options)
+    : TView(owner), model_(options), ownerless_(owner == nullptr) {
+    CreateComponents();
+}
+
+TSetupSignals TViewChannel::ChartSignals(TDocLoggerChannel& channel) {
+    return channel.GetSignals();
+}
+
+CChannelChartModel::ChartPlan TViewChannel::BuildPlan(TDocLoggerChannel& channel, int lineWidth) {
+    return model_.Build(channel, lineWidth, Chart2->leftAxis().title().toStdString(),
+                        Chart2->rightAxis().title().toStdString());
+}
+
+void TViewChannel::PlaceLegend() {
+    CChartLegend& legend = Chart2->legend();
+    legend.setPosition(QPoint(Chart2->width() / 2, 0));
+    legend.setFontSize(LegendSize());
+}
+
+TViewChannel* TViewChannel::MakeZoomView(QWidget* window) {
+    return new TViewChannel(window);
+}
+
 TViewChannel::~TViewChannel() {
     DetachFromDocuments();
 }
@@ -291,7 +315,6 @@ void TViewChannel::BuildChart() {
     if (!channel)
         return;
     Panel1->setText(QString::number(channel->GetChannelIndex() + 1));
-    GroupBox2->setTitle(qs(CChannelChartModel::Caption(*channel)));
     channelOn_ = channel->GetChannelOnOff();
 
     Chart2->removeAllSeries();
@@ -305,10 +328,10 @@ void TViewChannel::BuildChart() {
     Chart2->setMargins(CChannelChartModel::kMarginLeft, Chart2->marginTop(), CChannelChartModel::kMarginLeft,
                        Chart2->marginBottom());
 
-    plan_ = model_.Build(*channel, LineWidth(), Chart2->leftAxis().title().toStdString(),
-                         Chart2->rightAxis().title().toStdString());
+    plan_ = BuildPlan(*channel, LineWidth());
+    GroupBox2->setTitle(qs(plan_.caption));
     signalNames_.clear();
-    for (const TSignalSetup& signal : channel->GetSignals())
+    for (const TSignalSetup& signal : ChartSignals(*channel))
         signalNames_.push_back(signal.SignalName);
     signalNames_.resize(plan_.series.size());
     tableModel_->Reset(plan_.headers);
@@ -316,8 +339,7 @@ void TViewChannel::BuildChart() {
     ApplyPlan();
     if (std::any_of(plan_.series.begin(), plan_.series.end(), [](const auto& s) { return s.active; })) {
         legend.setSeriesColoredFont(true);
-        legend.setPosition(QPoint(Chart2->width() / 2, 0));
-        legend.setFontSize(LegendSize());
+        PlaceLegend();
     }
 
     RemoveAllActionLamps();
@@ -479,12 +501,12 @@ void TViewChannel::UpdateView() {
         return;
     tableModel_->Reset(tableModel_->Table().Headers());
     if (const auto width = CChannelChartModel::WindowWidth(channel->GetParent()))
-        windowWidth_ = *width;
+        SharedWindowWidth() = *width;
     CChartAxis& bottom = Chart2->bottomAxis();
     bottom.setDateTimeFormat(CChartAxis::LongTimeFormat());
     bottom.setScaling(CChartAxis::Scaling::Automatic);
 
-    const TSetupSignals setups = channel->GetSignals();
+    const TSetupSignals setups = ChartSignals(*channel);
     const bool hasSamples = channel->GetValueCount() > 0;
     const int seriesCount = Chart2->seriesCount();
     if (hasSamples)
@@ -586,7 +608,7 @@ void TViewChannel::DrawNewSamples() {
                     axis.setRange(now.minimum, now.maximum);
             }
             const auto next = CChannelChartModel::NextTimeWindow(before, r == 0 && holdsFirstSample ? 0 : 1,
-                                                                 x, windowWidth_, automaticTimeAxis_);
+                                                                 x, SharedWindowWidth(), automaticTimeAxis_);
             if (next.automatic)
                 bottom.setScaling(CChartAxis::Scaling::Automatic);
             else
@@ -699,7 +721,7 @@ void TViewChannel::SpeedZoomClick() {
         zoomWindow_->resize(kZoomWindowWidth, kZoomWindowHeight);
         auto* layout = new QVBoxLayout(zoomWindow_);
         layout->setContentsMargins(0, 0, 0, 0);
-        zoomView_ = new TViewChannel(zoomWindow_);
+        zoomView_ = MakeZoomView(zoomWindow_);
         layout->addWidget(zoomView_);
         zoomView_->SetDocument(GetDocument());
         zoomView_->BuildChart();

@@ -114,6 +114,21 @@ public:
     QAction* mnuCopyDiagrammToClipboard = nullptr;
 
 protected:
+    // A view of another kind of channel: its own chart options; the time-window width stays this
+    // class's.
+    TViewChannel(QWidget* owner, const CChannelChartModel::Options& options);
+
+    // What a view of another kind of channel changes: the signals the chart is built from, the
+    // plan, the legend's place and font, the time-window width it shares with its kind, and the
+    // view its zoom window holds.
+    virtual TSetupSignals ChartSignals(TDocLoggerChannel& channel);
+    virtual CChannelChartModel::ChartPlan BuildPlan(TDocLoggerChannel& channel, int lineWidth);
+    virtual void PlaceLegend();
+    virtual double& SharedWindowWidth() { return windowWidth_; }
+    virtual TViewChannel* MakeZoomView(QWidget* window);
+    void SetLegendStep(int step) { legendStep_ = step; }
+    CChannelChartModel& Model() { return model_; }
+
     // 2024, 2035, 2045 and 2046; every other message goes to the default handler.
     void Dispatch(const TDocNotification& notification) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

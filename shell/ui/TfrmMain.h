@@ -64,7 +64,7 @@ public:
 
     int GetHysteresis() const { return settings_.Hysteresis; }
     int GetDiagrammBorderWidth() const override { return settings_.DiagrammBorderWidth; }
-    int GetMixerLegendSize() const { return settings_.MixerLegendSize; }
+    int GetMixerLegendSize() const override { return settings_.MixerLegendSize; }
     int GetGraphLegendSize() const override { return settings_.GraphLegendSize; }
     // A frame's menu joins the menu bar before the Extras menu, ordered by group index among the
     // frames' menus; merging again replaces it.

@@ -1,7 +1,8 @@
 // A mix project mixing simulated generation-6 instruments on one pty: the shares written in mix mode
 // 0 and the chained totals of mode 1 (the simulator's request log), the log files, a reply cut short
 // on the measuring instrument, a channel whose instrument is not listed, and the hand-over of the
-// line between the mixing worker and the main window's polling over many pauses.
+// line between the mixing worker and the main window's polling over many pauses; the mix container's
+// Start, entry, Pause and Stop over the same line.
 
 #include "mixer/TMixDocProject.h"
 
@@ -15,6 +16,7 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "logger/ChannelTestSupport.h"
+#include "mixer/CMixContainerLogic.h"
 #include "shell/CAlarmLedState.h"
 #include "shell/CCommStateMachine.h"
 #include "shell/CInstrumentOwners.h"
@@ -398,6 +400,83 @@ TEST_F(MixOverPty, PausesAtRandomMomentsHandTheLineOverWholeAndPollingComesBackE
     for (std::size_t i = resumedAt.back(); i < log.size(); ++i)
         EXPECT_TRUE(isMix(log[i])) << "request to register " << log[i].start << " before the stop";
     EXPECT_EQ(badFrames.load(), 0);
+}
+
+// ---------------------------------------------------------------- the mix container over the line
+
+class MixContainerOverPty : public MixOverPty {
+protected:
+    void startPolling() {
+        comm = std::make_unique<CCommStateMachine>(window, devices, CInstrumentOwners::Instance());
+        poll = std::make_unique<CPollScheduler>(*comm, window, devices, pollView);
+        comm->hooks.PollStep = [this] { poll->doStatePolling(); };
+        window.machine = comm.get();
+        for (int a = 1; a <= 2; ++a) {
+            auto device = CDeviceContainer::getInstance()->getDeviceByName(kSerials[a - 1]);
+            device->setDeviceIsOn(true);
+            devices.list.push_back({kSerials[a - 1], a, 6, true, device});
+        }
+        comm->FillDeviceGrid();
+        comm->PolledRow = 0;
+        comm->SelectedRow = 1;
+        comm->SetCommState(3);
+    }
+
+    double flowRange(int slave) { return drivers[slave - 1]->getValueAsFloat(FlowRange, true); }
+
+    CMixContainerLogic logic;
+};
+
+TEST_F(MixContainerOverPty, StartSumsTheRangesTheEntrySplitsAtTheNextPassAndPauseAndStopHandBackTheLine) {
+    startPolling();
+    channel(kSerials[0], {{"FlowSoll", 40.0}});
+    channel(kSerials[1], {{"FlowSoll", 60.0}});
+    project->SetProperty(TMixDocProject::PropSampleRate, 0.0);
+    project->SetWorkerTiming(
+        {{}, [](unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms) / 10); }});
+    const double sum = flowRange(1) + flowRange(2);
+    ASSERT_GT(sum, 10.0);
+    logic.SetProject(project.get());
+
+    logic.Start();
+    EXPECT_EQ(project->GetSumOfAllFlows(), sum);
+    EXPECT_EQ(project->GetRunState(), TMixDocProject::kRunMixing);
+    EXPECT_EQ(screen.beepCount(), 0);
+    EXPECT_FALSE(window.timerEnabled);
+
+    const std::size_t before = bus.requestLog().size();
+    EXPECT_FALSE(logic.ApplySetpoint("10", "ln/min"));
+    ASSERT_TRUE(eventually([&] { return setpointWrites(before).size() >= 2; }));
+    const auto writes = setpointWrites(before);
+    EXPECT_EQ(writes[0], (std::pair<int, float>{1, 4.0f}));
+    EXPECT_EQ(writes[1], (std::pair<int, float>{2, 6.0f}));
+
+    EXPECT_TRUE(logic.Pause());
+    EXPECT_EQ(project->GetRunState(), TMixDocProject::kRunPaused);
+    EXPECT_TRUE(window.timerEnabled) << "polling has the line while paused";
+    EXPECT_FALSE(logic.Pause());
+    EXPECT_EQ(project->GetRunState(), TMixDocProject::kRunMixing);
+    EXPECT_FALSE(window.timerEnabled);
+
+    screen.answer(MsgResult::Yes);
+    logic.MixStop();
+    EXPECT_EQ(project->GetRunState(), TMixDocProject::kRunStopped);
+    EXPECT_FALSE(project->HasWorker());
+    EXPECT_TRUE(window.timerEnabled) << "polling resumes";
+    EXPECT_EQ(comm->GetCommState(), 3);
+    EXPECT_EQ(setpointOf(1), 0.0);
+    EXPECT_EQ(setpointOf(2), 0.0);
+}
+
+TEST_F(MixContainerOverPty, AChannelWhoseInstrumentLeftTheListBeepsOnceAtStart) {
+    channel(kSerials[0], {{"FlowSoll", 40.0}});
+    channel(kSerials[1], {{"FlowSoll", 50.0}});
+    channel("100077", {{"FlowSoll", 10.0}});
+    logic.SetProject(project.get());
+    EXPECT_TRUE(logic.CheckMix());
+    const double sum = logic.SumOfFlows();
+    EXPECT_EQ(sum, flowRange(1) + flowRange(2));
+    EXPECT_EQ(screen.beepCount(), 1);
 }
 
 } // namespace

@@ -33,6 +33,7 @@ public:
     void setSetpointFieldText(const std::string& text) override;
     int GetDiagrammBorderWidth() const override { return diagrammBorderWidth; }
     int GetGraphLegendSize() const override { return graphLegendSize; }
+    int GetMixerLegendSize() const override { return mixerLegendSize; }
     void setDeviceGridRowCount(int rows) override;
     void setDeviceGridCell(int column, int row, const std::string& text) override;
     void repaintDeviceGrid() override { ++gridRepaints; }
@@ -81,6 +82,7 @@ public:
     bool timerEnabled = true;
     int diagrammBorderWidth = 1;
     int graphLegendSize = 8;
+    int mixerLegendSize = 8;
     std::vector<bool> timerSwitches;
     int timerInterval = 50;
     std::vector<int> timerIntervals;

@@ -1,0 +1,270 @@
+// The mix channel view and the mix container offscreen: the legend steps of a new view, the caption
+// and number, the axis widening, the legend's place, the paused stack against the zoom view, the
+// stack at least 111 pixels high per chart, the set-point group and unit, the buttons, the entry's
+// balloons and the single question of Stop.
+
+#include "mixer/ui/TViewGasLoggerContainer.h"
+
+#include "devices/CDeviceContainer.h"
+#include "devices/TIDTransformer.h"
+#include "devices/enumOrderID.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/ui/CChart.h"
+#include "foundation/ui/CChartAxis.h"
+#include "foundation/ui/CChartLegend.h"
+#include "foundation/ui/CChartSeries.h"
+#include "mixer/TMixDocProject.h"
+#include "mixer/ui/TViewGasChannel.h"
+#include "shell/CInstrumentOwners.h"
+#include "shell/SProjectManager.h"
+#include "support/BuiltProgramFolder.h"
+#include "support/FakeMainWindowServices.h"
+#include "support/FakeScreenServices.h"
+#include "support/ScriptedDevice.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const TDateTime kNoon = EncodeDateTime({2024, 3, 1, 12, 0, 0, 0});
+constexpr double kOneSecond = 1.0 / 86400;
+
+class GasContainerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path images = program.builtTexts.parent_path().parent_path() / "Images";
+        program.enter(window.settings);
+        fs::copy(images, program.folder.folder() / "Resources" / "Images", fs::copy_options::recursive);
+        CreateIDTransformer();
+        CInstrumentOwners::Instance().Clear();
+        project = std::make_unique<TMixDocProject>();
+        project->Open("");
+    }
+
+    void TearDown() override {
+        container.reset();
+        view.reset();
+        project->SetRunState(TMixDocProject::kRunStopped);
+        project.reset();
+        CDeviceContainer::deleteInstance();
+        DestroyIDTransformer();
+        CInstrumentOwners::Instance().Clear();
+        SProjectManager::DeleteInstance();
+        program.leave();
+    }
+
+    ScriptedDevice* listDevice(const std::string& serial, bool controller = true) {
+        auto device = std::make_unique<ScriptedDevice>(serial, static_cast<int>(serial.back() - '0'), 6);
+        ScriptedDevice* raw = device.get();
+        raw->controller = controller;
+        raw->values = {{FlowRange, "10"}, {FlowEinheit, "ln/min"}, {25, "0"}};
+        CDeviceContainer::getInstance()->appendDevice(serial, raw->getModbusAddress(), 6, std::move(device));
+        return raw;
+    }
+
+    // A channel with Temperatur (0 .. 60) and Totalisator shown, FlowSoll taking `share`.
+    TDocGasLogger* addChannel(const std::string& serial, double share = 50, bool on = true) {
+        TDocGasLogger* channel = project->AddChannel(serial);
+        for (const char* name : {"FlowSoll", "Temperatur", "Totalisator"})
+            channel->AddNewSignal(name);
+        const TGasMixSetups all = channel->GetSignals();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            TGasMixSetup signal = all[i];
+            signal.ShowInView = signal.SignalName != "FlowSoll";
+            signal.Percentage = signal.SignalName == "FlowSoll" ? share : 0.0;
+            channel->SetSignal(i, signal);
+        }
+        channel->SetProperty(TDocLoggerChannel::PropChannelOnOff, on);
+        return channel;
+    }
+
+    void makeView(TDocGasLogger* channel) {
+        view = std::make_unique<TViewGasChannel>(nullptr);
+        view->SetDocument(channel);
+        view->resize(600, 200);
+        view->UpdateLanguage();
+        view->BuildChart();
+    }
+
+    void makeContainer(int height = 300) {
+        container = std::make_unique<TViewGasLoggerContainer>();
+        container->SetDocument(project.get());
+        project->AddView(container.get());
+        container->resize(600, 18 + height + 35);
+        container->show();
+        container->UpdateLanguage();
+        container->RebuildChannelViews();
+    }
+
+    static TDataLogValue sample(double seconds, std::vector<std::pair<std::string, std::string>> values) {
+        TDataLogValue s;
+        s.SetX(kNoon + seconds * kOneSecond);
+        for (const auto& [name, value] : values)
+            s.SetY(name, value);
+        return s;
+    }
+
+    FakeScreenServices screen;
+    FakeMainWindowServices window;
+    BuiltProgramFolder program;
+    std::unique_ptr<TMixDocProject> project;
+    std::unique_ptr<TViewGasChannel> view;
+    std::unique_ptr<TViewGasLoggerContainer> container;
+};
+
+// ---------------------------------------------------------------- the mix channel view
+
+TEST_F(GasContainerTest, ANewViewShowsLastValuesAndThreeClicksGiveHiddenSeriesAndLastValues) {
+    makeView(addChannel("100001"));
+    CChartLegend& legend = view->Chart2->legend();
+    EXPECT_EQ(view->LegendStep(), 2);
+    EXPECT_EQ(legend.style(), CChartLegend::Style::LastValues);
+    view->SpeedButtonShowLegend->click();
+    EXPECT_FALSE(legend.isVisible());
+    view->SpeedButtonShowLegend->click();
+    EXPECT_TRUE(legend.isVisible());
+    EXPECT_EQ(legend.style(), CChartLegend::Style::Series);
+    view->SpeedButtonShowLegend->click();
+    EXPECT_EQ(legend.style(), CChartLegend::Style::LastValues);
+    EXPECT_EQ(view->SpeedButtonShowLegend->toolTip().toStdString(), GetText(984));
+}
+
+TEST_F(GasContainerTest, TheCaptionIsTheChannelNameTheNumberIsTheIndexPlusOneAndTheLegendSitsAtATenth) {
+    TDocGasLogger* channel = addChannel("100001");
+    channel->SetProperty(TDocLoggerChannel::PropChannelName, std::string("Line A"));
+    channel->SetProperty(TDocLoggerChannel::PropChannelIndex, 2);
+    window.mixerLegendSize = 11;
+    view = std::make_unique<TViewGasChannel>(nullptr);
+    view->SetDocument(channel);
+    view->Chart2->resize(400, 100);
+    view->BuildChart();
+    EXPECT_EQ(view->GroupBox2->title().toStdString(), "Line A");
+    EXPECT_EQ(view->Panel1->text().toStdString(), "3");
+    EXPECT_EQ(view->Panel1->width(), 15);
+    ASSERT_TRUE(view->Chart2->legend().position());
+    EXPECT_EQ(view->Chart2->legend().position()->x(), 40);
+    EXPECT_EQ(view->Chart2->legend().fontSize(), 11);
+    EXPECT_EQ(view->Plan().headers.size(), 4u) << "no action columns";
+}
+
+TEST_F(GasContainerTest, AValueAboveTheAxisOpensItToTheRangeAndATotaliserStaysAutomatic) {
+    TDocGasLogger* channel = addChannel("100001");
+    makeView(channel);
+    int temperature = -1;
+    int totaliser = -1;
+    for (int i = 0; i < view->Chart2->seriesCount(); ++i) {
+        const std::string title = view->Plan().series[static_cast<std::size_t>(i)].title;
+        if (view->Plan().series[static_cast<std::size_t>(i)].active && temperature < 0 &&
+            view->Chart2->series(i).valueAxis().scaling() == CChartAxis::Scaling::Fixed)
+            temperature = i;
+        if (view->Chart2->series(i).valueAxis().scaling() == CChartAxis::Scaling::AutomaticMaximum)
+            totaliser = i;
+    }
+    ASSERT_GE(temperature, 0);
+    ASSERT_GE(totaliser, 0);
+    CChartAxis& axis = view->Chart2->series(temperature).valueAxis();
+    axis.setRange(0, 30);
+    channel->AddLoggedValue(sample(1, {{"Temperatur", "500"}, {"Totalisator", "99999"}}), false);
+    EXPECT_DOUBLE_EQ(axis.maximum(), 66);
+    EXPECT_EQ(view->Chart2->series(totaliser).valueAxis().scaling(), CChartAxis::Scaling::AutomaticMaximum);
+}
+
+// ---------------------------------------------------------------- the container
+
+TEST_F(GasContainerTest, FourChartsAre111HighInA300PixelBoxWhichScrollsAnd150InA600PixelOne) {
+    for (const char* serial : {"100001", "100002", "100003", "100004"})
+        addChannel(serial, 25);
+    addChannel("100005", 0, false);
+    makeContainer(300);
+    ASSERT_EQ(container->ChannelViews().size(), 5u);
+    EXPECT_EQ(container->VisibleCount(), 4);
+    EXPECT_TRUE(container->ChannelViews().back()->isHidden()) << "switched off: built but hidden";
+    for (int k = 0; k < 4; ++k) {
+        TViewGasChannel* shown = container->ChannelViews()[static_cast<std::size_t>(k)];
+        EXPECT_EQ(shown->height(), 111);
+        EXPECT_EQ(shown->y(), 111 * k);
+        EXPECT_EQ(shown->width(), container->ScrollBoxViewContainer->width() - 30);
+    }
+    QApplication::processEvents();
+    EXPECT_GT(container->ScrollBoxViewContainer->verticalScrollBar()->maximum(), 0) << "the box scrolls";
+
+    container->resize(600, 18 + 600 + 35);
+    QApplication::processEvents();
+    EXPECT_EQ(container->ChannelViews()[0]->height(), 150);
+    EXPECT_EQ(container->ChannelViews()[3]->y(), 450);
+}
+
+TEST_F(GasContainerTest, ModeZeroShowsTheSetpointGroupModeOneHidesItAndTheUnitComesFromChannelOne) {
+    listDevice("100001");
+    addChannel("100001");
+    addChannel("100002");
+    makeContainer();
+    EXPECT_TRUE(container->IsSetpointGroupShown());
+    EXPECT_TRUE(container->LabelUnit->isHidden() == false);
+    project->SetPropertyByName("MixMode", std::int32_t{1});
+    container->UpdateView();
+    EXPECT_FALSE(container->IsSetpointGroupShown());
+    EXPECT_TRUE(container->LabelUnit->isHidden());
+    project->SetPropertyByName("MixMode", std::int32_t{0});
+    container->RebuildChannelViews();
+    EXPECT_TRUE(container->IsSetpointGroupShown());
+    EXPECT_EQ(container->LabelUnit->text().toStdString(), "ln/min");
+}
+
+TEST_F(GasContainerTest, TheButtonsFollowTheRunStateAndTheEntryShowsItsBalloonsAtTheEdit) {
+    addChannel("100001");
+    addChannel("100002");
+    makeContainer();
+    EXPECT_EQ(container->GetRunState(), 2) << "a channel with signals makes a new project ready";
+    EXPECT_TRUE(container->BtnStart->isEnabled());
+    EXPECT_FALSE(container->BtnPause->isEnabled());
+    EXPECT_FALSE(container->BtnStop->isEnabled());
+
+    container->EditSollwert->setText("abc");
+    container->ButtonSollOk->click();
+    container->EditSollwert->setText("-5");
+    container->ButtonSollOk->click();
+    const auto balloons = screen.balloons();
+    ASSERT_EQ(balloons.size(), 2u);
+    EXPECT_EQ(balloons[0].anchor, "EditSollwert");
+    EXPECT_EQ(balloons[0].text, GetText(96));
+    EXPECT_EQ(balloons[0].showMs, 5000);
+    EXPECT_EQ(balloons[1].heading, GetText(23) + "-5");
+}
+
+TEST_F(GasContainerTest, WhilePausedTheStackIgnoresNewValuesAndTheZoomViewTakesThemAndStopAsksOnce) {
+    TDocGasLogger* channel = addChannel("100001");
+    addChannel("100002");
+    makeContainer();
+    TViewGasChannel* stacked = container->ChannelViews().at(0);
+    stacked->SpeedZoom->click();
+    auto* zoom = dynamic_cast<TViewGasChannel*>(stacked->ZoomView());
+    ASSERT_NE(zoom, nullptr);
+    project->SetRunState(TMixDocProject::kRunPaused);
+    channel->AddLoggedValue(sample(0, {{"Temperatur", "20"}}), false);
+    EXPECT_EQ(stacked->DrawnCount(), 0u);
+    EXPECT_EQ(zoom->DrawnCount(), 1u);
+
+    container->OnHuge();
+    ASSERT_NE(container->ZoomContainer(), nullptr);
+    screen.answer(MsgResult::No);
+    project->UpdateAllViews(WM_DOC_FINISHED, false, nullptr); // both containers hear the end
+    EXPECT_EQ(project->GetRunState(), 2);
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text, GetText(1021));
+}
+
+} // namespace
