@@ -47,7 +47,7 @@ public:
     static NewChannelCaptions NewChannelCaption(const CProjectTreeNodes& nodes, std::int32_t mixMode);
 
     // The first palette colour no signal has; kNoColor when all eight are taken.
-    static std::int32_t NextColor(const TGasMixSetups& signals);
+    static std::int32_t NextColor(const TGasMixSetups& taken);
     // A channel "Neuer Kanal", switched on, with its node (1022) selected; none after box 1059 (no
     // free instrument) or when the project refuses it.
     static TDocGasLogger* NewChannel(CProjectTreeNodes& nodes, TMixDocProject& project);
