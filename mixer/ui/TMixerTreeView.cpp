@@ -130,8 +130,6 @@ TMixerTreeView::TMixerTreeView(QWidget* owner) : TView(owner) {
     connect(TreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QTreeWidgetItem* item = TreeView1->itemAt(at);
         const int index = item ? item->data(0, Qt::UserRole).toInt() : -1;
-        if (index >= 0)
-            SelectNode(index);
         MenuForNode(index)->popup(TreeView1->viewport()->mapToGlobal(at));
     });
 }
@@ -327,6 +325,8 @@ void TMixerTreeView::HideSetupViews() {
 }
 
 QMenu* TMixerTreeView::MenuForNode(int index) {
+    if (index >= 0)
+        SelectNode(index);
     const int mode = MixMode();
     switch (CProjectTreeLogic::MenuFor(nodes_, index, modeCaption_)) {
     case CProjectTreeLogic::Menu::RunSetup: {
@@ -344,8 +344,6 @@ QMenu* TMixerTreeView::MenuForNode(int index) {
     case CProjectTreeLogic::Menu::Tree:
         break;
     }
-    if (index < 0)
-        nodes_.Select(-1);
     const auto captions = CMixerTreeLogic::NewChannelCaption(nodes_, mode);
     if (!captions.newChannel.empty())
         muiNewChannel->setText(qs(captions.newChannel));

@@ -54,7 +54,7 @@ public:
     void SelectNode(int index);
     void TreeView1Click();
     void TreeView1DblClick();
-    // The popup menu for the node (-1: empty space), its items prepared.
+    // Selects the node (-1: empty space, the selection stays) and gives its popup menu, prepared.
     QMenu* MenuForNode(int index);
     void muiNewChannelClick();
     void muiEditChannelClick();
