@@ -3,8 +3,11 @@
 
 #include "mixer/ui/TMixFrame.h"
 
+#include "comm/CInterfaceSettings.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/TIDTransformer.h"
+#include "drivers/CDeviceDravo6.h"
+#include "drivers/DriverWait.h"
 #include "foundation/DocumentMessages.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
@@ -16,6 +19,9 @@
 #include "mixer/ui/TViewSetupGasSignal.h"
 #include "shell/CInstrumentOwners.h"
 #include "shell/SProjectManager.h"
+#include "sim/BusDescription.h"
+#include "sim/SimBus.h"
+#include "sim/SimClock.h"
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
@@ -26,6 +32,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -33,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -300,6 +308,130 @@ TEST_F(MixerTabTest, OpenShowsTheFileInAFreshTree) {
     frame->mnuOpenClick();
     EXPECT_EQ(project().GetChannelCount(), 2);
     EXPECT_EQ(project().GetPropertyText("FileName"), "");
+}
+
+// ---------------------------------------------------------------- end to end
+
+class MixerTabEndToEnd : public MixerTabTest {
+protected:
+    void SetUp() override {
+        MixerTabTest::SetUp();
+        drivers::SetDriverWaitForTesting([](unsigned) {});
+        sim::BusDescription description;
+        for (int a = 1; a <= 2; ++a) {
+            sim::InstrumentConfig config;
+            config.address = static_cast<std::uint8_t>(a);
+            config.serial = static_cast<std::uint32_t>(100000 + a);
+            description.instruments.push_back(config);
+        }
+        description.plant.noise = 0.0;
+        instruments = description.build(bus, program.builtDatabase, simClock);
+        ASSERT_TRUE(bus.start()) << bus.lastError();
+        for (int a = 1; a <= 2; ++a) {
+            const std::string serial = std::to_string(100000 + a);
+            auto device = std::make_unique<CDeviceDravo6>(a, CInterfaceSettings(bus.path()), false);
+            device->setSerialNumber(serial, false);
+            drivers.push_back(device.get());
+            ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice(serial, a, 6, std::move(device)));
+        }
+    }
+    void TearDown() override {
+        frame.reset();
+        MixerTabTest::TearDown();
+        drivers::SetDriverWaitForTesting(nullptr);
+        bus.stop();
+    }
+
+    // New channel on that instrument through the tree, then its first signal with that share.
+    TDocGasLogger* newChannel(const std::string& serial, const std::string& share) {
+        tree().muiNewChannelClick();
+        TViewSetupGas& setup = *tree().ChannelSetup();
+        for (int i = 0; i < setup.lstDevice->count(); ++i)
+            if (setup.lstDevice->item(i)->text().contains(QString::fromStdString(serial)))
+                setup.lstDevice->setCurrentRow(i);
+        setup.btnSaveClick();
+        if (!eventually([&] { return tree().SignalSetup()->isVisible(); }))
+            return nullptr;
+        TViewSetupGasSignal& signal = *tree().SignalSetup();
+        signal.EditProzent->setText(QString::fromStdString(share));
+        signal.btnSaveClick();
+        return project().GetChannelBySerial(serial);
+    }
+    // The set-points written to the slave, in the order of the request log.
+    std::vector<float> setpointWrites(int slave) const {
+        std::vector<float> result;
+        for (const sim::ModbusRequest& r : bus.requestLog()) {
+            if (r.slave != slave || r.function != 16 || r.start != drivers[0]->getRegisterAddress(FlowSoll) ||
+                r.values.size() != 2)
+                continue;
+            const std::uint32_t bits = (std::uint32_t{r.values[0]} << 16) | r.values[1];
+            float value = 0;
+            std::memcpy(&value, &bits, sizeof value);
+            result.push_back(value);
+        }
+        return result;
+    }
+    static std::vector<std::string> lines(const std::string& path) {
+        std::ifstream in(path);
+        std::vector<std::string> result;
+        for (std::string line; std::getline(in, line);)
+            result.push_back(line);
+        return result;
+    }
+
+    std::shared_ptr<sim::SteppedClock> simClock = std::make_shared<sim::SteppedClock>();
+    sim::SimBus bus;
+    std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
+    std::vector<CDeviceDravo6*> drivers;
+};
+
+TEST_F(MixerTabEndToEnd, BuildMixSaveAndReopen) {
+    makeFrame();
+    TDocGasLogger* a = newChannel("100001", "40");
+    ASSERT_NE(a, nullptr);
+    TDocGasLogger* b = newChannel("100002", "60");
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(a->HasSignal("FlowSoll"));
+    EXPECT_EQ(a->FindSignal("FlowSoll")->Percentage, 40.0);
+    EXPECT_EQ(b->FindSignal("FlowSoll")->Percentage, 60.0);
+    EXPECT_EQ(sumText(), GetText(1008) + " 100.0 %");
+    EXPECT_TRUE(tree().TreeView1->isEnabled());
+
+    // The mix: 10 in all, a pass every 50 ms.
+    project().SetProperty(TMixDocProject::PropSollWertMix, 10.0);
+    project().SetProperty(TMixDocProject::PropSampleRate, 0.05 / 86400);
+    project().ClearAllChannels();
+    project().WriteLogHeaders();
+    bus.clearRequestLog();
+    project().SetRunState(TMixDocProject::kRunMixing);
+    ASSERT_TRUE(eventually([&] { return b->GetValueCount() >= 3; }));
+    project().SetRunState(TMixDocProject::kRunStopped);
+    project().ZeroAllSetpoints();
+    EXPECT_EQ(setpointWrites(1), (std::vector<float>{4, 0}));
+    EXPECT_EQ(setpointWrites(2), (std::vector<float>{6, 0}));
+    for (TDocGasLogger* each : {a, b})
+        EXPECT_EQ(lines(each->GetLogFilePath()).size(), each->GetValueCount() + 1) << each->GetLogFileName();
+    const std::size_t samples = a->GetValueCount();
+    const std::string log = a->GetLogFilePath();
+    EXPECT_EQ(a->GetLogFileName(), "Gas1.log");
+
+    // Save As, then Open: the file keeps the mix, not the samples.
+    const fs::path file = program.workFolder() / "pair.mix";
+    screen.answerDialog(file.string());
+    tree().SpeichernClick();
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(lines(log).size(), samples + 1) << "the samples stay in the log";
+    for (const std::string& line : lines(file.string()))
+        EXPECT_EQ(line.find("DateTime"), std::string::npos) << line;
+    screen.answerDialog(file.string());
+    tree().ButtonOpenClick();
+    EXPECT_EQ(frame->GroupBox1a->title().toStdString(), "pair.mix");
+    ASSERT_EQ(project().GetChannelCount(), 2);
+    EXPECT_EQ(project().GetMixMode(), 0);
+    EXPECT_EQ(project().GetChannel(0)->FindSignal("FlowSoll")->Percentage, 40.0);
+    EXPECT_EQ(project().GetChannel(1)->FindSignal("FlowSoll")->Percentage, 60.0);
+    EXPECT_EQ(project().GetChannel(0)->GetValueCount(), 0u);
+    EXPECT_EQ(sumText(), GetText(1008) + " 100.0 %");
 }
 
 } // namespace
