@@ -63,7 +63,9 @@ TMixerTreeView::TMixerTreeView(QWidget* owner) : TView(owner) {
 
     PanelSum = new QFrame(this);
     PanelSum->setObjectName("PanelSum");
-    PanelSum->setFixedHeight(24);
+    // The sum's caption is longer than the panel is wide in some languages: it wraps rather than
+    // hiding the number.
+    PanelSum->setMinimumHeight(24);
     auto* sumLayout = new QHBoxLayout(PanelSum);
     sumLayout->setContentsMargins(8, 0, 0, 0);
     LabelSumOfGases = new QLabel(PanelSum);
@@ -71,6 +73,7 @@ TMixerTreeView::TMixerTreeView(QWidget* owner) : TView(owner) {
     QFont bold = LabelSumOfGases->font();
     bold.setBold(true);
     LabelSumOfGases->setFont(bold);
+    LabelSumOfGases->setWordWrap(true);
     sumLayout->addWidget(LabelSumOfGases);
     layout->addWidget(PanelSum);
 
