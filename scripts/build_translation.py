@@ -5,9 +5,14 @@ The program addresses every text by its row in the XML table, so each number of 
 exactly its own row: numbers without any text become empty rows. See Resources/Languages/README.md.
 
     scripts/build_translation.py           write the table
-    scripts/build_translation.py --check   exit 1 when the committed table is not what the source gives
+    scripts/build_translation.py --check   exit 1 when the committed table is not what the source gives,
+                                           or when a text lacks a language or a placeholder
+
+The check names every text number and language that fails: after adding texts in German and
+English, it lists what still needs French, Italian and Korean.
 """
 
+import re
 import sys
 from pathlib import Path
 from xml.sax.saxutils import escape
@@ -66,6 +71,46 @@ def read_source(path):
     return languages, rows
 
 
+# A placeholder as the program's checked formatters (FormatIntegers, FormatFloats) read one: "%",
+# flags, width, precision, length modifiers, conversion; "%%" is a percent sign. A "%" that no
+# conversion follows ("20 %", "20 %.") is a literal percent sign.
+PLACEHOLDER = re.compile(r"%%|%([-+ 0#]*)\d*(?:\.\d*)?[hl]*([diuoxXcsfFeEgGaA])")
+
+
+def placeholders(text):
+    """The placeholders of a text in order.
+
+    Prose like "20 % liegen" reads as "% li" (a space flag, then an integer conversion). No text
+    uses the space flag on purpose, so such a match is prose in a text without other placeholders;
+    in a text with values to fill, the formatter would take it as one, so there it counts.
+    """
+    found = []
+    real = False
+    for m in PLACEHOLDER.finditer(text):
+        if m.group(0) == "%%":
+            continue
+        found.append(m.group(0))
+        real = real or " " not in m.group(1)
+    return found if real else []
+
+
+def check_texts(languages, rows):
+    """Every number with a German text has every language, each with the German text's placeholders."""
+    failures = []
+    reference = languages[0]
+    for number, texts in sorted(rows.items()):
+        texts = texts + [""] * (len(languages) - len(texts))
+        if not texts[0]:
+            continue
+        expected = placeholders(texts[0])
+        for code, text in zip(languages[1:], texts[1:]):
+            if not text:
+                failures.append(f"text {number} {code}: missing")
+            elif (found := placeholders(text)) != expected:
+                failures.append(f"text {number} {code}: placeholders {found} differ from {reference} {expected}")
+    return failures
+
+
 def xml_text(text):
     # One row per line keeps the table's diffs and merges as small as the source's.
     return escape(text).replace("\n", "&#10;").replace("\t", "&#9;").replace("\r", "&#13;")
@@ -94,20 +139,24 @@ def build(languages, rows):
     return "\n".join(lines) + "\n"
 
 
-def main(argv):
+def main(argv, source=SOURCE, table_path=TABLE):
     try:
-        languages, rows = read_source(SOURCE)
+        languages, rows = read_source(source)
     except SourceError as e:
         print(f"error: {e}", file=sys.stderr)
         return 2
     table = build(languages, rows)
     if "--check" in argv:
-        current = TABLE.read_text(encoding="utf-8") if TABLE.exists() else ""
+        failed = False
+        current = table_path.read_text(encoding="utf-8") if table_path.exists() else ""
         if current != table:
-            print(f"{TABLE.relative_to(ROOT)} is out of date: run scripts/build_translation.py", file=sys.stderr)
-            return 1
-        return 0
-    TABLE.write_text(table, encoding="utf-8")
+            print(f"{table_path.name} is out of date: run scripts/build_translation.py", file=sys.stderr)
+            failed = True
+        for failure in check_texts(languages, rows):
+            print(f"{source.name}: {failure}", file=sys.stderr)
+            failed = True
+        return 1 if failed else 0
+    table_path.write_text(table, encoding="utf-8")
     return 0
 
 

@@ -272,7 +272,7 @@ void SimInstrument::publish() {
     setNumber(SensorTicks, out.sensorTicks);
     setNumber(SensorTicksFiltered, out.sensorTicksFiltered);
     setNumber(FlowWithoutFilter, out.flow);
-    setNumber(Pressure, out.pressure);
+    publishPressure(out.pressure);
 
     const SimRegister* record = find(503);
     if (!record)
@@ -297,6 +297,20 @@ void SimInstrument::publish() {
     append(field(ControlMode), 1);
     live.resize(record->count, 0);
     setWords(*record, live);
+}
+
+void SimInstrument::publishPressure(double pressure) {
+    // The analog input's raw counts follow the plant's pressure over the sensor's scale; the zero
+    // coefficient of the active input (voltage when 101 reads 1, else current) shifts the measured
+    // pressure by that many counts, so a zero-point shift shows in 184.
+    const double low = number(Press_Scale_min);
+    const double span = number(Press_Scale_max) - low;
+    if (find(AdcAnalogIn) && span > 0) {
+        const double counts = std::round((pressure - low) / span * kAdcFullScale);
+        setNumber(AdcAnalogIn, std::clamp(counts, 0.0, 65535.0));
+    }
+    const double k0 = number(number(VoltageOutActive) == 1 ? AdcVoltage_k0 : AdcCurrent_k0);
+    setNumber(Pressure, span > 0 ? pressure + k0 * span / kAdcFullScale : pressure);
 }
 
 // ------------------------------------------------------------------------------------------------

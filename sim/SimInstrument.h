@@ -32,6 +32,9 @@ class SimClock;
 
 class SimInstrument : public std::enable_shared_from_this<SimInstrument> {
 public:
+    // The analog pressure input's counts (155) over the sensor's scale 186 to 185.
+    static constexpr double kAdcFullScale = 10000.0;
+
     // Loads the map and power-up values of the configured version. Throws std::invalid_argument when
     // the database lacks the version or it is not a first-series Modbus version (3 to 6).
     static std::shared_ptr<SimInstrument> create(const InstrumentConfig& config, SimDeviceDb& db,
@@ -113,6 +116,8 @@ private:
     std::vector<std::uint16_t> words(const SimRegister& r) const;
     void setWords(const SimRegister& r, const std::vector<std::uint16_t>& values);
     double number(int orderId) const;
+    // 184 and 155 from the plant's pressure and the active zero coefficient.
+    void publishPressure(double pressure);
     void setNumber(int orderId, double value);
     std::vector<std::uint16_t> tableWords(int orderId, int table) const;
     int maxSelectorValue(const Banked& group) const;

@@ -7,14 +7,15 @@
 #include "params/ui/TParamBackupCompare.h"
 #include "params/ui/TParamDisplay.h"
 #include "params/ui/TParamExtrasView.h"
-#include "params/ui/TParamLutDaten.h"
-#include "params/ui/TParamProfibusView.h"
 #include "params/ui/TParamFilter.h"
+#include "params/ui/TParamLutDaten.h"
 #include "params/ui/TParamPageHandle.h"
+#include "params/ui/TParamProfibusView.h"
 #include "params/ui/TParamSetpointDelay.h"
 #include "params/ui/TParamSignalView.h"
 #include "params/ui/TParamViewAlarm.h"
 #include "platform/Folders.h"
+#include "pressure/ui/TPressureControllerView.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -171,6 +172,7 @@ TParameterFrame::TParameterFrame(QWidget* owner) : TBaseFrame(owner), logic_(*th
     registerPage<TParamExtrasView>(Logic::kPageExtra);
     registerPage<TParamBackupCompare>(Logic::kPageBackup);
     registerPage<TParamProfibusView>(Logic::kPageProfibus);
+    registerPage<TPressureControllerView>(Logic::kPagePressure);
     registerPage<TParamLutDaten>(Logic::kPageLut);
 
     // A plain document that the pages of sheet 1 share; it stays empty unless "noname.bprm" exists

@@ -1,0 +1,126 @@
+#include "pressure/CAnalogZeroShiftLogic.h"
+
+#include "devices/CDeviceNew.h"
+#include "devices/enumOrderID.h"
+#include "foundation/CExceptions.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
+#include "params/PageWait.h"
+#include "pressure/PressureWrites.h"
+
+namespace {
+
+constexpr const char* kClass = "TFormAnalogNullpunktVerschiebung";
+constexpr int kTextError = 91;
+constexpr int kTextHeading = 103;
+constexpr int kTextFailed = 854;
+constexpr int kTextConversion = 981;
+
+bool isWholeNumber(const std::string& text) {
+    return !text.empty() && text.find("NaN") == std::string::npos && IsInteger(text);
+}
+
+} // namespace
+
+CAnalogZeroShiftLogic::CAnalogZeroShiftLogic(std::shared_ptr<CDeviceNew> device)
+    : device_(std::move(device)), self_(std::make_shared<CAnalogZeroShiftLogic*>(this)) {
+    PressureUnit = device_->getValueAsString(Press_PressUnit, true);
+    voltageMode_ = device_->getValueAsInt(VoltageOutActive, true) == 1;
+    EditAnalogNullpunktVerschiebung = device_->getValueAsString(CoefficientId(), true);
+    CentreSlider(TextToInt(EditAnalogNullpunktVerschiebung));
+}
+
+int CAnalogZeroShiftLogic::CoefficientId() const {
+    return voltageMode_ ? AdcVoltage_k0 : AdcCurrent_k0;
+}
+
+void CAnalogZeroShiftLogic::changed() {
+    if (Changed)
+        Changed();
+}
+
+void CAnalogZeroShiftLogic::CentreSlider(int value) {
+    SliderMax = value + kHalfRange;
+    SliderMin = value - kHalfRange;
+    TickFrequency = 30;
+    SliderPosition = value;
+    LabelMin = std::to_string(SliderMin);
+    LabelMax = std::to_string(SliderMax);
+    changed();
+}
+
+void CAnalogZeroShiftLogic::TimerNullpunktVerschiebungTimer() {
+    if (!TimerOn)
+        return;
+    try {
+        const std::string input = device_->getValueAsString(AdcAnalogIn, true);
+        const std::string pressure = device_->getValueAsString(Pressure, true);
+        EditAnalogEingang = input;
+        EditPressure = pressure;
+    } catch (const CExceptions& e) {
+        if (!e.isLineFault())
+            TimerOn = false;
+    } catch (...) {
+        TimerOn = false;
+    }
+    changed();
+}
+
+void CAnalogZeroShiftLogic::JvxSliderNullPunktChanged(int position) {
+    SliderPosition = position;
+    EditAnalogNullpunktVerschiebung = std::to_string(position);
+    changed();
+    pressure::RequireConfirmed(device_->setValue(CoefficientId(), EditAnalogNullpunktVerschiebung, true),
+                               CoefficientId(), kClass);
+}
+
+void CAnalogZeroShiftLogic::refuse() {
+    EditRed = true;
+    changed();
+    std::weak_ptr<CAnalogZeroShiftLogic*> window = self_;
+    Screen().showBalloonHint(kEditName, GetText(kTextHeading), GetText(kTextConversion), kBalloonMs,
+                             [window] {
+                                 if (const auto alive = window.lock())
+                                     (*alive)->BalloonHintErrorClose();
+                             });
+    if (Repaint)
+        Repaint();
+    params::PageWait(kRefusalWaitMs);
+}
+
+void CAnalogZeroShiftLogic::btnSaveClick() {
+    const std::string text = EditAnalogNullpunktVerschiebung;
+    bool valid = true;
+    if (text.empty()) {
+        refuse();
+        valid = false;
+    }
+    if (!isWholeNumber(text)) {
+        // The conversion's own box (caption 981), then the same balloon.
+        TextToIntStrict(text);
+        refuse();
+        valid = false;
+    }
+    if (!valid)
+        return;
+    try {
+        using pressure::RequireConfirmed;
+        RequireConfirmed(device_->unlock(), Password, kClass);
+        if (voltageMode_) {
+            RequireConfirmed(device_->setValue(AdcVoltage_k0, text, true), AdcVoltage_k0, kClass);
+            // The cached write skips a text the cache holds; the register is written directly too.
+            RequireConfirmed(device_->writeValue(AdcVoltage_k0, text, false), AdcVoltage_k0, kClass);
+        } else {
+            RequireConfirmed(device_->setValue(AdcCurrent_k0, text, true), AdcCurrent_k0, kClass);
+        }
+        CentreSlider(TextToInt(text));
+    } catch (...) {
+        Screen().messageBox(GetText(kTextFailed), GetText(kTextError), MsgButtons::Ok, MsgIcon::Error);
+    }
+}
+
+void CAnalogZeroShiftLogic::BalloonHintErrorClose() {
+    EditRed = false;
+    changed();
+}

@@ -1,0 +1,184 @@
+#include "pressure/CPressureControllerFormLogic.h"
+
+#include "devices/CDeviceNew.h"
+#include "devices/enumOrderID.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
+#include "pressure/PressureWrites.h"
+
+namespace {
+
+constexpr const char* kClass = "TFormPressureControllerForm";
+constexpr int kFilterWidth = 601;
+constexpr int kTextEntry = 23;
+constexpr int kTextError = 91;
+constexpr int kTextSet = 93;
+constexpr int kTextEmpty = 719;
+constexpr int kTextChooseMode = 951;
+constexpr int kTextNoNumber = 1003;
+constexpr int kInvertBit = 2;
+// Clears the inversion and every bit above bit 4; bits 0, 2, 3 and 4 stay.
+constexpr int kInvertClearMask = 29;
+
+bool isWholeNumber(const std::string& text) {
+    return !text.empty() && text.find("NaN") == std::string::npos && IsInteger(text);
+}
+
+} // namespace
+
+CPressureControllerFormLogic::CPressureControllerFormLogic(std::shared_ptr<CDeviceNew> device)
+    : device_(std::move(device)), self_(std::make_shared<CPressureControllerFormLogic*>(this)) {}
+
+void CPressureControllerFormLogic::changed() {
+    if (Changed)
+        Changed();
+}
+
+void CPressureControllerFormLogic::balloonAtMode(int heading) {
+    Screen().showBalloonHint(kModeAnchor, GetText(heading), GetText(kTextChooseMode), kBalloonMs);
+}
+
+void CPressureControllerFormLogic::LoadValues() {
+    panels_.clear();
+    SetIndex = -1;
+    for (int set = 0; set < kSetCount; ++set)
+        panels_.push_back(std::make_unique<CPressContSetupLogic>(device_, set));
+    const int selected = device_->getValueAsInt(Press_PIDSelect, true);
+    if (selected >= 0 && selected < kSetCount) {
+        Panel(selected).Load();
+        SetIndex = selected;
+    }
+    K0 = device_->getValueAsString(Press_k0, true);
+    K1 = device_->getValueAsString(Press_k1, true);
+    ScaleMin = device_->getValueAsString(Press_Scale_min, true);
+    ScaleMax = device_->getValueAsString(Press_Scale_max, true);
+    Invert = (device_->getValueAsInt(Press_WorkMode, true) & kInvertBit) != 0;
+    PressUnit = device_->getValueAsString(Press_PressUnit, true);
+    FilterText = device_->getValueAsString(kFilterWidth, true);
+    ComboBoxReglerParaChange();
+    switch (device_->getValueAsInt(ControlMode, true)) {
+    case 5:
+        ModeIndex = 0;
+        break;
+    case 6:
+        ModeIndex = 1;
+        break;
+    default:
+        ModeIndex = -1;
+        PendingPrompt = kModeTag;
+        if (StartTimer1)
+            StartTimer1();
+        break;
+    }
+    changed();
+}
+
+void CPressureControllerFormLogic::ComboBoxReglerParaChange() {
+    if (SetIndex < 0 || SetIndex >= kSetCount) {
+        SetIndex = 0;
+        balloonAtMode(kTextSet);
+    }
+    changed();
+    Panel(SetIndex).LoadIfNeeded();
+    changed();
+}
+
+void CPressureControllerFormLogic::SelectSet(int index) {
+    SetIndex = index;
+    ComboBoxReglerParaChange();
+}
+
+void CPressureControllerFormLogic::Timer1Timer() {
+    if (PendingPrompt == kModeTag)
+        balloonAtMode(kTextError);
+}
+
+void CPressureControllerFormLogic::refuse(const std::string& field, int message) {
+    RedFields.insert(field);
+    changed();
+    std::weak_ptr<CPressureControllerFormLogic*> window = self_;
+    Screen().showBalloonHint(field, GetText(kTextEntry), GetText(message), kBalloonMs, [window] {
+        if (const auto alive = window.lock())
+            (*alive)->BalloonHintErrrorClose();
+    });
+    if (Repaint)
+        Repaint();
+}
+
+bool CPressureControllerFormLogic::ValidateInputs() {
+    const std::pair<const char*, const std::string*> fields[] = {
+        {kFilterField, &FilterText}, {kUnitField, &PressUnit}, {kScaleMinField, &ScaleMin},
+        {kScaleMaxField, &ScaleMax}, {kK0Field, &K0},          {kK1Field, &K1},
+    };
+    for (const auto& [name, text] : fields) {
+        if (text->empty()) {
+            refuse(name, kTextEmpty);
+            return false;
+        }
+    }
+    if (!isWholeNumber(FilterText) || TextToInt64(FilterText) < 0 || TextToInt64(FilterText) > kFilterMax) {
+        refuse(kFilterField, kTextNoNumber);
+        return false;
+    }
+    // Texts that are no number would reach the instrument as 0 after a conversion box.
+    for (const auto& [name, text] : fields) {
+        if (text == &FilterText || text == &PressUnit)
+            continue;
+        if (!IsFloat(*text)) {
+            refuse(name, kTextNoNumber);
+            return false;
+        }
+    }
+    for (const auto& panel : panels_) {
+        if (!panel->WillSave())
+            continue;
+        const std::pair<const char*, const std::string*> gains[] = {
+            {"EditKp", &panel->EditKp}, {"EditKi", &panel->EditKi}, {"EditKd", &panel->EditKd}};
+        for (const auto& [gain, text] : gains) {
+            if (!IsFloat(*text)) {
+                SetIndex = panel->PidSet();
+                changed();
+                refuse(GainFieldName(gain, panel->PidSet()), kTextNoNumber);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void CPressureControllerFormLogic::BalloonHintErrrorClose() {
+    RedFields.clear();
+    changed();
+    if (Repaint)
+        Repaint();
+}
+
+void CPressureControllerFormLogic::btnSaveClick() {
+    if (!ValidateInputs())
+        return;
+    using pressure::RequireConfirmed;
+    RequireConfirmed(device_->unlock(), Password, kClass);
+    RequireConfirmed(device_->setValue(Press_k0, K0, true), Press_k0, kClass);
+    RequireConfirmed(device_->setValue(Press_k1, K1, true), Press_k1, kClass);
+    RequireConfirmed(device_->setValue(Press_Scale_min, ScaleMin, true), Press_Scale_min, kClass);
+    RequireConfirmed(device_->setValue(Press_Scale_max, ScaleMax, true), Press_Scale_max, kClass);
+    for (const auto& panel : panels_)
+        panel->Save();
+    const double set = SetIndex;
+    RequireConfirmed(device_->setValueAsFloat(Press_PIDAccess, set, true), Press_PIDAccess, kClass);
+    RequireConfirmed(device_->setValueAsFloat(Press_PIDSelect, set, true), Press_PIDSelect, kClass);
+    RequireConfirmed(device_->setValue(Press_PressUnit, PressUnit, true), Press_PressUnit, kClass);
+    RequireConfirmed(device_->writeValue(kFilterWidth, FilterText, false), kFilterWidth, kClass);
+    int workMode = device_->getValueAsInt(Press_WorkMode, true);
+    workMode = Invert ? workMode | kInvertBit : workMode & kInvertClearMask;
+    RequireConfirmed(device_->setValue(Press_WorkMode, std::to_string(workMode), true), Press_WorkMode,
+                     kClass);
+    if (ModeIndex == 0 || ModeIndex == 1) {
+        const double mode = ModeIndex == 0 ? 5.0 : 6.0;
+        RequireConfirmed(device_->setValueAsFloat(ControlMode, mode, true), ControlMode, kClass);
+    }
+    LoadValues();
+    if (CloseWindow)
+        CloseWindow();
+}

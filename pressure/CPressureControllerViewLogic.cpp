@@ -1,0 +1,325 @@
+#include "pressure/CPressureControllerViewLogic.h"
+
+#include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
+#include "devices/enumOrderID.h"
+#include "foundation/CExceptions.h"
+#include "foundation/FirmwareVersion.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
+#include "params/PageScopes.h"
+#include "pressure/PressureWrites.h"
+#include "shell/CSetpointEntry.h"
+#include "shell/SProjectManager.h"
+
+namespace {
+
+constexpr const char* kClass = "TPressureControllerView";
+constexpr int kStartupSetpoint = CPressureControllerViewLogic::kStartupSetpointId;
+constexpr int kControlBehaviour = CPressureControllerViewLogic::kControlBehaviourId;
+
+constexpr int kTextEntry = 23;
+constexpr int kTextError = 103;
+constexpr int kTextFailed = 105;
+constexpr int kTextCheckLine = 106;
+constexpr int kTextContinue = 193;
+constexpr int kTextNote = 194;
+constexpr int kTextAbove = 616;
+constexpr int kTextInvalid = 619;
+constexpr int kTextInputError = 620;
+constexpr int kTextOnlyNumbers = 621;
+constexpr int kTextSettings1 = 795;
+constexpr int kTextSettings2 = 796;
+constexpr int kTextFlowLimit1 = 956;
+constexpr int kTextFlowLimit2 = 957;
+constexpr int kTextNoNumber = 1003;
+constexpr int kTextBelow = 1104;
+
+constexpr int kKeyEnter = 13;
+constexpr int kKeyUp = 38;
+constexpr int kKeyDown = 40;
+
+constexpr int kFunctionController = 2;
+constexpr const char* kLastPlainVersion = "6.0.10";
+// Clears the flow limit and every bit above bit 4; bits 1 to 4 stay.
+constexpr int kFlowLimitClearMask = 30;
+
+void setCommState(int state) {
+    SProjectManager::GetInstance()->SetCommState(state);
+}
+
+void balloon(const char* anchor, const std::string& heading, const std::string& text) {
+    Screen().showBalloonHint(anchor, heading, text, CPressureControllerViewLogic::kBalloonMs);
+}
+
+} // namespace
+
+CPressureControllerViewLogic::CPressureControllerViewLogic(IParamPageView& view)
+    : CParamBaseOptionLogic(view) {}
+
+bool CPressureControllerViewLogic::HasExtendedFunctions(CDeviceNew& device) {
+    if (!device.isFunctionAvailable(kFunctionController) || device.getType() != 6)
+        return false;
+    const auto word = static_cast<std::uint16_t>(device.getValueAsInt(SoftwareVersion, true));
+    return CompareFirmwareVersions(FormatVersionWord(word), kLastPlainVersion) > 0;
+}
+
+void CPressureControllerViewLogic::switchTimer(bool on) {
+    if (SwitchTimer2)
+        SwitchTimer2(on);
+}
+
+void CPressureControllerViewLogic::ShowPage() {
+    live_ = true;
+    setCommState(CPollingPause::kIdle);
+    try {
+        const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getSelectedDevice();
+        SetDevice(device);
+        if (device) {
+            SetpointText = device->getValueAsString(Press_Setpoint, true);
+            PressureUnit = device->getValueAsString(Press_PressUnit, true);
+            TagName = device->getValueAsString(Press_Tag, true);
+            workMode_ = device->getValueAsInt(Press_WorkMode, true);
+            FlowUnit = device->getValueAsString(FlowEinheit, true);
+            FlowLimitChecked = (workMode_ & 1) != 0;
+            chkPControlFLimitClick(FlowLimitChecked);
+            const bool extended = HasExtendedFunctions(*device);
+            RadioVisible = extended;
+            RadioIndex = -1;
+            if (extended) {
+                switch (device->getValueAsInt(kControlBehaviour, true)) {
+                case 1:
+                case 2:
+                    RadioIndex = 0;
+                    controlBehaviour_ = 1;
+                    break;
+                case 5:
+                case 6:
+                    RadioIndex = 1;
+                    controlBehaviour_ = 5;
+                    break;
+                default:
+                    controlBehaviour_ = 0;
+                    break;
+                }
+                StartupText = device->getValueAsString(kStartupSetpoint, true);
+            } else {
+                StartupText.clear();
+            }
+            StartupGroupVisible = extended;
+            StartupFieldsVisible = extended;
+            if (extended) {
+                StartupChecked = device->getValueAsInt(PowerUp, true) >= 1;
+                CheckBoxDruckAufstartSollwertAktivClick(StartupChecked);
+            }
+        }
+        ShowView();
+    } catch (...) {
+        // Polling would otherwise stay off for as long as the page lives.
+        setCommState(CPollingPause::kPolling);
+        throw;
+    }
+    switchTimer(true);
+}
+
+void CPressureControllerViewLogic::HidePage() {
+    setCommState(CPollingPause::kPolling);
+    switchTimer(false);
+    if (HideView)
+        HideView();
+}
+
+void CPressureControllerViewLogic::Timer2Timer() {
+    ++tickCounter_;
+    if (!live_) {
+        setCommState(CPollingPause::kPolling);
+        live_ = true;
+        return;
+    }
+    setCommState(CPollingPause::kIdle);
+    if (tickCounter_ % 3 == 0)
+        live_ = false;
+    const std::shared_ptr<CDeviceNew> device = Device();
+    if (!device)
+        return;
+    try {
+        const std::string pressure = device->getValueAsString(Pressure, true);
+        const std::string flow = device->getValueAsString(FlowIst, true);
+        const std::string valve = device->getValueAsString(PwmSignal, true);
+        PressureText = pressure;
+        FlowText = flow;
+        ValveText = valve;
+    } catch (const CExceptions& e) {
+        // A line fault is a missed reading; the fields keep what they show.
+        if (!e.isLineFault())
+            throw;
+        return;
+    }
+    changed();
+}
+
+void CPressureControllerViewLogic::chkPControlFLimitClick(bool checked) {
+    FlowLimitChecked = checked;
+    FlowLimitVisible = checked;
+    if (checked)
+        if (const std::shared_ptr<CDeviceNew> device = Device())
+            FlowLimitText = device->getValueAsString(Press_FlowLimit, true);
+    changed();
+}
+
+void CPressureControllerViewLogic::CheckBoxDruckAufstartSollwertAktivClick(bool checked) {
+    StartupChecked = checked;
+    StartupFieldsVisible = checked;
+    if (checked)
+        if (const std::shared_ptr<CDeviceNew> device = Device())
+            StartupText = device->getValueAsString(kStartupSetpoint, true);
+    changed();
+}
+
+void CPressureControllerViewLogic::RadioGroupReglerVerhaltenClick(int index) {
+    RadioIndex = index;
+    controlBehaviour_ = index == 0 ? 1 : index == 1 ? 5 : 0;
+}
+
+void CPressureControllerViewLogic::ApplySetpoint(const std::string& text) {
+    try {
+        const std::shared_ptr<CDeviceNew> device = Device();
+        if (!device)
+            return;
+        const auto maximum = static_cast<float>(device->getValueAsFloat(Press_Scale_max, true));
+        const auto minimum = static_cast<float>(device->getValueAsFloat(Press_Scale_min, true));
+        if (!IsFloat(text)) {
+            // A text that is no number would be written as 0 after a conversion box.
+            balloon(kSetpointField, GetText(kTextInputError), GetText(kTextInvalid) + text);
+        } else {
+            const auto value = static_cast<float>(TextToDouble(text));
+            if (value >= minimum && value <= maximum) {
+                pressure::RequireConfirmed(device->setValueAsFloat(Press_Setpoint, value, true),
+                                           Press_Setpoint, kClass);
+            } else if (value < minimum) {
+                balloon(kSetpointField, GetText(kTextEntry) + text,
+                        GetText(kTextBelow) + ShortestFloatText(minimum));
+                SetpointText = ShortestFloatText(minimum);
+            } else {
+                balloon(kSetpointField, GetText(kTextEntry) + text,
+                        GetText(kTextAbove) + ShortestFloatText(maximum));
+                SetpointText = CSetpointEntry::LimitText(maximum, text);
+            }
+        }
+    } catch (...) {
+        setCommState(CPollingPause::kPolling);
+        Screen().messageBox(GetText(kTextFailed) + "\n" + GetText(kTextCheckLine), GetText(kTextEntry),
+                            MsgButtons::Ok, MsgIcon::Error);
+    }
+    changed();
+    if (FocusSetpoint)
+        FocusSetpoint();
+}
+
+void CPressureControllerViewLogic::Button1Click() {
+    switchTimer(false);
+    ApplySetpoint(SetpointText);
+    switchTimer(true);
+}
+
+void CPressureControllerViewLogic::spin(int direction) {
+    SetpointText = CSetpointEntry::SpinText(SetpointText, direction);
+    changed();
+    ApplySetpoint(SetpointText);
+}
+
+void CPressureControllerViewLogic::EditSollWertKeyUp(std::uint16_t key) {
+    if (key == kKeyUp)
+        spin(+1);
+    else if (key == kKeyDown)
+        spin(-1);
+    else if (key == kKeyEnter)
+        Button1Click();
+    if (!IsNumberKey(key))
+        balloon(kSetpointField, GetText(kTextInputError), GetText(kTextOnlyNumbers) + SetpointText);
+}
+
+void CPressureControllerViewLogic::btnSavePressClick() {
+    switchTimer(false);
+    setCommState(CPollingPause::kIdle);
+    CPageHourglass hourglass;
+    // Save, Timer2 and the cursor come back on every path, a failed write included.
+    struct Restore {
+        CPressureControllerViewLogic& page;
+        ~Restore() {
+            page.SaveEnabled = true;
+            page.changed();
+            page.switchTimer(true);
+        }
+    } restore{*this};
+
+    const std::shared_ptr<CDeviceNew> device = Device();
+    if (!device)
+        return;
+    if (FlowLimitChecked && (!IsFloat(FlowLimitText) || TextToDouble(FlowLimitText) == 0.0)) {
+        Screen().showBalloonHint(kFlowLimitField, GetText(kTextError),
+                                 GetText(kTextFlowLimit1) + "\n" + GetText(kTextFlowLimit2), kBalloonMs);
+        return;
+    }
+    if (StartupGroupVisible && !IsFloat(StartupText)) {
+        balloon(kStartupField, GetText(kTextError), GetText(kTextNoNumber));
+        return;
+    }
+    SaveEnabled = false;
+    changed();
+    using pressure::RequireConfirmed;
+    RequireConfirmed(device->setValue(Press_Tag, TagName, true), Press_Tag, kClass);
+    const int workMode = FlowLimitChecked ? workMode_ | 1 : workMode_ & kFlowLimitClearMask;
+    RequireConfirmed(device->setValue(Press_WorkMode, std::to_string(workMode), true), Press_WorkMode,
+                     kClass);
+    // An inactive limit that was never read leaves the stored one alone.
+    if (FlowLimitChecked || IsFloat(FlowLimitText))
+        RequireConfirmed(device->setValue(Press_FlowLimit, FlowLimitText, true), Press_FlowLimit, kClass);
+    if (StartupGroupVisible) {
+        RequireConfirmed(device->setValueAsFloat(PowerUp, StartupChecked ? 1.0 : 0.0, true), PowerUp, kClass);
+        RequireConfirmed(device->setValue(kStartupSetpoint, StartupText, true), kStartupSetpoint, kClass);
+    }
+    if (RadioVisible)
+        RequireConfirmed(device->setValue(kControlBehaviour, std::to_string(controlBehaviour_), true),
+                         kControlBehaviour, kClass);
+    SaveEnabled = true;
+    changed();
+    Button1Click();
+    ShowPage();
+}
+
+void CPressureControllerViewLogic::btnPressSettingsClick() {
+    switchTimer(false);
+    setCommState(CPollingPause::kIdle);
+    SettingsEnabled = false;
+    changed();
+    struct Restore {
+        CPressureControllerViewLogic& page;
+        ~Restore() {
+            page.SettingsEnabled = true;
+            page.changed();
+            page.switchTimer(true);
+        }
+    } restore{*this};
+    const MsgResult answer = Screen().messageBox(
+        GetText(kTextSettings1) + "\n" + GetText(kTextSettings2) + "\n\n" + GetText(kTextContinue),
+        GetText(kTextNote), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No);
+    if (answer != MsgResult::Yes)
+        return;
+    if (OpenSetupWindow)
+        OpenSetupWindow(Device());
+    switchTimer(false);
+    ShowPage();
+}
+
+void CPressureControllerViewLogic::ButtonGraphToolClick() {
+    switchTimer(false);
+    setCommState(CPollingPause::kIdle);
+    struct Restore {
+        CPressureControllerViewLogic& page;
+        ~Restore() { page.switchTimer(true); }
+    } restore{*this};
+    if (OpenTuningWindow)
+        OpenTuningWindow();
+}
