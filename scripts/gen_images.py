@@ -281,6 +281,37 @@ def logger_scheme(width=569, height=73):
     return pixels
 
 
+def mixer_scheme(width=582, height=73):
+    """The mixer tab's banner: two gas instruments whose lines join at a mixing point and lead on."""
+    ground = (236, 242, 250)
+    ink = (40, 70, 120)
+    pixels = [[ground] * width for _ in range(height)]
+    gases = ((0, 0, 255), (0, 128, 0))
+    for box, colour in enumerate(gases):
+        x0, y0 = 14, 4 + box * 36
+        for y in range(y0, y0 + 30):
+            for x in range(x0, x0 + 40):
+                edge = x in (x0, x0 + 39) or y in (y0, y0 + 29)
+                pixels[y][x] = ink if edge else (200, 215, 235)
+        for y in range(y0 + 10, y0 + 20):
+            for x in range(x0 + 15, x0 + 25):
+                pixels[y][x] = colour
+        # A line from the instrument to the mixing point.
+        ly = y0 + 15
+        for x in range(54, 250):
+            pixels[ly][x] = colour
+        for y in range(min(ly, 36), max(ly, 36) + 1):
+            pixels[y][250] = colour
+    for y in range(height):
+        for x in range(width):
+            if math.hypot(x - 262, y - 36) < 11:
+                pixels[y][x] = ink
+    for y in (35, 36, 37):
+        for x in range(273, width - 14):
+            pixels[y][x] = (128, 0, 128)
+    return pixels
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     write_bmp(OUT / "transparent.bmp", panel((112, 112, 112), (80, 80, 80)))
@@ -308,6 +339,7 @@ def main():
     write_bmp(OUT / "TreeNodeEnabled.bmp", tree_node((0, 170, 0), (0, 100, 0)))
     write_bmp(OUT / "TreeNodeDisabled.bmp", tree_node((190, 190, 190), (120, 120, 120)))
     write_bmp(OUT / "application_scheme_datalogger.bmp", logger_scheme())
+    write_bmp(OUT / "application_scheme_mixer.bmp", mixer_scheme())
 
 
 if __name__ == "__main__":

@@ -1,14 +1,181 @@
 #include "mixer/ui/TMixFrame.h"
 
+#include "foundation/DocumentMessages.h"
+#include "foundation/SLanguageManager.h"
+#include "logger/CLoggerTabLogic.h"
+#include "mixer/TMixDocProject.h"
+#include "mixer/ui/TMixerTreeView.h"
+#include "platform/Folders.h"
+#include "platform/Trace.h"
+#include "shell/SProjectManager.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
+
+namespace {
+
+constexpr const char* kSaveFilter = "Brastell Projekt (*.mix)|*.mix";
+constexpr const char* kOpenFilter = "Brastell Projekt Mixtures (*.mix)|*.mix";
+
+} // namespace
+
 TMixFrame::TMixFrame(QWidget* owner) : TBaseFrame(owner) {
     setObjectName("MixFrame");
+    Image1->setGeometry(199, Image1->y(), 582, Image1->height());
+    Image1->setPixmap(QPixmap(QString::fromStdString(
+        (platform::resourcesFolder() / "Images" / "application_scheme_mixer.bmp").string())));
+    GroupBox1a->move(3, 10);
+    SaveDialog1.defaultExt = "mix";
+    SaveDialog1.filter = kSaveFilter;
+    SaveDialog1.initialDir = platform::executableFolder().string();
+    OpenDialog1.defaultExt = "mix";
+    OpenDialog1.filter = kOpenFilter;
+
+    mnuLUT_.name = "Datei1";
+    mnuLUT_.groupIndex = 4;
+    mnuLUT_.items = {
+        {"mnuOpen", {}, {}, true}, {"Speichern1", {}, {}, true}, {"Speichernunter1", {}, {}, true}};
+
+    project_ = new TMixDocProject(nullptr);
+    document_ = project_;
+    project_->Open("");
+    CreateViews();
     hide();
 }
 
-TMixFrame::~TMixFrame() = default;
+TMixFrame::~TMixFrame() {
+    DeleteViewsAndProject();
+}
+
+void TMixFrame::DeleteViewsAndProject() {
+    // The views leave the project before it goes; the project stops a mix it still has.
+    delete container_;
+    container_ = nullptr;
+    delete tree_;
+    tree_ = nullptr;
+    treeControl_ = nullptr;
+    if (project_)
+        project_->DetachView(this);
+    delete project_;
+    project_ = nullptr;
+    document_ = nullptr;
+}
 
 std::string TMixFrame::GetTitle() {
     return {};
 }
 
-void TMixFrame::UpdateLanguage() {}
+void TMixFrame::CreateViews() {
+    UpdateCaption();
+
+    platform::trace("TMixFrame: Erstelle TreeView");
+    tree_ = new TMixerTreeView(this);
+    const QRect box = GroupBox1a->geometry();
+    tree_->setGeometry(box.left() + 1, box.top() + 23, box.width() - 2, box.height() - 26);
+    tree_->CreateSetupViews();
+    tree_->SaveAs = [this] { SaveDocumentAs(); };
+    tree_->OpenFile = [this] { OpenFileClicked(); };
+    tree_->SetDocument(project_);
+    project_->AddView(tree_);
+    treeControl_ = tree_->TreeView1;
+    project_->AddView(this);
+    tree_->UpdateLanguage();
+    tree_->UpdateView();
+}
+
+bool TMixFrame::CanClose() {
+    return CLoggerTabLogic::CanClose(project_);
+}
+
+bool TMixFrame::MayReplaceProject() {
+    // Replacing a project deletes it: never under its mixing thread, and never with changes the
+    // user wanted to keep but that could not be saved.
+    return CLoggerTabLogic::MayOpen(project_);
+}
+
+void TMixFrame::ReplaceProject(const std::string& path, bool named) {
+    if (named)
+        hide();
+    DeleteViewsAndProject();
+    project_ = new TMixDocProject(nullptr);
+    document_ = project_;
+    if (named)
+        project_->SetFile(path);
+    // A file read only in part still shows what was read.
+    project_->Open(path);
+    CreateViews();
+    if (named)
+        show();
+    project_->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+}
+
+void TMixFrame::OpenFileClicked() {
+    if (!MayReplaceProject())
+        return;
+    const std::optional<std::string> path = Screen().openFileDialog(OpenDialog1);
+    if (!path)
+        return;
+    ReplaceProject(*path, true);
+}
+
+void TMixFrame::mnuOpenClick() {
+    if (!MayReplaceProject())
+        return;
+    const std::optional<std::string> path = Screen().openFileDialog(OpenDialog1);
+    if (!path)
+        return;
+    ReplaceProject(*path, false);
+}
+
+void TMixFrame::LockFileMenu() {
+    mnuLUT_.items[1].enabled = false;
+    mnuLUT_.items[2].enabled = false;
+}
+
+void TMixFrame::UnlockFileMenu() {
+    mnuLUT_.items[1].enabled = true;
+    mnuLUT_.items[2].enabled = true;
+}
+
+void TMixFrame::ShowFrame() {
+    Screen().setHourglass(true);
+    if (!SProjectManager::GetInstance()->IsSelectedDeviceOff())
+        TBaseFrame::ShowFrame();
+    Screen().setHourglass(false);
+}
+
+void TMixFrame::HideFrame() {
+    if (project_)
+        project_->QuerySave(project_->IsModified());
+    TBaseFrame::HideFrame();
+}
+
+void TMixFrame::UpdateLanguage() {
+    mnuLUT_.caption = GetText(459);
+    mnuLUT_.items[0].caption = GetText(46);
+    mnuLUT_.items[1].caption = GetText(47);
+    mnuLUT_.items[2].caption = GetText(48);
+    if (tree_)
+        tree_->UpdateLanguage();
+}
+
+void TMixFrame::Dispatch(const TDocNotification& notification) {
+    switch (notification.message) {
+    case WM_DOC_SAVE_AS:
+        HandleSaveRequest();
+        break;
+    case WM_DOC_NAME_CHANGED:
+        UpdateCaption();
+        break;
+    case WM_DOC_LOCK_FILE_MENU:
+        HandleLockFileMenu();
+        break;
+    case WM_DOC_UNLOCK_FILE_MENU:
+        HandleUnlockFileMenu();
+        break;
+    default:
+        TBaseFrame::Dispatch(notification);
+        break;
+    }
+}

@@ -1,7 +1,17 @@
 #pragma once
-// The gas mixer tab's frame. So far it holds no mix project.
+// The gas mixer tab: it owns the one mix project, the mixer tree on its left and the mix container
+// with the channel charts and Start, Pause and Stop on its right. Projects are opened and saved
+// through the tree's Open and Save buttons; its own file menu is built but not merged into the main
+// window's menu bar. It refuses to close, and to open another project, while a mix runs or is paused,
+// and opens nothing when the current project's save question is cancelled or its save fails.
 
+#include "foundation/IMainWindowServices.h"
 #include "foundation/ui/TBaseFrame.h"
+
+class TMixDocProject;
+class TMixerTreeView;
+class QTreeWidget;
+class QWidget;
 
 class TMixFrame : public TBaseFrame {
     Q_OBJECT
@@ -10,5 +20,42 @@ public:
     ~TMixFrame() override;
 
     std::string GetTitle() override;
+    void CreateViews() override;
+    bool CanClose() override;
+    void HideFrame() override;
+    void ShowFrame() override;
     void UpdateLanguage() override;
+
+    void HandleSaveRequest() { SaveDocumentAs(); }
+    void HandleLockFileMenu() { LockFileMenu(); }
+    void HandleUnlockFileMenu() { UnlockFileMenu(); }
+    void LockFileMenu();
+    void UnlockFileMenu();
+
+    void OpenFileClicked();
+    void SaveAsFileClicked() { SaveDocumentAs(); }
+    void SaveFileClicked() { SaveDocument(); }
+    void mnuOpenClick();
+
+    TMixDocProject* Project() const { return project_; }
+    TMixerTreeView* Tree() const { return tree_; }
+    QWidget* Container() const { return container_; }
+    // The frame's file menu as built (no item is bound to a handler).
+    const FrameMenu& MnuLUT() const { return mnuLUT_; }
+
+protected:
+    void Dispatch(const TDocNotification& notification) override;
+
+private:
+    // Whether the current project may be replaced: not while it mixes or is paused (box 153), and
+    // only after its unsaved changes are settled.
+    bool MayReplaceProject();
+    void ReplaceProject(const std::string& path, bool named);
+    void DeleteViewsAndProject();
+
+    TMixDocProject* project_ = nullptr;
+    QWidget* container_ = nullptr;
+    QTreeWidget* treeControl_ = nullptr;
+    TMixerTreeView* tree_ = nullptr;
+    FrameMenu mnuLUT_;
 };

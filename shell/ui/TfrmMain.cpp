@@ -595,6 +595,9 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     if (DataloggerFrame)
         frames.emplace_back(loggerFrameCanClose ? loggerFrameCanClose
                                                 : [this] { return DataloggerFrame->CanClose(); });
+    // A mix that runs or is paused would lose its project under its thread.
+    if (MixerFrame)
+        frames.emplace_back([this] { return MixerFrame->CanClose(); });
     if (!QueryClose(*this, frames)) {
         event->ignore();
         return;

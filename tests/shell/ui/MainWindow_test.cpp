@@ -4,6 +4,8 @@
 #include "../ShellTestTexts.h"
 #include "correction/TDocRefDeviceList.h"
 #include "foundation/SLanguageManager.h"
+#include "mixer/TMixDocProject.h"
+#include "mixer/ui/TMixFrame.h"
 #include "shell/CMainTabs.h"
 #include "shell/SProjectManager.h"
 #include "support/FakeScreenServices.h"
@@ -132,6 +134,23 @@ TEST_F(MainWindowTest, ARefusingAdjustFrameKeepsTheWindowOpenAfterTheLoggerWasAs
     EXPECT_TRUE(loggerAsked);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.GetCommState(), 3);
+}
+
+TEST_F(MainWindowTest, AMixThatRunsKeepsTheWindowOpenAndItsPollingAsItWas) {
+    FakeScreenServices screen;
+    TfrmMain window;
+    window.show();
+    window.adjustFrameCanClose = [] { return true; };
+    window.loggerFrameCanClose = [] { return true; };
+    TMixDocProject& project = *window.MixerFrame->Project();
+    project.SetRunState(TMixDocProject::kRunMixing);
+    const int state = window.GetCommState();
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.GetCommState(), state);
+    ASSERT_FALSE(screen.boxes().empty());
+    EXPECT_EQ(screen.boxes().back().caption, "getTarvo");
+    project.SetRunState(TMixDocProject::kRunStopped);
 }
 
 TEST_F(MainWindowTest, ALibraryExceptionLeavingAHandlerNamesItsClassMessageAndSender) {

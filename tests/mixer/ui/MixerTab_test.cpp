@@ -1,0 +1,437 @@
+// The mixer tab offscreen: the tree view with its sum panel, menus and set-up frames, and the tab
+// frame's caption, save, open and close rules.
+
+#include "mixer/ui/TMixFrame.h"
+
+#include "comm/CInterfaceSettings.h"
+#include "devices/CDeviceContainer.h"
+#include "devices/TIDTransformer.h"
+#include "drivers/CDeviceDravo6.h"
+#include "drivers/DriverWait.h"
+#include "foundation/DocumentMessages.h"
+#include "foundation/NumberRoutines.h"
+#include "foundation/SLanguageManager.h"
+#include "logger/CProjectTreeNodes.h"
+#include "mixer/TDocGasLogger.h"
+#include "mixer/TMixDocProject.h"
+#include "mixer/ui/TMixerTreeView.h"
+#include "mixer/ui/TViewSetupGas.h"
+#include "mixer/ui/TViewSetupGasSignal.h"
+#include "shell/CInstrumentOwners.h"
+#include "shell/SProjectManager.h"
+#include "sim/BusDescription.h"
+#include "sim/SimBus.h"
+#include "sim/SimClock.h"
+#include "support/BuiltProgramFolder.h"
+#include "support/FakeMainWindowServices.h"
+#include "support/FakeScreenServices.h"
+#include "support/ScriptedDevice.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool eventually(const std::function<bool()>& condition, int timeoutMs = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+class MixerTabTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path images = program.builtTexts.parent_path().parent_path() / "Images";
+        program.enter(window.settings);
+        fs::copy(images, program.folder.folder() / "Resources" / "Images", fs::copy_options::recursive);
+        CreateIDTransformer();
+        SetDecimalSeparator('.');
+        CInstrumentOwners::Instance().Clear();
+    }
+    void TearDown() override {
+        frame.reset();
+        CDeviceContainer::deleteInstance();
+        DestroyIDTransformer();
+        CInstrumentOwners::Instance().Clear();
+        SProjectManager::DeleteInstance();
+        program.leave();
+    }
+    ScriptedDevice* listDevice(const std::string& serial, const std::string& gas) {
+        auto device = std::make_unique<ScriptedDevice>(serial, 1, 6);
+        device->values[34] = gas;
+        device->controller = true;
+        ScriptedDevice* raw = device.get();
+        CDeviceContainer::getInstance()->appendDevice(serial, 1, 6, std::move(device));
+        return raw;
+    }
+    void makeFrame() {
+        frame = std::make_unique<TMixFrame>();
+        frame->resize(785, 371);
+        frame->show();
+    }
+    TMixDocProject& project() { return *frame->Project(); }
+    TMixerTreeView& tree() { return *frame->Tree(); }
+    // A channel on that instrument with one signal of that share, as a saved file would give it.
+    TDocGasLogger* channelWith(const std::string& serial, double share) {
+        TDocGasLogger* channel = project().AddChannel(serial);
+        channel->SetPropertyByName("ChannelOnOff", true);
+        TGasMixSetup signal = channel->AddNewSignal("FlowSoll");
+        signal.Percentage = share;
+        signal.ShowInView = true;
+        channel->SetSignal(0, signal);
+        return channel;
+    }
+    std::string sumText() { return tree().LabelSumOfGases->text().toStdString(); }
+
+    FakeScreenServices screen;
+    FakeMainWindowServices window;
+    BuiltProgramFolder program;
+    std::unique_ptr<TMixFrame> frame;
+};
+
+TEST_F(MixerTabTest, CaptionTreeAndTheOffRow) {
+    makeFrame();
+    EXPECT_EQ(frame->GroupBox1a->title().toStdString(), "noname.mix");
+    ASSERT_GE(tree().TreeView1->topLevelItemCount(), 1);
+    EXPECT_EQ(tree().TreeView1->topLevelItem(0)->text(0).toStdString(), GetText(1006));
+    EXPECT_EQ(tree().TreeView1->topLevelItem(0)->child(0)->text(0).toStdString(), GetText(1024));
+    EXPECT_EQ(tree().Speichern->text().toStdString(), GetText(1039));
+    EXPECT_EQ(tree().ButtonOpen->text().toStdString(), GetText(1040));
+    EXPECT_TRUE(tree().PanelSum->isVisible());
+    EXPECT_EQ(frame->SaveDialog1.defaultExt, "mix");
+    EXPECT_EQ(frame->OpenDialog1.filter, "Brastell Projekt Mixtures (*.mix)|*.mix");
+
+    frame->hide();
+    window.grid[{0, window.gridCurrentRow}] = "off";
+    frame->ShowFrame();
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_FALSE(screen.hourglassShown());
+    window.grid[{0, window.gridCurrentRow}] = "on";
+    frame->ShowFrame();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(window.menus.empty()) << "the tab's file menu is not merged";
+}
+
+TEST_F(MixerTabTest, SumPanelFollowsTheSharesAndTheMode) {
+    listDevice("111", "Air");
+    listDevice("222", "N2");
+    makeFrame();
+    channelWith("111", 40.0);
+    channelWith("222", 60.5);
+    project().UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+    EXPECT_EQ(sumText(), GetText(1008) + " 100.5 %");
+    EXPECT_EQ(tree().LabelSumOfGases->palette().color(QPalette::WindowText), QColor(Qt::red));
+    project().GetChannel(1)->SetSignal(0, [&] {
+        TGasMixSetup s = *project().GetChannel(1)->GetSignal(0);
+        s.Percentage = 60.0;
+        return s;
+    }());
+    project().UpdateAllViews(WM_DOC_SETUP_CHANGED, true, nullptr);
+    EXPECT_EQ(sumText(), GetText(1008) + " 100.0 %");
+    EXPECT_EQ(tree().LabelSumOfGases->palette().color(QPalette::WindowText), QColor(Qt::black));
+
+    project().SetProperty(TMixDocProject::PropMixMode, std::int32_t{1});
+    project().UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+    EXPECT_FALSE(tree().PanelSum->isVisible());
+    EXPECT_EQ(tree().TreeView1->topLevelItem(0)->child(0)->text(0).toStdString(), GetText(1023));
+    EXPECT_EQ(
+        tree().TreeView1->topLevelItem(0)->child(1)->text(0).toStdString().rfind(GetText(1037) + "-", 0), 0u);
+}
+
+TEST_F(MixerTabTest, MenusDeletesAndTheRunDisableTheTree) {
+    listDevice("111", "Air");
+    listDevice("222", "N2");
+    makeFrame();
+    channelWith("111", 40.0);
+    TDocGasLogger* second = channelWith("222", 0.0);
+    second->AddNewSignal("FlowIst");
+    project().UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+
+    const CProjectTreeNodes& nodes = tree().Nodes();
+    EXPECT_EQ(tree().MenuForNode(-1), tree().pumTreeView);
+    EXPECT_EQ(tree().MenuForNode(1), tree().pumXSetup);
+    EXPECT_EQ(tree().muiEditX->text().toStdString(), GetText(1022));
+    EXPECT_EQ(tree().MenuForNode(4), tree().pumSetupChannel);
+    EXPECT_FALSE(tree().muiAddSignal->isEnabled()) << "mode 0: two signals are the most";
+    tree().SelectNode(2);
+    EXPECT_EQ(tree().MenuForNode(2), tree().pumSetupChannel);
+    EXPECT_TRUE(tree().muiAddSignal->isEnabled());
+    EXPECT_EQ(tree().MenuForNode(3), tree().pumSetupSignal);
+
+    // Two instruments, two channels: no new channel.
+    tree().muiNewChannelClick();
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text, GetText(1059));
+    EXPECT_EQ(project().GetChannelCount(), 2);
+
+    // Deletes ask nothing.
+    screen.clear();
+    tree().SelectNode(3);
+    tree().muiDeleteSignalClick();
+    EXPECT_EQ(project().GetChannel(0)->GetSignalCount(), 0u);
+    tree().SelectNode(nodes.LevelOne()[2]);
+    tree().muiDeleteChannelClick();
+    EXPECT_EQ(project().GetChannelCount(), 1);
+    EXPECT_TRUE(screen.boxes().empty());
+    EXPECT_EQ(nodes.LevelOne().size(), 2u) << "the tree was rebuilt";
+
+    project().UpdateAllViews(WM_DOC_START, false, nullptr);
+    EXPECT_FALSE(tree().TreeView1->isEnabled());
+    project().UpdateAllViews(WM_DOC_STOP, false, nullptr);
+    EXPECT_TRUE(tree().TreeView1->isEnabled());
+}
+
+TEST_F(MixerTabTest, NewChannelSavedOpensTheSignalFrame) {
+    listDevice("111", "Air");
+    makeFrame();
+    tree().muiNewChannelClick();
+    EXPECT_FALSE(tree().TreeView1->isEnabled());
+    TViewSetupGas& setup = *tree().ChannelSetup();
+    ASSERT_TRUE(setup.isVisible());
+    for (int i = 0; i < setup.lstDevice->count(); ++i)
+        if (setup.lstDevice->item(i)->text().contains("111"))
+            setup.lstDevice->setCurrentRow(i);
+    setup.btnSaveClick();
+    TDocGasLogger* channel = project().GetChannelBySerial("111");
+    ASSERT_NE(channel, nullptr);
+    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    EXPECT_TRUE(channel->HasSignal("Neues Signal"));
+    EXPECT_EQ(channel->GetPropertyText("ChannelName"), GetText(37) + "1 Air: (111)");
+}
+
+TEST_F(MixerTabTest, SaveFillsTheNameAndConfirmingWritesTheFile) {
+    makeFrame();
+    screen.answerDialog(std::nullopt);
+    tree().SpeichernClick();
+    ASSERT_EQ(screen.dialogs().size(), 1u);
+    EXPECT_EQ(screen.dialogs()[0].fileName, "noname");
+    EXPECT_EQ(frame->GroupBox1a->title().toStdString(), "noname.mix");
+
+    const fs::path path = program.workFolder() / "blend.mix";
+    screen.answerDialog(path.string());
+    tree().SpeichernClick();
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(frame->GroupBox1a->title().toStdString(), "blend.mix");
+}
+
+TEST_F(MixerTabTest, RunningOrPausedRefusesClosingAndOpening) {
+    makeFrame();
+    for (std::int32_t state : {TMixDocProject::kRunMixing, TMixDocProject::kRunPaused}) {
+        project().SetRunState(state);
+        screen.clear();
+        EXPECT_FALSE(frame->CanClose()) << state;
+        TMixDocProject* before = frame->Project();
+        frame->OpenFileClicked();
+        frame->mnuOpenClick();
+        EXPECT_EQ(frame->Project(), before);
+        EXPECT_TRUE(screen.openDialogs().empty());
+        ASSERT_EQ(screen.boxes().size(), 3u);
+        for (const auto& box : screen.boxes()) {
+            EXPECT_EQ(box.text, GetText(153));
+            EXPECT_EQ(box.caption, "getTarvo");
+        }
+    }
+    project().SetRunState(TMixDocProject::kRunStopped);
+}
+
+TEST_F(MixerTabTest, StoppedWithChangesOnlyCancelRefuses) {
+    makeFrame();
+    project().SetFile((program.workFolder() / "kept.mix").string());
+    struct Case {
+        MsgResult answer;
+        bool closes;
+    };
+    for (const Case& c :
+         {Case{MsgResult::Yes, true}, Case{MsgResult::No, true}, Case{MsgResult::Cancel, false}}) {
+        project().SetModified(true);
+        screen.answer(c.answer);
+        EXPECT_EQ(frame->CanClose(), c.closes);
+    }
+
+    // Cancel in Open's save question keeps the project and opens no dialog.
+    project().SetModified(true);
+    TMixDocProject* before = frame->Project();
+    screen.answer(MsgResult::Cancel);
+    frame->OpenFileClicked();
+    EXPECT_TRUE(screen.openDialogs().empty());
+    EXPECT_EQ(frame->Project(), before);
+}
+
+TEST_F(MixerTabTest, OpenShowsTheFileInAFreshTree) {
+    listDevice("111", "Air");
+    listDevice("222", "N2");
+    makeFrame();
+    channelWith("111", 40.0);
+    channelWith("222", 60.0);
+    const fs::path path = program.workFolder() / "pair.mix";
+    screen.answerDialog(path.string());
+    tree().SpeichernClick();
+    ASSERT_TRUE(fs::exists(path));
+
+    frame.reset();
+    makeFrame();
+    screen.answerDialog(path.string());
+    tree().ButtonOpenClick();
+    EXPECT_EQ(frame->GroupBox1a->title().toStdString(), "pair.mix");
+    EXPECT_EQ(project().GetChannelCount(), 2);
+    EXPECT_EQ(project().GetMixMode(), 0);
+    EXPECT_EQ(sumText(), GetText(1008) + " 100.0 %");
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(tree().isVisible());
+
+    // The menu's Open names nothing: the project keeps no file name.
+    screen.answerDialog(path.string());
+    frame->mnuOpenClick();
+    EXPECT_EQ(project().GetChannelCount(), 2);
+    EXPECT_EQ(project().GetPropertyText("FileName"), "");
+}
+
+// ---------------------------------------------------------------- end to end
+
+class MixerTabEndToEnd : public MixerTabTest {
+protected:
+    void SetUp() override {
+        MixerTabTest::SetUp();
+        drivers::SetDriverWaitForTesting([](unsigned) {});
+        sim::BusDescription description;
+        for (int a = 1; a <= 2; ++a) {
+            sim::InstrumentConfig config;
+            config.address = static_cast<std::uint8_t>(a);
+            config.serial = static_cast<std::uint32_t>(100000 + a);
+            description.instruments.push_back(config);
+        }
+        description.plant.noise = 0.0;
+        instruments = description.build(bus, program.builtDatabase, simClock);
+        ASSERT_TRUE(bus.start()) << bus.lastError();
+        for (int a = 1; a <= 2; ++a) {
+            const std::string serial = std::to_string(100000 + a);
+            auto device = std::make_unique<CDeviceDravo6>(a, CInterfaceSettings(bus.path()), false);
+            device->setSerialNumber(serial, false);
+            drivers.push_back(device.get());
+            ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice(serial, a, 6, std::move(device)));
+        }
+    }
+    void TearDown() override {
+        frame.reset();
+        MixerTabTest::TearDown();
+        drivers::SetDriverWaitForTesting(nullptr);
+        bus.stop();
+    }
+
+    // New channel on that instrument through the tree, then its first signal with that share.
+    TDocGasLogger* newChannel(const std::string& serial, const std::string& share) {
+        tree().muiNewChannelClick();
+        TViewSetupGas& setup = *tree().ChannelSetup();
+        for (int i = 0; i < setup.lstDevice->count(); ++i)
+            if (setup.lstDevice->item(i)->text().contains(QString::fromStdString(serial)))
+                setup.lstDevice->setCurrentRow(i);
+        setup.btnSaveClick();
+        if (!eventually([&] { return tree().SignalSetup()->isVisible(); }))
+            return nullptr;
+        TViewSetupGasSignal& signal = *tree().SignalSetup();
+        signal.EditProzent->setText(QString::fromStdString(share));
+        signal.btnSaveClick();
+        return project().GetChannelBySerial(serial);
+    }
+    // The set-points written to the slave, in the order of the request log.
+    std::vector<float> setpointWrites(int slave) const {
+        std::vector<float> result;
+        for (const sim::ModbusRequest& r : bus.requestLog()) {
+            if (r.slave != slave || r.function != 16 || r.start != drivers[0]->getRegisterAddress(FlowSoll) ||
+                r.values.size() != 2)
+                continue;
+            const std::uint32_t bits = (std::uint32_t{r.values[0]} << 16) | r.values[1];
+            float value = 0;
+            std::memcpy(&value, &bits, sizeof value);
+            result.push_back(value);
+        }
+        return result;
+    }
+    static std::vector<std::string> lines(const std::string& path) {
+        std::ifstream in(path);
+        std::vector<std::string> result;
+        for (std::string line; std::getline(in, line);)
+            result.push_back(line);
+        return result;
+    }
+
+    std::shared_ptr<sim::SteppedClock> simClock = std::make_shared<sim::SteppedClock>();
+    sim::SimBus bus;
+    std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
+    std::vector<CDeviceDravo6*> drivers;
+};
+
+TEST_F(MixerTabEndToEnd, BuildMixSaveAndReopen) {
+    makeFrame();
+    TDocGasLogger* a = newChannel("100001", "40");
+    ASSERT_NE(a, nullptr);
+    TDocGasLogger* b = newChannel("100002", "60");
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(a->HasSignal("FlowSoll"));
+    EXPECT_EQ(a->FindSignal("FlowSoll")->Percentage, 40.0);
+    EXPECT_EQ(b->FindSignal("FlowSoll")->Percentage, 60.0);
+    EXPECT_EQ(sumText(), GetText(1008) + " 100.0 %");
+    EXPECT_TRUE(tree().TreeView1->isEnabled());
+
+    // The mix: 10 in all, a pass every 50 ms.
+    project().SetProperty(TMixDocProject::PropSollWertMix, 10.0);
+    project().SetProperty(TMixDocProject::PropSampleRate, 0.05 / 86400);
+    project().ClearAllChannels();
+    project().WriteLogHeaders();
+    bus.clearRequestLog();
+    project().SetRunState(TMixDocProject::kRunMixing);
+    ASSERT_TRUE(eventually([&] { return b->GetValueCount() >= 3; }));
+    project().SetRunState(TMixDocProject::kRunStopped);
+    project().ZeroAllSetpoints();
+    EXPECT_EQ(setpointWrites(1), (std::vector<float>{4, 0}));
+    EXPECT_EQ(setpointWrites(2), (std::vector<float>{6, 0}));
+    for (TDocGasLogger* each : {a, b})
+        EXPECT_EQ(lines(each->GetLogFilePath()).size(), each->GetValueCount() + 1) << each->GetLogFileName();
+    const std::size_t samples = a->GetValueCount();
+    const std::string log = a->GetLogFilePath();
+    EXPECT_EQ(a->GetLogFileName(), "Gas1.log");
+
+    // Save As, then Open: the file keeps the mix, not the samples.
+    const fs::path file = program.workFolder() / "pair.mix";
+    screen.answerDialog(file.string());
+    tree().SpeichernClick();
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(lines(log).size(), samples + 1) << "the samples stay in the log";
+    for (const std::string& line : lines(file.string()))
+        EXPECT_EQ(line.find("DateTime"), std::string::npos) << line;
+    screen.answerDialog(file.string());
+    tree().ButtonOpenClick();
+    EXPECT_EQ(frame->GroupBox1a->title().toStdString(), "pair.mix");
+    ASSERT_EQ(project().GetChannelCount(), 2);
+    EXPECT_EQ(project().GetMixMode(), 0);
+    EXPECT_EQ(project().GetChannel(0)->FindSignal("FlowSoll")->Percentage, 40.0);
+    EXPECT_EQ(project().GetChannel(1)->FindSignal("FlowSoll")->Percentage, 60.0);
+    EXPECT_EQ(project().GetChannel(0)->GetValueCount(), 0u);
+    EXPECT_EQ(sumText(), GetText(1008) + " 100.0 %");
+}
+
+} // namespace
