@@ -232,7 +232,9 @@ void TDocLookupVonDat::ReadData(std::istream&) {
 }
 
 void TDocLookupVonDat::ReadData() {
-    if (dataIndex_ < 1)
+    // Set 0 is a set like any other (the lookup export writes DATA0 into a new file); only a negative
+    // number, a new verification, has nothing to read.
+    if (dataIndex_ < 0)
         return;
     const std::shared_ptr<CDeviceNew> device = SelectedDevice();
     THeader header = Header();

@@ -55,7 +55,7 @@ public:
     // DataIndex shows box 92 (caption 93) and writes nothing. Throws what the instrument's reads and
     // the ini writing throw, nothing written then.
     void WriteData();
-    // The data set DATA<DataIndex> of File as points (nothing for DataIndex below 1), with identity and
+    // The data set DATA<DataIndex> of File as points (nothing for a negative DataIndex), with identity and
     // range from the selected instrument and Media, OperatorsName and CreationDate from the set.
     // ShowRangeAs keeps its value; not modified afterwards. A number the file does not hold gives the
     // definitions and no points. The file reader's boxes and exception reach the caller.

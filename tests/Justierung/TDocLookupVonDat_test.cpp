@@ -315,4 +315,29 @@ TEST_F(ProductionDataDocument, ARangeOfZeroReadsEveryNominalAsZero) {
     EXPECT_EQ(doc.GetElementList()[1].GetReference(), 25.0f);
 }
 
+TEST_F(ProductionDataDocument, DataSetZeroIsReadLikeAnyOtherWhileOpeningTakesZeroAsNone) {
+    select("12345", 3, "12345");
+    writeBytes(base / "Dravo Typ03/12/12345D03.dat",
+               "[DATA0]\r\nSetFlow=80;40;20\r\nFlowRef=81;41;21\r\nFlowDevice=80;40;20\r\nMode=Flow\r\n"
+               "OperatorName=Export\r\n[DATA2]\r\nSetFlow=50\r\nFlowRef=50\r\nMode=Flow\r\n");
+    TDocLookupVonDat doc;
+    doc.LocateFile();
+    EXPECT_FALSE(doc.OpenFile(doc.GetPropertyText("File"))) << "0 is LocateFile's start: no set chosen";
+    EXPECT_EQ(doc.GetElementList().size(), 10u);
+
+    doc.SetPropertyByName("DataIndex", std::int32_t{2});
+    doc.ReadData();
+    ASSERT_EQ(doc.GetElementList().size(), 1u);
+    doc.SetPropertyByName("DataIndex", std::int32_t{0});
+    doc.ReadData();
+    ASSERT_EQ(doc.GetElementList().size(), 3u) << "the points of DATA0, not those shown before";
+    EXPECT_EQ(doc.GetElementList()[1].GetReference(), 41.0f);
+    EXPECT_EQ(doc.GetPropertyText("OperatorsName"), "Export");
+
+    // A new verification has nothing to read: the points stay.
+    doc.SetPropertyByName("DataIndex", std::int32_t{-1});
+    doc.ReadData();
+    EXPECT_EQ(doc.GetElementList().size(), 3u);
+}
+
 } // namespace

@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (a != b)
             std::abort();
 
-        if (number >= 1 && documentReads++ < 2) {
+        if (number >= 0 && documentReads++ < 2) {
             TDocLookupVonDat doc;
             doc.SetPropertyByName("File", path);
             doc.SetPropertyByName("DataIndex", number);

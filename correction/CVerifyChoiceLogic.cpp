@@ -1,0 +1,141 @@
+#include "correction/CVerifyChoiceLogic.h"
+
+#include "Justierung/DatFile.h"
+#include "Justierung/TDocLookupVonDat.h"
+#include "foundation/DateTimes.h"
+#include "foundation/NumberRoutines.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TVersion.h"
+
+#include <cstdint>
+
+CVerifyChoiceLogic::CVerifyChoiceLogic(IVerifyChoiceView& view) : view_(view) {}
+
+int CVerifyChoiceLogic::DataSetNumber(const std::string& entry) {
+    if (entry.rfind("DATA", 0) != 0)
+        return -1;
+    const std::string digits =
+        entry.substr(4, entry.find(' ') == std::string::npos ? std::string::npos : entry.find(' ') - 4);
+    std::int64_t number = 0;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
+        !TryStrToInt64(digits, number) || number > INT32_MAX)
+        return -1;
+    return static_cast<int>(number);
+}
+
+void CVerifyChoiceLogic::FileOpened() {
+    if (!document_)
+        return;
+    DatFile file(document_->GetPropertyText("File"));
+    document_->SetPropertyByName("NextDataIndex", std::int32_t{file.GetNextDataNumber()});
+    document_->SetPropertyByName("NextLutIndex", std::int32_t{file.GetNextLutNumber()});
+    FillVerifyChoice(0);
+}
+
+void CVerifyChoiceLogic::fill() {
+    const std::vector<std::string> sets =
+        document_ ? DatFile(document_->GetPropertyText("File")).GetDataSetList() : std::vector<std::string>{};
+    items_.clear();
+    if (sets.empty()) {
+        itemIndex_ = -1;
+        enabled_ = false;
+        text_ = GetText(kTextNoDataSet);
+        return;
+    }
+    enabled_ = true;
+    text_.clear();
+    items_.push_back(GetText(kTextNewVerification));
+    items_.insert(items_.end(), sets.begin(), sets.end());
+}
+
+void CVerifyChoiceLogic::FillVerifyChoice(int selection) {
+    const int kept = itemIndex_;
+    fill();
+    if (!enabled_) {
+        view_.ChoiceChanged();
+        return;
+    }
+    if (selection == kKeepSelection) {
+        itemIndex_ = kept < static_cast<int>(items_.size()) ? kept : -1;
+        view_.ChoiceChanged();
+        return;
+    }
+    itemIndex_ = selection >= 0 && selection < static_cast<int>(items_.size()) ? selection : -1;
+    view_.ChoiceChanged();
+    cboVerifyChoiceChange(itemIndex_);
+}
+
+void CVerifyChoiceLogic::fillSelectingSet(int number) {
+    fill();
+    int index = -1;
+    for (std::size_t i = 1; i < items_.size(); ++i)
+        if (DataSetNumber(items_[i]) == number)
+            index = static_cast<int>(i);
+    if (!enabled_) {
+        view_.ChoiceChanged();
+        return;
+    }
+    itemIndex_ = index;
+    view_.ChoiceChanged();
+    cboVerifyChoiceChange(itemIndex_);
+}
+
+void CVerifyChoiceLogic::cboVerifyChoiceChange(int index) {
+    itemIndex_ = index >= 0 && index < static_cast<int>(items_.size()) ? index : -1;
+    if (document_)
+        document_->UpdateAllViews(WM_DOC_VERIFY_CHANGED, true, nullptr);
+}
+
+void CVerifyChoiceLogic::VerifyChoiceChanged() {
+    if (!document_ || itemIndex_ < 0)
+        return;
+    if (itemIndex_ == 0) {
+        document_->SetPropertyByName("DataIndex", std::int32_t{-1});
+        document_->BuildColumns(false);
+        view_.SetDate(DateToStr(Now()));
+        buttonState_ = kButtonsNewVerification;
+        view_.EnableButtons(buttonState_);
+        return;
+    }
+    const int number = DataSetNumber(items_[static_cast<std::size_t>(itemIndex_)]);
+    if (number < 0)
+        return;
+    document_->SetPropertyByName("DataIndex", std::int32_t{number});
+    document_->ReadData();
+    document_->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+    buttonState_ = kButtonsDataSet;
+    view_.EnableButtons(buttonState_);
+}
+
+void CVerifyChoiceLogic::ModifiedChanged() {
+    view_.SetSaveVisible(document_ && document_->IsModified());
+}
+
+bool CVerifyChoiceLogic::chosenSetListed() const {
+    // DataIndex keeps LocateFile's 0 while the file lists no flow set: that is no choice, and writing
+    // DATA0 would replace whatever set 0 the file holds.
+    if (!document_ || itemIndex_ < 1 || itemIndex_ >= static_cast<int>(items_.size()))
+        return false;
+    const int number = DataSetNumber(items_[static_cast<std::size_t>(itemIndex_)]);
+    return number >= 0 && number == document_->GetDataIndex();
+}
+
+void CVerifyChoiceLogic::btnSaveVerifyClick() {
+    if (!document_)
+        return;
+    if (chosenSetListed()) {
+        document_->WriteData();
+        cboVerifyChoiceChange(itemIndex_);
+        return;
+    }
+    // A file without data sets answers -1 for the next number: the first set is then DATA0.
+    const int number = document_->GetNextDataIndex() < 0 ? 0 : document_->GetNextDataIndex();
+    document_->SetPropertyByName("DataIndex", std::int32_t{number});
+    document_->SetPropertyByName("NextDataIndex", std::int32_t{number + 1});
+    std::string operatorName = view_.OperatorName();
+    if (operatorName == TDocLookup::NoOperatorName)
+        operatorName = TVersion().GetFileVersion();
+    document_->SetPropertyByName("OperatorsName", operatorName);
+    document_->WriteData();
+    fillSelectingSet(number);
+}
