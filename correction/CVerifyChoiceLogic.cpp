@@ -3,7 +3,6 @@
 #include "Justierung/DatFile.h"
 #include "Justierung/TDocLookupVonDat.h"
 #include "foundation/DateTimes.h"
-#include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TVersion.h"
 
@@ -12,15 +11,10 @@
 CVerifyChoiceLogic::CVerifyChoiceLogic(IVerifyChoiceView& view) : view_(view) {}
 
 int CVerifyChoiceLogic::DataSetNumber(const std::string& entry) {
-    if (entry.rfind("DATA", 0) != 0)
-        return -1;
-    const std::string digits =
-        entry.substr(4, entry.find(' ') == std::string::npos ? std::string::npos : entry.find(' ') - 4);
-    std::int64_t number = 0;
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
-        !TryStrToInt64(digits, number) || number > INT32_MAX)
-        return -1;
-    return static_cast<int>(number);
+    // The entry begins with the section's name as the file writes it; the file reader decides what
+    // number that name stands for.
+    int number = -1;
+    return DatFile::DataSectionNumber(entry.substr(0, entry.find(' ')), number) ? number : -1;
 }
 
 void CVerifyChoiceLogic::FileOpened() {

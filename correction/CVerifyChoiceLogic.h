@@ -57,7 +57,8 @@ public:
     const std::string& ChoiceText() const { return text_; }
     int ButtonState() const { return buttonState_; }
 
-    // The data-set number of an entry: the digits between "DATA" and its first blank; -1 for none.
+    // The data-set number of an entry: its section name up to the first blank ("DATA12" is 12); -1
+    // for none.
     static int DataSetNumber(const std::string& entry);
 
 private:
