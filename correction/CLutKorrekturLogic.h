@@ -26,6 +26,8 @@ public:
 
     int ButtonState() const { return buttonState_; }
     bool IsEnabled(int bit) const { return (buttonState_ & bit) != 0; }
+    // The production-file frame sets the word by its data-set choice.
+    void SetButtonState(int state) { buttonState_ = state; }
     // After the process window closed: a preview enables processing, every other action only the
     // preview again.
     void AfterAction(EAction action);

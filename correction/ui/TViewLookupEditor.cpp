@@ -161,6 +161,20 @@ void TViewLookupEditor::SetDocument(TDocLookup* document) {
     document->AddView(this);
 }
 
+void TViewLookupEditor::SetEditingLocked(bool locked) {
+    locked_ = locked;
+    StringGrid1->setEditTriggers(locked
+                                     ? QAbstractItemView::NoEditTriggers
+                                     : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                           QAbstractItemView::AnyKeyPressed);
+    for (QWidget* button : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2)})
+        button->setEnabled(!locked);
+    for (QAction* item :
+         {newline1, deleteline1, mnuExportAsTextFile, mnuExportToClipboard, mnuExportAsDatfile, ImportRow1})
+        item->setEnabled(!locked);
+    pmRefDevice->setEnabled(!locked);
+}
+
 void TViewLookupEditor::HideView() {
     hide();
     propertyView_->hide();
@@ -230,14 +244,20 @@ void TViewLookupEditor::HandleFileName(const TDocNotification& notification) {
 }
 
 void TViewLookupEditor::HandleNew() {
+    if (locked_)
+        return;
     logic_.HandleNew();
 }
 
 void TViewLookupEditor::HandleOpen() {
+    if (locked_)
+        return;
     logic_.HandleOpen();
 }
 
 void TViewLookupEditor::HandleSaveAs() {
+    if (locked_)
+        return;
     logic_.HandleSaveAs();
 }
 
@@ -317,6 +337,8 @@ void TViewLookupEditor::ShowChecks() {
 }
 
 void TViewLookupEditor::OnSetEditText(int column, int row, const QString& typed) {
+    if (locked_)
+        return;
     const std::optional<int> errorColumn = logic_.SetEditText(column, row, typed.toStdString());
     if (errorColumn)
         ShowCell(*errorColumn, row);
@@ -335,6 +357,8 @@ void TViewLookupEditor::AsAbsoluteValue1Click() {
 }
 
 void TViewLookupEditor::Button1Click() {
+    if (locked_)
+        return;
     // Beside the main window's right edge, below its title.
     const QRect main = window()->frameGeometry();
     propertyView_->move(main.left() + main.width() - 500, main.top() + 30);
@@ -342,10 +366,14 @@ void TViewLookupEditor::Button1Click() {
 }
 
 void TViewLookupEditor::Button2Click() {
+    if (locked_)
+        return;
     logic_.Reset();
 }
 
 void TViewLookupEditor::newline1Click() {
+    if (locked_)
+        return;
     TEditInputForm form(this);
     form.move(StringGrid1->mapToGlobal(QPoint(10, 10)));
     form.Label1->setText(QString::fromStdString(logic_.NominalUnit()));
@@ -354,10 +382,14 @@ void TViewLookupEditor::newline1Click() {
 }
 
 void TViewLookupEditor::InsertPoint(double nominal) {
+    if (locked_)
+        return;
     logic_.InsertPoint(nominal);
 }
 
 void TViewLookupEditor::deleteline1Click() {
+    if (locked_)
+        return;
     logic_.DeleteLine();
 }
 
@@ -446,7 +478,7 @@ std::vector<std::string> TViewLookupEditor::ReferenceCaptions() {
 }
 
 void TViewLookupEditor::RefDevicePopupClick(QAction* item) {
-    if (!item)
+    if (!item || locked_)
         return;
     const auto cell = logic_.RefDeviceChosen(item->text().toStdString(), item->statusTip().toStdString());
     if (!cell)
@@ -457,18 +489,26 @@ void TViewLookupEditor::RefDevicePopupClick(QAction* item) {
 // ---------------------------------------------------------------- exports
 
 void TViewLookupEditor::mnuExportAsTextFileClick() {
+    if (locked_)
+        return;
     logic_.RunExport(CLookupEditorLogic::EExport::TextFile, [this] { return export_->ExportToTextFile(); });
 }
 
 void TViewLookupEditor::mnuExportToClipboardClick() {
+    if (locked_)
+        return;
     logic_.RunExport(CLookupEditorLogic::EExport::Clipboard, [this] { return export_->ExportToClipboard(); });
 }
 
 void TViewLookupEditor::mnuExportAsDatfileClick() {
+    if (locked_)
+        return;
     logic_.RunExport(CLookupEditorLogic::EExport::DatFile, [this] { return export_->ExportToDatFile(); });
 }
 
 void TViewLookupEditor::ImportRow1Click() {
+    if (locked_)
+        return;
     const int column = logic_.ClickedColumn();
     const bool imported = export_->ImportColumn(logic_.Cell(column, 0), column,
                                                 [this](int rows) { StringGrid1->setRowCount(rows); });

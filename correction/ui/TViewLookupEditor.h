@@ -68,6 +68,11 @@ public:
     void StringGrid1KeyUp(int key, Qt::KeyboardModifiers modifiers);
     void InsertPoint(double nominal);
 
+    // While a correction frame measures, the grid is not edited: no typing, insert, delete, reset,
+    // import, reference choice, column options, exports or new/open/save as (each refuses quietly).
+    void SetEditingLocked(bool locked);
+    bool IsEditingLocked() const { return locked_; }
+
     // Written by the correction frames (1 by hand, 0 against reference devices).
     void SetFixedColumnCount(int count) { logic_.SetFixedColumnCount(count); }
     CLookupEditorLogic& Logic() { return logic_; }
@@ -114,4 +119,5 @@ private:
     // afresh at each click. Owned (it lives in a parentless host window of its own).
     TRefDeviceList* refList_ = nullptr;
     bool painting_ = false;
+    bool locked_ = false;
 };
