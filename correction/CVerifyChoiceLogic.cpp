@@ -85,10 +85,13 @@ void CVerifyChoiceLogic::VerifyChoiceChanged() {
         return;
     if (itemIndex_ == 0) {
         document_->SetPropertyByName("DataIndex", std::int32_t{-1});
+        // The set shown before keeps its operator: a new verification is nobody's until named, so
+        // that it is not saved under the name of whoever measured that set.
+        document_->SetPropertyByName("OperatorsName", std::string(TDocLookup::NoOperatorName));
         document_->BuildColumns(false);
         view_.SetDate(DateToStr(Now()));
         buttonState_ = kButtonsNewVerification;
-        view_.EnableButtons(buttonState_);
+        view_.ApplyButtonState(buttonState_);
         return;
     }
     const int number = DataSetNumber(items_[static_cast<std::size_t>(itemIndex_)]);
@@ -98,7 +101,7 @@ void CVerifyChoiceLogic::VerifyChoiceChanged() {
     document_->ReadData();
     document_->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
     buttonState_ = kButtonsDataSet;
-    view_.EnableButtons(buttonState_);
+    view_.ApplyButtonState(buttonState_);
 }
 
 void CVerifyChoiceLogic::ModifiedChanged() {

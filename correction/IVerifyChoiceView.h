@@ -12,6 +12,6 @@ public:
     virtual void SetDate(const std::string& text) = 0;
     virtual std::string OperatorName() const = 0;
     // The button word of the four actions (CLutKorrekturLogic's bits).
-    virtual void EnableButtons(int state) = 0;
+    virtual void ApplyButtonState(int state) = 0;
     virtual void SetSaveVisible(bool visible) = 0;
 };

@@ -38,25 +38,27 @@ void TViewLookupEditProperty::BuildRows() {
     for (TPropertyFrame* row : rows_)
         delete row;
     rows_.clear();
-    if (columns_)
-        for (TListRowElement* definition : CLookupPropertyRows::Choose(*columns_)) {
-            auto* row = new TPropertyFrame(nullptr, definition, definition->GetName());
-            row->setParent(this);
-            row->move(CLookupPropertyRows::Left, CLookupPropertyRows::RowTop(static_cast<int>(rows_.size())));
-            // Direct: the 2025 record lives only while the row emits.
-            connect(
-                row, &TPropertyFrame::WindowMessage, this,
-                [this](int message, int wparam, const TMsgLookupProperty* record) {
-                    Dispatch(message, wparam, record);
-                },
-                Qt::DirectConnection);
-            row->show();
-            rows_.push_back(row);
-        }
+    shown_ = columns_ ? CLookupPropertyRows::Choose(*columns_) : std::vector<TListRowElement*>{};
+    for (TListRowElement* definition : shown_) {
+        auto* row = new TPropertyFrame(nullptr, definition, definition->GetName());
+        row->setParent(this);
+        row->move(CLookupPropertyRows::Left, CLookupPropertyRows::RowTop(static_cast<int>(rows_.size())));
+        // Direct: the 2025 record lives only while the row emits.
+        connect(
+            row, &TPropertyFrame::WindowMessage, this,
+            [this](int message, int wparam, const TMsgLookupProperty* record) {
+                Dispatch(message, wparam, record);
+            },
+            Qt::DirectConnection);
+        row->show();
+        rows_.push_back(row);
+    }
     resize(width(), CLookupPropertyRows::WindowHeight(static_cast<int>(rows_.size())));
 }
 
 void TViewLookupEditProperty::UpdateRows() {
+    if (columns_ && CLookupPropertyRows::Choose(*columns_) != shown_)
+        BuildRows();
     for (TPropertyFrame* row : rows_)
         row->UpdateControls();
 }

@@ -24,7 +24,8 @@ public:
     // Keeps the map (not owned; the rows point into it), rebuilds the rows and sets the caption.
     void SetColumns(std::map<std::int32_t, TListRowElement>* columns);
     void SetCaption();
-    // Every row shows its definition's current state.
+    // Every row shows its definition's current state. Definitions the document made afresh (a data set
+    // read, the columns rebuilt) get new rows first: the old rows point at definitions that are gone.
     virtual void UpdateRows();
     // Shows the window (not modally) with its caption and current rows.
     virtual void ShowView();
@@ -47,4 +48,6 @@ private:
 
     std::map<std::int32_t, TListRowElement>* columns_ = nullptr;
     std::vector<TPropertyFrame*> rows_;
+    // The definitions the rows were built for.
+    std::vector<TListRowElement*> shown_;
 };

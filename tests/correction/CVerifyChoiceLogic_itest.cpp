@@ -35,7 +35,7 @@ public:
     void ChoiceChanged() override { ++choiceRepaints; }
     void SetDate(const std::string& text) override { date = text; }
     std::string OperatorName() const override { return operatorName; }
-    void EnableButtons(int state) override { buttonStates.push_back(state); }
+    void ApplyButtonState(int state) override { buttonStates.push_back(state); }
     void SetSaveVisible(bool visible) override { saveVisible = visible; }
 
     void Notify(TDocNotification notification) override {
@@ -187,6 +187,7 @@ TEST_F(VerifyOnGeneration5, ANewVerificationStartsFromTheDefaultPointsAndTodayAn
     EXPECT_EQ(doc.GetElementList().size(), 10u);
     EXPECT_EQ(doc.GetElementList()[0].GetNominal(), 100.0f);
     EXPECT_EQ(frame.date, "17.05.2024");
+    EXPECT_EQ(doc.GetPropertyText("OperatorsName"), "your name") << "not DATA7's Schulz";
     EXPECT_EQ(frame.buttonStates.back(), 0);
     EXPECT_FALSE(frame.saveVisible);
 

@@ -130,3 +130,14 @@ TEST_F(PropertyWindow, TheRowsMessagesReachTheOwnerAsTheyWereSent) {
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].message, 2024);
 }
+
+TEST_F(PropertyWindow, DefinitionsMadeAfreshGetNewRowsBeforeTheyAreShown) {
+    std::map<std::int32_t, TListRowElement> columns{{5, definition("Pressure", true)}};
+    window.SetColumns(&columns);
+    // A data set read clears the definitions and makes them again: the old rows' would be gone.
+    columns.clear();
+    columns.insert_or_assign(5, definition("Temperature", true));
+    columns.insert_or_assign(6, definition("Humidity", true));
+    window.UpdateRows();
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"Temperature", "Humidity"}));
+}

@@ -1,0 +1,173 @@
+// The adjust tab offscreen against a simulated generation-5 controller (serial 500415) whose
+// production data file lies below a test folder given as DeviceDatPath: the production-file frame
+// choosing a data set and saving a new one, and the tab switching its frames and pictures by mode,
+// keeping the mode in the settings file and asking all three frames before closing.
+
+#include "correction/ui/TLutKorrekturDat.h"
+
+#include "Justierung/TDocLookupVonDat.h"
+#include "comm/CInterfaceSettings.h"
+#include "correction/ui/TViewLookupEditor.h"
+#include "devices/CDeviceContainer.h"
+#include "drivers/CDeviceDravo5.h"
+#include "drivers/DriverWait.h"
+#include "foundation/DateTimes.h"
+#include "foundation/NumberRoutines.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TVersion.h"
+#include "platform/ProfileFile.h"
+#include "shell/CInstrumentOwners.h"
+#include "shell/SProjectManager.h"
+#include "sim/BusDescription.h"
+#include "sim/SimBus.h"
+#include "sim/SimClock.h"
+#include "support/BuiltProgramFolder.h"
+#include "support/FakeMainWindowServices.h"
+#include "support/FakeScreenServices.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string text(const QWidget* widget) {
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text().toStdString();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text().toStdString();
+    return {};
+}
+
+class AdjustTabUi : public ::testing::Test {
+protected:
+    static constexpr unsigned kBaud = 115200;
+
+    void SetUp() override {
+        const fs::path images = program.builtTexts.parent_path().parent_path() / "Images";
+        program.enter(window.settings);
+        fs::copy(images, program.folder.folder() / "Resources" / "Images", fs::copy_options::recursive);
+        drivers::SetDriverWaitForTesting([](unsigned) {});
+        SetDecimalSeparator('.');
+        SetShortDateFormat("%d.%m.%Y");
+        SetNowForTesting([] { return EncodeDateTime({2024, 5, 17, 10, 30, 0, 0}); });
+        CInstrumentOwners::Instance().Clear();
+        window.settings.writeString("Produktion", "DeviceDatPath", (fs::current_path() / "prod").string());
+        file = fs::current_path() / "prod" / "Dravo Typ05" / "500" / "500415D05.dat";
+        fs::create_directories(file.parent_path());
+        fs::copy_file(fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "Dravo Typ05" / "500" /
+                          "500415D05.dat",
+                      file, fs::copy_options::overwrite_existing);
+
+        sim::InstrumentConfig config;
+        config.address = 1;
+        config.version = "5.4.15";
+        config.serial = 500415;
+        sim::BusDescription description;
+        description.instruments = {config};
+        description.plant.noise = 0.0;
+        instruments = description.build(bus, program.builtDatabase, std::make_shared<sim::SteppedClock>());
+        sim::BusSettings settings;
+        settings.line.baudRate = kBaud;
+        ASSERT_TRUE(bus.start(settings)) << bus.lastError();
+        CInterfaceSettings port(bus.path());
+        port.baudRate = kBaud;
+        ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice(
+            "500415", 1, 5, std::make_unique<CDeviceDravo5>(1, port, false)));
+        CDeviceContainer::getInstance()->setSelectedDevice("500415");
+        screen.clear();
+    }
+    void TearDown() override {
+        verification.reset();
+        drivers::SetDriverWaitForTesting(nullptr);
+        CDeviceContainer::deleteInstance();
+        CInstrumentOwners::Instance().Clear();
+        SProjectManager::DeleteInstance();
+        bus.stop();
+        SetNowForTesting({});
+        program.leave();
+    }
+
+    std::string key(int set, const char* name) const {
+        return platform::readProfileString(file, "DATA" + std::to_string(set), name, "(none)");
+    }
+    static void snapshot(QWidget& widget, const char* name) {
+        const QImage shot = widget.grab().toImage();
+        if (const char* folder = std::getenv("TARVO_UI_SNAPSHOT_DIR"))
+            shot.save(QString::fromStdString(std::string(folder) + "/" + name));
+        EXPECT_FALSE(shot.isNull());
+    }
+
+    FakeScreenServices screen;
+    FakeMainWindowServices window;
+    BuiltProgramFolder program;
+    sim::SimBus bus;
+    std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
+    fs::path file;
+    std::unique_ptr<TLutKorrekturDat> verification;
+};
+
+TEST_F(AdjustTabUi, TheVerificationFrameChoosesADataSetAndSavesANewOne) {
+    verification = std::make_unique<TLutKorrekturDat>();
+    verification->resize(900, 420);
+    verification->hide();
+    verification->ShowFrame();
+    TLutKorrekturDat& frame = *verification;
+    TDocLookupVonDat& doc = *frame.DatDocument();
+
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_TRUE(frame.IsMenuMerged());
+    EXPECT_EQ(text(frame.Label4), GetText(368));
+    EXPECT_TRUE(frame.Label3->isHidden());
+    EXPECT_FALSE(frame.OpDate->isEnabled());
+    ASSERT_EQ(frame.cboVerifyChoice->count(), 3);
+    EXPECT_EQ(frame.cboVerifyChoice->itemText(0).toStdString(), GetText(531));
+    EXPECT_EQ(frame.cboVerifyChoice->currentIndex(), 0);
+    EXPECT_EQ(doc.GetNextDataIndex(), 8);
+    EXPECT_EQ(frame.OpDate->text().toStdString(), "17.05.2024");
+    EXPECT_FALSE(frame.BtnPreview->isEnabled());
+    EXPECT_FALSE(frame.BtnProcess->isEnabled());
+    EXPECT_TRUE(frame.btnSaveVerify->isHidden());
+
+    // The user picks DATA3: its six points fill the grid, preview and process come on.
+    frame.cboVerifyChoice->setCurrentIndex(1);
+    EXPECT_EQ(doc.GetDataIndex(), 3);
+    EXPECT_EQ(frame.TViewLookupEditor1->StringGrid1->rowCount(), 7);
+    EXPECT_TRUE(frame.BtnPreview->isEnabled());
+    EXPECT_TRUE(frame.BtnProcess->isEnabled());
+    EXPECT_FALSE(frame.BtnUndo->isEnabled());
+    EXPECT_FALSE(frame.btnReturnToBackup->isEnabled());
+    snapshot(frame, "verification_frame.png");
+
+    // A new verification, edited and saved: DATA8 under the program's version, chosen at once.
+    frame.cboVerifyChoice->setCurrentIndex(0);
+    EXPECT_EQ(frame.TViewLookupEditor1->StringGrid1->rowCount(), 11);
+    doc.GetElementList()[0].SetValueFromString(3, "101");
+    doc.SetModified(true);
+    EXPECT_FALSE(frame.btnSaveVerify->isHidden());
+    frame.btnSaveVerify->click();
+    EXPECT_EQ(key(8, "OperatorName"), TVersion().GetFileVersion());
+    EXPECT_EQ(frame.cboVerifyChoice->count(), 4);
+    EXPECT_EQ(frame.cboVerifyChoice->currentText().toStdString().rfind("DATA8 ", 0), 0u);
+    EXPECT_EQ(doc.GetDataIndex(), 8);
+    EXPECT_EQ(doc.GetNextDataIndex(), 9);
+    EXPECT_TRUE(frame.btnSaveVerify->isHidden());
+    EXPECT_FALSE(frame.BtnUndo->isEnabled());
+
+    frame.HideFrame();
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_FALSE(frame.IsMenuMerged());
+}
+
+} // namespace
