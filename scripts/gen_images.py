@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the pictures of the image switch, the logger tree's node states, the logger tab's banner, the property row, the display page, the device grid's marks
-and the channel chart view's buttons into Resources/Images/ as 24-bit BMP files.
+"""Draws the pictures of the image switch, the logger tree's node states, the logger tab's banner, the property row, the display page, the device grid's marks,
+the channel chart view's buttons, and the adjust tab's scheme pictures and mode glyphs into
+Resources/Images/ as 24-bit BMP files.
 
 Our own simple drawings: a flat panel (unlit and lit), a round lamp (green and red), a check mark
 on a white ground (the row shows the ground colour, taken from the bottom-left pixel, as transparent), and
@@ -312,6 +313,149 @@ def mixer_scheme(width=582, height=73):
     return pixels
 
 
+# ---- the adjust tab: scheme pictures of the correction set-ups and the mode buttons' glyphs
+
+SCHEME_GROUND = (236, 242, 250)
+SCHEME_INK = (40, 70, 120)
+DUT_FILL = (200, 215, 235)       # the instrument under test
+REFERENCE_FILL = (200, 235, 205)  # the reference instrument
+SETPOINT_FILL = (225, 225, 225)  # an instrument that only gives the flow
+GAS = (0, 110, 200)
+
+
+def fill_rect(pixels, x0, y0, w, h, fill, edge=None):
+    for y in range(y0, y0 + h):
+        for x in range(x0, x0 + w):
+            on_edge = x in (x0, x0 + w - 1) or y in (y0, y0 + h - 1)
+            pixels[y][x] = edge if edge and on_edge else fill
+
+
+def pipe(pixels, x0, x1, y, colour=GAS):
+    for x in range(x0, x1):
+        for dy in (-1, 0, 1):
+            pixels[y + dy][x] = colour
+
+
+def arrow_head(pixels, x, y, colour=GAS):
+    for d in range(8):
+        for dy in range(-(7 - d), 8 - d):
+            pixels[y + dy][x + d] = colour
+
+
+def bowtie(pixels, cx, cy, half, colour):
+    """A valve symbol: two triangles point to point."""
+    for dx in range(-half, half + 1):
+        reach = abs(dx)
+        for dy in range(-reach, reach + 1):
+            pixels[cy + dy][cx + dx] = colour
+
+
+def bottle(pixels, x0, y):
+    """The gas supply: a cylinder standing on the pipe's level with its valve on top."""
+    fill_rect(pixels, x0, y - 22, 22, 44, (150, 170, 190), SCHEME_INK)
+    fill_rect(pixels, x0 + 7, y - 28, 8, 7, SCHEME_INK)
+
+
+def instrument(pixels, x0, y, fill, controller):
+    """An instrument on the pipe: a case with its display; a controller has its valve below."""
+    fill_rect(pixels, x0, y - 20, 64, 34, fill, SCHEME_INK)
+    fill_rect(pixels, x0 + 10, y - 15, 44, 12, (170, 214, 190), SCHEME_INK)
+    for d in range(4):
+        fill_rect(pixels, x0 + 14 + d * 10, y - 12, 6, 6, (30, 50, 40))
+    if controller:
+        bowtie(pixels, x0 + 32, y + 22, 8, SCHEME_INK)
+
+
+def hand_valve(pixels, cx, y):
+    bowtie(pixels, cx, y, 10, SCHEME_INK)
+    for dy in range(-22, -10):
+        pixels[y + dy][cx] = SCHEME_INK
+        pixels[y + dy][cx + 1] = SCHEME_INK
+    for dx in range(-8, 10):
+        pixels[y - 22][cx + dx] = SCHEME_INK
+        pixels[y - 23][cx + dx] = SCHEME_INK
+
+
+def table_sheet(pixels, x0, y0):
+    """A correction list: a sheet with ruled rows and two columns."""
+    fill_rect(pixels, x0, y0, 60, 56, (255, 255, 255), SCHEME_INK)
+    for row in range(1, 7):
+        for x in range(x0 + 4, x0 + 56):
+            pixels[y0 + row * 8][x] = (150, 150, 150)
+    for y in range(y0 + 4, y0 + 52):
+        pixels[y][x0 + 22] = (150, 150, 150)
+        pixels[y][x0 + 40] = (150, 150, 150)
+
+
+def adjust_scheme(parts, width=569, height=73):
+    """A set-up drawn from left to right along one gas line: the supply, then each part in turn
+    ("valve", "dut", "dut-controller", "reference", "reference-controller", "setpoint"), then the way out;
+    "list" puts a correction list in front of the instrument instead of a supply."""
+    pixels = [[SCHEME_GROUND] * width for _ in range(height)]
+    y = 38
+    x = 20
+    if parts[0] == "list":
+        table_sheet(pixels, x, 8)
+        pipe(pixels, x + 62, x + 110, y, SCHEME_INK)
+        arrow_head(pixels, x + 110, y, SCHEME_INK)
+        x += 122
+        parts = parts[1:]
+    else:
+        bottle(pixels, x, y)
+        x += 24
+    for part in parts:
+        pipe(pixels, x, x + 40, y)
+        x += 40
+        if part == "valve":
+            hand_valve(pixels, x + 10, y)
+            x += 21
+        else:
+            kind, _, role = part.partition("-")
+            fill = {"dut": DUT_FILL, "reference": REFERENCE_FILL, "setpoint": SETPOINT_FILL}[kind]
+            instrument(pixels, x, y, fill, role == "controller" or kind == "setpoint")
+            x += 64
+    pipe(pixels, x, min(x + 40, width - 12), y)
+    arrow_head(pixels, min(x + 40, width - 12), y)
+    return pixels
+
+
+def mode_glyph(kind, grey):
+    """A mode button's 36 x 35 picture; grey for the marker over a disabled button."""
+    width, height = 36, 35
+    ground = (215, 215, 215) if grey else FACE
+    ink = (150, 150, 150) if grey else SCHEME_INK
+    pixels = [[ground] * width for _ in range(height)]
+    def box(fill):
+        fill_rect(pixels, 6, 8, 24, 18, (200, 200, 200) if grey else fill, ink)
+        fill_rect(pixels, 10, 11, 16, 6, (235, 235, 235) if grey else (170, 214, 190), ink)
+    if kind == "list":
+        fill_rect(pixels, 8, 4, 20, 27, (255, 255, 255) if not grey else (235, 235, 235), ink)
+        for row in range(1, 6):
+            for x in range(11, 25):
+                pixels[4 + row * 4 + 1][x] = ink
+    elif kind == "valve":
+        bowtie(pixels, 18, 20, 9, ink)
+        for dy in range(-10, 0):
+            pixels[20 + dy - 1][18] = ink
+        for dx in range(-6, 7):
+            pixels[9][18 + dx] = ink
+    elif kind == "controller":
+        box(DUT_FILL)
+        bowtie(pixels, 18, 29, 4, ink)
+    elif kind == "meter":
+        box(DUT_FILL)
+    else:  # the production data file: a sheet with a folded corner
+        fill_rect(pixels, 9, 4, 18, 27, (255, 255, 255) if not grey else (235, 235, 235), ink)
+        for d in range(6):
+            for x in range(27 - 6 + d, 27):
+                pixels[4 + d][x] = ground
+            pixels[4 + d][27 - 6 + d] = ink
+        for row in range(3):
+            for x in range(12, 24):
+                pixels[14 + row * 5][x] = ink
+    return pixels
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     write_bmp(OUT / "transparent.bmp", panel((112, 112, 112), (80, 80, 80)))
@@ -340,6 +484,16 @@ def main():
     write_bmp(OUT / "TreeNodeDisabled.bmp", tree_node((190, 190, 190), (120, 120, 120)))
     write_bmp(OUT / "application_scheme_datalogger.bmp", logger_scheme())
     write_bmp(OUT / "application_scheme_mixer.bmp", mixer_scheme())
+    # The adjust tab: 01 hand valve, 02 gas controller, 03 gas meter, 04 correction list, 05 with a
+    # set-point device giving the flow to a meter.
+    write_bmp(OUT / "application_scheme_01.bmp", adjust_scheme(["valve", "dut"]))
+    write_bmp(OUT / "application_scheme_02.bmp", adjust_scheme(["dut-controller", "reference"]))
+    write_bmp(OUT / "application_scheme_03.bmp", adjust_scheme(["reference-controller", "dut"]))
+    write_bmp(OUT / "application_scheme_04.bmp", adjust_scheme(["list", "dut"]))
+    write_bmp(OUT / "application_scheme_05.bmp", adjust_scheme(["setpoint", "dut", "reference"]))
+    for kind in ("list", "valve", "controller", "meter", "file"):
+        write_bmp(OUT / ("AdjustMode_%s.bmp" % kind), mode_glyph(kind, False))
+        write_bmp(OUT / ("AdjustMode_%s_off.bmp" % kind), mode_glyph(kind, True))
 
 
 if __name__ == "__main__":
