@@ -140,6 +140,11 @@ TLutKorrektur::TLutKorrektur(QWidget* owner) : TDocFrame(owner) {
 }
 
 TLutKorrektur::~TLutKorrektur() {
+    // The children outlive this destructor (QWidget deletes them later) and may still signal, a line
+    // edit losing its focus above all: nothing of theirs reaches the half-destroyed frame.
+    TViewLookupEditor1->StringGrid1->viewport()->removeEventFilter(this);
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
     // The menu's commands point at this frame; then the views leave the document before it goes.
     RemoveMenu();
     DetachFromDocuments();
@@ -284,8 +289,12 @@ void TLutKorrektur::ShowFrame() {
     TViewLookupEditor1->show();
     if (!document_)
         return;
-    document_->LocateFile();
-    document_->OpenFile(document_->GetPropertyText("File"));
+    // Without an instrument there is no file to locate: the table stays as it was, and no default
+    // table is made that would have to ask for a file name.
+    if (CDeviceContainer::getInstance()->getSelectedDevice()) {
+        document_->LocateFile();
+        document_->OpenFile(document_->GetPropertyText("File"));
+    }
     document_->UpdateAllViews(WM_DOC_NAME_CHANGED, true, nullptr);
     document_->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
     MergeMenu();
@@ -462,6 +471,9 @@ bool TLutKorrektur::CheckDeviceType() {
 // ---------------------------------------------------------------- deviation balloon
 
 void TLutKorrektur::TViewLookupEditor1StringGrid1SelectCell(int column, int row) {
+    // The grid row follows a running measurement: no balloons then.
+    if (measuringLocked_)
+        return;
     const std::string text = CLutKorrekturLogic::DeviationText(
         column, row, GridTexts(), CDeviceContainer::getInstance()->getSelectedDevice());
     if (text.empty())
