@@ -3,8 +3,10 @@
 // choosing a data set and saving a new one, and the tab switching its frames and pictures by mode,
 // keeping the mode in the settings file and asking all three frames before closing.
 
+#include "correction/ui/TLUTBaseFrame.h"
 #include "correction/ui/TLutKorrekturDat.h"
 
+#include "Justierung/TDocLookup.h"
 #include "Justierung/TDocLookupVonDat.h"
 #include "comm/CInterfaceSettings.h"
 #include "correction/ui/TViewLookupEditor.h"
@@ -31,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -89,6 +92,7 @@ protected:
         screen.clear();
     }
     void TearDown() override {
+        tab.reset();
         verification.reset();
         drivers::SetDriverWaitForTesting(nullptr);
         CDeviceContainer::deleteInstance();
@@ -116,6 +120,7 @@ protected:
     std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
     fs::path file;
     std::unique_ptr<TLutKorrekturDat> verification;
+    std::unique_ptr<TLUTBaseFrame> tab;
 };
 
 TEST_F(AdjustTabUi, TheVerificationFrameChoosesADataSetAndSavesANewOne) {
@@ -168,6 +173,79 @@ TEST_F(AdjustTabUi, TheVerificationFrameChoosesADataSetAndSavesANewOne) {
     frame.HideFrame();
     EXPECT_FALSE(frame.isVisible());
     EXPECT_FALSE(frame.IsMenuMerged());
+}
+
+using EFrame = IAdjustTabView::EFrame;
+
+TEST_F(AdjustTabUi, EachModeButtonShowsItsFrameAndPictureAndTheModeIsKept) {
+    window.settings.writeInteger("Programm", "AddjustmentIndex", 2);
+    tab = std::make_unique<TLUTBaseFrame>();
+    tab->resize(1280, 620);
+    tab->UpdateLanguage();
+    tab->ShowFrame();
+    EXPECT_TRUE(tab->isVisible());
+    EXPECT_TRUE(tab->BtnGasRegler->isChecked());
+    EXPECT_TRUE(tab->Frame(EFrame::Reference)->isVisible());
+    EXPECT_EQ(tab->Frame(EFrame::Reference)->pos(), QPoint(205, 85));
+    // The simulated instrument is a controller: no gas-meter mode, and its marker shows.
+    EXPECT_FALSE(tab->BtnGasMeter->isEnabled());
+    EXPECT_TRUE(tab->ImageGasMeter->isVisible());
+    EXPECT_FALSE(tab->ImageGasController->isVisible());
+    EXPECT_TRUE(tab->BtnZelkOnly->isVisible());
+    EXPECT_EQ(tab->BtnZelkOnly->text().toStdString(), "Dat File ZELK only");
+    EXPECT_EQ(tab->BntHandventil->text().toStdString(), GetText(663));
+    snapshot(*tab, "adjust_tab_gas_controller.png");
+
+    struct Case {
+        QToolButton* button;
+        EFrame frame;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {tab->BtnKorrekturliste, EFrame::Hand, "Resources/Images/application_scheme_04.bmp"},
+        {tab->BntHandventil, EFrame::Hand, "Resources/Images/application_scheme_01.bmp"},
+        {tab->BtnGasRegler, EFrame::Reference, "Resources/Images/application_scheme_02.bmp"},
+        {tab->BtnZelkOnly, EFrame::ProductionFile, ""},
+    };
+    for (const Case& c : cases) {
+        c.button->click();
+        for (EFrame frame : {EFrame::Reference, EFrame::Hand, EFrame::ProductionFile})
+            EXPECT_EQ(tab->Frame(frame)->isVisible(), frame == c.frame)
+                << c.button->objectName().toStdString();
+        EXPECT_EQ(tab->SchemePicturePath(), c.picture);
+        EXPECT_EQ(tab->Image1->pixmap().isNull(), std::string(c.picture).empty()) << c.picture;
+        EXPECT_TRUE(c.button->isChecked());
+    }
+    auto* dat = static_cast<TLutKorrekturDat*>(tab->Frame(EFrame::ProductionFile));
+    EXPECT_EQ(dat->cboVerifyChoice->count(), 3);
+    snapshot(*tab, "adjust_tab_production_file.png");
+
+    tab->BntHandventil->click();
+    EXPECT_EQ(tab->Frame(EFrame::Hand)->GetDocument()->GetPropertyDouble("CalibrationMode"), 0.0);
+    tab->HideFrame();
+    EXPECT_FALSE(tab->isVisible());
+    EXPECT_EQ(window.commStates.back(), 3);
+    tab.reset();
+    EXPECT_EQ(window.settings.readInteger("Programm", "AddjustmentIndex", -1), 1);
+
+    tab = std::make_unique<TLUTBaseFrame>();
+    EXPECT_TRUE(tab->BntHandventil->isChecked()) << "the stored mode comes back";
+}
+
+TEST_F(AdjustTabUi, ClosingAsksEveryFrameWithAModifiedDocument) {
+    tab = std::make_unique<TLUTBaseFrame>();
+    tab->resize(1280, 620);
+    tab->ShowFrame();
+    tab->BntHandventil->click();
+    for (EFrame frame : {EFrame::Reference, EFrame::Hand})
+        tab->Frame(frame)->GetDocument()->SetModified(true);
+    screen.clear();
+    screen.answer(MsgResult::Cancel);
+    screen.answer(MsgResult::No);
+    EXPECT_FALSE(tab->CanClose());
+    EXPECT_EQ(screen.boxes().size(), 2u) << "the second frame is asked after the first refused";
+    screen.answer(MsgResult::No);
+    EXPECT_TRUE(tab->CanClose());
 }
 
 } // namespace
