@@ -1161,12 +1161,12 @@ void TfrmMain::EnableFrameMenuItem(const std::string& owner, int item, bool enab
 }
 
 QObject* TfrmMain::OwnComponent(const QString& name) const {
-    // The document views in the tabs reuse some of the window's names (a "Label2" in the logger tab's
-    // container): those are not the window's.
+    // The document views and frames in the tabs reuse some of the window's names (a "Label2" in the
+    // logger tab's container and in each correction frame): those are not the window's.
     for (QObject* candidate : findChildren<QObject*>(name)) {
         bool inView = false;
         for (QObject* up = candidate->parent(); up && !inView; up = up->parent())
-            inView = qobject_cast<TView*>(up) != nullptr;
+            inView = qobject_cast<TDocFrame*>(up) != nullptr;
         if (!inView)
             return candidate;
     }

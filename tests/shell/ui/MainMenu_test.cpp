@@ -72,13 +72,13 @@ QString shown(TfrmMain& window, const TMainWindowText& entry) {
     }
     if (entry.target == TTextTarget::GridHeader)
         return window.StringGridDeviceConnections->model()->headerData(12, Qt::Horizontal).toString();
-    // The window's own component: the document views in its tabs reuse some of its names (a "Label2"
-    // in the logger tab's container).
+    // The window's own component: the document views and frames in its tabs reuse some of its names (a
+    // "Label2" in the logger tab's container and in each correction frame).
     QObject* c = nullptr;
     for (QObject* candidate : window.findChildren<QObject*>(QString::fromStdString(entry.component))) {
         bool inFrame = false;
         for (QObject* up = candidate->parent(); up && !inFrame; up = up->parent())
-            inFrame = qobject_cast<TView*>(up) != nullptr;
+            inFrame = qobject_cast<TDocFrame*>(up) != nullptr;
         if (!inFrame) {
             c = candidate;
             break;

@@ -88,9 +88,11 @@ TEST_F(MainWindowTest, AFreshStartShowsTheConnectionTabAnEmptyGridAndNoPortAndCl
     delete window;
     const std::string file = settingsText();
     EXPECT_NE(file.find("[Programm]\nTop="), std::string::npos);
-    EXPECT_NE(file.find("ExternalReferenceFile=ml_one.mcf\ninterfacePort=\nParameterIndex=1\n\n"
-                        "[LanguageSelected]\nLanguage=DE\n"),
-              std::string::npos);
+    // The adjust tab and the parameter tab store their modes as they go.
+    EXPECT_NE(
+        file.find("ExternalReferenceFile=ml_one.mcf\ninterfacePort=\nAddjustmentIndex=0\nParameterIndex=1\n\n"
+                  "[LanguageSelected]\nLanguage=DE\n"),
+        std::string::npos);
 }
 
 TEST_F(MainWindowTest, AStoredPortPathIsSelectedAndAddedWhenTheSystemDoesNotListIt) {
