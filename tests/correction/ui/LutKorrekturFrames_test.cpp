@@ -141,10 +141,15 @@ protected:
         }
         description.plant.noise = 0.0;
         instruments = description.build(bus, program.builtDatabase, clock);
-        ASSERT_TRUE(bus.start()) << bus.lastError();
+        // Fast, so a run of several points takes little more than its countdowns.
+        sim::BusSettings lineSettings;
+        lineSettings.line.baudRate = 115200;
+        ASSERT_TRUE(bus.start(lineSettings)) << bus.lastError();
+        CInterfaceSettings settings(bus.path());
+        settings.baudRate = 115200;
         for (int a = 1; a <= 4; ++a) {
             const std::string serial = std::to_string(instruments[a - 1]->config().serial);
-            auto device = std::make_unique<CDeviceDravo6>(a, CInterfaceSettings(bus.path()), false);
+            auto device = std::make_unique<CDeviceDravo6>(a, settings, false);
             device->setSerialNumber(serial, false);
             device->setDeviceIsOn(true);
             ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice(serial, a, 6, std::move(device)));
@@ -276,6 +281,19 @@ TEST_F(CorrectionFrames, ShowingMergesTheMenuWhoseItemsGoToTheEditorAndHidingRem
     EXPECT_TRUE(hand->isHidden());
     reference->HideFrame();
     EXPECT_TRUE(window.menus.empty());
+}
+
+TEST_F(CorrectionFrames, TheCorrectionListOffersNoSpotAndTheHandValveOneForEveryInstrument) {
+    select(kController);
+    hand = show<HandFrame>(3, {100, 50, 10});
+    EXPECT_TRUE(hand->Editor()->BInsert->isHidden());
+    EXPECT_TRUE(hand->GroupBoxSollwertVorgbeTrelvan->isHidden());
+    EXPECT_TRUE(hand->Editor()->BDel->isHidden());
+    hand->GetDocument()->SetProperty(TDocLookup::PropCalibrationMode, std::int32_t{0});
+    select(kMeter);
+    hand->ShowFrame();
+    EXPECT_FALSE(hand->Editor()->BInsert->isHidden());
+    EXPECT_FALSE(hand->GroupBoxSollwertVorgbeTrelvan->isHidden());
 }
 
 TEST_F(CorrectionFrames, EachActionOpensOneProcessWindowSetUpForIt) {
