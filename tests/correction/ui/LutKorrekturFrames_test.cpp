@@ -611,3 +611,28 @@ TEST_F(CorrectionFrames, ARefusedReferenceLeavesThePointAndPollingRunning) {
     EXPECT_TRUE(window.timerEnabled);
     EXPECT_TRUE(reference->BtnAlleMessen->isEnabled());
 }
+
+TEST_F(CorrectionFrames, ASilentReferenceEndsTheRunWithTheOldPointAndEverythingBack) {
+    window.flowStabilizationTime = 1;
+    select(kController);
+    instrument(kMeter).setMeterFlow(10.25);
+    reference = show<ReferenceFrame>(1, {100, 20, 10}, std::to_string(kMeter));
+    selectRow(*reference, 2);
+    bus.injectFault(2, sim::Fault::noReply(0).after(3));
+    reference->BtnAlleMessenClick();
+    EXPECT_EQ(reference->cursor().shape(), Qt::WaitCursor);
+    ASSERT_TRUE(eventually([&] { return !reference->IsMeasuring(); }));
+    bus.clearFaults(2);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{GetText(1140)});
+    EXPECT_EQ(screen.boxes()[0].caption, GetText(91));
+    const auto& points = reference->GetDocument()->GetElementList();
+    EXPECT_FLOAT_EQ(points[1].GetDUT(), 1.25f);
+    EXPECT_FLOAT_EQ(points[1].GetReference(), 1.5f);
+    EXPECT_FLOAT_EQ(points[1].GetValue(4), 7.0f);
+    EXPECT_FLOAT_EQ(points[2].GetDUT(), 1.25f) << "the run ends there";
+    EXPECT_EQ(window.commStates.back(), 3);
+    EXPECT_TRUE(window.timerEnabled);
+    EXPECT_EQ(reference->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(reference->BtnAlleMessen->isEnabled());
+    EXPECT_FALSE(reference->Panel1->isVisible());
+}
