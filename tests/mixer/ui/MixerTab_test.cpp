@@ -140,6 +140,9 @@ TEST_F(MixerTabTest, CaptionTreeAndTheOffRow) {
     frame->ShowFrame();
     EXPECT_TRUE(frame->isVisible());
     EXPECT_TRUE(window.menus.empty()) << "the tab's file menu is not merged";
+    ASSERT_EQ(frame->MnuLUT().items.size(), 3u);
+    for (const FrameMenuItem& item : frame->MnuLUT().items)
+        EXPECT_FALSE(item.command) << item.name << " is bound to nothing";
 }
 
 TEST_F(MixerTabTest, SumPanelFollowsTheSharesAndTheMode) {
@@ -438,6 +441,8 @@ TEST_F(MixerTabEndToEnd, BuildMixSaveAndReopen) {
     EXPECT_EQ(project().GetChannel(1)->FindSignal("FlowSoll")->Percentage, 60.0);
     EXPECT_EQ(project().GetChannel(0)->GetValueCount(), 0u);
     EXPECT_EQ(sumText(), GetText(1008) + " 100.0 %");
+    EXPECT_EQ(project().GetChannel(0)->GetLogFilePath(), log);
+    EXPECT_EQ(lines(log).size(), samples + 1) << "opening the file keeps the run's log";
 }
 
 TEST_F(MixerTabEndToEnd, TheContainerRunsTheMixAndTheTreeFollows) {
