@@ -224,6 +224,15 @@ TEST_F(GasContainerTest, ModeZeroShowsTheSetpointGroupModeOneHidesItAndTheUnitCo
     EXPECT_EQ(container->LabelUnit->text().toStdString(), "ln/min");
 }
 
+TEST_F(GasContainerTest, AFreshContainerTakesTheUnitOfChannelOneAtOnce) {
+    listDevice("100001")->values[FlowEinheit] = "ml/min";
+    addChannel("100001");
+    addChannel("100002");
+    makeContainer();
+    EXPECT_FALSE(container->LabelUnit->isHidden());
+    EXPECT_EQ(container->LabelUnit->text().toStdString(), "ml/min");
+}
+
 TEST_F(GasContainerTest, TheButtonsFollowTheRunStateAndTheEntryShowsItsBalloonsAtTheEdit) {
     addChannel("100001");
     addChannel("100002");
