@@ -377,7 +377,7 @@ void TDocLoggerChannel::RenameLog(std::int32_t index) {
                 logWritten_ = false;
             }
         }
-    } else if (fs::remove(target, error)) {
+    } else if (!logFormat_.keepFoundLog && fs::remove(target, error)) {
         platform::trace("File wurde gelöscht");
     }
     logFileName_ = newName;

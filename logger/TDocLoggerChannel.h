@@ -143,6 +143,9 @@ protected:
     struct LogFileFormat {
         std::string namePrefix = "CH"; // the file is prefix + (ChannelIndex + 1) + ".log"
         std::string lineEnd = "\r\n";
+        // Whether a file found under the channel's name when it is numbered stays until the channel's
+        // own header replaces it, instead of going at once.
+        bool keepFoundLog = false;
     };
     TDocLoggerChannel(TDocument* parent, const std::string& serialNumber, LogFileFormat format);
 

@@ -30,8 +30,10 @@ constexpr double kShareTolerance = 0.0001;
 
 } // namespace
 
+// A mix file keeps no samples: the log files are the only record of a run, so opening a project (or
+// numbering a new channel) must not delete the last run's lines. Start's header replaces them.
 TDocGasLogger::TDocGasLogger(TDocument* parent, const std::string& serialNumber)
-    : TDocLoggerChannel(parent, serialNumber, LogFileFormat{"Gas", "\n"}) {}
+    : TDocLoggerChannel(parent, serialNumber, LogFileFormat{"Gas", "\n", true}) {}
 
 TDocGasLogger::~TDocGasLogger() {
     ClearValuesAtEnd();

@@ -137,6 +137,8 @@ TLutKorrektur::TLutKorrektur(QWidget* owner) : TDocFrame(owner) {
     });
 
     EnableButtons(logic_.ButtonState());
+    // Created hidden: the adjust tab shows one frame at a time with ShowFrame.
+    hide();
 }
 
 TLutKorrektur::~TLutKorrektur() {

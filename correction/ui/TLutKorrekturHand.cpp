@@ -75,7 +75,6 @@ TLutKorrekturHand::TLutKorrekturHand(QWidget* owner) : TLutKorrektur(owner) {
     SetDocument(handDocument_);
     spot_ = std::make_unique<CHandSpotMeasurement>(*handDocument_, *this);
     UpdateLanguage();
-    hide();
 }
 
 TLutKorrekturHand::~TLutKorrekturHand() {

@@ -83,7 +83,6 @@ TLutKorrekturReference::TLutKorrekturReference(QWidget* owner) : TLutKorrektur(o
     SetDocument(referenceDocument_);
     measurement_ = std::make_unique<CReferenceMeasurement>(*referenceDocument_, *this);
     UpdateLanguage();
-    hide();
 }
 
 TLutKorrekturReference::~TLutKorrekturReference() {

@@ -5,6 +5,7 @@
 #include "logger/CLoggerTabLogic.h"
 #include "mixer/TMixDocProject.h"
 #include "mixer/ui/TMixerTreeView.h"
+#include "mixer/ui/TViewGasLoggerContainer.h"
 #include "platform/Folders.h"
 #include "platform/Trace.h"
 #include "shell/SProjectManager.h"
@@ -67,6 +68,13 @@ std::string TMixFrame::GetTitle() {
 }
 
 void TMixFrame::CreateViews() {
+    // First of the project's views: the mixing thread's 2039 goes to it, and its Stop ends the run.
+    platform::trace("TMixFrame: Erstelle GasLoggerContainer");
+    container_ = new TViewGasLoggerContainer(this);
+    container_->setGeometry(198, 85, container_->width(), 280);
+    container_->SetDocument(project_);
+    project_->AddView(container_);
+    container_->show();
     UpdateCaption();
 
     platform::trace("TMixFrame: Erstelle TreeView");
@@ -82,6 +90,8 @@ void TMixFrame::CreateViews() {
     project_->AddView(this);
     tree_->UpdateLanguage();
     tree_->UpdateView();
+    container_->UpdateLanguage();
+    container_->RebuildChannelViews();
 }
 
 bool TMixFrame::CanClose() {
@@ -158,6 +168,8 @@ void TMixFrame::UpdateLanguage() {
     mnuLUT_.items[2].caption = GetText(48);
     if (tree_)
         tree_->UpdateLanguage();
+    if (container_)
+        container_->UpdateLanguage();
 }
 
 void TMixFrame::Dispatch(const TDocNotification& notification) {

@@ -10,6 +10,7 @@
 
 class TMixDocProject;
 class TMixerTreeView;
+class TViewGasLoggerContainer;
 class QTreeWidget;
 class QWidget;
 
@@ -39,7 +40,7 @@ public:
 
     TMixDocProject* Project() const { return project_; }
     TMixerTreeView* Tree() const { return tree_; }
-    QWidget* Container() const { return container_; }
+    TViewGasLoggerContainer* Container() const { return container_; }
     // The frame's file menu as built (no item is bound to a handler).
     const FrameMenu& MnuLUT() const { return mnuLUT_; }
 
@@ -54,7 +55,7 @@ private:
     void DeleteViewsAndProject();
 
     TMixDocProject* project_ = nullptr;
-    QWidget* container_ = nullptr;
+    TViewGasLoggerContainer* container_ = nullptr;
     QTreeWidget* treeControl_ = nullptr;
     TMixerTreeView* tree_ = nullptr;
     FrameMenu mnuLUT_;

@@ -1,5 +1,6 @@
 #include "mixer/ui/TViewGasLoggerContainer.h"
 
+#include "foundation/DateTimes.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TDocument.h"
@@ -19,6 +20,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <array>
 
 #include <filesystem>
 
@@ -177,10 +180,23 @@ void TViewGasLoggerContainer::PlaceBottomBar() {
     LabeledEdit1Label->adjustSize();
     LabeledEdit1Label->move(editLeft - LabeledEdit1Label->width() - 4, 14);
     int right = LabeledEdit1Label->x() - 8;
-    for (QPushButton* button : {BtnStop, BtnPause, BtnStart}) {
-        const int w = std::max(60, button->sizeHint().width());
-        right -= w;
-        button->setGeometry(right, 5, w, 26);
+    // The run buttons take their usual width unless the set-point group would be covered: then
+    // they shrink to their captions.
+    int leftEnd = 0;
+    if (!EditSollwert->isHidden())
+        leftEnd =
+            (LabelUnit->isHidden() ? ButtonSollOk->geometry().right() : LabelUnit->geometry().right()) + 8;
+    const std::array<QPushButton*, 3> buttons{BtnStop, BtnPause, BtnStart};
+    std::array<int, 3> widths{};
+    int needed = 2 * 4;
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        needed += widths[i] = std::max(60, buttons[i]->sizeHint().width());
+    if (right - needed < leftEnd)
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            widths[i] = buttons[i]->fontMetrics().horizontalAdvance(buttons[i]->text()) + 16;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        right -= widths[i];
+        buttons[i]->setGeometry(right, 5, widths[i], 26);
         right -= 4;
     }
 }
@@ -301,10 +317,13 @@ void TViewGasLoggerContainer::ShowSetpointGroup() {
     if (look == CMixContainerLogic::GroupLook::Keep)
         return;
     const bool show = look == CMixContainerLogic::GroupLook::Show;
+    const bool changed = IsSetpointGroupShown() != show || LabelUnit->isHidden() == show;
     LabelSollwert->setVisible(show);
     EditSollwert->setVisible(show);
     ButtonSollOk->setVisible(show);
     LabelUnit->setVisible(show);
+    if (changed)
+        PlaceBottomBar();
 }
 
 void TViewGasLoggerContainer::UpdateView() {
@@ -322,14 +341,14 @@ void TViewGasLoggerContainer::UpdateView() {
 }
 
 void TViewGasLoggerContainer::RebuildChannelViews() {
-    for (std::size_t j = 0; j < channelViews_.size(); ++j) {
-        TViewGasChannel* view = channelViews_[j];
-        if (j == 0)
-            if (const auto unit = logic_.FirstChannelUnit()) {
-                LabelUnit->setText(qs(*unit));
-                LabelUnit->show();
-                PlaceBottomBar();
-            }
+    // The entry's unit is the first instrument's from the first build on: the design text would
+    // name a unit the instruments may not use (a freshly opened project would show it).
+    if (const auto unit = logic_.FirstChannelUnit()) {
+        LabelUnit->setText(qs(*unit));
+        LabelUnit->show();
+        PlaceBottomBar();
+    }
+    for (TViewGasChannel* view : channelViews_) {
         view->hide();
         if (TDocument* channel = view->GetDocument())
             channel->RemoveView(view);
@@ -376,6 +395,14 @@ void TViewGasLoggerContainer::RebuildChannelViews() {
         bottom.setLabelColor(Qt::black);
         bottom.setLabelFontSize(8);
         bottom.setIncrement(increment);
+        // Until its first sample a chart shows the time window that starts now: the axis has no
+        // range of its own yet, and its labels would pile up.
+        const auto* channel = dynamic_cast<const TDocLoggerChannel*>(view->GetDocument());
+        if (channel && channel->GetValueCount() == 0) {
+            const TDateTime now = Now();
+            bottom.setMinimum(now);
+            bottom.setMaximum(now + logic_.MaxXAxis());
+        }
     }
     LayoutChannelViews(ScrollBoxViewContainer->height());
     UpdateView();

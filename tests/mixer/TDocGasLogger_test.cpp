@@ -326,16 +326,18 @@ TEST_F(GasChannelProperties, ADeletedChannelTellsItsViewsOnceWhileItsSignalsStil
     EXPECT_EQ(view.signalsSeen, 1u);
 }
 
-TEST_F(GasChannelProperties, AnIndexNamesTheLogAndDeletesAStaleOneAtOnce) {
-    const fs::path trace = program.workFolder() / "trace.txt";
-    platform::setTraceTarget(trace.string());
-    std::ofstream(logPath("Gas3.log")) << "left by another channel\n";
+TEST_F(GasChannelProperties, AnIndexNamesTheLogAndKeepsTheLastRunsLinesUntilTheNextHeader) {
+    // The lines of an earlier run: the mix file keeps no samples, so they are all there is.
+    std::ofstream(logPath("Gas3.log")) << "DateTime\t FlowIst\t \n45000.5\t 2.5\t \n";
+    const std::string earlier = readBytes(logPath("Gas3.log"));
     TDocGasLogger* channel = addChannel("100001", 2);
     EXPECT_EQ(channel->GetLogFileName(), "Gas3.log");
     EXPECT_EQ(channel->GetLogFilePath(), logPath("Gas3.log"));
-    EXPECT_FALSE(fs::exists(logPath("Gas3.log")));
-    platform::setTraceTarget("");
-    EXPECT_NE(readBytes(trace).find("File wurde gelöscht"), std::string::npos);
+    EXPECT_EQ(readBytes(logPath("Gas3.log")), earlier);
+
+    channel->AddNewSignal("Temperatur");
+    channel->WriteLogHeader();
+    EXPECT_EQ(readBytes(logPath("Gas3.log")), "DateTime\tTemperatur\t \n");
 }
 
 TEST_F(GasChannelProperties, ARenumberedChannelThatHasWrittenItsLogKeepsItsLines) {

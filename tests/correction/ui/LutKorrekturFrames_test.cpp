@@ -141,10 +141,15 @@ protected:
         }
         description.plant.noise = 0.0;
         instruments = description.build(bus, program.builtDatabase, clock);
-        ASSERT_TRUE(bus.start()) << bus.lastError();
+        // Fast, so a run of several points takes little more than its countdowns.
+        sim::BusSettings lineSettings;
+        lineSettings.line.baudRate = 115200;
+        ASSERT_TRUE(bus.start(lineSettings)) << bus.lastError();
+        CInterfaceSettings settings(bus.path());
+        settings.baudRate = 115200;
         for (int a = 1; a <= 4; ++a) {
             const std::string serial = std::to_string(instruments[a - 1]->config().serial);
-            auto device = std::make_unique<CDeviceDravo6>(a, CInterfaceSettings(bus.path()), false);
+            auto device = std::make_unique<CDeviceDravo6>(a, settings, false);
             device->setSerialNumber(serial, false);
             device->setDeviceIsOn(true);
             ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice(serial, a, 6, std::move(device)));
@@ -276,6 +281,19 @@ TEST_F(CorrectionFrames, ShowingMergesTheMenuWhoseItemsGoToTheEditorAndHidingRem
     EXPECT_TRUE(hand->isHidden());
     reference->HideFrame();
     EXPECT_TRUE(window.menus.empty());
+}
+
+TEST_F(CorrectionFrames, TheCorrectionListOffersNoSpotAndTheHandValveOneForEveryInstrument) {
+    select(kController);
+    hand = show<HandFrame>(3, {100, 50, 10});
+    EXPECT_TRUE(hand->Editor()->BInsert->isHidden());
+    EXPECT_TRUE(hand->GroupBoxSollwertVorgbeTrelvan->isHidden());
+    EXPECT_TRUE(hand->Editor()->BDel->isHidden());
+    hand->GetDocument()->SetProperty(TDocLookup::PropCalibrationMode, std::int32_t{0});
+    select(kMeter);
+    hand->ShowFrame();
+    EXPECT_FALSE(hand->Editor()->BInsert->isHidden());
+    EXPECT_FALSE(hand->GroupBoxSollwertVorgbeTrelvan->isHidden());
 }
 
 TEST_F(CorrectionFrames, EachActionOpensOneProcessWindowSetUpForIt) {
@@ -592,4 +610,29 @@ TEST_F(CorrectionFrames, ARefusedReferenceLeavesThePointAndPollingRunning) {
     EXPECT_EQ(window.commStates, std::vector<int>{3});
     EXPECT_TRUE(window.timerEnabled);
     EXPECT_TRUE(reference->BtnAlleMessen->isEnabled());
+}
+
+TEST_F(CorrectionFrames, ASilentReferenceEndsTheRunWithTheOldPointAndEverythingBack) {
+    window.flowStabilizationTime = 1;
+    select(kController);
+    instrument(kMeter).setMeterFlow(10.25);
+    reference = show<ReferenceFrame>(1, {100, 20, 10}, std::to_string(kMeter));
+    selectRow(*reference, 2);
+    bus.injectFault(2, sim::Fault::noReply(0).after(3));
+    reference->BtnAlleMessenClick();
+    EXPECT_EQ(reference->cursor().shape(), Qt::WaitCursor);
+    ASSERT_TRUE(eventually([&] { return !reference->IsMeasuring(); }));
+    bus.clearFaults(2);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{GetText(1140)});
+    EXPECT_EQ(screen.boxes()[0].caption, GetText(91));
+    const auto& points = reference->GetDocument()->GetElementList();
+    EXPECT_FLOAT_EQ(points[1].GetDUT(), 1.25f);
+    EXPECT_FLOAT_EQ(points[1].GetReference(), 1.5f);
+    EXPECT_FLOAT_EQ(points[1].GetValue(4), 7.0f);
+    EXPECT_FLOAT_EQ(points[2].GetDUT(), 1.25f) << "the run ends there";
+    EXPECT_EQ(window.commStates.back(), 3);
+    EXPECT_TRUE(window.timerEnabled);
+    EXPECT_EQ(reference->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(reference->BtnAlleMessen->isEnabled());
+    EXPECT_FALSE(reference->Panel1->isVisible());
 }

@@ -6,8 +6,10 @@
 #include "comm/CInterfaceSettings.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/TIDTransformer.h"
+#include "devices/enumOrderID.h"
 #include "drivers/CDeviceDravo6.h"
 #include "drivers/DriverWait.h"
+#include "foundation/DateTimes.h"
 #include "foundation/DocumentMessages.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
@@ -15,6 +17,7 @@
 #include "mixer/TDocGasLogger.h"
 #include "mixer/TMixDocProject.h"
 #include "mixer/ui/TMixerTreeView.h"
+#include "mixer/ui/TViewGasLoggerContainer.h"
 #include "mixer/ui/TViewSetupGas.h"
 #include "mixer/ui/TViewSetupGasSignal.h"
 #include "shell/CInstrumentOwners.h"
@@ -83,6 +86,9 @@ protected:
     ScriptedDevice* listDevice(const std::string& serial, const std::string& gas) {
         auto device = std::make_unique<ScriptedDevice>(serial, 1, 6);
         device->values[34] = gas;
+        // What the mix charts read of an instrument.
+        device->values[FlowRange] = "10";
+        device->values[FlowEinheit] = "ln/min";
         device->controller = true;
         ScriptedDevice* raw = device.get();
         CDeviceContainer::getInstance()->appendDevice(serial, 1, 6, std::move(device));
@@ -134,6 +140,9 @@ TEST_F(MixerTabTest, CaptionTreeAndTheOffRow) {
     frame->ShowFrame();
     EXPECT_TRUE(frame->isVisible());
     EXPECT_TRUE(window.menus.empty()) << "the tab's file menu is not merged";
+    ASSERT_EQ(frame->MnuLUT().items.size(), 3u);
+    for (const FrameMenuItem& item : frame->MnuLUT().items)
+        EXPECT_FALSE(item.command) << item.name << " is bound to nothing";
 }
 
 TEST_F(MixerTabTest, SumPanelFollowsTheSharesAndTheMode) {
@@ -432,6 +441,76 @@ TEST_F(MixerTabEndToEnd, BuildMixSaveAndReopen) {
     EXPECT_EQ(project().GetChannel(1)->FindSignal("FlowSoll")->Percentage, 60.0);
     EXPECT_EQ(project().GetChannel(0)->GetValueCount(), 0u);
     EXPECT_EQ(sumText(), GetText(1008) + " 100.0 %");
+    EXPECT_EQ(project().GetChannel(0)->GetLogFilePath(), log);
+    EXPECT_EQ(lines(log).size(), samples + 1) << "opening the file keeps the run's log";
+}
+
+TEST_F(MixerTabEndToEnd, TheContainerRunsTheMixAndTheTreeFollows) {
+    makeFrame();
+    TViewGasLoggerContainer& container = *frame->Container();
+    EXPECT_EQ(container.parentWidget(), frame.get());
+    EXPECT_EQ(container.geometry(), QRect(198, 85, container.width(), 280));
+    EXPECT_EQ(project().GetFirstView(), &container) << "the mixing thread's 2039 goes to the container";
+    EXPECT_EQ(container.BtnStart->text().toStdString(), GetText(312));
+
+    TDocGasLogger* a = newChannel("100001", "40");
+    ASSERT_NE(a, nullptr);
+    TDocGasLogger* b = newChannel("100002", "60");
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(eventually([&] { return container.ChannelViews().size() == 2; }));
+    EXPECT_EQ(container.VisibleCount(), 2);
+    project().SetProperty(TMixDocProject::PropSampleRate, 0.05 / 86400);
+    bus.clearRequestLog();
+
+    ASSERT_TRUE(container.BtnStart->isEnabled());
+    container.BtnStart->click();
+    ASSERT_EQ(project().GetRunState(), TMixDocProject::kRunMixing);
+    EXPECT_FALSE(tree().TreeView1->isEnabled());
+    EXPECT_TRUE(tree().ButtonOpen->isEnabled()) << "Save and Open stay usable";
+    ASSERT_TRUE(container.IsSetpointGroupShown());
+    container.EditSollwert->setText("10");
+    container.ButtonSollOk->click();
+    EXPECT_TRUE(screen.balloons().empty());
+    ASSERT_TRUE(eventually([&] { return setpointWrites(2).size() == 1 && b->GetValueCount() >= 3; }));
+
+    // While it mixes neither the tab nor the project goes.
+    screen.clear();
+    TMixDocProject* running = frame->Project();
+    EXPECT_FALSE(frame->CanClose());
+    tree().ButtonOpenClick();
+    EXPECT_EQ(frame->Project(), running);
+    EXPECT_TRUE(screen.openDialogs().empty());
+    ASSERT_EQ(screen.boxes().size(), 2u);
+    EXPECT_EQ(screen.boxes()[1].text, GetText(153));
+
+    screen.clear();
+    screen.answer(MsgResult::Yes);
+    ASSERT_TRUE(container.BtnStop->isEnabled());
+    container.BtnStop->click();
+    EXPECT_EQ(project().GetRunState(), TMixDocProject::kRunStopped);
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text, GetText(1021));
+    EXPECT_TRUE(tree().TreeView1->isEnabled());
+    EXPECT_EQ(setpointWrites(1), (std::vector<float>{4, 0}));
+    EXPECT_EQ(setpointWrites(2), (std::vector<float>{6, 0}));
+    for (TDocGasLogger* each : {a, b})
+        EXPECT_EQ(lines(each->GetLogFilePath()).size(), each->GetValueCount() + 1) << each->GetLogFileName();
+    EXPECT_TRUE(frame->CanClose());
+
+    // A mix that reaches its stop time ends through the container: the same question, the tree back.
+    project().SetProperty(TMixDocProject::PropNeverEnding, false);
+    project().SetProperty(TMixDocProject::PropStopLogging, Now() + 0.3 / 86400);
+    screen.clear();
+    screen.answer(MsgResult::No);
+    bus.clearRequestLog();
+    container.BtnStart->click();
+    ASSERT_EQ(project().GetRunState(), TMixDocProject::kRunMixing);
+    EXPECT_FALSE(tree().TreeView1->isEnabled());
+    ASSERT_TRUE(eventually([&] { return project().GetRunState() == TMixDocProject::kRunStopped; }));
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text, GetText(1021));
+    EXPECT_TRUE(tree().TreeView1->isEnabled());
+    EXPECT_EQ(setpointWrites(1), (std::vector<float>{4})) << "No leaves the set-points";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "devices/CDeviceContainer.h"
 #include "devices/TIDTransformer.h"
 #include "devices/enumOrderID.h"
+#include "foundation/DateTimes.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/ui/CChart.h"
 #include "foundation/ui/CChartAxis.h"
@@ -222,6 +223,33 @@ TEST_F(GasContainerTest, ModeZeroShowsTheSetpointGroupModeOneHidesItAndTheUnitCo
     container->RebuildChannelViews();
     EXPECT_TRUE(container->IsSetpointGroupShown());
     EXPECT_EQ(container->LabelUnit->text().toStdString(), "ln/min");
+}
+
+TEST_F(GasContainerTest, AFreshContainerTakesTheUnitOfChannelOneAtOnce) {
+    listDevice("100001")->values[FlowEinheit] = "ml/min";
+    addChannel("100001");
+    addChannel("100002");
+    makeContainer();
+    EXPECT_FALSE(container->LabelUnit->isHidden());
+    EXPECT_EQ(container->LabelUnit->text().toStdString(), "ml/min");
+}
+
+TEST_F(GasContainerTest, AtItsDesignWidthTheBarsControlsStayApartAndAnEmptyChartShowsTheWindowFromNow) {
+    listDevice("100001")->values[FlowEinheit] = "ml/min";
+    addChannel("100001");
+    addChannel("100002");
+    const TDateTime before = Now();
+    makeContainer();
+    container->resize(579, container->height());
+    QApplication::processEvents();
+    const int start = container->BtnStart->geometry().left();
+    EXPECT_LT(container->ButtonSollOk->geometry().right(), start);
+    EXPECT_LT(container->LabelUnit->geometry().right(), start);
+    EXPECT_LT(container->BtnStop->geometry().right(), container->LabeledEdit1Label->geometry().left());
+
+    CChartAxis& time = container->ChannelViews()[0]->Chart2->bottomAxis();
+    EXPECT_GE(time.minimum(), before);
+    EXPECT_NEAR(time.maximum() - time.minimum(), project->GetPropertyDouble("MaxXAxis"), 1e-9);
 }
 
 TEST_F(GasContainerTest, TheButtonsFollowTheRunStateAndTheEntryShowsItsBalloonsAtTheEdit) {
