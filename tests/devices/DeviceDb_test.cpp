@@ -172,6 +172,24 @@ TEST_F(DeviceDb, SimulatorStartValuesNameOnlyMappedIdsAndCarryTheVersionWord) {
                       << stray.columnInt(1);
 }
 
+// The lookup table reads its info word (54) as an unsigned 16-bit number and the measuring-range page
+// the unit factor (64) as a number; a simulated instrument holding other text there made every
+// preview and that page report a conversion error.
+TEST_F(DeviceDb, SimulatorStartValuesReadAsNumbersAreNumbers) {
+    auto stmt = db_.prepare("SELECT Firmware, OrderID, Value FROM SimStartValues WHERE OrderID IN (54, 64)");
+    int rows = 0;
+    while (stmt.step()) {
+        ++rows;
+        const std::string value = stmt.columnText(2);
+        const bool digits =
+            !value.empty() && value.size() <= 5 &&
+            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+        EXPECT_TRUE(digits && std::stoi(value) <= 65535)
+            << stmt.columnText(0) << " id " << stmt.columnInt(1) << ": '" << value << "'";
+    }
+    EXPECT_GT(rows, 0);
+}
+
 // A copy of the built database with one change, to show that the checker catches that fault.
 struct BrokenCopy {
     const char* name;
