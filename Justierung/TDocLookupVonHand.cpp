@@ -42,13 +42,6 @@ constexpr int kDynamic = 72;
 // The sections the tables add to a by-hand file: "LOOKUP" and the section number.
 const char* const kTableSectionPrefix = "LOOKUP";
 
-struct HourglassScope {
-    HourglassScope() { Screen().setHourglass(true); }
-    ~HourglassScope() { Screen().setHourglass(false); }
-    HourglassScope(const HourglassScope&) = delete;
-    HourglassScope& operator=(const HourglassScope&) = delete;
-};
-
 // A header value on its one line: a line break inside it would shift every line after it, and the
 // file could no longer be read. A TAB stays (the reader drops what precedes it, as it always did).
 std::string headerText(std::string text) {

@@ -22,15 +22,6 @@ constexpr int kCommStatePolling = 3;
 // The document's CalibrationMode per mode 0 to 3.
 constexpr int kCalibrationMode[] = {3, 0, 1, 2};
 
-// The hourglass for the whole showing, also when a step of it fails.
-class Hourglass {
-public:
-    Hourglass() { Screen().setHourglass(true); }
-    ~Hourglass() { Screen().setHourglass(false); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
-
 } // namespace
 
 CAdjustTabLogic::CAdjustTabLogic(IAdjustTabView& view) : view_(view) {}
@@ -86,7 +77,7 @@ void CAdjustTabLogic::Destroy() {
 }
 
 void CAdjustTabLogic::ShowFrame() {
-    Hourglass hourglass;
+    HourglassScope hourglass;
     view_.ShowFrameBase();
     UpdateModeButtons();
     if (TDocLookup* document = reference_ ? reference_->GetDocument() : nullptr) {

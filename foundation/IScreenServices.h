@@ -96,8 +96,8 @@ public:
     // ---- Balloon hints: an input error shown at the control of that object name (the main window's
     // or an open dialog's) for showMs milliseconds, heading above the text. closed runs on the
     // user-interface thread once the balloon has gone (an edit under check turns white again then).
-    virtual void showBalloonHint(const std::string& anchor, const std::string& heading, const std::string& text,
-                                 int showMs, std::function<void()> closed = {}) = 0;
+    virtual void showBalloonHint(const std::string& anchor, const std::string& heading,
+                                 const std::string& text, int showMs, std::function<void()> closed = {}) = 0;
 
     // ---- A notice: an OK box without an icon that never holds its caller. From a worker it is queued
     // and the call returns at once; on the user-interface thread it is shown there and then. closed
@@ -123,3 +123,12 @@ IScreenServices& Screen();
 void InstallScreen(IScreenServices* screen);
 // Whether an implementation is installed (the null object answers every thread as a worker).
 bool ScreenInstalled();
+
+// The hourglass for as long as the scope lasts, also when an exception leaves it.
+class HourglassScope {
+public:
+    HourglassScope() { Screen().setHourglass(true); }
+    ~HourglassScope() { Screen().setHourglass(false); }
+    HourglassScope(const HourglassScope&) = delete;
+    HourglassScope& operator=(const HourglassScope&) = delete;
+};

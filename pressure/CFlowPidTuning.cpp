@@ -36,11 +36,6 @@ constexpr struct {
 } kPidReads[] = {
     {Kp, CFlowPidTuning::kP}, {Ki, CFlowPidTuning::kI}, {Kd, CFlowPidTuning::kD}, {N, CFlowPidTuning::kN}};
 
-struct HourglassScope {
-    HourglassScope() { Screen().setHourglass(true); }
-    ~HourglassScope() { Screen().setHourglass(false); }
-};
-
 } // namespace
 
 CFlowPidTuning::CFlowPidTuning(IFlowPidTuningView& view) : view_(view) {

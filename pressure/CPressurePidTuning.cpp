@@ -35,11 +35,6 @@ constexpr int kPercents[] = {100, 90, 80, 70, 60, 50, 40, 25};
 constexpr const char* kPercentTexts[] = {" 100%  =  ", "  90%  =  ", "  80%  =  ", "  70%  =  ",
                                          "  60%  =  ", "  50%  =  ", "  40%  =  ", "  25%  =  "};
 
-struct HourglassScope {
-    HourglassScope() { Screen().setHourglass(true); }
-    ~HourglassScope() { Screen().setHourglass(false); }
-};
-
 // The row between 25 % and 0 % that the pressure control modes add.
 int extraPercent(int mode) {
     return mode == 5 ? 20 : mode == 6 ? 10 : 0;

@@ -32,14 +32,6 @@ constexpr int kZoomLeft = 630;
 constexpr int kZoomRight = 650;
 const std::string kNoValue = "----";
 
-// The hourglass for the length of a scope, whatever way it is left.
-struct HourglassScope {
-    HourglassScope() { Screen().setHourglass(true); }
-    ~HourglassScope() { Screen().setHourglass(false); }
-    HourglassScope(const HourglassScope&) = delete;
-    HourglassScope& operator=(const HourglassScope&) = delete;
-};
-
 } // namespace
 
 CDeviceGridCommands::CDeviceGridCommands(IMainWindowServices& window, ICommDeviceList& devices,

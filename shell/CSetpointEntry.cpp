@@ -27,11 +27,6 @@ std::size_t decimalsOf(const std::string& entry) {
     return sep == std::string::npos ? 0 : entry.size() - sep - 1;
 }
 
-struct HourglassScope {
-    HourglassScope() { Screen().setHourglass(true); }
-    ~HourglassScope() { Screen().setHourglass(false); }
-};
-
 } // namespace
 
 CSetpointEntry::CSetpointEntry(IMainWindowServices& window, ICommDeviceList& devices,

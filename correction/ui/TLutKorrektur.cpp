@@ -28,15 +28,6 @@ namespace {
 
 constexpr int kBalloonMs = 5000;
 
-// The hourglass for as long as the scope lasts, also when an exception leaves it.
-class Hourglass {
-public:
-    Hourglass() { Screen().setHourglass(true); }
-    ~Hourglass() { Screen().setHourglass(false); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
-
 } // namespace
 
 TLutKorrektur::TLutKorrektur(QWidget* owner) : TDocFrame(owner) {
@@ -284,7 +275,7 @@ void TLutKorrektur::OpNameExit() {
 // ---------------------------------------------------------------- showing and hiding
 
 void TLutKorrektur::ShowFrame() {
-    const Hourglass hourglass;
+    const HourglassScope hourglass;
     show();
     if (LanguageChangedSinceShown())
         UpdateLanguage();
@@ -418,9 +409,9 @@ void TLutKorrektur::RunAction(CLutKorrekturLogic::EAction action) {
         return;
 
     const bool small = action == EAction::Undo || action == EAction::ReturnToBackup;
-    std::unique_ptr<Hourglass> hourglass;
+    std::unique_ptr<HourglassScope> hourglass;
     if (small)
-        hourglass = std::make_unique<Hourglass>();
+        hourglass = std::make_unique<HourglassScope>();
     {
         TFormProcess window(nullptr);
         window.SetDocument(document_);

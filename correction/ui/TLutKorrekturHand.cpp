@@ -2,18 +2,17 @@
 
 #include "Justierung/TDocLookupVonHand.h"
 #include "correction/ui/TMeasurementPanel.h"
+#include "correction/ui/TSetpointGroup.h"
 #include "correction/ui/TViewLookupEditor.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/SLanguageManager.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -38,26 +37,11 @@ TLutKorrekturHand::TLutKorrekturHand(QWidget* owner) : TLutKorrektur(owner) {
     Label4 = Panel1->Label4;
     Label4->setText("Messwerte DUT No: %d");
 
-    GroupBoxSollwertVorgbeTrelvan = new QGroupBox("Sollwertvorgabe", GroupBox1);
-    GroupBoxSollwertVorgbeTrelvan->setObjectName("GroupBoxSollwertVorgbeTrelvan");
-    CheckBoxSollwertvorgabe = new QCheckBox("mit Sollwertvorgabe justieren", GroupBoxSollwertVorgbeTrelvan);
-    CheckBoxSollwertvorgabe->setObjectName("CheckBoxSollwertvorgabe");
-    LabelSollwertVorgabe = new QLabel("Seriennummer der Sollwertvorgabe", GroupBoxSollwertVorgbeTrelvan);
-    LabelSollwertVorgabe->setObjectName("LabelSollwertVorgabe");
-    LabelSollwertVorgabe->setWordWrap(true);
-    EditSNSollwertvorgabe = new QLineEdit(GroupBoxSollwertVorgbeTrelvan);
-    EditSNSollwertvorgabe->setObjectName("EditSNSollwertvorgabe");
-    EditSNSollwertvorgabe->setMaxLength(6);
-    EditSNSollwertvorgabe->setValidator(
-        new QRegularExpressionValidator(QRegularExpression("[0-9]{0,6}"), EditSNSollwertvorgabe));
-    EditSNSollwertvorgabe->setEnabled(false);
-    auto* groupLayout = new QGridLayout(GroupBoxSollwertVorgbeTrelvan);
-    groupLayout->addWidget(CheckBoxSollwertvorgabe, 0, 0);
-    groupLayout->addWidget(LabelSollwertVorgabe, 1, 0);
-    groupLayout->addWidget(EditSNSollwertvorgabe, 2, 0);
+    GroupBoxSollwertVorgbeTrelvan = new TSetpointGroup(GroupBox1, false);
+    CheckBoxSollwertvorgabe = GroupBoxSollwertVorgbeTrelvan->CheckBoxSollwertvorgabe;
+    EditSNSollwertvorgabe = GroupBoxSollwertVorgbeTrelvan->EditSNSollwertvorgabe;
     SideLayout()->insertWidget(SideLayout()->count() - 1, GroupBoxSollwertVorgbeTrelvan);
-    connect(CheckBoxSollwertvorgabe, &QCheckBox::clicked, this,
-            &TLutKorrekturHand::CheckBoxSollwertvorgabeClick);
+    connect(CheckBoxSollwertvorgabe, &QCheckBox::clicked, this, [this] { CheckBoxSollwertvorgabeClick(); });
 
     TViewLookupEditor1->BInsert->setText("* Spot");
     TViewLookupEditor1->BInsert->show();
@@ -111,8 +95,7 @@ void TLutKorrekturHand::ShowFrame() {
     }
     if (!isHidden())
         return;
-    EditSNSollwertvorgabe->setEnabled(false);
-    CheckBoxSollwertvorgabe->setChecked(false);
+    GroupBoxSollwertVorgbeTrelvan->Reset();
     for (QWidget* button : {static_cast<QWidget*>(BtnProcess), static_cast<QWidget*>(BtnUndo),
                             static_cast<QWidget*>(btnReturnToBackup)})
         button->show();
@@ -138,9 +121,7 @@ void TLutKorrekturHand::UpdateLanguage() {
     Label3->setText(text(289));
     LabelFilename->setText(text(290));
     GroupBox1->setTitle(text(279));
-    GroupBoxSollwertVorgbeTrelvan->setTitle(text(672));
-    CheckBoxSollwertvorgabe->setText(text(949));
-    LabelSollwertVorgabe->setText(text(950));
+    GroupBoxSollwertVorgbeTrelvan->UpdateLanguage();
     TViewLookupEditor1->BInsert->setText(text(763));
     // A running spot keeps the template it started with and puts it back at its end.
     if (!IsMeasuring())
@@ -166,17 +147,14 @@ void TLutKorrekturHand::Lock(bool measuring) {
 }
 
 void TLutKorrekturHand::CheckBoxSollwertvorgabeClick() {
-    EditSNSollwertvorgabe->setEnabled(CLutKorrekturLogic::SetpointCheckBoxClicked(
-        CheckBoxSollwertvorgabe->isChecked(), false, SchemePicture()));
+    GroupBoxSollwertVorgbeTrelvan->CheckBoxClick(SchemePicture());
 }
 
 void TLutKorrekturHand::TViewLookupEditor1BInsertClick() {
     if (IsMeasuring() || IsMeasuringLocked())
         return;
     const int index = TViewLookupEditor1->Logic().CurrentRow() - 1;
-    std::string setpointSerial;
-    if (!GroupBoxSollwertVorgbeTrelvan->isHidden() && CheckBoxSollwertvorgabe->isChecked())
-        setpointSerial = EditSNSollwertvorgabe->text().toStdString();
+    const std::string setpointSerial = GroupBoxSollwertVorgbeTrelvan->Serial();
     if (!spot_->Start(index, CDeviceContainer::getInstance()->getSelectedDevice(), setpointSerial))
         return;
     Lock(true);

@@ -12,12 +12,12 @@
 #include <memory>
 
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QTimer;
 class TDocLookupVonHand;
 class TMeasurementPanel;
+class TSetpointGroup;
 
 class TLutKorrekturHand : public TLutKorrektur, public IMeasurementPanel {
     Q_OBJECT
@@ -52,9 +52,8 @@ public:
 
     TMeasurementPanel* Panel1 = nullptr;
     QLabel* Label4 = nullptr;
-    QGroupBox* GroupBoxSollwertVorgbeTrelvan = nullptr;
+    TSetpointGroup* GroupBoxSollwertVorgbeTrelvan = nullptr;
     QCheckBox* CheckBoxSollwertvorgabe = nullptr;
-    QLabel* LabelSollwertVorgabe = nullptr;
     QLineEdit* EditSNSollwertvorgabe = nullptr;
     QTimer* MeasureTimer = nullptr;
 

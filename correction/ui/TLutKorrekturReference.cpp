@@ -2,18 +2,17 @@
 
 #include "Justierung/TDocLookupVonHand.h"
 #include "correction/ui/TMeasurementPanel.h"
+#include "correction/ui/TSetpointGroup.h"
 #include "correction/ui/TViewLookupEditor.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/SLanguageManager.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -48,26 +47,11 @@ TLutKorrekturReference::TLutKorrekturReference(QWidget* owner) : TLutKorrektur(o
     Label4 = Panel1->Label4;
     Label4->setText("Messwerte DUT, Ref  No: %d");
 
-    GroupBoxSollwertVorgbeTrelvan = new QGroupBox("Sollwertvorgabe", GroupBox1);
-    GroupBoxSollwertVorgbeTrelvan->setObjectName("GroupBoxSollwertVorgbeTrelvan");
-    CheckBoxSollwertvorgabe = new QCheckBox("mit Sollwertvorgabe justieren", GroupBoxSollwertVorgbeTrelvan);
-    CheckBoxSollwertvorgabe->setObjectName("CheckBoxSollwertvorgabe");
-    LabelSollwertVorgabe = new QLabel("Seriennummer der Sollwertvorgabe", GroupBoxSollwertVorgbeTrelvan);
-    LabelSollwertVorgabe->setObjectName("LabelSollwertVorgabe");
-    LabelSollwertVorgabe->setWordWrap(true);
-    EditSNSollwertvorgabe = new QLineEdit(GroupBoxSollwertVorgbeTrelvan);
-    EditSNSollwertvorgabe->setObjectName("EditSNSollwertvorgabe");
-    EditSNSollwertvorgabe->setMaxLength(6);
-    EditSNSollwertvorgabe->setValidator(
-        new QRegularExpressionValidator(QRegularExpression("[0-9]{0,6}"), EditSNSollwertvorgabe));
-    EditSNSollwertvorgabe->setEnabled(false);
-    auto* groupLayout = new QGridLayout(GroupBoxSollwertVorgbeTrelvan);
-    groupLayout->addWidget(CheckBoxSollwertvorgabe, 0, 0);
-    groupLayout->addWidget(LabelSollwertVorgabe, 1, 0);
-    groupLayout->addWidget(EditSNSollwertvorgabe, 2, 0);
+    GroupBoxSollwertVorgbeTrelvan = new TSetpointGroup(GroupBox1, true);
+    CheckBoxSollwertvorgabe = GroupBoxSollwertVorgbeTrelvan->CheckBoxSollwertvorgabe;
+    EditSNSollwertvorgabe = GroupBoxSollwertVorgbeTrelvan->EditSNSollwertvorgabe;
     SideLayout()->insertWidget(SideLayout()->count() - 1, GroupBoxSollwertVorgbeTrelvan);
-    connect(CheckBoxSollwertvorgabe, &QCheckBox::clicked, this,
-            &TLutKorrekturReference::CheckBoxSollwertvorgabeClick);
+    connect(CheckBoxSollwertvorgabe, &QCheckBox::clicked, this, [this] { CheckBoxSollwertvorgabeClick(); });
 
     TViewLookupEditor1->BInsert->setText("* Spot");
     TViewLookupEditor1->BInsert->show();
@@ -110,8 +94,7 @@ void TLutKorrekturReference::ShowFrame() {
     if (!isHidden())
         return;
     TLutKorrektur::ShowFrame();
-    EditSNSollwertvorgabe->setEnabled(false);
-    CheckBoxSollwertvorgabe->setChecked(false);
+    GroupBoxSollwertVorgbeTrelvan->Reset();
     for (QWidget* button : {static_cast<QWidget*>(BtnProcess), static_cast<QWidget*>(BtnUndo),
                             static_cast<QWidget*>(btnReturnToBackup)})
         button->show();
@@ -144,9 +127,7 @@ void TLutKorrekturReference::UpdateLanguage() {
     Label2->setText(text(288));
     Label3->setText(text(289));
     LabelFilename->setText(text(290));
-    GroupBoxSollwertVorgbeTrelvan->setTitle(text(672));
-    CheckBoxSollwertvorgabe->setText(text(949));
-    LabelSollwertVorgabe->setText(text(950));
+    GroupBoxSollwertVorgbeTrelvan->UpdateLanguage();
     // A running measurement keeps the template it started with and puts it back at its end.
     if (!IsMeasuring())
         Label4->setText(text(917));
@@ -173,17 +154,11 @@ void TLutKorrekturReference::SetMeasuring(bool on) {
     GroupBoxSollwertVorgbeTrelvan->setEnabled(!on);
 }
 
-std::string TLutKorrekturReference::SetpointSerial() const {
-    if (GroupBoxSollwertVorgbeTrelvan->isHidden() || !CheckBoxSollwertvorgabe->isChecked())
-        return {};
-    return EditSNSollwertvorgabe->text().toStdString();
-}
-
 void TLutKorrekturReference::StartRun(bool measureAll) {
     if (IsMeasuring() || IsMeasuringLocked())
         return;
     const int index = TViewLookupEditor1->Logic().CurrentRow() - 1;
-    if (!measurement_->Start(index, deviceUnderTest_, SetpointSerial(), measureAll))
+    if (!measurement_->Start(index, deviceUnderTest_, GroupBoxSollwertVorgbeTrelvan->Serial(), measureAll))
         return;
     SetMeasuring(true);
     Timer1->start(CReferenceMeasurement::TickMs);
@@ -218,8 +193,7 @@ void TLutKorrekturReference::OnSetEditText(int column, const QString& text, int 
 }
 
 void TLutKorrekturReference::CheckBoxSollwertvorgabeClick() {
-    EditSNSollwertvorgabe->setEnabled(CLutKorrekturLogic::SetpointCheckBoxClicked(
-        CheckBoxSollwertvorgabe->isChecked(), true, SchemePicture()));
+    GroupBoxSollwertVorgbeTrelvan->CheckBoxClick(SchemePicture());
 }
 
 // ---------------------------------------------------------------- the progress panel

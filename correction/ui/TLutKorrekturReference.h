@@ -13,13 +13,13 @@
 
 class CDeviceNew;
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
 class TDocLookupVonHand;
 class TMeasurementPanel;
+class TSetpointGroup;
 
 class TLutKorrekturReference : public TLutKorrektur, public IMeasurementPanel {
     Q_OBJECT
@@ -63,14 +63,12 @@ public:
     QTimer* Timer1 = nullptr;
     TMeasurementPanel* Panel1 = nullptr;
     QLabel* Label4 = nullptr;
-    QGroupBox* GroupBoxSollwertVorgbeTrelvan = nullptr;
+    TSetpointGroup* GroupBoxSollwertVorgbeTrelvan = nullptr;
     QCheckBox* CheckBoxSollwertvorgabe = nullptr;
-    QLabel* LabelSollwertVorgabe = nullptr;
     QLineEdit* EditSNSollwertvorgabe = nullptr;
 
 private:
     void StartRun(bool measureAll);
-    std::string SetpointSerial() const;
 
     TDocLookupVonHand* referenceDocument_ = nullptr;
     std::unique_ptr<CReferenceMeasurement> measurement_;

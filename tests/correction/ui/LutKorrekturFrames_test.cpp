@@ -5,6 +5,7 @@
 
 #include "correction/ui/TLutKorrekturHand.h"
 #include "correction/ui/TLutKorrekturReference.h"
+#include "correction/ui/TSetpointGroup.h"
 
 #include "Justierung/TDocLookup.h"
 #include "Justierung/TListElement.h"
