@@ -113,8 +113,12 @@ void CLookupEditorLogic::Rebuild() {
     rowCount_ = static_cast<int>(rows);
     fixedCols_ = fixedColumnCount_;
     fixedRows_ = rowCount_ > 1 ? 1 : 0;
+    // As in any grid with a header row, some point row is current: a spot, insert or delete before
+    // the first click then works on the first point instead of the header.
     if (currentRow_ >= rowCount_)
         currentRow_ = rowCount_ - 1;
+    if (currentRow_ < fixedRows_)
+        currentRow_ = fixedRows_;
 }
 
 std::optional<int> CLookupEditorLogic::SetEditText(int column, int row, const std::string& text) {

@@ -179,6 +179,18 @@ TEST_F(LookupEditor, ANewLineTakesItsFlowsFromTheNominal) {
     }
 }
 
+// A fresh grid has no clicked row; the spot buttons measure the point of the current row, so the
+// header must never be current (it was: "* Spot" before any click ended in an out-of-range failure).
+TEST_F(LookupEditor, BeforeAnyClickTheFirstPointIsTheCurrentRow) {
+    EXPECT_EQ(logic.CurrentRow(), 1);
+    logic.SetCurrentRow(0);
+    logic.Rebuild();
+    EXPECT_EQ(logic.CurrentRow(), 1);
+    logic.SetCurrentRow(9);
+    logic.Rebuild();
+    EXPECT_EQ(logic.CurrentRow(), 3) << "past the end: the last point";
+}
+
 TEST_F(LookupEditor, ANewLineGoesBelowTheCurrentRow) {
     logic.SetCurrentRow(3);
     logic.InsertPoint(7);
