@@ -1,5 +1,6 @@
 #include "logger/ui/TViewLoggerContainer.h"
 
+#include "foundation/DateTimes.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TDocument.h"
 #include "foundation/ui/CChart.h"
@@ -371,6 +372,14 @@ void TViewLoggerContainer::RebuildChannelViews() {
             bottom.setLabelColor(Qt::black);
         }
         bottom.setIncrement(increment);
+        // Until its first sample a chart shows the time window that starts now: the axis has no
+        // range of its own yet, and its labels would pile up.
+        const auto* channel = dynamic_cast<const TDocLoggerChannel*>(view->GetDocument());
+        if (channel && channel->GetValueCount() == 0) {
+            const TDateTime now = Now();
+            bottom.setMinimum(now);
+            bottom.setMaximum(now + logic_.MaxXAxis());
+        }
     }
     LayoutChannelViews();
     panel3Left_ = LampPanelLeft(channelViews_.back());

@@ -6,6 +6,7 @@
 
 #include "devices/CDeviceContainer.h"
 #include "devices/TIDTransformer.h"
+#include "foundation/DateTimes.h"
 #include "foundation/DocumentMessages.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/ui/CChart.h"
@@ -365,6 +366,15 @@ TEST_F(LoggerContainerTest, SwitchedOnChannelsShareTheViewAreaAndOnlyTheLowestSh
     EXPECT_NE(views[0]->Chart2->bottomAxis().labelColor(), QColor(Qt::black));
     EXPECT_DOUBLE_EQ(views[0]->Chart2->bottomAxis().increment(),
                      project->GetPropertyDouble("MaxXAxis") * 0.2);
+}
+
+TEST_F(LoggerContainerTest, AnEmptyChartShowsTheTimeWindowFromNow) {
+    addChannel("111111");
+    const TDateTime before = Now();
+    makeContainer();
+    CChartAxis& time = container->ChannelViews()[0]->Chart2->bottomAxis();
+    EXPECT_GE(time.minimum(), before);
+    EXPECT_NEAR(time.maximum() - time.minimum(), project->GetPropertyDouble("MaxXAxis"), 1e-9);
 }
 
 TEST_F(LoggerContainerTest, TheButtonsFollowTheRunStateAndAFinishedRecordingStopsThroughTheContainer) {
