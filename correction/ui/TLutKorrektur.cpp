@@ -243,9 +243,10 @@ bool TLutKorrektur::CanClose() {
 }
 
 void TLutKorrektur::HandleFileName(const TDocNotification& notification) {
+    if (!document_)
+        return;
     FileName->setText(QString::fromStdString(notification.Text()));
-    if (document_)
-        TViewLookupEditor1->SetDocument(document_);
+    TViewLookupEditor1->SetDocument(document_);
 }
 
 void TLutKorrektur::HandleUpdate() {
@@ -253,6 +254,11 @@ void TLutKorrektur::HandleUpdate() {
         return;
     OpName->setText(QString::fromStdString(document_->GetPropertyText("OperatorsName")));
     OpDate->setText(QString::fromStdString(document_->GetPropertyText("CreationDate")));
+}
+
+void TLutKorrektur::ApplyFileButtons() {
+    Logic().ApplyFileBits(document_->HasLastFile(), document_->HasBackupFile());
+    EnableButtons(ButtonState());
 }
 
 void TLutKorrektur::ApplyOperatorFields() {

@@ -132,6 +132,8 @@ protected:
     // The subclass's document: the frame owns it from now on, is attached to it as a view and attaches
     // the editor to it.
     void SetDocument(TDocLookup* document);
+    // Undo and Default follow the document's last and backup files (a document must be set).
+    void ApplyFileButtons();
     // The captions of MnuLUT: the drop-down's text number (the items are 455, 456 and 457).
     void SetMenuText(int justieren) { menuText_ = justieren; }
     // Merges MnuLUT again (new captions, new enabling) when it is merged, or for the first time.

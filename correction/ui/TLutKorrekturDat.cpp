@@ -79,15 +79,6 @@ void TLutKorrekturDat::Dispatch(const TDocNotification& notification) {
     }
 }
 
-void TLutKorrekturDat::HandleFileName(const TDocNotification& notification) {
-    if (GetDocument())
-        TLutKorrektur::HandleFileName(notification);
-}
-
-void TLutKorrekturDat::HandleUpdate() {
-    TLutKorrektur::HandleUpdate();
-}
-
 void TLutKorrekturDat::ShowFrame() {
     if (!isHidden())
         return;

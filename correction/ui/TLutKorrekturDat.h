@@ -20,8 +20,6 @@ public:
     explicit TLutKorrekturDat(QWidget* owner = nullptr);
     ~TLutKorrekturDat() override;
 
-    void HandleFileName(const TDocNotification& notification) override;
-    void HandleUpdate() override;
     // Only while hidden: the base's showing (file located and opened), the editor's display mode
     // again, the next numbers and the choice box from the file with its first entry chosen, the menu.
     void ShowFrame() override;

@@ -67,18 +67,11 @@ TLutKorrekturHand::~TLutKorrekturHand() {
         StopMeasurement();
 }
 
-void TLutKorrekturHand::HandleFileName(const TDocNotification& notification) {
-    if (GetDocument())
-        TLutKorrektur::HandleFileName(notification);
-}
-
 void TLutKorrekturHand::HandleUpdate() {
-    TDocLookup* document = GetDocument();
-    if (!document)
+    if (!GetDocument())
         return;
     TLutKorrektur::HandleUpdate();
-    Logic().ApplyFileBits(document->HasLastFile(), document->HasBackupFile());
-    EnableButtons(ButtonState());
+    ApplyFileButtons();
     TViewLookupEditor1->SetFixedColumnCount(1);
 }
 

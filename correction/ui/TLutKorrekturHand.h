@@ -25,7 +25,6 @@ public:
     explicit TLutKorrekturHand(QWidget* owner = nullptr);
     ~TLutKorrekturHand() override;
 
-    void HandleFileName(const TDocNotification& notification) override;
     // The base's, then Undo and Default follow the document's last and backup files.
     void HandleUpdate() override;
     void ShowFrame() override;

@@ -75,18 +75,11 @@ TLutKorrekturReference::~TLutKorrekturReference() {
         StopMeasurement();
 }
 
-void TLutKorrekturReference::HandleFileName(const TDocNotification& notification) {
-    if (GetDocument())
-        TLutKorrektur::HandleFileName(notification);
-}
-
 void TLutKorrekturReference::HandleUpdate() {
-    TDocLookup* document = GetDocument();
-    if (!document)
+    if (!GetDocument())
         return;
     TLutKorrektur::HandleUpdate();
-    Logic().ApplyFileBits(document->HasLastFile(), document->HasBackupFile());
-    EnableButtons(ButtonState());
+    ApplyFileButtons();
     TViewLookupEditor1->SetFixedColumnCount(0);
 }
 

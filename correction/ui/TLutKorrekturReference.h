@@ -27,7 +27,6 @@ public:
     explicit TLutKorrekturReference(QWidget* owner = nullptr);
     ~TLutKorrekturReference() override;
 
-    void HandleFileName(const TDocNotification& notification) override;
     // The base's, then Undo and Default follow the document's last and backup files.
     void HandleUpdate() override;
     void ShowFrame() override;
