@@ -19,6 +19,8 @@ inline std::uint16_t keyCode(const QKeyEvent& event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         return 13;
+    case Qt::Key_Shift:
+        return 16;
     case Qt::Key_Control:
         return 17;
     case Qt::Key_Left:
