@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the pictures of the image switch, the logger tree's node states, the logger tab's banner, the property row, the display page, the device grid's marks,
-the channel chart view's buttons, and the adjust tab's scheme pictures and mode glyphs into
+the channel chart view's buttons, the adjust tab's scheme pictures and mode glyphs, and the
+parameter tab's page buttons into
 Resources/Images/ as 24-bit BMP files.
 
 Our own simple drawings: a flat panel (unlit and lit), a round lamp (green and red), a check mark
@@ -455,6 +456,122 @@ def mode_glyph(kind, grey):
                 pixels[14 + row * 5][x] = ink
     return pixels
 
+# ---- the parameter tab's page buttons: one small picture per page, and its grey twin that lies
+# over a disabled button
+
+PAGE_INK = (30, 60, 110)
+PAGE_ACCENT = (0, 120, 200)
+PAGE_WARM = (210, 60, 40)
+
+
+def page_canvas():
+    return [[FACE] * SIZE for _ in range(SIZE)]
+
+
+def plot(pixels, x, y, colour):
+    if 0 <= x < SIZE and 0 <= y < SIZE:
+        pixels[y][x] = colour
+
+
+def line(pixels, x0, y0, x1, y1, colour, width=1):
+    steps = max(abs(x1 - x0), abs(y1 - y0), 1)
+    for i in range(steps + 1):
+        x = round(x0 + (x1 - x0) * i / steps)
+        y = round(y0 + (y1 - y0) * i / steps)
+        for dx in range(width):
+            for dy in range(width):
+                plot(pixels, x + dx, y + dy, colour)
+
+
+def ring(pixels, cx, cy, radius, colour, fill=None):
+    for y in range(SIZE):
+        for x in range(SIZE):
+            d = math.hypot(x - cx, y - cy)
+            if fill and d < radius - 0.5:
+                pixels[y][x] = fill
+            elif abs(d - radius) < 0.75:
+                pixels[y][x] = colour
+
+
+def page_glyph(kind):
+    p = page_canvas()
+    if kind == "range":  # a gauge with its needle
+        ring(p, 15.5, 18, 12, PAGE_INK, (255, 255, 255))
+        for y in range(19, SIZE):
+            for x in range(SIZE):
+                p[y][x] = FACE
+        line(p, 3, 18, 28, 18, PAGE_INK)
+        line(p, 15, 18, 24, 9, PAGE_WARM, 2)
+        for angle in (160, 120, 90, 60, 20):
+            a = math.radians(angle)
+            line(p, round(15.5 + 9 * math.cos(a)), round(18 - 9 * math.sin(a)),
+                 round(15.5 + 11 * math.cos(a)), round(18 - 11 * math.sin(a)), PAGE_INK)
+        fill_rect(p, 13, 16, 5, 4, PAGE_INK)
+    elif kind == "filter":  # a noisy line becoming smooth
+        for x in range(2, 30):
+            noisy = 10 + (3 if (x * 7) % 5 < 2 else -3) if x < 15 else None
+            smooth = 22 - 6 * math.exp(-(x - 15) / 5) if x >= 15 else None
+            if noisy is not None:
+                line(p, x, noisy, x + 1, 10 + (3 if ((x + 1) * 7) % 5 < 2 else -3), (150, 150, 150))
+            if smooth is not None:
+                line(p, x, round(smooth), x, round(smooth), PAGE_ACCENT, 2)
+        line(p, 14, 4, 14, 28, PAGE_INK)
+    elif kind == "signals":  # an output connector with a rising signal
+        fill_rect(p, 3, 6, 26, 20, (255, 255, 255), PAGE_INK)
+        line(p, 6, 22, 12, 22, PAGE_ACCENT, 2)
+        line(p, 12, 22, 20, 10, PAGE_ACCENT, 2)
+        line(p, 20, 10, 26, 10, PAGE_ACCENT, 2)
+    elif kind == "alarm":  # a bell
+        ring(p, 15.5, 14, 8, PAGE_INK, (255, 210, 60))
+        fill_rect(p, 7, 14, 18, 8, (255, 210, 60))
+        line(p, 5, 22, 26, 22, PAGE_INK, 2)
+        fill_rect(p, 14, 24, 4, 3, PAGE_INK)
+    elif kind == "extras":  # a wrench
+        ring(p, 10, 10, 6, PAGE_INK, PAGE_INK)
+        fill_rect(p, 8, 2, 4, 8, FACE)
+        line(p, 12, 12, 27, 27, PAGE_INK, 4)
+    elif kind == "backup":  # a disk
+        fill_rect(p, 4, 4, 24, 24, PAGE_ACCENT, PAGE_INK)
+        fill_rect(p, 9, 4, 14, 9, (255, 255, 255), PAGE_INK)
+        fill_rect(p, 18, 6, 3, 5, PAGE_INK)
+        fill_rect(p, 8, 17, 16, 11, (230, 230, 230), PAGE_INK)
+    elif kind == "profibus":  # a bus with three drops
+        line(p, 2, 10, 29, 10, (140, 40, 160), 3)
+        for x in (6, 15, 24):
+            line(p, x, 12, x, 19, PAGE_INK, 2)
+            fill_rect(p, x - 3, 20, 8, 7, (255, 255, 255), PAGE_INK)
+    elif kind == "pressure":  # a manometer
+        ring(p, 15.5, 15.5, 12, PAGE_INK, (255, 255, 255))
+        line(p, 15, 15, 8, 22, PAGE_WARM, 2)
+        fill_rect(p, 14, 14, 4, 4, PAGE_INK)
+    elif kind == "lut":  # a table
+        fill_rect(p, 3, 4, 26, 24, (255, 255, 255), PAGE_INK)
+        fill_rect(p, 3, 4, 26, 6, PAGE_ACCENT, PAGE_INK)
+        for y in (15, 21):
+            line(p, 3, y, 28, y, PAGE_INK)
+        line(p, 14, 4, 14, 27, PAGE_INK)
+    elif kind == "setpointdelay":  # a clock
+        ring(p, 15.5, 15.5, 12, PAGE_INK, (255, 255, 255))
+        line(p, 15, 15, 15, 7, PAGE_INK, 2)
+        line(p, 15, 15, 21, 19, PAGE_ACCENT, 2)
+    else:  # the display: a screen with three lines
+        fill_rect(p, 3, 5, 26, 22, (60, 60, 60), PAGE_INK)
+        for y in (9, 15, 21):
+            line(p, 7, y, 24, y, (120, 230, 120), 2)
+    return p
+
+
+def greyed(pixels):
+    """The same picture in light greys, for the marker over a disabled page button."""
+    out = []
+    for row in pixels:
+        out.append([c if c == FACE else (lambda v: (v, v, v))(200 + (sum(c) // 3) // 5) for c in row])
+    return out
+
+
+PAGE_GLYPHS = ("range", "filter", "signals", "alarm", "extras", "backup", "profibus", "pressure", "lut",
+               "setpointdelay", "display")
+
 
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
@@ -494,6 +611,10 @@ def main():
     for kind in ("list", "valve", "controller", "meter", "file"):
         write_bmp(OUT / ("AdjustMode_%s.bmp" % kind), mode_glyph(kind, False))
         write_bmp(OUT / ("AdjustMode_%s_off.bmp" % kind), mode_glyph(kind, True))
+    # The parameter tab's page buttons; the ground colour is shown as transparent.
+    for kind in PAGE_GLYPHS:
+        write_bmp(OUT / ("Page_%s.bmp" % kind), page_glyph(kind))
+        write_bmp(OUT / ("Page_%s_off.bmp" % kind), greyed(page_glyph(kind)))
 
 
 if __name__ == "__main__":

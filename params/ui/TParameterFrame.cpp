@@ -17,6 +17,7 @@
 #include "platform/Folders.h"
 #include "pressure/ui/TPressureControllerView.h"
 
+#include <QBitmap>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -42,23 +43,24 @@ struct ButtonRow {
     const char* caption; // the design caption
     int text;            // the run-time caption; 0 keeps the design caption
     const char* greyImage;
+    const char* picture; // Resources/Images/Page_<picture>.bmp and its grey twin Page_<picture>_off.bmp
 };
 
 // In the order they stack on their sheet.
 const ButtonRow kSheet1[] = {
-    {Logic::kPageRange, "BntMessbereich", "Messbereich", 277, "ImageMessbereich"},
-    {Logic::kPageFilter, "BtnFilter", "Filter", 278, "ImageFilter"},
-    {Logic::kPageSignals, "BtnSignale", "Signale", 644, "ImageSignale"},
-    {Logic::kPageAlarm, "BtnAlarm", "Alarm", 643, nullptr},
-    {Logic::kPageExtra, "BtnExtra", "Extra", 645, "ImageExtra"},
-    {Logic::kPageBackup, "BtnBackup", "Backup", 276, "ImageBackup"},
+    {Logic::kPageRange, "BntMessbereich", "Messbereich", 277, "ImageMessbereich", "range"},
+    {Logic::kPageFilter, "BtnFilter", "Filter", 278, "ImageFilter", "filter"},
+    {Logic::kPageSignals, "BtnSignale", "Signale", 644, "ImageSignale", "signals"},
+    {Logic::kPageAlarm, "BtnAlarm", "Alarm", 643, nullptr, "alarm"},
+    {Logic::kPageExtra, "BtnExtra", "Extra", 645, "ImageExtra", "extras"},
+    {Logic::kPageBackup, "BtnBackup", "Backup", 276, "ImageBackup", "backup"},
 };
 const ButtonRow kSheet2[] = {
-    {Logic::kPageProfibus, "BntProfibus", "Profibus", 0, "ImageProfibus"},
-    {Logic::kPagePressure, "BtnDruckregler", "Druckregler", 646, "ImageDruckregler"},
-    {Logic::kPageLut, "BtnLUTDatensatz", "LUT Daten", 958, "ImageLutDAten"},
-    {Logic::kPageSetpointDelay, "BtnSetpointDelay", "Set-point delay", 1048, "ImageSetpoinDelayGrayed"},
-    {Logic::kPageDisplay, "ButtonDisplay", "Display", 1086, "ImageDispayGrayed"},
+    {Logic::kPageProfibus, "BntProfibus", "Profibus", 0, "ImageProfibus", "profibus"},
+    {Logic::kPagePressure, "BtnDruckregler", "Druckregler", 646, "ImageDruckregler", "pressure"},
+    {Logic::kPageLut, "BtnLUTDatensatz", "LUT Daten", 958, "ImageLutDAten", "lut"},
+    {Logic::kPageSetpointDelay, "BtnSetpointDelay", "Set-point delay", 1048, "ImageSetpoinDelayGrayed", "setpointdelay"},
+    {Logic::kPageDisplay, "ButtonDisplay", "Display", 1086, "ImageDispayGrayed", "display"},
 };
 
 constexpr int kButtonWidth = 190;
@@ -66,15 +68,13 @@ constexpr int kButtonHeight = 48;
 constexpr int kGlyph = 32;
 constexpr int kGlyphLeft = 4;
 
-// A button's glyph, and the grey picture that lies over it while the button is disabled.
-QPixmap glyph(const QColor& fill) {
-    QPixmap picture(kGlyph, kGlyph);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(fill.darker(150));
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(2.5, 2.5, kGlyph - 5, kGlyph - 5), 6, 6);
+// A page button's picture, or the grey one that lies over it while the button is disabled; the
+// pictures' light ground is shown as transparent.
+QPixmap pagePicture(const char* name, bool grey) {
+    const std::string file = std::string("Page_") + name + (grey ? "_off.bmp" : ".bmp");
+    QPixmap picture(QString::fromStdString((platform::resourcesFolder() / "Images" / file).string()));
+    if (!picture.isNull())
+        picture.setMask(picture.createMaskFromColor(QColor(240, 240, 240), Qt::MaskInColor));
     return picture;
 }
 
@@ -107,8 +107,6 @@ TParameterFrame::TParameterFrame(QWidget* owner) : TBaseFrame(owner), logic_(*th
     PanelBtnContainer->setGeometry(0, 0, 200, 6 * kButtonHeight + 8);
     PanelBtnContainer->setAutoFillBackground(true);
 
-    const QPixmap face = glyph(QColor(70, 130, 200));
-    const QPixmap grey = glyph(QColor(190, 190, 190));
     auto makeButtons = [&](QWidget* parent, const auto& rows) {
         int top = 2;
         for (const ButtonRow& row : rows) {
@@ -117,7 +115,7 @@ TParameterFrame::TParameterFrame(QWidget* owner) : TBaseFrame(owner), logic_(*th
             button->setText(row.caption);
             button->setGeometry(2, top, kButtonWidth, kButtonHeight);
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            button->setIcon(face);
+            button->setIcon(pagePicture(row.picture, false));
             button->setIconSize(QSize(kGlyph, kGlyph));
             button->setAutoRaise(true);
             button->setCheckable(true);
@@ -130,7 +128,7 @@ TParameterFrame::TParameterFrame(QWidget* owner) : TBaseFrame(owner), logic_(*th
             if (row.greyImage) {
                 auto* image = new QLabel(parent);
                 image->setObjectName(row.greyImage);
-                image->setPixmap(grey);
+                image->setPixmap(pagePicture(row.picture, true));
                 image->setGeometry(2 + kGlyphLeft, top + (kButtonHeight - kGlyph) / 2, kGlyph, kGlyph);
                 image->setAttribute(Qt::WA_TransparentForMouseEvents);
                 image->hide();

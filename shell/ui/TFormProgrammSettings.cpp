@@ -25,25 +25,66 @@ QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// The language list's pictures: a small flag-like mark per picture index.
+// The language list's pictures: a small flag per picture index (0 German, 1 English, 2 French,
+// 3 Italian, 4 Korean), drawn at 24 x 16.
+void drawUnionFlag(QPainter& painter) {
+    const QColor blue(1, 33, 105), red(200, 16, 46);
+    painter.fillRect(0, 0, 24, 16, blue);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 4));
+    painter.drawLine(0, 0, 24, 16);
+    painter.drawLine(24, 0, 0, 16);
+    painter.setPen(QPen(red, 1.5));
+    painter.drawLine(0, 0, 24, 16);
+    painter.drawLine(24, 0, 0, 16);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(9, 0, 6, 16, Qt::white);
+    painter.fillRect(0, 5, 24, 6, Qt::white);
+    painter.fillRect(10, 0, 4, 16, red);
+    painter.fillRect(0, 6, 24, 4, red);
+}
+
+void drawTaegukFlag(QPainter& painter) {
+    const QColor red(205, 46, 58), blue(0, 71, 160);
+    painter.fillRect(0, 0, 24, 16, Qt::white);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    // The circle: red above, blue below, with the two small halves that make the S-shaped line.
+    const QRectF circle(7.5, 3.5, 9, 9);
+    painter.setBrush(red);
+    painter.drawPie(circle, 0, 180 * 16);
+    painter.setBrush(blue);
+    painter.drawPie(circle, 180 * 16, 180 * 16);
+    painter.drawEllipse(QRectF(7.5, 5.75, 4.5, 4.5));
+    painter.setBrush(red);
+    painter.drawEllipse(QRectF(12, 5.75, 4.5, 4.5));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // The four trigrams in the corners, as short black bars.
+    painter.setBrush(Qt::black);
+    for (const QPointF corner : {QPointF(2, 2), QPointF(18, 2), QPointF(2, 11), QPointF(18, 11)})
+        for (int bar = 0; bar < 3; ++bar)
+            painter.drawRect(QRectF(corner.x(), corner.y() + bar * 1.2, 4, 0.8));
+}
+
 QIcon languagePicture(int picture) {
     static const std::vector<std::vector<QColor>> stripes{
         {Qt::black, Qt::red, QColor(255, 204, 0)}, // horizontal
-        {QColor(1, 33, 105), Qt::white, QColor(200, 16, 46)},
+        {},
         {QColor(0, 85, 164), Qt::white, QColor(239, 65, 53)}, // vertical
         {QColor(0, 146, 70), Qt::white, QColor(206, 43, 55)},
-        {Qt::white, QColor(205, 46, 58), QColor(0, 71, 160)}};
+        {}};
     QPixmap pixmap(24, 16);
     pixmap.fill(Qt::white);
     QPainter painter(&pixmap);
-    const auto& colours = stripes[picture >= 0 && picture < 5 ? picture : 0];
-    if (picture == 0 || picture == 1) {
+    const int index = picture >= 0 && picture < 5 ? picture : 0;
+    const auto& colours = stripes[index];
+    if (index == 0) {
         for (int i = 0; i < 3; ++i)
             painter.fillRect(0, i * 16 / 3, 24, 16 / 3 + 1, colours[i]);
-    } else if (picture == 4) {
-        painter.setBrush(colours[1]);
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(7, 3, 10, 10);
+    } else if (index == 1) {
+        drawUnionFlag(painter);
+    } else if (index == 4) {
+        drawTaegukFlag(painter);
     } else {
         for (int i = 0; i < 3; ++i)
             painter.fillRect(i * 8, 0, 8, 16, colours[i]);

@@ -4,6 +4,7 @@
 //
 // Golden files are in golden/; TARVO_UPDATE_GOLDEN=1 rewrites them from what the code writes now.
 
+#include "support/SourceFile.h"
 #include "Justierung/AdjustmentFiles.h"
 #include "Justierung/AdjustmentLibrary.h"
 #include "Justierung/CJustierung.h"
@@ -47,7 +48,7 @@ void writeBytes(const fs::path& path, const std::string& bytes) {
 }
 
 void expectGolden(const std::string& name, const std::string& written) {
-    const fs::path golden = fs::path(__FILE__).parent_path() / "golden" / name;
+    const fs::path golden = testsupport::SourceFile(__FILE__).parent_path() / "golden" / name;
     if (const char* update = std::getenv("TARVO_UPDATE_GOLDEN"); update && std::string(update) == "1")
         writeBytes(golden, written);
     EXPECT_EQ(written, readBytes(golden)) << name;

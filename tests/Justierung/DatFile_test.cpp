@@ -2,6 +2,7 @@
 // its boxes and its exception, the list of flow data sets, and the data set section as DATA writes
 // it (golden) and reads it back under either decimal separator.
 
+#include "support/SourceFile.h"
 #include "Justierung/DATA.h"
 #include "Justierung/DatFile.h"
 #include "foundation/CExceptions.h"
@@ -220,7 +221,7 @@ TEST_F(ProductionDataFile, ADataSetIsWrittenInTheKeyOrderAndFormsOfTheGoldenFile
     empty.WriteIni("golden.dat");
 
     const std::string written = readBytes("golden.dat");
-    const fs::path golden = fs::path(__FILE__).parent_path() / "golden" / "ProductionDataSets.dat";
+    const fs::path golden = testsupport::SourceFile(__FILE__).parent_path() / "golden" / "ProductionDataSets.dat";
     if (std::getenv("TARVO_UPDATE_GOLDEN"))
         writeBytes(golden, written);
     EXPECT_EQ(written, readBytes(golden));

@@ -3,6 +3,7 @@
 // and its one backup, ReturnToBackup, the failures of each step and what they leave behind, a
 // second-series Process, and Process on a worker while a view copies the tables.
 
+#include "support/SourceFile.h"
 #include "LookupDocTestSupport.h"
 #include "LutSimFixture.h"
 
@@ -219,7 +220,7 @@ TEST_F(LookupDocumentOnGeneration5, ANewInstrumentGetsItsByHandFileAtOnce) {
     EXPECT_FALSE(screen.hourglassShown());
 
     const std::string written = readBytes("lookup/200001_last.lookup");
-    const fs::path golden = fs::path(__FILE__).parent_path() / "golden" / "ByHand_200001_last.lookup";
+    const fs::path golden = testsupport::SourceFile(__FILE__).parent_path() / "golden" / "ByHand_200001_last.lookup";
     if (std::getenv("TARVO_UPDATE_GOLDEN"))
         writeBytes(golden, written);
     EXPECT_EQ(written, readBytes(golden));

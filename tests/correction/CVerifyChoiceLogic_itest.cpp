@@ -2,6 +2,7 @@
 // (serial 500415) whose file lies below a test folder given as DeviceDatPath: the choice box, taking
 // a data set or a new verification, the save button, and saving over a set or as the next one.
 
+#include "support/SourceFile.h"
 #include "correction/CVerifyChoiceLogic.h"
 
 #include "Justierung/DatFile.h"
@@ -74,7 +75,7 @@ protected:
         window.settings.writeString("Produktion", "DeviceDatPath", (fs::current_path() / "prod").string());
         file = fs::current_path() / "prod" / "Dravo Typ05" / "500" / "500415D05.dat";
         fs::create_directories(file.parent_path());
-        fs::copy_file(fs::path(__FILE__).parent_path() / "fixtures" / "Dravo Typ05" / "500" / "500415D05.dat",
+        fs::copy_file(testsupport::SourceFile(__FILE__).parent_path() / "fixtures" / "Dravo Typ05" / "500" / "500415D05.dat",
                       file, fs::copy_options::overwrite_existing);
 
         sim::InstrumentConfig config;

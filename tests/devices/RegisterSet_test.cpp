@@ -3,6 +3,7 @@
 // every way a load can fail. The program state must be 2 while a load runs and 0 after it, whatever
 // happened.
 
+#include "support/SourceFile.h"
 #include "devices/CDeviceDB.h"
 #include "foundation/CExceptions.h"
 #include "foundation/SLanguageManager.h"
@@ -127,7 +128,7 @@ protected:
     }
 
     static fs::path golden(const std::string& name) {
-        return fs::path(__FILE__).parent_path() / "golden" / name;
+        return testsupport::SourceFile(__FILE__).parent_path() / "golden" / name;
     }
 };
 

@@ -3,6 +3,7 @@
 // under either decimal separator, repeated serial numbers, long lines, missing log files, the two
 // missing sections and damaged files.
 
+#include "support/SourceFile.h"
 #include "logger/TDocDataLoggerProject.h"
 
 #include "devices/CDeviceContainer.h"
@@ -36,7 +37,7 @@ namespace {
 const TDateTime kNoon = EncodeDateTime({2024, 3, 1, 12, 0, 0, 0});
 const TDateTime kStart = EncodeDateTime({2024, 3, 1, 8, 30, 15, 0});
 const TDateTime kStop = EncodeDateTime({2024, 3, 1, 17, 45, 30, 0});
-const fs::path kGolden = fs::path(__FILE__).parent_path() / "golden" / "project.bprj";
+const fs::path kGolden = testsupport::SourceFile(__FILE__).parent_path() / "golden" / "project.bprj";
 
 std::string readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

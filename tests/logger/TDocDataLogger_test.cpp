@@ -2,6 +2,7 @@
 // its log file (byte for byte), the failure path for an instrument that is not listed, and its lists
 // used by a worker and the user-interface thread at once (run under the tsan preset as well).
 
+#include "support/SourceFile.h"
 #include "logger/TDocDataLogger.h"
 
 #include "ChannelTestSupport.h"
@@ -305,7 +306,7 @@ TEST_F(LoggerChannelLog, HeaderAndLinesAreWrittenAsTheGoldenFile) {
         channel->AddLoggedValue(sample, true);
         now += 30 * kOneSecond;
     }
-    const fs::path golden = fs::path(__FILE__).parent_path() / "golden" / "CH1.log";
+    const fs::path golden = testsupport::SourceFile(__FILE__).parent_path() / "golden" / "CH1.log";
     EXPECT_EQ(readBytes(logPath("CH1.log")), readBytes(golden));
 }
 

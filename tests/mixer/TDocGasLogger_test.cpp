@@ -3,6 +3,7 @@
 // the failure path for an instrument that is not listed, and the sample list used by the mixing
 // worker and the user-interface thread at once (run under the tsan preset as well).
 
+#include "support/SourceFile.h"
 #include "mixer/TDocGasLogger.h"
 
 #include "devices/CDeviceContainer.h"
@@ -388,7 +389,7 @@ TEST_F(GasChannelLog, HeaderAndLinesAreWrittenAsTheGoldenFileAndReadBack) {
     const std::string bytes = readBytes(logPath("Gas1.log"));
     EXPECT_EQ(bytes.rfind("DateTime\tFlowIst\t FlowSoll\t Temperatur\t \n", 0), 0u) << bytes;
     EXPECT_EQ(bytes.substr(bytes.size() - 3), "0\t\n") << "a failed channel's line";
-    const fs::path golden = fs::path(__FILE__).parent_path() / "golden" / "Gas1.log";
+    const fs::path golden = testsupport::SourceFile(__FILE__).parent_path() / "golden" / "Gas1.log";
     EXPECT_EQ(bytes, readBytes(golden));
 
     std::vector<std::string> columns;

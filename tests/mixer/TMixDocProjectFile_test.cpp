@@ -1,6 +1,7 @@
 // The mix project file: the writer against a golden file, round trips in either decimal notation,
 // the reader's cases (a table of small files), Commit, QuerySave and Open of a file.
 
+#include "support/SourceFile.h"
 #include "mixer/TMixDocProject.h"
 
 #include "devices/CDeviceContainer.h"
@@ -110,14 +111,14 @@ TEST_F(MixFile, TheWrittenFileIsByteEqualToTheGoldenFile) {
     // Not a name an element can have: left out of the file, still counted.
     project->GetChannel(0)->AddSignal(TGasMixSetup("0", "Neues Signal", "", 0, false, 0.0, 0));
     ASSERT_EQ(project->WriteXmlFile(work("Mix.mix").string(), "Mix"), 0);
-    const fs::path golden = fs::path(__FILE__).parent_path() / "golden" / "Mix.mix";
+    const fs::path golden = testsupport::SourceFile(__FILE__).parent_path() / "golden" / "Mix.mix";
     EXPECT_EQ(readBytes(work("Mix.mix")), readBytes(golden));
 }
 
 // ---------------------------------------------------------------- round trips
 
 TEST_F(MixFile, TheGoldenFileReadsBackAsTheReaderKeepsIt) {
-    const fs::path golden = fs::path(__FILE__).parent_path() / "golden" / "Mix.mix";
+    const fs::path golden = testsupport::SourceFile(__FILE__).parent_path() / "golden" / "Mix.mix";
     ASSERT_EQ(project->ReadXmlFile(golden.string()), 0);
     ASSERT_EQ(project->GetChannelCount(), 2);
     TDocGasLogger* a = project->GetChannel(0);

@@ -2,6 +2,7 @@
 // file for the selected instrument's register set and in which order, its progress, and saves that
 // fail.
 
+#include "support/SourceFile.h"
 #include "devices/CDeviceContainer.h"
 #include "params/CParamDumpSection.h"
 #include "params/TDocParamBackupCompare.h"
@@ -31,7 +32,7 @@ std::string readBytes(const fs::path& path) {
 }
 
 fs::path golden(const std::string& name) {
-    return fs::path(__FILE__).parent_path() / "golden" / name;
+    return testsupport::SourceFile(__FILE__).parent_path() / "golden" / name;
 }
 
 TDevParam entry(int id, const std::string& name, const std::string& value, int index = -1,

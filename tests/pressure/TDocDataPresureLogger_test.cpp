@@ -3,6 +3,7 @@
 // hand-over and pending write, its worker on a stepped clock (run control, claim, hold, stop time,
 // a failure escaping a pass), and the project file with Commit and QuerySave.
 
+#include "support/SourceFile.h"
 #include "pressure/TDocDataPresureLogger.h"
 
 #include "devices/CDeviceContainer.h"
@@ -548,7 +549,7 @@ TEST_F(PressureLoggerFixture, TheProjectFileMatchesTheGoldenOne) {
     }
     std::ostringstream out;
     project->WriteData(out);
-    const std::string golden = readBytes(fs::path(__FILE__).parent_path() / "golden" / "project.bprj");
+    const std::string golden = readBytes(testsupport::SourceFile(__FILE__).parent_path() / "golden" / "project.bprj");
     std::string expected = golden;
     // The first line carries the day of writing.
     expected.replace(0, expected.find("   Project-File"), DateToStr(kNoon));

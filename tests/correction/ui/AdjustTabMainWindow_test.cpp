@@ -2,6 +2,7 @@
 // device grid, the tab opened from the tab row, every enabled mode button clicked once, and the mode
 // kept in the settings file when the window closes.
 
+#include "support/SourceFile.h"
 #include "shell/ui/TfrmMain.h"
 
 #include "correction/ui/TLUTBaseFrame.h"
@@ -54,7 +55,7 @@ protected:
 
         const fs::path production = fs::current_path() / "prod";
         fs::create_directories(production / "Dravo Typ05" / "500");
-        fs::copy_file(fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "Dravo Typ05" / "500" /
+        fs::copy_file(testsupport::SourceFile(__FILE__).parent_path().parent_path() / "fixtures" / "Dravo Typ05" / "500" /
                           "500415D05.dat",
                       production / "Dravo Typ05" / "500" / "500415D05.dat");
         // The demo bus as a previous run left it in the list.

@@ -3,6 +3,7 @@
 // choosing a data set and saving a new one, and the tab switching its frames and pictures by mode,
 // keeping the mode in the settings file and asking all three frames before closing.
 
+#include "support/SourceFile.h"
 #include "correction/ui/TLUTBaseFrame.h"
 #include "correction/ui/TLutKorrekturDat.h"
 
@@ -69,7 +70,7 @@ protected:
         window.settings.writeString("Produktion", "DeviceDatPath", (fs::current_path() / "prod").string());
         file = fs::current_path() / "prod" / "Dravo Typ05" / "500" / "500415D05.dat";
         fs::create_directories(file.parent_path());
-        fs::copy_file(fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "Dravo Typ05" / "500" /
+        fs::copy_file(testsupport::SourceFile(__FILE__).parent_path().parent_path() / "fixtures" / "Dravo Typ05" / "500" /
                           "500415D05.dat",
                       file, fs::copy_options::overwrite_existing);
 

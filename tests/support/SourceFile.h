@@ -1,0 +1,13 @@
+#pragma once
+// The path of a test's own source file, for fixtures and golden files kept beside it. The compiler
+// may see the source by a path relative to the build folder (the compiler cache passes paths below
+// the source root relative, so clones in other folders share their objects); such a path is taken
+// from the build folder, whatever the test's working folder is by then.
+
+#include <filesystem>
+
+namespace testsupport {
+
+std::filesystem::path SourceFile(const char* file);
+
+} // namespace testsupport
