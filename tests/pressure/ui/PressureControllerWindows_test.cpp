@@ -123,38 +123,47 @@ TEST_F(PressureForms, CancelInTheZeroShiftWindowWritesBackTheCoefficientItOpened
     EXPECT_TRUE(screen.exceptionsWindows().empty());
 }
 
-TEST_F(PressureForms, TheSetUpWindowRefusesAZeroNotBelowTheFullScaleAndWritesNothing) {
+TEST_F(PressureForms, TheSetUpWindowRefusesAZeroNotBelowTheFullScaleOrABadFilterAndWritesNothing) {
     device->setValue(ControlMode, "5", true);
+    using Form = CPressureControllerFormLogic;
     struct Case {
         const char* zero;
         const char* fullScale;
-        bool taken;
+        const char* filter;
+        const char* anchor; // nullptr: taken
+        int text;
     };
-    for (const Case& c : {Case{"0", "10", true}, Case{"10", "10", false}, Case{"20", "10", false}}) {
-        SCOPED_TRACE(std::string(c.zero) + " " + c.fullScale);
+    const Case cases[] = {
+        {"0", "10", "5", nullptr, 0},
+        {"10", "10", "5", Form::kScaleMinField, 1642},
+        {"20", "10", "5", Form::kScaleMinField, 1642},
+        {"0", "10", "26", Form::kFilterField, 1641},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zero) + " " + c.fullScale + " " + c.filter);
         TFormPressureControllerForm form(nullptr, device);
         form.show();
         // The screen keeps its balloons across clears: only those of this Save count.
         const std::size_t before = screen.balloons().size();
         clearLogs();
-        form.txtPControlScaleMin->clear();
-        QTest::keyClicks(form.txtPControlScaleMin, c.zero);
-        form.txtPControlScaleMax->clear();
-        QTest::keyClicks(form.txtPControlScaleMax, c.fullScale);
+        for (const auto& [field, text] :
+             {std::pair{form.txtPControlScaleMin, c.zero}, std::pair{form.txtPControlScaleMax, c.fullScale},
+              std::pair{form.EditAnalogFilterIn, c.filter}}) {
+            field->clear();
+            QTest::keyClicks(field, text);
+        }
         QTest::mouseClick(form.btnSave, Qt::LeftButton);
-        if (c.taken) {
+        if (!c.anchor) {
             EXPECT_FALSE(writes(Press_Scale_min).empty());
             EXPECT_FALSE(writes(Press_Scale_max).empty());
             EXPECT_EQ(screen.balloons().size(), before);
             continue;
         }
-        EXPECT_TRUE(writes(Press_Scale_min).empty());
-        EXPECT_TRUE(writes(Press_Scale_max).empty());
         for (const auto& request : bus.requestLog())
-            EXPECT_NE(request.function == 6 || request.function == 16, true) << "a write went out";
+            EXPECT_FALSE(request.function == 6 || request.function == 16) << "a write went out";
         ASSERT_EQ(screen.balloons().size(), before + 1);
-        EXPECT_EQ(screen.balloons().back().anchor, CPressureControllerFormLogic::kScaleMinField);
-        EXPECT_EQ(screen.balloons().back().text, GetText(1642));
+        EXPECT_EQ(screen.balloons().back().anchor, c.anchor);
+        EXPECT_EQ(screen.balloons().back().text, GetText(c.text));
         EXPECT_TRUE(form.isVisible());
     }
 }
