@@ -25,6 +25,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 namespace {
 
 QString qs(const std::string& text) {
@@ -293,7 +295,11 @@ void TMixerTreeView::UpdateLanguage() {
     if (Project()) {
         // The signal labels (the charts' legends), the channel names (their captions) and the sum
         // label follow the language; the node the user had selected stays selected.
-        IDTransformer().UpdateLabels();
+        try {
+            IDTransformer().UpdateLabels();
+        } catch (const std::logic_error&) {
+            // No dictionary yet: nothing to relabel.
+        }
         const int selected = nodes_.Selected();
         UpdateView();
         if (selected >= 0 && static_cast<std::size_t>(selected) < nodes_.Count())
