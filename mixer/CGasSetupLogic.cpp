@@ -7,6 +7,7 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "logger/CProjectTreeNodes.h"
+#include "mixer/CMixerTreeLogic.h"
 #include "mixer/IMixerTree.h"
 #include "mixer/TDocGasLogger.h"
 #include "mixer/TMixDocProject.h"
@@ -35,7 +36,13 @@ int CGasSetupLogic::CheckMixMode(int selectedMode, TMixDocProject& project, IMix
 }
 
 void CGasSetupLogic::SetMixMode(int mode, TMixDocProject& project, IMixerTree& tree) {
+    const bool changed = project.GetMixMode() != mode;
     project.SetPropertyByName("MixMode", static_cast<std::int32_t>(mode));
+    // The channels are named by the mode: the charts are made anew with the new names.
+    if (changed) {
+        CMixerTreeLogic::NameChannels(project);
+        project.UpdateAllViews(WM_DOC_SETUP_CHANGED, true, nullptr);
+    }
     if (mode == 0)
         tree.SetModeNodeText(GetText(1024));
     else if (mode == 1)
@@ -108,8 +115,9 @@ bool CGasSetupLogic::IsFirstOfChain(const CProjectTreeNodes& nodes) {
 int CGasSetupLogic::CheckPercentage(const std::string& text, bool visible, int mode) {
     if (!visible)
         return 0;
+    // A share may have decimals: the text is "no valid number", not "no whole number".
     if (!IsFloat(text))
-        return 96;
+        return 1003;
     const double value = TextToDoubleSilent(text);
     if (mode == 0 && !(value > 0.0 && value < 100.0))
         return 1005;

@@ -35,7 +35,7 @@ public:
     static PercentControls SignalChange(bool refresh, int state, int mode, int count, int selected,
                                         bool hasSetpointSignal, bool firstOfChain);
     static bool IsFirstOfChain(const CProjectTreeNodes& nodes);
-    // 0 when the share may be saved; otherwise the balloon's text (96, 1005, 1031).
+    // 0 when the share may be saved; otherwise the balloon's text (1003, 1005, 1031).
     static int CheckPercentage(const std::string& text, bool visible, int mode);
     // 100 minus the shares the other signal nodes show (their text before "%"), as "0.0##".
     static std::string MissingTo100(const CProjectTreeNodes& nodes);

@@ -3,6 +3,8 @@
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "devices/enumOrderID.h"
+#include "foundation/CExceptions.h"
+#include "foundation/ErrorOrigin.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
@@ -10,8 +12,11 @@
 #include "mixer/MixMode.h"
 #include "mixer/TMixDocProject.h"
 #include "platform/Trace.h"
+#include "shell/CatchPattern.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace {
@@ -29,6 +34,7 @@ constexpr int kChannelWithoutShare = 1029;
 constexpr int kChainedWithoutShare = 1030;
 constexpr int kAboveSum = 1067;
 constexpr int kAboveSumHeading = 1068;
+constexpr int kKeptSetpoint = 1640;
 
 constexpr int kCommStopped = 8;
 constexpr int kCommPolling = 3;
@@ -126,20 +132,31 @@ double CMixContainerLogic::SumOfFlows() const {
     if (!project || MixMode() != TMixDocProject::kMixShares)
         return 0.0;
     const TDocGasLoggers channels = project->GetChannels();
-    double sum = 0.0;
+    // The largest total every controller can deliver its share of: the smallest range / share. The
+    // sum of the ranges would hand a controller more than its range whenever the shares do not follow
+    // the ranges.
+    double bound = std::numeric_limits<double>::infinity();
     for (auto it = channels.rbegin(); it != channels.rend(); ++it) {
         const std::shared_ptr<CDeviceNew> device = Instrument(*it);
         if (!device) {
             Screen().beep();
             continue;
         }
+        double range = 0.0;
         try {
-            sum += device->getValueAsFloat(FlowRange, false);
+            range = device->getValueAsFloat(FlowRange, false);
         } catch (const std::exception& error) {
             platform::trace(std::string("CMixContainerLogic::SumOfFlows: ") + error.what());
+            continue;
         }
+        for (const TGasMixSetup& signal : (*it)->GetSignals())
+            if (signal.SignalName == "FlowSoll" && signal.GetPercentage() > 0.0)
+                bound = std::min(bound, range * 100.0 / signal.GetPercentage());
     }
-    return sum;
+    if (!std::isfinite(bound) || bound < 0.0)
+        return 0.0;
+    // Down to the hundredth the balloon shows, so that the total it names is taken.
+    return std::floor(bound * 100.0 + 1e-6) / 100.0;
 }
 
 void CMixContainerLogic::PrepareStart() {
@@ -208,18 +225,29 @@ void CMixContainerLogic::ZeroSetpoints() {
         return;
     // Polling has resumed after the Stop: the writes go out between its requests' owners.
     IMainWindowServices* window = MainWindow();
-    if (window)
-        window->SetCommState(kCommStopped);
-    Screen().setHourglass(true);
-    struct Restore {
-        IMainWindowServices* window;
-        ~Restore() {
-            Screen().setHourglass(false);
-            if (window)
-                window->SetCommState(kCommPolling);
-        }
-    } restore{window};
-    project->ZeroAllSetpoints();
+    std::vector<std::string> kept;
+    {
+        if (window)
+            window->SetCommState(kCommStopped);
+        Screen().setHourglass(true);
+        struct Restore {
+            IMainWindowServices* window;
+            ~Restore() {
+                Screen().setHourglass(false);
+                if (window)
+                    window->SetCommState(kCommPolling);
+            }
+        } restore{window};
+        kept = project->ZeroAllSetpoints();
+    }
+    if (kept.empty())
+        return;
+    // Gas may still flow: the user is told which instruments to see to, once for all of them.
+    std::string serials;
+    for (const std::string& serial : kept)
+        serials += (serials.empty() ? "" : ", ") + serial;
+    ShowInExceptionsWindow(
+        CExceptions(FormatIntegers(GetText(kKeptSetpoint), {serials}), "CMixContainerLogic", EXC_WHERE, 0));
 }
 
 // ---------------------------------------------------------------- set-point entry
@@ -233,7 +261,8 @@ std::optional<CMixContainerLogic::Balloon> CMixContainerLogic::ApplySetpoint(con
         return Balloon{GetText(kEntryHeading) + entry, GetText(kNegative)};
     TMixDocProject* project = MixProject();
     const double sum = project ? project->GetSumOfAllFlows() : 0.0;
-    if (value > sum)
+    // Compared as the float the total is kept as: the bound itself is taken.
+    if (value > static_cast<float>(sum))
         // A translation decides the placeholders: one that does not match shows as it stands.
         return Balloon{GetText(kAboveSumHeading), FormatIntegers(GetText(kAboveSum), {sum, unitText})};
     if (project)

@@ -36,8 +36,9 @@ public:
     int MixRefusal() const;
     // The refusal as a box (caption 103): false, and nothing starts.
     bool CheckMix();
-    // Mode 0: the controllers' "FlowRange" (29) added up from the last channel to the first; a
-    // channel without its instrument adds nothing and beeps. 0 in other modes.
+    // Mode 0: the largest total every controller can take its share of, the smallest "FlowRange" (29)
+    // / share over the channels' "FlowSoll" signals, rounded down to the hundredth; a channel without
+    // its instrument counts for nothing and beeps. 0 in other modes and without a share.
     double SumOfFlows() const;
 
     // The Stop button: the recording stops, then the question whether every set-point becomes 0.

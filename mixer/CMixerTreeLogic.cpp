@@ -12,6 +12,7 @@
 #include "logger/TSignalSetup.h"
 #include "mixer/TDocGasLogger.h"
 #include "mixer/TMixDocProject.h"
+#include "platform/Trace.h"
 #include "shell/CatchPattern.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ constexpr int kRebuildLine = 274;
 std::string ChannelName(const TDocGasLogger& channel, std::int32_t position, std::int32_t mixMode) {
     std::string name = mixMode == TMixDocProject::kMixChained && position == 0
                            ? GetText(1037) + "-" + GetText(37)
-                           : GetText(37) + std::to_string(channel.GetChannelIndex() + 1);
+                           : GetText(37) + " " + std::to_string(channel.GetChannelIndex() + 1);
     const std::string serial = channel.GetSerialNumber();
     const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getDeviceByName(serial);
     if (!device)
@@ -55,6 +56,22 @@ std::string CMixerTreeLogic::SignalText(const TGasMixSetup& signal) {
     if (signal.Percentage > 0.0)
         return FormatDecimal("0.0##", signal.Percentage) + "%" + " " + label;
     return label;
+}
+
+void CMixerTreeLogic::NameChannels(TMixDocProject& project) {
+    const std::int32_t mode = project.GetMixMode();
+    const std::int32_t count = project.GetChannelCount();
+    for (std::int32_t i = 0; i < count; ++i) {
+        TDocGasLogger* channel = project.GetChannel(i);
+        if (!channel)
+            break;
+        try {
+            channel->SetPropertyByName("ChannelName", ChannelName(*channel, i, mode));
+        } catch (...) {
+            platform::trace("CMixerTreeLogic::NameChannels: " + channel->GetSerialNumber() +
+                            " keeps its name");
+        }
+    }
 }
 
 void CMixerTreeLogic::Build(CProjectTreeNodes& nodes, TMixDocProject& project, std::string& modeCaption) {

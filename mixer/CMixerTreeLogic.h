@@ -24,6 +24,9 @@ public:
     static void Build(CProjectTreeNodes& nodes, TMixDocProject& project, std::string& modeCaption);
     // "40.0% label" for a share above 0, else the label alone.
     static std::string SignalText(const TGasMixSetup& signal);
+    // Every channel's "ChannelName" as Build names it, in the current mode and language (what the
+    // charts show as their captions); a channel whose name cannot be made keeps its old one.
+    static void NameChannels(TMixDocProject& project);
 
     // The numbers before "%" in the channel and signal node texts, added up.
     static double SumOfShares(const CProjectTreeNodes& nodes);

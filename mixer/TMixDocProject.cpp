@@ -380,18 +380,28 @@ void TMixDocProject::WriteLogHeaders() {
         channel->WriteLogHeader();
 }
 
-void TMixDocProject::ZeroAllSetpoints() {
+std::vector<std::string> TMixDocProject::ZeroAllSetpoints() {
+    std::vector<std::string> kept;
     for (TDocGasLogger* channel : GetChannels()) {
+        const std::string serial = channel->GetSerialNumber();
         try {
             const std::shared_ptr<CDeviceNew> device =
-                CDeviceContainer::getInstance()->getDeviceByName(channel->GetSerialNumber());
-            if (device && device->isFunctionAvailable(kControllerFunction))
-                device->setValue(FlowSoll, "0", true);
+                CDeviceContainer::getInstance()->getDeviceByName(serial);
+            if (!device) {
+                kept.push_back(serial);
+                continue;
+            }
+            if (device->isFunctionAvailable(kControllerFunction) && !device->setValue(FlowSoll, "0", true))
+                kept.push_back(serial);
+        } catch (const std::exception& error) {
+            platform::trace("TMixDocProject::ZeroAllSetpoints: " + serial + ": " + error.what());
+            kept.push_back(serial);
         } catch (...) {
-            platform::trace("TMixDocProject::ZeroAllSetpoints: " + channel->GetSerialNumber() +
-                            " kept its set-point");
+            platform::trace("TMixDocProject::ZeroAllSetpoints: " + serial + " kept its set-point");
+            kept.push_back(serial);
         }
     }
+    return kept;
 }
 
 // ---------------------------------------------------------------- run control

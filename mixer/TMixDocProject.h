@@ -138,9 +138,11 @@ public:
     // Starts every channel's log with its header line, in list order; a file that cannot be written
     // raises a CExceptions naming it.
     void WriteLogHeaders();
-    // Writes set-point 0 to every channel's instrument that has the controller function; a channel
-    // whose instrument is missing or fails is left out.
-    void ZeroAllSetpoints();
+    // Writes set-point 0 to every channel's instrument that has the controller function, each tried
+    // whatever the others did. Returns, in list order, the serial numbers that kept their set-point:
+    // a write that failed or was not confirmed, and a channel whose instrument is no longer listed
+    // (its set-point is unknown).
+    std::vector<std::string> ZeroAllSetpoints();
 
     // ---- worker
     bool HasWorker() const { return hasWorker_.load(); }

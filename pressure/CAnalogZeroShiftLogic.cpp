@@ -28,6 +28,7 @@ CAnalogZeroShiftLogic::CAnalogZeroShiftLogic(std::shared_ptr<CDeviceNew> device)
     PressureUnit = device_->getValueAsString(Press_PressUnit, true);
     voltageMode_ = device_->getValueAsInt(VoltageOutActive, true) == 1;
     EditAnalogNullpunktVerschiebung = device_->getValueAsString(CoefficientId(), true);
+    keptCoefficient_ = EditAnalogNullpunktVerschiebung;
     CentreSlider(TextToInt(EditAnalogNullpunktVerschiebung));
 }
 
@@ -71,8 +72,21 @@ void CAnalogZeroShiftLogic::JvxSliderNullPunktChanged(int position) {
     SliderPosition = position;
     EditAnalogNullpunktVerschiebung = std::to_string(position);
     changed();
+    sliderWrote_ = true;
     pressure::RequireConfirmed(device_->setValue(CoefficientId(), EditAnalogNullpunktVerschiebung, true),
                                CoefficientId(), kClass);
+}
+
+void CAnalogZeroShiftLogic::ButtonCancelClick() {
+    if (!sliderWrote_)
+        return;
+    try {
+        pressure::RequireConfirmed(device_->setValue(CoefficientId(), keptCoefficient_, true),
+                                   CoefficientId(), kClass);
+        sliderWrote_ = false;
+    } catch (...) {
+        Screen().messageBox(GetText(kTextFailed), GetText(kTextError), MsgButtons::Ok, MsgIcon::Error);
+    }
 }
 
 void CAnalogZeroShiftLogic::refuse() {
@@ -114,6 +128,8 @@ void CAnalogZeroShiftLogic::btnSaveClick() {
         } else {
             RequireConfirmed(device_->setValue(AdcCurrent_k0, text, true), AdcCurrent_k0, kClass);
         }
+        keptCoefficient_ = text;
+        sliderWrote_ = false;
         CentreSlider(TextToInt(text));
     } catch (...) {
         Screen().messageBox(GetText(kTextFailed), GetText(kTextError), MsgButtons::Ok, MsgIcon::Error);

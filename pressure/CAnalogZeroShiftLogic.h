@@ -28,6 +28,9 @@ public:
     // The user moved the slider: the edit shows the position and it is written at once.
     void JvxSliderNullPunktChanged(int position);
     void btnSaveClick();
+    // Cancel: when the slider wrote since the window opened (or since the last Save), the
+    // coefficient read then is written back; a failed write is told with box 854.
+    void ButtonCancelClick();
     void BalloonHintErrorClose();
     // Sets the range around the value and the position; the window moves the slider with its
     // signals blocked, so this writes nothing.
@@ -62,5 +65,8 @@ private:
 
     std::shared_ptr<CDeviceNew> device_;
     bool voltageMode_ = false;
+    // The coefficient Cancel restores, and whether the slider has written another since.
+    std::string keptCoefficient_;
+    bool sliderWrote_ = false;
     std::shared_ptr<CAnalogZeroShiftLogic*> self_;
 };

@@ -5,6 +5,7 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "pressure/FlowPidTuningRules.h"
 #include "pressure/PressureWrites.h"
 
 namespace {
@@ -17,6 +18,11 @@ constexpr int kTextSet = 93;
 constexpr int kTextEmpty = 719;
 constexpr int kTextChooseMode = 951;
 constexpr int kTextNoNumber = 1003;
+constexpr int kTextFilterRange = 1641;
+constexpr int kTextZeroBelowFullScale = 1642;
+constexpr int kTextPressureMode5 = 797;
+constexpr int kTextPressureMode6 = 798;
+constexpr int kTextFirstFlowMode = 800;
 constexpr int kInvertBit = 2;
 // Clears the inversion and every bit above bit 4; bits 0, 2, 3 and 4 stay.
 constexpr int kInvertClearMask = 29;
@@ -57,7 +63,10 @@ void CPressureControllerFormLogic::LoadValues() {
     PressUnit = device_->getValueAsString(Press_PressUnit, true);
     FilterText = device_->getValueAsString(kFilterWidth, true);
     ComboBoxReglerParaChange();
-    switch (device_->getValueAsInt(ControlMode, true)) {
+    const int mode = device_->getValueAsInt(ControlMode, true);
+    ModeTexts = {GetText(kTextPressureMode5), GetText(kTextPressureMode6)};
+    FlowMode = -1;
+    switch (mode) {
     case 5:
         ModeIndex = 0;
         break;
@@ -65,6 +74,14 @@ void CPressureControllerFormLogic::LoadValues() {
         ModeIndex = 1;
         break;
     default:
+        if (const int flow = IndexOfControlMode(mode); flow >= 0) {
+            // An instrument in flow control shows its mode and stays in it unless the user picks a
+            // pressure mode.
+            FlowMode = mode;
+            ModeTexts.push_back(GetText(kTextFirstFlowMode + flow));
+            ModeIndex = 2;
+            break;
+        }
         ModeIndex = -1;
         PendingPrompt = kModeTag;
         if (StartTimer1)
@@ -117,8 +134,13 @@ bool CPressureControllerFormLogic::ValidateInputs() {
             return false;
         }
     }
-    if (!isWholeNumber(FilterText) || TextToInt64(FilterText) < 0 || TextToInt64(FilterText) > kFilterMax) {
+    if (!isWholeNumber(FilterText)) {
         refuse(kFilterField, kTextNoNumber);
+        return false;
+    }
+    // A whole number out of range is told so: "no valid number" would be wrong.
+    if (TextToInt64(FilterText) < 0 || TextToInt64(FilterText) > kFilterMax) {
+        refuse(kFilterField, kTextFilterRange);
         return false;
     }
     // Texts that are no number would reach the instrument as 0 after a conversion box.
@@ -129,6 +151,11 @@ bool CPressureControllerFormLogic::ValidateInputs() {
             refuse(name, kTextNoNumber);
             return false;
         }
+    }
+    // A scale whose zero is not below its full scale leaves the pressure page no set-point to take.
+    if (!(TextToDouble(ScaleMin) < TextToDouble(ScaleMax))) {
+        refuse(kScaleMinField, kTextZeroBelowFullScale);
+        return false;
     }
     for (const auto& panel : panels_) {
         if (!panel->WillSave())

@@ -46,8 +46,12 @@ public:
     std::string K0;         // 193
     std::string K1;         // 194
     bool Invert = false;    // bit 1 of 191
-    int ModeIndex = -1;     // 0 mode 5, 1 mode 6, -1 none
-    int SetIndex = -1;      // the active set in the list, -1 none
+    int ModeIndex = -1;     // 0 mode 5, 1 mode 6, 2 the flow mode the instrument is in, -1 none
+    // The mode list: the two pressure modes (797, 798), then the instrument's own flow mode when it
+    // is in one (its text from 800 to 807); Save writes a mode only when a pressure mode is chosen.
+    std::vector<std::string> ModeTexts;
+    int FlowMode = -1; // the instrument's flow mode at loading, -1 none
+    int SetIndex = -1; // the active set in the list, -1 none
     int PendingPrompt = -1;
     // The object names of the fields shown red.
     std::set<std::string> RedFields;

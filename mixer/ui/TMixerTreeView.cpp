@@ -1,5 +1,6 @@
 #include "mixer/ui/TMixerTreeView.h"
 
+#include "devices/TIDTransformer.h"
 #include "foundation/DocumentMessages.h"
 #include "foundation/SLanguageManager.h"
 #include "logger/CProjectTreeLogic.h"
@@ -23,6 +24,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace {
 
@@ -289,7 +292,19 @@ void TMixerTreeView::UpdateLanguage() {
         signalSetup_->UpdateLanguage();
     if (modeSetup_)
         modeSetup_->UpdateLanguage();
-    if (nodes_.Count() >= 2) {
+    if (Project()) {
+        // The signal labels (the charts' legends), the channel names (their captions) and the sum
+        // label follow the language; the node the user had selected stays selected.
+        try {
+            IDTransformer().UpdateLabels();
+        } catch (const std::logic_error&) {
+            // No dictionary yet: nothing to relabel.
+        }
+        const int selected = nodes_.Selected();
+        UpdateView();
+        if (selected >= 0 && static_cast<std::size_t>(selected) < nodes_.Count())
+            SelectNode(selected);
+    } else if (nodes_.Count() >= 2) {
         nodes_.At(0).text = GetText(1006);
         nodes_.At(1).text = GetText(1020);
         Paint();

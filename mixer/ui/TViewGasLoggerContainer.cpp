@@ -229,6 +229,9 @@ void TViewGasLoggerContainer::UpdateLanguage() {
         label->adjustSize();
     Label4->move(Panel1->width() - Label4->width() - 4, 1);
     PlaceBottomBar();
+    // The charts' captions and legends are the channels' names and the signals' labels: made anew.
+    if (logic_.MixProject())
+        RebuildChannelViews();
 }
 
 void TViewGasLoggerContainer::Dispatch(const TDocNotification& notification) {

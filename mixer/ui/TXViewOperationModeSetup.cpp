@@ -26,10 +26,11 @@ QString qs(const std::string& text) {
 
 TXViewOperationModeSetup::TXViewOperationModeSetup(QWidget* owner) : TViewXSetup(owner) {
     setObjectName("XViewOperationModeSetup");
-    resize(577, 330);
-    // The operating mode at the top; the recording group moves below it.
-    gbxDataLogXSettings->move(0, 50);
-    btnSaveX->move(btnSaveX->x(), 298);
+    // The tree shows its set-up frames 280 pixels high: the operating mode at the top, the recording
+    // group below it, cut to what it holds, and the Apply button under both inside those 280 pixels.
+    resize(577, 280);
+    gbxDataLogXSettings->setGeometry(0, 50, 577, 190);
+    btnSaveX->move(btnSaveX->x(), 246);
     GroupBoxBetriebsModi = new QGroupBox(this);
     GroupBoxBetriebsModi->setObjectName("GroupBoxBetriebsModi");
     GroupBoxBetriebsModi->setGeometry(0, 0, 577, 48);

@@ -81,7 +81,10 @@ TFormAnalogNullpunktVerschiebung::TFormAnalogNullpunktVerschiebung(QWidget* owne
     ButtonCancel->setGeometry(10, 16, 110, 30);
     // Enter in the edit saves; it must not also press a dialog button.
     ButtonCancel->setAutoDefault(false);
-    connect(ButtonCancel, &QPushButton::clicked, this, [this] { close(); });
+    connect(ButtonCancel, &QPushButton::clicked, this, [this] {
+        RunHandler(kClass, [this] { logic_.ButtonCancelClick(); });
+        close();
+    });
     btnSave = new QPushButton(gbxPControlPFunctions);
     btnSave->setObjectName("btnSave");
     btnSave->setGeometry(gbxPControlPFunctions->width() - 120, 16, 110, 30);

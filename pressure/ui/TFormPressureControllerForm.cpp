@@ -290,6 +290,16 @@ void TFormPressureControllerForm::SyncFromModel() {
         const QSignalBlocker quietModes(cmbControlMode);
         const QSignalBlocker quietSets(ComboBoxReglerPara);
         chkPControlFInvert->setChecked(model.Invert);
+        QStringList modes;
+        for (const std::string& text : model.ModeTexts)
+            modes.push_back(qs(text));
+        QStringList shown;
+        for (int i = 0; i < cmbControlMode->count(); ++i)
+            shown.push_back(cmbControlMode->itemText(i));
+        if (!modes.isEmpty() && modes != shown) {
+            cmbControlMode->clear();
+            cmbControlMode->addItems(modes);
+        }
         cmbControlMode->setCurrentIndex(model.ModeIndex);
         ComboBoxReglerPara->setCurrentIndex(model.SetIndex);
     }

@@ -7,6 +7,7 @@
 #include "devices/CDeviceContainer.h"
 #include "devices/TIDTransformer.h"
 #include "devices/enumOrderID.h"
+#include "foundation/CExceptions.h"
 #include "foundation/DocumentMessages.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
@@ -208,6 +209,33 @@ TEST_F(MixLogicTest, StopAnnouncesAsksOnceAndYesZeroesTheControllersWithPollingH
     EXPECT_EQ(window.commStates[window.commStates.size() - 2], 8);
     EXPECT_EQ(window.commStates.back(), 3);
     EXPECT_FALSE(screen.hourglassShown());
+    EXPECT_TRUE(screen.exceptionsWindows().empty()) << "every set-point became 0";
+}
+
+TEST_F(MixLogicTest, YesTriesEveryControllerAndOneWindowNamesTheSetpointsKept) {
+    ScriptedDevice* refusing = listDevice("100001", true);
+    refusing->hook = [](const std::string& call) {
+        if (call.rfind("set", 0) == 0)
+            throw CExceptions::LineFault("no answer", "ScriptedDevice", "ScriptedDevice.cpp", 1);
+    };
+    ScriptedDevice* controller = listDevice("100002", true);
+    channel("100001", {40});
+    channel("100009", {20}); // its instrument has gone from the list
+    channel("100002", {40});
+    project->SetRunState(TMixDocProject::kRunPaused);
+    screen.answer(MsgResult::Yes);
+    logic.MixStop();
+
+    EXPECT_EQ(refusing->callsStartingWith("set"), std::vector<std::string>{"set 25 0"});
+    EXPECT_EQ(controller->callsStartingWith("set"), std::vector<std::string>{"set 25 0"}) << "still tried";
+    const auto windows = screen.exceptionsWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    ASSERT_TRUE(windows[0].chain);
+    EXPECT_EQ(windows[0].chain->getFirst().getMessage(),
+              FormatIntegers(GetText(1640), {std::string("100001, 100009")}));
+    EXPECT_NE(windows[0].chain->getFirst().getMessage().find("100001, 100009"), std::string::npos);
+    EXPECT_FALSE(screen.hourglassShown());
+    EXPECT_EQ(window.commStates.back(), 3) << "polling is back";
 }
 
 TEST_F(MixLogicTest, TheEndArrivingDuringTheWaitForTheThreadStopsOnceAndNoWritesNothing) {
@@ -262,6 +290,62 @@ TEST_F(MixLogicTest, TheSetpointEntryRefusesWithItsBalloonsAndWritesOnlyWhatItTa
     EXPECT_NE(balloon->text.find("ln/min"), std::string::npos) << balloon->text;
     EXPECT_FALSE(logic.ApplySetpoint("10.1", "ln/min"));
     EXPECT_EQ(project->GetPropertyDouble("SollWertMix"), static_cast<double>(10.1f)) << "kept as a float";
+}
+
+TEST_F(MixLogicTest, TheTotalIsBoundByTheControllerThatReachesItsRangeFirst) {
+    struct Case {
+        const char* rangeA;
+        const char* rangeB;
+        double shareA;
+        double shareB;
+        const char* taken;
+        const char* refused;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"100", "100", 40, 60, "166", "167", "166.66"},
+        {"100", "200", 50, 50, "200", "201", "200.00"},
+        {"200", "100", 50, 50, "200", "200.01", "200.00"},
+        {"10", "30", 30, 70, "33.33", "33.34", "33.33"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rangeA) + "/" + c.rangeB + " " + c.taken);
+        fresh();
+        mode(0);
+        listDevice("100001", true, c.rangeA);
+        listDevice("100002", true, c.rangeB);
+        TDocGasLogger* a = channel("100001", {c.shareA});
+        TDocGasLogger* b = channel("100002", {c.shareB});
+        project->SetPropertyByName("SumOfAllFlows", logic.SumOfFlows());
+
+        EXPECT_FALSE(logic.ApplySetpoint(c.taken, "ml/min"));
+        const auto balloon = logic.ApplySetpoint(c.refused, "ml/min");
+        ASSERT_TRUE(balloon);
+        EXPECT_EQ(balloon->heading, GetText(1068));
+        EXPECT_EQ(balloon->text,
+                  FormatIntegers(GetText(1067), {project->GetSumOfAllFlows(), std::string("ml/min")}));
+        EXPECT_NE(balloon->text.find(c.named), std::string::npos) << balloon->text;
+
+        // Whatever total is taken, no controller is handed more than its range: every hundredth from
+        // two units below the bound to past it.
+        const double ranges[] = {TextToDouble(c.rangeA), TextToDouble(c.rangeB)};
+        const int bound = static_cast<int>(TextToDouble(c.named) * 100 + 0.5);
+        int taken = 0;
+        for (int hundredths = bound - 200; hundredths <= static_cast<int>(TextToDouble(c.refused) * 100) + 1;
+             ++hundredths) {
+            if (logic.ApplySetpoint(FloatToStr(hundredths / 100.0), "ml/min"))
+                continue;
+            ++taken;
+            const float total = static_cast<float>(project->GetPropertyDouble("SollWertMix"));
+            int k = 0;
+            for (TDocGasLogger* gas : {a, b}) {
+                const TDataLogValue sample = gas->Sample(total);
+                ASSERT_EQ(sample.GetValues().count("FlowSoll"), 1u);
+                EXPECT_LE(TextToDouble(sample.GetValues().at("FlowSoll")), ranges[k++]) << total;
+            }
+        }
+        EXPECT_EQ(taken, 201) << "every total up to the bound";
+    }
 }
 
 TEST(MixSetpointText, ATranslationWithTheWrongPlaceholdersShowsUnformatted) {

@@ -124,8 +124,8 @@ TEST(GasSignalRules, PercentageCheck) {
         std::string text;
         int mode;
         int result;
-    } cases[] = {{"100", 0, 1005}, {"0", 0, 1005}, {"99.9", 0, 0}, {"abc", 0, 96},
-                 {"250", 1, 0},    {"0", 1, 1031}, {"-3", 2, 0}};
+    } cases[] = {{"100", 0, 1005}, {"0", 0, 1005}, {"99.9", 0, 0}, {"abc", 0, 1003},
+                 {"40.5", 0, 0},   {"250", 1, 0},  {"0", 1, 1031}, {"-3", 2, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(CGasSetupLogic::CheckPercentage(c.text, true, c.mode), c.result) << c.text << " " << c.mode;
     EXPECT_EQ(CGasSetupLogic::CheckPercentage("abc", false, 0), 0) << "hidden: not checked";

@@ -98,11 +98,11 @@ TEST_F(MixerTreeLogicTest, RebuildShowsSharesAndTheirSum) {
     const std::string soll = IDTransformer().GetLabel("FlowSoll");
     const std::string ist = IDTransformer().GetLabel("FlowIst");
     EXPECT_EQ(texts(),
-              (std::vector<std::string>{GetText(1006), GetText(1024), GetText(37) + "1 Air: (111)", ist,
-                                        "40.0% " + soll, GetText(37) + "2 N2: (222)", "60.5% " + soll}));
+              (std::vector<std::string>{GetText(1006), GetText(1024), GetText(37) + " 1 Air: (111)", ist,
+                                        "40.0% " + soll, GetText(37) + " 2 N2: (222)", "60.5% " + soll}));
     EXPECT_EQ(caption, GetText(1024));
     EXPECT_EQ(nodes.Selected(), 5) << "the last channel";
-    EXPECT_EQ(a->GetPropertyText("ChannelName"), GetText(37) + "1 Air: (111)");
+    EXPECT_EQ(a->GetPropertyText("ChannelName"), GetText(37) + " 1 Air: (111)");
     const double sum = CMixerTreeLogic::SumOfShares(nodes);
     EXPECT_EQ(CMixerTreeLogic::SumText(sum), GetText(1008) + " 100.5 %");
     EXPECT_TRUE(CMixerTreeLogic::SumIsWrong(sum));
@@ -129,7 +129,7 @@ TEST_F(MixerTreeLogicTest, ChainedNamesUnlistedInstrumentAndPictures) {
     ASSERT_EQ(nodes.Count(), 7u);
     EXPECT_EQ(nodes.At(1).text, GetText(1023));
     EXPECT_EQ(nodes.At(2).text, GetText(1037) + "-" + GetText(37) + " Air: (111)");
-    EXPECT_EQ(nodes.At(3).text, GetText(37) + "2 N2: (222)");
+    EXPECT_EQ(nodes.At(3).text, GetText(37) + " 2 N2: (222)");
     EXPECT_EQ(nodes.At(4).picture, CProjectTreeNodes::kEnabled);
     EXPECT_EQ(nodes.At(5).text, "333");
     EXPECT_EQ(nodes.At(5).picture, CProjectTreeNodes::kDisabled);

@@ -434,12 +434,14 @@ TEST_F(MixContainerOverPty, StartSumsTheRangesTheEntrySplitsAtTheNextPassAndPaus
     project->SetProperty(TMixDocProject::PropSampleRate, 0.0);
     project->SetWorkerTiming(
         {{}, [](unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms) / 10); }});
-    const double sum = flowRange(1) + flowRange(2);
+    // The total the 60 % controller reaches its range at bounds the mix (when it is the smaller).
+    const double sum = std::min(flowRange(1) * 100.0 / 40.0, flowRange(2) * 100.0 / 60.0);
     ASSERT_GT(sum, 10.0);
     logic.SetProject(project.get());
 
     logic.Start();
-    EXPECT_EQ(project->GetSumOfAllFlows(), sum);
+    EXPECT_LE(project->GetSumOfAllFlows(), sum);
+    EXPECT_GT(project->GetSumOfAllFlows(), sum - 0.01);
     EXPECT_EQ(project->GetRunState(), TMixDocProject::kRunMixing);
     EXPECT_EQ(screen.beepCount(), 0);
     EXPECT_FALSE(window.timerEnabled);

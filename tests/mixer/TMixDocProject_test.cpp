@@ -246,14 +246,19 @@ TEST_F(MixProjectDocument, ZeroingWritesOnlyToListedControllers) {
         if (call.rfind("set", 0) == 0)
             throw std::runtime_error("no answer");
     };
+    ScriptedDevice* unconfirmed = listDevice("100005", 5, true);
+    unconfirmed->writeResult = false;
     ScriptedDevice* last = listDevice("100004", 4, true);
-    for (const char* serial : {"100001", "100002", "100077", "100003", "100004"})
+    for (const char* serial : {"100001", "100002", "100077", "100003", "100005", "100004"})
         project->AddChannel(serial);
-    project->ZeroAllSetpoints();
+    const std::vector<std::string> kept = project->ZeroAllSetpoints();
     EXPECT_EQ(controller->callsStartingWith("set"), std::vector<std::string>{"set 25 0"});
     EXPECT_TRUE(meter->callsStartingWith("set").empty());
+    EXPECT_EQ(unconfirmed->callsStartingWith("set"), std::vector<std::string>{"set 25 0"});
     EXPECT_EQ(last->callsStartingWith("set"), std::vector<std::string>{"set 25 0"})
         << "a failing channel is left out alone";
+    EXPECT_EQ(kept, (std::vector<std::string>{"100077", "100003", "100005"}))
+        << "the unlisted, the failed and the unconfirmed keep their set-point; the meter has none";
 }
 
 // ---------------------------------------------------------------- run control

@@ -83,8 +83,10 @@ TEST_F(PressureSetupOnTheLine, TheActiveSetLoadsAndAnotherLoadsWhenFirstChosenKe
     EXPECT_TRUE(form.Panel(2).Loaded());
     EXPECT_FALSE(form.Panel(1).Loaded());
     EXPECT_EQ(form.Panel(2).EditKp, "100");
-    EXPECT_EQ(prompts, 1) << "the simulator starts in control mode 0";
-    EXPECT_EQ(form.ModeIndex, -1);
+    EXPECT_EQ(prompts, 0) << "the simulator starts in flow control mode 0: shown, not prompted";
+    EXPECT_EQ(form.ModeIndex, 2);
+    EXPECT_EQ(form.FlowMode, 0);
+    EXPECT_EQ(form.ModeTexts, (std::vector<std::string>{GetText(797), GetText(798), GetText(800)}));
 
     clearLogs();
     form.SelectSet(1);
@@ -112,10 +114,11 @@ TEST_F(PressureSetupOnTheLine, ASelectedSetOutsideTheFiveShowsSetZeroWithTheBall
 }
 
 TEST_F(PressureSetupOnTheLine, AnUnknownControlModeIsPromptedByTheTimerAndSaveWritesNone) {
-    store(ControlMode, "10");
+    store(ControlMode, "7");
     Form form(device);
     form.LoadValues();
     EXPECT_EQ(form.ModeIndex, -1);
+    EXPECT_EQ(form.ModeTexts.size(), 2u);
     EXPECT_EQ(form.PendingPrompt, 1);
     EXPECT_TRUE(newBalloons().empty()) << "not before the timer";
     form.Timer1Timer();
@@ -138,8 +141,10 @@ TEST_F(PressureSetupOnTheLine, RefusedInputsTurnTheirFieldRedUntilTheBalloonClos
         int message;
     };
     const Case cases[] = {
-        {"filter 26", &Form::FilterText, "26", Form::kFilterField, 23, 1003},
-        {"filter -1", &Form::FilterText, "-1", Form::kFilterField, 23, 1003},
+        {"filter 26", &Form::FilterText, "26", Form::kFilterField, 23, 1641},
+        {"filter 30", &Form::FilterText, "30", Form::kFilterField, 23, 1641},
+        {"filter -1", &Form::FilterText, "-1", Form::kFilterField, 23, 1641},
+        {"filter abc", &Form::FilterText, "abc", Form::kFilterField, 23, 1003},
         {"filter 2.5", &Form::FilterText, "2.5", Form::kFilterField, 23, 1003},
         {"scale abc", &Form::ScaleMax, "abc", Form::kScaleMaxField, 23, 1003},
         {"empty k0", &Form::K0, "", Form::kK0Field, 23, 719},

@@ -13,13 +13,18 @@
 #include "foundation/DocumentMessages.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
+#include "foundation/ui/CChart.h"
+#include "foundation/ui/CChartSeries.h"
 #include "logger/CProjectTreeNodes.h"
 #include "mixer/TDocGasLogger.h"
 #include "mixer/TMixDocProject.h"
 #include "mixer/ui/TMixerTreeView.h"
+#include "mixer/ui/TViewGasChannel.h"
 #include "mixer/ui/TViewGasLoggerContainer.h"
 #include "mixer/ui/TViewSetupGas.h"
 #include "mixer/ui/TViewSetupGasSignal.h"
+#include "mixer/ui/TXViewOperationModeSetup.h"
 #include "shell/CInstrumentOwners.h"
 #include "shell/SProjectManager.h"
 #include "sim/BusDescription.h"
@@ -32,6 +37,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -39,6 +45,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -171,6 +178,88 @@ TEST_F(MixerTabTest, SumPanelFollowsTheSharesAndTheMode) {
         tree().TreeView1->topLevelItem(0)->child(1)->text(0).toStdString().rfind(GetText(1037) + "-", 0), 0u);
 }
 
+TEST_F(MixerTabTest, TheModeFrameShowsItsApplyButtonAndAClickApplies) {
+    makeFrame();
+    QTreeWidget& view = *tree().TreeView1;
+    QTreeWidgetItem* modeNode = view.topLevelItem(0)->child(0);
+    ASSERT_NE(modeNode, nullptr);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualItemRect(modeNode).center());
+    TXViewOperationModeSetup& setup = *tree().ModeSetup();
+    ASSERT_TRUE(setup.isVisible());
+
+    // The frame lies inside the tab, and the button wholly inside the frame.
+    QWidget& area = *setup.parentWidget();
+    EXPECT_TRUE(area.rect().contains(setup.geometry())) << setup.geometry().bottom();
+    for (QWidget* widget : std::initializer_list<QWidget*>{setup.btnSaveX, setup.gbxDataLogXSettings,
+                                                           setup.GroupBoxBetriebsModi})
+        EXPECT_TRUE(setup.rect().contains(QRect(widget->mapTo(&setup, QPoint(0, 0)), widget->size())))
+            << widget->objectName().toStdString();
+    EXPECT_EQ(setup.btnSaveX->visibleRegion().boundingRect(), setup.btnSaveX->rect());
+    EXPECT_EQ(setup.btnSaveX->text().toStdString(), GetText(29));
+
+    // A click on it applies the fields and closes the frame.
+    const double before = project().GetPropertyDouble("SampleRate");
+    setup.txtSampleRate->setText("7");
+    QTest::mouseClick(setup.btnSaveX, Qt::LeftButton);
+    EXPECT_NE(project().GetPropertyDouble("SampleRate"), before);
+    EXPECT_FALSE(setup.isVisible());
+}
+
+TEST_F(MixerTabTest, ALanguageSwitchRenamesTheChannelsChartsAndTheSumLabel) {
+    listDevice("111", "Air");
+    listDevice("222", "N2");
+    makeFrame();
+    channelWith("111", 40.0);
+    channelWith("222", 60.0);
+    project().UpdateAllViews(WM_DOC_SETUP_CHANGED, true, nullptr);
+    project().UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+    TViewGasLoggerContainer& container = *frame->Container();
+    ASSERT_TRUE(eventually([&] { return container.ChannelViews().size() == 2; }));
+    const std::string germanSum = sumText();
+    const std::string germanLegend = IDTransformer().GetLabel("FlowSoll");
+    const auto caption = [&](std::size_t k) {
+        return container.ChannelViews()[k]->GroupBox2->title().toStdString();
+    };
+    const auto legend = [&](std::size_t k) {
+        return container.ChannelViews()[k]->Chart2->series(0).title().toStdString();
+    };
+    EXPECT_EQ(legend(0), germanLegend);
+    const std::string language = SLanguageManager::GetLanguage();
+    ASSERT_NE(language, "KR");
+
+    SetLanguage("KR");
+    frame->UpdateLanguage();
+    EXPECT_EQ(sumText(), GetText(1008) + " 100.0 %");
+    EXPECT_NE(sumText(), germanSum);
+    const std::string first = GetText(37) + " 1 Air: (111)";
+    EXPECT_EQ(tree().TreeView1->topLevelItem(0)->child(1)->text(0).toStdString(), first);
+    EXPECT_EQ(project().GetChannel(0)->GetPropertyText("ChannelName"), first);
+    ASSERT_EQ(container.ChannelViews().size(), 2u);
+    EXPECT_EQ(caption(0), first);
+    EXPECT_EQ(caption(1), GetText(37) + " 2 N2: (222)");
+    EXPECT_EQ(legend(0), IDTransformer().GetLabel("FlowSoll"));
+    EXPECT_NE(legend(0), germanLegend);
+
+    // The mode's name for the first channel reaches its chart at once.
+    QTreeWidgetItem* modeNode = tree().TreeView1->topLevelItem(0)->child(0);
+    QTest::mouseClick(tree().TreeView1->viewport(), Qt::LeftButton, {},
+                      tree().TreeView1->visualItemRect(modeNode).center());
+    TXViewOperationModeSetup& setup = *tree().ModeSetup();
+    ASSERT_TRUE(setup.isVisible());
+    setup.ComboBoxTyp->setCurrentIndex(1);
+    screen.answer(MsgResult::No); // keep the channels
+    QTest::mouseClick(setup.btnSaveX, Qt::LeftButton);
+    ASSERT_EQ(project().GetMixMode(), 1);
+    ASSERT_TRUE(eventually([&] {
+        return container.ChannelViews().size() == 2 &&
+               caption(0) == GetText(1037) + "-" + GetText(37) + " Air: (111)";
+    })) << caption(0);
+
+    SetLanguage(language);
+    frame->UpdateLanguage();
+    EXPECT_EQ(legend(0), germanLegend);
+}
+
 TEST_F(MixerTabTest, MenusDeletesAndTheRunDisableTheTree) {
     listDevice("111", "Air");
     listDevice("222", "N2");
@@ -229,7 +318,7 @@ TEST_F(MixerTabTest, NewChannelSavedOpensTheSignalFrame) {
     ASSERT_NE(channel, nullptr);
     ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
     EXPECT_TRUE(channel->HasSignal("Neues Signal"));
-    EXPECT_EQ(channel->GetPropertyText("ChannelName"), GetText(37) + "1 Air: (111)");
+    EXPECT_EQ(channel->GetPropertyText("ChannelName"), GetText(37) + " 1 Air: (111)");
 }
 
 TEST_F(MixerTabTest, SaveFillsTheNameAndConfirmingWritesTheFile) {
@@ -511,6 +600,58 @@ TEST_F(MixerTabEndToEnd, TheContainerRunsTheMixAndTheTreeFollows) {
     EXPECT_EQ(screen.boxes()[0].text, GetText(1021));
     EXPECT_TRUE(tree().TreeView1->isEnabled());
     EXPECT_EQ(setpointWrites(1), (std::vector<float>{4})) << "No leaves the set-points";
+}
+
+TEST_F(MixerTabEndToEnd, AShareThatIsNoNumberIsRefusedAsSuchAndADecimalShareIsTaken) {
+    makeFrame();
+    tree().muiNewChannelClick();
+    TViewSetupGas& setup = *tree().ChannelSetup();
+    setup.lstDevice->setCurrentRow(0);
+    setup.btnSaveClick();
+    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    TViewSetupGasSignal& signal = *tree().SignalSetup();
+    signal.EditProzent->setText("abc");
+    signal.btnSaveClick();
+    ASSERT_EQ(screen.balloons().size(), 1u);
+    EXPECT_EQ(screen.balloons()[0].text, GetText(1003));
+    signal.EditProzent->setText("40.5");
+    signal.btnSaveClick();
+    EXPECT_EQ(screen.balloons().size(), 1u);
+    ASSERT_EQ(project().GetChannelCount(), 1);
+    ASSERT_TRUE(project().GetChannel(0)->FindSignal("FlowSoll").has_value());
+    EXPECT_EQ(project().GetChannel(0)->FindSignal("FlowSoll")->Percentage, 40.5);
+}
+
+TEST_F(MixerTabEndToEnd, StopWithZeroingNamesTheControllerThatRefusedItsWrite) {
+    makeFrame();
+    TViewGasLoggerContainer& container = *frame->Container();
+    ASSERT_NE(newChannel("100001", "40"), nullptr);
+    ASSERT_NE(newChannel("100002", "60"), nullptr);
+    project().SetProperty(TMixDocProject::PropSampleRate, 0.05 / 86400);
+    container.BtnStart->click();
+    ASSERT_EQ(project().GetRunState(), TMixDocProject::kRunMixing);
+    container.EditSollwert->setText("10");
+    container.ButtonSollOk->click();
+    ASSERT_TRUE(eventually([&] { return setpointWrites(1).size() == 1 && setpointWrites(2).size() == 1; }));
+
+    // The first controller refuses every request from the moment the question is asked.
+    screen.clear();
+    screen.onMessageBox = [this](const FakeScreenServices::Box&) {
+        bus.injectFault(1, sim::Fault::exception(4, 0));
+    };
+    screen.answer(MsgResult::Yes);
+    container.BtnStop->click();
+    screen.onMessageBox = {};
+    bus.clearFaults(1);
+
+    EXPECT_EQ(project().GetRunState(), TMixDocProject::kRunStopped);
+    EXPECT_EQ(setpointWrites(1), (std::vector<float>{4})) << "the refused write was not carried out";
+    EXPECT_EQ(setpointWrites(2), (std::vector<float>{6, 0})) << "the next controller is still zeroed";
+    const auto windows = screen.exceptionsWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    ASSERT_TRUE(windows[0].chain);
+    EXPECT_EQ(windows[0].chain->getFirst().getMessage(),
+              FormatIntegers(GetText(1640), {std::string("100001")}));
 }
 
 } // namespace

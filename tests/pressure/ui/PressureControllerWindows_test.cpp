@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -95,6 +96,101 @@ TEST_F(PressureForms, TheZeroShiftSliderWritesOnlyWhenTheUserMovesIt) {
     EXPECT_TRUE(window.isVisible());
     snapshot(window, "zero_point_shift.png");
     EXPECT_TRUE(screen.exceptionsWindows().empty());
+}
+
+TEST_F(PressureForms, CancelInTheZeroShiftWindowWritesBackTheCoefficientItOpenedWith) {
+    {
+        TFormAnalogNullpunktVerschiebung window(nullptr, device);
+        window.show();
+        window.JvxSliderNullPunkt->setValue(40);
+        ASSERT_EQ(writes(AdcVoltage_k0).size(), 1u);
+        const std::vector<std::uint16_t> moved = lastWritten(AdcVoltage_k0);
+        QTest::mouseClick(window.ButtonCancel, Qt::LeftButton);
+        ASSERT_EQ(writes(AdcVoltage_k0).size(), 2u);
+        const std::vector<std::uint16_t> back = lastWritten(AdcVoltage_k0);
+        EXPECT_NE(back, moved);
+        EXPECT_TRUE(std::all_of(back.begin(), back.end(), [](std::uint16_t word) { return word == 0; }))
+            << "the coefficient read at opening: 0";
+        EXPECT_FALSE(window.isVisible());
+    }
+    // Reopened, the window reads the old coefficient; Cancel without a move writes nothing.
+    clearLogs();
+    TFormAnalogNullpunktVerschiebung again(nullptr, device);
+    again.show();
+    EXPECT_EQ(again.EditAnalogNullpunktVerschiebung->text(), "0");
+    QTest::mouseClick(again.ButtonCancel, Qt::LeftButton);
+    EXPECT_TRUE(writes(AdcVoltage_k0).empty());
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+}
+
+TEST_F(PressureForms, TheSetUpWindowRefusesAZeroNotBelowTheFullScaleOrABadFilterAndWritesNothing) {
+    device->setValue(ControlMode, "5", true);
+    using Form = CPressureControllerFormLogic;
+    struct Case {
+        const char* zero;
+        const char* fullScale;
+        const char* filter;
+        const char* anchor; // nullptr: taken
+        int text;
+    };
+    const Case cases[] = {
+        {"0", "10", "5", nullptr, 0},
+        {"10", "10", "5", Form::kScaleMinField, 1642},
+        {"20", "10", "5", Form::kScaleMinField, 1642},
+        {"0", "10", "26", Form::kFilterField, 1641},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zero) + " " + c.fullScale + " " + c.filter);
+        TFormPressureControllerForm form(nullptr, device);
+        form.show();
+        // The screen keeps its balloons across clears: only those of this Save count.
+        const std::size_t before = screen.balloons().size();
+        clearLogs();
+        for (const auto& [field, text] :
+             {std::pair{form.txtPControlScaleMin, c.zero}, std::pair{form.txtPControlScaleMax, c.fullScale},
+              std::pair{form.EditAnalogFilterIn, c.filter}}) {
+            field->clear();
+            QTest::keyClicks(field, text);
+        }
+        QTest::mouseClick(form.btnSave, Qt::LeftButton);
+        if (!c.anchor) {
+            EXPECT_FALSE(writes(Press_Scale_min).empty());
+            EXPECT_FALSE(writes(Press_Scale_max).empty());
+            EXPECT_EQ(screen.balloons().size(), before);
+            continue;
+        }
+        for (const auto& request : bus.requestLog())
+            EXPECT_FALSE(request.function == 6 || request.function == 16) << "a write went out";
+        ASSERT_EQ(screen.balloons().size(), before + 1);
+        EXPECT_EQ(screen.balloons().back().anchor, c.anchor);
+        EXPECT_EQ(screen.balloons().back().text, GetText(c.text));
+        EXPECT_TRUE(form.isVisible());
+    }
+}
+
+TEST_F(PressureForms, AnInstrumentInFlowControlKeepsItsModeUnlessAPressureModeIsChosen) {
+    device->setValue(ControlMode, "0", true);
+    for (bool choose : {false, true}) {
+        SCOPED_TRACE(choose ? "chosen" : "left");
+        const std::size_t before = screen.balloons().size();
+        TFormPressureControllerForm form(nullptr, device);
+        form.show();
+        EXPECT_FALSE(form.Timer1->isActive()) << "no prompt on its way";
+        QApplication::processEvents();
+        EXPECT_EQ(screen.balloons().size(), before) << "a valid flow mode asks for nothing";
+        ASSERT_EQ(form.cmbControlMode->count(), 3);
+        EXPECT_EQ(form.cmbControlMode->currentIndex(), 2);
+        EXPECT_EQ(form.cmbControlMode->currentText().toStdString(), GetText(800));
+        clearLogs();
+        if (choose)
+            form.cmbControlMode->setCurrentIndex(1);
+        QTest::mouseClick(form.btnSave, Qt::LeftButton);
+        EXPECT_FALSE(writes(Press_WorkMode).empty()) << "saved";
+        if (choose)
+            EXPECT_EQ(lastWritten(ControlMode), std::vector<std::uint16_t>{6}) << "the chosen pressure mode";
+        else
+            EXPECT_TRUE(writes(ControlMode).empty()) << "no mode written unless chosen";
+    }
 }
 
 TEST_F(PressureForms, TheSetUpWindowShowsTheActiveSetsPanelAndKeepsTheOthersHidden) {
@@ -212,8 +308,9 @@ TEST_F(PressurePageWithDemoBus, PageSevenOpensTheSetUpWindowWhichSavesModeFiveAn
     ASSERT_TRUE(device);
     const std::uint16_t mode = device->getRegisterAddress(ControlMode);
     bool zeroShiftSeen = false;
-    whenModal<TFormPressureControllerForm>([&zeroShiftSeen](TFormPressureControllerForm& form) {
-        EXPECT_EQ(form.cmbControlMode->currentIndex(), -1) << "the demo starts in mode 0";
+    whenModal<TFormPressureControllerForm>([this, &zeroShiftSeen](TFormPressureControllerForm& form) {
+        EXPECT_EQ(form.cmbControlMode->currentIndex(), 2) << "the demo starts in flow mode 0, shown as such";
+        EXPECT_TRUE(screen.balloons().empty());
         whenModal<TFormAnalogNullpunktVerschiebung>([&zeroShiftSeen](TFormAnalogNullpunktVerschiebung& zero) {
             zeroShiftSeen = zero.LabelMin->text() == "-150";
             snapshot(zero, "zero_point_shift_from_setup.png");
