@@ -196,7 +196,11 @@ std::uint8_t* CSerialTrelvan::receive(int count, bool throwOnError, std::uint8_t
         if (count > 0) {
             received = line_ ? line_->read(buffer, static_cast<std::size_t>(count)) : -1;
             if (received < 0) {
-                ReportApiError("ReadFile()", line_ ? line_->lastError() : EBADF);
+                const int error = line_ ? line_->lastError() : EBADF;
+                // A caller that takes the failure says it once, with these words.
+                if (throwOnError)
+                    throw CExceptions(SystemErrorText(error), ClassNameOf(*this), EXC_WHERE, 3);
+                ReportApiError("ReadFile()", error);
                 received = 0;
             }
         }

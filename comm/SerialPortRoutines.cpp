@@ -58,19 +58,24 @@ bool toPlatformStopBits(std::uint8_t code, platform::StopBits& stopBits) {
 bool sendBlock(CInterface& port, platform::SerialLine* line, int count, bool throwOnError, std::uint8_t tag) {
     count = std::max(count, 0);
     long written = 0;
+    int error = 0;
     if (count > 0) {
         written = line ? line->write(port.sendBuffer(), static_cast<std::size_t>(count)) : -1;
         if (written < 0) {
-            ReportApiError("WriteFile()", line ? line->lastError() : EBADF);
+            error = line ? line->lastError() : EBADF;
+            // A caller that takes the failure says it once, with these words; the others get the box.
+            if (!throwOnError)
+                ReportApiError("WriteFile()", error);
             written = 0;
         }
     }
     port.getComMonitor()->LogSent(port.sendBuffer(), static_cast<int>(written), tag);
     if (written < count) {
         if (throwOnError)
-            throw CExceptions(
-                format("Could not send all bytes (%d of %d send)", static_cast<int>(written), count),
-                ClassNameOf(port), EXC_WHERE, 3);
+            throw CExceptions(error != 0 ? SystemErrorText(error)
+                                         : format("Could not send all bytes (%d of %d send)",
+                                                  static_cast<int>(written), count),
+                              ClassNameOf(port), EXC_WHERE, 3);
         return false;
     }
     return true;
@@ -82,7 +87,9 @@ bool sendBytes(CInterface& port, platform::SerialLine* line, int count, bool thr
         if (written != 1) {
             if (!throwOnError)
                 return false;
-            throw CExceptions(format("Could not send all bytes (%d of %d send)", sent, count),
+            const int error = written < 0 ? (line ? line->lastError() : EBADF) : 0;
+            throw CExceptions(error != 0 ? SystemErrorText(error)
+                                         : format("Could not send all bytes (%d of %d send)", sent, count),
                               ClassNameOf(port), EXC_WHERE, 3);
         }
     }

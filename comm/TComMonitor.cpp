@@ -116,8 +116,16 @@ void TComMonitor::CreateMonitorWindow(const std::string& title) {
     g.width = config_.width ? config_.width : 150;
     g.height = config_.height ? config_.height : 250;
     const IScreenServices::MonitorGeometry area = screen.screenClientArea();
-    g.x = config_.x ? config_.x : area.x + area.width - liveCount * g.width;
-    g.y = config_.y ? config_.y : area.y + area.height - g.height;
+    // From the bottom right corner leftwards, one width per live monitor; a row that is full goes on
+    // one height higher, so that every window stays on the screen's available area.
+    g.width = std::max(1, std::min(g.width, area.width));
+    g.height = std::max(1, std::min(g.height, area.height));
+    const int columns = std::max(1, area.width / g.width);
+    const int index = std::max(0, liveCount - 1);
+    g.x = config_.x ? config_.x : area.x + area.width - (index % columns + 1) * g.width;
+    g.y = config_.y ? config_.y : area.y + area.height - (index / columns + 1) * g.height;
+    g.x = std::clamp(g.x, area.x, area.x + area.width - g.width);
+    g.y = std::clamp(g.y, area.y, area.y + area.height - g.height);
     window_ = screen.createMonitorWindow(title, g, kMaxLines);
     if (window_ && !lines_.empty())
         screen.addMonitorLines(window_, std::vector<std::string>(lines_.begin(), lines_.end()));

@@ -341,7 +341,7 @@ std::optional<std::string> CDeviceTrelvan2::readFromDevice(int orderId, bool thr
     case 100:
         return m_commands.readEepromBytes(reg.registerAddress, reg.registerCount, reg.castType, throwOnError);
     case 20:
-        return flowFromTicks();
+        return flowFromTicks(throwOnError);
     case 21:
         return getFlowUnitText();
     case 72:
@@ -356,14 +356,17 @@ std::optional<std::string> CDeviceTrelvan2::readFromDevice(int orderId, bool thr
     }
 }
 
-std::string CDeviceTrelvan2::flowFromTicks() {
+std::optional<std::string> CDeviceTrelvan2::flowFromTicks(bool throwOnError) {
     std::string ticks;
     try {
         ticks = m_commands.readFlowTicks();
     } catch (int) {
         throw;
     } catch (...) {
-        // The flow is then taken from no ticks at all, which the conversions report.
+        // No tick count is no flow: a line that failed must never read as 0.
+        if (throwOnError)
+            throw;
+        return std::nullopt;
     }
     const std::int32_t zeroCut = TextToInt(getValueAsString(238, true));
     const float t = TextToFloat(ticks);

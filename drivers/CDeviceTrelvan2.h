@@ -101,7 +101,9 @@ public:
 private:
     // What one parameter reads on the instrument; nothing for an unusable reply that was not raised.
     std::optional<std::string> readFromDevice(int orderId, bool throwOnError);
-    std::string flowFromTicks();
+    // The flow from the instrument's tick count; a failed tick read is raised (or no value without
+    // throwOnError), the tick-count limit's integer always.
+    std::optional<std::string> flowFromTicks(bool throwOnError);
     void loadMemoryMap();
     std::string getFlowUnitText() const { return flowUnitText(m_flowUnitCode); }
     TRegisterSetMb registerOf(int orderId) const;

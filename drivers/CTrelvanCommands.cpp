@@ -5,6 +5,7 @@
 #include "foundation/CExceptions.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"
+#include "foundation/ProgramClosing.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "foundation/TextHelpers.h"
@@ -13,6 +14,7 @@
 #include "platform/Folders.h"
 #include "platform/ReplacementFile.h"
 #include "platform/TextCodec.h"
+#include "platform/Trace.h"
 #include "shell/SProjectManager.h"
 
 #include <array>
@@ -197,6 +199,8 @@ bool CTrelvanCommands::setMode(int mode) {
         state->setState(kGuiBusy);
         WaitMs(kModeOnSettleMs, true);
         state->setState(kGuiNormal);
+    } else if (ProgramClosing()) {
+        platform::trace("CDeviceTrelvan2: SETMODE=" + std::to_string(mode) + ": " + GetText(90));
     } else {
         Screen().messageBox(GetText(90), GetText(91), MsgButtons::Ok, MsgIcon::None);
     }

@@ -1,5 +1,7 @@
 #include "foundation/TextConversions.h"
 
+#include "foundation/ConversionMessage.h"
+
 #include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
@@ -9,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <utility>
 #include <cctype>
 #include <cstdio>
 #include <limits>
@@ -16,6 +19,9 @@
 namespace {
 
 constexpr int kConversionCaption = 981;
+// "'%s' is not a valid integer value", "'%s' is not a valid floating point value".
+constexpr int kIntegerText = 1661;
+constexpr int kFloatText = 1662;
 
 bool contains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
@@ -28,7 +34,7 @@ void reportConversion(const EConvertError& error) {
     } catch (...) {
         // The box still says what went wrong when the table is missing.
     }
-    Screen().messageBox(error.what(), caption, MsgButtons::Ok, MsgIcon::None);
+    Screen().messageBox(ConversionMessage(error), caption, MsgButtons::Ok, MsgIcon::None);
 }
 
 // C++ leaves a double out of the integer's range undefined; such values stop at the range's ends.
@@ -69,6 +75,25 @@ bool anyOf(const std::string& unit, std::initializer_list<const char*> parts) {
 }
 
 } // namespace
+
+std::string ConversionMessage(const EConvertError& error) {
+    // The number routines write "'<text>' is not a valid integer value" and "... floating point value";
+    // the text between the outer quotes may hold quotes itself.
+    static constexpr std::string_view kInteger = "' is not a valid integer value";
+    static constexpr std::string_view kFloat = "' is not a valid floating point value";
+    const std::string message = error.what();
+    for (const auto& [ending, number] : {std::pair{kInteger, kIntegerText}, std::pair{kFloat, kFloatText}}) {
+        if (message.size() < ending.size() + 1 || message.front() != '\'' || !message.ends_with(ending))
+            continue;
+        const std::string text = message.substr(1, message.size() - ending.size() - 1);
+        try {
+            return FormatIntegers(GetText(number), {FormatArgument(text)});
+        } catch (...) {
+            return message;
+        }
+    }
+    return message;
+}
 
 std::int32_t TextToInt(const std::string& text) {
     if (contains(text, "NaN"))

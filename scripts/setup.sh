@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config ccache make
           qt6-base-dev qt6-multimedia-dev libqcustomplot-dev libpugixml-dev libsqlite3-dev sqlite3
-          googletest libgtest-dev libgmock-dev libmodbus-dev libbenchmark-dev python3)
+          googletest libgtest-dev libgmock-dev libmodbus-dev libbenchmark-dev python3
+          qt6-translations-l10n)
 # The Korean texts need a font with Hangul glyphs, which a fresh Debian 12 lacks.
 if [ -z "$(fc-list :lang=ko 2>/dev/null)" ]; then
     packages+=(fonts-nanum)

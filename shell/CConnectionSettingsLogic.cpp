@@ -59,6 +59,20 @@ bool CConnectionSettingsLogic::CheckTrelvan() {
     return true;
 }
 
+namespace {
+
+// The box shows the number of stop bits; the settings keep the line's code (0 one, 1 one and a half,
+// 2 two). A "0" from earlier boxes is the code for one.
+std::uint8_t stopBitsCode(const std::string& shown) {
+    if (shown == "1")
+        return 0;
+    if (shown == "1.5" || shown == "1,5")
+        return 1;
+    return static_cast<std::uint8_t>(TextToInt(shown));
+}
+
+} // namespace
+
 void CConnectionSettingsLogic::rdbDravoClick() {
     boxes_.baud = "9600";
     boxes_.baudEnabled = true;
@@ -74,7 +88,8 @@ void CConnectionSettingsLogic::rdbTrelvanClick() {
     boxes_.baudEnabled = false;
     boxes_.byteSize = "8";
     boxes_.parity = GetText(440);
-    boxes_.stopBits = "0";
+    // One stop bit (stored as code 0).
+    boxes_.stopBits = "1";
     if (settings_) {
         settings_->baudRate = 19200;
         settings_->byteSize = 8;
@@ -98,7 +113,7 @@ bool CConnectionSettingsLogic::btnSaveSettingsClick(const Boxes& shown, const st
         s.byteSize = static_cast<std::uint8_t>(TextToInt(shown.byteSize));
         if (shown.parity == GetText(440) || shown.parity == GetText(441) || shown.parity == GetText(442))
             s.parity = 0;
-        s.stopBits = static_cast<std::uint8_t>(TextToInt(shown.stopBits));
+        s.stopBits = stopBitsCode(shown.stopBits);
         s.setPortName(portBoxText);
         const std::string section = s.getPortName();
         store.writeString(section, "interfaceType", std::to_string(s.interfaceType));

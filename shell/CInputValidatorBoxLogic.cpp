@@ -44,7 +44,7 @@ CInputValidatorBoxLogic::TCheck CInputValidatorBoxLogic::Check(const std::string
         return check;
     }
     std::int64_t address = -1;
-    if (!TryStrToInt64(text, address) || address < 0 || address > kMaxAddress) {
+    if (!TryStrToInt64(text, address) || address < kMinAddress || address > kMaxAddress) {
         check.heading = 23;
         check.body = 107;
         return check;

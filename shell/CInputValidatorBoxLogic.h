@@ -14,6 +14,8 @@ class CDeviceNew;
 class CInputValidatorBoxLogic {
 public:
     static constexpr const char* kEditName = "LabeledEdit1";
+    // 0 is the broadcast address: an instrument that took it would never answer again.
+    static constexpr int kMinAddress = 1;
     static constexpr int kMaxAddress = 247;
 
     // The verdict on an entry: accepted, or the balloon's heading and body text numbers and what
@@ -37,7 +39,7 @@ public:
     std::string serialText;
     std::string editText;
 
-    // Empty, outside 0 to 247, or the address of any grid row (the device's own included).
+    // Empty, outside 1 to 247, or the address of any grid row (the device's own included).
     TCheck Check(const std::string& text) const;
     // True when the dialog closes with OK: the check passed and the instrument confirmed the address.
     // A refused entry shows its balloon; a failed change shows the failure once; the dialog stays.

@@ -27,6 +27,10 @@ constexpr int kColSetpoint = 6;
 constexpr int kColTemperature = 8;
 constexpr int kColTotal = 10;
 
+// The port's records over a failed send and a failed receive.
+constexpr int kPortSendText = 528;
+constexpr int kPortReceiveText = 529;
+
 const std::string kNoValue = "????";
 const std::string kMeterSetpoint = "----";
 
@@ -76,12 +80,18 @@ bool CPollScheduler::doStatePolling() {
         return true;
     } catch (...) {
         int code = 0;
-        switch (ClassifyCurrentException(&code)) {
+        const std::string portFailure = PortFailureText(std::current_exception());
+        EFailure failure = ClassifyCurrentException(&code);
+        // A second-series poll has already repeated its line until the instrument's limit: a failed
+        // one is an instrument that no longer answers.
+        if (failure == EFailure::MissedPoll && device->getType() == 2)
+            failure = EFailure::Off;
+        switch (failure) {
         case EFailure::MissedPoll:
             // The row keeps its last values; the port counts the fault toward its limit.
             return false;
         case EFailure::Off:
-            switchOff(*device, serial, code);
+            switchOff(*device, serial, code, portFailure);
             return false;
         case EFailure::Removal:
             removeFailed(*device, serial);
@@ -108,6 +118,21 @@ CPollScheduler::EFailure CPollScheduler::ClassifyCurrentException(int* integerCo
     } catch (...) {
         return EFailure::Removal;
     }
+}
+
+std::string CPollScheduler::PortFailureText(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CExceptions& chain) {
+        // The port adds its own record ("Error while sending ..." or "... receiving ...") over the
+        // cause, which holds the system's words for a failed transfer.
+        for (int text : {kPortSendText, kPortReceiveText})
+            for (std::size_t i = 1; i < chain.size(); ++i)
+                if (chain[i].getMessage() == GetText(text))
+                    return GetText(text) + ": " + chain.getFirst().getMessage();
+    } catch (...) {
+    }
+    return {};
 }
 
 void CPollScheduler::pollSecondSeries(CDeviceNew& device, const std::string& serial) {
@@ -204,15 +229,18 @@ void CPollScheduler::UpdateAlarms(CDeviceNew& device, int row) {
     }
 }
 
-void CPollScheduler::switchOff(CDeviceNew& device, const std::string& serial, int integerCode) {
+void CPollScheduler::switchOff(CDeviceNew& device, const std::string& serial, int integerCode,
+                               const std::string& portFailure) {
     const int row = machine_.PolledRow;
     device.setDeviceIsOn(false);
     window_.repaintDeviceGrid();
     window_.setDeviceGridCell(kColOn, row, "off");
     window_.setDeviceGridCell(kColFlow, row, "timeout");
     const int reason = integerCode == 10000 && device.getDeviceType() == 2 ? 739 : 638;
-    Screen().messageBox(GetText(reason) + "\n" + GetText(25) + " " + serial, GetText(641), MsgButtons::Ok,
-                        MsgIcon::Warning);
+    std::string text = GetText(reason) + "\n" + GetText(25) + " " + serial;
+    if (!portFailure.empty())
+        text += "\n" + portFailure;
+    Screen().messageBox(text, GetText(641), MsgButtons::Ok, MsgIcon::Warning);
     view_.showPage(1);
 }
 

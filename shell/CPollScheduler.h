@@ -7,6 +7,7 @@
 
 #include "shell/CDisplayPrecision.h"
 
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,12 +40,16 @@ public:
     enum class EFailure { MissedPoll, Off, Removal };
     // How a failure of a poll is handled: the exception in flight is rethrown and classified.
     static EFailure ClassifyCurrentException(int* integerCode);
+    // For a failure the port raised over a send or receive: its record's text and the cause's words
+    // ("Error while sending on the serial port: Input/output error"); else empty.
+    static std::string PortFailureText(std::exception_ptr failure);
 
 private:
     void pollSecondSeries(CDeviceNew& device, const std::string& serial);
     void pollFirstSeries(CDeviceNew& device);
     void toggleOnMark(int row);
-    void switchOff(CDeviceNew& device, const std::string& serial, int integerCode);
+    void switchOff(CDeviceNew& device, const std::string& serial, int integerCode,
+                   const std::string& portFailure);
     void removeFailed(CDeviceNew& device, const std::string& serial);
     std::shared_ptr<CDeviceNew> deviceByName(const std::string& serial) const;
 

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <exception>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -24,6 +25,22 @@ constexpr int kStatePolling = 3;
 // The slave address's register: the tool never writes it by address while it is typed in.
 constexpr std::int64_t kModbusAddressRegister = 19;
 constexpr std::size_t kString50Length = 50;
+
+// "The value must lie between %d and %d."
+constexpr int kRangeText = 1660;
+
+// The values an integer data type (3 int 16, 4 uint 16, 5 uint 32) can carry; uint 32 stops at the
+// largest signed 32-bit value, as the drivers take their values.
+std::pair<long long, long long> integerRange(int dataType) {
+    switch (dataType) {
+    case 3:
+        return {std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()};
+    case 4:
+        return {0, std::numeric_limits<std::uint16_t>::max()};
+    default:
+        return {0, std::numeric_limits<std::int32_t>::max()};
+    }
+}
 
 bool isTickRegister(int id) {
     return id == LookupTicks || id == FlowTicks_0x4000 || id == FlowTicks_0xC000;
@@ -291,8 +308,17 @@ bool CRegisterToolLogic::checkValue(std::string& text) const {
     case 4:
     case 5: {
         std::int64_t number = 0;
-        valid = TryStrToInt64(text, number) && number >= std::numeric_limits<std::int32_t>::min() &&
-                number <= std::numeric_limits<std::int32_t>::max();
+        if (!TryStrToInt64(text, number)) {
+            valid = false;
+            break;
+        }
+        // The register takes only what its type holds; the driver would refuse the rest on the line.
+        const auto [lowest, highest] = integerRange(dataType);
+        if (number < lowest || number > highest) {
+            Screen().messageBox(FormatIntegers(GetText(kRangeText), {lowest, highest}), GetText(97),
+                                MsgButtons::Ok, MsgIcon::None);
+            return false;
+        }
         break;
     }
     default:

@@ -1,7 +1,9 @@
 #include "shell/CatchPattern.h"
 
 #include "foundation/IScreenServices.h"
+#include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/ConversionMessage.h"
 #include "platform/Trace.h"
 
 #include <atomic>
@@ -57,6 +59,8 @@ void ShowCaughtException(std::exception_ptr caught, const std::string& handlerCl
             std::rethrow_exception(caught);
         } catch (const CExceptions& chain) {
             ShowInExceptionsWindow(chain);
+        } catch (const EConvertError& e) {
+            ShowInExceptionsWindow(ConversionMessage(e));
         } catch (const std::exception& e) {
             ShowInExceptionsWindow(std::string(e.what()));
         } catch (...) {

@@ -145,6 +145,9 @@ void SProjectManager::ToggleSerialMonitor() {
 
 void SProjectManager::ChangeModbusAddressBy(const std::function<std::string()>& readAddress,
                                             const std::function<bool(int)>& changeAddress, int address) {
+    // An instrument that took the broadcast address would never answer again.
+    if (address < 1)
+        throw CExceptions(GetText(107), ClassNameOf(*this), EXC_WHERE, 0);
     const std::string current = readAddress();
     if (current == std::to_string(address)) {
         SetCommState(3);

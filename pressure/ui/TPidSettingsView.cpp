@@ -237,7 +237,8 @@ void TPidSettingsView::CreateComponents() {
 bool TPidSettingsView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == EditSollwert && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat()) {
+        // A key with Ctrl held is one of the field's shortcuts (select all, copy, paste, undo), no input.
+        if (!key->isAutoRepeat() && !key->modifiers().testFlag(Qt::ControlModifier)) {
             const std::uint16_t code = keyCode(*key);
             Run([&] { logic_.EditSollwertKeyUp(code); });
         }

@@ -286,9 +286,38 @@ void QtScreenServices::showExceptionsWindow(const std::string& exceptionMessage)
 
 int QtScreenServices::openDocument(const std::string& path) {
     const QString file = QString::fromStdString(path);
+    // A web address goes to the desktop's browser.
+    const QUrl address(file, QUrl::StrictMode);
+    if (address.isValid() && (address.scheme().compare("http", Qt::CaseInsensitive) == 0 ||
+                              address.scheme().compare("https", Qt::CaseInsensitive) == 0))
+        return QDesktopServices::openUrl(address) ? 0 : EOPNOTSUPP;
     if (!QFileInfo(file).isFile())
         return ENOENT;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file)) ? 0 : EOPNOTSUPP;
+}
+
+QWidget* QtScreenServices::BalloonAnchor(const std::string& anchor) {
+    const QString name = QString::fromStdString(anchor);
+    const QWidget* active = QApplication::activeWindow();
+    // A widget is visible only with every parent shown, so one on a hidden page or in a frame that
+    // is built but not shown never counts.
+    QWidget* found = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        QList<QWidget*> candidates = window->findChildren<QWidget*>(name);
+        if (window->objectName() == name)
+            candidates.prepend(window);
+        for (QWidget* candidate : candidates) {
+            if (!candidate->isVisible())
+                continue;
+            if (active && candidate->window() == active)
+                return candidate;
+            if (!found)
+                found = candidate;
+        }
+    }
+    return found;
 }
 
 void QtScreenServices::showBalloonHint(const std::string& anchor, const std::string& heading,
@@ -300,20 +329,7 @@ void QtScreenServices::showBalloonHint(const std::string& anchor, const std::str
         return;
     }
     lastBalloon_ = heading + "\n" + text;
-    QWidget* target = nullptr;
-    QList<QWidget*> windows = QApplication::topLevelWidgets();
-    if (QWidget* active = QApplication::activeWindow())
-        windows.prepend(active);
-    for (QWidget* window : windows) {
-        if (!window->isVisible())
-            continue;
-        if (window->objectName().toStdString() == anchor)
-            target = window;
-        else
-            target = window->findChild<QWidget*>(QString::fromStdString(anchor));
-        if (target)
-            break;
-    }
+    QWidget* target = BalloonAnchor(anchor);
     const QString tip = QStringLiteral("<b>%1</b><br>%2")
                             .arg(QString::fromStdString(heading).toHtmlEscaped(),
                                  QString::fromStdString(text).toHtmlEscaped());

@@ -44,9 +44,12 @@ public:
     int openDocument(const std::string& path) override;
     // A balloon under the named widget, looked up among the open top-level windows (the active one
     // first). It stays for its time whatever the user clicks (a tool tip would go with the click that
-    // caused it); a new balloon takes the place of the one shown.
+    // caused it); a new balloon takes the place of the one shown. A hidden widget is never the anchor;
+    // of the visible ones, one in the active window wins (one on a page that is not shown is hidden).
     void showBalloonHint(const std::string& anchor, const std::string& heading, const std::string& text,
                          int showMs, std::function<void()> closed = {}) override;
+    // The widget a balloon for that object name points at, or none.
+    static QWidget* BalloonAnchor(const std::string& anchor);
     // An OK box owned by the main window; from a worker it is queued like a notice of messageBox.
     void showNotice(const std::string& text, const std::string& caption,
                     std::function<void()> closed = {}) override;

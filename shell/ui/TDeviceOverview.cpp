@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -20,6 +21,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -138,11 +141,25 @@ TDeviceOverview::TDeviceOverview(QWidget* deviceSheet, QWidget* trelvanSheet, QT
             setpoints_->ButtonTotal_ZeroClick();
     });
 
-    auto* trelvanForm = new QFormLayout;
-    trelvanSheet->layout()->addItem(trelvanForm);
-    for (const char* name :
-         {"txtDevTrelvanSerialNumber", "txtDevTrelvanFlow", "txtDevTrelvanSetpoint", "txtDevTrelvanTotal"})
-        trelvanForm->addRow(field(trelvanSheet, name));
+    // The second series' "Informationen" box: each value beside its label.
+    auto* information = new QGroupBox(trelvanSheet);
+    information->setObjectName("GroupBoxDeviceInformation");
+    auto* rows = new QGridLayout(information);
+    const std::pair<const char*, const char*> trelvanRows[] = {
+        {"lblDevTrelvanSerialNumber", "txtDevTrelvanSerialNumber"},
+        {"lblDevTrelvanFlow", "txtDevTrelvanFlow"},
+        {"lblDevTrelvanSetpoint", "txtDevTrelvanSetpoint"},
+        {"lblDevTrelvanTotal", "txtDevTrelvanTotal"},
+    };
+    int row = 0;
+    for (const auto& [caption, value] : trelvanRows) {
+        auto* name = new QLabel(information);
+        name->setObjectName(caption);
+        rows->addWidget(name, row, 0);
+        rows->addWidget(field(information, value), row++, 1);
+    }
+    rows->setColumnStretch(2, 1);
+    trelvanSheet->layout()->addWidget(information);
 }
 
 QLabel* TDeviceOverview::label(QWidget* parent, const char* name, int x, int y, int width) {
@@ -265,7 +282,9 @@ bool TDeviceOverview::eventFilter(QObject* watched, QEvent* event) {
     if (watched == EditSollwert) {
         if (event->type() == QEvent::KeyRelease && setpoints_) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->isAutoRepeat())
+            // Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+Z are the field's own shortcuts, no input; a pasted text
+            // is judged when it is applied.
+            if (!key->isAutoRepeat() && !key->modifiers().testFlag(Qt::ControlModifier))
                 setpoints_->EditSollwertKeyUp(keyCode(*key));
         } else if (event->type() == QEvent::Enter && EditSollwert->isEnabled()) {
             // The mouse over the field gives it the focus.

@@ -64,7 +64,7 @@ TInputValidatorBox::TInputValidatorBox(QWidget* owner, const CDeviceGridModel& g
 
     logic_.SetEditColourHook([this](bool red) { setEditRed(red); });
     connect(ButtonApply, &QPushButton::clicked, this, &TInputValidatorBox::ButtonApplyClick);
-    connect(LabeledEdit1, &QLineEdit::returnPressed, this, &TInputValidatorBox::ButtonApplyClick);
+    // Enter reaches the default button (ButtonApply) through the dialog: one attempt per key.
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

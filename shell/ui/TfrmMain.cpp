@@ -8,6 +8,7 @@
 #include "devices/CDeviceNew.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/IShellDeviceList.h"
+#include "foundation/ProgramClosing.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/ui/TView.h"
 #include "logger/ui/TDataloggerFrame.h"
@@ -28,6 +29,7 @@
 #include "shell/CloseQuery.h"
 #include "shell/SProjectManager.h"
 #include "shell/ui/GuiFactory.h"
+#include "shell/ui/QtTranslations.h"
 #include "shell/ui/TDeviceGridDelegate.h"
 #include "shell/ui/TDeviceGridTableModel.h"
 #include "shell/ui/TDeviceGridView.h"
@@ -617,8 +619,10 @@ void TfrmMain::FormDestroy() {
     }
     SProjectManager::DeleteInstance();
     // The device list goes after the settings were saved, since its devices write their own
-    // sections there; its drivers close their ports.
+    // sections there; its drivers close their ports (and switch instruments off without a box).
+    SetProgramClosing(true);
     CDeviceContainer::deleteInstance();
+    SetProgramClosing(false);
 }
 
 void TfrmMain::AppException(QObject* sender, const std::exception& e) {
@@ -664,6 +668,7 @@ std::string TfrmMain::GetUpdateLocation() {
 }
 
 void TfrmMain::ApplyLanguageTexts() {
+    LoadQtTranslations(SLanguageManager::GetLanguage());
     for (const TMainWindowText& entry : CMainWindowTexts::Entries()) {
         const QString text = qs(CMainWindowTexts::Text(entry));
         switch (entry.target) {
@@ -1089,6 +1094,9 @@ void TfrmMain::addOverviewTextComponents() {
         if (OwnComponent(qs(entry.component)))
             continue;
         QWidget*& host = hosts[entry.sheet];
+        // The second series' information box the overview built takes the rest of its texts.
+        if (!host && entry.sheet == tsDeviceTrelvan)
+            host = sheets_[entry.sheet]->findChild<QWidget*>("GroupBoxDeviceInformation");
         if (!host) {
             QWidget* sheet = entry.sheet == tsDevice ? deviceSheetContent() : sheets_[entry.sheet];
             host = entry.sheet == tsDeviceTrelvan ? static_cast<QWidget*>(new QGroupBox(sheet))

@@ -159,16 +159,39 @@ TEST_F(TComMonitorTest, WindowsArePlacedFromTheRightEdgeOneWidthFurtherLeftPerLi
     screen.setScreenClientArea(1280, 1024);
     std::vector<std::unique_ptr<TComMonitor>> monitors;
     std::vector<int> xs;
-    for (int i = 0; i < 3; ++i) {
+    std::vector<int> ys;
+    // Three fit side by side; the fourth to sixth take the row above instead of leaving the screen.
+    for (int i = 0; i < 6; ++i) {
         monitors.push_back(std::make_unique<TComMonitor>(config(true)));
         monitors.back()->CreateMonitorWindow("port " + std::to_string(i));
         const FakeScreenServices::MonitorWindow w = screen.monitorWindow(monitors.back()->windowId());
         xs.push_back(w.geometry.x);
-        EXPECT_EQ(w.geometry.y, 1024 - 420);
+        ys.push_back(w.geometry.y);
         EXPECT_EQ(w.geometry.width, 400);
         EXPECT_FALSE(w.visible);
     }
-    EXPECT_EQ(xs, (std::vector<int>{880, 480, 80}));
+    EXPECT_EQ(xs, (std::vector<int>{880, 480, 80, 880, 480, 80}));
+    EXPECT_EQ(ys, (std::vector<int>{604, 604, 604, 184, 184, 184}));
+}
+
+TEST_F(TComMonitorTest, EveryWindowStaysOnTheAvailableAreaHoweverManyThereAre) {
+    struct Case {
+        int width;
+        int height;
+    };
+    for (const Case area : {Case{1280, 1024}, Case{800, 600}, Case{300, 200}}) {
+        screen.setScreenClientArea(area.width, area.height);
+        std::vector<std::unique_ptr<TComMonitor>> monitors;
+        for (int i = 0; i < 12; ++i) {
+            monitors.push_back(std::make_unique<TComMonitor>(config(true)));
+            monitors.back()->CreateMonitorWindow("port");
+            const auto g = screen.monitorWindow(monitors.back()->windowId()).geometry;
+            EXPECT_GE(g.x, 0) << area.width << " #" << i;
+            EXPECT_GE(g.y, 0) << area.width << " #" << i;
+            EXPECT_LE(g.x + g.width, area.width) << area.width << " #" << i;
+            EXPECT_LE(g.y + g.height, area.height) << area.width << " #" << i;
+        }
+    }
 }
 
 TEST_F(TComMonitorTest, TheWindowMirrorsTheLinesAndSetVisibleCreatesAnUntitledOne) {

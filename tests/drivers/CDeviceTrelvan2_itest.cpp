@@ -6,6 +6,8 @@
 
 #include "foundation/CExceptions.h"
 #include "foundation/NumberRoutines.h"
+#include "foundation/ApiErrors.h"
+#include "foundation/ProgramClosing.h"
 #include "foundation/SLanguageManager.h"
 #include "platform/Folders.h"
 #include "shell/SProjectManager.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -255,6 +258,39 @@ TEST_F(CDeviceTrelvan2OverPty, FlowFromTicksIsCutScaledAndFormatted) {
     EXPECT_EQ(thrown, 10002);
     EXPECT_EQ(loggedLines(), std::vector<std::string>(22, "GETFV"));
     EXPECT_EQ(device->getValueAsString(21, true), "l/min");
+}
+
+// A line that can no longer be written (the instrument's adapter gone) gives no flow at all, never
+// 0.000, and says what failed once, in the failure it raises: no box of its own.
+TEST_F(CDeviceTrelvan2OverPty, AFlowReadOnADeadLineIsAFailureNeverAFlowOfZero) {
+    connect();
+    line->instrument().setTicks(500);
+    ASSERT_EQ(device->getValueAsString(20, true), "5.000");
+    screen.clear();
+    line->stop();
+    const CExceptions e = caught([&] { device->getValueAsString(20, true); });
+    EXPECT_EQ(e.getFirst().getCode(), 3);
+    EXPECT_EQ(e.getFirst().getMessage(), SystemErrorText(EIO));
+    bool portRecord = false;
+    for (const CException& record : e)
+        portRecord = portRecord || record.getMessage() == GetText(528);
+    EXPECT_TRUE(portRecord);
+    EXPECT_TRUE(screen.boxes().empty()) << "no box of the port's own";
+    EXPECT_EQ(device->getValueAsString(20, false), "") << "without throwOnError: no value";
+    EXPECT_TRUE(screen.boxes().empty());
+}
+
+// While the program shuts down the instrument is still switched to mode 2, but only traced.
+TEST_F(CDeviceTrelvan2OverPty, SwitchingOffWhileTheProgramClosesIsTracedNotBoxed) {
+    serve();
+    construct();
+    line->clearLineLog();
+    SetProgramClosing(true);
+    device.reset();
+    SetProgramClosing(false);
+    EXPECT_EQ(loggedLines(), std::vector<std::string>{"SETMODE=2"});
+    EXPECT_EQ(switchedOffBoxes(), 0);
+    EXPECT_TRUE(screen.boxes().empty());
 }
 
 TEST_F(CDeviceTrelvan2OverPty, AFlowDivisorOfZeroIsAnErrorNotADivision) {

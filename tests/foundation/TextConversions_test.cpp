@@ -1,5 +1,6 @@
 #include "foundation/TextConversions.h"
 
+#include "foundation/ConversionMessage.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextHelpers.h"
@@ -265,4 +266,44 @@ TEST(TextHelpers, SmallTextHelpers) {
     char buffer[8] = {};
     EXPECT_EQ(WideToNarrowCopy(buffer, 4, "path/x"), 4u);
     EXPECT_STREQ(buffer, "path");
+}
+
+// The conversion box says what went wrong in the user's language, with the offending text; English
+// keeps the class library's wording.
+TEST(ConversionMessages, IntegerAndFloatingTextsAreNumberedAndNameTheText) {
+    FakeScreenServices screen;
+    const std::string before = SLanguageManager::GetLanguage().empty() ? "DE" : SLanguageManager::GetLanguage();
+    struct Case {
+        const char* language;
+        const char* integer;
+        const char* floating;
+    };
+    const Case cases[] = {
+        {"EN", "'abc' is not a valid integer value", "'a' is not a valid floating point value"},
+        {"DE", "'abc' ist kein gültiger ganzzahliger Wert", "'a' ist kein gültiger Gleitkommawert"},
+        {"FR", "'abc' n'est pas une valeur entière valide", "'a' n'est pas une valeur à virgule flottante valide"},
+        {"IT", "'abc' non è un valore intero valido", "'a' non è un valore a virgola mobile valido"},
+        {"KR", "'abc'은(는) 올바른 정수 값이 아닙니다", "'a'은(는) 올바른 부동 소수점 값이 아닙니다"},
+    };
+    for (const Case& c : cases) {
+        SetLanguage(c.language);
+        screen.clear();
+        EXPECT_EQ(TextToInt("abc"), 0);
+        EXPECT_EQ(TextToDouble("a"), 0.0);
+        const auto boxes = screen.boxes();
+        ASSERT_EQ(boxes.size(), 2u) << c.language;
+        EXPECT_EQ(boxes[0].text, c.integer);
+        EXPECT_EQ(boxes[1].text, c.floating);
+        EXPECT_EQ(boxes[0].caption, GetText(981));
+    }
+    SetLanguage(before);
+    // The exception's own message stays as it was, for traces and files.
+    try {
+        StrToInt("x1");
+        ADD_FAILURE();
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'x1' is not a valid integer value");
+    }
+    EXPECT_EQ(ConversionMessage(EConvertError("'true?' is not a valid boolean value")),
+              "'true?' is not a valid boolean value");
 }

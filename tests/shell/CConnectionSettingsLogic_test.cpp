@@ -46,6 +46,7 @@ TEST_F(ConnectionSettingsLogicTest, SecondSeriesWritesItsFixedSettingsWithTheBau
     EXPECT_TRUE(logic.CheckTrelvan());
     EXPECT_FALSE(logic.CheckTrelvan()); // unchanged: no handler
     EXPECT_FALSE(logic.Shown().baudEnabled);
+    EXPECT_EQ(logic.Shown().stopBits, "1") << "one stop bit, stored as its code 0";
     ASSERT_TRUE(logic.btnSaveSettingsClick(logic.Shown(), window.comPort, window.settings));
     EXPECT_EQ(window.settings.toText(),
               "[/dev/ttyS3]\ninterfaceType=0\nbaudRate=19200\nparity=0\nstopBits=0\nbyteSize=8\nprotocol=0\n"

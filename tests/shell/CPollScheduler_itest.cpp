@@ -9,6 +9,7 @@
 
 #include "comm/CSerial.h"
 #include "devices/CDeviceContainer.h"
+#include "foundation/ApiErrors.h"
 #include "foundation/SLanguageManager.h"
 #include "platform/Folders.h"
 #include "shell/CAlarmLedState.h"
@@ -21,6 +22,7 @@
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
 #include "sim/SimDeviceDb.h"
+#include "sim/TrelvanFault.h"
 #include "sim/TrelvanLine.h"
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
@@ -30,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -257,6 +260,55 @@ TEST_F(PollingOverPty, InByteModeOneSilentReplyIsAMissedPollAndTheInstrumentStay
     EXPECT_EQ(slaveRuns(), (std::vector<int>{3, 1, 2})) << "polled again on its next turn";
     EXPECT_EQ(port->getShortReadCount(), 0);
     EXPECT_TRUE(screen.boxes().empty());
+}
+
+// A second-series line that stops answering after the echo, or whose port can no longer be written
+// (the simulator gone): the first failed poll switches the instrument off with one box, the grid never
+// shows a flow of 0, and the other instrument is still read.
+TEST_F(PollingOverPty, AFailedSecondSeriesPollSwitchesItOffOnceAndNeverShowsAFlowOfZero) {
+    enum class Death { SilentAfterEcho, PortWriteFails };
+    for (Death death : {Death::SilentAfterEcho, Death::PortWriteFails}) {
+        SCOPED_TRACE(death == Death::SilentAfterEcho ? "silent" : "write fails");
+        poll = std::make_unique<CPollScheduler>(*comm, window, devices, view);
+        devices.list.clear();
+        trelvanLines.clear();
+        view.pages.clear();
+        serveTrelvan(200001);
+        serveTrelvan(200002);
+        trelvanLines[0]->instrument().setTicks(500);
+        trelvanLines[1]->instrument().setTicks(500);
+        buildGrid();
+        poll->doStatePolling();
+        poll->doStatePolling();
+        ASSERT_NE(cell(5, 1), "");
+        ASSERT_NE(cell(5, 1), "????");
+        if (death == Death::SilentAfterEcho)
+            trelvanLines[0]->instrument().injectFault(sim::TrelvanFault::noReply(0));
+        else
+            trelvanLines[0]->stop();
+        std::size_t secondReads = 0;
+        for (int tick = 0; tick < 12; ++tick) {
+            const std::size_t before = trelvanLines[1]->lineLog().size();
+            poll->doStatePolling();
+            if (trelvanLines[1]->lineLog().size() != before)
+                ++secondReads;
+            EXPECT_EQ(cell(5, 1).find("0.000"), std::string::npos) << tick << ": " << cell(5, 1);
+            EXPECT_EQ(cell(5, 1).find("0,000"), std::string::npos) << tick << ": " << cell(5, 1);
+        }
+        EXPECT_FALSE(devices.list[0].device->getDeviceIsOn());
+        EXPECT_EQ(cell(0, 1), "off");
+        EXPECT_EQ(cell(5, 1), "timeout");
+        ASSERT_EQ(screen.boxes().size(), 1u);
+        EXPECT_EQ(screen.boxes()[0].caption, GetText(641));
+        const std::string text = screen.boxes()[0].text;
+        EXPECT_EQ(text.rfind(GetText(638), 0), 0u) << text;
+        EXPECT_NE(text.find(GetText(25) + " 200001"), std::string::npos) << text;
+        if (death == Death::PortWriteFails)
+            EXPECT_NE(text.find(GetText(528) + ": " + SystemErrorText(EIO)), std::string::npos) << text;
+        EXPECT_TRUE(devices.list[1].device->getDeviceIsOn());
+        EXPECT_GE(secondReads, 3u) << "the other instrument is still polled";
+        EXPECT_TRUE(devices.removed.empty());
+    }
 }
 
 TEST_F(PollingOverPty, AFailureOtherThanSilenceAsksBeforeTheInstrumentIsRemoved) {

@@ -361,8 +361,10 @@ TEST_F(PollSchedulerTest, AnInstrumentThatStoppedAnsweringIsSwitchedOffWithOneBo
         Fault fault;
         int text;
     };
+    // A second-series poll has repeated its line already: its line fault switches it off too.
     for (const Case c : {Case{2, Fault::Int10000, 739}, Case{6, Fault::Int10000, 638},
-                         Case{2, Fault::Int10002, 638}, Case{6, Fault::ModbusException, 638}}) {
+                         Case{2, Fault::Int10002, 638}, Case{6, Fault::ModbusException, 638},
+                         Case{2, Fault::LineFault, 638}}) {
         devices.list.clear();
         screen.clear();
         view.pages.clear();
@@ -384,6 +386,25 @@ TEST_F(PollSchedulerTest, AnInstrumentThatStoppedAnsweringIsSwitchedOffWithOneBo
         poll.doStatePolling();
         EXPECT_EQ(d[0]->reads.size(), reads);
     }
+}
+
+// A failed transfer on the port is named in the switch-off box in the system's words.
+TEST_F(PollSchedulerTest, APortFailureIsNamedInWordsInTheOneBox) {
+    auto d = addDevices({2});
+    d[0]->fail = [] {
+        CExceptions chain("Input/output error", "CSerialTrelvan", __FILE__, __LINE__, 3);
+        chain.AddException(GetText(528), "CSerialTrelvan", __FILE__, __LINE__, 0);
+        chain.AddException(GetText(481), "CDeviceTrelvan2", __FILE__, __LINE__, 0);
+        throw chain;
+    };
+    poll.doStatePolling();
+    EXPECT_FALSE(d[0]->getDeviceIsOn());
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text,
+              GetText(638) + "\n" + GetText(25) + " 100001\n" + GetText(528) + ": Input/output error");
+    poll.doStatePolling();
+    poll.doStatePolling();
+    EXPECT_EQ(screen.boxes().size(), 1u);
 }
 
 TEST_F(PollSchedulerTest, AFailingInstrumentIsRemovedOnlyAfterTheUserWasAsked) {

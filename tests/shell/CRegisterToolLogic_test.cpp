@@ -3,6 +3,7 @@
 #include "ShellTestTexts.h"
 #include "foundation/CExceptions.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "shell/SProjectManager.h"
 #include "support/FakeDevice.h"
 #include "support/FakeMainWindowServices.h"
@@ -242,8 +243,13 @@ TEST_F(RegisterToolTest, ValuesThatDoNotFitTheDataTypeAreRefusedWithNothingSent)
     struct Case {
         const char* value;
         int dataType;
+        std::string text; // no whole number: 96; outside the type: its range
     };
-    const Case cases[] = {{"abc", 3}, {"2147483648", 5}, {"-2147483649", 4}, {"1.5", 3}};
+    const std::string wholeNumber = GetText(96);
+    const Case cases[] = {{"abc", 3, wholeNumber},
+                          {"2147483648", 5, FormatIntegers(GetText(1660), {0LL, 2147483647LL})},
+                          {"-2147483649", 4, FormatIntegers(GetText(1660), {0LL, 65535LL})},
+                          {"1.5", 3, wholeNumber}};
     for (const Case& c : cases) {
         addressMode("102", c.dataType);
         tool.value = c.value;
@@ -251,7 +257,7 @@ TEST_F(RegisterToolTest, ValuesThatDoNotFitTheDataTypeAreRefusedWithNothingSent)
         screen.clear();
         tool.bWriteClick();
         ASSERT_EQ(screen.boxes().size(), 1u) << c.value;
-        EXPECT_EQ(screen.boxes()[0].text, GetText(96)) << c.value;
+        EXPECT_EQ(screen.boxes()[0].text, c.text) << c.value;
         EXPECT_EQ(screen.boxes()[0].caption, GetText(97));
         EXPECT_EQ(window.commStates, (std::vector<int>{8, 3})) << c.value;
         EXPECT_FALSE(tool.closeRequested);
@@ -278,13 +284,13 @@ TEST_F(RegisterToolTest, WritesGoByKeyNameByKnownAddressOrRaw) {
     tool.value = std::string(60, 'x');
     tool.bWriteClick();
     addressMode("102", 4);
-    tool.value = "70000"; // passes the tool's check; the protocol judges the register's width
+    tool.value = "65535"; // the largest uint 16
     tool.bWriteClick();
     addressMode("300", 0);
     tool.value = "abc";
     tool.bWriteClick();
     EXPECT_EQ(device.log, (std::vector<std::string>{"unlock", "write 41 " + std::string(50, 'x'), "unlock",
-                                                    "write 30 70000", "unlock", "writeAt 300 8 abc"}));
+                                                    "write 30 65535", "unlock", "writeAt 300 8 abc"}));
     EXPECT_EQ(window.gridRefreshes, 3);
     EXPECT_FALSE(tool.closeRequested);
 }

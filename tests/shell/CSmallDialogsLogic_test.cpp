@@ -94,6 +94,7 @@ TEST_F(SmallDialogsTest, TheSlaveAddressCheckRefusesInItsOrder) {
     };
     const Case cases[] = {
         {"", 23, 728, ""},
+        {"0", 23, 107, ""},
         {"248", 23, 107, ""},
         {"999", 23, 107, ""},
         {"07", 518, 729, " SN: 100007"},
@@ -107,7 +108,7 @@ TEST_F(SmallDialogsTest, TheSlaveAddressCheckRefusesInItsOrder) {
         EXPECT_EQ(check.body, c.body) << c.text;
         EXPECT_EQ(check.suffix, c.suffix) << c.text;
     }
-    for (const char* text : {"0", "1", "247"}) {
+    for (const char* text : {"1", "247"}) {
         EXPECT_TRUE(box.Check(text).accepted) << text;
     }
 }
@@ -142,7 +143,7 @@ TEST_F(SmallDialogsTest, AnUnconfirmedAddressChangeIsShownOnceAndTheDialogStays)
     CInputValidatorBoxLogic box(grid);
     box.FormShow(&device);
     device.confirms = false;
-    EXPECT_FALSE(box.ButtonApplyClick("0"));
+    EXPECT_FALSE(box.ButtonApplyClick("9"));
     EXPECT_EQ(window.gridCell(1, 1), "7");
     EXPECT_EQ(screen.exceptionsWindows().size(), 1u);
     EXPECT_EQ(window.commStates.back(), 3);

@@ -168,6 +168,34 @@ TEST_F(SProjectManagerTest, ARefusedAddressChangeLeavesTheGridAndReachesTheCalle
     EXPECT_EQ(window.commStates, (std::vector<int>{8, 3}));
 }
 
+TEST_F(SProjectManagerTest, TheBroadcastAddressIsRefusedBeforeAnythingIsReadOrSent) {
+    FakeMainWindowServices window;
+    window.setDeviceGridCell(1, 1, "5");
+    for (int address : {0, -1}) {
+        int reads = 0;
+        std::vector<int> changes;
+        try {
+            SProjectManager::GetInstance()->ChangeModbusAddressBy(
+                [&] {
+                    ++reads;
+                    return std::string("5");
+                },
+                [&](int a) {
+                    changes.push_back(a);
+                    return true;
+                },
+                address);
+            ADD_FAILURE() << address << " must be refused";
+        } catch (const CExceptions& e) {
+            EXPECT_EQ(e.back().getCode(), 0);
+        }
+        EXPECT_EQ(reads, 0) << address;
+        EXPECT_TRUE(changes.empty()) << address;
+    }
+    EXPECT_EQ(window.gridCell(1, 1), "5");
+    EXPECT_TRUE(window.commStates.empty());
+}
+
 TEST_F(SProjectManagerTest, AFailedAddressReadReachesTheCallerBeforeAnythingChanges) {
     FakeMainWindowServices window;
     EXPECT_THROW(SProjectManager::GetInstance()->ChangeModbusAddressBy(

@@ -6,6 +6,7 @@
 
 #include "devices/enumOrderID.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "params/PageSimFixture.h"
 #include "shell/CDeviceGridModel.h"
 #include "shell/SProjectManager.h"
@@ -108,8 +109,9 @@ TEST_F(SmallDialogsOverPty, AValueBeyondTheRegisterIsRefusedBeforeItIsSent) {
     for (const auto& request : bus.requestLog())
         EXPECT_NE(request.start, 60000) << "nothing reaches the register";
     ASSERT_EQ(screen.boxes().size(), 1u);
-    EXPECT_EQ(screen.boxes()[0].text, GetText(94));
-    EXPECT_TRUE(tool.closeRequested);
+    EXPECT_EQ(screen.boxes()[0].text, FormatIntegers(GetText(1660), {-32768LL, 32767LL}));
+    EXPECT_EQ(screen.boxes()[0].caption, GetText(97));
+    EXPECT_FALSE(tool.closeRequested);
 }
 
 TEST_F(SmallDialogsOverPty, AnAddressModeWriteOfTheSlaveAddressMovesInstrumentListAndGrid) {
@@ -154,7 +156,9 @@ TEST_F(SmallDialogsOverPty, AnUnconfirmedAddressChangeLeavesTheGridAndKeepsTheDi
     };
     // The wrong echo's write is carried out (the instrument moves while the program keeps it at 1),
     // so it comes last.
-    const Case cases[] = {{"an address the instrument refuses", false, "0"}, {"a wrong echo", true, "9"}};
+    // (The dialog refuses the broadcast address 0 itself; the instrument's refusal is an exception
+    // reply to every request after the address read.)
+    const Case cases[] = {{"an address the instrument refuses", false, "8"}, {"a wrong echo", true, "9"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         screen.clear();
@@ -163,6 +167,8 @@ TEST_F(SmallDialogsOverPty, AnUnconfirmedAddressChangeLeavesTheGridAndKeepsTheDi
             bus.injectFault(1, sim::Fault::wrongEcho(sim::Fault::EchoField::CountOrValue, 0));
         CInputValidatorBoxLogic box(grid);
         box.FormShow(device.get());
+        if (!c.wrongEcho)
+            bus.injectFault(1, sim::Fault::exception(2, 0).after(1));
         EXPECT_FALSE(box.ButtonApplyClick(c.address));
         EXPECT_EQ(window.gridCell(1, 1), "1");
         EXPECT_EQ(device->getModbusAddress(), 1);

@@ -7,6 +7,8 @@
 #include "support/FakeScreenServices.h"
 #include "support/FakeShellDeviceList.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -71,4 +73,33 @@ TEST(DeviceOverview, OneEnterInTheFieldWritesOnceAndALetterShowsTheInputBalloon)
     ASSERT_EQ(f.device->floatWrites.size(), 2u);
     EXPECT_FLOAT_EQ(static_cast<float>(f.device->floatWrites[1].second), 1.26f);
     EXPECT_EQ(f.screen.balloons().size(), 1u);
+}
+
+// Ctrl+A, Ctrl+C, Ctrl+V are the field's own shortcuts, not input; a pasted text is judged when it is
+// applied, and one that is no number writes nothing.
+TEST(DeviceOverview, CtrlShortcutsAreNoInputErrorsAndAPastedTextIsJudgedOnEnter) {
+    SetDecimalSeparator('.');
+    OverviewFixture f;
+    QLineEdit* field = f.overview->EditSollwert;
+    field->setText("40");
+    field->setFocus();
+    for (Qt::Key key : {Qt::Key_A, Qt::Key_C, Qt::Key_Z})
+        QTest::keyClick(field, key, Qt::ControlModifier);
+    EXPECT_TRUE(f.screen.balloons().empty());
+
+    QApplication::clipboard()->setText("abc");
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "abc");
+    EXPECT_TRUE(f.screen.balloons().empty()) << "pasting is no input error";
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(f.device->floatWrites.empty()) << "nothing is written";
+    ASSERT_EQ(f.screen.balloons().size(), 1u);
+    EXPECT_EQ(f.screen.balloons()[0].anchor, "EditSollwert");
+
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QApplication::clipboard()->setText("12.5");
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(f.device->floatWrites, (std::vector<std::pair<int, double>>{{25, 12.5}}));
 }

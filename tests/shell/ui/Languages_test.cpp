@@ -2,6 +2,7 @@
 // comes from the table, and Korean reaches the screen as Hangul, not as boxes.
 
 #include "shell/ui/TFormProgrammSettings.h"
+#include "shell/ui/QtTranslations.h"
 #include "shell/ui/TfrmMain.h"
 
 #include "../ShellTestTexts.h"
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRawFont>
 #include <QTabBar>
 #include <QTabWidget>
@@ -106,6 +109,40 @@ TEST_F(LanguagesTest, FrenchItalianAndKoreanLeaveNoTextOfTheMenuTabsOrGridNotFou
         EXPECT_GT(translated, static_cast<int>(texts.size()) * 2 / 3) << language.code;
     }
     dialog.reject();
+}
+
+// A question's standard buttons as the user reads them (the mnemonic's "&" removed).
+std::pair<QString, QString> yesNoTexts() {
+    QMessageBox question(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::No);
+    return {question.button(QMessageBox::Yes)->text().remove('&'),
+            question.button(QMessageBox::No)->text().remove('&')};
+}
+
+bool holdsHangul(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3)
+            return true;
+    return false;
+}
+
+TEST_F(LanguagesTest, QtsOwnButtonsFollowTheProgramsLanguage) {
+    {
+        TfrmMain window;
+        window.show();
+        EXPECT_EQ(yesNoTexts(), std::make_pair(QString("Ja"), QString("Nein")));
+        TFormProgrammSettings dialog(&window);
+        dialog.show();
+        dialog.ListBoxLanguagesClick(4);
+        ASSERT_EQ(SLanguageManager::GetLanguage(), "KR");
+        const auto [yes, no] = yesNoTexts();
+        EXPECT_TRUE(holdsHangul(yes)) << yes.toStdString();
+        EXPECT_TRUE(holdsHangul(no)) << no.toStdString();
+        dialog.ListBoxLanguagesClick(1);
+        ASSERT_EQ(SLanguageManager::GetLanguage(), "EN");
+        EXPECT_EQ(yesNoTexts(), std::make_pair(QString("Yes"), QString("No")));
+        dialog.reject();
+    }
+    LoadQtTranslations("EN");
 }
 
 // An image of a label showing the text in the given font.

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -240,3 +241,43 @@ TEST_F(MainWindowTest, TheReferenceListWindowListsTheDevicesWithItsCaptions) {
     EXPECT_EQ(title, QString::fromStdString(GetText(58)).remove('&'));
     EXPECT_EQ(rows, 1);
 }
+
+namespace {
+
+// The second series' overview: inside the "Informationen" box each value stands on its label's row,
+// to its right.
+TEST_F(MainWindowTest, TheSecondSeriesOverviewShowsEachValueBesideItsLabelInsideTheInformationBox) {
+    TfrmMain window;
+    window.show();
+    window.SetTabSheetVisible(tsDeviceTrelvan, true);
+    window.pcCtrl->setCurrentIndex(tsDeviceTrelvan);
+    QWidget* sheet = window.pcCtrl->widget(tsDeviceTrelvan);
+    const auto boxes = sheet->findChildren<QGroupBox*>("GroupBoxDeviceInformation");
+    ASSERT_EQ(boxes.size(), 1u);
+    QGroupBox* box = boxes[0];
+    EXPECT_EQ(box->title().toStdString(), GetText(18));
+    const std::pair<const char*, const char*> rows[] = {
+        {"lblDevTrelvanSerialNumber", "txtDevTrelvanSerialNumber"},
+        {"lblDevTrelvanFlow", "txtDevTrelvanFlow"},
+        {"lblDevTrelvanSetpoint", "txtDevTrelvanSetpoint"},
+        {"lblDevTrelvanTotal", "txtDevTrelvanTotal"},
+    };
+    for (const auto& [labelName, valueName] : rows) {
+        const auto labels = sheet->findChildren<QLabel*>(labelName);
+        const auto values = sheet->findChildren<QLabel*>(valueName);
+        ASSERT_EQ(labels.size(), 1u) << labelName;
+        ASSERT_EQ(values.size(), 1u) << valueName;
+        QLabel* label = labels[0];
+        QLabel* value = values[0];
+        EXPECT_TRUE(box->isAncestorOf(label)) << labelName;
+        EXPECT_TRUE(box->isAncestorOf(value)) << valueName;
+        EXPECT_TRUE(label->isVisible() && value->isVisible()) << valueName;
+        const QRect l(label->mapTo(box, QPoint(0, 0)), label->size());
+        const QRect v(value->mapTo(box, QPoint(0, 0)), value->size());
+        EXPECT_GE(v.left(), l.right()) << valueName << " to the right of its label";
+        EXPECT_LE(std::abs(v.center().y() - l.center().y()), 2) << valueName << " on its label's row";
+        EXPECT_FALSE(label->text().isEmpty()) << labelName;
+    }
+}
+
+} // namespace

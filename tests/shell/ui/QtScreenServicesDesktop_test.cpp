@@ -1,0 +1,119 @@
+// The Qt screen's ways to the desktop and to a control: documents and web addresses handed to the
+// desktop, and balloon hints at the control the user sees.
+
+#include "shell/ui/QtScreenServices.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
+
+namespace {
+
+class DesktopHandlers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* scheme : {"http", "https", "file", "ftp"})
+            QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+    }
+    void TearDown() override {
+        for (const char* scheme : {"http", "https", "file", "ftp"})
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    UrlRecorder recorder;
+    QtScreenServices screen;
+};
+
+TEST_F(DesktopHandlers, WebAddressesGoToTheBrowserAndOnlyExistingLocalFilesOpen) {
+    QTemporaryDir folder;
+    const QString manual = folder.filePath("Manual.pdf");
+    QFile file(manual);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF");
+    file.close();
+
+    struct Case {
+        std::string path;
+        int result;
+        QUrl reached; // empty: no handler reached
+    };
+    const std::string form = "https://www.example.com/feedback?lang=DE&sn=200505";
+    const Case cases[] = {
+        {form, 0, QUrl(QString::fromStdString(form))},
+        {"http://example.com/report", 0, QUrl("http://example.com/report")},
+        {"HTTPS://example.com/x", 0, QUrl("HTTPS://example.com/x")},
+        {manual.toStdString(), 0, QUrl::fromLocalFile(manual)},
+        {folder.filePath("missing.pdf").toStdString(), ENOENT, QUrl()},
+        {folder.path().toStdString(), ENOENT, QUrl()},
+        {"ftp://example.com/file", ENOENT, QUrl()},
+    };
+    for (const Case& c : cases) {
+        recorder.urls.clear();
+        EXPECT_EQ(screen.openDocument(c.path), c.result) << c.path;
+        if (c.reached.isEmpty()) {
+            EXPECT_TRUE(recorder.urls.empty()) << c.path;
+        } else {
+            ASSERT_EQ(recorder.urls.size(), 1u) << c.path;
+            EXPECT_EQ(recorder.urls[0], c.reached) << c.path;
+        }
+    }
+}
+
+// A window like the main one: the mixer's page holds an EditSollwert made before the overview's, and
+// its page is not the one shown.
+TEST(QtScreenServicesBalloon, AHiddenFieldIsNeverTheAnchorTheShownOneIs) {
+    QtScreenServices screen;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* tabs = new QTabWidget(&window);
+    layout->addWidget(tabs);
+    auto* overviewPage = new QWidget;
+    auto* mixerPage = new QWidget;
+    auto* mixerField = new QLineEdit(mixerPage);
+    mixerField->setObjectName("EditSollwert");
+    auto* overviewField = new QLineEdit(overviewPage);
+    overviewField->setObjectName("EditSollwert");
+    overviewField->move(10, 40);
+    tabs->addTab(mixerPage, "Mixer");
+    tabs->addTab(overviewPage, "Overview");
+    tabs->setCurrentWidget(overviewPage);
+    window.resize(400, 300);
+    window.show();
+    ASSERT_FALSE(mixerField->isVisible());
+
+    EXPECT_EQ(QtScreenServices::BalloonAnchor("EditSollwert"), overviewField);
+    screen.showBalloonHint("EditSollwert", "Eingabefehler", "Nur Zahlen", 5000);
+    QLabel* balloon = window.findChild<QLabel*>("BalloonHint");
+    ASSERT_NE(balloon, nullptr);
+    const QPoint expected = overviewField->mapToGlobal(QPoint(overviewField->width() / 2, overviewField->height()));
+    EXPECT_EQ(balloon->pos(), expected) << "under the overview's field";
+
+    // Shown the other way round, the mixer's field is the one.
+    tabs->setCurrentWidget(mixerPage);
+    EXPECT_EQ(QtScreenServices::BalloonAnchor("EditSollwert"), mixerField);
+    // Nothing visible: no anchor at all.
+    window.hide();
+    EXPECT_EQ(QtScreenServices::BalloonAnchor("EditSollwert"), nullptr);
+}
+
+} // namespace
+
+#include "QtScreenServicesDesktop_test.moc"
