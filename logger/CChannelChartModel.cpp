@@ -225,11 +225,18 @@ void CChannelChartModel::PlaceOnAxis(ChartPlan& plan, std::size_t index, TSignal
 }
 
 double CChannelChartModel::SignalValueSilent(const TDataLogValue& sample, const std::string& name) {
-    return TextToDoubleSilent(sample.GetValueOrZero(name));
+    std::string text;
+    if (!sample.FindValue(name, text) || text.empty())
+        return CChannelTable::Blank();
+    return TextToDoubleSilent(text);
 }
 
 double CChannelChartModel::SignalValue(const TDataLogValue& sample, const std::string& name) {
-    const std::string text = sample.GetValueOrZero(name);
+    // A sample that holds no value of the signal (the one that ended a set-point list) draws nothing:
+    // a 0 there would be a value nobody measured.
+    std::string text;
+    if (!sample.FindValue(name, text) || text.empty())
+        return CChannelTable::Blank();
     double value = 0.0;
     if (TryStrToFloat(NormalizeDecimalSeparator(text), value))
         return value;

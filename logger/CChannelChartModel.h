@@ -141,7 +141,8 @@ public:
     ChartPlan Build(TDocLoggerChannel& channel, const TSetupSignals& setups, int lineWidth,
                     const std::string& leftTitle, const std::string& rightTitle) const;
 
-    // The value of the signal in the sample ("0" when absent or empty; "NaN", "NAN", "None": 0).
+    // The value of the signal in the sample: CChannelTable::Blank() (no point, an empty cell) when the
+    // sample holds none or an empty text; "NaN", "NAN", "None": 0.
     double SignalValue(const TDataLogValue& sample, const std::string& name);
     // The same without any box.
     static double SignalValueSilent(const TDataLogValue& sample, const std::string& name);

@@ -36,8 +36,10 @@ void CChannelTable::AppendRow(TDateTime time, const std::vector<double>& values)
 }
 
 std::string CChannelTable::TimeText(TDateTime time) {
+    // Three digits: "13.97" would read as 970 ms wherever the text is pasted.
+    const std::string ms = std::to_string(DecodeDateTime(time).millisecond);
     return DateToStr(time) + " " + TimeToStr(time) + DecimalSeparator() +
-           std::to_string(DecodeDateTime(time).millisecond);
+           std::string(ms.size() < 3 ? 3 - ms.size() : 0, '0') + ms;
 }
 
 std::string CChannelTable::ValueText(double value) {

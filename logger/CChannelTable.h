@@ -18,7 +18,8 @@ public:
     void Reset(std::vector<std::string> headers);
     // Drops the sample rows, keeping the columns.
     void ClearRows();
-    // One sample row: the time and one value per signal column (missing values count as 0).
+    // One sample row: the time and one value per signal column (Blank() where the sample holds none;
+    // columns beyond the values given count as 0).
     void AppendRow(TDateTime time, const std::vector<double>& values);
     // Room for that many sample rows in all.
     void Reserve(std::size_t rows);
@@ -35,13 +36,14 @@ public:
     const std::vector<double>& Values(std::size_t signal) const { return values_[signal]; }
 
     // The time text of a sample: the user's date and long time, the decimal separator and the
-    // milliseconds without leading zeros (7 ms: "7", not "007").
+    // milliseconds in three digits (7 ms: "007").
     static std::string TimeText(TDateTime time);
     // A value in the general format, 15 significant digits, the user's separator.
     static std::string ValueText(double value);
 
-    // A value that shows as an empty cell (a disabled action's column after a refill): a NaN with a
-    // payload of its own, so no number read from a sample is taken for it.
+    // A value that shows as an empty cell and draws no point (a signal the sample does not hold, a
+    // disabled action's column after a refill): a NaN with a payload of its own, so no number read
+    // from a sample is taken for it.
     static double Blank();
     static bool IsBlank(double value);
     // "" outside the table.

@@ -6,54 +6,30 @@
 #include "foundation/CExceptions.h"
 #include "foundation/DocumentMessages.h"
 #include "foundation/IScreenServices.h"
+#include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TDocument.h"
 #include "foundation/TextConversions.h"
 #include "logger/TCommandInterpreter.h"
 #include "logger/TDocChannelProject.h"
 #include "logger/TDocDataLogger.h"
+#include "platform/Trace.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace {
 
-std::string& FlowLabel() {
-    static std::string label = "Fluss Sollwert";
-    return label;
-}
-std::string& GasFlowLabel() {
-    static std::string label = "Fluss Sollwert";
-    return label;
-}
-std::string& PressureLabel() {
-    static std::string label = "Pressure Setpoint";
-    return label;
-}
+constexpr int kInformation = 164;
+constexpr int kRenameQuestion = 1580;
 
 bool Contains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
 }
 
 } // namespace
-
-std::string CSignalSetupLogic::FlowSetpointLabel(bool gas) {
-    return gas ? GasFlowLabel() : FlowLabel();
-}
-
-std::string CSignalSetupLogic::PressureSetpointLabel() {
-    return PressureLabel();
-}
-
-void CSignalSetupLogic::UpdateLabels(bool gas) {
-    if (gas) {
-        GasFlowLabel() = GetText(608);
-        return;
-    }
-    FlowLabel() = GetText(608);
-    PressureLabel() = GetText(837);
-}
 
 std::vector<std::string> CSignalSetupLogic::AvailableSignals(const std::string& serial, bool gas) {
     const std::vector<std::string> names = IDTransformer().GetParameterNames();
@@ -109,19 +85,20 @@ CSignalSetupLogic::Offer CSignalSetupLogic::OfferedEntries(const std::vector<std
     return offer;
 }
 
-bool CSignalSetupLogic::ShowsScript(const std::string& description, bool gas) {
-    return description == FlowSetpointLabel(gas) || (!gas && description == PressureSetpointLabel());
+bool CSignalSetupLogic::ShowsScript(const std::string& signalName, bool gas) {
+    return signalName == TDocDataLogger::kFlowSetpointSignal ||
+           (!gas && signalName == TDocDataLogger::kPressureSetpointSignal);
 }
 
 double CSignalSetupLogic::IntervalSeconds(double sampleRateDays) {
     return std::round(sampleRateDays * 86400.0 * 1000.0) / 1000.0;
 }
 
-double CSignalSetupLogic::HundredPercent(const std::string& description, const TDocLoggerChannel& channel,
+double CSignalSetupLogic::HundredPercent(const std::string& signalName, const TDocLoggerChannel& channel,
                                          bool gas) {
-    if (description == FlowSetpointLabel(gas))
+    if (signalName == TDocDataLogger::kFlowSetpointSignal)
         return TextToDouble(channel.GetDeviceParameterText(29));
-    if (!gas && description == PressureSetpointLabel()) {
+    if (!gas && signalName == TDocDataLogger::kPressureSetpointSignal) {
         std::shared_ptr<CDeviceNew> device =
             CDeviceContainer::getInstance()->getDeviceByName(channel.GetSerialNumber());
         return device ? TextToDouble(device->getValueAsString(185, true)) : 0.0;
@@ -173,12 +150,22 @@ bool CSignalSetupLogic::PrepareScripts(TDocChannelProject& project) {
         if (!channel)
             continue;
         const std::vector<std::string> lines = channel->GetScriptLines();
-        if (lines.empty() || !channel->GetSetpointList().empty())
+        if (lines.empty())
             continue;
+        if (!channel->GetSetpointList().empty()) {
+            // A list computed at another sample rate would run the script's times stretched or
+            // squeezed by the ratio of the two intervals.
+            const double computedFor = channel->GetSetpointInterval();
+            if (computedFor <= 0.0 || computedFor == interval)
+                continue;
+            platform::trace("CSignalSetupLogic::PrepareScripts: the set-points of " +
+                            channel->GetSerialNumber() + " were computed for " + FloatToStr(computedFor) +
+                            " s, computed again for " + FloatToStr(interval) + " s");
+        }
         double hundred = 0.0;
         for (const TSignalSetup& signal : channel->GetSignals())
-            if (ShowsScript(signal.Description, false)) {
-                hundred = HundredPercent(signal.Description, *channel, false);
+            if (ShowsScript(signal.SignalName, false)) {
+                hundred = HundredPercent(signal.SignalName, *channel, false);
                 break;
             }
         TCommandInterpreter interpreter;
@@ -187,24 +174,36 @@ bool CSignalSetupLogic::PrepareScripts(TDocChannelProject& project) {
             ShowScriptError(script.failedLine);
             return false;
         }
-        channel->SetSetpointList(script.setpoints);
+        channel->SetSetpointList(script.setpoints, interval);
     }
     return true;
 }
 
-void CSignalSetupLogic::ApplyLogger(TDocument& project, TDocDataLogger& channel, int position,
+bool CSignalSetupLogic::ApplyLogger(TDocument& project, TDocDataLogger& channel, int position,
                                     const Edits& edits) {
-    project.SetModified(true);
+    std::optional<TSignalSetup> signal;
+    bool renamed = false;
     if (position >= 0 && static_cast<std::size_t>(position) < channel.GetSignalCount()) {
-        TSignalSetup signal = channel.GetSignal(static_cast<std::size_t>(position));
-        signal.SignalName = IDTransformer().GetNameByLabel(edits.label);
-        signal.Description = edits.description;
-        signal.Color = edits.color;
-        signal.ShowInView = edits.visible;
-        channel.SetSignal(static_cast<std::size_t>(position), signal);
+        signal = channel.GetSignal(static_cast<std::size_t>(position));
+        const std::string name = IDTransformer().GetNameByLabel(edits.label);
+        renamed = name != signal->SignalName;
+        signal->SignalName = name;
+        signal->Description = edits.description;
+        signal->Color = edits.color;
+        signal->ShowInView = edits.visible;
     }
+    // The samples were recorded under the old name: they stay with any other change, and go with
+    // a new name only when the user agrees.
+    if (renamed && channel.GetValueCount() > 0 &&
+        Screen().messageBox(GetText(kRenameQuestion), GetText(kInformation), MsgButtons::YesNo,
+                            MsgIcon::Question, MsgResult::No) != MsgResult::Yes)
+        return false;
     project.SetModified(true);
-    channel.ClearValues();
+    if (signal)
+        channel.SetSignal(static_cast<std::size_t>(position), *signal);
+    if (renamed)
+        channel.ClearValues();
     channel.SetScriptLines(edits.scriptLines);
     project.UpdateAllViews(WM_DOC_SETUP_CHANGED, false, nullptr);
+    return true;
 }

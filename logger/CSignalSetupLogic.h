@@ -1,7 +1,7 @@
 #pragma once
 // What the signal set-up frames (the logger's and the gas twin) decide without a screen: the signals
-// an instrument offers, the entries a frame lists for the edited signal, the set-point labels that
-// decide the script editor and the 100 % value, the sample interval the script gets, the set-point
+// an instrument offers, the entries a frame lists for the edited signal, the set-point signals that
+// take the script editor and the 100 % value, the sample interval the script gets, the set-point
 // list computed from the script ("calculate diagramm") and what Save writes for the logger.
 //
 // The script is computed whole before anything changes: a value that is no number, a line the
@@ -22,12 +22,6 @@ class CSignalSetupLogic {
 public:
     static constexpr const char* kNewSignal = "Neues Signal";
 
-    // The logger frame's labels (608 and 837 after its first language update) and the gas twin's own
-    // flow label (608 after the gas frame's first update).
-    static std::string FlowSetpointLabel(bool gas = false);
-    static std::string PressureSetpointLabel();
-    static void UpdateLabels(bool gas);
-
     // The dictionary's labelled names the instrument of that serial number offers, in dictionary order.
     static std::vector<std::string> AvailableSignals(const std::string& serial, bool gas);
 
@@ -40,10 +34,13 @@ public:
     static Offer OfferedEntries(const std::vector<std::string>& usedNames, const std::string& signalName,
                                 const std::string& serial, bool gas);
 
-    static bool ShowsScript(const std::string& description, bool gas);
+    // Whether the signal takes a set-point script: "FlowSoll", and in the logger "Press_Setpoint". By
+    // the signal's name, which the recording writes to: a description or label is the user's text and
+    // changes with the language.
+    static bool ShowsScript(const std::string& signalName, bool gas);
     static double IntervalSeconds(double sampleRateDays);
-    // FlowRange (29) for the flow label, Press_Scale_max (185, logger only) for the pressure label, else 0.
-    static double HundredPercent(const std::string& description, const TDocLoggerChannel& channel, bool gas);
+    // FlowRange (29) for "FlowSoll", Press_Scale_max (185, logger only) for "Press_Setpoint", else 0.
+    static double HundredPercent(const std::string& signalName, const TDocLoggerChannel& channel, bool gas);
 
     struct Script {
         bool ok = true;
@@ -56,13 +53,16 @@ public:
     // The box of a script that failed at that line.
     static void ShowScriptError(int line);
 
-    // Before a recording starts: every channel with script lines and an empty set-point list gets its
-    // list computed as the button does (no preview, no modified flag). False after the box of a
-    // failed script; the channels computed before it keep their lists.
+    // Before a recording starts: every channel with script lines and an empty set-point list, or a
+    // list computed for another sample interval (traced), gets its list computed as the button does
+    // (no preview, no modified flag), so a script runs at its written times. False after the box of
+    // a failed script; the channels computed before it keep their lists.
     static bool PrepareScripts(TDocChannelProject& project);
 
     // Save of the logger frame: name by the entry's label, description, colour, shown; the project
-    // modified, the channel's samples cleared, its script lines replaced, 2044 to every view.
+    // modified, the channel's script lines replaced, 2044 to every view. The channel's samples stay
+    // unless the signal's name (what is recorded) changes; then a channel holding samples asks first
+    // (1580): Yes clears them, No changes nothing and gives false.
     struct Edits {
         std::string label;
         std::string description;
@@ -70,5 +70,5 @@ public:
         bool visible = false;
         std::vector<std::string> scriptLines;
     };
-    static void ApplyLogger(TDocument& project, TDocDataLogger& channel, int position, const Edits& edits);
+    static bool ApplyLogger(TDocument& project, TDocDataLogger& channel, int position, const Edits& edits);
 };

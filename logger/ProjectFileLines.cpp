@@ -29,10 +29,11 @@ std::string KeyLineValue(const std::string& line) {
     return value;
 }
 
-TDataLogValue ReadLogDataLine(const std::string& line, const TSetupSignals& signals,
-                              std::size_t actionCount) {
+namespace {
+
+// The fields of a header or data line: split at every TAB, the one blank after each TAB dropped.
+std::vector<std::string_view> SplitLogFields(std::string_view text) {
     std::vector<std::string_view> fields;
-    const std::string_view text(line);
     std::size_t start = 0;
     for (;;) {
         const std::size_t tab = text.find('\t', start);
@@ -44,24 +45,49 @@ TDataLogValue ReadLogDataLine(const std::string& line, const TSetupSignals& sign
         if (start < text.size() && text[start] == ' ')
             ++start;
     }
+    return fields;
+}
 
+} // namespace
+
+std::vector<std::string> LogLineKeys(const std::string& header, const TSetupSignals& signals,
+                                     std::size_t actionCount) {
+    const std::vector<std::string_view> fields = SplitLogFields(header);
+    std::vector<std::string> keys(fields.size());
+    for (std::size_t i = 1; i < fields.size(); ++i) {
+        const std::string_view name = fields[i];
+        for (const TSignalSetup& signal : signals)
+            if (!name.empty() && name == signal.SignalName) {
+                keys[i] = signal.SignalName;
+                break;
+            }
+        if (!keys[i].empty())
+            continue;
+        // The last column is the free one that the project keeps for the next action: it holds no
+        // result.
+        for (std::size_t k = 1; k < actionCount; ++k)
+            if (name == "Alarm" + std::to_string(k)) {
+                keys[i] = "xActionNo" + std::to_string(k);
+                break;
+            }
+    }
+    return keys;
+}
+
+TDataLogValue ReadLogDataLine(const std::string& line, const std::vector<std::string>& keys) {
+    const std::vector<std::string_view> fields = SplitLogFields(line);
     TDataLogValue sample;
     double x = 0.0;
     if (!TryTextToDoubleEitherSeparator(std::string(fields[0]), x))
         x = 0.0;
     sample.SetX(x);
-    const auto store = [&](const std::string& key, std::size_t index) {
-        if (index >= fields.size() || fields[index].empty())
-            return;
-        std::string value(fields[index]);
+    for (std::size_t i = 1; i < fields.size() && i < keys.size(); ++i) {
+        if (keys[i].empty() || fields[i].empty())
+            continue;
+        std::string value(fields[i]);
         if (double number = 0.0; TryTextToDoubleEitherSeparator(value, number))
             value = FloatToStr(number);
-        sample.SetY(key, value);
-    };
-    for (std::size_t i = 0; i < signals.size(); ++i)
-        store(signals[i].SignalName, 1 + i);
-    // The last column is the free one that the project keeps for the next action: it holds no result.
-    for (std::size_t k = 1; k < actionCount; ++k)
-        store("xActionNo" + std::to_string(k), signals.size() + k);
+        sample.SetY(keys[i], value);
+    }
     return sample;
 }

@@ -20,9 +20,15 @@ std::vector<float> TDocDataLogger::GetSetpointList() const {
     return setpoints_;
 }
 
-void TDocDataLogger::SetSetpointList(std::vector<float> setpoints) {
+double TDocDataLogger::GetSetpointInterval() const {
+    std::lock_guard lock(setpointsMutex_);
+    return setpointInterval_;
+}
+
+void TDocDataLogger::SetSetpointList(std::vector<float> setpoints, double interval) {
     std::lock_guard lock(setpointsMutex_);
     setpoints_ = std::move(setpoints);
+    setpointInterval_ = interval;
 }
 
 TDataLogValue TDocDataLogger::Sample() {
@@ -51,9 +57,10 @@ TDataLogValue TDocDataLogger::Sample() {
             const bool pressure = name == kPressureSetpointSignal;
             if ((flow || pressure) && !setpoints.empty()) {
                 if (n >= setpoints.size()) {
+                    // The instrument keeps its last set-point: the sample holds none rather than
+                    // claim one that was never written.
                     if (TDocument* project = GetParent())
                         project->NotifyFirstView(WM_DOC_FINISHED);
-                    sample.SetY(name, "0");
                     return sample;
                 }
                 const float value = setpoints[n];

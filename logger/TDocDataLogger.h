@@ -2,7 +2,8 @@
 // One channel of a data-logger project: one instrument, found by its serial-number text in the device
 // list, sampled on the project's recording worker. A sample reads every signal in name order and
 // writes the next entry of the channel's set-point list to "FlowSoll" (25) or "Press_Setpoint" (187);
-// once the list is used up it tells the project's first view (2039) and reads nothing more.
+// once the list is used up it tells the project's first view (2039) and reads nothing more: that
+// sample holds neither the set-point signal nor the signals after it.
 //
 // Failures of the instrument: a line fault (a reply missing, short or failing its check) is a missed
 // sample, which keeps what it has; anything else (the port's limit of line faults, an exception
@@ -26,9 +27,11 @@ public:
     TDataLogValue Sample();
 
     // The set-points computed from the script, one per sample from the first after the samples were
-    // emptied.
+    // emptied, and the sample interval in seconds they were computed for (0: a list that holds at
+    // any interval).
     std::vector<float> GetSetpointList() const;
-    void SetSetpointList(std::vector<float> setpoints);
+    double GetSetpointInterval() const;
+    void SetSetpointList(std::vector<float> setpoints, double interval = 0.0);
 
 protected:
     int AddLoggedValueLine() const override { return 481; }
@@ -36,4 +39,5 @@ protected:
 private:
     mutable std::mutex setpointsMutex_;
     std::vector<float> setpoints_;
+    double setpointInterval_ = 0.0;
 };

@@ -223,16 +223,19 @@ void TDocDataLoggerProject::ReadData(std::istream& in) {
         // The text after the first colon without the blank that follows it. A channel whose log file
         // was missing at saving has its TAB here, so no channel is found for it.
         const std::string serial = line.substr(std::min(line.size(), line.find(':') + 2));
-        readLine(in); // the copy of the log file's header
+        // The copy of the log file's header names the fields: the file may hold the signals in
+        // another order than the channel, which keeps them by name.
+        const std::string header = readLine(in);
         TDocDataLogger* channel = GetChannelBySerial(serial);
         if (!channel || !read.insert(serial).second)
             continue;
         ReadFileLine(in, line);
         channel->WriteLogHeader();
-        const TSetupSignals signals = channel->GetSignals();
-        const std::size_t actions = channel->GetActionCount();
+        const std::vector<std::string> keys =
+            LogLineKeys(header.substr(std::min<std::size_t>(1, header.size())), channel->GetSignals(),
+                        channel->GetActionCount());
         while (!line.empty()) {
-            channel->AddLoggedValue(ReadLogDataLine(line.substr(1), signals, actions), true);
+            channel->AddLoggedValue(ReadLogDataLine(line.substr(1), keys), true);
             ReadFileLine(in, line);
         }
     }

@@ -147,6 +147,10 @@ void TProjectTreeView::UpdateView() {
     if (!project)
         return;
     CProjectTreeLogic::Build(nodes_, *project, runSetupCaption_);
+    channelWatch_.UnwatchAll();
+    for (std::size_t i = 0; i < nodes_.Count(); ++i)
+        if (nodes_.At(i).level == 1)
+            channelWatch_.Watch(nodes_.At(i).data);
     Paint();
 }
 

@@ -5,6 +5,7 @@
 // CProjectTreeNodes, built by CProjectTreeLogic and painted here; a button below saves the project.
 
 #include "foundation/ui/TView.h"
+#include "logger/CChannelWatch.h"
 #include "logger/CProjectTreeNodes.h"
 #include "logger/IProjectTree.h"
 
@@ -93,4 +94,7 @@ private:
     TViewSetupSignal* signalSetup_ = nullptr;
     TViewXSetup* runSetup_ = nullptr;
     bool newChannelMark_ = false;
+    // A channel the project deletes leaves the nodes at once: the set-up frames read them on any
+    // message that comes before the tree's own refill.
+    CChannelWatch channelWatch_{[this](TDocument&) { UpdateView(); }};
 };

@@ -62,6 +62,17 @@ QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// Hidden at once and deleted later, on the window's own thread: the channel may go while a handler
+// of the window is still on the stack.
+void CloseWindow(QWidget* window) {
+    if (!window)
+        return;
+    QMetaObject::invokeMethod(window, [window] {
+        window->hide();
+        window->deleteLater();
+    });
+}
+
 // Colours as the signals keep them: 0x00BBGGRR; "none" and system colours draw black.
 QColor ChartColour(std::int32_t colour) {
     if (colour == kNoColor || (static_cast<std::uint32_t>(colour) & 0xFF000000u) != 0)
@@ -533,11 +544,14 @@ void TViewChannel::UpdateView() {
             model_.AppendActionSamples(snapshot, signalNames_, enabled, true, table, false);
             if (epoch != epoch_)
                 continue;
-            std::vector<CChartPoint> points(table.SampleCount());
+            std::vector<CChartPoint> points;
+            points.reserve(table.SampleCount());
             for (int i = 0; i < seriesCount; ++i) {
                 const std::vector<double>& values = table.Values(static_cast<std::size_t>(i));
-                for (std::size_t r = 0; r < points.size(); ++r)
-                    points[r] = {table.Time(r), values[r]};
+                points.clear();
+                for (std::size_t r = 0; r < values.size(); ++r)
+                    if (!CChannelTable::IsBlank(values[r]))
+                        points.push_back({table.Time(r), values[r]});
                 Chart2->series(i).clear();
                 Chart2->series(i).setPoints(points);
             }
@@ -593,6 +607,8 @@ void TViewChannel::DrawNewSamples() {
             bottom.setScaling(CChartAxis::Scaling::Fixed);
             for (int i = 0; i < seriesCount; ++i) {
                 const double v = rows.Value(static_cast<std::size_t>(i), r);
+                if (CChannelTable::IsBlank(v))
+                    continue;
                 CChartSeries& series = Chart2->series(i);
                 series.append(x, v);
                 // An invisible signal sits on an axis that belongs to another signal's range.
@@ -675,7 +691,18 @@ void TViewChannel::HideChannel() {
     HideView();
 }
 
+void TViewChannel::DocumentDestroyed(TDocument& document) {
+    const bool channelGone = &document == GetDocument();
+    TView::DocumentDestroyed(document);
+    if (!channelGone)
+        return;
+    CloseWindow(zoomWindow_.data());
+    if (isZoomView_)
+        CloseWindow(window());
+}
+
 void TViewChannel::SetupZoomView() {
+    isZoomView_ = true;
     SpeedZoom->hide();
     FlowPanel2->show();
     CChartAxis& bottom = Chart2->bottomAxis();

@@ -65,6 +65,9 @@ public:
     CChartAxis* AxisOfSignal(const std::string& name);
     std::int32_t ColourOfSignal(const std::string& name) const;
     void SetupZoomView();
+    // The channel is gone: the view's zoom window closes, and a zoom view closes the window it sits
+    // in, so no window stays open on a channel the project deleted.
+    void DocumentDestroyed(TDocument& document) override;
     void CopyChartToClipboard();
 
     // ---- handlers
@@ -162,6 +165,7 @@ private:
     bool ownerless_ = true;
     bool channelOn_ = false;
     bool zoomShown_ = false;
+    bool isZoomView_ = false;
     bool automaticTimeAxis_ = false;
     int legendStep_ = 0;
 

@@ -58,6 +58,17 @@ QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// Hidden at once and deleted later, on the window's own thread: the channel may go while a handler
+// of the window is still on the stack.
+void CloseWindow(QWidget* window) {
+    if (!window)
+        return;
+    QMetaObject::invokeMethod(window, [window] {
+        window->hide();
+        window->deleteLater();
+    });
+}
+
 // Colours as the signals keep them: 0x00BBGGRR; "none" and system colours draw black.
 QColor ChartColour(std::int32_t colour) {
     if (colour == kNoColor || (static_cast<std::uint32_t>(colour) & 0xFF000000u) != 0)
@@ -379,11 +390,14 @@ void TViewChannelLogger::UpdateView() {
         // Another notification was handled while a conversion box was open: start over from there.
         if (epoch != epoch_)
             continue;
-        std::vector<CChartPoint> points(table.SampleCount());
+        std::vector<CChartPoint> points;
+        points.reserve(table.SampleCount());
         for (int i = 0; i < seriesCount; ++i) {
             const std::vector<double>& values = table.Values(static_cast<std::size_t>(i));
-            for (std::size_t r = 0; r < points.size(); ++r)
-                points[r] = {table.Time(r), values[r]};
+            points.clear();
+            for (std::size_t r = 0; r < values.size(); ++r)
+                if (!CChannelTable::IsBlank(values[r]))
+                    points.push_back({table.Time(r), values[r]});
             Chart2->series(i).clear();
             Chart2->series(i).setPoints(points);
         }
@@ -426,7 +440,8 @@ void TViewChannelLogger::DrawNewSamples() {
             const CChannelChartModel::TimeWindow before{bottom.minimum(), bottom.maximum(),
                                                         bottom.scaling() == CChartAxis::Scaling::Automatic};
             for (int i = 0; i < seriesCount; ++i)
-                Chart2->series(i).append(x, rows.Value(static_cast<std::size_t>(i), r));
+                if (const double v = rows.Value(static_cast<std::size_t>(i), r); !CChannelTable::IsBlank(v))
+                    Chart2->series(i).append(x, v);
             const auto next = CChannelChartModel::NextTimeWindow(before, r == 0 && holdsFirstSample ? 0 : 1,
                                                                  x, windowWidth_, automaticTimeAxis_);
             if (next.automatic)
@@ -465,7 +480,18 @@ void TViewChannelLogger::ShowChannel() {
     FitGridToChart();
 }
 
+void TViewChannelLogger::DocumentDestroyed(TDocument& document) {
+    const bool channelGone = &document == GetDocument();
+    TView::DocumentDestroyed(document);
+    if (!channelGone)
+        return;
+    CloseWindow(zoomWindow_.data());
+    if (isZoomView_)
+        CloseWindow(window());
+}
+
 void TViewChannelLogger::SetupZoomView() {
+    isZoomView_ = true;
     FlowPanel2->hide();
     CChartAxis& bottom = Chart2->bottomAxis();
     bottom.setVisible(true);

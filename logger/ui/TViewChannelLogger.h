@@ -56,6 +56,9 @@ public:
     void FitGridToChart();
     void ShowChannel();
     void SetupZoomView();
+    // The channel is gone: the view's zoom window closes, and a zoom view closes the window it sits
+    // in, so no window stays open on a channel the project deleted.
+    void DocumentDestroyed(TDocument& document) override;
     void CopyChartToClipboard();
 
     // ---- handlers
@@ -128,6 +131,7 @@ private:
     bool channelOn_ = false;
     bool automaticTimeAxis_ = false;
     bool zoomShown_ = false;
+    bool isZoomView_ = false;
 
     // Samples drawn so far, and a counter of what was drawn: a handler that finds it changed after
     // its conversion box was open (another notification was handled meanwhile) starts over.

@@ -140,9 +140,25 @@ TViewSetupSignal::~TViewSetupSignal() = default;
 
 void TViewSetupSignal::SetSignal(TDocument* project, TDocLoggerChannel* channel, int position) {
     TView::SetDocument(project);
+    if (channel_ != channel) {
+        channelWatch_.Unwatch(channel_);
+        channelWatch_.Watch(channel);
+    }
     channel_ = channel;
     position_ = position;
     UpdateView();
+}
+
+void TViewSetupSignal::ChannelDestroyed(TDocument& channel) {
+    if (&channel != channel_)
+        return;
+    channel_ = nullptr;
+    position_ = -1;
+    offeredNames_.clear();
+    cboSignals->clear();
+    lblChannelName->clear();
+    // Not Hide(): the tree may be gone already when the project goes.
+    HideView();
 }
 
 void TViewSetupSignal::Show() {
@@ -169,7 +185,6 @@ void TViewSetupSignal::UpdateLanguage() {
     Label3->setText(qs(GetText(388)));
     Button1->setText(qs(GetText(387)));
     Label5->setText(qs(GetText(389)));
-    CSignalSetupLogic::UpdateLabels(IsGas());
 }
 
 TViewSetupSignal::Fields TViewSetupSignal::SignalFields() const {
@@ -189,8 +204,11 @@ std::vector<std::string> TViewSetupSignal::UsedNames() const {
 }
 
 void TViewSetupSignal::StoreSetpoints(std::vector<float> setpoints) {
-    if (auto* logger = dynamic_cast<TDocDataLogger*>(channel_))
-        logger->SetSetpointList(std::move(setpoints));
+    auto* logger = dynamic_cast<TDocDataLogger*>(channel_);
+    if (!logger || !GetDocument())
+        return;
+    logger->SetSetpointList(std::move(setpoints), CSignalSetupLogic::IntervalSeconds(
+                                                      GetDocument()->GetPropertyDouble("SampleRate")));
 }
 
 void TViewSetupSignal::DropNewSignal() {
@@ -224,8 +242,15 @@ std::vector<std::string> TViewSetupSignal::EditorLines() const {
     return lines;
 }
 
-void TViewSetupSignal::ShowScriptControls(const std::string& description) {
-    const bool shown = CSignalSetupLogic::ShowsScript(description, IsGas());
+std::string TViewSetupSignal::SelectedSignalName() const {
+    const int index = cboSignals->currentIndex();
+    return index >= 0 && static_cast<std::size_t>(index) < offeredNames_.size()
+               ? offeredNames_[static_cast<std::size_t>(index)]
+               : std::string();
+}
+
+void TViewSetupSignal::ShowScriptControls() {
+    const bool shown = CSignalSetupLogic::ShowsScript(SelectedSignalName(), IsGas());
     SkriptWalkerPanel->setVisible(shown);
     LabelWarning->setVisible(shown);
 }
@@ -255,13 +280,13 @@ void TViewSetupSignal::UpdateView() {
     for (const std::string& line : channel_->GetScriptLines())
         lines << qs(line);
     MemoScriptWalker->setPlainText(lines.join('\n'));
-    ShowScriptControls(txtDescription->text().toStdString());
+    ShowScriptControls();
 }
 
 void TViewSetupSignal::cboSignalsChange() {
     if (cboSignals->count() > 0 && cboSignals->currentIndex() >= 0)
         txtDescription->setText(cboSignals->currentText());
-    ShowScriptControls(txtDescription->text().toStdString());
+    ShowScriptControls();
 }
 
 bool TViewSetupSignal::Button1Click() {
@@ -271,7 +296,7 @@ bool TViewSetupSignal::Button1Click() {
     const double interval =
         CSignalSetupLogic::IntervalSeconds(GetDocument()->GetPropertyDouble("SampleRate"));
     const double hundred =
-        CSignalSetupLogic::HundredPercent(txtDescription->text().toStdString(), *channel_, IsGas());
+        CSignalSetupLogic::HundredPercent(SelectedSignalName(), *channel_, IsGas());
     const CSignalSetupLogic::Script script =
         CSignalSetupLogic::Calculate(interpreter_, lines, interval, hundred);
     if (!script.ok) {
@@ -292,16 +317,20 @@ bool TViewSetupSignal::Button1Click() {
 }
 
 void TViewSetupSignal::ApplyChanges() {
+    SaveLoggerSignal();
+}
+
+bool TViewSetupSignal::SaveLoggerSignal() {
     auto* logger = dynamic_cast<TDocDataLogger*>(channel_);
     if (!GetDocument() || !logger)
-        return;
+        return true;
     CSignalSetupLogic::Edits edits;
     edits.label = cboSignals->currentText().toStdString();
     edits.description = txtDescription->text().toStdString();
     edits.color = SelectedColor();
     edits.visible = chkVisibleInView->isChecked();
     edits.scriptLines = EditorLines();
-    CSignalSetupLogic::ApplyLogger(*GetDocument(), *logger, position_, edits);
+    return CSignalSetupLogic::ApplyLogger(*GetDocument(), *logger, position_, edits);
 }
 
 void TViewSetupSignal::btnSaveClick() {
@@ -309,7 +338,9 @@ void TViewSetupSignal::btnSaveClick() {
         Screen().messageBox(GetText(141), GetText(103), MsgButtons::Ok, MsgIcon::None);
         return;
     }
-    ApplyChanges();
+    // Kept open when the user keeps the samples of the old name.
+    if (!SaveLoggerSignal())
+        return;
     Hide();
 }
 

@@ -6,6 +6,7 @@
 // the mix.
 
 #include "foundation/ui/TView.h"
+#include "logger/CChannelWatch.h"
 #include "logger/TCommandInterpreter.h"
 
 #include <string>
@@ -33,7 +34,8 @@ public:
 
     // The tree the frame enables again when it hides and whose nodes it reads.
     void SetTree(IProjectTree* tree) { tree_ = tree; }
-    // The project, the channel and the position of the edited signal in the channel's list.
+    // The project, the channel and the position of the edited signal in the channel's list. The frame
+    // forgets the channel when it is destroyed (the project deleted it): it then shows no channel.
     void SetSignal(TDocument* project, TDocLoggerChannel* channel, int position);
     void Show();
     void Hide();
@@ -95,12 +97,21 @@ protected:
     int SelectedColor() const;
     void SelectColor(int color);
     std::vector<std::string> EditorLines() const;
-    void ShowScriptControls(const std::string& description);
+    // The name of the entry chosen in cboSignals ("" without one): until Save the edited signal's own
+    // name may still be the placeholder's.
+    std::string SelectedSignalName() const;
+    // The script editor for a set-point signal chosen in cboSignals.
+    void ShowScriptControls();
     IProjectTree* Tree() const { return tree_; }
 
     std::vector<std::string> offeredNames_;
 
 private:
+    // The logger's Save; false when the user kept the signal as it was.
+    bool SaveLoggerSignal();
+    void ChannelDestroyed(TDocument& channel);
+
+    CChannelWatch channelWatch_{[this](TDocument& channel) { ChannelDestroyed(channel); }};
     IProjectTree* tree_ = nullptr;
     TDocLoggerChannel* channel_ = nullptr;
     int position_ = -1;

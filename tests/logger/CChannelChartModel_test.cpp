@@ -279,17 +279,21 @@ TEST_F(ChartModelTest, OnlyAnOwnerlessViewStandsStillWhileTheProjectIsPaused) {
 
 // ---------------------------------------------------------------- table and values
 
-TEST_F(ChartModelTest, TheTimeEndsInTheMillisecondsWithoutLeadingZerosAndMissingValuesShowZero) {
+TEST_F(ChartModelTest, TheTimeEndsInThreeDigitMillisecondsAndMissingValuesShowNothing) {
+    const struct {
+        int millisecond;
+        const char* text;
+    } times[] = {{0, "000"}, {7, "007"}, {97, "097"}, {110, "110"}, {250, "250"}, {999, "999"}};
     for (char separator : {'.', ','}) {
         SetDecimalSeparator(separator);
         const std::string sep(1, separator);
-        EXPECT_EQ(CChannelTable::TimeText(EncodeDateTime({2024, 3, 1, 12, 0, 0, 7})),
-                  "01.03.2024 12:00:00" + sep + "7");
-        EXPECT_EQ(CChannelTable::TimeText(EncodeDateTime({2024, 3, 1, 12, 0, 1, 250})),
-                  "01.03.2024 12:00:01" + sep + "250");
+        for (const auto& t : times)
+            EXPECT_EQ(CChannelTable::TimeText(EncodeDateTime({2024, 3, 1, 12, 0, 1, t.millisecond})),
+                      "01.03.2024 12:00:01" + sep + t.text);
         EXPECT_EQ(CChannelTable::ValueText(12.5), "12" + sep + "5");
     }
 
+    // Neither an absent name nor an empty text is a measured 0.
     addSignals({{"FlowIst"}, {"Temperatur"}});
     TDataLogValue sample;
     sample.SetX(kNoon);
@@ -298,8 +302,10 @@ TEST_F(ChartModelTest, TheTimeEndsInTheMillisecondsWithoutLeadingZerosAndMissing
     CChannelTable table;
     table.Reset({"Zeit", "Flow", "Temp"});
     model.AppendSamples({sample}, {"FlowIst", "Temperatur"}, table, false);
-    EXPECT_EQ(table.CellText(1, 2), "0");
-    EXPECT_EQ(table.CellText(2, 2), "0");
+    EXPECT_EQ(table.CellText(1, 2), "");
+    EXPECT_EQ(table.CellText(2, 2), "");
+    EXPECT_TRUE(CChannelTable::IsBlank(table.Value(0, 0)));
+    EXPECT_TRUE(CChannelTable::IsBlank(table.Value(1, 0)));
     EXPECT_TRUE(screen.boxes().empty());
 }
 
@@ -311,7 +317,7 @@ TEST_F(ChartModelTest, ATableCopyHasOneLinePerRowEachCellFollowedByATabAndEachRo
     ASSERT_EQ(table.ColumnCount(), 2u);
     EXPECT_EQ(table.CopyText(), "Zeit\tFlowIst\t\r\n"
                                 "\t\t\r\n"
-                                "01.03.2024 12:00:00.7\t1.5\t\r\n");
+                                "01.03.2024 12:00:00.007\t1.5\t\r\n");
     EXPECT_EQ(table.CellText(2, 0), "");
     EXPECT_EQ(table.CellText(0, 3), "");
 }

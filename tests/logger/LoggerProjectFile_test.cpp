@@ -390,6 +390,48 @@ TEST_F(LoggerProjectFile, EmptyAndNonNumericFieldsKeepEveryOtherValueInItsColumn
     EXPECT_TRUE(screen.boxes().empty()) << "reading the data lines shows nothing";
 }
 
+TEST_F(LoggerProjectFile, DataFieldsAreReadByTheNamesOfTheirHeaderWhateverTheirOrder) {
+    // The golden data part, and the same samples with the columns in other orders: every value comes
+    // back under its own name, so saving again writes the golden file.
+    const std::string golden = readBytes(kGolden);
+    const std::string part = "\tDateTime\tFlowIst\t Temperatur\t Alarm1\t Alarm2\t \r\n"
+                             "\t45352.5\t1.5\t 21.75\t 1\t \t \r\n"
+                             "\t45352.5000115741\t0.25\t 21.8\t 0\t \t \r\n"
+                             "\t45352.5000231481\t2\t 22\t 1\t \t \t\r\n";
+    ASSERT_NE(golden.find(part), std::string::npos);
+    const struct {
+        const char* name;
+        std::string part;
+    } cases[] = {
+        {"as written", part},
+        {"signals swapped", "\tDateTime\tTemperatur\t FlowIst\t Alarm1\t Alarm2\t \r\n"
+                            "\t45352.5\t21.75\t 1.5\t 1\t \t \r\n"
+                            "\t45352.5000115741\t21.8\t 0.25\t 0\t \t \r\n"
+                            "\t45352.5000231481\t22\t 2\t 1\t \t \t\r\n"},
+        {"alarm first, a column of no signal", "\tDateTime\tAlarm1\t Druck\t Temperatur\t FlowIst\t Alarm2\t \r\n"
+                                               "\t45352.5\t1\t 7\t 21.75\t 1.5\t \t \r\n"
+                                               "\t45352.5000115741\t0\t 7\t 21.8\t 0.25\t \t \r\n"
+                                               "\t45352.5000231481\t1\t 7\t 22\t 2\t \t \t\r\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = "order" + std::to_string(++n) + ".bprj";
+        writeBytes(program.workFolder() / file, replaced(golden, part, c.part));
+        TDocDataLoggerProject* project = open(program.workFolder() / file, "reopened" + std::to_string(n));
+        const TDataLogValues samples = project->GetChannel(0)->GetValues();
+        ASSERT_EQ(samples.size(), 3u);
+        EXPECT_EQ(samples[0].GetValues(),
+                  (TDataLogMap{{"FlowIst", "1.5"}, {"Temperatur", "21.75"}, {"xActionNo1", "1"}}));
+        EXPECT_EQ(samples[1].GetValues(),
+                  (TDataLogMap{{"FlowIst", "0.25"}, {"Temperatur", "21.8"}, {"xActionNo1", "0"}}));
+        EXPECT_EQ(save(project, "again" + std::to_string(n) + ".bprj"), golden);
+        EXPECT_EQ(fileLines(readBytes(project->GetChannel(0)->GetLogFilePath())).front(),
+                  "DateTime\tFlowIst\t Temperatur\t Alarm1\t Alarm2\t \r")
+            << "the rebuilt log has the channel's order";
+    }
+}
+
 TEST_F(LoggerProjectFile, FilesSavedUnderADecimalCommaOrWithShortTimesOpen) {
     SetDecimalSeparator(',');
     TDocDataLoggerProject* saved = fixtureProject("logs");

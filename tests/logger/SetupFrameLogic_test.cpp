@@ -313,7 +313,7 @@ TEST_F(SetupLogicTest, ScriptIsComputedWholeOrNotAtAll) {
 }
 
 TEST_F(SetupLogicTest, ReopenedScriptIsComputedBeforeStart) {
-    listDevice("123456", 4);
+    listDevice("123456", 4)->values[29] = "100"; // FlowRange
     TDocDataLogger* channel = project->AddChannel("123456");
     channel->AddNewSignal("FlowSoll");
     channel->SetScriptLines({"STEP 10", "STEP 20", "STEP 30"});
@@ -329,6 +329,24 @@ TEST_F(SetupLogicTest, ReopenedScriptIsComputedBeforeStart) {
     EXPECT_EQ(screen.boxes()[0].caption, GetText(103));
     EXPECT_NE(screen.boxes()[0].text.find('2'), std::string::npos);
     EXPECT_TRUE(channel->GetSetpointList().empty());
+}
+
+TEST_F(SetupLogicTest, AListComputedForAnotherIntervalIsComputedAgainBeforeStart) {
+    listDevice("123456", 4)->values[29] = "100"; // FlowRange
+    TDocDataLogger* channel = project->AddChannel("123456");
+    channel->AddNewSignal("FlowSoll");
+    channel->SetScriptLines({"STEP 10", "WAIT 3"});
+    project->SetPropertyByName("SampleRate", kSecond);
+
+    channel->SetSetpointList({1.0f, 2.0f}, 1.0);
+    ASSERT_TRUE(CSignalSetupLogic::PrepareScripts(*project));
+    EXPECT_EQ(channel->GetSetpointList(), (std::vector<float>{1.0f, 2.0f})) << "made for this interval: kept";
+
+    channel->SetSetpointList({1.0f, 2.0f}, 0.5);
+    ASSERT_TRUE(CSignalSetupLogic::PrepareScripts(*project));
+    EXPECT_EQ(channel->GetSetpointList(), (std::vector<float>{10.0f, 10.0f, 10.0f}));
+    EXPECT_EQ(channel->GetSetpointInterval(), 1.0);
+    EXPECT_TRUE(screen.boxes().empty());
 }
 
 TEST_F(SetupLogicTest, SaveRenamesTheSignalInPlace) {

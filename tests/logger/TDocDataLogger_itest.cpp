@@ -11,6 +11,7 @@
 #include "devices/enumOrderID.h"
 #include "drivers/CDeviceDravo6.h"
 #include "drivers/DriverWait.h"
+#include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "sim/BusDescription.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,7 +161,13 @@ TEST_F(LoggerChannelOverPty, TheSetpointListIsWrittenSampleBySampleInEitherLangu
         projectView.clear();
         const TDataLogValue usedUp = sampleAndLog();
         EXPECT_EQ(projectView.count(WM_DOC_FINISHED), 1);
-        EXPECT_EQ(usedUp.GetValues(), (TDataLogMap{{"FlowSoll", "0"}}));
+        EXPECT_TRUE(usedUp.GetValues().empty()) << "no set-point that was never written";
+        EXPECT_EQ(usedUp.GetX(), kNoon);
+        std::ifstream log(channel->GetLogFilePath(), std::ios::binary);
+        std::string line, last;
+        while (std::getline(log, line))
+            last = line;
+        EXPECT_EQ(last, FloatToStr(kNoon) + "\t\t \t \r") << "its fields are empty";
         EXPECT_TRUE(bus.requestLog().empty());
         EXPECT_EQ(channel->GetSamplingMode(), TDocLoggerChannel::kModeSampling);
     }

@@ -12,13 +12,16 @@
 #include "foundation/DocumentMessages.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/ui/CChart.h"
 #include "foundation/ui/CChartSeries.h"
 #include "logger/CProjectTreeNodes.h"
 #include "logger/CSignalSetupLogic.h"
 #include "logger/LoggerContainerTestSupport.h"
 #include "logger/TDocDataLogger.h"
 #include "logger/TDocDataLoggerProject.h"
+#include "logger/ui/TChannelTableModel.h"
 #include "logger/ui/TProjectTreeView.h"
+#include "logger/ui/TViewChannel.h"
 #include "logger/ui/TViewLoggerContainer.h"
 #include "logger/ui/TViewSetupChannel.h"
 #include "logger/ui/TViewSetupSignal.h"
@@ -41,11 +44,16 @@
 #include "support/ScriptedDevice.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -53,7 +61,10 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -62,6 +73,11 @@ namespace fs = std::filesystem;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 constexpr double kOneSecond = 1.0 / 86400;
 
 // Runs the event loop until the condition holds.
@@ -126,6 +142,48 @@ protected:
         setup.btnSaveClick();
         return project().GetChannelBySerial(serial);
     }
+    int signalNodeOf(const TDocument* channel, int position) {
+        const CProjectTreeNodes& nodes = tree().Nodes();
+        for (std::size_t i = 0; i < nodes.Count(); ++i)
+            if (nodes.At(i).level == 2 && nodes.At(i).data == channel && nodes.At(i).signal == position)
+                return static_cast<int>(i);
+        return -1;
+    }
+    // The signal frame on the channel's signal at that position, opened from the tree.
+    TViewSetupSignal& editSignal(const TDocument* channel, int position) {
+        tree().SelectNode(signalNodeOf(channel, position));
+        tree().muiEditSignalClick();
+        return *tree().SignalSetup();
+    }
+    // A new channel on the entry of that serial number whose signals are added one by one as a user
+    // does ("Neues Signal", the entry chosen, Save), in that order.
+    TDocDataLogger* channelWithSignals(const std::string& serial, const std::vector<std::string>& names) {
+        TDocDataLogger* channel = newChannel(serial);
+        if (!channel)
+            return nullptr;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (i > 0) {
+                tree().SelectNode(nodeOf(channel));
+                tree().muiAddSignalClick();
+            }
+            if (!eventually([&] { return tree().SignalSetup()->isVisible(); }))
+                return nullptr;
+            saveSignal(names[i]);
+        }
+        return channel;
+    }
+    void saveAs(const fs::path& file) {
+        screen.answerDialog(file.string());
+        frame->SaveAsFileClicked();
+    }
+    void openFile(const fs::path& file) {
+        screen.answerDialog(file.string());
+        frame->OpenFileClicked();
+    }
+    void waitUntilStopped() {
+        ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2 && !project().HasWorker(); }));
+    }
+
     // The open signal frame takes the entry of that parameter and saves.
     void saveSignal(const std::string& name, const std::vector<std::string>& script = {}) {
         TViewSetupSignal& setup = *tree().SignalSetup();
@@ -322,7 +380,6 @@ TEST_F(LoggerTabTest, SignalFrameRefusesNoEntryAndABadScript) {
     TDocDataLogger* channel = project().AddChannel("123456");
     channel->AddNewSignal("FlowSoll");
     setup.SetSignal(&project(), channel, 0);
-    setup.txtDescription->setText(QString::fromStdString(CSignalSetupLogic::FlowSetpointLabel()));
     setup.MemoScriptWalker->setPlainText("STEP 1\nWAIT 2");
     ASSERT_TRUE(setup.Button1Click());
     const int listed = setup.ListBox1->count();
@@ -334,6 +391,218 @@ TEST_F(LoggerTabTest, SignalFrameRefusesNoEntryAndABadScript) {
     EXPECT_EQ(screen.boxes()[0].caption, GetText(103));
     EXPECT_EQ(setup.ListBox1->count(), listed);
     EXPECT_EQ(channel->GetSetpointList().size(), static_cast<std::size_t>(listed));
+}
+
+TEST_F(LoggerTabTest, ValuesStayUnderTheirSignalsWhateverOrderTheSignalsWereAddedIn) {
+    ScriptedDevice* controller = listDevice("123456", 6);
+    // Every read of a signal answers a value of its own: FlowSoll 101, 102, ..., FlowIst 201, ...
+    const std::map<std::string, int> bases = {{"FlowSoll", 100}, {"FlowIst", 200}, {"Temperatur", 300}};
+    std::map<int, int> base, reads;
+    for (const auto& [name, first] : bases)
+        base[IDTransformer().GetOrderID(name)] = first;
+    controller->hook = [&](const std::string& call) {
+        for (const auto& [id, first] : base)
+            if (call == "get " + std::to_string(id))
+                controller->values[id] = std::to_string(first + ++reads[id]);
+    };
+    const std::vector<std::vector<std::string>> orders = {
+        {"FlowSoll", "FlowIst"}, {"FlowIst", "FlowSoll"}, {"Temperatur", "FlowIst", "FlowSoll"}};
+    int n = 0;
+    for (const auto& order : orders) {
+        const std::string name = "order" + std::to_string(++n);
+        SCOPED_TRACE(name);
+        makeFrame();
+        TDocDataLogger* channel = channelWithSignals("123456", order);
+        ASSERT_NE(channel, nullptr);
+        ASSERT_EQ(channel->GetSignalCount(), order.size());
+        ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2; }));
+        frame->Container()->BtnStartClick();
+        ASSERT_TRUE(eventually([&] { return channel->GetValueCount() >= 3; }));
+        frame->Container()->BtnStopClick();
+        waitUntilStopped();
+        const TDataLogValues recorded = channel->GetValues();
+        for (const TDataLogValue& sample : recorded)
+            for (const auto& [signal, first] : bases) {
+                std::string value;
+                if (sample.FindValue(signal, value)) {
+                    ASSERT_EQ(std::stoi(value) / 100, first / 100) << signal << " took " << value;
+                }
+            }
+
+        const fs::path first = program.workFolder() / (name + "-1.bprj");
+        saveAs(first);
+        openFile(first);
+        ASSERT_EQ(project().GetChannelCount(), 1);
+        const TDataLogValues reopened = project().GetChannel(0)->GetValues();
+        ASSERT_EQ(reopened.size(), recorded.size());
+        for (std::size_t i = 0; i < recorded.size(); ++i)
+            EXPECT_EQ(reopened[i].GetValues(), recorded[i].GetValues()) << "sample " << i;
+
+        // Saved again, reopened and saved once more: nothing moves any further.
+        const fs::path second = program.workFolder() / (name + "-2.bprj");
+        const fs::path third = program.workFolder() / (name + "-3.bprj");
+        saveAs(second);
+        const std::string secondLog = readFile(project().GetChannel(0)->GetLogFilePath());
+        openFile(second);
+        saveAs(third);
+        EXPECT_EQ(readFile(third), readFile(second));
+        EXPECT_EQ(readFile(project().GetChannel(0)->GetLogFilePath()), secondLog);
+        EXPECT_NE(secondLog.find("DateTime"), std::string::npos);
+        frame.reset();
+    }
+}
+
+TEST_F(LoggerTabTest, AScriptTakesItsHundredPercentByTheSignalInEitherLanguage) {
+    ScriptedDevice* device = listDevice("123456", 6);
+    device->pressureController = true;
+    device->values[29] = "200"; // FlowRange
+    device->values[185] = "4";  // Press_Scale_max
+    const struct {
+        const char* signal;
+        int written;
+        float expected;
+        const char* computedIn;
+        const char* startedIn;
+    } cases[] = {
+        {"FlowSoll", 25, 100.0f, "DE", "EN"},
+        {"FlowSoll", 25, 100.0f, "EN", "DE"},
+        {"Press_Setpoint", 187, 2.0f, "DE", "EN"},
+        {"Press_Setpoint", 187, 2.0f, "EN", "DE"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.signal) + " " + c.computedIn + " -> " + c.startedIn);
+        SetLanguage(c.computedIn);
+        makeFrame();
+        frame->UpdateLanguage();
+        TDocDataLogger* channel = newChannel("123456");
+        ASSERT_NE(channel, nullptr);
+        ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+        TViewSetupSignal& setup = *tree().SignalSetup();
+        const int index =
+            setup.cboSignals->findText(QString::fromStdString(IDTransformer().GetLabel(c.signal)));
+        ASSERT_GE(index, 0);
+        setup.cboSignals->setCurrentIndex(index);
+        setup.cboSignalsChange();
+        // Still "Neues Signal" until Save: the chosen entry decides.
+        EXPECT_FALSE(setup.SkriptWalkerPanel->isHidden());
+        setup.MemoScriptWalker->setPlainText("STEP 50%");
+        ASSERT_TRUE(setup.Button1Click());
+        EXPECT_EQ(channel->GetSetpointList(), (std::vector<float>{c.expected}));
+        setup.btnSaveClick();
+
+        // Reopened in the other language, Start computes the list again from the script.
+        const fs::path file = program.workFolder() / ("percent" + std::to_string(++n) + ".bprj");
+        saveAs(file);
+        SetLanguage(c.startedIn);
+        frame->UpdateLanguage();
+        openFile(file);
+        channel = project().GetChannel(0);
+        ASSERT_NE(channel, nullptr);
+        ASSERT_TRUE(channel->GetSetpointList().empty());
+        ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2; }));
+        device->clearCalls();
+        frame->Container()->BtnStartClick();
+        waitUntilStopped();
+        EXPECT_EQ(channel->GetSetpointList(), (std::vector<float>{c.expected}));
+        const std::vector<std::string> writes = device->callsStartingWith("setf " + std::to_string(c.written) + " ");
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(std::stod(writes[0].substr(writes[0].rfind(' ') + 1)), c.expected);
+        frame.reset();
+    }
+    SetLanguage("DE");
+}
+
+TEST_F(LoggerTabTest, ApplyingASignalKeepsTheSamplesUnlessItsRecordedNameChanges) {
+    ScriptedDevice* device = listDevice("123456", 6);
+    device->values[IDTransformer().GetOrderID("FlowIst")] = "12.5";
+    makeFrame();
+    TDocDataLogger* channel = channelWithSignals("123456", {"FlowIst"});
+    ASSERT_NE(channel, nullptr);
+    project().WriteAllLogHeaders();
+    for (int i = 0; i < 5; ++i)
+        project().SampleAllChannels();
+    ASSERT_EQ(channel->GetValueCount(), 5u);
+
+    const struct {
+        const char* name;
+        std::function<void(TViewSetupSignal&)> edit;
+        std::function<bool(const TSignalSetup&)> applied;
+    } cases[] = {
+        {"no change", [](TViewSetupSignal&) {}, [](const TSignalSetup&) { return true; }},
+        {"colour",
+         [](TViewSetupSignal& f) { f.clbColor->setCurrentIndex(f.clbColor->findData(0x0000FF)); },
+         [](const TSignalSetup& s) { return s.Color == 0x0000FF; }},
+        {"hidden", [](TViewSetupSignal& f) { f.chkVisibleInView->setChecked(false); },
+         [](const TSignalSetup& s) { return !s.ShowInView; }},
+        {"description", [](TViewSetupSignal& f) { f.txtDescription->setText("Durchfluss"); },
+         [](const TSignalSetup& s) { return s.Description == "Durchfluss"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TViewSetupSignal& setup = editSignal(channel, 0);
+        ASSERT_TRUE(setup.isVisible());
+        screen.clear();
+        c.edit(setup);
+        setup.btnSaveClick();
+        EXPECT_TRUE(screen.boxes().empty());
+        EXPECT_FALSE(setup.isVisible());
+        EXPECT_EQ(channel->GetValueCount(), 5u);
+        EXPECT_TRUE(c.applied(channel->GetSignal(0)));
+    }
+
+    // Another recorded name: asked first; No changes nothing, Yes renames and clears.
+    TViewSetupSignal& setup = editSignal(channel, 0);
+    setup.cboSignals->setCurrentIndex(
+        setup.cboSignals->findText(QString::fromStdString(IDTransformer().GetLabel("Temperatur"))));
+    setup.cboSignalsChange();
+    screen.clear();
+    screen.answer(MsgResult::No);
+    setup.btnSaveClick();
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text, GetText(1580));
+    EXPECT_EQ(screen.boxes()[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(channel->GetSignal(0).SignalName, "FlowIst");
+    EXPECT_EQ(channel->GetValueCount(), 5u);
+    EXPECT_TRUE(setup.isVisible()) << "the frame stays with the user's choice";
+    screen.answer(MsgResult::Yes);
+    setup.btnSaveClick();
+    EXPECT_EQ(channel->GetSignal(0).SignalName, "Temperatur");
+    EXPECT_EQ(channel->GetValueCount(), 0u);
+    EXPECT_FALSE(setup.isVisible());
+}
+
+TEST_F(LoggerTabTest, AChannelTheProjectDeletesIsForgottenByTheSignalFrameAndItsChartWindow) {
+    listDevice("123456", 6);
+    makeFrame();
+    TDocDataLogger* channel = channelWithSignals("123456", {"FlowIst"});
+    ASSERT_NE(channel, nullptr);
+    TViewSetupSignal& setup = *tree().SignalSetup();
+    ASSERT_EQ(setup.Channel(), channel);
+    ASSERT_TRUE(eventually([&] { return frame->Container()->ChannelViews().size() == 1; }));
+    TViewChannel* view = frame->Container()->ChannelViews()[0];
+    view->SpeedZoomClick();
+    const QPointer<QWidget> chartWindow = view->ZoomWindow();
+    ASSERT_TRUE(chartWindow && chartWindow->isVisible());
+
+    project().DeleteChannel("123456");
+    project().UpdateAllViews(WM_DOC_NAME_CHANGED, false, nullptr);
+    project().UpdateAllViews(WM_DOC_UPDATE, false, nullptr);
+    project().SetModified(true);
+    screen.clear();
+    project().Commit(); // no name, and the save dialog is cancelled
+    ASSERT_FALSE(screen.dialogs().empty());
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text, GetText(154));
+
+    EXPECT_EQ(setup.Channel(), nullptr);
+    EXPECT_EQ(setup.cboSignals->count(), 0);
+    EXPECT_TRUE(setup.lblChannelName->text().isEmpty());
+    EXPECT_FALSE(setup.isVisible());
+    EXPECT_TRUE(chartWindow.isNull() || !chartWindow->isVisible()) << "the chart window closed";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(chartWindow.isNull());
+    EXPECT_TRUE(eventually([&] { return frame->Container()->ChannelViews().empty(); }));
 }
 
 // ---------------------------------------------------------------- the tab frame
@@ -422,10 +691,6 @@ protected:
         }
         return result;
     }
-    void waitUntilStopped() {
-        ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2 && !project().HasWorker(); }));
-    }
-
     std::shared_ptr<sim::SteppedClock> simClock = std::make_shared<sim::SteppedClock>();
     sim::SimBus bus;
     std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
@@ -502,6 +767,64 @@ TEST_F(LoggerTabEndToEnd, BuildRunSaveReopenAndRunAgain) {
     frame->Container()->BtnStartClick();
     waitUntilStopped();
     EXPECT_EQ(setpointWrites(1), (std::vector<float>{10, 20, 30}));
+}
+
+TEST_F(LoggerTabEndToEnd, TheSampleAfterAUsedUpListHoldsNoSetpointAndDrawsNoPoint) {
+    makeFrame();
+    TDocDataLogger* channel = newChannel("100001");
+    ASSERT_NE(channel, nullptr);
+    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    saveSignal("FlowSoll", {"STEP 10", "STEP 20", "STEP 30"});
+    ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2; }));
+    frame->Container()->BtnStartClick();
+    waitUntilStopped();
+
+    // The fourth sample ends the run; on a slow machine a pass or two may follow before it stops.
+    const TDataLogValues samples = channel->GetValues();
+    ASSERT_GE(samples.size(), 4u);
+    std::string value;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        EXPECT_EQ(samples[i].FindValue("FlowSoll", value), i < 3) << i;
+    EXPECT_EQ(setpointWrites(1), (std::vector<float>{10, 20, 30}));
+
+    std::ifstream log(channel->GetLogFilePath(), std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1 + samples.size());
+    EXPECT_EQ(lines[0].rfind("DateTime\tFlowSoll\t ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[4].substr(lines[4].find('\t')), "\t\t \t \r") << "the set-point field is empty";
+
+    ASSERT_EQ(frame->Container()->ChannelViews().size(), 1u);
+    TViewChannel* view = frame->Container()->ChannelViews()[0];
+    ASSERT_TRUE(eventually([&] { return view->DrawnCount() == samples.size(); }));
+    EXPECT_EQ(view->Chart2->series(0).count(), 3u);
+    EXPECT_EQ(view->TableModel()->Table().SampleCount(), samples.size());
+    EXPECT_EQ(view->TableModel()->Table().CellText(1, 2 + 3), "");
+    EXPECT_EQ(view->TableModel()->Table().CellText(1, 2 + 2), "30");
+}
+
+TEST_F(LoggerTabEndToEnd, AScriptComputedAtAnotherSampleRateRunsAtItsWrittenTimes) {
+    makeFrame();
+    TDocDataLogger* channel = newChannel("100001");
+    ASSERT_NE(channel, nullptr);
+    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    ASSERT_EQ(CSignalSetupLogic::IntervalSeconds(project().GetPropertyDouble("SampleRate")), 0.1);
+    saveSignal("FlowSoll", {"STEP 10", "WAIT 3", "STEP 20"});
+    ASSERT_GT(channel->GetSetpointList().size(), 20u) << "computed at 0.1 s";
+
+    TViewXSetup& setup = *tree().RunSetup();
+    setup.ShowView();
+    setup.txtSampleRate->setText("0.5");
+    setup.btnSaveXClick();
+    ASSERT_EQ(CSignalSetupLogic::IntervalSeconds(project().GetPropertyDouble("SampleRate")), 0.5);
+
+    ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2; }));
+    bus.clearRequestLog();
+    frame->Container()->BtnStartClick();
+    waitUntilStopped();
+    EXPECT_EQ(setpointWrites(1), (std::vector<float>{10, 10, 10, 10, 10, 10, 20}))
+        << "WAIT 3 lasts 6 samples of 0.5 s after the STEP";
 }
 
 TEST_F(LoggerTabEndToEnd, ClosingAndOpeningAreRefusedWhileRecording) {

@@ -350,7 +350,8 @@ TEST_F(ChannelViewTest, TheMenuAndCtrlCCopyThePictureAndTheTableCopiesAsText) {
     const std::string text = screen.clipboardText();
     EXPECT_EQ(text.substr(0, GetText(416).size() + 1), GetText(416) + "\t");
     EXPECT_EQ(text.find("\t\r\n\t\t\t\t\r\n"), text.find("\t\r\n"));
-    EXPECT_TRUE(text.ends_with("\t0\t20\t50\t\r\n")) << text;
+    // The sample holds no AnalogInput value: its cell stays empty rather than a 0 nobody measured.
+    EXPECT_TRUE(text.ends_with(".000\t\t20\t50\t\r\n")) << text;
 }
 
 TEST_F(ChannelViewTest, TheZoomWindowShowsASecondViewOfTheChannelAndHidesAgain) {
