@@ -266,6 +266,7 @@ void TDocParamDumpDev::WriteData(std::ostream& out) {
 
     const std::vector<TDevParam> entries = getParams();
     std::size_t position = 0;
+    written_ = 0;
     try {
         const double step = stepFor(static_cast<double>(entries.size()));
         device->unlock();
@@ -312,6 +313,7 @@ void TDocParamDumpDev::writeGeneration4To6(CDeviceNew& device, const std::vector
                 device.receiveLUTFromText(entry.orderId, entry.value, entry.index);
             else
                 confirm(device.setValue(entry.orderId, entry.value, true));
+            ++written_;
         }
         total += step;
         reportProgress(total, true);
@@ -344,6 +346,7 @@ void TDocParamDumpDev::writeGeneration3(CDeviceNew& device, const std::vector<TD
                     line += " | Next: " + entries[position + 1].name;
                 platform::trace(line);
                 confirm(device.setValue(entry.orderId, entry.value, true));
+                ++written_;
             }
         }
         total += step;

@@ -46,6 +46,8 @@ public:
 
     // The wait after the soft reset, 3000 ms; tests shorten it.
     void setResetWaitMs(std::uint32_t milliseconds) { resetWaitMs_ = milliseconds; }
+    // The entries the last write sent and the instrument confirmed (a failure stops the count there).
+    std::size_t WrittenEntries() const { return written_; }
 
 private:
     struct RegisterLists;
@@ -64,4 +66,5 @@ private:
     std::int32_t deviceType() const;
 
     std::uint32_t resetWaitMs_ = 3000;
+    std::size_t written_ = 0;
 };

@@ -15,6 +15,7 @@
 #include "shell/CInstrumentOwners.h"
 #include "shell/CatchPattern.h"
 
+#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -73,6 +74,32 @@ constexpr unsigned kClosePause = 2000;
 
 bool contains(const std::string& text, const char* what) {
     return text.find(what) != std::string::npos;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// A reply that says the loader failed, whatever else it holds ("CRC ERROR - UPDATE NOT OK").
+bool reportsFailure(const std::string& reply) {
+    const std::string text = upper(reply);
+    return contains(text, "NOT OK") || contains(text, "ERROR");
+}
+
+// Where the first of the confirmation's words begins, npos without one.
+std::size_t confirmationWord(const std::string& reply) {
+    std::size_t first = std::string::npos;
+    for (const char* word : {"UPDATE OK", "OK", "UPDATE", "DATE OK"})
+        first = std::min(first, reply.find(word));
+    return first;
+}
+
+// The reply has ended its line after the given position.
+bool lineEndedAfter(const std::string& reply, std::size_t from) {
+    return reply.find_first_of("\r\n", from) != std::string::npos;
 }
 
 void trace(const std::string& text) {
@@ -373,19 +400,24 @@ bool CFirmwareUpdateLogic::SendUpdateCommand() {
         return false;
     std::string reply;
     for (int cycles = 0;; ++cycles) {
-        reply += Read();
+        const std::string got = Read();
+        reply += got;
         if (contains(reply, "ERASING DONE"))
             trace("Gerät sendet das Speicher gelöscht wurde.");
         if (contains(reply, "SET XON/XOFF"))
             trace("Übermittlungssteuerzeichen wird vom Gerät eingestellt um Datenfluss zu kontrollieren.");
-        if (contains(reply, "SEND FILE") || contains(reply, "SEND") || contains(reply, "FILE")) {
+        // The loader's failure line is judged first: its words may well include "FILE" or "SEND"
+        // ("Error: FILE system full"), and the rest of that line belongs to it.
+        const std::size_t failure = reply.find(kLoaderFailure);
+        const bool failed = failure != std::string::npos;
+        if (!failed && (contains(reply, "SEND FILE") || contains(reply, "SEND") || contains(reply, "FILE"))) {
             trace("Aufforderung zum senden der Datei erhalten.");
             return true;
         }
         wait_(kCommandPause);
         if (cycles > kCommandCycles)
             return false;
-        if (contains(reply, kLoaderFailure)) {
+        if (failed && (lineEndedAfter(reply, failure) || got.empty())) {
             if (!Write(kLineEnd))
                 return false;
             wait_(200);
@@ -451,17 +483,22 @@ int CFirmwareUpdateLogic::SendPackets(const std::uint8_t* bytes, int count, int 
 bool CFirmwareUpdateLogic::WaitUpdateOk() {
     bool confirmed = false;
     std::string reply;
+    bool wordSeen = false;
     for (int cycles = 0;; ++cycles) {
-        reply += Read();
-        // The loader marks its own failures so; its failure texts may well hold "UPDATE" or "OK".
-        if (contains(reply, kLoaderFailure))
+        const std::string got = Read();
+        reply += got;
+        // The loader's failure texts may well hold "UPDATE" or "OK" ("CRC ERROR - UPDATE NOT OK").
+        if (contains(reply, kLoaderFailure) || reportsFailure(reply))
             break;
-        if (contains(reply, "UPDATE OK") || contains(reply, "OK") || contains(reply, "UPDATE") ||
-            contains(reply, "DATE OK")) {
+        // A reply comes in reads of a few bytes: a confirmation word counts once the reply has ended
+        // its line or stayed quiet for one cycle, so that a failure's tail is never cut off.
+        const std::size_t word = confirmationWord(reply);
+        if (word != std::string::npos && (lineEndedAfter(reply, word) || (wordSeen && got.empty()))) {
             trace("'Update Ok' erhalten.");
             confirmed = true;
             break;
         }
+        wordSeen = word != std::string::npos;
         wait_(kConfirmPause);
         if (cycles > kConfirmCycles)
             break;

@@ -29,9 +29,9 @@ namespace {
 // Texts of our own.
 constexpr int kTextNoTableCount = 1430; // the opened file gives no entries; then the file
 constexpr int kTextReadFailures = 1431; // "%d" values failed to read
-constexpr int kTextWriteFailed = 1432;  // "%s": the instrument's serial number
 constexpr int kTextValueRefused = 1433; // "%s = %s": key and value
 constexpr int kTextSaveFailed = 1434;   // "%s", "%s": the file and the system's reason
+constexpr int kTextIncomplete = 1560;   // "%s", "%d": the serial number, the entries written
 
 constexpr int kDumpTypeDevice = 0;
 constexpr int kDumpTypeFile = 1;
@@ -211,9 +211,19 @@ void CParamBackupCompareLogic::SetTaskState(int state) {
 void CParamBackupCompareLogic::runOperation(int state, bool progressAtEnd,
                                             const std::function<bool()>& operation) {
     bool fade = false;
+    incomplete_.reset();
     {
         Bracket bracket(*this, state, progressAtEnd);
         fade = operation();
+    }
+    if (incomplete_) {
+        // Said once the page is idle again: the instrument holds part of the set, nothing succeeded.
+        Progress = 0;
+        changed();
+        refuse(FormatIntegers(GetText(kTextIncomplete),
+                              {incomplete_->first, static_cast<long long>(incomplete_->second)}));
+        incomplete_.reset();
+        return;
     }
     if (fade)
         FadeProgress();
@@ -282,7 +292,6 @@ bool CParamBackupCompareLogic::openFile() {
         return false;
     const std::string serial = std::to_string(device->getValueAsInt(SerialNumber, true));
     TDocParamDumpFile* dump = document_->AddFileDump(*path, serial, true);
-    LastDumpFile = *path;
     if (!dump)
         return false;
     if (deviceTypeOf(*dump) != device->getType()) {
@@ -297,6 +306,8 @@ bool CParamBackupCompareLogic::openFile() {
         return true;
     }
     activate(*document_, *dump);
+    // A refused file never stands for the active set.
+    LastDumpFile = *path;
     return true;
 }
 
@@ -346,6 +357,9 @@ bool CParamBackupCompareLogic::saveActive() {
     if (failed) {
         const std::string reason = SystemErrorText(error != 0 ? error : EIO);
         refuse(FormatIntegers(GetText(kTextSaveFailed), {*path, reason}));
+    } else {
+        // The saved file is now the set's file: its address is the one a later write asks about.
+        LastDumpFile = *path;
     }
     return true;
 }
@@ -372,12 +386,18 @@ bool CParamBackupCompareLogic::writeActive() {
     if (!dump)
         return false;
     const bool fromFile = dumpTypeOf(*dump) != kDumpTypeDevice;
+    const int type = device->getType();
+    // The set must fit the instrument before its address is asked about.
+    if (deviceTypeOf(*dump) != type) {
+        refuse(GetText(189));
+        SetTaskState(kStateNothingActive);
+        return false;
+    }
     const std::string path = fromFile ? dump->GetPropertyText("Path") : LastDumpFile;
     if (!CheckDumpModbusAddress(*device, path))
         return false;
 
     const std::string name = container->getSelectedDeviceName();
-    const int type = device->getType();
     TDocParamDump* target = dump;
     // A set from a file, or one read from another instrument, goes in through a new set bound to the
     // selected instrument (a set writes into the instrument it names).
@@ -386,32 +406,23 @@ bool CParamBackupCompareLogic::writeActive() {
         if (!fresh)
             return false;
         fresh->SetProperty(TDocParamDump::PropDeviceType, std::int32_t{type});
-        if (deviceTypeOf(*dump) != type) {
-            refuse(GetText(189));
-            SetTaskState(kStateNothingActive);
-            return false;
-        }
         if (!checkValues(*dump, type))
             return false;
         fresh->setParams(dump->getParams());
         activate(*document_, *fresh);
         target = fresh;
-    } else {
-        if (deviceTypeOf(*dump) != type) {
-            refuse(GetText(189));
-            SetTaskState(kStateNothingActive);
-            return false;
-        }
-        if (!checkValues(*dump, type))
-            return false;
+    } else if (!checkValues(*dump, type)) {
+        return false;
     }
     device->invalidateParamDump();
     const bool written = commitInto(*target, name);
     RefreshDeviceGrid();
-    if (written)
-        inform(989, 164);
-    else
-        refuse(FormatIntegers(GetText(kTextWriteFailed), {name}));
+    if (!written) {
+        const auto* bound = dynamic_cast<const TDocParamDumpDev*>(target);
+        incomplete_ = std::make_pair(name, bound ? bound->WrittenEntries() : std::size_t{0});
+        return false;
+    }
+    inform(989, 164);
     return true;
 }
 

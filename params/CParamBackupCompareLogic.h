@@ -5,9 +5,11 @@
 //
 // Every set read or opened stays listed in the page's document (TDocParamBackupCompare) with its own
 // view; the last one read, accepted from a file or written is the active one. The four set operations
-// run in one bracket: hourglass, polling stopped, busy mark, device grid and the frame's sheets
-// disabled, the task state with its text; all of it is undone on every path, and a normal end fades
-// the progress bar. A failure propagates after the bracket closed. Boxes go through the screen seam.
+// run in one bracket: hourglass, polling stopped, busy mark, device grid, the main tabs, the frame's
+// sheets and the factory buttons disabled, the task state with its text; all of it is undone on every
+// path, and a normal end fades the progress bar. A write that stops part-way ends with the page idle,
+// the bar cleared and one box with the count of entries written. A failure propagates after the
+// bracket closed. Boxes go through the screen seam.
 // The Qt page (params/ui/TParamBackupCompare) shows the model and forwards its events.
 
 #include "foundation/IScreenServices.h"
@@ -18,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 class CDeviceNew;
 class TDocParamDump;
@@ -75,7 +78,7 @@ public:
     // The last file opened with btnOpen.
     std::string LastDumpFile;
 
-    // The frame's sheets (PageControl1), disabled while a set operation runs.
+    // The frame's sheets (PageControl1) and the main window's tabs, disabled while a set operation runs.
     std::function<void(bool)> SetPageControlEnabled;
     // The wait after the instrument's restart at the end of a write (3000 ms); tests shorten it.
     std::optional<unsigned> ResetWaitMs;
@@ -103,4 +106,6 @@ private:
 
     std::unique_ptr<TDocParamBackupCompare> document_;
     std::unique_ptr<ProgressListener> listener_;
+    // A write that stopped part-way: the instrument's serial number and the entries it took.
+    std::optional<std::pair<std::string, std::size_t>> incomplete_;
 };

@@ -79,7 +79,14 @@ std::optional<std::filesystem::path> CParamLutDatenLogic::DataFilePath(const std
     if (deviceType < 4 || deviceType > 6 || !justierung::IsSerialNumberDigits(serial))
         return std::nullopt;
     const std::string type = std::to_string(deviceType);
-    return folder / ("Dravo typ0" + type) / serial.substr(0, 3) / (serial + "s0" + type + ".dat");
+    std::string base = folder.string();
+    const bool backslashes = base.find('\\') != std::string::npos && base.find('/') == std::string::npos;
+    const char separator = backslashes ? '\\' : '/';
+    while (!base.empty() && (base.back() == '/' || base.back() == '\\'))
+        base.pop_back();
+    std::string joined = folder.empty() ? std::string() : base + separator;
+    joined += "Dravo typ0" + type + separator + serial.substr(0, 3) + separator + serial + "s0" + type + ".dat";
+    return std::filesystem::path(joined);
 }
 
 std::vector<CParamLutDatenLogic::DataTable>

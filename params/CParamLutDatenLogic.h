@@ -57,7 +57,8 @@ public:
     void ChooseFile();
 
     // "Dravo typ05/500/500415s05.dat" below the folder, for types 4 to 6 and a serial of digits only;
-    // nothing otherwise.
+    // nothing otherwise. The parts are joined with the folder's own separator (a folder written with
+    // backslashes only, as the default "N:\Device Data\", keeps them), one between each two parts.
     static std::optional<std::filesystem::path> DataFilePath(const std::filesystem::path& folder,
                                                              int deviceType, const std::string& serial);
     // The sections whose name contains "LOOKUP", in file order.

@@ -31,6 +31,8 @@ BusDescription BusDescription::demo() {
         c.pressureController = row.pressure;
         // The generation-6 instrument also has its own display, so the display page has one to edit.
         c.display = row.pressure;
+        // The generation-5 instrument has the Profibus function, so the Profibus page has one to edit.
+        c.profibus = row.version[0] == '5';
         c.bootloader = true;
         bus.instruments.push_back(c);
     }

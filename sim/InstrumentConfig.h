@@ -19,6 +19,7 @@ struct InstrumentConfig {
     bool controller = true; // false: a meter
     bool pressureController = false;
     bool display = false; // the display function (bit 0x40 of 45)
+    bool profibus = false; // the Profibus function (bit 0x10 of 45; registers 43, 44 and 602 to 606)
     bool lock = false;    // writes are refused (exception 128) until unlocked
     std::uint32_t accessCode = kDefaultAccessCode;
     double meterFlow = 0.0;  // the flow a meter sees

@@ -211,7 +211,7 @@ void SimBootloader::updateCommand(PtyServer& line) {
     const BootloaderSettings s = settings();
     if (updates_ < s.refusedUpdates) {
         ++updates_;
-        send(std::string("Error: flash not ready") + kCrLf, line);
+        send(s.refusal + kCrLf, line);
         return;
     }
     ++updates_;
@@ -283,7 +283,14 @@ void SimBootloader::endImage(PtyServer& line) {
     const BootloaderSettings s = settings();
     if (s.noConfirmation || xoffHeld_)
         return;
-    send(s.confirmation + kCrLf, line);
+    if (s.confirmationRest.empty()) {
+        send(s.confirmation + kCrLf, line);
+        return;
+    }
+    send(s.confirmation, line);
+    if (!waitUntil(Clock::now() + s.confirmationRestAfter, line))
+        return;
+    send(s.confirmationRest + kCrLf, line);
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -38,13 +38,17 @@ struct BootloaderSettings {
     bool splitAnswer = false;        // "BOOT" now, the rest at the next "QAX"
     // ---- update command
     Ms eraseTime{200};
-    unsigned refusedUpdates = 0; // the first n "UPDATE\n" get "Error: ..." and no erase
+    unsigned refusedUpdates = 0; // the first n "UPDATE\n" get the refusal and no erase
+    std::string refusal = "Error: flash not ready";
     // ---- image
     std::size_t xoffEvery = 1024; // XOFF after every so many image bytes (0: never)...
     Ms xoffPause{10};             // ...and XON after this pause
     std::size_t imageSize = 0;    // the image ends at this byte count (0: only by the gap)
     Ms imageGap{300};             // or after this long without a byte
     std::string confirmation = "UPDATE OK";
+    // When set, the confirmation goes without its line end, and this rest follows after the pause.
+    std::string confirmationRest;
+    Ms confirmationRestAfter{20};
     // ---- run
     std::optional<std::uint16_t> versionAfterRun; // the version word the new firmware reports
 

@@ -29,6 +29,7 @@ constexpr int kPidSets = 5;
 constexpr std::uint16_t kControllerBit = 0x01;
 constexpr std::uint16_t kPressureControllerBit = 0x20;
 constexpr std::uint16_t kDisplayBit = 0x40;
+constexpr std::uint16_t kProfibusBit = 0x10;
 
 constexpr int kFloat = 1;
 constexpr int kUInt32 = 4;
@@ -193,10 +194,10 @@ void SimInstrument::powerUp() {
         setWords(*serial, encodeNumber(config_.serial, kUInt32, serial->count));
     if (const SimRegister* functions = find(FunctionsSelected)) {
         auto bits = std::uint16_t(number(FunctionsSelected));
-        bits &= std::uint16_t(~(kControllerBit | kPressureControllerBit | kDisplayBit));
+        bits &= std::uint16_t(~(kControllerBit | kPressureControllerBit | kDisplayBit | kProfibusBit));
         bits |= (config_.controller ? kControllerBit : 0) |
                 (config_.pressureController ? kPressureControllerBit : 0) |
-                (config_.display ? kDisplayBit : 0);
+                (config_.display ? kDisplayBit : 0) | (config_.profibus ? kProfibusBit : 0);
         setWords(*functions, {bits});
     }
     // The access code is never kept where a read could return it.

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace {
@@ -87,6 +88,9 @@ TParamBackupCompare::TParamBackupCompare(QWidget* owner)
         if (TParameterFrame* owner = frame())
             if (owner->PageControl1)
                 owner->PageControl1->setEnabled(enabled);
+        // The main window's tabs: another tab would start its own instrument work inside this one.
+        if (auto* tabs = window()->findChild<QTabWidget*>(kMainTabsName))
+            tabs->tabBar()->setEnabled(enabled);
     };
     TDocParamBackupCompare& document = logic().Document();
     document.SetViewFactory([this](TDocParamDump& dump) -> TParamBackupCompareGrid* {
@@ -145,9 +149,11 @@ void TParamBackupCompare::SyncFromModel() {
     ButtSchreiben->setEnabled(model.WriteEnabled);
     lblTask->setText(qs(model.TaskText));
     AdvSmoothProgressBar1->setValue(model.Progress);
-    GroupBoxDravo6Backup->setEnabled(model.FactoryEnabled);
-    ButtonBackup->setEnabled(model.FactoryEnabled);
-    ButtonRestore->setEnabled(model.FactoryEnabled);
+    // No factory setting while a set operation runs.
+    const bool factory = model.FactoryEnabled && model.ReadEnabled;
+    GroupBoxDravo6Backup->setEnabled(factory);
+    ButtonBackup->setEnabled(factory);
+    ButtonRestore->setEnabled(factory);
     BtnApply->hide();
     BtnUndo->hide();
 }

@@ -44,6 +44,8 @@ public:
     static constexpr int kViewTop = 45;
     static constexpr int kViewWidth = 340;
     static constexpr int kViewHeight = 110;
+    // The object name of the main window's tab widget.
+    static constexpr const char* kMainTabsName = "pcCtrl";
 
 protected:
     void SyncFromModel() override;

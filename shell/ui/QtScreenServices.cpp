@@ -189,15 +189,21 @@ QWidget* QtScreenServices::monitorWindow(int window) const {
 
 namespace {
 
-// "Texts|*.txt;*.log|All|*.*" -> "Texts (*.txt *.log);;All (*)"
+// "Texts|*.txt;*.log|All|*.*" -> "Texts (*.txt *.log);;All (*)"; a description that already ends
+// with its patterns ("Parameter files (*.bprm)|*.bprm") keeps them once.
 QString qtFilter(const std::string& filter) {
     const QStringList parts = QString::fromStdString(filter).split('|');
     QStringList entries;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(';', ' ');
+        QString shown = patterns;
         patterns.replace("*.*", "*");
-        entries << parts[i] + " (" + patterns + ")";
+        const QString description = parts[i].trimmed();
+        if (description.endsWith("(" + shown + ")") || description.endsWith("(" + patterns + ")"))
+            entries << description.left(description.lastIndexOf('(')) + "(" + patterns + ")";
+        else
+            entries << parts[i] + " (" + patterns + ")";
     }
     return entries.join(";;");
 }

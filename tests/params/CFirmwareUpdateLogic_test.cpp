@@ -358,10 +358,20 @@ TEST_F(FirmwareUpdate, TheImageGoesInPacketsOf4096AndTheProgressIsRepaintedEvery
 }
 
 TEST_F(FirmwareUpdate, OkOrUpdateAloneConfirmsAndAFailureMarkFailsAtOnce) {
+    // A confirmation word without its line end counts after one quiet cycle.
     const struct {
         const char* confirmation;
         bool confirms;
-    } cases[] = {{"OK\r\n", true}, {"UPDATE\r\n", true}, {"Error: CRC, not OK\r\n", false}};
+        std::size_t cycles;
+    } cases[] = {{"OK\r\n", true, 0},
+                 {"UPDATE\r\n", true, 0},
+                 {"UPDATE OK\r\n", true, 0},
+                 {"DATE OK\r\n", true, 0},
+                 {"OK", true, 1},
+                 {"Error: CRC, not OK\r\n", false, 0},
+                 {"CRC ERROR - UPDATE NOT OK\r\n", false, 0},
+                 {"update Not Ok\r\n", false, 0},
+                 {"UPDATE error", false, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.confirmation);
         line_.clearWrites();
@@ -372,7 +382,7 @@ TEST_F(FirmwareUpdate, OkOrUpdateAloneConfirmsAndAFailureMarkFailsAtOnce) {
         const std::vector<std::string> since = writesSince(confirming);
         ASSERT_FALSE(since.empty());
         EXPECT_EQ(since.front(), "\n") << "the line end follows the confirmation either way";
-        EXPECT_TRUE(waitsSince(confirming).empty()) << "no cycles waited out";
+        EXPECT_EQ(waitsSince(confirming), std::vector<unsigned>(c.cycles, 50u));
         if (!c.confirms) {
             EXPECT_EQ(since.size(), 1u) << "no RUN";
             EXPECT_EQ(view.lines.at(view.lines.size() - 2), errorLine(891));

@@ -222,3 +222,47 @@ TEST_F(FirmwareUpdateOnTheBus, AFailureReplyEndsTheConfirmationAtOnce) {
     EXPECT_TRUE(logic->FormCloseQuery());
     EXPECT_EQ(logic->ModalResult(), 4);
 }
+
+namespace {
+
+// A confirmation that arrives in two pieces, the second 20 ms after the first.
+struct SplitConfirmation {
+    const char* first;
+    const char* rest;
+};
+
+class FailedConfirmationOnTheBus : public FirmwareUpdateOnTheBus,
+                                   public ::testing::WithParamInterface<SplitConfirmation> {};
+
+TEST_P(FailedConfirmationOnTheBus, IsJudgedWholeAndSendsNoRun) {
+    settings.confirmation = GetParam().first;
+    settings.confirmationRest = GetParam().rest;
+    settings.confirmationRestAfter = 20ms;
+    updateThroughThePortBox(100);
+
+    ASSERT_TRUE(hasLine("6. -> " + GetText(899))) << ::testing::PrintToString(view.lines);
+    EXPECT_EQ(view.lines.at(view.lines.size() - 2), GetText(103) + " <- " + GetText(891));
+    EXPECT_EQ(receivedCount("RUN\n"), 0u);
+    EXPECT_FALSE(hasLine(GetText(859)));
+    EXPECT_EQ(logic->UpdateState(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, FailedConfirmationOnTheBus,
+                         ::testing::Values(SplitConfirmation{"CRC ERROR - UPDATE", " NOT OK"},
+                                           SplitConfirmation{"UPDATE", " NOT OK"},
+                                           SplitConfirmation{"UPDATE", " error"},
+                                           SplitConfirmation{"update not ok", ""}));
+
+} // namespace
+
+TEST_F(FirmwareUpdateOnTheBus, AFailureLineNamingAFileRepeatsTheCommandInsteadOfSendingTheImage) {
+    settings.refusedUpdates = 1;
+    settings.refusal = "Error: FILE system full";
+    updateThroughThePortBox(100);
+
+    EXPECT_EQ(receivedCount("UPDATE\n"), 2u) << ::testing::PrintToString(loader->received());
+    EXPECT_EQ(loader->image().size(), 100u) << "the whole image after the second command";
+    EXPECT_EQ(receivedCount("RUN\n"), 1u);
+    EXPECT_TRUE(hasLine(GetText(859)));
+    EXPECT_EQ(logic->UpdateState(), 3);
+}

@@ -250,7 +250,14 @@ TEST_F(BackupPageOnTheLine, AnExceptionReplyHalfwayIsReportedAsAFailure) {
     bus.injectFault(1, sim::Fault::exception(2).after(20));
     screen.answer(MsgResult::Yes);
     page->ButtSchreibenClick();
-    EXPECT_EQ(lastBox(), FormatIntegers(GetText(1432), {std::string("400007")}));
+    const auto* written = dynamic_cast<const TDocParamDumpDev*>(page->ActiveDump());
+    ASSERT_NE(written, nullptr);
+    EXPECT_GT(written->WrittenEntries(), 0u);
+    EXPECT_LT(written->WrittenEntries(), 20u);
+    EXPECT_EQ(lastBox(), FormatIntegers(GetText(1560), {std::string("400007"),
+                                                        static_cast<long long>(written->WrittenEntries())}));
+    EXPECT_EQ(page->Progress, 0) << "the bar is cleared";
+    EXPECT_EQ(page->TaskState, CParamBackupCompareLogic::kStateIdle);
     EXPECT_TRUE(page->ActiveDump()->IsModified());
     EXPECT_EQ(window.marks.back().first, 3);
 }

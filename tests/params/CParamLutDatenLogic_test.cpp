@@ -26,25 +26,31 @@ using Logic = CParamLutDatenLogic;
 
 TEST(LutDataFile, PathFollowsTypeAndSerialAndRefusesAnythingButDigits) {
     struct Case {
+        const char* folder;
         int type;
         std::string serial;
         std::optional<std::string> path;
     };
     const Case cases[] = {
-        {4, "412345", "base/Dravo typ04/412/412345s04.dat"},
-        {5, "500415", "base/Dravo typ05/500/500415s05.dat"},
-        {6, "12", "base/Dravo typ06/12/12s06.dat"},
-        {3, "300001", std::nullopt},
-        {5, "../1", std::nullopt},
-        {5, "", std::nullopt},
-        {5, "5004/5", std::nullopt},
+        {"base", 4, "412345", "base/Dravo typ04/412/412345s04.dat"},
+        {"base", 5, "500415", "base/Dravo typ05/500/500415s05.dat"},
+        {"base", 6, "12", "base/Dravo typ06/12/12s06.dat"},
+        {"base", 3, "300001", std::nullopt},
+        {"base", 5, "../1", std::nullopt},
+        {"base", 5, "", std::nullopt},
+        {"base", 5, "5004/5", std::nullopt},
+        // One separator between each two parts, the folder's own.
+        {"N:\\Device Data\\", 6, "600010", "N:\\Device Data\\Dravo typ06\\600\\600010s06.dat"},
+        {"N:\\Device Data", 6, "600010", "N:\\Device Data\\Dravo typ06\\600\\600010s06.dat"},
+        {"/srv/production/", 5, "500415", "/srv/production/Dravo typ05/500/500415s05.dat"},
+        {"/", 5, "500415", "/Dravo typ05/500/500415s05.dat"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.serial);
-        const auto path = Logic::DataFilePath("base", c.type, c.serial);
+        SCOPED_TRACE(std::string(c.folder) + " " + c.serial);
+        const auto path = Logic::DataFilePath(c.folder, c.type, c.serial);
         ASSERT_EQ(path.has_value(), c.path.has_value());
         if (path)
-            EXPECT_EQ(path->generic_string(), *c.path);
+            EXPECT_EQ(path->string(), *c.path);
     }
 }
 

@@ -56,6 +56,7 @@ TEST(BusDescription, TheDemoBusHasOneInstrumentPerGenerationWithDistinctSerials)
         EXPECT_FALSE(demo.instruments[i].lock);
         EXPECT_TRUE(demo.instruments[i].bootloader) << "the firmware update can be tried on the demo bus";
         EXPECT_EQ(demo.instruments[i].accessCode, sim::InstrumentConfig::kDefaultAccessCode);
+        EXPECT_EQ(demo.instruments[i].profibus, i == 2) << "the Profibus page has one instrument to edit";
         serials.insert(demo.instruments[i].serial);
     }
     EXPECT_EQ(serials.size(), 4u);

@@ -5,19 +5,50 @@
 #include "params/ui/TParamBackupCompareGridView.h"
 
 #include "../PageSimFixture.h"
+#include "devices/TDocParamDumpDev.h"
 #include "devices/TIDTransformer.h"
 #include "foundation/SLanguageManager.h"
+#include "devices/enumOrderID.h"
+#include "foundation/TextConversions.h"
 #include "params/ParamDumpRows.h"
+#include "shell/ui/QtScreenServices.h"
+#include "sim/Fault.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+
 namespace {
+
+// The real page, telling the test each time it shows its model (as it does on every progress step).
+class WatchedBackupPage : public TParamBackupCompare {
+public:
+    std::function<void()> onSync;
+
+protected:
+    void SyncFromModel() override {
+        TParamBackupCompare::SyncFromModel();
+        if (onSync)
+            onSync();
+    }
+};
 
 class BackupForm : public PageSim {
 protected:
@@ -28,16 +59,76 @@ protected:
         serve(config);
         CreateIDTransformer();
         bus.addSlave(1).set(address(LutCount), 1);
-        page = std::make_unique<TParamBackupCompare>();
+        page = std::make_unique<WatchedBackupPage>();
         page->logic().ResetWaitMs = 0;
         page->ShowPage();
     }
     void TearDown() override {
         page.reset();
+        host.reset();
         DestroyIDTransformer();
         PageSim::TearDown();
     }
-    std::unique_ptr<TParamBackupCompare> page;
+    // The page inside a window with main tabs, as the program has it; shown.
+    void showInMainWindow() {
+        host = std::make_unique<QWidget>();
+        mainTabs = new QTabWidget(host.get());
+        mainTabs->setObjectName(TParamBackupCompare::kMainTabsName);
+        mainTabs->addTab(new QWidget, "Parameter");
+        mainTabs->addTab(new QWidget, "Logger");
+        page->setParent(host.get());
+        host->show();
+        page->show();
+    }
+    bool tabsEnabled() const { return mainTabs->tabBar()->isEnabled(); }
+
+    // What a user can reach while a set operation runs, as the page showed it once past 30 %.
+    struct Reachable {
+        bool factory = true;
+        bool backupButton = true;
+        bool tabs = true;
+        bool read = true;
+    };
+    // Notes what is reachable once the bar passes 30 %, and then runs the hook (once).
+    void watchFrom30(std::function<void()> hook = {}) {
+        during.reset();
+        page->onSync = [this, hook] {
+            if (during || page->AdvSmoothProgressBar1->value() < 30 || page->logic().TaskState == 0 ||
+                page->logic().TaskState == 5)
+                return;
+            during = Reachable{page->GroupBoxDravo6Backup->isEnabled(), page->ButtonBackup->isEnabled(),
+                               tabsEnabled(),
+                               page->ButtAuslesen->isEnabled()};
+            if (hook)
+                hook();
+        };
+    }
+    void expectReachableAgain() {
+        EXPECT_TRUE(page->GroupBoxDravo6Backup->isEnabled());
+        EXPECT_TRUE(page->ButtonBackup->isEnabled());
+        EXPECT_TRUE(page->ButtonRestore->isEnabled());
+        EXPECT_TRUE(tabsEnabled());
+        EXPECT_TRUE(page->ButtAuslesen->isEnabled());
+        EXPECT_EQ(screen.hourglassDepth, 0);
+    }
+    std::filesystem::path file(const std::string& name) const { return program.workFolder() / name; }
+    std::size_t writeRequests() const {
+        std::size_t count = 0;
+        for (const sim::ModbusRequest& r : bus.requestLog())
+            count += r.function == 6 || r.function == 16;
+        return count;
+    }
+    std::vector<std::string> boxTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& box : screen.boxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    std::unique_ptr<QWidget> host;
+    QTabWidget* mainTabs = nullptr;
+    std::unique_ptr<WatchedBackupPage> page;
+    std::optional<Reachable> during;
 };
 
 TEST_F(BackupForm, OnlyReadingAndOpeningAreOfferedAtFirstAndTheFactoryBoxFollowsTheGeneration) {
@@ -80,6 +171,133 @@ TEST_F(BackupForm, AReadSetShowsInItsOwnViewAndAGroupClickFillsTheValues) {
     ASSERT_EQ(view->vleValues->rowCount(), static_cast<int>(rows.size()));
     EXPECT_EQ(view->vleValues->item(0, 0)->text().toStdString(), rows.front().key);
     EXPECT_EQ(view->vleValues->horizontalHeaderItem(1)->text().toStdString(), GetText(1073));
+}
+
+TEST_F(BackupForm, TheParameterFileDialogsNameTheirPatternOnce) {
+    start("4.4.12");
+    QStringList filters;
+    {
+        QtScreenServices real;
+        for (const FileDialogOptions* options : {&page->logic().SaveDialog1, &page->logic().OpenDialog1}) {
+            QTimer::singleShot(0, [&filters] {
+                if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                    filters << dialog->nameFilters();
+                    dialog->reject();
+                }
+            });
+            if (options == &page->logic().SaveDialog1)
+                EXPECT_FALSE(real.saveFileDialog(*options).has_value());
+            else
+                EXPECT_FALSE(real.openFileDialog(*options).has_value());
+        }
+    }
+    InstallScreen(&screen);
+    const QString one = QString::fromStdString(GetText(556)) + " (*.bprm)";
+    EXPECT_EQ(filters, (QStringList{one, one}));
+}
+
+TEST_F(BackupForm, WhileASetIsReadNoFactoryButtonNorMainTabIsReachableAndBothComeBackOnEveryPath) {
+    start("6.0.11");
+    showInMainWindow();
+    bus.injectFault(1, sim::Fault::delay(2, 0));
+
+    // A read that ends normally.
+    watchFrom30();
+    page->ButtAuslesen->click();
+    ASSERT_TRUE(during.has_value()) << "the bar passed 30 %";
+    EXPECT_FALSE(during->factory);
+    EXPECT_FALSE(during->backupButton);
+    EXPECT_FALSE(during->tabs);
+    EXPECT_FALSE(during->read);
+    EXPECT_EQ(boxTexts().back(), GetText(988));
+    expectReachableAgain();
+
+    // A read whose line fails half-way: every request from then on is refused.
+    clearLogs();
+    watchFrom30([this] { bus.injectFault(1, sim::Fault::exception(4, 0)); });
+    page->ButtAuslesen->click();
+    bus.clearFaults(1);
+    ASSERT_TRUE(during.has_value());
+    EXPECT_FALSE(during->factory);
+    EXPECT_FALSE(during->tabs);
+    const std::vector<std::string> boxes = boxTexts();
+    EXPECT_TRUE(!screen.exceptionsWindows().empty() || (!boxes.empty() && boxes.back() != GetText(988)))
+        << "the failure is told";
+    expectReachableAgain();
+    EXPECT_EQ(page->logic().TaskState, CParamBackupCompareLogic::kStateIdle);
+}
+
+TEST_F(BackupForm, ASetReadAndSavedIsWrittenBackAndARefusedFileLeavesNoAddressQuestionBehind) {
+    start("4.4.12");
+    showInMainWindow();
+    page->ButtAuslesen->click();
+    screen.answerDialog(file("saved.bprm").string());
+    page->ButtSpeichern->click();
+    ASSERT_TRUE(std::filesystem::exists(file("saved.bprm")));
+
+    // A file of another generation is refused; the set read stays active.
+    std::string other;
+    {
+        std::ifstream in(file("saved.bprm"), std::ios::binary);
+        other.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    other.replace(other.find("DeviceType=4"), 12, "DeviceType=5");
+    const std::size_t address = other.find("\r\nModbusAddress=");
+    ASSERT_NE(address, std::string::npos);
+    other.replace(address, other.find("\r\n", address + 2) - address, "\r\nModbusAddress=9");
+    std::ofstream(file("other.bprm"), std::ios::binary) << other;
+    screen.answerDialog(file("other.bprm").string());
+    page->btnOpen->click();
+    EXPECT_EQ(boxTexts().back(), GetText(189));
+
+    clearLogs();
+    screen.answer(MsgResult::Yes);
+    page->ButtSchreiben->click();
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{
+                              GetText(190) + "\n" + GetText(191) + "\n" + GetText(192) + "\n" + GetText(194),
+                              GetText(989)}))
+        << "no address question, no missing file";
+    EXPECT_GT(writeRequests(), 20u);
+    ASSERT_FALSE(writes(Softreset).empty());
+    EXPECT_EQ(writes(Softreset).back(), bus.requestLog().size() - 1) << "the reset ends the restore";
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+}
+
+TEST_F(BackupForm, ARestoreThatFailsPartWayEndsInOneIncompleteBoxWithThePageIdle) {
+    start("4.4.12");
+    showInMainWindow();
+    page->ButtAuslesen->click();
+    screen.answerDialog(file("restore.bprm").string());
+    page->ButtSpeichern->click();
+
+    clearLogs();
+    std::size_t writtenAtFault = 0;
+    watchFrom30([this, &writtenAtFault] {
+        writtenAtFault = writeRequests();
+        bus.injectFault(1, sim::Fault::exception(4, 0));
+    });
+    screen.answer(MsgResult::Yes);
+    page->ButtSchreiben->click();
+    bus.clearFaults(1);
+    ASSERT_TRUE(during.has_value());
+    EXPECT_FALSE(during->tabs);
+
+    const std::vector<std::string> boxes = boxTexts();
+    ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+    const auto* set = dynamic_cast<const TDocParamDumpDev*>(page->logic().ActiveDump());
+    ASSERT_NE(set, nullptr);
+    EXPECT_GT(set->WrittenEntries(), 0u);
+    EXPECT_LE(set->WrittenEntries(), writtenAtFault);
+    EXPECT_EQ(boxes[1], FormatIntegers(GetText(1560), {std::string("600111"),
+                                                      static_cast<long long>(set->WrittenEntries())}));
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+    EXPECT_TRUE(writes(Softreset).empty());
+    EXPECT_EQ(page->AdvSmoothProgressBar1->value(), 0);
+    EXPECT_TRUE(page->lblTask->text().isEmpty());
+    EXPECT_TRUE(page->ButtAuslesen->isEnabled());
+    EXPECT_TRUE(page->ButtSchreiben->isEnabled());
+    EXPECT_TRUE(tabsEnabled());
+    EXPECT_EQ(window.commState, 3);
 }
 
 } // namespace
