@@ -183,10 +183,11 @@ std::string BuildInput(CJustierung& engine) {
     add(2, "<Entries>");
     TPropertyValue rangeValue;
     document.GetProperty(TDocLookup::PropRange, rangeValue);
-    const float range = static_cast<float>(std::get<double>(rangeValue));
+    // In double precision: 2 % of 30 is written 0.6, not single precision's 0.599999964237213.
+    const double range = std::get<double>(rangeValue);
     for (const TListElement& point : document.GetElementList()) {
         add(3, ElementLine("Line", "",
-                           {{"Nominal", PointNumberText(point.GetNominal() * range * 0.01f)},
+                           {{"Nominal", PointNumberText(point.GetNominal() * range * 0.01)},
                             {"DUT", PointNumberText(point.GetDUT())},
                             {"Reference", PointNumberText(point.GetReference())},
                             {"Pressure", PointNumberText(point.GetPressure())},

@@ -221,6 +221,7 @@ std::string LUT::getParameter(const std::string& key) {
 
 void LUT::setParameter(const std::string& key, const std::string& value) {
     m_parameters[key] = value;
+    m_absentKeys.erase(key);
 }
 
 void LUT::setParameterFromLine(const std::string& line) {
@@ -233,6 +234,7 @@ void LUT::setParameterFromLine(const std::string& line) {
 
 void LUT::initParameters(int deviceType) {
     m_parameters.clear();
+    m_absentKeys.clear();
     if (deviceType == 3)
         for (const char* key : kGeneration3Keys)
             m_parameters[key];
@@ -616,7 +618,7 @@ void LUT::writeSecondSeries(CDeviceNew& device) {
 void LUT::sendParameters(CDeviceNew& device, bool generation3) {
     for (const auto& [key, value] : m_parameters) {
         const int id = sendIdOf(key);
-        if (id == 0)
+        if (id == 0 || m_absentKeys.contains(key))
             continue;
         std::string text = value;
         // Reading divided the instrument's value by 32512; the table keeps its own text.
@@ -788,8 +790,15 @@ void LUT::readFromIni(const std::string& fileName, int deviceType) {
     const platform::ProfileFile ini = platform::ProfileFile::read(fileName);
     const std::string section = sectionName();
     initParameters(deviceType);
-    for (auto& [key, value] : m_parameters)
-        value = ini.readString(section, key, "-1");
+    // A key the section lacks reads "-1", but it is remembered as absent: a transfer of the table
+    // must not write "-1" over the instrument's own value.
+    for (auto& [key, value] : m_parameters) {
+        value = ini.readString(section, key, kNotFound);
+        if (value == kNotFound) {
+            value = "-1";
+            m_absentKeys.insert(key);
+        }
+    }
 
     if (deviceType == 2) {
         readList(ini, section, "LookupTicks", m_fileCurves[0], &m_records[kTicksRecord]);

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 
 class CDeviceNew;
@@ -64,6 +65,9 @@ public:
     void setParameterFromLine(const std::string& line);
     // Clears the parameters and declares the keys of the device type, each empty.
     void initParameters(int deviceType);
+    // Whether the key's value came from where the table was read: false for a key the file section
+    // did not hold (it reads "-1" and is never sent to an instrument).
+    bool holdsParameter(const std::string& key) const { return !m_absentKeys.contains(key); }
     const std::map<std::string, std::string>& getParameters() const { return m_parameters; }
 
     // ---- numbers and identity
@@ -201,4 +205,6 @@ private:
     std::string m_time;
     TPidRecord m_pidSets;
     std::map<std::string, std::string> m_parameters;
+    // The declared keys that the file section read last did not hold.
+    std::set<std::string> m_absentKeys;
 };

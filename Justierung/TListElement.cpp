@@ -54,12 +54,12 @@ bool numberProperty(const TDocument* document, const char* name, double& value) 
 
 } // namespace
 
-TListElement::TListElement(TDocument* document, float nominal) : document(document), Nominal(nominal) {}
+TListElement::TListElement(TDocument* document, double nominal) : document(document), Nominal(nominal) {}
 
-TListElement::TListElement(TDocument* document, float nominal, float reference, float dut)
+TListElement::TListElement(TDocument* document, double nominal, float reference, float dut)
     : document(document), Nominal(nominal), Reference(reference), DUT(dut) {}
 
-TListElement::TListElement(std::string refInstr, std::string note, float nominal, float reference, float dut,
+TListElement::TListElement(std::string refInstr, std::string note, double nominal, float reference, float dut,
                            float pressure, float pressureOut, float pressureAmb, float temperature,
                            float humidity, TDocument* document)
     : document(document), Nominal(nominal), Pressure(pressure), PressureOut(pressureOut),
@@ -88,7 +88,7 @@ double TListElement::range() const {
 float TListElement::GetValue(int column) const {
     switch (column) {
     case kNominal:
-        return Nominal;
+        return static_cast<float>(Nominal);
     case kDUT:
         return DUT;
     case kReference:
@@ -152,15 +152,16 @@ bool TListElement::SetValueFromString(int column, const std::string& text) {
         Note = text;
         return true;
     }
-    const auto value = static_cast<float>(TextToDouble(text.empty() ? std::string("0") : text));
+    const double number = TextToDouble(text.empty() ? std::string("0") : text);
+    const auto value = static_cast<float>(number);
     switch (column) {
     case kNominal:
         if (!document || showRangeAs() == 1) {
-            Nominal = value;
+            Nominal = number;
         } else {
             // An absolute flow, kept in percent of the range; without a range there is no percent.
             const double fullScale = range();
-            Nominal = fullScale == 0 ? 0.0f : static_cast<float>(value * (100.0 / fullScale));
+            Nominal = fullScale == 0 ? 0.0 : number * (100.0 / fullScale);
         }
         break;
     case kDUT:
@@ -215,6 +216,7 @@ void TListElement::ReadLine(std::istream& in) {
     const auto field = [&]() { return next < fields.size() ? fields[next++] : std::string(); };
     // Saved under either decimal separator.
     const auto number = [&]() { return static_cast<float>(TextToDoubleEitherSeparator(field())); };
+    // The line holds the single-precision value the point was written with.
     Nominal = number();
     DUT = number();
     Reference = number();

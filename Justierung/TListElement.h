@@ -21,17 +21,17 @@ public:
 
     // No document, every number 0, RefInstr and Note empty.
     TListElement() = default;
-    TListElement(TDocument* document, float nominal);
-    TListElement(TDocument* document, float nominal, float reference, float dut);
+    TListElement(TDocument* document, double nominal);
+    TListElement(TDocument* document, double nominal, float reference, float dut);
     // Error starts at 0.
-    TListElement(std::string refInstr, std::string note, float nominal, float reference, float dut,
+    TListElement(std::string refInstr, std::string note, double nominal, float reference, float dut,
                  float pressure, float pressureOut, float pressureAmb, float temperature, float humidity,
                  TDocument* document);
 
     // 1 to 11 for a column name (exact and case-sensitive), -1 for any other text.
     static int GetColumnIndex(const std::string& name);
 
-    // Columns 1 to 9; 0 for any other number.
+    // Columns 1 to 9 (Nominal in single precision, as its line is written); 0 for any other number.
     float GetValue(int column) const;
     // The column's text: Nominal in percent without decimals, or as absolute flow (Nominal x Range
     // / 100) with 3 decimals; DUT and Reference 3 decimals, Error 1, the climate values 2; RefInstr and
@@ -52,7 +52,8 @@ public:
     // Numbers read "." and "," alike. The document stays as it is.
     void ReadLine(std::istream& in);
 
-    float GetNominal() const { return Nominal; }
+    // In percent of the range, kept in double precision: flows are formed from it and the range.
+    double GetNominal() const { return Nominal; }
     float GetReference() const { return Reference; }
     float GetDUT() const { return DUT; }
     float GetPressure() const { return Pressure; }
@@ -76,7 +77,7 @@ private:
     double range() const;
 
     TDocument* document = nullptr;
-    float Nominal = 0;
+    double Nominal = 0;
     float Error = 0;
     float Pressure = 0;
     float PressureOut = 0;

@@ -89,8 +89,28 @@ void CAdjustTabLogic::ShowFrame() {
             document->UpdateAllViews(WM_DOC_NAME_CHANGED, true, nullptr);
         }
     }
-    RadioGroup1Click(modeIndex_);
+    RadioGroup1Click(UsableMode(modeIndex_));
     UpdateButtonImages();
+}
+
+int CAdjustTabLogic::UsableMode(int mode) const {
+    const auto usable = [this](int m) {
+        return m >= 0 && m < kModeCount && button(m).enabled && button(m).visible;
+    };
+    if (usable(mode))
+        return mode;
+    // The other mode of the same frame first (a meter gets the gas meter for the gas controller),
+    // then the first mode the instrument can do.
+    const int partner = mode == kModeGasController ? kModeGasMeter
+                        : mode == kModeGasMeter    ? kModeGasController
+                        : mode == kModeHandValve   ? kModeCorrectionList
+                                                   : kModeHandValve;
+    if (usable(partner))
+        return partner;
+    for (int m = 0; m < kModeCount; ++m)
+        if (usable(m))
+            return m;
+    return mode;
 }
 
 void CAdjustTabLogic::HideFrame() {

@@ -54,8 +54,12 @@ public:
     void Destroy();
 
     // Shows the tab: the buttons for the selected instrument, the reference document re-opened when
-    // the instrument's file changed, the stored mode chosen as its button's click would, the markers.
+    // the instrument's file changed, the stored mode chosen as its button's click would (a mode whose
+    // button is disabled for the instrument gives way to UsableMode's), the markers.
     void ShowFrame();
+    // The mode itself when its button is enabled and shown; else the other mode of its frame when
+    // that one is, else the first such mode (the mode itself when none is).
+    int UsableMode(int mode) const;
     // When visible: hides the tab and its three frames (committing their documents), then gives the
     // instruments back to polling, also when a frame failed to hide (that failure is thrown on).
     void HideFrame();

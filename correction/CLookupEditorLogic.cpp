@@ -122,16 +122,27 @@ void CLookupEditorLogic::Rebuild() {
 }
 
 std::optional<int> CLookupEditorLogic::SetEditText(int column, int row, const std::string& text) {
-    // The header, and the first keystroke of a negative number, store nothing.
-    if (!document_ || row < 1 || text == "-")
+    // The header, a row the document no longer holds and a lone minus sign store nothing.
+    if (!document_ || row < 1 || text == "-" ||
+        static_cast<std::size_t>(row) > document_->GetElementList().size())
         return std::nullopt;
     document_->SetModified(true);
     const std::string name = ColumnKey(column);
+    const int index = TListElement::GetColumnIndex(name);
     TListElement& point = document_->GetElementList().at(static_cast<std::size_t>(row - 1));
-    point.SetValueFromString(TListElement::GetColumnIndex(name), text);
+    // A number may be typed with either separator; a text that is no number shows the conversion box
+    // once and counts as 0.
+    std::string stored = text;
+    double value = 0;
+    if (name != "RefInstr" && name != "Note" && TryTextToDoubleEitherSeparator(text, value))
+        for (char& c : stored)
+            if (c == '.' || c == ',')
+                c = DecimalSeparator();
+    point.SetValueFromString(index, stored);
     if (row < static_cast<int>(cells_.size()) && column >= 0 &&
         column < static_cast<int>(cells_[static_cast<std::size_t>(row)].size()))
-        cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
+        cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] =
+            index >= 0 ? point.GetValueAsString(index) : text;
     if (name != "Reference" && name != "DUT")
         return std::nullopt;
     for (std::size_t e = 0; e < keys_.size(); ++e) {
@@ -246,7 +257,14 @@ void CLookupEditorLogic::InsertPoint(double nominal) {
     const double flow = percent_ ? nominal * (document_->GetPropertyDouble("Range") * 0.01) : nominal;
     point.SetDUT(static_cast<float>(flow));
     point.SetReference(static_cast<float>(flow));
-    document_->InsertElement(currentRow_, point, true);
+    // The points fall by nominal value: the new one goes before the first smaller one (after its
+    // equals), so that the table stays in order whichever row was current.
+    const std::vector<TListElement>& points = document_->GetElementList();
+    std::size_t position = 0;
+    while (position < points.size() && !(points[position].GetNominal() < point.GetNominal()))
+        ++position;
+    currentRow_ = static_cast<int>(position) + 1;
+    document_->InsertElement(static_cast<int>(position), point, true);
 }
 
 bool CLookupEditorLogic::DeleteLine() {
@@ -329,7 +347,8 @@ void CLookupEditorLogic::HandleSaveAs() {
 
 // ---------------------------------------------------------------- exports
 
-bool CLookupEditorLogic::RunExport(EExport kind, const std::function<bool()>& operation) {
+bool CLookupEditorLogic::RunExport(EExport kind, const std::function<bool()>& operation,
+                                   const std::function<bool()>& cancelled) {
     Screen().setHourglass(true);
     SProjectManager::GetInstance()->SetCommState(8);
     // Polling and the cursor come back whatever happens below.
@@ -369,7 +388,7 @@ bool CLookupEditorLogic::RunExport(EExport kind, const std::function<bool()>& op
     if (succeeded)
         Screen().messageBox(GetText(kExportDone), GetText(kCaptionInformation), MsgButtons::Ok,
                             MsgIcon::None);
-    else
+    else if (!cancelled || !cancelled()) // a cancel is the user's choice, no failure
         Screen().messageBox(GetText(kOperationFailed), GetText(kCaptionError), MsgButtons::Ok, MsgIcon::None);
     return succeeded;
 }

@@ -61,7 +61,9 @@ public:
     void RewriteHeader();
     // The whole table from the document (message 2024).
     void Rebuild();
-    // The cell editor's text changed. Returns the grid column of the Error cell it rewrote, if any.
+    // A cell edit committed with this text (a number with either separator; a text that is no number
+    // shows the conversion box once and counts as 0). Returns the grid column of the Error cell it
+    // rewrote, if any.
     std::optional<int> SetEditText(int column, int row, const std::string& text);
 
     // ---- display
@@ -87,7 +89,8 @@ public:
     // ---- lines
     // Key codes: 46 Delete (with Shift: delete the line), 45 Insert (a new line, any modifiers).
     static EKeyAction KeyUp(int key, bool shift);
-    // A point below the current row with the nominal value as typed in the current display.
+    // A point with the nominal value as typed in the current display, at its place in the falling order
+    // of the nominal values (after equal ones); its row becomes the current one.
     void InsertPoint(double nominal);
     // Deletes the current row's point while more than one remains; whether it did.
     bool DeleteLine();
@@ -106,8 +109,10 @@ public:
 
     // ---- exports: hourglass and polling off, the operation (the production data file with a
     // second-series instrument in mode 2), its result box, then polling and the cursor back, also when
-    // the operation throws (the failure goes on to the caller). Returns the operation's result.
-    bool RunExport(EExport kind, const std::function<bool()>& operation);
+    // the operation throws (the failure goes on to the caller). An operation the user cancelled
+    // (cancelled() true after it) shows no result box. Returns the operation's result.
+    bool RunExport(EExport kind, const std::function<bool()>& operation,
+                   const std::function<bool()>& cancelled = {});
     // The column import's result box (793/138 or 794/103 in the editor's texts); a success refreshes
     // the views first.
     void ReportImport(bool imported);

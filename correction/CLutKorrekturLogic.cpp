@@ -17,6 +17,9 @@ namespace {
 
 // Our own question after a failed table check: 793 carries another message in the table.
 constexpr int kTableNotFallingQuestion = 1520;
+// The caption of the question before an undo ("Hinweis"), not 91 ("Fehler"): nothing has gone wrong
+// when it is asked.
+constexpr int kQuestionCaption = 194;
 
 std::string Cell(const std::vector<std::vector<std::string>>& grid, std::size_t row, std::size_t column) {
     return row < grid.size() && column < grid[row].size() ? grid[row][column] : std::string();
@@ -83,7 +86,7 @@ bool CLutKorrekturLogic::PrepareAction(EAction action, const std::vector<std::ve
             return false;
         break;
     case EAction::Undo:
-        if (Screen().messageBox(GetText(925), GetText(91), MsgButtons::YesNo, MsgIcon::Question,
+        if (Screen().messageBox(GetText(925), GetText(kQuestionCaption), MsgButtons::YesNo, MsgIcon::Question,
                                 MsgResult::No) != MsgResult::Yes)
             return false;
         break;

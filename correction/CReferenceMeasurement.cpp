@@ -19,6 +19,9 @@
 
 namespace {
 
+// The point's sample count and the external reference's larger factor: one reading, at the last sample.
+constexpr int kFactorExceedsSamples = 1622;
+
 void Notice(int text, int caption) {
     Screen().messageBox(GetText(text), GetText(caption), MsgButtons::Ok, MsgIcon::Warning);
 }
@@ -196,8 +199,8 @@ bool CReferenceMeasurement::beginPoint() {
         if (factor_ != 0) {
             referenceReadings_ = samples_ / factor_;
             if (referenceReadings_ == 0) {
-                Screen().messageBox(FormatIntegers(GetText(759), {static_cast<long long>(samples_),
-                                                                  static_cast<long long>(factor_)}),
+                Screen().messageBox(FormatIntegers(GetText(kFactorExceedsSamples),
+                                                   {static_cast<long long>(samples_), static_cast<long long>(factor_)}),
                                     GetText(91), MsgButtons::Ok, MsgIcon::Warning);
                 referenceReadings_ = 1;
                 // Fewer readings than the factor: the reference is read once, with the last one.

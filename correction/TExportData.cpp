@@ -13,6 +13,7 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "platform/ProfileFile.h"
+#include "platform/TextCodec.h"
 
 #include <filesystem>
 #include <fstream>
@@ -28,12 +29,16 @@ constexpr int kOverwriteFileCaption = 200;
 constexpr int kOverwriteDataSet = 201;
 constexpr int kOverwriteDataSetCaption = 202;
 constexpr int kClipboardEmpty = 758;
+constexpr int kImportNoNumber = 1620;
+constexpr int kImportCountDiffers = 1621;
 
 constexpr int kGas = 34;
 constexpr int kGain = 70;
 constexpr int kHeatPower = 71;
 
 const char* const kLineEnd = "\r\n";
+// As the LUT data page offers production data files.
+const char* const kDatFilter = "Dat File (*.dat)|*.dat";
 
 // "Range         :\t": the key padded to 14.
 std::string keyLabel(const std::string& key) {
@@ -79,6 +84,15 @@ std::vector<std::string> splitLines(const std::string& text) {
         start = end + 1;
     }
     return lines;
+}
+
+// Without the blanks and tabs around it.
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    const std::size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
 }
 
 } // namespace
@@ -158,7 +172,8 @@ bool TExportData::ExportToTextFile() {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     if (!out.is_open())
         return false;
-    out << text;
+    // In CP1252 like every file the program writes; the clipboard keeps the text as it is.
+    out << platform::utf8ToCp1252(text);
     out.close();
     if (!out)
         return false;
@@ -175,11 +190,27 @@ std::string TExportData::GetDatFilePath() {
             justierung::ProductionDataFile(device->getType(), device->getSerialNumber(false)))
         if (isFile(*production))
             return production->string();
-    // A cancelled dialog gives no file: its previous name may be a text export's.
-    std::string chosen;
-    if (!AskFileName(chosen))
+    // No file yet: the dialog proposes it where it belongs, under its own name, as a ".dat" file (never
+    // the text export's name). A cancelled dialog gives no file.
+    FileDialogOptions options;
+    options.filter = kDatFilter;
+    options.defaultExt = "dat";
+    if (const auto production =
+            justierung::ProductionDataFile(device->getType(), device->getSerialNumber(false))) {
+        std::error_code error;
+        options.initialDir = std::filesystem::is_directory(production->parent_path(), error)
+                                 ? production->parent_path().string()
+                                 : justierung::ProductionDataBase().value_or(production->parent_path()).string();
+        options.fileName = production->filename().string();
+    } else if (const auto base = justierung::ProductionDataBase()) {
+        options.initialDir = base->string();
+    }
+    const std::optional<std::string> answer = Screen().saveFileDialog(options);
+    if (!answer || answer->empty()) {
+        cancelled_ = true;
         return {};
-    return chosen;
+    }
+    return *answer;
 }
 
 std::uint16_t TExportData::GetFreeDataNumber(const std::string& path) {
@@ -192,6 +223,7 @@ std::uint16_t TExportData::GetFreeDataNumber(const std::string& path) {
 }
 
 bool TExportData::ExportToDatFile() {
+    cancelled_ = false;
     if (!document_)
         return false;
     const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getSelectedDevice();
@@ -252,8 +284,9 @@ bool TExportData::ExportToDatFile() {
     return true;
 }
 
-bool TExportData::ImportColumn(const std::string& header, int column,
-                               const std::function<void(int)>& setRowCount) {
+bool TExportData::ImportColumn(const std::string& header, int column) {
+    (void)column; // the header names the column
+    explained_ = false;
     if (!document_)
         return false;
     const std::vector<std::string> lines = splitLines(Screen().clipboardText());
@@ -272,21 +305,37 @@ bool TExportData::ImportColumn(const std::string& header, int column,
     }
     if (!target)
         return false;
-    const int index = TListElement::GetColumnIndex(target->GetName());
     std::vector<TListElement>& points = document_->GetElementList();
     const int n = static_cast<int>(lines.size());
     const int m = static_cast<int>(points.size());
-    for (int i = 0; i < n && i < m; ++i)
-        points[static_cast<std::size_t>(i)].SetValueFromString(index, lines[static_cast<std::size_t>(i)]);
-    for (int i = m; i < n; ++i) {
-        TListElement point(document_, 0.0f);
-        point.SetValueFromString(index, lines[static_cast<std::size_t>(i)]);
-        document_->InsertElement(i, point, true);
+    // All lines are judged before anything changes: one number per point, or nothing is imported.
+    if (n != m) {
+        explained_ = true;
+        Screen().messageBox(FormatIntegers(GetText(kImportCountDiffers), {n, m}), GetText(kError), MsgButtons::Ok,
+                            MsgIcon::None);
+        return false;
     }
-    for (int k = m; k > n; --k) {
-        document_->DeleteElement(k, true);
-        if (setRowCount)
-            setRowCount(k);
+    const int index = TListElement::GetColumnIndex(target->GetName());
+    const bool numeric = target->GetName() != "RefInstr" && target->GetName() != "Note";
+    std::vector<std::string> values;
+    for (int i = 0; i < n; ++i) {
+        std::string value = trimmed(lines[static_cast<std::size_t>(i)]);
+        double number = 0;
+        if (numeric) {
+            if (!TryTextToDoubleEitherSeparator(value, number)) {
+                explained_ = true;
+                Screen().messageBox(FormatIntegers(GetText(kImportNoNumber), {i + 1}), GetText(kError),
+                                    MsgButtons::Ok, MsgIcon::None);
+                return false;
+            }
+            // Either separator is taken; the point reads the user's.
+            for (char& c : value)
+                if (c == '.' || c == ',')
+                    c = DecimalSeparator();
+        }
+        values.push_back(std::move(value));
     }
+    for (int i = 0; i < n; ++i)
+        points[static_cast<std::size_t>(i)].SetValueFromString(index, values[static_cast<std::size_t>(i)]);
     return true;
 }

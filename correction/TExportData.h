@@ -29,11 +29,15 @@ public:
     // Puts the export text on the clipboard. Always true.
     bool ExportToClipboard();
     // Asks for a file name (a cancelled dialog keeps its previous name); asks 198/199 before writing
-    // the file written last again. False for no name, a No, or a file that cannot be written.
+    // the file written last again. The file is written in CP1252. False for no name, a No, or a file
+    // that cannot be written.
     bool ExportToTextFile();
     // The selected instrument's production data file when it exists; otherwise the file the save
-    // dialog is given ("" when cancelled, or without a selected instrument).
+    // dialog is given ("" when cancelled, or without a selected instrument). The dialog starts in the
+    // file's folder (else the production folder) with the file's name and the ".dat" filter.
     std::string GetDatFilePath();
+    // Whether the last ExportToDatFile ended in a cancelled dialog (no failure).
+    bool WasCancelled() const { return cancelled_; }
     // The lowest n with no section "DATA" + n (for n below 10, no "DATA0" + n either) in the ini file.
     static std::uint16_t GetFreeDataNumber(const std::string& path);
     // Writes the points as a new flow data set into the production data file; asks 201/202 when the
@@ -41,13 +45,14 @@ public:
     // document, a selected instrument or a file. A table without points throws std::out_of_range
     // before anything is written; the instrument's and the file's failures are thrown too.
     bool ExportToDatFile();
-    // Sets the column whose header text occurs in header from the clipboard's lines, one per point:
-    // missing points are appended (nominal 0), points beyond the lines are deleted from the last one
-    // down, setRowCount (may be empty) following each deletion with the grid's new row count. An empty
-    // clipboard gives 758/91 and false; a header that names no column gives false. Nothing is marked
-    // modified beyond what insertions and deletions do; the caller refreshes.
-    bool ImportColumn(const std::string& header, int column,
-                      const std::function<void(int)>& setRowCount = {});
+    // Sets the column whose header text occurs in header from the clipboard's lines, one per point.
+    // All lines are judged first: when their count differs from the point count (1621) or a line of a
+    // number column is no number (1620, either separator taken), one box says so, nothing changes and
+    // the result is false. An empty clipboard gives 758/91 and false; a header that names no column
+    // gives false. Nothing is marked modified; the caller refreshes.
+    bool ImportColumn(const std::string& header, int column);
+    // Whether the last ImportColumn refused with a box of its own that says why.
+    bool ImportExplained() const { return explained_; }
 
     const std::string& GetLastFile() const { return lastFile_; }
     int GetLastDataNumber() const { return lastDataNumber_; }
@@ -62,4 +67,6 @@ private:
     std::string dialogFileName_;
     std::string lastFile_;
     int lastDataNumber_ = 0;
+    bool explained_ = false;
+    bool cancelled_ = false;
 };

@@ -27,6 +27,8 @@
 namespace {
 
 constexpr int kBalloonMs = 5000;
+// "Ihr Name": the label of the operator field, and what the field shows while nobody is named.
+constexpr int kOperatorPlaceholderText = 287;
 
 } // namespace
 
@@ -42,7 +44,7 @@ TLutKorrektur::TLutKorrektur(QWidget* owner) : TDocFrame(owner) {
 
     Label1 = new QLabel(GroupBox1);
     Label1->setObjectName("Label1");
-    OpName = new QLineEdit("Ihr Name", GroupBox1);
+    OpName = new QLineEdit(QString::fromStdString(GetText(kOperatorPlaceholderText)), GroupBox1);
     OpName->setObjectName("OpName");
     Label2 = new QLabel(GroupBox1);
     Label2->setObjectName("Label2");
@@ -252,7 +254,7 @@ void TLutKorrektur::HandleFileName(const TDocNotification& notification) {
 void TLutKorrektur::HandleUpdate() {
     if (!document_)
         return;
-    OpName->setText(QString::fromStdString(document_->GetPropertyText("OperatorsName")));
+    ShowOperatorName();
     OpDate->setText(QString::fromStdString(document_->GetPropertyText("CreationDate")));
 }
 
@@ -265,12 +267,25 @@ void TLutKorrektur::ApplyOperatorFields() {
     if (!document_)
         return;
     // Only a change is written, so leaving the field does not make an unchanged table ask to be saved.
-    const std::string name = OpName->text().toStdString();
+    const std::string name = EnteredOperatorName();
     const std::string date = OpDate->text().toStdString();
     if (document_->GetPropertyText("OperatorsName") != name)
         document_->SetPropertyByName("OperatorsName", name);
     if (document_->GetPropertyText("CreationDate") != date)
         document_->SetPropertyByName("CreationDate", date);
+}
+
+void TLutKorrektur::ShowOperatorName() {
+    if (!document_)
+        return;
+    const std::string stored = document_->GetPropertyText("OperatorsName");
+    OpName->setText(QString::fromStdString(stored == TDocLookup::NoOperatorName ? GetText(kOperatorPlaceholderText)
+                                                                                 : stored));
+}
+
+std::string TLutKorrektur::EnteredOperatorName() const {
+    const std::string entered = OpName->text().toStdString();
+    return entered == GetText(kOperatorPlaceholderText) ? std::string(TDocLookup::NoOperatorName) : entered;
 }
 
 void TLutKorrektur::OpNameExit() {

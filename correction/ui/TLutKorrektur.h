@@ -73,6 +73,11 @@ public:
 
     // "OperatorsName" and "CreationDate" of the document from the two edits.
     void ApplyOperatorFields();
+    // The operator field shows the document's name; the placeholder "your name" the document keeps
+    // for nobody is shown in the user's language (text 287), and that text entered is the placeholder
+    // again.
+    void ShowOperatorName();
+    std::string EnteredOperatorName() const;
     void OpNameExit();
 
     // ---- The menu (MnuLUT): New, Open and Save as go to the editor as 2026, 2027 and 2028.

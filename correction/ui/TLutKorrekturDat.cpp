@@ -111,6 +111,9 @@ void TLutKorrekturDat::UpdateLanguage() {
     btnSaveVerify->setText(qs(GetText(330)));
     BtnUndo->setText(qs(GetText(133)));
     Label1->setText(qs(GetText(287)));
+    // The field follows the language while it shows the placeholder (an edit is applied on leaving it).
+    if (!OpName->hasFocus())
+        ShowOperatorName();
     Label2->setText(qs(GetText(288)));
     Label3->setText(qs(GetText(289)));
     Label4->setText(qs(GetText(368)));
@@ -160,7 +163,7 @@ void TLutKorrekturDat::SetDate(const std::string& text) {
 }
 
 std::string TLutKorrekturDat::OperatorName() const {
-    return OpName->text().toStdString();
+    return EnteredOperatorName();
 }
 
 void TLutKorrekturDat::ApplyButtonState(int state) {

@@ -117,6 +117,9 @@ void TLutKorrekturReference::UpdateLanguage() {
     btnReturnToBackup->setText(text(280));
     BtnUndo->setText(text(133));
     Label1->setText(text(287));
+    // The field follows the language while it shows the placeholder (an edit is applied on leaving it).
+    if (!OpName->hasFocus())
+        ShowOperatorName();
     Label2->setText(text(288));
     Label3->setText(text(289));
     LabelFilename->setText(text(290));

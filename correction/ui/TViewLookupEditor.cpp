@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -33,21 +34,37 @@ QString text(int number) {
     return QString::fromStdString(GetText(number));
 }
 
-// The grid's cell editor reports every change of its text, not only the committed one.
+// The grid's cell editor hands its text over when the edit is committed (Enter, another cell, focus
+// lost), never while keys are typed: a half-typed number such as "-" or "1," is judged by no one. The
+// text is judged after the editor has closed, so that a conversion box never runs inside the editor's
+// own event handling.
 class TCellDelegate : public QStyledItemDelegate {
 public:
     explicit TCellDelegate(TViewLookupEditor* editor) : QStyledItemDelegate(editor), editor_(editor) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
-        auto* line = new QLineEdit(parent);
+        (void)option;
+        (void)index;
+        return new QLineEdit(parent);
+    }
+
+    void setModelData(QWidget* widget, QAbstractItemModel* model, const QModelIndex& index) const override {
+        (void)model;
+        auto* line = qobject_cast<QLineEdit*>(widget);
+        if (!line || !index.isValid())
+            return;
         const int column = index.column();
         const int row = index.row();
-        connect(line, &QLineEdit::textEdited, editor_, [editor = editor_, column, row](const QString& typed) {
-            editor->OnSetEditText(column, row, typed);
-        });
-        (void)option;
-        return line;
+        const QString typed = line->text();
+        QPointer<TViewLookupEditor> editor = editor_;
+        QMetaObject::invokeMethod(
+            editor_,
+            [editor, column, row, typed] {
+                if (editor)
+                    editor->OnSetEditText(column, row, typed);
+            },
+            Qt::QueuedConnection);
     }
 
 private:
@@ -340,6 +357,9 @@ void TViewLookupEditor::OnSetEditText(int column, int row, const QString& typed)
     if (locked_)
         return;
     const std::optional<int> errorColumn = logic_.SetEditText(column, row, typed.toStdString());
+    // The cell shows what was stored (0 for a text that is no number).
+    if (row >= 0 && row < StringGrid1->rowCount() && column >= 0 && column < StringGrid1->columnCount())
+        ShowCell(column, row);
     if (errorColumn)
         ShowCell(*errorColumn, row);
 }
@@ -503,14 +523,17 @@ void TViewLookupEditor::mnuExportToClipboardClick() {
 void TViewLookupEditor::mnuExportAsDatfileClick() {
     if (locked_)
         return;
-    logic_.RunExport(CLookupEditorLogic::EExport::DatFile, [this] { return export_->ExportToDatFile(); });
+    logic_.RunExport(
+        CLookupEditorLogic::EExport::DatFile, [this] { return export_->ExportToDatFile(); },
+        [this] { return export_->WasCancelled(); });
 }
 
 void TViewLookupEditor::ImportRow1Click() {
     if (locked_)
         return;
     const int column = logic_.ClickedColumn();
-    const bool imported = export_->ImportColumn(logic_.Cell(column, 0), column,
-                                                [this](int rows) { StringGrid1->setRowCount(rows); });
-    logic_.ReportImport(imported);
+    const bool imported = export_->ImportColumn(logic_.Cell(column, 0), column);
+    // A refusal that said why in its own box needs no second one.
+    if (imported || !export_->ImportExplained())
+        logic_.ReportImport(imported);
 }

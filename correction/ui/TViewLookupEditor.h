@@ -1,6 +1,6 @@
 #pragma once
 // The grid editor of a lookup document, embedded by every correction frame: the points as rows, the
-// definitions shown as grid columns as columns, cell edits stored as they are typed, percent or
+// definitions shown as grid columns as columns, cell edits stored when they are committed, percent or
 // absolute display, new and deleted lines, reset, the reference-device popup, column defaults from
 // the column property view, the exports and the frames' new/open/save-as commands. The logic is
 // CLookupEditorLogic; this frame paints its table and forwards the events.
@@ -61,7 +61,7 @@ public:
     void mnuExportToClipboardClick();
     void mnuExportAsDatfileClick();
     void ImportRow1Click();
-    // The cell editor's text changed (every keystroke).
+    // A cell edit was committed with this text.
     void OnSetEditText(int column, int row, const QString& text);
     // Chooses the popup for a cell (-1: outside the cells) as a right click does, without showing it.
     QMenu* OnContextPopup(int column, int row);

@@ -194,6 +194,28 @@ TEST_F(Adjustment, TheInputFileWritesItsValueFormsAsTheTableGivesThem) {
     }
 }
 
+// Each point's nominal flow is its percentage of the range formed in double precision: 2 % of 30 is
+// written 0.6 (single precision gave 0.599999964237213).
+TEST_F(Adjustment, TheNominalFlowsOfTheInputFileAreTheExactProducts) {
+    select(5);
+    doc.SetProperty(TDocLookup::PropRange, 30.0);
+    for (float nominal : {2.0f, 5.0f, 10.0f, 20.0f, 30.0f, 40.0f, 50.0f, 60.0f, 70.0f, 80.0f, 90.0f, 100.0f})
+        addPoint(nominal, 1, 1, 1000);
+    fillTable(doc.GetLutAfter());
+    auto adjuster = loadedEngine();
+    const std::string path = input("range30_toDLL.xml");
+    ASSERT_TRUE(WriteAdjustmentInput(*adjuster, path));
+    const std::string bytes = readBytes(path);
+    std::vector<std::string> nominals;
+    for (std::size_t at = bytes.find("<Line Nominal=\""); at != std::string::npos;
+         at = bytes.find("<Line Nominal=\"", at + 1)) {
+        const std::size_t from = at + std::string("<Line Nominal=\"").size();
+        nominals.push_back(bytes.substr(from, bytes.find('"', from) - from));
+    }
+    EXPECT_EQ(nominals, (std::vector<std::string>{"0.6", "1.5", "3", "6", "9", "12", "15", "18", "21", "24",
+                                                  "27", "30"}));
+}
+
 TEST_F(Adjustment, AnInputFileThatCannotBeWrittenIsAFailure) {
     select(5);
     auto adjuster = engine();

@@ -6,6 +6,7 @@
 
 #include "Justierung/ILutProgress.h"
 #include "drivers/CDeviceDravo3.h"
+#include "drivers/CDeviceDravo4.h"
 #include "drivers/CDeviceDravo5.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -286,6 +290,63 @@ TEST_F(WritingGeneration3, OnlyTheFlowTableGoesOutAndTheParametersFollowAfterThr
     // The table keeps its records in layout 4: its curves read the same after the write.
     EXPECT_EQ(lut.getRecord(5).layout, 4);
     EXPECT_EQ(lut.getCurveByTableId(56), before);
+}
+
+// ---------------------------------------------------------------- a section of a production data file
+
+class TransferGeneration4 : public FirstSeriesLut {};
+
+// A section that holds only the gas, the range, the unit and the curves: the transfer writes those and
+// leaves every other calibration value of the instrument as it was (nothing "-1").
+TEST_F(TransferGeneration4, KeysTheSectionDoesNotHoldAreNotWritten) {
+    serve("4.4.12");
+    connect<CDeviceDravo4>();
+    SetDecimalSeparator('.');
+    const std::filesystem::path dat = program.workFolder() / "400412D04.dat";
+    {
+        std::ofstream out(dat, std::ios::binary);
+        out << "[DATA1]\r\nFlowRange=100\r\n[LOOKUP01]\r\nGas=7\r\nFlowRange=50\r\nFlowUnit=3\r\n"
+            << "LookupTicks=" << listText(0) << "\r\nFlowTicks_0x4000=" << listText(40)
+            << "\r\nFlowTicks_0xC000=" << listText(-40) << "\r\n";
+    }
+    LUT lut;
+    lut.setNumber(1);
+    lut.readFromIni(dat.string(), 4);
+    EXPECT_TRUE(lut.holdsParameter("Gas"));
+    EXPECT_FALSE(lut.holdsParameter("Density"));
+    EXPECT_EQ(lut.getParameters().at("Density"), "-1") << "an absent key still reads -1";
+
+    lut.setLUT(*driver, 1, 0, nullptr);
+
+    std::set<int> written;
+    for (const Request& r : log())
+        if (r.function == 16)
+            written.insert(r.start);
+    const auto address = [&](int id) {
+        const auto reg = instrument().registerOf(id);
+        EXPECT_TRUE(reg.has_value()) << id;
+        return reg ? static_cast<int>(reg->address) : -1;
+    };
+    // The keys the instrument's map holds, by order id, that the section lacks.
+    const std::pair<const char*, int> absent[] = {
+        {"SensorId", 59}, {"kn_sccm", 63},      {"kn_Unit", 64},     {"kn_Scale", 65},     {"Offset_k0", 66},
+        {"Offset_k1", 67}, {"OffsetKomp_k0", 68}, {"OffsetKomp_k1", 69}, {"TempCalib", 74}, {"TempOperate", 75},
+        {"Temp_k0", 83},   {"Temp_k1", 84},      {"PressureIn", 76},  {"PressureOut", 77}, {"RefPressure", 60},
+        {"RefTemp", 61},   {"Density", 62},      {"Gain", 70},        {"HeatPower", 71},   {"Dynamic", 72},
+        {"CutOff", 73},    {"TotalScale", 27},   {"TotalUnit", 28},   {"GasName", 35},
+    };
+    for (const auto& [key, id] : absent) {
+        SCOPED_TRACE(key);
+        if (instrument().registerOf(id)) {
+            EXPECT_FALSE(written.contains(address(id)));
+        }
+    }
+    for (int id : {34, 29, 21})
+        EXPECT_TRUE(written.contains(address(id))) << id;
+    for (int table : {kTicks, kTicks4000, kTicksC000})
+        EXPECT_TRUE(written.contains(table)) << table;
+    EXPECT_EQ(sim::decodeNumber(instrument().bankedWords(29, 1), kFloat), 50.0);
+    EXPECT_EQ(lut.getParameters().at("Density"), "-1") << "the table still reads -1 for it";
 }
 
 // ---------------------------------------------------------------- second series

@@ -190,6 +190,7 @@ TEST_F(ByHandFile, ALineThatIsNotItsMarkThrowsAndTheHourglassGoesOff) {
             const std::string word = std::string(c.mark).substr(c.mark[0] == '\n' ? 1 : 0);
             EXPECT_EQ(e.front().getMessage(), GetText(597) + GetText(597) + word);
             EXPECT_EQ(e.front().getClassName(), "TDocLookupVonHand");
+            EXPECT_EQ(e.front().getFile(), "TDocLookupVonHand.cpp") << "the file, not the class again";
             EXPECT_EQ(e.front().getLine(), c.line);
         }
         EXPECT_GE(screen.hourglassOnCount(), 1);

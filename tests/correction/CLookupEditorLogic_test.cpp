@@ -135,7 +135,8 @@ TEST_F(LookupEditor, EditingDutRewritesOnlyTheErrorCellOfItsRow) {
     auto expected = cells();
     const auto errorColumn = logic.SetEditText(1, 2, "80");
     ASSERT_EQ(errorColumn, 3);
-    expected[2][1] = "80";
+    // A committed cell shows what was stored, as the grid's other cells do.
+    expected[2][1] = "80.000";
     expected[2][3] = "25.0";
     EXPECT_EQ(cells(), expected);
 
@@ -144,7 +145,7 @@ TEST_F(LookupEditor, EditingDutRewritesOnlyTheErrorCellOfItsRow) {
     logic.Rebuild();
     expected = cells();
     EXPECT_FALSE(logic.SetEditText(1, 2, "90"));
-    expected[2][1] = "90";
+    expected[2][1] = "90.000";
     EXPECT_EQ(cells(), expected);
 }
 
@@ -166,13 +167,14 @@ TEST_F(LookupEditor, ANewLineTakesItsFlowsFromTheNominal) {
         bool percent;
         float nominal;
         float flow;
+        int row; // its place after 100, 50, 10 (and the first case's 10)
     };
-    for (const Case& c : {Case{true, 10.0f, 20.0f}, Case{false, 5.0f, 10.0f}}) {
+    for (const Case& c : {Case{true, 10.0f, 20.0f, 4}, Case{false, 5.0f, 10.0f, 5}}) {
         c.percent ? logic.Aspercentage1Click() : logic.AsAbsoluteValue1Click();
         logic.Rebuild();
         logic.SetCurrentRow(1);
         logic.InsertPoint(10);
-        const TListElement& added = point(2);
+        const TListElement& added = point(c.row);
         EXPECT_FLOAT_EQ(added.GetNominal(), c.nominal) << c.percent;
         EXPECT_FLOAT_EQ(added.GetDUT(), c.flow) << c.percent;
         EXPECT_FLOAT_EQ(added.GetReference(), c.flow) << c.percent;
@@ -191,16 +193,33 @@ TEST_F(LookupEditor, BeforeAnyClickTheFirstPointIsTheCurrentRow) {
     EXPECT_EQ(logic.CurrentRow(), 3) << "past the end: the last point";
 }
 
-TEST_F(LookupEditor, ANewLineGoesBelowTheCurrentRow) {
-    logic.SetCurrentRow(3);
-    logic.InsertPoint(7);
-    ASSERT_EQ(doc.GetElementList().size(), 4u);
-    EXPECT_FLOAT_EQ(point(4).GetNominal(), 7.0f);
-    logic.Rebuild();
-    logic.SetCurrentRow(1);
-    logic.InsertPoint(8);
-    EXPECT_FLOAT_EQ(point(2).GetNominal(), 8.0f);
-    EXPECT_FLOAT_EQ(point(1).GetNominal(), 100.0f);
+// "Wert eingeben" keeps the table falling by nominal value, whichever row is current.
+TEST_F(LookupEditor, ANewLineGoesToItsPlaceByNominalValue) {
+    struct Case {
+        float nominal;
+        int currentRow;
+        std::vector<float> after;
+    };
+    const Case cases[] = {
+        {75, 3, {100, 75, 50, 10}},
+        {7, 1, {100, 50, 10, 7}},
+        {120, 2, {120, 100, 50, 10}},
+        {50, 1, {100, 50, 50, 10}},
+    };
+    const std::vector<TListElement> start = doc.GetElementList();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nominal);
+        doc.GetElementList() = start;
+        logic.Rebuild();
+        logic.SetCurrentRow(c.currentRow);
+        logic.InsertPoint(c.nominal);
+        std::vector<float> nominals;
+        for (const TListElement& p : doc.GetElementList())
+            nominals.push_back(p.GetNominal());
+        EXPECT_EQ(nominals, c.after);
+        // The new point's row is the current one.
+        EXPECT_FLOAT_EQ(point(logic.CurrentRow()).GetNominal(), c.nominal);
+    }
 }
 
 TEST_F(LookupEditor, TheLastPointCannotBeDeleted) {

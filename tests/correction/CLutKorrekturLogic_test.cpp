@@ -102,6 +102,7 @@ TEST_F(LutKorrektur, NoToTheUndoOrDefaultQuestionLeavesPollingAlone) {
     const auto boxes = screen.boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, GetText(925));
+    EXPECT_EQ(boxes[0].caption, GetText(194)) << "a question, not an error";
     EXPECT_EQ(boxes[1].text, GetText(926) + "\n" + GetText(927));
     EXPECT_EQ(boxes[1].caption, GetText(91));
     EXPECT_TRUE(window.commStates.empty());

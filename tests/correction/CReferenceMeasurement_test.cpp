@@ -202,7 +202,12 @@ TEST_F(RefCorrection, AFactorAtOrBeyondTheSampleCountReadsTheExternalReferenceOn
         EXPECT_FLOAT_EQ(point(0).GetReference(), 9.0f) << factor;
         EXPECT_EQ(screen.boxes().size(), boxes + (factor == 30 ? 1u : 0u));
     }
-    EXPECT_EQ(screen.boxes().back().text, GetText(759));
+    // The point's 20 samples and the factor 30 are filled in.
+    const std::string told = screen.boxes().back().text;
+    EXPECT_EQ(told, FormatIntegers(GetText(1622), {20, 30}));
+    EXPECT_NE(told.find("20"), std::string::npos);
+    EXPECT_NE(told.find("30"), std::string::npos);
+    EXPECT_EQ(told.find('%'), std::string::npos);
 }
 
 TEST_F(RefCorrection, AnExternalReferenceWithNothingToSetTheFlowStops) {

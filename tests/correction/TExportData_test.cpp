@@ -9,7 +9,9 @@
 #include "foundation/DateTimes.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "platform/ProfileFile.h"
+#include "platform/TextCodec.h"
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -150,11 +153,35 @@ TEST_F(LookupExport, TheTextHoldsTheHeaderAndTheShownColumnsInEitherSeparator) {
     }
 }
 
+// The text file is CP1252 like every file the program writes: "Prüfling" in the heading is one byte
+// 0xFC; the clipboard keeps the text in Unicode.
+TEST_F(LookupExport, TheTextFileIsWrittenInCp1252) {
+    ASSERT_EQ(GetText(536), "Pr\xC3\xBC" "fling");
+    const fs::path file = fs::current_path() / "umlaut.txt";
+    screen.answerDialog(file.string());
+    ASSERT_TRUE(exporter.ExportToTextFile());
+    const std::string golden = "SerialNumber  :\t123456\r\n"
+                               "Media         :\tN2\r\n"
+                               "Range         :\t100\r\n"
+                               "Dynamic       :\t0.989000022411346\r\n"
+                               "EndValue      :\t2.5\r\n"
+                               "Unit          :\tln/min\r\n"
+                               "OperatorsName :\tMeier\r\n"
+                               "CreationDate  :\t17.05.2024\r\n"
+                               "\r\n"
+                               "pos.\tNennwert\tPr\xFC" "fling\t\r\n"
+                               "1\t50\t50.500\t\r\n"
+                               "2\t100\t99.000\t\r\n";
+    EXPECT_EQ(readBytes(file), golden);
+    EXPECT_TRUE(exporter.ExportToClipboard());
+    EXPECT_NE(screen.clipboardText().find("Pr\xC3\xBC" "fling"), std::string::npos);
+}
+
 TEST_F(LookupExport, TheSameTextFileTwiceAsksBeforeTheSecondWrite) {
     const fs::path file = fs::current_path() / "table.txt";
     screen.answerDialog(file.string());
     ASSERT_TRUE(exporter.ExportToTextFile());
-    EXPECT_EQ(readBytes(file), exportText('.'));
+    EXPECT_EQ(readBytes(file), platform::utf8ToCp1252(exportText('.')));
     EXPECT_TRUE(screen.boxes().empty());
     EXPECT_EQ(exporter.GetLastFile(), file.string());
 
@@ -164,7 +191,7 @@ TEST_F(LookupExport, TheSameTextFileTwiceAsksBeforeTheSecondWrite) {
     screen.answer(MsgResult::No);
     EXPECT_FALSE(exporter.ExportToTextFile());
     EXPECT_EQ(boxes(), std::vector<std::string>{GetText(198) + "\n" + GetText(199) + " | " + GetText(200)});
-    EXPECT_EQ(readBytes(file), exportText('.'));
+    EXPECT_EQ(readBytes(file), platform::utf8ToCp1252(exportText('.')));
     EXPECT_EQ(screen.dialogs().back().fileName, file.string());
 
     screen.clear();
@@ -230,8 +257,17 @@ TEST_F(LookupExport, WithoutAProductionFileTheDialogGivesTheFileAndACancelWrites
     ScriptedDevice& device = select("123456", 4);
     screen.answerDialog(std::nullopt);
     EXPECT_FALSE(exporter.ExportToDatFile());
-    EXPECT_EQ(screen.dialogs().size(), 1u);
+    EXPECT_TRUE(exporter.WasCancelled());
+    ASSERT_EQ(screen.dialogs().size(), 1u);
+    // The file's folder does not exist yet: the production folder, the file's own name, ".dat" files.
+    EXPECT_EQ(screen.dialogs()[0].initialDir, base.string());
+    EXPECT_EQ(screen.dialogs()[0].fileName, "123456D04.dat");
+    EXPECT_EQ(screen.dialogs()[0].filter, "Dat File (*.dat)|*.dat");
     EXPECT_TRUE(device.callsStartingWith("get").empty());
+    fs::create_directories(base / "Dravo Typ04" / "123");
+    screen.answerDialog(std::nullopt);
+    EXPECT_FALSE(exporter.ExportToDatFile());
+    EXPECT_EQ(screen.dialogs().back().initialDir, (base / "Dravo Typ04" / "123").string());
 
     // A cancel after a text export does not put the data set into that text file.
     const fs::path text = fs::current_path() / "table.txt";
@@ -239,11 +275,13 @@ TEST_F(LookupExport, WithoutAProductionFileTheDialogGivesTheFileAndACancelWrites
     ASSERT_TRUE(exporter.ExportToTextFile());
     screen.answerDialog(std::nullopt);
     EXPECT_FALSE(exporter.ExportToDatFile());
-    EXPECT_EQ(readBytes(text), exportText('.'));
+    EXPECT_EQ(screen.dialogs().back().fileName, "123456D04.dat") << "not the text export's name";
+    EXPECT_EQ(readBytes(text), platform::utf8ToCp1252(exportText('.')));
 
     const fs::path chosen = fs::current_path() / "chosen.dat";
     screen.answerDialog(chosen.string());
     ASSERT_TRUE(exporter.ExportToDatFile());
+    EXPECT_FALSE(exporter.WasCancelled());
     EXPECT_EQ(platform::profileSections(chosen), std::vector<std::string>{"DATA0"});
 }
 
@@ -327,26 +365,57 @@ TEST_F(LookupExport, ASecondExportRightAfterAsksWhetherToWriteTheSameSetAgain) {
     EXPECT_EQ(exporter.GetLastDataNumber(), 1);
 }
 
-TEST_F(LookupExport, ImportSetsTheColumnAndMatchesThePointCountToTheLines) {
-    std::vector<int> rowCounts;
-    auto rows = [&](int count) { rowCounts.push_back(count); };
-    doc.GetElementList() = {TListElement(&doc, 10), TListElement(&doc, 20), TListElement(&doc, 30),
-                            TListElement(&doc, 40), TListElement(&doc, 50)};
+// The clipboard's lines are judged whole before the column changes: one number per point, or nothing
+// is imported and one box says why.
+TEST_F(LookupExport, ImportTakesOneNumberPerPointOrChangesNothing) {
+    std::vector<TListElement> eleven;
+    for (int i = 0; i < 11; ++i)
+        eleven.push_back(TListElement(&doc, static_cast<float>(100 - 10 * i), 7.0f, 7.0f));
+    doc.GetElementList() = eleven;
+    doc.SetModified(false);
+    const std::string ownExport = exporter.BuildExportText();
+    const int exportLines = static_cast<int>(std::count(ownExport.begin(), ownExport.end(), '\n'));
+    ASSERT_EQ(exportLines, 21);
 
-    screen.setClipboardText("1.5\r\n2.5\r\n3.5\r\n");
-    ASSERT_TRUE(exporter.ImportColumn(GetText(537) + " [ln/min]", 2, rows));
-    ASSERT_EQ(doc.GetElementList().size(), 3u);
-    EXPECT_EQ(doc.GetElementList()[2].GetDUT(), 3.5f);
-    EXPECT_EQ(doc.GetElementList()[2].GetNominal(), 30.0f);
-    EXPECT_EQ(rowCounts, (std::vector<int>{5, 4}));
+    std::string elevenNumbers;
+    for (int i = 0; i < 11; ++i)
+        elevenNumbers += std::to_string(i) + (i % 2 ? ",5" : ".25") + "\r\n";
+    std::string oneWord = elevenNumbers;
+    oneWord.replace(oneWord.find("3,5"), 3, "abc");
 
-    screen.setClipboardText("1\n2\n3\n4\n5\n6\n7");
-    ASSERT_TRUE(exporter.ImportColumn(GetText(537), 2, rows));
-    ASSERT_EQ(doc.GetElementList().size(), 7u);
-    EXPECT_EQ(doc.GetElementList()[0].GetDUT(), 1.0f);
-    EXPECT_EQ(doc.GetElementList()[6].GetDUT(), 7.0f);
-    EXPECT_EQ(doc.GetElementList()[6].GetNominal(), 0.0f);
-    EXPECT_TRUE(doc.IsModified());
+    struct Case {
+        const char* name;
+        std::string clipboard;
+        bool imported;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"eleven numbers, either separator", elevenNumbers, true, ""},
+        {"one line is no number", oneWord, false, FormatIntegers(GetText(1620), {4}) + " | " + GetText(91)},
+        {"the editor's own export", ownExport, false, FormatIntegers(GetText(1621), {exportLines, 11}) + " | " + GetText(91)},
+        {"three lines", "1.5\n2.5\n3.5\n", false, FormatIntegers(GetText(1621), {3, 11}) + " | " + GetText(91)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.GetElementList() = eleven;
+        screen.clear();
+        screen.setClipboardText(c.clipboard);
+        EXPECT_EQ(exporter.ImportColumn(GetText(537) + " [ln/min]", 2), c.imported);
+        EXPECT_EQ(exporter.ImportExplained(), !c.imported);
+        ASSERT_EQ(doc.GetElementList().size(), 11u);
+        if (c.imported) {
+            EXPECT_TRUE(screen.boxes().empty());
+            EXPECT_FLOAT_EQ(doc.GetElementList()[0].GetDUT(), 0.25f);
+            EXPECT_FLOAT_EQ(doc.GetElementList()[3].GetDUT(), 3.5f);
+            EXPECT_FLOAT_EQ(doc.GetElementList()[10].GetDUT(), 10.25f);
+        } else {
+            EXPECT_EQ(boxes(), std::vector<std::string>{c.box});
+            for (const TListElement& point : doc.GetElementList())
+                EXPECT_FLOAT_EQ(point.GetDUT(), 7.0f);
+        }
+        EXPECT_FLOAT_EQ(doc.GetElementList()[10].GetNominal(), 0.0f);
+        EXPECT_FALSE(doc.IsModified());
+    }
 }
 
 TEST_F(LookupExport, AnEmptyClipboardOrAHeaderOfNoColumnImportsNothing) {

@@ -78,6 +78,7 @@ protected:
         config.address = 1;
         config.version = "5.4.15";
         config.serial = 500415;
+        config.controller = controller;
         sim::BusDescription description;
         description.instruments = {config};
         description.plant.noise = 0.0;
@@ -120,6 +121,7 @@ protected:
     sim::SimBus bus;
     std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
     fs::path file;
+    bool controller = true;
     std::unique_ptr<TLutKorrekturDat> verification;
     std::unique_ptr<TLUTBaseFrame> tab;
 };
@@ -231,6 +233,41 @@ TEST_F(AdjustTabUi, EachModeButtonShowsItsFrameAndPictureAndTheModeIsKept) {
 
     tab = std::make_unique<TLUTBaseFrame>();
     EXPECT_TRUE(tab->BntHandventil->isChecked()) << "the stored mode comes back";
+}
+
+// The same instrument as a meter.
+class AdjustTabMeterUi : public AdjustTabUi {
+protected:
+    AdjustTabMeterUi() { controller = false; }
+};
+
+// A stored gas-controller mode never measures a meter as a controller: the tab shows the gas-meter mode.
+TEST_F(AdjustTabMeterUi, AStoredModeTheInstrumentCannotDoGivesWayToOneItCan) {
+    window.settings.writeInteger("Programm", "AddjustmentIndex", 2);
+    tab = std::make_unique<TLUTBaseFrame>();
+    tab->resize(1280, 620);
+    tab->ShowFrame();
+    EXPECT_FALSE(tab->BtnGasRegler->isEnabled());
+    EXPECT_FALSE(tab->BtnGasRegler->isChecked());
+    EXPECT_TRUE(tab->BtnGasMeter->isEnabled());
+    EXPECT_TRUE(tab->BtnGasMeter->isChecked());
+    EXPECT_TRUE(tab->Frame(EFrame::Reference)->isVisible());
+    EXPECT_EQ(tab->SchemePicturePath(), "Resources/Images/application_scheme_03.bmp");
+    // The reference frame measures as for a meter (CalibrationMode 2), not as for a controller (1).
+    const auto calibrationMode = [&] {
+        TPropertyValue value = std::int32_t{-1};
+        TDocLookup* document = tab->Frame(EFrame::Reference)->GetDocument();
+        document->GetProperty(TDocLookup::PropCalibrationMode, value);
+        return std::get<std::int32_t>(value);
+    };
+    EXPECT_EQ(calibrationMode(), 2);
+    // The controller's button can't be pressed.
+    tab->BtnGasRegler->click();
+    EXPECT_TRUE(tab->BtnGasMeter->isChecked());
+    EXPECT_EQ(calibrationMode(), 2);
+    tab->HideFrame();
+    tab.reset();
+    EXPECT_EQ(window.settings.readInteger("Programm", "AddjustmentIndex", -1), 3);
 }
 
 TEST_F(AdjustTabUi, ClosingAsksEveryFrameWithAModifiedDocument) {

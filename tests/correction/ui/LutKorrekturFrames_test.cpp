@@ -284,6 +284,35 @@ TEST_F(CorrectionFrames, ShowingMergesTheMenuWhoseItemsGoToTheEditorAndHidingRem
     EXPECT_TRUE(window.menus.empty());
 }
 
+// Nobody named: the document keeps "your name", the field shows it in the user's language and follows a
+// language switch; that text left in the field keeps the document's "your name".
+TEST_F(CorrectionFrames, TheOperatorPlaceholderIsShownTranslatedAndStoredAsItIs) {
+    select(kController);
+    hand = show<HandFrame>(0, {100, 50, 10});
+    TDocLookup& document = *hand->GetDocument();
+    document.SetPropertyByName("OperatorsName", std::string(TDocLookup::NoOperatorName));
+    document.UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+    EXPECT_EQ(hand->OpName->text().toStdString(), GetText(287));
+    EXPECT_NE(GetText(287), TDocLookup::NoOperatorName);
+    hand->ApplyOperatorFields();
+    EXPECT_EQ(document.GetPropertyText("OperatorsName"), TDocLookup::NoOperatorName);
+
+    SLanguageManager::SetLanguage("EN");
+    hand->UpdateLanguage();
+    EXPECT_EQ(hand->OpName->text().toStdString(), GetText(287));
+    EXPECT_EQ(hand->OpName->text().toStdString(), "Your name");
+    hand->ApplyOperatorFields();
+    EXPECT_EQ(document.GetPropertyText("OperatorsName"), TDocLookup::NoOperatorName);
+    SLanguageManager::SetLanguage("DE");
+    hand->UpdateLanguage();
+
+    hand->OpName->setText("Jo");
+    hand->ApplyOperatorFields();
+    EXPECT_EQ(document.GetPropertyText("OperatorsName"), "Jo");
+    hand->UpdateLanguage();
+    EXPECT_EQ(hand->OpName->text().toStdString(), "Jo");
+}
+
 TEST_F(CorrectionFrames, TheCorrectionListOffersNoSpotAndTheHandValveOneForEveryInstrument) {
     select(kController);
     hand = show<HandFrame>(3, {100, 50, 10});

@@ -105,24 +105,54 @@ TEST_F(LookupEditorUi, TheGridShowsTheDocumentWithAFixedHeaderRow) {
     EXPECT_EQ(editor->Button1->text(), qs(291));
 }
 
-TEST_F(LookupEditorUi, EveryKeystrokeInACellIsStoredBeforeTheEditIsCommitted) {
-    point(2).SetReference(100);
+// A cell is judged once, when its edit is committed: the keys on the way store nothing and show no
+// box; a text that is no number shows one box after the editor has closed and counts as 0.
+TEST_F(LookupEditorUi, ACellEditIsJudgedWhenItIsCommitted) {
+    struct Case {
+        const char* typed;
+        float reference;
+        std::size_t boxes;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"-1,5", -1.5f, 0, "-1.500"},
+        {".5", 0.5f, 0, "0.500"},
+        {"80", 80.0f, 0, "80.000"},
+        {"a", 0.0f, 1, "0.000"},
+    };
     QTableWidget* grid = editor->StringGrid1;
-    grid->setCurrentCell(2, 1);
-    grid->editItem(grid->item(2, 1));
-    auto* line = grid->findChild<QLineEdit*>();
-    ASSERT_NE(line, nullptr);
-    line->clear();
-    QTest::keyClick(line, Qt::Key_Minus);
-    EXPECT_FALSE(doc.IsModified());
-    EXPECT_FLOAT_EQ(point(2).GetDUT(), 100.0f);
-    QTest::keyClicks(line, "80");
-    EXPECT_FLOAT_EQ(point(2).GetDUT(), -80.0f);
-    line->setText("80");
-    emit line->textEdited("80");
-    EXPECT_FLOAT_EQ(point(2).GetDUT(), 80.0f);
-    EXPECT_EQ(cell(3, 2), "25.0");
-    EXPECT_TRUE(doc.IsModified());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        point(2).SetReference(100);
+        doc.SetModified(false);
+        screen.clear();
+        // Open the Referenz cell of the second point (F2), type key by key, then Enter.
+        grid->setFocus();
+        grid->setCurrentCell(2, 2);
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!line)
+            line = qobject_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(2, 2)));
+        ASSERT_NE(line, nullptr);
+        line->selectAll();
+        QTest::keyClicks(line, c.typed);
+        QApplication::processEvents();
+        EXPECT_FLOAT_EQ(point(2).GetReference(), 100.0f);
+        EXPECT_FALSE(doc.IsModified());
+        EXPECT_TRUE(screen.boxes().empty());
+        QTest::keyClick(line, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(doc.IsModified(), 2000);
+        QApplication::processEvents();
+        EXPECT_EQ(screen.boxes().size(), c.boxes);
+        if (c.boxes == 1) {
+            EXPECT_NE(screen.boxes()[0].text.find("'a'"), std::string::npos);
+        }
+        EXPECT_FLOAT_EQ(point(2).GetReference(), c.reference);
+        EXPECT_EQ(cell(2, 2), c.shown);
+        // The Error cell follows the new reference (DUT 100).
+        EXPECT_EQ(cell(3, 2), QString::fromStdString(point(2).GetValueAsString(4)));
+        EXPECT_TRUE(grid->isVisible());
+    }
 }
 
 TEST_F(LookupEditorUi, TheRightClickChoosesItsMenu) {
@@ -282,6 +312,25 @@ TEST_F(LookupEditorUi, AThrowingExportEndsAtTheApplicationHandlerWithPollingBack
     EXPECT_FALSE(screen.hourglassShown());
     EXPECT_TRUE(screen.boxes().empty());
     CDeviceContainer::deleteInstance();
+}
+
+// The data-set export's dialog cancelled is the user's choice: no failure box. Without an instrument the
+// export fails and says so.
+TEST_F(LookupEditorUi, ACancelledDataSetDialogIsNoFailure) {
+    auto device = std::make_unique<FakeDevice>();
+    device->setType(4);
+    ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice("123456", 1, 4, std::move(device)));
+    CDeviceContainer::getInstance()->setSelectedDevice("123456");
+    screen.answerDialog(std::nullopt);
+    editor->mnuExportAsDatfile->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(mainWindow.commStates, (std::vector<int>{8, 3}), 5000);
+    EXPECT_EQ(screen.dialogs().size(), 1u);
+    EXPECT_TRUE(screen.boxes().empty());
+    CDeviceContainer::deleteInstance();
+
+    editor->mnuExportAsDatfile->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(screen.boxes().size(), std::size_t{1}, 5000);
+    EXPECT_EQ(screen.boxes()[0].text, GetText(136));
 }
 
 TEST_F(LookupEditorUi, TheClipboardExportAndTheImportReportTheirResults) {
