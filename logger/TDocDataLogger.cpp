@@ -8,6 +8,7 @@
 #include "foundation/IMainWindowServices.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/TextConversions.h"
+#include "platform/Trace.h"
 
 #include <memory>
 #include <utility>
@@ -23,6 +24,15 @@ std::vector<float> TDocDataLogger::GetSetpointList() const {
 void TDocDataLogger::SetSetpointList(std::vector<float> setpoints) {
     std::lock_guard lock(setpointsMutex_);
     setpoints_ = std::move(setpoints);
+}
+
+bool TDocDataLogger::ResumeWhenListed() {
+    if (!HasFailed() || !CDeviceContainer::getInstance()->getDeviceByName(GetSerialNumber()))
+        return false;
+    SetSamplingMode(kModeSampling);
+    platform::trace("TDocDataLogger: instrument " + GetSerialNumber() +
+                    " is listed again, the channel samples again");
+    return true;
 }
 
 TDataLogValue TDocDataLogger::Sample() {
