@@ -28,7 +28,7 @@ const LabelSpec kLabels[] = {
     {"VentilAuslastung", 607, nullptr},
     {"Press_Setpoint", 837, nullptr},
     {"Pressure", 609, nullptr},
-    {"AnalogInput", 0, "Analog Input"},
+    {"AnalogInput", 1602, nullptr},
     {"Totalisator", 0, "Totalisator"},
     {"SensorTicks", 0, "SensorTicks"},
     {"SensorTicksFiltered", 0, "SensorTicksFiltered"},

@@ -131,6 +131,9 @@ CLoggerContainerLogic::Buttons CLoggerContainerLogic::ButtonsFor(std::int32_t ru
 
 const CLoggerContainerLogic::Buttons& CLoggerContainerLogic::ShowRunState() {
     buttons_ = ButtonsFor(GetRunState(), buttons_);
+    // A project whose last signal or channel went has nothing to record.
+    if (buttons_.start && !AnyChannelHasSignals())
+        buttons_.start = false;
     return buttons_;
 }
 
@@ -268,6 +271,13 @@ void CLoggerContainerLogic::AfterViewsUpdated() {
                 SetRunState(kRunStopped);
             return;
         }
+}
+
+bool CLoggerContainerLogic::AnyChannelHasSignals() const {
+    for (TDocLoggerChannel* channel : Channels())
+        if (channel && HasSignals(*channel))
+            return true;
+    return false;
 }
 
 bool CLoggerContainerLogic::HasSignals(const TDocLoggerChannel& channel) const {

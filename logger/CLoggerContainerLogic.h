@@ -87,7 +87,7 @@ public:
 
     // The buttons of a run state; an unknown state keeps the current ones, with the lamp panels off.
     static Buttons ButtonsFor(std::int32_t runState, Buttons current);
-    // The buttons of the project's run state, kept.
+    // The buttons of the project's run state, kept; Start only while a channel has a signal.
     const Buttons& ShowRunState();
     const Buttons& CurrentButtons() const { return buttons_; }
 
@@ -142,6 +142,7 @@ protected:
     virtual void RefreshLamps();
 
     TDocChannelProject* ChannelProject() const;
+    bool AnyChannelHasSignals() const;
     void SetRunState(std::int32_t state);
 
 private:

@@ -3,6 +3,7 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TDocument.h"
+#include "logger/TDocDataLoggerProject.h"
 
 int CLoggerTabLogic::RunState(const TDocument* project) {
     if (!project)
@@ -27,5 +28,17 @@ bool CLoggerTabLogic::CanClose(TDocument* project) {
 }
 
 bool CLoggerTabLogic::MayOpen(TDocument* project) {
-    return CanClose(project);
+    auto* logger = dynamic_cast<TDocDataLoggerProject*>(project);
+    if (!logger)
+        return CanClose(project);
+    const int state = RunState(project);
+    if (state == 1 || state == 3) {
+        Screen().messageBox(GetText(153), "getTarvo", MsgButtons::Ok, MsgIcon::Warning);
+        return false;
+    }
+    return logger->AskToSave() != TDocDataLoggerProject::SaveAnswer::Cancel;
+}
+
+bool CLoggerTabLogic::MayLeave(TDocument* project) {
+    return !project || project->QuerySave(project->IsModified());
 }

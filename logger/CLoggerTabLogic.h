@@ -1,8 +1,10 @@
 #pragma once
-// What the logger tab decides without a screen: whether it may close and whether a project may be
-// opened in place of the current one. Neither replaces nor closes a project whose recording runs or
-// is paused (box 153, caption "getTarvo"); a stopped project first settles its unsaved changes, and a
-// false answer of that question (Cancel, or a save that failed) stops both.
+// What the logger tab decides without a screen: whether it may close, whether a project may be opened
+// in place of the current one and whether the user may leave the tab. Neither replaces nor closes a
+// project whose recording runs or is paused (box 153, caption "getTarvo"); a stopped project first
+// settles its unsaved changes, and a false answer of that question (Cancel, or a save that failed)
+// stops all three. Only these ask: the tab hidden by the main window itself (after a device failure)
+// asks nothing.
 
 class TDocument;
 
@@ -11,5 +13,9 @@ public:
     // 2 without a project.
     static int RunState(const TDocument* project);
     static bool CanClose(TDocument* project);
+    // No keeps the modified mark: it goes with the project once another file is opened, and stays
+    // when the open dialog is cancelled.
     static bool MayOpen(TDocument* project);
+    // The save question alone, in any run state (the tabs are hidden while a recording runs).
+    static bool MayLeave(TDocument* project);
 };

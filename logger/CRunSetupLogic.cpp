@@ -82,10 +82,34 @@ std::optional<double> CRunSetupLogic::ReadNumber(const std::string& text) {
     return static_cast<double>(static_cast<float>(value));
 }
 
-CRunSetupLogic::Refusal CRunSetupLogic::Apply(TDocument& project, const Fields& fields) {
-    const std::optional<double> rate = ReadNumber(fields.sampleRate);
+int CRunSetupLogic::RefusalText(Refusal refusal) {
+    switch (refusal) {
+    case Refusal::SampleRate:
+        return 169;
+    case Refusal::SampleRateNotPositive:
+        return 1601;
+    case Refusal::MaxX:
+        return 170;
+    case Refusal::None:
+        break;
+    }
+    return 0;
+}
+
+CRunSetupLogic::Refusal CRunSetupLogic::CheckSampleRate(const std::string& text) {
+    const std::optional<double> rate = ReadNumber(text);
     if (!rate)
         return Refusal::SampleRate;
+    // No interval would sample as fast as the line allows, and a script's list is made for another.
+    if (!(*rate > 0.0))
+        return Refusal::SampleRateNotPositive;
+    return Refusal::None;
+}
+
+CRunSetupLogic::Refusal CRunSetupLogic::Apply(TDocument& project, const Fields& fields) {
+    if (const Refusal refusal = CheckSampleRate(fields.sampleRate); refusal != Refusal::None)
+        return refusal;
+    const std::optional<double> rate = ReadNumber(fields.sampleRate);
     const std::optional<double> span = ReadNumber(fields.maxX);
     if (!span)
         return Refusal::MaxX;
@@ -141,23 +165,4 @@ std::optional<char> CRunSetupLogic::FilterKey(const std::string& text, int caret
     if (key == '-' && caret == 0 && text.find('-') == std::string::npos)
         return key;
     return std::nullopt;
-}
-
-CRunSetupLogic::Check CRunSetupLogic::CheckNumbers(const std::string& sampleRate, const std::string& maxX) {
-    // TextToFloat shows its box for every text that is no number; ReadNumber then decides silently.
-    const auto isNumber = [](const std::string& text) {
-        if (!ReadNumber(text))
-            (void)TextToFloat(text);
-        return ReadNumber(text).has_value();
-    };
-    Check check;
-    if (!isNumber(sampleRate) && !sampleRate.empty()) {
-        check.clearSampleRate = true;
-        check.message += GetText(169) + "\r\n";
-    }
-    if (!isNumber(maxX) && !maxX.empty()) {
-        check.clearMaxX = true;
-        check.message += GetText(170) + "\r\n";
-    }
-    return check;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // What the run set-up frames (the logger's and the mix twin) decide without a screen: how a sample
-// interval and a chart span are shown (value and unit), what Apply writes into the project, which key
-// a number field takes, and the number check that empties a field holding no number.
+// interval and a chart span are shown (value and unit), what Apply writes into the project and which
+// key a number field takes.
 //
-// Apply reads both number fields before anything is written: a field that holds no number (an
-// emptied one too) is refused with the field's text (169 or 170) and the project stays as it was.
+// The number fields are judged only when applied, never while they are edited: Apply reads both
+// before anything is written. A field that holds no number (an emptied one too) is refused with the
+// field's text (169 or 170), an interval of 0 or below with text 1601, and the project stays as it
+// was.
 
 #include "foundation/DateTimes.h"
 
@@ -39,9 +41,14 @@ public:
         std::string maxX;
         int maxXUnit = kSeconds;
     };
-    // Which field refused Apply: none, the interval (text 169), the span (text 170).
-    enum class Refusal { None, SampleRate, MaxX };
-    // Checks both numbers; when both are numbers writes StartLogging, StopLogging, SampleRate,
+    // Which field refused Apply: none, the interval holding no number (text 169) or one of 0 or
+    // below (text 1601), the span (text 170).
+    enum class Refusal { None, SampleRate, SampleRateNotPositive, MaxX };
+    // The balloon text of a refusal; 0 for none.
+    static int RefusalText(Refusal refusal);
+    // The interval field's text alone: None, SampleRate or SampleRateNotPositive.
+    static Refusal CheckSampleRate(const std::string& text);
+    // Checks both numbers; when both are fit writes StartLogging, StopLogging, SampleRate,
     // MaxXAxis and NeverEnding (in this order) and marks the project modified. Sends nothing.
     static Refusal Apply(TDocument& project, const Fields& fields);
     // The whole days of the date plus the time of day of the time.
@@ -61,16 +68,6 @@ public:
     // '\b' for backspace, or none when the key is refused. digitsOnly: the span field, which takes
     // digits and backspace alone.
     static std::optional<char> FilterKey(const std::string& text, int caret, char key, bool digitsOnly);
-
-    // The number check on every change: each field that holds text that is no number is to be
-    // emptied and named in the message (169, 170, each with a line break). Every text that is no
-    // number, the empty one too, first shows the conversion box (caption 981).
-    struct Check {
-        bool clearSampleRate = false;
-        bool clearMaxX = false;
-        std::string message; // "" : nothing to show
-    };
-    static Check CheckNumbers(const std::string& sampleRate, const std::string& maxX);
 
     // A field's text read as a number with the user's separator, without a box.
     static std::optional<double> ReadNumber(const std::string& text);

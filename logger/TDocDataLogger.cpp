@@ -8,6 +8,7 @@
 #include "foundation/IMainWindowServices.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/TextConversions.h"
+#include "platform/Trace.h"
 
 #include <memory>
 #include <utility>
@@ -29,6 +30,15 @@ void TDocDataLogger::SetSetpointList(std::vector<float> setpoints, double interv
     std::lock_guard lock(setpointsMutex_);
     setpoints_ = std::move(setpoints);
     setpointInterval_ = interval;
+}
+
+bool TDocDataLogger::ResumeWhenListed() {
+    if (!HasFailed() || !CDeviceContainer::getInstance()->getDeviceByName(GetSerialNumber()))
+        return false;
+    SetSamplingMode(kModeSampling);
+    platform::trace("TDocDataLogger: instrument " + GetSerialNumber() +
+                    " is listed again, the channel samples again");
+    return true;
 }
 
 TDataLogValue TDocDataLogger::Sample() {

@@ -8,7 +8,8 @@
 // Failures of the instrument: a line fault (a reply missing, short or failing its check) is a missed
 // sample, which keeps what it has; anything else (the port's limit of line faults, an exception
 // reply, an instrument missing from the device list) switches the channel off with one notice, and
-// its later samples are empty until an instrument is assigned again.
+// its later samples are empty until an instrument is assigned again or a new recording finds the
+// instrument listed again.
 
 #include "logger/TDocLoggerChannel.h"
 
@@ -25,6 +26,11 @@ public:
 
     // One sample of the instrument. Recording worker; returns at once also when it fails.
     TDataLogValue Sample();
+    // Whether the channel has been switched off by a failure of its instrument.
+    bool HasFailed() const { return GetSamplingMode() == kModeFailed; }
+    // A switched-off channel whose instrument is in the device list again samples again (traced);
+    // true when it did. The project calls it as a new recording starts.
+    bool ResumeWhenListed();
 
     // The set-points computed from the script, one per sample from the first after the samples were
     // emptied, and the sample interval in seconds they were computed for (0: a list that holds at

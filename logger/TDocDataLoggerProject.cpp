@@ -112,11 +112,38 @@ void TDocDataLoggerProject::Commit() {
 bool TDocDataLoggerProject::QuerySave(bool ask) {
     if (!IsModified())
         return true;
-    if (GetPropertyText("FileName") == GetDefaultDocumentName()) {
+    if (!ask) {
         Commit();
         return !IsModified();
     }
-    return TDocument::QuerySave(ask);
+    switch (AskToSave()) {
+    case SaveAnswer::Saved:
+        return true;
+    case SaveAnswer::Discard:
+        SetModified(false);
+        return true;
+    case SaveAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+TDocDataLoggerProject::SaveAnswer TDocDataLoggerProject::AskToSave() {
+    if (!IsModified())
+        return SaveAnswer::Saved;
+    // A project without a file name is asked as well: a save dialog out of the blue is easily
+    // cancelled, and one answered by habit overwrites another project.
+    const std::string text = GetText(146) + "\n" + GetPropertyText("FileNameExt");
+    const std::string caption = "getTarvo, " + GetPropertyText("Description");
+    switch (Screen().messageBox(text, caption, MsgButtons::YesNoCancel, MsgIcon::Warning, MsgResult::Cancel)) {
+    case MsgResult::Yes:
+        Commit();
+        return IsModified() ? SaveAnswer::Cancel : SaveAnswer::Saved;
+    case MsgResult::No:
+        return SaveAnswer::Discard;
+    default:
+        return SaveAnswer::Cancel;
+    }
 }
 
 // ---------------------------------------------------------------- project file
@@ -288,6 +315,11 @@ void TDocDataLoggerProject::ApplyRunState(std::int32_t previous, std::int32_t ne
         StoreRunState(next);
         if (!HasWorker()) {
             failuresReported_.clear();
+            // A new recording records every instrument that is listed again, also one that failed in
+            // an earlier recording.
+            for (TDocLoggerChannel* each : GetChannels())
+                if (auto* channel = dynamic_cast<TDocDataLogger*>(each))
+                    channel->ResumeWhenListed();
             StartWorker(std::make_unique<TRunEngine>(*this, timing_), kStartPauseMs);
         }
         break;
@@ -351,7 +383,8 @@ void TDocDataLoggerProject::ExecutePendingWrite(const TPendingWrite& write) {
 void TDocDataLoggerProject::SampleAllChannels() {
     for (TDocLoggerChannel* each : GetChannels()) {
         auto* channel = dynamic_cast<TDocDataLogger*>(each);
-        if (!channel)
+        // A switched-off channel would add a sample without a time on every pass.
+        if (!channel || channel->HasFailed())
             continue;
         try {
             TDataLogValue sample = channel->Sample();
@@ -366,4 +399,17 @@ void TDocDataLoggerProject::SampleAllChannels() {
                                 channel->GetSerialNumber() + " failed again");
         }
     }
+}
+
+bool TDocDataLoggerProject::EveryChannelFailed() const {
+    bool recording = false;
+    for (const TDocLoggerChannel* each : GetChannels()) {
+        const auto* channel = dynamic_cast<const TDocDataLogger*>(each);
+        if (!channel || channel->GetSignalCount() == 0)
+            continue;
+        if (!channel->HasFailed())
+            return false;
+        recording = true;
+    }
+    return recording;
 }

@@ -51,7 +51,17 @@ public:
     // asks its views for one (2028); still without one, box 154 and nothing is written.
     void Commit() override;
     // True when nothing is left unsaved; false when the user cancels or the edits were not written.
+    // Asking, also a project without a file name asks the question first (AskToSave), and No drops
+    // the modified mark.
     bool QuerySave(bool ask) override;
+    // The save question of a modified project (text 146 and the file name; Yes, No, Cancel with
+    // Cancel the default). Yes saves, asking for a file name first when the project has none.
+    enum class SaveAnswer {
+        Saved,   // nothing is left unsaved (also an unmodified project, which is not asked)
+        Discard, // No: the project keeps its mark until its caller really lets it go
+        Cancel,  // the user cancelled, or the save did not happen
+    };
+    SaveAnswer AskToSave();
 
     // ---- the project file (".bprj"): the settings, the action columns, one block per channel and
     // a copy of every channel's log file. UTF-8 text with "\n" here; TDocument stores it as 8-bit
@@ -86,8 +96,12 @@ public:
     // leave it pending for the next sample; nothing is reported.
     void ExecutePendingWrite(const TPendingWrite& write);
     // Samples, evaluates and appends every channel in list order. A channel whose step fails is left
-    // out of this sample; its first failure in a recording is reported (queued), the rest traced.
+    // out of this sample; its first failure in a recording is reported (queued), the rest traced. A
+    // channel switched off by a failure of its instrument takes no sample and logs no line.
     void SampleAllChannels();
+    // Whether every channel that records a signal has been switched off by its instrument (false
+    // when none records one): nothing is left to record.
+    bool EveryChannelFailed() const;
 
 protected:
     TDocLoggerChannel* CreateChannel(const std::string& serialNumber) override;

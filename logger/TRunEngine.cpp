@@ -1,6 +1,8 @@
 #include "logger/TRunEngine.h"
 
 #include "foundation/ErrorOrigin.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/SLanguageManager.h"
 #include "platform/Trace.h"
 #include "shell/CatchPattern.h"
 
@@ -11,6 +13,8 @@ namespace {
 
 // Without a stop time a recording lasts this many days.
 constexpr double kEndlessDays = 10000.0;
+constexpr int kTextEveryChannelFailed = 1600;
+constexpr int kTextRecording = 145;
 
 } // namespace
 
@@ -81,8 +85,13 @@ void TRunEngine::Record() {
                 project_.ExecutePendingWrite(lastWrite_);
                 project_.SampleAllChannels();
                 lastSample = now;
-                // Compared only after a sample: the last sample is the first at or after the stop.
-                if (now >= stop_) {
+                if (project_.EveryChannelFailed()) {
+                    // Nothing is left to record: the recording ends as at its stop time, and says why.
+                    RequestStop();
+                    Screen().showNotice(GetText(kTextEveryChannelFailed), GetText(kTextRecording), {});
+                    project_.NotifyFirstView(WM_DOC_FINISHED);
+                } else if (now >= stop_) {
+                    // Compared only after a sample: the last sample is the first at or after the stop.
                     RequestStop();
                     project_.NotifyFirstView(WM_DOC_FINISHED);
                 }

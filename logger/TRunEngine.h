@@ -3,7 +3,8 @@
 // channel each time the sample interval has passed, writing the handed-over set-point first; it
 // tells the views on every unpaused pass (2036) and ends itself after the first sample at or after
 // the stop time (2039 to the project's first view). A pass comes every 20 ms, every 300 ms while
-// the project is paused; a paused pass only acknowledges the pause and sleeps.
+// the project is paused; a paused pass only acknowledges the pause and sleeps. Once every channel
+// that records a signal has been switched off by its instrument, it ends the same way after a notice.
 //
 // A failure that escapes a pass ends the recording: it is reported (queued) and the first view gets
 // 2039, as at the stop time, so the project stops and polling comes back.

@@ -84,6 +84,8 @@ bool CPageRoutine::pcCtrlChanging() {
         Screen().showBalloonHint(kTabControlName, GetText(91), GetText(622), kBalloonMs);
         return false;
     }
+    if (view_.ActivePage() == tsDataLogger && LoggerMayLeave && !LoggerMayLeave())
+        return false;
     return true;
 }
 

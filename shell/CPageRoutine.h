@@ -36,6 +36,8 @@ public:
     std::array<Frame, 4> Frames;
     // The data-logger frame's run state (1 recording); empty while there is no logger frame.
     std::function<int()> LoggerRunState;
+    // Asked before the user leaves the data-logger page (its save question); false keeps the page.
+    std::function<bool()> LoggerMayLeave;
     // Shows the pressure-controller tuning window modally and destroys it; empty until that window
     // exists, and the graph controls stay disabled meanwhile.
     std::function<void()> OpenTuningWindow;
@@ -54,7 +56,8 @@ public:
     // The page control's change: the active page becomes PageToActivate and its routine runs.
     void pcCtrlTabChange();
     // Asked before the user changes the page: false (with a balloon) while the selected row's device
-    // is switched off (page 1 becomes active) or a page transfers a parameter set.
+    // is switched off (page 1 becomes active) or a page transfers a parameter set, and false when the
+    // user leaving the data-logger page cancels its save question.
     bool pcCtrlChanging();
     // A page became visible: the parameter and logger pages warn when the selected device is off.
     void PageShown(int page);

@@ -1,5 +1,7 @@
 #include "logger/ui/TChannelTableModel.h"
 
+#include "logger/ui/LanguageDates.h"
+
 TChannelTableModel::TChannelTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void TChannelTableModel::Reset(std::vector<std::string> headers) {
@@ -41,8 +43,16 @@ int TChannelTableModel::columnCount(const QModelIndex& parent) const {
 QVariant TChannelTableModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid())
         return {};
-    return QString::fromStdString(
-        table_.CellText(static_cast<std::size_t>(index.column()), static_cast<std::size_t>(index.row()) + 1));
+    const std::string text =
+        table_.CellText(static_cast<std::size_t>(index.column()), static_cast<std::size_t>(index.row()) + 1);
+    // The time column shows its date in the language's short form; the copy keeps the table's own.
+    if (index.column() == 0 && index.row() >= 1) {
+        const TDateTime time = table_.Time(static_cast<std::size_t>(index.row()) - 1);
+        const std::string date = DateToStr(time);
+        if (text.rfind(date, 0) == 0)
+            return LanguageShortDate(time) + QString::fromStdString(text.substr(date.size()));
+    }
+    return QString::fromStdString(text);
 }
 
 QVariant TChannelTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

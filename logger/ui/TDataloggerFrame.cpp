@@ -161,9 +161,13 @@ void TDataloggerFrame::ShowFrame() {
     Screen().setHourglass(false);
 }
 
+bool TDataloggerFrame::MayLeave() {
+    return CLoggerTabLogic::MayLeave(project_);
+}
+
 void TDataloggerFrame::HideFrame() {
-    if (project_)
-        project_->QuerySave(project_->IsModified());
+    // The main window hides the tab also by itself (after a device failure): the save question
+    // belongs to the user's leaving (MayLeave), never to that.
     TBaseFrame::HideFrame();
     if (IMainWindowServices* window = MainWindow(); window && menuMerged_)
         window->RemoveFrameMenu(kMenuOwner);
@@ -171,17 +175,18 @@ void TDataloggerFrame::HideFrame() {
 }
 
 void TDataloggerFrame::UpdateLanguage() {
+    // The dictionary first: the tree labels its signals by it.
+    try {
+        IDTransformer().UpdateLabels();
+    } catch (const std::logic_error&) {
+        // No dictionary yet: nothing to relabel.
+    }
     if (IMainWindowServices* window = MainWindow(); window && menuMerged_)
         window->MergeFrameMenu(kMenuOwner, MnuLUT());
     if (tree_)
         tree_->UpdateLanguage();
     if (container_)
         container_->UpdateLanguage();
-    try {
-        IDTransformer().UpdateLabels();
-    } catch (const std::logic_error&) {
-        // No dictionary yet: nothing to relabel.
-    }
 }
 
 void TDataloggerFrame::Dispatch(const TDocNotification& notification) {

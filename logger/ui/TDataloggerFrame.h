@@ -3,7 +3,9 @@
 // with the channel charts and Start, Pause and Stop on its right, and adds its file menu (Open, Save,
 // Save As) to the main window's menu bar while it is shown. It opens a project file into a fresh
 // project, refuses to close or to open another project while a recording runs or is paused, and hands
-// the main window's set-point writes to its current container.
+// the main window's set-point writes to its current container. Unsaved changes are asked about when
+// the user leaves the tab, opens another project or closes the program, not when the main window
+// hides the tab by itself.
 
 #include "foundation/IMainWindowServices.h"
 #include "foundation/ui/TBaseFrame.h"
@@ -25,6 +27,8 @@ public:
     std::string GetTitle() override;
     void CreateViews() override;
     bool CanClose() override;
+    // Asked before the user leaves the tab: the save question; false (Cancel) keeps the tab.
+    bool MayLeave();
     void HideFrame() override;
     void ShowFrame() override;
     void UpdateLanguage() override;

@@ -1,6 +1,7 @@
 #include "logger/ui/TProjectTreeView.h"
 
 #include "foundation/DocumentMessages.h"
+#include "devices/TIDTransformer.h"
 #include "foundation/SLanguageManager.h"
 #include "logger/CProjectTreeLogic.h"
 #include "logger/TDocDataLogger.h"
@@ -226,6 +227,16 @@ void TProjectTreeView::UpdateLanguage() {
     if (nodes_.Count() >= 2) {
         nodes_.At(0).text = GetText(409);
         nodes_.At(1).text = GetText(410);
+        // The signals by the dictionary's labels, which the tab has relabelled first.
+        for (std::size_t i = 2; i < nodes_.Count(); ++i) {
+            CProjectTreeNodes::Node& node = nodes_.At(i);
+            const auto* channel = dynamic_cast<const TDocLoggerChannel*>(node.data);
+            if (node.level != 2 || !channel || node.signal < 0 ||
+                static_cast<std::size_t>(node.signal) >= channel->GetSignalCount())
+                continue;
+            const std::string name = channel->GetSignal(static_cast<std::size_t>(node.signal)).SignalName;
+            node.text = IDTransformer().GetLabel(name);
+        }
         Paint();
     }
 }

@@ -293,6 +293,9 @@ void TViewLoggerContainer::UpdateView() {
         view->UpdateView();
     logic_.AfterViewsUpdated();
     FollowColumns();
+    // A removed signal may leave nothing to record.
+    logic_.ShowRunState();
+    ApplyButtons();
 }
 
 void TViewLoggerContainer::FollowColumns() {

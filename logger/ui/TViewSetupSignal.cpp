@@ -24,6 +24,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -31,17 +32,19 @@ QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// The standard colours with their names, as 0x00BBGGRR.
-struct NamedColor {
-    const char* name;
-    int color;
+// The standard colours, as 0x00BBGGRR, each named by the text of its number (black 1603 to white
+// 1618); a colour of none of them is named by text 1619.
+constexpr int kColors[] = {
+    0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080,
+    0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
 };
-constexpr NamedColor kColors[] = {
-    {"Black", 0x000000},  {"Maroon", 0x000080},  {"Green", 0x008000}, {"Olive", 0x008080},
-    {"Navy", 0x800000},   {"Purple", 0x800080},  {"Teal", 0x808000},  {"Gray", 0x808080},
-    {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},     {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
-    {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00},  {"White", 0xFFFFFF},
-};
+constexpr int kFirstColorName = 1603;
+constexpr int kOtherColorName = 1619;
+
+QString ColorName(int item) {
+    const int standard = static_cast<int>(std::size(kColors));
+    return qs(GetText(item < standard ? kFirstColorName + item : kOtherColorName));
+}
 
 QColor ToQColor(int bgr) {
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
@@ -79,10 +82,10 @@ TViewSetupSignal::TViewSetupSignal(QWidget* owner) : TView(owner) {
     clbColor = new QComboBox(GroupBox1);
     clbColor->setObjectName("clbColor");
     clbColor->setGeometry(120, 84, 190, 22);
-    for (const NamedColor& c : kColors) {
+    for (int color : kColors) {
         QPixmap swatch(12, 12);
-        swatch.fill(ToQColor(c.color));
-        clbColor->addItem(QIcon(swatch), QString::fromLatin1(c.name), c.color);
+        swatch.fill(ToQColor(color));
+        clbColor->addItem(QIcon(swatch), ColorName(clbColor->count()), color);
     }
     chkVisibleInView = new QCheckBox(GroupBox1);
     chkVisibleInView->setObjectName("chkVisibleInView");
@@ -185,6 +188,8 @@ void TViewSetupSignal::UpdateLanguage() {
     Label3->setText(qs(GetText(388)));
     Button1->setText(qs(GetText(387)));
     Label5->setText(qs(GetText(389)));
+    for (int item = 0; item < clbColor->count(); ++item)
+        clbColor->setItemText(item, ColorName(item));
 }
 
 TViewSetupSignal::Fields TViewSetupSignal::SignalFields() const {
@@ -228,7 +233,7 @@ void TViewSetupSignal::SelectColor(int color) {
     }
     QPixmap swatch(12, 12);
     swatch.fill(ToQColor(color));
-    clbColor->addItem(QIcon(swatch), QStringLiteral("Custom"), color);
+    clbColor->addItem(QIcon(swatch), ColorName(clbColor->count()), color);
     clbColor->setCurrentIndex(clbColor->count() - 1);
 }
 

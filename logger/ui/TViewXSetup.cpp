@@ -6,6 +6,7 @@
 #include "foundation/TDocument.h"
 #include "logger/CRunSetupLogic.h"
 #include "logger/ui/FieldBalloon.h"
+#include "logger/ui/LanguageDates.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -134,8 +135,6 @@ TViewXSetup::TViewXSetup(QWidget* owner) : TView(owner) {
     connect(rbTimed, &QRadioButton::clicked, this, [this] { rgpLogTimeTypeClick(); });
     connect(chkStartDateTime, &QCheckBox::clicked, this, [this] { chkStartDateTimeClick(); });
     connect(chkEndDateTime, &QCheckBox::clicked, this, [this] { chkEndDateTimeClick(); });
-    connect(txtSampleRate, &QLineEdit::textChanged, this, [this] { NumberChanged(); });
-    connect(txtMaxX, &QLineEdit::textChanged, this, [this] { NumberChanged(); });
     connect(cboSampleRateUnit, &QComboBox::activated, this, [this] { SetDirty(); });
     connect(cboMaxXUnit, &QComboBox::activated, this, [this] { SetDirty(); });
     connect(JetztStart, &QAction::triggered, this, [this] { JetztStartClick(); });
@@ -174,6 +173,8 @@ void TViewXSetup::UpdateLanguage() {
     lblMaxX->setText(qs(GetText(399)));
     FillList(cboMaxXUnit, 398);
     btnSaveX->setText(qs(GetText(29)));
+    for (QDateEdit* date : {dtpStartDate, dtpEndDate})
+        date->setDisplayFormat(LanguageShortDateFormat());
 }
 
 int TViewXSetup::LogTimeType() const {
@@ -204,14 +205,12 @@ void TViewXSetup::UpdateView() {
     if (!project)
         return;
     const CRunSetupLogic::Filled filled = CRunSetupLogic::Fill(*project);
-    checking_ = true; // filling is no edit
     txtSampleRate->setText(qs(filled.sampleRate.text));
     if (filled.sampleRate.unit >= 0)
         cboSampleRateUnit->setCurrentIndex(filled.sampleRate.unit);
     txtMaxX->setText(qs(filled.maxX.text));
     if (filled.maxX.unit >= 0)
         cboMaxXUnit->setCurrentIndex(filled.maxX.unit);
-    checking_ = false;
     SetLogTimeType(filled.timed ? 1 : 0);
     if (filled.start) {
         chkStartDateTime->setChecked(true);
@@ -254,15 +253,11 @@ bool TViewXSetup::ApplyFields() {
     fields.sampleRateUnit = cboSampleRateUnit->currentIndex();
     fields.maxX = txtMaxX->text().toStdString();
     fields.maxXUnit = cboMaxXUnit->currentIndex();
-    switch (CRunSetupLogic::Apply(*project, fields)) {
-    case CRunSetupLogic::Refusal::SampleRate:
-        ShowFieldError(txtSampleRate, 169);
+    const CRunSetupLogic::Refusal refusal = CRunSetupLogic::Apply(*project, fields);
+    if (refusal != CRunSetupLogic::Refusal::None) {
+        ShowFieldError(refusal == CRunSetupLogic::Refusal::MaxX ? txtMaxX : txtSampleRate,
+                       CRunSetupLogic::RefusalText(refusal));
         return false;
-    case CRunSetupLogic::Refusal::MaxX:
-        ShowFieldError(txtMaxX, 170);
-        return false;
-    case CRunSetupLogic::Refusal::None:
-        break;
     }
     project->UpdateAllViews(WM_DOC_UPDATE, false, nullptr);
     return true;
@@ -294,22 +289,6 @@ void TViewXSetup::chkEndDateTimeClick() {
 void TViewXSetup::SetDirty() {
     if (TDocument* project = GetDocument())
         project->SetModified(true);
-}
-
-void TViewXSetup::NumberChanged() {
-    if (checking_)
-        return;
-    checking_ = true;
-    const CRunSetupLogic::Check check =
-        CRunSetupLogic::CheckNumbers(txtSampleRate->text().toStdString(), txtMaxX->text().toStdString());
-    // Emptying a field is a change of its own: it runs the check again.
-    checking_ = false;
-    if (check.clearSampleRate)
-        txtSampleRate->clear();
-    if (check.clearMaxX)
-        txtMaxX->clear();
-    if (!check.message.empty())
-        Screen().messageBox(check.message, GetText(168), MsgButtons::Ok, MsgIcon::Error);
 }
 
 void TViewXSetup::JetztStartClick() {

@@ -1,7 +1,8 @@
 #pragma once
 // The run set-up frame of the logger tab: endless or timed recording with an optional start and stop,
 // the sample interval with its unit and the span the charts show. It writes the project only on
-// Apply, which refuses a number field that holds no number with a balloon at the field. The rules are
+// Apply, which judges the number fields (not each key) and refuses a field that holds no number, or
+// an interval of 0 or below, with a balloon at the field. The rules are
 // CRunSetupLogic's; the mix twin (mixer/ui/TXViewOperationModeSetup) adds the operating mode.
 
 #include "foundation/DateTimes.h"
@@ -38,7 +39,6 @@ public:
     void rgpLogTimeTypeClick();
     void chkStartDateTimeClick();
     void chkEndDateTimeClick();
-    void NumberChanged();
     void SetDirty();
     void JetztStartClick();
     void JetztStopClick();
@@ -84,5 +84,4 @@ protected:
 
 private:
     static void FillList(QComboBox* box, int text);
-    bool checking_ = false;
 };

@@ -88,8 +88,9 @@ void TXViewOperationModeSetup::btnSaveXClick() {
     if (checked == 0)
         return;
     // Both numbers are checked before the mode goes in, which it does before the views hear 2024.
-    if (!CRunSetupLogic::ReadNumber(txtSampleRate->text().toStdString())) {
-        ShowFieldError(txtSampleRate, 169);
+    if (const auto refusal = CRunSetupLogic::CheckSampleRate(txtSampleRate->text().toStdString());
+        refusal != CRunSetupLogic::Refusal::None) {
+        ShowFieldError(txtSampleRate, CRunSetupLogic::RefusalText(refusal));
         return;
     }
     if (!CRunSetupLogic::ReadNumber(txtMaxX->text().toStdString())) {

@@ -498,6 +498,7 @@ void TfrmMain::myFormCreate() {
     pageRoutine_->Frames = {frameOf(JustierFrame), frameOf(DataloggerFrame), frameOf(ParameterFrame),
                             frameOf(MixerFrame)};
     pageRoutine_->LoggerRunState = [this] { return DataloggerFrame ? DataloggerFrame->GetRunState() : 2; };
+    pageRoutine_->LoggerMayLeave = [this] { return !DataloggerFrame || DataloggerFrame->MayLeave(); };
     pageRoutine_->Setpoints = setpoints_.get();
     pageRoutine_->Poll = poll_.get();
     pageRoutine_->OpenTuningWindow = [this] { TFormPressureGraph::OpenModal(this); };

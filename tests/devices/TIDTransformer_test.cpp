@@ -30,7 +30,7 @@ class TIDTransformerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SLanguageManager::DeleteInstance();
-        useTable(1079);
+        useTable(1602);
     }
     void TearDown() override {
         DestroyIDTransformer();
@@ -341,7 +341,7 @@ TEST_F(TIDTransformerTest, LabelsAreNumberedTextsOrFixedTexts) {
         {"VentilAuslastung", "de607"},
         {"Press_Setpoint", "de837"},
         {"Pressure", "de609"},
-        {"AnalogInput", "Analog Input"},
+        {"AnalogInput", "de1602"},
         {"Totalisator", "Totalisator"},
         {"SensorTicks", "SensorTicks"},
         {"SensorTicksFiltered", "SensorTicksFiltered"},
@@ -376,7 +376,7 @@ TEST_F(TIDTransformerTest, LabelsFollowALanguageSwitchOnlyAfterUpdateLabels) {
     EXPECT_EQ(dictionary.GetLabel("FlowIst"), "de605");
     dictionary.UpdateLabels();
     EXPECT_EQ(dictionary.GetLabel("FlowIst"), "en605");
-    EXPECT_EQ(dictionary.GetLabel("AnalogInput"), "Analog Input");
+    EXPECT_EQ(dictionary.GetLabel("AnalogInput"), "en1602");
     EXPECT_EQ(dictionary.GetNameByLabel("en837"), "Press_Setpoint");
     EXPECT_EQ(dictionary.GetNameByLabel("de837"), "0");
 }

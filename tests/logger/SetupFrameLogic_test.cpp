@@ -182,19 +182,36 @@ TEST(RunSetupLogic, KeyFilter) {
     SetDecimalSeparator('.');
 }
 
-TEST_F(SetupLogicTest, NumberCheckEmptiesPastedLettersAfterTheConversionBox) {
-    auto check = CRunSetupLogic::CheckNumbers("abc", "5");
-    EXPECT_TRUE(check.clearSampleRate);
-    EXPECT_FALSE(check.clearMaxX);
-    EXPECT_EQ(check.message, GetText(169) + "\r\n");
-    ASSERT_EQ(screen.boxes().size(), 1u);
-    EXPECT_EQ(screen.boxes()[0].caption, GetText(981));
-    screen.clear();
-    check = CRunSetupLogic::CheckNumbers("", "5");
-    EXPECT_FALSE(check.clearSampleRate);
-    EXPECT_TRUE(check.message.empty());
-    ASSERT_EQ(screen.boxes().size(), 1u) << "clearing shows only the conversion box";
-    EXPECT_EQ(screen.boxes()[0].caption, GetText(981));
+TEST_F(SetupLogicTest, TheIntervalIsJudgedWhenAppliedAndOneOfZeroOrBelowIsRefused) {
+    const double rate = project->GetPropertyDouble("SampleRate");
+    struct Case {
+        std::string text;
+        CRunSetupLogic::Refusal refusal;
+        int balloon;
+    } cases[] = {
+        {"", CRunSetupLogic::Refusal::SampleRate, 169},
+        {"abc", CRunSetupLogic::Refusal::SampleRate, 169},
+        {"0", CRunSetupLogic::Refusal::SampleRateNotPositive, 1601},
+        {"0.00", CRunSetupLogic::Refusal::SampleRateNotPositive, 1601},
+        {"-2", CRunSetupLogic::Refusal::SampleRateNotPositive, 1601},
+        {"0.5", CRunSetupLogic::Refusal::None, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        project->SetModified(false);
+        CRunSetupLogic::Fields fields;
+        fields.sampleRate = c.text;
+        fields.sampleRateUnit = CRunSetupLogic::kSeconds;
+        fields.maxX = "10";
+        EXPECT_EQ(CRunSetupLogic::CheckSampleRate(c.text), c.refusal);
+        EXPECT_EQ(CRunSetupLogic::Apply(*project, fields), c.refusal);
+        EXPECT_EQ(CRunSetupLogic::RefusalText(c.refusal), c.balloon);
+        EXPECT_EQ(project->IsModified(), c.refusal == CRunSetupLogic::Refusal::None);
+        if (c.refusal != CRunSetupLogic::Refusal::None)
+            EXPECT_EQ(project->GetPropertyDouble("SampleRate"), rate);
+    }
+    EXPECT_DOUBLE_EQ(project->GetPropertyDouble("SampleRate"), 0.5 * kSecond);
+    EXPECT_TRUE(screen.boxes().empty()) << "no conversion box";
 }
 
 // ---------------------------------------------------------------- channel set-up

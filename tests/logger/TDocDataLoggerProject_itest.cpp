@@ -12,6 +12,7 @@
 #include "devices/enumOrderID.h"
 #include "drivers/CDeviceDravo6.h"
 #include "drivers/DriverWait.h"
+#include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "logger/TDocDataLogger.h"
 #include "shell/CInstrumentOwners.h"
@@ -426,6 +427,63 @@ TEST_F(LoggerRecording, AWriteStillPendingAtAStopIsSentFirstInTheNextRecording) 
     ASSERT_FALSE(taken.empty());
     EXPECT_EQ(taken[0], std::vector<std::string>{kSetpointWrite});
     EXPECT_EQ(sleepsOf(TDocDataLoggerProject::kStartPauseMs), 2) << "a new worker for the new recording";
+}
+
+TEST_F(LoggerRecording, AFailedChannelLogsNothingTheLastFailureEndsTheRunAndTheNextStartRecordsIt) {
+    const auto noSampleWithoutTime = [](const TDocDataLogger* channel) {
+        for (const TDataLogValue& sample : channel->GetValues())
+            if (sample.GetX() == 0.0)
+                return false;
+        return true;
+    };
+    // Instrument 1 refuses every request: its channel goes off and channel 2 records on.
+    bus.injectFault(1, sim::Fault::exception(2, 0));
+    setRunState(1);
+    ASSERT_TRUE(eventually([&] { return channels[0]->HasFailed() && channels[1]->GetValueCount() >= 3; }));
+    const std::size_t failedAt = channels[0]->GetValueCount();
+    EXPECT_EQ(failedAt, 1u) << "the sample of the failure, with its time";
+    bus.clearRequestLog();
+    const std::size_t alive = channels[1]->GetValueCount();
+    ASSERT_TRUE(eventually([&] { return channels[1]->GetValueCount() >= alive + 5; }));
+    for (const std::string& request : requests())
+        EXPECT_NE(request.rfind("1 ", 0), 0u) << request;
+    EXPECT_EQ(channels[0]->GetValueCount(), failedAt);
+    EXPECT_EQ(view.count(WM_DOC_FINISHED), 0) << "a channel still records";
+
+    // Instrument 2 fails as well: the run ends as at its stop time, with one notice saying so.
+    bus.injectFault(2, sim::Fault::exception(2, 0));
+    ASSERT_TRUE(eventually([&] { return view.count(WM_DOC_FINISHED) == 1; }));
+    setRunState(2);
+    EXPECT_EQ(view.count(WM_DOC_FINISHED), 1);
+    int ended = 0;
+    for (const auto& box : screen.boxes())
+        ended += box.text == GetText(1600) && box.caption == GetText(145);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(screen.boxes().size(), 3u) << "one notice per channel and the end";
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(noSampleWithoutTime(channels[i]));
+        EXPECT_EQ(fileLines(channels[i]), channels[i]->GetValueCount() + 1);
+    }
+
+    // Both answer again: the next Start records both from their first sample.
+    bus.clearFaults(1);
+    bus.clearFaults(2);
+    bus.clearRequestLog();
+    project->ClearAllValues();
+    project->WriteAllLogHeaders();
+    setRunState(1);
+    ASSERT_TRUE(eventually([&] { return channels[1]->GetValueCount() >= 3; }));
+    setRunState(2);
+    EXPECT_FALSE(channels[0]->HasFailed());
+    EXPECT_EQ(samples(requests()).size(), channels[0]->GetValueCount()) << "every sample reads both";
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(noSampleWithoutTime(channels[i]));
+        std::string flow;
+        EXPECT_TRUE(channels[i]->GetValues().front().FindValue("FlowIst", flow));
+        EXPECT_EQ(fileLines(channels[i]), channels[i]->GetValueCount() + 1);
+    }
 }
 
 } // namespace

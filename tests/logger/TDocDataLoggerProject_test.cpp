@@ -295,8 +295,11 @@ TEST_F(LoggerProjectSaving, WithoutANameNothingIsWrittenAndClosingIsRefused) {
     EXPECT_TRUE(project->IsModified());
     EXPECT_FALSE(fs::exists(program.workFolder() / "noname.bprj"));
 
+    screen.answer(MsgResult::Yes);
     EXPECT_FALSE(project->QuerySave(true)) << "the name dialog was cancelled";
-    EXPECT_EQ(screen.boxes().size(), 2u);
+    ASSERT_EQ(screen.boxes().size(), 3u) << "the question, then 154 again";
+    EXPECT_EQ(screen.boxes()[1].text, GetText(146) + "\nnoname.bprj");
+    EXPECT_EQ(screen.boxes()[1].buttons, MsgButtons::YesNoCancel);
     EXPECT_FALSE(fs::exists(program.workFolder() / "noname.bprj"));
 }
 
@@ -307,10 +310,12 @@ TEST_F(LoggerProjectSaving, ANameGivenOnRequestIsWrittenAndClearsTheFlag) {
     project->AddView(&naming);
     project->SetModified(true);
 
+    screen.answer(MsgResult::Yes);
     EXPECT_TRUE(project->QuerySave(true));
     EXPECT_TRUE(fs::exists(naming.answer));
     EXPECT_FALSE(project->IsModified());
-    EXPECT_TRUE(screen.boxes().empty());
+    ASSERT_EQ(screen.boxes().size(), 1u) << "the question before the name";
+    EXPECT_EQ(screen.boxes()[0].text, GetText(146) + "\nnoname.bprj");
 }
 
 TEST_F(LoggerProjectSaving, AnUnwritableFileKeepsTheFlagAndCancelMeansNo) {

@@ -140,6 +140,27 @@ TEST_F(PageRoutine, EachTabSetShowsItsPagesInOrderAndActivatesTheAskedPageOrItsF
     EXPECT_EQ(view.repaints, 6);
 }
 
+TEST_F(PageRoutine, LeavingTheLoggerPageAsksTheLoggerAndItsCancelKeepsThePage) {
+    bool mayLeave = false;
+    int asked = 0;
+    routine.LoggerMayLeave = [&] {
+        ++asked;
+        return mayLeave;
+    };
+    view.activePage = tsDataLogger;
+    EXPECT_FALSE(routine.pcCtrlChanging());
+    EXPECT_EQ(view.activePage, tsDataLogger);
+    mayLeave = true;
+    EXPECT_TRUE(routine.pcCtrlChanging());
+    view.activePage = tsParameter;
+    EXPECT_TRUE(routine.pcCtrlChanging()) << "only leaving the logger page asks";
+    EXPECT_EQ(asked, 2);
+
+    // Hiding the page by the routine itself (a device failure shows the connection tabs) asks nothing.
+    routine.ActivatePage(tsConnection);
+    EXPECT_EQ(asked, 2);
+}
+
 TEST_F(PageRoutine, AChangeIsRefusedForADeviceThatIsOffAndWhileAPageTransfers) {
     EXPECT_TRUE(routine.pcCtrlChanging()) << "a row without a device does not refuse";
     addDevice(6, false);

@@ -14,6 +14,7 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/ui/CChart.h"
 #include "foundation/ui/CChartSeries.h"
+#include "logger/CChannelTable.h"
 #include "logger/CProjectTreeNodes.h"
 #include "logger/CSignalSetupLogic.h"
 #include "logger/LoggerContainerTestSupport.h"
@@ -48,6 +49,7 @@
 #include <QEvent>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,7 +57,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -228,17 +232,27 @@ TEST_F(LoggerTabTest, RunSetupRefusesAnEmptyFieldAndPastedLetters) {
     EXPECT_EQ(project().GetPropertyDouble("SampleRate"), rate);
     EXPECT_TRUE(setup.isVisible()) << "the frame stays open";
 
-    screen.clear();
-    setup.txtSampleRate->setText("abc");
-    EXPECT_TRUE(setup.txtSampleRate->text().isEmpty());
-    const auto boxes = screen.boxes();
-    ASSERT_GE(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].caption, GetText(981));
-    bool shown169 = false;
-    for (const auto& box : boxes)
-        shown169 =
-            shown169 || (box.caption == GetText(168) && box.text.find(GetText(169)) != std::string::npos);
-    EXPECT_TRUE(shown169);
+    // The interval is judged only when applied: clearing it or pasting letters shows nothing, and an
+    // interval of 0 is refused at its field.
+    setup.txtMaxX->setText("10");
+    const std::pair<const char*, int> cases[] = {{"", 169}, {"abc", 169}, {"0", 1601}, {"-1", 1601}};
+    for (const auto& [text, balloon] : cases) {
+        SCOPED_TRACE(text);
+        screen.clear();
+        const std::size_t balloons = screen.balloons().size();
+        setup.txtSampleRate->clear();
+        QTest::keyClicks(setup.txtSampleRate, text);
+        setup.txtSampleRate->setText(text);
+        EXPECT_TRUE(screen.boxes().empty());
+        EXPECT_EQ(screen.balloons().size(), balloons);
+        setup.btnSaveXClick();
+        EXPECT_TRUE(screen.boxes().empty());
+        ASSERT_EQ(screen.balloons().size(), balloons + 1);
+        EXPECT_EQ(screen.balloons().back().anchor, "txtSampleRate");
+        EXPECT_EQ(screen.balloons().back().text, GetText(balloon));
+        EXPECT_EQ(project().GetPropertyDouble("SampleRate"), rate);
+        EXPECT_TRUE(setup.isVisible());
+    }
 }
 
 class FakeMixerTree : public IMixerTree {
@@ -632,6 +646,35 @@ TEST_F(LoggerTabTest, FrameMenuRunStateAndTheOffRow) {
     EXPECT_TRUE(window.menus.empty());
 }
 
+TEST_F(LoggerTabTest, StartIsEnabledOnlyWhileAChannelHasASignal) {
+    listDevice("111111", 6);
+    makeFrame();
+    const QPushButton& start = *frame->Container()->BtnStart;
+    EXPECT_FALSE(start.isEnabled());
+    TDocDataLogger* channel = newChannel("111111");
+    ASSERT_NE(channel, nullptr);
+    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    saveSignal("FlowIst");
+    ASSERT_TRUE(eventually([&] { return start.isEnabled(); }));
+
+    // The channel's only signal goes, then (with a signal again) the channel itself.
+    tree().SelectNode(nodeOf(channel) + 1);
+    tree().muiDeleteSignalClick();
+    ASSERT_EQ(channel->GetSignalCount(), 0u);
+    EXPECT_TRUE(eventually([&] { return !start.isEnabled(); }));
+    tree().SelectNode(nodeOf(channel));
+    tree().muiAddSignalClick();
+    saveSignal("FlowIst");
+    ASSERT_TRUE(eventually([&] { return start.isEnabled(); }));
+    tree().SelectNode(nodeOf(channel));
+    tree().muiDeleteChannelClick();
+    ASSERT_EQ(project().GetChannelCount(), 0);
+    EXPECT_TRUE(eventually([&] { return !start.isEnabled(); }));
+    QApplication::processEvents();
+    EXPECT_FALSE(start.isEnabled());
+    EXPECT_EQ(frame->GetRunState(), 2);
+}
+
 TEST_F(LoggerTabTest, CancelInTheSaveQuestionOpensNoDialog) {
     makeFrame();
     project().SetFile((program.workFolder() / "kept.bprj").string());
@@ -641,6 +684,139 @@ TEST_F(LoggerTabTest, CancelInTheSaveQuestionOpensNoDialog) {
     frame->OpenFileClicked();
     EXPECT_TRUE(screen.dialogs().empty());
     EXPECT_EQ(frame->Project(), before);
+}
+
+TEST_F(LoggerTabTest, TheSaveQuestionComesWhenTheUserLeavesAndNeverWhenTheTabIsHiddenForHim) {
+    makeFrame();
+    const fs::path file = program.workFolder() / "kept.bprj";
+    project().SetFile(file.string());
+    project().SetModified(true);
+    screen.clear();
+    // The main window hides the tab by itself (a device failure): no question, nothing written.
+    frame->HideFrame();
+    EXPECT_TRUE(screen.boxes().empty());
+    EXPECT_TRUE(project().IsModified());
+    EXPECT_FALSE(fs::exists(file));
+
+    frame->ShowFrame();
+    screen.answer(MsgResult::Cancel);
+    EXPECT_FALSE(frame->MayLeave()) << "Cancel keeps the tab";
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text, GetText(146) + "\nkept.bprj");
+    EXPECT_EQ(screen.boxes()[0].buttons, MsgButtons::YesNoCancel);
+    EXPECT_TRUE(project().IsModified());
+    screen.answer(MsgResult::Yes);
+    EXPECT_TRUE(frame->MayLeave());
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_FALSE(project().IsModified());
+}
+
+TEST_F(LoggerTabTest, ANeverSavedProjectIsAskedBeforeTheSaveDialog) {
+    struct Case {
+        const char* what;
+        MsgResult answer;
+        std::optional<std::string> dialog; // the Save As dialog's answer, when it opens
+        bool mayLeave;
+        std::size_t dialogs;
+        bool modified;
+    };
+    const std::string file = (program.workFolder() / "named.bprj").string();
+    const Case cases[] = {
+        {"Cancel", MsgResult::Cancel, std::nullopt, false, 0, true},
+        {"No", MsgResult::No, std::nullopt, true, 0, false},
+        {"Yes, the dialog cancelled", MsgResult::Yes, std::nullopt, false, 1, true},
+        {"Yes, a file chosen", MsgResult::Yes, file, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeFrame();
+        ASSERT_EQ(project().GetPropertyText("FileName"), "noname");
+        project().SetModified(true);
+        screen.clear();
+        screen.answer(c.answer);
+        if (c.dialogs > 0)
+            screen.answerDialog(c.dialog);
+        EXPECT_EQ(frame->MayLeave(), c.mayLeave);
+        ASSERT_FALSE(screen.boxes().empty());
+        EXPECT_EQ(screen.boxes()[0].text, GetText(146) + "\nnoname.bprj") << "the question comes first";
+        EXPECT_EQ(screen.dialogs().size(), c.dialogs);
+        EXPECT_EQ(project().IsModified(), c.modified);
+        frame.reset();
+    }
+    EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(LoggerTabTest, NoBeforeOpeningTakesEffectOnlyWhenAnotherFileIsOpened) {
+    makeFrame();
+    const fs::path other = program.workFolder() / "other.bprj";
+    project().SetFile(other.string());
+    project().SetModified(true);
+    screen.answerDialog(other.string());
+    frame->SaveAsFileClicked();
+    ASSERT_TRUE(fs::exists(other));
+    project().SetFile((program.workFolder() / "kept.bprj").string());
+    project().SetModified(true);
+    TDocDataLoggerProject* before = frame->Project();
+
+    screen.clear();
+    screen.answer(MsgResult::No);
+    screen.answerDialog(std::nullopt);
+    frame->OpenFileClicked();
+    ASSERT_EQ(screen.openDialogs().size(), 1u);
+    EXPECT_EQ(frame->Project(), before);
+    EXPECT_TRUE(project().IsModified()) << "the open dialog was cancelled";
+    EXPECT_FALSE(fs::exists(program.workFolder() / "kept.bprj"));
+
+    screen.answer(MsgResult::No);
+    screen.answerDialog(other.string());
+    frame->OpenFileClicked();
+    EXPECT_EQ(frame->GroupBox1a->title().toStdString(), "other.bprj");
+    EXPECT_FALSE(fs::exists(program.workFolder() / "kept.bprj")) << "No writes nothing";
+}
+
+TEST_F(LoggerTabTest, ALanguageSwitchRelabelsTheTreeTheColoursTheSignalListAndTheDatesShown) {
+    listDevice("111111", 6);
+    makeFrame();
+    TDocDataLogger* channel = newChannel("111111");
+    ASSERT_NE(channel, nullptr);
+    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    saveSignal("FlowIst");
+    TViewSetupSignal& signal = *tree().SignalSetup();
+    TViewXSetup& run = *tree().RunSetup();
+    const auto treeTexts = [&] {
+        QStringList texts;
+        for (QTreeWidgetItemIterator it(tree().TreeView1); *it; ++it)
+            texts << (*it)->text(0);
+        return texts;
+    };
+    const auto qs = [](int text) { return QString::fromStdString(GetText(text)); };
+    CChannelTable table;
+    table.Reset({"Zeit", "FlowIst"});
+    table.AppendRow(EncodeDateTime({2026, 12, 13, 8, 5, 7, 9}), {1.0});
+    TChannelTableModel model;
+    model.Replace(table);
+
+    const std::pair<const char*, const char*> languages[] = {
+        {"EN", "12/13/26"}, {"KR", "26. 12. 13."}, {"DE", "13.12.26"}};
+    for (const auto& [language, date] : languages) {
+        SCOPED_TRACE(language);
+        SetLanguage(language);
+        frame->UpdateLanguage();
+        // The tree as it stands, not rebuilt.
+        EXPECT_TRUE(treeTexts().contains(qs(605))) << treeTexts().join('|').toStdString();
+        EXPECT_EQ(signal.clbColor->itemText(2), qs(1605));
+        EXPECT_EQ(signal.clbColor->itemText(12), qs(1615));
+        tree().SelectNode(nodeOf(channel));
+        tree().muiAddSignalClick();
+        ASSERT_TRUE(signal.isVisible());
+        EXPECT_GE(signal.cboSignals->findText(qs(1602)), 0);
+        signal.btnCancelClick();
+        run.dtpStartDate->setDate(QDate(2026, 12, 13));
+        EXPECT_EQ(run.dtpStartDate->text().toStdString(), date);
+        EXPECT_TRUE(model.data(model.index(1, 0)).toString().startsWith(QString::fromUtf8(date) + " "));
+    }
+    EXPECT_EQ(qs(1602).toStdString(), "Analogeingang");
+    EXPECT_EQ(qs(1615).toStdString(), "Blau");
 }
 
 // ---------------------------------------------------------------- end to end
