@@ -1,9 +1,5 @@
 #include "correction/CRefConditionsLogic.h"
 
-#include "devices/CDeviceNew.h"
-#include "devices/enumOrderID.h"
-#include "foundation/CExceptions.h"
-#include "foundation/ErrorOrigin.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
@@ -20,7 +16,6 @@ constexpr int kTextPressure = 939;
 constexpr int kTextNotNumber = 1003;
 constexpr int kTextTemperatureRange = 1056;
 constexpr int kTextPressureRange = 1057;
-constexpr int kTextNotConfirmed = 1381;
 
 } // namespace
 
@@ -47,14 +42,13 @@ bool CRefConditionsLogic::Validate() {
         return Fail(Temp, "EditTemp", kTextTemperature, kTextEmpty);
     if (Druck.text.empty())
         return Fail(Druck, "EditDruck", kTextPressure, kTextEmpty);
-    if (!IsFloat(Temp.text))
+    // "40,0" as well as "40.0", whatever the program's separator.
+    if (!TryTextToDoubleEitherSeparator(Temp.text, temperature_))
         return Fail(Temp, "EditTemp", kTextError, kTextNotNumber);
-    temperature_ = TextToDouble(Temp.text);
     if (temperature_ < 0.0 || temperature_ > 40.0)
         return Fail(Temp, "EditTemp", kTextError, kTextTemperatureRange);
-    if (!IsFloat(Druck.text))
+    if (!TryTextToDoubleEitherSeparator(Druck.text, pressure_))
         return Fail(Druck, "EditDruck", kTextEntry, kTextNotNumber);
-    pressure_ = TextToDouble(Druck.text);
     if (pressure_ < 700.0 || pressure_ > 1500.0)
         return Fail(Druck, "EditDruck", kTextEntry, kTextPressureRange);
     return true;
@@ -64,10 +58,6 @@ bool CRefConditionsLogic::BtnApplyClick() {
     outcome_ = 0.0;
     if (!Validate())
         return false;
-    // An answer with a wrong echo is no confirmation: treat it as the failure it is.
-    if (!device_->setValueAsFloat(RefTemp, static_cast<float>(temperature_), true) ||
-        !device_->setValueAsFloat(RefPressure, static_cast<float>(pressure_), true))
-        throw CExceptions(GetText(kTextNotConfirmed), "TFormRefConditions", EXC_WHERE, 0);
     outcome_ = 1.0;
     return true;
 }

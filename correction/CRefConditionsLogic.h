@@ -1,9 +1,9 @@
 #pragma once
 // The reference-conditions popup without the screen: the reference temperature (°C) and pressure
-// (mbar absolute) an instrument relates its flow to, checked and written (temperature first, then
-// the pressure). The Qt popup (correction/ui/TFormRefConditions) mirrors the two edits. A write the
-// instrument does not confirm fails as a missing reply does: nothing counts as applied and the popup
-// stays open. Main thread only; the caller owns the communication state.
+// (mbar absolute) an instrument relates its flow to, checked and handed back to the caller, who
+// writes them with the rest of its apply (so a later refusal leaves the instrument untouched). Either
+// decimal separator is taken. The Qt popup (correction/ui/TFormRefConditions) mirrors the two edits.
+// Main thread only.
 
 #include <functional>
 #include <memory>
@@ -18,14 +18,14 @@ public:
         bool red = false;
     };
 
-    // The device must be given.
+    // The device must be given (the instrument whose conditions these are).
     CRefConditionsLogic(std::shared_ptr<CDeviceNew> device, const std::string& temperature,
                         const std::string& pressure);
 
     // Checks both edits in order, stopping at the first error (balloon, red field).
     bool Validate();
-    // Validates, then writes both values. True when both writes were confirmed; then the popup
-    // closes. A failed write raises a CExceptions (outcome 0, the popup stays open).
+    // Validates; true when both values are accepted (Temperature, Pressure): then the popup closes.
+    // Nothing is written.
     bool BtnApplyClick();
     void Button2Click() { outcome_ = 0.0; }
     // The modal result on close: 1 after a successful apply, otherwise 2.

@@ -4,6 +4,8 @@
 #include "devices/CDeviceNew.h"
 #include "devices/TDocParamDump.h"
 #include "devices/enumOrderID.h"
+#include "foundation/CExceptions.h"
+#include "foundation/ErrorOrigin.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"
@@ -13,6 +15,7 @@
 #include "params/PageWait.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -42,6 +45,7 @@ constexpr int kTextNoDensity = 1055;
 constexpr int kTextTemperature = 1056;
 constexpr int kTextPressure = 1057;
 constexpr int kTextKnScale = 1103;
+constexpr int kTextNotConfirmed = 1381;
 
 bool IsEnter(int key) {
     return key == CParamBaseOptionLogic::kKeyEnter;
@@ -226,12 +230,17 @@ void CParamAdjustRangeLogic::BtnApplyClick() {
     if (!device)
         return;
     const std::string unit = UnitText();
+    pendingConditions_.reset();
     bool ok = true;
     if (IsStandardFlowUnit(unit)) {
-        ok = AskReferenceConditions && AskReferenceConditions(device, Temp.text, Druck.text);
+        std::optional<ReferenceConditions> conditions;
+        if (AskReferenceConditions)
+            conditions = AskReferenceConditions(device, Temp.text, Druck.text);
+        ok = conditions.has_value();
         if (ok) {
-            HeldRefTemperature = device->getValueAsFloat(RefTemp, true);
-            HeldRefPressure = device->getValueAsFloat(RefPressure, true);
+            // As the instrument will hold them: single precision.
+            HeldRefTemperature = static_cast<float>(conditions->temperature);
+            HeldRefPressure = static_cast<float>(conditions->pressure);
             Temp.text = FormatDecimal("0.##", HeldRefTemperature);
             Druck.text = FormatDecimal("0.##", HeldRefPressure);
             ConvertToUnit(UnitText());
@@ -240,7 +249,10 @@ void CParamAdjustRangeLogic::BtnApplyClick() {
     const bool valid = CheckInputs() && ok;
     if (!valid)
         return;
+    if (ok && IsStandardFlowUnit(unit))
+        pendingConditions_ = ReferenceConditions{HeldRefTemperature, HeldRefPressure};
     CParamBaseOptionLogic::BtnApplyClick();
+    pendingConditions_.reset();
     UpdateViewFromDevice();
 }
 
@@ -256,6 +268,13 @@ void CParamAdjustRangeLogic::ApplyToDevice() {
     const double knSccm = TextToDouble(KnSccm.text);
     const double knScale = TextToDouble(KnScale.text);
     const double dynamic = TextToDouble(Dynamic.text);
+    // The reference conditions of a confirmed apply, temperature first. An unconfirmed one stops the
+    // apply before anything else is written.
+    if (const std::optional<ReferenceConditions> conditions = std::exchange(pendingConditions_, std::nullopt)) {
+        if (!device->setValueAsFloat(RefTemp, static_cast<float>(conditions->temperature), true) ||
+            !device->setValueAsFloat(RefPressure, static_cast<float>(conditions->pressure), true))
+            throw CExceptions(GetText(kTextNotConfirmed), ClassNameOf(*this), EXC_WHERE, 0);
+    }
     device->unlock();
     device->setValueAsFloat(FlowSoll, 0.0, true);
     device->setValue(FlowEinheit, unit, true);
@@ -344,6 +363,10 @@ int CParamAdjustRangeLogic::RangeDecimals(double range) {
     return std::max(0, 3 - static_cast<int>(std::log10(range)));
 }
 
+std::string CParamAdjustRangeLogic::MinimumText(double minimum) {
+    return TrimTrailingZeros(FormatFixed("%0.*f", RangeDecimals(minimum), 10, minimum));
+}
+
 void CParamAdjustRangeLogic::ConvertToUnit(const std::string& unit) {
     const double t = TextToDouble(Temp.text);
     const double p = TextToDouble(Druck.text);
@@ -360,14 +383,14 @@ void CParamAdjustRangeLogic::ConvertToUnit(const std::string& unit) {
     Bereich.text = FormatFixed("%0.*f", RangeDecimals(HeldRange), 10, HeldRange);
     const double dynamic = TextToDoubleSilent(Dynamic.text);
     if (dynamic > 0.0)
-        Min.text = TrimTrailingZeros(FormatValue("%.10f", HeldRange / dynamic));
+        Min.text = MinimumText(HeldRange / dynamic);
     converter_ = std::move(fresh);
 }
 
 void CParamAdjustRangeLogic::ShowMinimum(double dynamic) {
     if (dynamic > 0.0) {
         params::PageWait(kMinimumWaitMs);
-        Min.text = TrimTrailingZeros(FormatValue("%.10f", HeldRange / dynamic));
+        Min.text = MinimumText(HeldRange / dynamic);
     } else {
         Min.text = "0";
     }

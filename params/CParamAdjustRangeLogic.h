@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,17 @@ public:
     explicit CParamAdjustRangeLogic(IParamPageView& view);
     ~CParamAdjustRangeLogic() override;
 
-    // Opens the reference-conditions popup for the device with the pressure and temperature texts;
-    // true when it ended with OK. Set by the form; without it the conditions count as refused.
-    std::function<bool(const std::shared_ptr<CDeviceNew>&, const std::string& temperature,
-                       const std::string& pressure)>
+    // The reference temperature (°C) and pressure (mbar absolute) the popup returns.
+    struct ReferenceConditions {
+        double temperature = 0.0;
+        double pressure = 0.0;
+    };
+    // Opens the reference-conditions popup for the device with the temperature and pressure texts;
+    // the conditions when it ended with OK, nothing otherwise. The popup writes nothing: the apply
+    // writes them, and only when it goes on. Set by the form; without it the conditions count as
+    // refused.
+    std::function<std::optional<ReferenceConditions>(const std::shared_ptr<CDeviceNew>&,
+                                                     const std::string& temperature, const std::string& pressure)>
         AskReferenceConditions;
 
     void ShowPage();
@@ -49,6 +57,8 @@ public:
     static bool IsValidDensity(const std::string& text);
     // The decimals the range is shown with (at least 0; a range not above 0 gets 3).
     static int RangeDecimals(double range);
+    // The minimum as the page shows it: with the decimals RangeDecimals gives for it, no trailing zeros.
+    static std::string MinimumText(double minimum);
     // 10^n when log10(k) lies within 0.01 of its integer part n (truncated toward zero), else k.
     static double SnapUnitFactor(double k);
     bool CheckInputs();
@@ -112,4 +122,6 @@ private:
     void ShowDensityRowOnly();
 
     std::unique_ptr<TUnitConverter> converter_;
+    // The conditions the popup returned for the apply under way; written first by ApplyToDevice.
+    std::optional<ReferenceConditions> pendingConditions_;
 };

@@ -103,7 +103,7 @@ void TFormRefConditions::sync() {
 
 void TFormRefConditions::BtnApplyClick() {
     bool applied = false;
-    // A failed write reaches the program's exception handling; the popup stays open.
+    // Whatever fails reaches the program's exception handling; the popup stays open.
     try {
         applied = logic_.BtnApplyClick();
     } catch (...) {

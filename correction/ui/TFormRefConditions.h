@@ -1,8 +1,8 @@
 #pragma once
-// The reference-conditions popup: the instrument's reference temperature and pressure, checked and
-// written on Apply. Modal result 1 after a confirmed apply, 2 after Cancel, the close box or a failed
-// apply (the popup stays open after a failure until the user cancels or applies again). A thin
-// dialog over correction/CRefConditionsLogic.
+// The reference-conditions popup: the instrument's reference temperature and pressure, checked on
+// Apply and handed back (logic().Temperature(), Pressure()); the caller writes them. Modal result 1
+// after an accepted apply, 2 after Cancel or the close box (a refused entry keeps the popup open until
+// the user cancels or applies again). A thin dialog over correction/CRefConditionsLogic.
 
 #include "correction/CRefConditionsLogic.h"
 

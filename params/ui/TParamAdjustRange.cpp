@@ -21,6 +21,9 @@ QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// Our own text: the conditions group's caption until a unit gives it one of its own.
+constexpr int kTextConditionsCaption = 1540;
+
 } // namespace
 
 TParamAdjustRange::TParamAdjustRange(QWidget* owner)
@@ -104,9 +107,13 @@ TParamAdjustRange::TParamAdjustRange(QWidget* owner)
     });
 
     logic().AskReferenceConditions = [this](const std::shared_ptr<CDeviceNew>& device, const std::string& t,
-                                            const std::string& p) {
+                                            const std::string& p)
+        -> std::optional<CParamAdjustRangeLogic::ReferenceConditions> {
         TFormRefConditions popup(device, t, p, this);
-        return popup.exec() == 1;
+        if (popup.exec() != 1)
+            return std::nullopt;
+        return CParamAdjustRangeLogic::ReferenceConditions{popup.logic().Temperature(),
+                                                           popup.logic().Pressure()};
     };
     SyncFromModel();
 }
@@ -171,6 +178,7 @@ void TParamAdjustRange::UpdateLanguage() {
     LabelDruck->setText(qs(GetText(939)));
     LabelDichte->setText(qs(GetText(940)));
     LabelEnter->setText(qs(GetText(974)));
+    showConditionsCaption();
     for (const auto& [edit, label] : labelled_) {
         if (edit == LEditBereich)
             label->setText(qs(GetText(339)));
@@ -179,6 +187,11 @@ void TParamAdjustRange::UpdateLanguage() {
         else if (edit == LEditMin)
             label->setText(qs(GetText(341)));
     }
+}
+
+void TParamAdjustRange::showConditionsCaption() {
+    const int caption = logic().ConditionsCaption;
+    GroupBoxStandardConditions->setTitle(qs(GetText(caption != 0 ? caption : kTextConditionsCaption)));
 }
 
 void TParamAdjustRange::syncField(QLineEdit* edit, const CParamAdjustRangeLogic::Field& field) {
@@ -232,8 +245,7 @@ void TParamAdjustRange::SyncFromModel() {
         w->setVisible(m.PressureRowVisible);
     for (QWidget* w : std::initializer_list<QWidget*>{LabelDichte, EditDichte, LabelDichteUnit})
         w->setVisible(m.DensityRowVisible);
-    if (m.ConditionsCaption != 0)
-        GroupBoxStandardConditions->setTitle(qs(GetText(m.ConditionsCaption)));
+    showConditionsCaption();
     BtnApply->setVisible(m.ApplyVisible);
     LblUnit->setText(qs(m.UnitLabel));
     LblUnit1->setText(qs(m.UnitLabel));

@@ -20,6 +20,7 @@ public:
     void ShowPage();
     void HidePage();
     void UpdateLanguage() override;
+    // The logic writes and reloads (its ApplyChanges and UpdateView handlers); the form has no part.
     void ApplyChanges() override {}
     void UpdateView() override {}
 
@@ -60,6 +61,7 @@ private:
                             QLabel** labelOut = nullptr);
     void syncField(QLineEdit* edit, const CParamAdjustRangeLogic::Field& field);
     CParamAdjustRangeLogic::Field* fieldOf(QObject* edit);
+    void showConditionsCaption();
 
     std::vector<std::pair<QLineEdit*, QLabel*>> labelled_;
 };

@@ -41,8 +41,12 @@ TParamBaseOption::TParamBaseOption(QWidget* owner, const LogicFactory& makeLogic
     : TView(owner), logic_(makeLogic ? makeLogic(*this) : std::make_unique<CParamBaseOptionLogic>(*this)) {
     setObjectName("ParamBaseOption");
     resize(kWidth, kHeight);
-    logic_->ApplyChanges = [this] { ApplyChanges(); };
-    logic_->UpdateView = [this] { UpdateView(); };
+    // A page logic that writes and reloads by itself (the measuring-range page) keeps its own
+    // handlers; the others write and reload through the form's TView operations.
+    if (!logic_->ApplyChanges)
+        logic_->ApplyChanges = [this] { ApplyChanges(); };
+    if (!logic_->UpdateView)
+        logic_->UpdateView = [this] { UpdateView(); };
 
     Panel2 = new QWidget(this);
     Panel2->setObjectName("Panel2");

@@ -89,9 +89,9 @@ TParamViewAlarm::TParamViewAlarm(QWidget* owner)
         auto* label = new QLabel(parent);
         label->setObjectName(place.name);
         label->setGeometry(30, y, parent->width() - 36, 20);
-        label->setProperty("text", place.text);
         LedImages[static_cast<std::size_t>(index)] = image;
         LedLabels[static_cast<std::size_t>(index)] = label;
+        LedTexts[static_cast<std::size_t>(index)] = place.text;
         paintLed(place.led, 2);
     };
 
@@ -240,9 +240,9 @@ void TParamViewAlarm::BtnUndoClick() {
 void TParamViewAlarm::UpdateLanguage() {
     TParamBaseOption::UpdateLanguage();
     BtnUndo->setText(qs(GetText(699)));
-    for (QLabel* label : LedLabels)
-        if (label)
-            label->setText(qs(GetText(label->property("text").toInt())));
+    for (std::size_t i = 0; i < LedLabels.size(); ++i)
+        if (LedLabels[i])
+            LedLabels[i]->setText(qs(GetText(LedTexts[i])));
     GroupBoxSensorAlarm->setTitle(qs(GetText(693)));
     GroupBoxReverseFlow->setTitle(qs(GetText(694)));
     GroupBoxControllerAlarms->setTitle(qs(GetText(695)));

@@ -55,6 +55,8 @@ public:
     // By EAlarmLed: the LED image and its label.
     std::array<QLabel*, kAlarmLedCount> LedImages{};
     std::array<QLabel*, kAlarmLedCount> LedLabels{};
+    // By EAlarmLed: the text number of the LED's label.
+    std::array<int, kAlarmLedCount> LedTexts{};
 
 protected:
     void SyncFromModel() override;

@@ -229,7 +229,7 @@ TEST_F(LookupDocumentOnGeneration5, ANewInstrumentGetsItsByHandFileAtOnce) {
     TDocLookupVonHand again;
     again.LocateFile();
     EXPECT_TRUE(again.OpenFile(again.GetPropertyText("File")));
-    EXPECT_EQ(again.GetPropertyText("Unit"), "ml/min");
+    EXPECT_EQ(again.GetPropertyText("Unit"), "ln/min");
     EXPECT_EQ(again.GetPropertyText("Media"), "N2");
     EXPECT_EQ(again.GetElementList().size(), 10u);
     EXPECT_EQ(again.GetElementList()[1].GetDUT(), 80.0f);

@@ -188,7 +188,7 @@ TEST_F(ProductionDataOnGeneration5, WithoutADataSetTheDocumentStartsFromTheInstr
 
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.GetPropertyText("Media"), "N2");
-    EXPECT_EQ(doc.GetPropertyText("Unit"), "ml/min");
+    EXPECT_EQ(doc.GetPropertyText("Unit"), "ln/min");
     EXPECT_EQ(doc.GetPropertyText("OperatorsName"), "your name");
     EXPECT_EQ(doc.GetPropertyText("CreationDate"), "17.05.2024");
     EXPECT_FLOAT_EQ(static_cast<float>(doc.GetPropertyDouble("Range")),
@@ -204,8 +204,8 @@ TEST_F(ProductionDataOnGeneration5, WithoutADataSetTheDocumentStartsFromTheInstr
     };
     const Definition definitions[] = {
         {"Nominal", 534, 535, false, true, false, false, "", 2, "[%]"},
-        {"DUT", 536, 537, false, true, false, false, "", 2, "ml/min"},
-        {"Reference", 538, 539, false, true, false, false, "", 2, "ml/min"},
+        {"DUT", 536, 537, false, true, false, false, "", 2, "ln/min"},
+        {"Reference", 538, 539, false, true, false, false, "", 2, "ln/min"},
         {"Error", 540, 541, false, true, false, false, "0.0", 2, "%"},
         {"Pressure", 542, 543, true, true, true, true, "0.989", 2, "[bar a]"},
         {"PressureOut", 546, 547, true, true, true, true, "0.989", 2, "[bar a]"},
@@ -252,7 +252,7 @@ TEST_F(ProductionDataOnGeneration5, ADataSetBecomesOnePointPerSetPointWithTheCli
     EXPECT_EQ(doc.GetPropertyText("Media"), "Ar") << "the set's gas";
     EXPECT_EQ(doc.GetPropertyText("OperatorsName"), "Meier");
     EXPECT_EQ(doc.GetPropertyText("CreationDate"), "2009-03-15");
-    EXPECT_EQ(doc.GetPropertyText("Unit"), "ml/min");
+    EXPECT_EQ(doc.GetPropertyText("Unit"), "ln/min");
     TPropertyValue showRangeAs;
     doc.GetProperty(doc.FindProperty("ShowRangeAs"), showRangeAs);
     EXPECT_EQ(std::get<std::int32_t>(showRangeAs), 0) << "the display choice is kept";
@@ -304,7 +304,7 @@ TEST_F(ProductionDataOnGeneration5, ASetReadAndWrittenAgainKeepsItsClimateAndTak
     EXPECT_EQ(key(3, "OperatorName"), "Meier");
     EXPECT_EQ(key(3, "Date"), "17.05.2024");
     EXPECT_EQ(key(3, "Time"), "10:30:00");
-    EXPECT_EQ(key(3, "Unit"), "ml/min");
+    EXPECT_EQ(key(3, "Unit"), "ln/min");
     EXPECT_EQ(key(3, "Gas"), "N2");
     EXPECT_EQ(key(3, "Gain"), device().getValueAsString(70, true));
     EXPECT_EQ(key(3, "HeatPower"), device().getValueAsString(71, true));

@@ -1,4 +1,4 @@
-// The reference-conditions popup's checks, their order and balloons, and what it writes.
+// The reference-conditions popup's checks, their order and balloons, and the values it hands back.
 
 #include "correction/CRefConditionsLogic.h"
 
@@ -58,18 +58,35 @@ TEST_F(RefConditions, ChecksStopAtTheFirstErrorInTheirOrder) {
     EXPECT_TRUE(writes().empty());
 }
 
-TEST_F(RefConditions, TheLimitsAreAcceptedAndWrittenTemperatureFirst) {
-    CRefConditionsLogic popup(device, "40", "1500");
-    EXPECT_TRUE(popup.BtnApplyClick());
-    EXPECT_EQ(writes(), (std::vector<std::string>{"setf 61 40", "setf 60 1500"}));
-    EXPECT_EQ(popup.ModalResult(), 1);
+TEST_F(RefConditions, TheLimitsAndEitherSeparatorAreAcceptedAndReturnedWithoutAWrite) {
+    struct Case {
+        std::string temperature, pressure;
+        double t, p;
+    };
+    const std::vector<Case> cases{
+        {"40", "1500", 40, 1500},
+        {"0", "700", 0, 700},
+        {"40,0", "1013,25", 40, 1013.25},
+        {"20.5", "999.5", 20.5, 999.5},
+    };
+    for (const Case& c : cases) {
+        CRefConditionsLogic popup(device, c.temperature, c.pressure);
+        EXPECT_TRUE(popup.BtnApplyClick()) << c.temperature << "/" << c.pressure;
+        EXPECT_EQ(popup.ModalResult(), 1);
+        EXPECT_DOUBLE_EQ(popup.Temperature(), c.t);
+        EXPECT_DOUBLE_EQ(popup.Pressure(), c.p);
+    }
+    EXPECT_TRUE(device->calls().empty()) << "the caller writes them";
+    EXPECT_TRUE(screen.balloons().empty());
 }
 
-TEST_F(RefConditions, AWriteTheInstrumentDoesNotConfirmKeepsThePopupOpen) {
-    device->writeResult = false;
-    CRefConditionsLogic popup(device, "20", "1013.25");
-    EXPECT_THROW(popup.BtnApplyClick(), CExceptions);
-    EXPECT_EQ(popup.ModalResult(), 2);
+TEST_F(RefConditions, TwoSeparatorsOrAValueJustOutsideAreRefused) {
+    for (const auto& [temperature, pressure] : std::vector<std::pair<std::string, std::string>>{
+             {"40,1", "1013"}, {"20", "1500,01"}, {"2,0.5", "1013"}}) {
+        CRefConditionsLogic popup(device, temperature, pressure);
+        EXPECT_FALSE(popup.BtnApplyClick()) << temperature << "/" << pressure;
+        EXPECT_EQ(popup.ModalResult(), 2);
+    }
 }
 
 TEST_F(RefConditions, APopupNeedsADevice) {

@@ -6,6 +6,7 @@
 #include "PageTestDevice.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/enumOrderID.h"
+#include "foundation/CExceptions.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -205,11 +207,12 @@ TEST_F(AdjustRange, AStandardUnitAsksForTheConditionsAndACancelWritesNothingButS
     shown();
     int asked = 0;
     page.AskReferenceConditions = [&](const std::shared_ptr<CDeviceNew>&, const std::string& t,
-                                      const std::string& p) {
+                                      const std::string& p)
+        -> std::optional<CParamAdjustRangeLogic::ReferenceConditions> {
         ++asked;
         EXPECT_EQ(t, "20");
         EXPECT_EQ(p, FormatDecimal("0.##", 1013.25));
-        return false;
+        return std::nullopt;
     };
     page.Dynamic.text = "1500"; // above a controller's 1000: a warning, the value accepted
     page.Apply();
@@ -217,11 +220,9 @@ TEST_F(AdjustRange, AStandardUnitAsksForTheConditionsAndACancelWritesNothingButS
     EXPECT_TRUE(writes().empty());
     EXPECT_EQ(balloonTexts(), std::vector<std::string>{FormatFloats(GetText(782), {1000.0})});
 
-    page.AskReferenceConditions = [&](const std::shared_ptr<CDeviceNew>& d, const std::string&,
+    page.AskReferenceConditions = [&](const std::shared_ptr<CDeviceNew>&, const std::string&,
                                       const std::string&) {
-        d->setValueAsFloat(RefTemp, 20, true);
-        d->setValueAsFloat(RefPressure, 1013.25, true);
-        return true;
+        return std::optional(CParamAdjustRangeLogic::ReferenceConditions{20, 1013.25});
     };
     device->clearCalls();
     page.Apply();
@@ -231,6 +232,30 @@ TEST_F(AdjustRange, AStandardUnitAsksForTheConditionsAndACancelWritesNothingButS
     EXPECT_EQ(w[1], "setf 60 1013.25");
     EXPECT_EQ(w[2], "unlock");
     EXPECT_EQ(w[3], "setf 25 0");
+}
+
+TEST_F(AdjustRange, TheConditionsAreWrittenOnlyWithAnApplyThatGoesOnAndAnUnconfirmedOneStopsIt) {
+    device->values[FlowEinheit] = "ls/min";
+    device->values[RefTemp] = "20";
+    device->values[Offset_k0] = "1";
+    shown();
+    page.AskReferenceConditions = [&](const std::shared_ptr<CDeviceNew>&, const std::string&,
+                                      const std::string&) {
+        return std::optional(CParamAdjustRangeLogic::ReferenceConditions{25, 1000});
+    };
+    // The range is above the calibration maximum: No to the question stops the apply.
+    page.Bereich.text = "5";
+    screen.answer(MsgResult::No);
+    page.Apply();
+    EXPECT_TRUE(writes().empty());
+
+    // A temperature the instrument does not confirm: nothing after it.
+    page.Bereich.text = "5";
+    screen.answer(MsgResult::Yes);
+    device->writeResult = false;
+    EXPECT_THROW(page.Apply(), CExceptions);
+    EXPECT_EQ(writes(), std::vector<std::string>{"setf 61 25"});
+    EXPECT_EQ(window.commStates.back(), 3);
 }
 
 TEST_F(AdjustRange, TheConditionsCaptionFollowsPressureAndTemperature) {

@@ -189,7 +189,7 @@ TEST_F(GridCommandsOverPty, EachSeriesFillsItsColumnsAndTheStateFoundIsBackAfter
     EXPECT_EQ(cell(3, 1), "ABC-DEFG-HIJKL");
     EXPECT_EQ(cell(4, 1), "N2 1.5");
     EXPECT_EQ(cell(6, 1), "40") << "a controller shows the set-point field";
-    EXPECT_EQ(cell(7, 1), "ml/min");
+    EXPECT_EQ(cell(7, 1), "ln/min");
     EXPECT_EQ(cell(12, 1), "SIM");
     EXPECT_EQ(cell(4, 2), "N2 2");
     EXPECT_EQ(cell(6, 2), "----") << "a meter has no set-point";

@@ -1,5 +1,8 @@
 // The measuring-range form offscreen against a simulated instrument: filling the gas and unit lists
-// writes nothing to the instrument; and the reference-conditions popup's Cancel and failed apply.
+// writes nothing to the instrument; Apply writes through the form in the page's order and the page
+// reloads what was written; the reference-conditions popup hands its values to the apply, which writes
+// them only when it goes on; the minimum's precision; the conditions caption in every language; the
+// simulated instrument as it starts.
 
 #include "params/ui/TParamAdjustRange.h"
 
@@ -7,14 +10,56 @@
 
 #include "../PageSimFixture.h"
 #include "devices/enumOrderID.h"
+#include "foundation/TextConversions.h"
+#include "foundation/SLanguageManager.h"
 #include "support/ScriptedDevice.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 namespace {
+
+// Types the text over the edit's content and presses Enter, as a user does.
+void typeAndEnter(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+void clickAt(QAbstractButton* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
+// Acts on the reference-conditions popup as soon as it is open (modal), once.
+void whenThePopupOpens(const std::function<void(TFormRefConditions&)>& act) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        auto* popup = qobject_cast<TFormRefConditions*>(QApplication::activeModalWidget());
+        if (!popup)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(*popup);
+    });
+    timer->start();
+}
+
+bool isWrite(const sim::ModbusRequest& request) {
+    return request.function == 6 || request.function == 16;
+}
 
 class RangeForm : public PageSim {
 protected:
@@ -49,7 +94,7 @@ TEST_F(RangeForm, FillingTheListsWritesNothingButTheTableProbes) {
     EXPECT_EQ(window.commStates.back(), 3);
 }
 
-TEST_F(RangeForm, ThePopupsCancelGivesTwoAndAnUnconfirmedWriteKeepsItOpen) {
+TEST_F(RangeForm, ThePopupsCancelGivesTwoAndItsApplyTakesADecimalCommaAndWritesNothing) {
     auto scripted = std::make_shared<ScriptedDevice>("600010", 1, 6);
     {
         TFormRefConditions popup(scripted, "x", "1013");
@@ -60,13 +105,182 @@ TEST_F(RangeForm, ThePopupsCancelGivesTwoAndAnUnconfirmedWriteKeepsItOpen) {
         EXPECT_EQ(popup.result(), 2);
         EXPECT_TRUE(scripted->callsStartingWith("setf").empty());
     }
-    scripted->writeResult = false;
+    const std::size_t balloons = screen.balloons().size();
     TFormRefConditions popup(scripted, "20", "1013.25");
     popup.show();
+    popup.EditTemp->selectAll();
+    QTest::keyClicks(popup.EditTemp, "40,0");
     popup.Button1->click();
-    EXPECT_TRUE(popup.isVisible());
-    EXPECT_EQ(screen.exceptionsWindows().size(), 1u);
-    EXPECT_EQ(popup.logic().ModalResult(), 2);
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_EQ(popup.result(), 1);
+    EXPECT_DOUBLE_EQ(popup.logic().Temperature(), 40.0);
+    EXPECT_DOUBLE_EQ(popup.logic().Pressure(), 1013.25);
+    EXPECT_TRUE(scripted->calls().empty()) << "the page writes them with its apply";
+    EXPECT_EQ(screen.balloons().size(), balloons);
+}
+
+// A generation-4 controller as the simulator starts it, with two gas tables.
+class RangeApply : public RangeForm {
+protected:
+    void SetUp() override {
+        RangeForm::SetUp();
+        sim::InstrumentConfig config;
+        config.version = "4.4.12";
+        config.serial = 400412;
+        config.controller = true;
+        serve(config);
+        for (int table : {2, 3}) {
+            device->setValueAsFloat(LutAccess, table, true);
+            device->setValueAsFloat(LookupIdent, 10 + table, true);
+        }
+        device->setValueAsFloat(LutAccess, 2, true);
+        device->setValueAsFloat(LutSelect, 2, true);
+        clearLogs();
+    }
+
+    // Each parameter written once, in the order given.
+    void expectWrittenInOrder(const std::vector<int>& ids) {
+        std::size_t last = 0;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const std::vector<std::size_t> at = writes(ids[i]);
+            ASSERT_EQ(at.size(), 1u) << "parameter " << ids[i];
+            if (i > 0)
+                EXPECT_LT(last, at[0]) << "parameter " << ids[i] << " after " << ids[i - 1];
+            last = at[0];
+        }
+    }
+    std::size_t writeCount() const {
+        const auto log = bus.requestLog();
+        return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), isWrite));
+    }
+};
+
+TEST_F(RangeApply, TheRangeTypedAndAppliedThroughTheFormIsWrittenInOrderAndShownAfterTheReload) {
+    TParamAdjustRange page;
+    page.ShowPage();
+    ASSERT_EQ(page.LEditBereich->text(), "100");
+    ASSERT_EQ(page.cbEinheit->currentText(), "ln/min");
+    typeAndEnter(page.LEditDynamic, "40");
+    clickAt(page.CheckExpert);
+    typeAndEnter(page.LEditkn_scale, "2");
+    typeAndEnter(page.LEditBereich, "80");
+    EXPECT_TRUE(screen.boxes().empty()) << "80 lies within the calibration range";
+    page.Timer2Timer();
+    ASSERT_TRUE(page.BtnApply->isEnabled());
+    clearLogs();
+
+    QTest::mouseClick(page.BtnApply, Qt::LeftButton);
+    // The driver sends no value the instrument already holds: the unit, kn_sccm and kn_Unit stay.
+    expectWrittenInOrder({Password, FlowSoll, kn_Scale, FlowRange, MessdynamikLimitierung});
+    for (int unchanged : {FlowEinheit, kn_sccm, kn_Unit, RefTemp, RefPressure})
+        EXPECT_TRUE(writes(unchanged).empty()) << unchanged;
+    EXPECT_EQ(page.LEditBereich->text(), "80");
+    EXPECT_EQ(page.LEditDynamic->text(), "40");
+    EXPECT_EQ(TextToDouble(device->getValueFromDevice(FlowRange)), 80.0);
+    EXPECT_EQ(TextToDouble(device->getValueFromDevice(kn_Scale)), 2.0);
+    EXPECT_EQ(TextToDouble(device->getValueFromDevice(MessdynamikLimitierung)), 40.0);
+    EXPECT_EQ(window.commState, 3);
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+}
+
+TEST_F(RangeApply, ThePopupsConditionsAreWrittenWithTheApplyThatGoesOnAndNotAtAllAfterANo) {
+    device->setValue(FlowEinheit, "ls/min", true);
+    device->setValueAsFloat(RefTemp, 20, true);
+    device->setValueAsFloat(RefPressure, 1013.25, true);
+    TParamAdjustRange page;
+    page.ShowPage();
+    ASSERT_EQ(page.cbEinheit->currentText(), "ls/min");
+    // Above the calibration range of 125: the question comes on Enter and again with the apply.
+    screen.answer(MsgResult::Yes);
+    typeAndEnter(page.LEditBereich, "130");
+    page.Timer2Timer();
+    clearLogs();
+
+    int popups = 0;
+    auto confirmConditions = [&popups](TFormRefConditions& popup) {
+        ++popups;
+        popup.EditTemp->selectAll();
+        QTest::keyClicks(popup.EditTemp, "25,0");
+        popup.EditDruck->selectAll();
+        QTest::keyClicks(popup.EditDruck, "1000");
+        popup.Button1->click();
+    };
+    whenThePopupOpens(confirmConditions);
+    screen.answer(MsgResult::No);
+    QTest::mouseClick(page.BtnApply, Qt::LeftButton);
+    EXPECT_EQ(popups, 1);
+    ASSERT_EQ(screen.boxes().size(), 1u) << "the range question";
+    EXPECT_EQ(writeCount(), 0u) << "No: nothing of the apply reaches the instrument";
+    EXPECT_EQ(TextToDouble(device->getValueFromDevice(RefTemp)), 20.0);
+
+    clearLogs();
+    whenThePopupOpens(confirmConditions);
+    screen.answer(MsgResult::Yes);
+    QTest::mouseClick(page.BtnApply, Qt::LeftButton);
+    EXPECT_EQ(popups, 2);
+    expectWrittenInOrder({RefTemp, RefPressure, Password, FlowSoll, FlowRange});
+    EXPECT_EQ(TextToDouble(device->getValueFromDevice(RefTemp)), 25.0);
+    EXPECT_EQ(TextToDouble(device->getValueFromDevice(RefPressure)), 1000.0);
+    EXPECT_EQ(page.EditTemp->text(), "25");
+    EXPECT_EQ(page.EditDruck->text(), "1000");
+    EXPECT_EQ(window.commState, 3);
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+}
+
+TEST_F(RangeApply, TheSimulatedInstrumentShowsItsUnitAndAsksOnlyAboveItsCalibrationRange) {
+    TParamAdjustRange page;
+    page.ShowPage();
+    EXPECT_EQ(page.cbEinheit->count(), 23);
+    EXPECT_EQ(page.cbEinheit->currentText(), "ln/min");
+    EXPECT_EQ(page.logic().ConditionsCaption, 1052);
+    EXPECT_NEAR(page.logic().Converter()->FromBaseUnit(page.logic().CalibrationMaximum), 125.0, 1e-9);
+
+    typeAndEnter(page.LEditBereich, "120");
+    EXPECT_TRUE(screen.boxes().empty());
+    screen.answer(MsgResult::No);
+    typeAndEnter(page.LEditBereich, "130");
+    const auto boxes = screen.boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(FormatFloats(GetText(783), {125.0}), 0), 0u) << boxes[0].text;
+}
+
+TEST_F(RangeApply, TheMinimumIsShownWithThePagesPrecision) {
+    device->setValue(FlowEinheit, "mln/min", true);
+    TParamAdjustRange page;
+    page.ShowPage();
+    ASSERT_EQ(page.LEditDynamic->text(), "50");
+    EXPECT_EQ(page.LEditMin->text(), "2");
+    page.cbEinheit->setCurrentIndex(page.cbEinheit->findText("SLPM"));
+    EXPECT_EQ(page.LEditBereich->text(), "0.107");
+    EXPECT_EQ(page.LEditMin->text(), "0.00215");
+
+    struct Case {
+        double minimum;
+        const char* text;
+    };
+    for (const Case& c : {Case{0.0021464397, "0.00215"}, Case{2.0, "2"}, Case{333.33333, "333.3"},
+                          Case{0.05, "0.05"}, Case{1234.4, "1234"}, Case{12.5, "12.5"}})
+        EXPECT_EQ(CParamAdjustRangeLogic::MinimumText(c.minimum), c.text) << c.minimum;
+}
+
+TEST_F(RangeApply, TheConditionsCaptionFollowsALanguageSwitch) {
+    struct Restore {
+        ~Restore() { SetLanguage("DE"); }
+    } restore;
+    TParamAdjustRange page;
+    page.UpdateLanguage();
+    EXPECT_EQ(page.GroupBoxStandardConditions->title().toStdString(), GetText(1540));
+    for (const char* language : {"EN", "FR", "IT", "KR", "DE"}) {
+        SetLanguage(language);
+        page.UpdateLanguage();
+        EXPECT_EQ(page.GroupBoxStandardConditions->title().toStdString(), GetText(1540)) << language;
+    }
+    EXPECT_EQ(GetText(1540), "Einheit bezogen auf");
+    page.ShowPage();
+    SetLanguage("EN");
+    page.UpdateLanguage();
+    EXPECT_EQ(page.GroupBoxStandardConditions->title().toStdString(), GetText(1052)) << "the unit's caption";
+    EXPECT_NE(GetText(1052), "Normeinheit bezogen auf");
 }
 
 } // namespace
