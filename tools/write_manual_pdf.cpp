@@ -72,9 +72,12 @@ int main(int argc, char** argv) {
         document.print(&writer);
     }
     QFile written(partPath);
-    if (!written.open(QIODevice::ReadOnly) || !written.read(4).startsWith("%PDF"))
-        return fail(QStringLiteral("no PDF was written to %1").arg(partPath));
+    const bool printed = written.open(QIODevice::ReadOnly) && written.read(4).startsWith("%PDF");
     written.close();
+    if (!printed) {
+        QFile::remove(partPath);
+        return fail(QStringLiteral("no PDF could be written to %1").arg(partPath));
+    }
     QFile::remove(outputPath);
     if (!QFile::rename(partPath, outputPath))
         return fail(QStringLiteral("cannot write %1").arg(outputPath));
