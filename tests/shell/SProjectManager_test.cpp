@@ -265,7 +265,7 @@ TEST_F(SProjectManagerTest, TheManualFollowsTheInstalledLanguageOnlyForEnglish) 
     program.write(german.filename(), "%PDF");
     program.write(english.filename(), "%PDF");
     for (const auto& [code, expected] : std::vector<std::pair<std::string, std::filesystem::path>>{
-             {"", german}, {"FR", german}, {"EN", english}, {"DE", german}}) {
+             {"", german}, {"FR", german}, {"EN", english}, {"DE", german}, {"en", german}}) {
         window.settings.eraseSection("Installed");
         if (!code.empty())
             window.settings.writeString("Installed", "Language", code);
