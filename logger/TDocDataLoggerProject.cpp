@@ -231,10 +231,21 @@ void TDocDataLoggerProject::ReadData(std::istream& in) {
         channel->WriteLogHeader();
         const TSetupSignals signals = channel->GetSignals();
         const std::size_t actions = channel->GetActionCount();
-        while (!line.empty()) {
-            channel->AddLoggedValue(ReadLogDataLine(line.substr(1), signals, actions), true);
-            ReadFileLine(in, line);
+        // The rebuilt log goes through one open file, not one open and close per line.
+        channel->HoldLogFileOpen();
+        try {
+            while (!line.empty()) {
+                channel->AddLoggedValue(ReadLogDataLine(line.substr(1), signals, actions), true);
+                ReadFileLine(in, line);
+            }
+        } catch (...) {
+            try {
+                channel->ReleaseLogFile();
+            } catch (...) {
+            }
+            throw;
         }
+        channel->ReleaseLogFile();
     }
 }
 
