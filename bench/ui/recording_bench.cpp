@@ -77,11 +77,11 @@ std::string SignalName(int s) {
     return "Signal" + std::to_string(s + 1);
 }
 
-// A channel of `signals` signals, every one shown.
-TDocDataLogger* AddChannel(TDocDataLoggerProject& project, const std::string& serial, int signals) {
+// A channel of `count` signals, every one shown.
+TDocDataLogger* AddChannel(TDocDataLoggerProject& project, const std::string& serial, int count) {
     TDocDataLogger* channel = project.AddChannel(serial);
     channel->SetProperty(TDocLoggerChannel::PropChannelOnOff, true);
-    for (int s = 0; s < signals; ++s)
+    for (int s = 0; s < count; ++s)
         channel->AddNewSignal(SignalName(s));
     for (std::size_t i = 0; i < channel->GetSignalCount(); ++i) {
         TSignalSetup setup = channel->GetSignal(i);
@@ -92,10 +92,10 @@ TDocDataLogger* AddChannel(TDocDataLoggerProject& project, const std::string& se
 }
 
 // Values as sampling stores them: the instrument's texts of changing numbers.
-TDataLogValue Sample(long i, int signals, int channel = 0) {
+TDataLogValue Sample(long i, int count, int channel = 0) {
     TDataLogValue sample;
     sample.SetX(kStart + static_cast<double>(i) * kSecond);
-    for (int s = 0; s < signals; ++s)
+    for (int s = 0; s < count; ++s)
         sample.SetY(SignalName(s), FloatToStr(50 + 40 * std::sin(static_cast<double>(i) * 0.001 + s + channel)));
     return sample;
 }
