@@ -35,6 +35,7 @@ public:
     const std::string& GetLastValue() const { return lastValue_; }
 
 private:
+    friend class CSampleStore; // a channel's compact store rebuilds samples directly
     TDateTime x_ = 0.0;
     TDataLogMap values_;
     std::string lastValue_;

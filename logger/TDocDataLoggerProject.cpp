@@ -261,10 +261,21 @@ void TDocDataLoggerProject::ReadData(std::istream& in) {
         const std::vector<std::string> keys =
             LogLineKeys(header.substr(std::min<std::size_t>(1, header.size())), channel->GetSignals(),
                         channel->GetActionCount());
-        while (!line.empty()) {
-            channel->AddLoggedValue(ReadLogDataLine(line.substr(1), keys), true);
-            ReadFileLine(in, line);
+        // The rebuilt log goes through one open file, not one open and close per line.
+        channel->HoldLogFileOpen();
+        try {
+            while (!line.empty()) {
+                channel->AddLoggedValue(ReadLogDataLine(line.substr(1), keys), true);
+                ReadFileLine(in, line);
+            }
+        } catch (...) {
+            try {
+                channel->ReleaseLogFile();
+            } catch (...) {
+            }
+            throw;
         }
+        channel->ReleaseLogFile();
     }
 }
 

@@ -167,7 +167,7 @@ void TDocLoggerChannel::SetSerialNumber(const std::string& serialNumber) {
     SetProperty(PropSerialNumber, serialNumber);
     mode_ = kModeSampling;
     std::lock_guard lock(mutex_);
-    samples_.clear();
+    samples_.Clear();
 }
 
 std::int32_t TDocLoggerChannel::GetChannelIndex() const {
@@ -220,7 +220,7 @@ void TDocLoggerChannel::AddLoggedValue(TDataLogValue sample, bool logLine) {
             line = LogLine(sample);
         {
             std::lock_guard lock(mutex_);
-            samples_.push_back(std::move(sample));
+            samples_.Append(sample);
         }
         // A line the file refused is reported after the sample has been announced: it is in the list
         // whatever became of its line.
@@ -252,26 +252,24 @@ std::string TDocLoggerChannel::AddLoggedValueUnknownMessage() const {
 void TDocLoggerChannel::ClearValues() {
     {
         std::lock_guard lock(mutex_);
-        samples_.clear();
+        samples_.Clear();
     }
     UpdateAllViews(WM_DOC_UPDATE, true, this);
 }
 
 std::size_t TDocLoggerChannel::GetValueCount() const {
     std::lock_guard lock(mutex_);
-    return samples_.size();
+    return samples_.Size();
 }
 
 TDataLogValues TDocLoggerChannel::GetValues() const {
     std::lock_guard lock(mutex_);
-    return samples_;
+    return samples_.From(0);
 }
 
 TDataLogValues TDocLoggerChannel::GetValuesAfter(std::size_t count) const {
     std::lock_guard lock(mutex_);
-    if (count >= samples_.size())
-        return {};
-    return TDataLogValues(samples_.begin() + static_cast<std::ptrdiff_t>(count), samples_.end());
+    return samples_.From(count);
 }
 
 void TDocLoggerChannel::EvaluateActions(TDataLogValue& sample) const {
@@ -351,6 +349,7 @@ void TDocLoggerChannel::WriteLogHeaderOrThrow() {
     const std::string header = LogHeader();
     const fs::path folder = LogFolder();
     std::lock_guard lock(logMutex_);
+    heldLog_.reset();
     writeLogFile(folder / logFileName_, header, logFormat_.lineEnd, std::ios::out | std::ios::trunc);
     logWritten_ = true;
 }
@@ -358,13 +357,39 @@ void TDocLoggerChannel::WriteLogHeaderOrThrow() {
 void TDocLoggerChannel::AppendLogLine(const std::string& line) {
     const fs::path folder = LogFolder();
     std::lock_guard lock(logMutex_);
-    writeLogFile(folder / logFileName_, line, logFormat_.lineEnd, std::ios::out | std::ios::app);
+    const fs::path path = folder / logFileName_;
+    if (heldLog_ && heldLogPath_ == path) {
+        *heldLog_ << platform::utf8ToCp1252(line) << logFormat_.lineEnd;
+        if (!*heldLog_)
+            throw std::runtime_error("cannot write " + path.string());
+    } else {
+        writeLogFile(path, line, logFormat_.lineEnd, std::ios::out | std::ios::app);
+    }
     logWritten_ = true;
+}
+
+void TDocLoggerChannel::HoldLogFileOpen() {
+    const fs::path folder = LogFolder();
+    std::lock_guard lock(logMutex_);
+    heldLogPath_ = folder / logFileName_;
+    heldLog_ = std::make_unique<std::ofstream>(heldLogPath_, std::ios::out | std::ios::app | std::ios::binary);
+}
+
+void TDocLoggerChannel::ReleaseLogFile() {
+    std::lock_guard lock(logMutex_);
+    if (!heldLog_)
+        return;
+    heldLog_->flush();
+    const bool written = static_cast<bool>(*heldLog_);
+    heldLog_.reset();
+    if (!written)
+        throw std::runtime_error("cannot write " + heldLogPath_.string());
 }
 
 void TDocLoggerChannel::RenameLog(std::int32_t index) {
     const fs::path folder = LogFolder();
     std::lock_guard lock(logMutex_);
+    heldLog_.reset();
     const std::string newName = LogName(index);
     const fs::path target = folder / newName;
     std::error_code error;

@@ -13,6 +13,7 @@
 // through the operations below.
 
 #include "foundation/TDocument.h"
+#include "logger/CSampleStore.h"
 #include "logger/TDataLogValue.h"
 #include "logger/TSigAction.h"
 #include "logger/TSignalSetup.h"
@@ -21,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <istream>
 #include <memory>
 #include <mutex>
@@ -78,6 +80,12 @@ public:
     bool WriteLogHeader();
     std::string GetLogFileName() const;
     std::filesystem::path GetLogFilePath() const;
+    // While held, the log lines go through one file kept open, as when a reopen rebuilds the whole
+    // log; the bytes are the same. ReleaseLogFile writes what is pending and closes it, and throws a
+    // std::runtime_error naming the file when the file refused any of it. A header write or a
+    // renaming releases it first.
+    void HoldLogFileOpen();
+    void ReleaseLogFile();
 
     // ---- signals, kept in SignalName order. Additions and removals are refused (nothing, false)
     // while the project's worker exists.
@@ -190,7 +198,7 @@ private:
     mutable std::mutex mutex_; // everything below except the log and the mode
     TSigActions actions_;
     TSetupSignals signals_;
-    TDataLogValues samples_;
+    CSampleStore samples_;
     std::vector<std::string> scriptLines_;
     std::string serialNumber_;
     std::string channelName_;
@@ -210,4 +218,6 @@ private:
     // Whether this channel wrote the file under its current name: a renumbered channel then takes its
     // lines along instead of losing them.
     bool logWritten_ = false;
+    std::unique_ptr<std::ofstream> heldLog_; // open for the file at heldLogPath_ while held
+    std::filesystem::path heldLogPath_;
 };

@@ -10,10 +10,12 @@
 namespace platform {
 namespace {
 
-bool sameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+// Two names are the same when their folded spellings are equal.
+std::string folded(const std::string& name) {
+    std::string f(name);
+    for (char& c : f)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return f;
 }
 
 std::string trim(const std::string& s) {
@@ -66,40 +68,69 @@ bool IniFile::load() {
     return true;
 }
 
+IniFile::Entry* IniFile::Section::find(const std::string& key) {
+    const auto it = byKey.find(folded(key));
+    return it == byKey.end() ? nullptr : &entries[it->second];
+}
+
+void IniFile::Section::add(const std::string& key, const std::string& value) {
+    byKey.emplace(folded(key), entries.size());
+    entries.push_back({key, value});
+}
+
+void IniFile::Section::reindex() {
+    byKey.clear();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        byKey.emplace(folded(entries[i].key), i);
+}
+
+void IniFile::reindex() {
+    byName_.clear();
+    for (std::size_t i = 0; i < sections_.size(); ++i)
+        byName_.emplace(folded(sections_[i].name), i);
+}
+
+IniFile::Section& IniFile::addSection(const std::string& name) {
+    byName_.emplace(folded(name), sections_.size());
+    sections_.push_back({name, {}, {}});
+    return sections_.back();
+}
+
 void IniFile::fromText(const std::string& text) {
-    std::vector<Section> parsed;
-    std::istringstream in(text);
-    std::string line;
-    Section* current = nullptr;
-    while (std::getline(in, line)) {
-        std::string t = trim(line);
+    IniFile parsed;
+    std::size_t start = 0;
+    std::size_t current = std::string::npos;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string t = trim(text.substr(start, end - start));
+        start = end + 1;
         if (t.empty() || t[0] == ';')
             continue;
         if (t.front() == '[') {
             auto close = t.find(']');
             std::string name = trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-            auto it = std::find_if(parsed.begin(), parsed.end(), [&](const Section& s) { return sameName(s.name, name); });
-            if (it == parsed.end()) {
-                parsed.push_back({name, {}});
-                current = &parsed.back();
-            } else {
-                current = &*it;
+            if (Section* known = parsed.findSection(name))
+                current = static_cast<std::size_t>(known - parsed.sections_.data());
+            else {
+                current = parsed.sections_.size();
+                parsed.addSection(name);
             }
             continue;
         }
-        if (!current)
+        if (current == std::string::npos)
             continue; // keys before the first section belong to no section
         auto eq = t.find('=');
         std::string key = trim(eq == std::string::npos ? t : t.substr(0, eq));
-        std::string value = eq == std::string::npos ? std::string() : unquote(trim(t.substr(eq + 1)));
-        auto e = std::find_if(current->entries.begin(), current->entries.end(),
-                              [&](const Entry& x) { return sameName(x.key, key); });
-        if (e == current->entries.end())
-            current->entries.push_back({key, value});
+        Section& section = parsed.sections_[current];
         // a repeated key keeps its first value, as profile reads find the first one
+        if (!section.find(key))
+            section.add(key, eq == std::string::npos ? std::string() : unquote(trim(t.substr(eq + 1))));
     }
     std::lock_guard lock(mutex_);
-    sections_ = std::move(parsed);
+    sections_ = std::move(parsed.sections_);
+    byName_ = std::move(parsed.byName_);
 }
 
 std::string IniFile::toText() const {
@@ -115,8 +146,8 @@ std::string IniFile::toText() const {
 }
 
 IniFile::Section* IniFile::findSection(const std::string& name) {
-    auto it = std::find_if(sections_.begin(), sections_.end(), [&](const Section& s) { return sameName(s.name, name); });
-    return it == sections_.end() ? nullptr : &*it;
+    const auto it = byName_.find(folded(name));
+    return it == byName_.end() ? nullptr : &sections_[it->second];
 }
 
 const IniFile::Section* IniFile::findSection(const std::string& name) const {
@@ -126,11 +157,9 @@ const IniFile::Section* IniFile::findSection(const std::string& name) const {
 std::string IniFile::readString(const std::string& section, const std::string& key,
                                 const std::string& defaultValue) const {
     std::lock_guard lock(mutex_);
-    if (const Section* s = findSection(section)) {
-        for (const Entry& e : s->entries)
-            if (sameName(e.key, key))
-                return e.value;
-    }
+    if (Section* s = const_cast<IniFile*>(this)->findSection(section))
+        if (const Entry* e = s->find(key))
+            return e->value;
     return defaultValue;
 }
 
@@ -168,17 +197,12 @@ int IniFile::readInteger(const std::string& section, const std::string& key, int
 void IniFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
     std::lock_guard lock(mutex_);
     Section* s = findSection(section);
-    if (!s) {
-        sections_.push_back({section, {}});
-        s = &sections_.back();
-    }
-    for (Entry& e : s->entries) {
-        if (sameName(e.key, key)) {
-            e.value = value;
-            return;
-        }
-    }
-    s->entries.push_back({key, value});
+    if (!s)
+        s = &addSection(section);
+    if (Entry* e = s->find(key))
+        e->value = value;
+    else
+        s->add(key, value);
 }
 
 void IniFile::writeInteger(const std::string& section, const std::string& key, int value) {
@@ -192,25 +216,28 @@ bool IniFile::sectionExists(const std::string& section) const {
 
 bool IniFile::valueExists(const std::string& section, const std::string& key) const {
     std::lock_guard lock(mutex_);
-    const Section* s = findSection(section);
-    if (!s)
-        return false;
-    return std::any_of(s->entries.begin(), s->entries.end(), [&](const Entry& e) { return sameName(e.key, key); });
+    Section* s = const_cast<IniFile*>(this)->findSection(section);
+    return s && s->find(key);
 }
 
 void IniFile::eraseSection(const std::string& section) {
     std::lock_guard lock(mutex_);
+    const std::string name = folded(section);
     sections_.erase(std::remove_if(sections_.begin(), sections_.end(),
-                                   [&](const Section& s) { return sameName(s.name, section); }),
+                                   [&](const Section& s) { return folded(s.name) == name; }),
                     sections_.end());
+    reindex();
 }
 
 void IniFile::deleteKey(const std::string& section, const std::string& key) {
     std::lock_guard lock(mutex_);
-    if (Section* s = findSection(section))
+    if (Section* s = findSection(section)) {
+        const std::string name = folded(key);
         s->entries.erase(std::remove_if(s->entries.begin(), s->entries.end(),
-                                        [&](const Entry& e) { return sameName(e.key, key); }),
+                                        [&](const Entry& e) { return folded(e.key) == name; }),
                          s->entries.end());
+        s->reindex();
+    }
 }
 
 std::vector<std::string> IniFile::sections() const {

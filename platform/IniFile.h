@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -48,16 +49,24 @@ private:
         std::string key;
         std::string value;
     };
+    // Names are found through their folded spelling, so a file of many keys reads in linear time.
     struct Section {
         std::string name;
         std::vector<Entry> entries;
+        std::unordered_map<std::string, std::size_t> byKey; // folded key -> place in entries
+        Entry* find(const std::string& key);
+        void add(const std::string& key, const std::string& value);
+        void reindex();
     };
     Section* findSection(const std::string& name);
     const Section* findSection(const std::string& name) const;
+    Section& addSection(const std::string& name);
+    void reindex();
 
     mutable std::mutex mutex_;
     std::filesystem::path fileName_;
     std::vector<Section> sections_;
+    std::unordered_map<std::string, std::size_t> byName_; // folded section name -> place in sections_
 };
 
 } // namespace platform

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <unordered_map>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -26,6 +27,15 @@ bool sameName(std::string_view a, std::string_view b) {
                };
                return lower(x) == lower(y);
            });
+}
+
+// The spelling under which sameName finds a name.
+std::string folded(std::string_view name) {
+    std::string f(name);
+    for (char& c : f)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return f;
 }
 
 std::string_view trim(std::string_view s) {
@@ -100,6 +110,41 @@ ReadResult readBytes(const std::filesystem::path& file, std::string& bytes) {
 
 } // namespace
 
+struct ProfileFile::Index {
+    struct Section {
+        Range range;
+        std::unordered_map<std::string, std::size_t> keys; // folded key -> its first line
+    };
+    std::vector<std::size_t> headers; // the first header of each name, in file order
+    std::unordered_map<std::string, Section> sections; // by folded name
+};
+
+void ProfileFile::buildIndex() {
+    auto index = std::make_shared<Index>();
+    Index::Section* current = nullptr; // the first section of its name being read
+    Index::Section* open = nullptr;    // the one whose end is the next header
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        std::string_view name;
+        if (headerName(lines_[i], name)) {
+            if (open)
+                open->range.end = i;
+            const auto [it, added] = index->sections.try_emplace(folded(name));
+            current = open = added ? &it->second : nullptr;
+            if (added) {
+                it->second.range.header = i;
+                index->headers.push_back(i);
+            }
+            continue;
+        }
+        std::string_view key, value;
+        if (current && keyLine(lines_[i], key, value))
+            current->keys.try_emplace(folded(key), i);
+    }
+    if (open)
+        open->range.end = lines_.size();
+    index_ = std::move(index);
+}
+
 ProfileFile ProfileFile::fromBytes(std::string_view bytes) {
     ProfileFile file;
     std::size_t start = 0;
@@ -113,6 +158,7 @@ ProfileFile ProfileFile::fromBytes(std::string_view bytes) {
             break;
         start = end + 1;
     }
+    file.buildIndex();
     return file;
 }
 
@@ -126,6 +172,13 @@ std::string ProfileFile::toBytes() const {
 }
 
 bool ProfileFile::findSection(const std::string& encodedName, Range& range) const {
+    if (index_) {
+        const auto it = index_->sections.find(folded(encodedName));
+        if (it == index_->sections.end())
+            return false;
+        range = it->second.range;
+        return true;
+    }
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         std::string_view name;
         if (!headerName(lines_[i], name) || !sameName(name, encodedName))
@@ -141,6 +194,14 @@ bool ProfileFile::findSection(const std::string& encodedName, Range& range) cons
 }
 
 std::size_t ProfileFile::findKey(const Range& range, const std::string& encodedKey) const {
+    if (index_) {
+        // The range is always one that findSection gave for the first section of its name.
+        std::string_view name;
+        headerName(lines_[range.header], name);
+        const auto& keys = index_->sections.at(folded(name)).keys;
+        const auto it = keys.find(folded(encodedKey));
+        return it == keys.end() ? range.end : it->second;
+    }
     for (std::size_t i = range.header + 1; i < range.end; ++i) {
         std::string_view key, value;
         if (keyLine(lines_[i], key, value) && sameName(key, encodedKey))
@@ -174,6 +235,16 @@ bool ProfileFile::valueExists(const std::string& section, const std::string& key
 
 std::vector<std::string> ProfileFile::sections() const {
     std::vector<std::string> encoded;
+    if (index_) {
+        std::vector<std::string> names;
+        names.reserve(index_->headers.size());
+        for (const std::size_t header : index_->headers) {
+            std::string_view name;
+            headerName(lines_[header], name);
+            names.push_back(cp1252ToUtf8(name));
+        }
+        return names;
+    }
     for (const std::string& line : lines_) {
         std::string_view name;
         if (headerName(line, name) && std::none_of(encoded.begin(), encoded.end(),
@@ -218,18 +289,20 @@ void ProfileFile::writeString(const std::string& section, const std::string& key
     const std::string encodedValue = encode(value);
     Range range;
     if (!findSection(encodedSection, range)) {
+        index_.reset();
         lines_.push_back('[' + encodedSection + ']');
         lines_.push_back(encodedKey + '=' + encodedValue);
         return;
     }
     const std::size_t line = findKey(range, encodedKey);
     if (line != range.end) {
-        // The key keeps the spelling the file gave it.
+        // The key keeps the spelling the file gave it, so the index stays right.
         std::string_view name, old;
         keyLine(lines_[line], name, old);
         lines_[line] = std::string(name) + '=' + encodedValue;
         return;
     }
+    index_.reset();
     // After the section's last line that holds anything, so blank lines before the next section stay
     // where they were.
     std::size_t insertAt = range.end;
@@ -243,6 +316,7 @@ void ProfileFile::deleteKey(const std::string& section, const std::string& key) 
     Range range;
     if (!findSection(encode(section), range))
         return;
+    index_.reset();
     for (std::size_t i = range.end; i-- > range.header + 1;) {
         std::string_view name, value;
         if (keyLine(lines_[i], name, value) && sameName(name, encodedKey))
@@ -253,6 +327,7 @@ void ProfileFile::deleteKey(const std::string& section, const std::string& key) 
 void ProfileFile::eraseSection(const std::string& section) {
     const std::string encodedSection = encode(section);
     Range range;
+    index_.reset();
     while (findSection(encodedSection, range))
         lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(range.header),
                      lines_.begin() + static_cast<std::ptrdiff_t>(range.end));

@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,9 +66,16 @@ private:
     bool findSection(const std::string& encodedName, Range& range) const;
     // The first key line of that name in the range, or range.end.
     std::size_t findKey(const Range& range, const std::string& encodedKey) const;
+    // Builds index_ over lines_ as they are.
+    void buildIndex();
 
     // CP1252 bytes, without line ends.
     std::vector<std::string> lines_;
+    // Where the first section of each name and its keys are, so that reading a whole file takes time
+    // linear in its size. Built when a file is read; a change of the lines drops it (the searches then
+    // walk the lines). Line numbers only, so copies share it.
+    struct Index;
+    std::shared_ptr<const Index> index_;
 };
 
 // One call each, on the file on disk (see ProfileFile::read and ProfileFile::update).

@@ -174,3 +174,32 @@ TEST_F(ProfileFileTest, WritesFromSeveralThreadsAreAllKept) {
     for (int t = 0; t < 4; ++t)
         EXPECT_EQ(ini.keys("S" + std::to_string(t)).size(), 10u) << t;
 }
+
+// A file just read answers from its index; after a change that moves lines the same questions walk the
+// lines. Both must give the first section of a name and the first key of a name in it.
+TEST(ProfileFileReads, AReadFileAndAChangedOneFindTheFirstSectionAndTheFirstKey) {
+    ProfileFile ini = ProfileFile::fromBytes("x=outside\r\n[A]\r\nk=1\r\nK=2\r\n[b]\r\nz=3\r\n"
+                                             "[a]\r\nk=4\r\nnew=5\r\n[B]\r\ny=6\r\n");
+    const auto check = [](const ProfileFile& file, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(file.sections(), (std::vector<std::string>{"A", "b"}));
+        EXPECT_EQ(file.readString("a", "K", "-"), "1");
+        EXPECT_EQ(file.readString("A", "new", "-"), "-");
+        EXPECT_EQ(file.readString("B", "Z", "-"), "3");
+        EXPECT_EQ(file.readString("b", "y", "-"), "-");
+        EXPECT_EQ(file.readString("A", "x", "-"), "-");
+        EXPECT_TRUE(file.valueExists("B", "z"));
+        EXPECT_FALSE(file.sectionExists("x"));
+        EXPECT_EQ(file.keys("a"), (std::vector<std::string>{"k", "K"}));
+    };
+    check(ini, "read");
+    const ProfileFile copy = ini;
+    ini.writeString("A", "k", "1");     // replaces a line in place
+    check(ini, "line replaced");
+    ini.writeString("A", "w", "7");     // a new line moves the later ones
+    EXPECT_EQ(ini.readString("a", "w", "-"), "7");
+    ini.deleteKey("a", "w");
+    check(ini, "line added and removed");
+    check(copy, "copy");
+    EXPECT_EQ(ini.toBytes(), copy.toBytes());
+}

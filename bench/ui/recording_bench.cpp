@@ -1,0 +1,322 @@
+// Long recordings: what one stored sample costs, what appending, a refill and reopening a saved
+// project cost per sample, how long a 10 ms timer waits while eight channels record, and how the
+// settings file and production data readers grow with their size. Each figure stands beside its goal
+// with "met" or "MISSED".
+//
+// Usage: bench_recording [samples for the refill and the reopen, default 1000000]
+// Build it in the release preset for figures worth quoting.
+
+#include "Justierung/DatFile.h"
+#include "devices/TIDTransformer.h"
+#include "foundation/DocumentMessages.h"
+#include "foundation/NumberRoutines.h"
+#include "logger/TDocDataLogger.h"
+#include "logger/TDocDataLoggerProject.h"
+#include "logger/ui/TViewChannelLogger.h"
+#include "logger/ui/TViewLoggerContainer.h"
+#include "platform/IniFile.h"
+#include "platform/ProfileFile.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kSecond = 1.0 / 86400.0;
+constexpr double kStart = 45000.5;
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double TimeMs(const std::function<void()>& f) {
+    const auto start = Clock::now();
+    f();
+    return Ms(Clock::now() - start);
+}
+
+std::size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A figure with an upper goal ("at most" when inclusive, else "under").
+void Goal(const std::string& what, double value, const char* unit, double goal, bool inclusive = false) {
+    const bool met = inclusive ? value <= goal : value < goal;
+    std::printf("%-58s %12.3f %-3s (goal %s %g %s: %s)\n", what.c_str(), value, unit, inclusive ? "<=" : "<", goal,
+                unit, met ? "met" : "MISSED");
+}
+
+void Figure(const std::string& what, double value, const char* unit) {
+    std::printf("%-58s %12.3f %s\n", what.c_str(), value, unit);
+}
+
+std::string SignalName(int s) {
+    return "Signal" + std::to_string(s + 1);
+}
+
+// A channel of `count` signals, every one shown.
+TDocDataLogger* AddChannel(TDocDataLoggerProject& project, const std::string& serial, int count) {
+    TDocDataLogger* channel = project.AddChannel(serial);
+    channel->SetProperty(TDocLoggerChannel::PropChannelOnOff, true);
+    for (int s = 0; s < count; ++s)
+        channel->AddNewSignal(SignalName(s));
+    for (std::size_t i = 0; i < channel->GetSignalCount(); ++i) {
+        TSignalSetup setup = channel->GetSignal(i);
+        setup.ShowInView = true;
+        channel->SetSignal(i, setup);
+    }
+    return channel;
+}
+
+// Values as sampling stores them: the instrument's texts of changing numbers.
+TDataLogValue Sample(long i, int count, int channel = 0) {
+    TDataLogValue sample;
+    sample.SetX(kStart + static_cast<double>(i) * kSecond);
+    for (int s = 0; s < count; ++s)
+        sample.SetY(SignalName(s), FloatToStr(50 + 40 * std::sin(static_cast<double>(i) * 0.001 + s + channel)));
+    return sample;
+}
+
+// ---- the store and appending
+void StoreFigures(const fs::path& folder) {
+    constexpr long kSamples = 200000;
+    for (const int k : {1, 5, 10}) {
+        TDocDataLoggerProject project;
+        project.SetLogFolder(folder);
+        TDocDataLogger* channel = AddChannel(project, "20000" + std::to_string(k), k);
+        std::vector<TDataLogValue> samples;
+        samples.reserve(kSamples);
+        for (long i = 0; i < kSamples; ++i)
+            samples.push_back(Sample(i, k));
+        const std::size_t heapBefore = HeapInUse();
+        const double appendMs = TimeMs([&] {
+            for (const TDataLogValue& sample : samples)
+                channel->AddLoggedValue(sample, false);
+        });
+        const double bytes = static_cast<double>(HeapInUse() - heapBefore) / kSamples;
+        Goal("bytes per stored sample, k = " + std::to_string(k), bytes, "B", 16.0 + 8.0 * k, true);
+        Figure("  append per sample, no log line", appendMs * 1000.0 / kSamples, "us");
+        channel->ClearValues();
+        channel->WriteLogHeader();
+        constexpr long kLogged = 20000;
+        const double loggedMs = TimeMs([&] {
+            for (long i = 0; i < kLogged; ++i)
+                channel->AddLoggedValue(samples[static_cast<std::size_t>(i)], true);
+        });
+        Figure("  append per sample with its log line", loggedMs * 1000.0 / kLogged, "us");
+    }
+}
+
+// ---- one refill of a channel view
+void RefillFigure(long samples) {
+    TDocDataLoggerProject project;
+    TDocDataLogger* channel = AddChannel(project, "300001", 3);
+    for (long i = 0; i < samples; ++i)
+        channel->AddLoggedValue(Sample(i, 3), false);
+    TViewChannelLogger view;
+    view.SetDocument(channel);
+    view.resize(1000, 400);
+    view.BuildChart();
+    view.show();
+    QCoreApplication::processEvents();
+    const double ms = TimeMs([&] {
+        channel->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+        QCoreApplication::processEvents();
+    });
+    Goal("channel view refill, ms per million samples (3 signals)", ms * 1e6 / static_cast<double>(samples), "ms",
+         100.0, true);
+    view.SetDocument(nullptr);
+}
+
+// ---- reopening a saved project
+void ReopenFigures(const fs::path& folder, long lines) {
+    const fs::path file = folder / "long.bprj";
+    {
+        TDocDataLoggerProject project;
+        project.SetLogFolder(folder / "write");
+        fs::create_directories(folder / "write");
+        TDocDataLogger* channel = AddChannel(project, "400001", 3);
+        channel->WriteLogHeader();
+        for (long i = 0; i < lines; ++i)
+            channel->AddLoggedValue(Sample(i, 3), false);
+        // The log file the project copies: written in one go, as a recording would have left it.
+        {
+            std::ofstream log(channel->GetLogFilePath(), std::ios::binary | std::ios::app);
+            for (long i = 0; i < lines; ++i) {
+                TDataLogValue sample = Sample(i, 3);
+                std::string line = FloatToStr(sample.GetX());
+                for (int s = 0; s < 3; ++s)
+                    line += "\t " + sample.GetValueAsString(SignalName(s));
+                log << line << "\r\n";
+            }
+        }
+        std::ofstream out(file, std::ios::binary);
+        project.WriteData(out);
+    }
+    fs::create_directories(folder / "read");
+    TDocDataLoggerProject project;
+    project.SetLogFolder(folder / "read");
+    const std::size_t heapBefore = HeapInUse();
+    const double ms = TimeMs([&] { project.Open(file.string()); });
+    const double bytes = static_cast<double>(HeapInUse() - heapBefore) / static_cast<double>(lines);
+    std::size_t read = 0;
+    if (TDocDataLogger* channel = project.GetChannelBySerial("400001"))
+        read = channel->GetValueCount();
+    Goal("reopen, us per data line (" + std::to_string(lines) + " lines)", ms * 1000.0 / static_cast<double>(lines),
+         "us", 5.0, true);
+    Goal("  heap bytes per line read (the store's, 3 values)", bytes, "B", 16.0 + 8.0 * 3, true);
+    if (read != static_cast<std::size_t>(lines))
+        std::printf("  only %zu of %ld lines read back: MISSED\n", read, lines);
+}
+
+// ---- the timer on the user-interface thread while eight channels record
+void TimerGapFigure() {
+    constexpr int kChannels = 8;
+    constexpr long kSamples = 86400;
+    TDocDataLoggerProject project;
+    std::vector<TDocDataLogger*> channels;
+    for (int c = 0; c < kChannels; ++c)
+        channels.push_back(AddChannel(project, std::to_string(500001 + c), 3));
+    for (long i = 0; i < kSamples; ++i)
+        for (int c = 0; c < kChannels; ++c)
+            channels[static_cast<std::size_t>(c)]->AddLoggedValue(Sample(i, 3, c), false);
+    TViewLoggerContainer container;
+    container.SetDocument(&project);
+    project.AddView(&container);
+    container.resize(1200, 18 + 8 * 110 + 35);
+    container.show();
+    container.UpdateLanguage();
+    container.RebuildChannelViews();
+    QCoreApplication::processEvents();
+
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        auto due = Clock::now();
+        long next = kSamples;
+        int pass = 0;
+        while (!stop.load()) {
+            due += std::chrono::milliseconds(20);
+            std::this_thread::sleep_until(due);
+            if (++pass % 5 == 0) {
+                for (int c = 0; c < kChannels; ++c)
+                    channels[static_cast<std::size_t>(c)]->AddLoggedValue(Sample(next, 3, c), false);
+                ++next;
+            }
+            project.UpdateAllViews(WM_DOC_TICK, false, nullptr);
+        }
+    });
+    QElapsedTimer sinceLast;
+    qint64 longestGap = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (sinceLast.isValid())
+            longestGap = std::max(longestGap, sinceLast.restart());
+        else
+            sinceLast.start();
+    });
+    timer.start();
+    QTimer::singleShot(5000, [&] { QCoreApplication::quit(); });
+    QApplication::exec();
+    stop = true;
+    worker.join();
+    QCoreApplication::processEvents();
+    Goal("longest gap of a 10 ms timer, 8 channels recording", static_cast<double>(longestGap), "ms", 50.0);
+    container.hide();
+    project.DetachView(&container);
+}
+
+// ---- the readers
+void ReaderFigures(const fs::path& folder) {
+    constexpr int kKeys = 1000000;
+    std::string text = "[Settings]\n";
+    for (int i = 0; i < kKeys; ++i)
+        text += "Key" + std::to_string(i) + "=" + std::to_string(i * 7) + "\n";
+    long sum = 0;
+    const double iniMs = TimeMs([&] {
+        platform::IniFile ini;
+        ini.fromText(text);
+        for (const std::string& key : ini.keys("settings"))
+            sum += ini.readInteger("SETTINGS", key, 0);
+    });
+    Goal("settings file: 1 million keys in one section, read", iniMs, "ms", 2000.0);
+    const double profileMs = TimeMs([&] {
+        const platform::ProfileFile profile = platform::ProfileFile::fromBytes(text);
+        for (const std::string& key : profile.keys("settings"))
+            sum += static_cast<long>(profile.readString("SETTINGS", key, "").size());
+    });
+    Goal("profile file: 1 million keys in one section, read", profileMs, "ms", 2000.0);
+
+    constexpr int kSets = 4000;
+    const fs::path dat = folder / "200001.dat";
+    {
+        std::ofstream out(dat, std::ios::binary);
+        for (int n = 0; n < kSets; ++n) {
+            out << "[DATA" << n << "]\r\nDate=2032-03-15\r\nMode=" << (n % 3 ? "Flow" : "Pressure") << "\r\n";
+            for (const char* column : DATA::ColumnNames) {
+                out << column << '=';
+                for (int p = 0; p < 11; ++p)
+                    out << (p ? ";" : "") << 10.5 * p + n;
+                out << "\r\n";
+            }
+            out << "RefUsed=A;A;A;B;B;B;B;C;C;C;C\r\nSamples=11\r\nGas=N2\r\nOperator=bench\r\n\r\n";
+        }
+    }
+    DatFile file(dat.string());
+    std::size_t listed = 0;
+    const double datMs = TimeMs([&] {
+        file.Read();
+        listed = file.GetDataSetList().size();
+    });
+    Goal("production data: 4000 data sets read and listed", datMs, "ms", 500.0);
+    if (file.GetDataSets().size() != kSets || listed == 0 || sum == 0)
+        std::printf("  the readers gave back too little: MISSED\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const long samples = argc > 1 ? std::atol(argv[1]) : 1000000;
+    if (samples < 2) {
+        std::fprintf(stderr, "usage: bench_recording [samples >= 2]\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    CreateIDTransformer();
+    const fs::path folder = fs::temp_directory_path() / ("bench_recording-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+
+    ReaderFigures(folder);
+    StoreFigures(folder);
+    RefillFigure(samples);
+    ReopenFigures(folder, samples);
+    TimerGapFigure();
+
+    fs::remove_all(folder);
+    DestroyIDTransformer();
+    return 0;
+}
