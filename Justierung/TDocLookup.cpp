@@ -8,8 +8,8 @@
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
-#include "foundation/TextConversions.h"
 #include "foundation/TVersion.h"
+#include "foundation/TextConversions.h"
 #include "platform/ProfileFile.h"
 #include "platform/Trace.h"
 
@@ -357,8 +357,8 @@ void TDocLookup::EnsureDefaultFolder(const std::string& owner) const {
     std::error_code error;
     std::filesystem::create_directories(GetPropertyText("DefaultFilePath"), error);
     if (error)
-        platform::trace(owner + ": folder " + GetPropertyText("DefaultFilePath") + " not created: " +
-                        error.message());
+        platform::trace(owner + ": folder " + GetPropertyText("DefaultFilePath") +
+                        " not created: " + error.message());
 }
 
 void TDocLookup::ShowFailure(const std::vector<int>& texts, int caption) {
