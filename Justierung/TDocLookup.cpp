@@ -9,6 +9,7 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TVersion.h"
+#include "foundation/TextConversions.h"
 #include "platform/ProfileFile.h"
 #include "platform/Trace.h"
 
@@ -40,6 +41,11 @@ constexpr int kUndoFailedHint = 187;
 constexpr int kUndoCaption = 188;
 
 // Parameter ids of the instrument.
+constexpr int kSerialNumber = 17;
+constexpr int kFlowUnit = 21;
+constexpr int kFlowRange = 29;
+constexpr int kGas = 34;
+constexpr int kDynamic = 72;
 constexpr int kLutSelect = 87;
 
 // The instrument stores what it got before the restart, and needs time to come up again after it.
@@ -338,6 +344,23 @@ std::shared_ptr<CDeviceNew> TDocLookup::SelectedDevice() {
     return CDeviceContainer::getInstance()->getSelectedDevice();
 }
 
+void TDocLookup::ReadDeviceIdentity(CDeviceNew& device, THeader& header) {
+    header.serialNumber = device.getValueAsInt(kSerialNumber, true);
+    header.media = device.getValueAsString(kGas, true);
+    header.range = TextToFloat(device.getValueAsString(kFlowRange, true));
+    header.dynamic = TextToFloat(device.getValueAsString(kDynamic, true));
+    header.endValue = header.dynamic == 0 ? 0.0f : header.range / header.dynamic;
+    header.unit = device.getValueAsString(kFlowUnit, true);
+}
+
+void TDocLookup::EnsureDefaultFolder(const std::string& owner) const {
+    std::error_code error;
+    std::filesystem::create_directories(GetPropertyText("DefaultFilePath"), error);
+    if (error)
+        platform::trace(owner + ": folder " + GetPropertyText("DefaultFilePath") +
+                        " not created: " + error.message());
+}
+
 void TDocLookup::ShowFailure(const std::vector<int>& texts, int caption) {
     std::string text;
     for (int number : texts)
@@ -359,6 +382,24 @@ std::string TDocLookup::ProgramOperator() {
 
 bool TDocLookup::Process() {
     return RunProcess().succeeded;
+}
+
+bool TDocLookup::ProcessKeepingTables(const std::string& where, int failureText,
+                                      const std::function<void(TLutCopies& tables, int deviceType)>& keep) {
+    const TOutcome outcome = RunProcess();
+    if (!outcome.tableWritten)
+        return false;
+    TLutCopies tables = CopyLuts();
+    try {
+        keep(tables, outcome.deviceType);
+    } catch (const std::exception& e) {
+        platform::trace(where + ": " + e.what());
+        StoreLuts(tables.before, tables.after);
+        ShowFailure({failureText}, kCaptionError);
+        return false;
+    }
+    StoreLuts(tables.before, tables.after);
+    return outcome.succeeded;
 }
 
 TDocLookup::TOutcome TDocLookup::RunProcess() {

@@ -21,6 +21,7 @@
 #include "foundation/TDocument.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -145,6 +146,12 @@ protected:
     };
     TOutcome RunProcess();
     TOutcome RunPreview();
+    // RunProcess, then, once the adjusted table went to the instrument (whatever followed), keep puts
+    // copies of both tables where the document kind keeps them; the copies are stored back either
+    // way. A failure of keep is traced after where and shown as box failureText; Process fails then.
+    // Before the table went to the instrument, nothing of the adjustment is kept.
+    bool ProcessKeepingTables(const std::string& where, int failureText,
+                              const std::function<void(TLutCopies& tables, int deviceType)>& keep);
 
     void StoreLuts(const LUT& before, const LUT& after);
     // The fields read and stored under the lock, without messages (readers of files and of the
@@ -154,6 +161,11 @@ protected:
 
     // The selected instrument, held for a whole operation; none when nothing is selected.
     static std::shared_ptr<CDeviceNew> SelectedDevice();
+    // The identity the instrument tells, read in this order: serial number, gas, range, dynamic (the
+    // end value is range / dynamic, 0 for a dynamic of 0) and unit.
+    static void ReadDeviceIdentity(CDeviceNew& device, THeader& header);
+    // Creates DefaultFilePath when missing; a failure is only traced, after the owner's name.
+    void EnsureDefaultFolder(const std::string& owner) const;
     // A box with the texts joined by line breaks, error icon, OK.
     static void ShowFailure(const std::vector<int>& texts, int caption);
     // The path with its extension replaced by "_toDLL.xml".

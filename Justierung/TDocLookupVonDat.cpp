@@ -28,7 +28,6 @@ constexpr int kNoDataSetText = 92;
 constexpr int kNoDataSetCaption = 93;
 // The box of a table that went to the instrument but not into the production data file.
 constexpr int kTableNotStored = 1400;
-constexpr int kCaptionError = 103;
 
 // Parameter ids of the instrument.
 constexpr int kSerialNumber = 17;
@@ -71,11 +70,7 @@ TDocLookupVonDat::~TDocLookupVonDat() = default;
 
 void TDocLookupVonDat::EnsureLookupFolder() const {
     // The LastFile and the adjustment's input file live there.
-    std::error_code error;
-    std::filesystem::create_directories(GetPropertyText("DefaultFilePath"), error);
-    if (error)
-        platform::trace("TDocLookupVonDat: folder " + GetPropertyText("DefaultFilePath") +
-                        " not created: " + error.message());
+    EnsureDefaultFolder("TDocLookupVonDat");
 }
 
 // ---------------------------------------------------------------- properties
@@ -210,12 +205,7 @@ bool TDocLookupVonDat::OpenFile(const std::string& path) {
     THeader header = Header();
     if (device) {
         device->syncLutSelect();
-        header.serialNumber = device->getValueAsInt(kSerialNumber, true);
-        header.media = device->getValueAsString(kGas, true);
-        header.range = TextToFloat(device->getValueAsString(kFlowRange, true));
-        header.dynamic = TextToFloat(device->getValueAsString(kDynamic, true));
-        header.endValue = header.dynamic == 0 ? 0.0f : header.range / header.dynamic;
-        header.unit = device->getValueAsString(kFlowUnit, true);
+        ReadDeviceIdentity(*device, header);
     }
     header.showRangeAs = 1;
     header.operatorsName = NoOperatorName;
@@ -381,25 +371,15 @@ bool TDocLookupVonDat::SaveAs(const std::string& path) {
 // ---------------------------------------------------------------- the instrument operations
 
 bool TDocLookupVonDat::Process() {
-    const TOutcome outcome = RunProcess();
     // The instrument may hold the new table once it was sent, whatever followed: the production data
-    // file keeps it. Before that, nothing of this adjustment is kept.
-    if (!outcome.tableWritten)
-        return false;
-    TLutCopies tables = CopyLuts();
-    try {
-        const std::int32_t next = nextLutIndex_;
-        tables.after.setNumber(next < 0 ? 0 : next);
-        tables.after.setParameter("User", Header().operatorsName);
-        tables.after.writeToIni(GetPropertyText("File"), outcome.deviceType);
-    } catch (const std::exception& e) {
-        platform::trace(std::string("TDocLookupVonDat::Process: ") + e.what());
-        StoreLuts(tables.before, tables.after);
-        ShowFailure({kTableNotStored}, kCaptionError);
-        return false;
-    }
-    StoreLuts(tables.before, tables.after);
-    return outcome.succeeded;
+    // file keeps it.
+    return ProcessKeepingTables("TDocLookupVonDat::Process", kTableNotStored,
+                                [this](TLutCopies& tables, int deviceType) {
+                                    const std::int32_t next = nextLutIndex_;
+                                    tables.after.setNumber(next < 0 ? 0 : next);
+                                    tables.after.setParameter("User", Header().operatorsName);
+                                    tables.after.writeToIni(GetPropertyText("File"), deviceType);
+                                });
 }
 
 bool TDocLookupVonDat::SaveBackup(const std::string& name) {

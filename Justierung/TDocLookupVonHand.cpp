@@ -36,10 +36,6 @@ constexpr int kBackupNotSaved = 1231;
 
 // Parameter ids of the instrument.
 constexpr int kSerialNumber = 17;
-constexpr int kFlowUnit = 21;
-constexpr int kFlowRange = 29;
-constexpr int kGas = 34;
-constexpr int kDynamic = 72;
 
 // The sections the tables add to a by-hand file: "LOOKUP" and the section number.
 const char* const kTableSectionPrefix = "LOOKUP";
@@ -87,11 +83,7 @@ TDocLookupVonHand::TDocLookupVonHand(TDocument* parent) : TDocLookup(parent) {
 TDocLookupVonHand::~TDocLookupVonHand() = default;
 
 void TDocLookupVonHand::EnsureLookupFolder() const {
-    std::error_code error;
-    std::filesystem::create_directories(GetPropertyText("DefaultFilePath"), error);
-    if (error)
-        platform::trace("TDocLookupVonHand: folder " + GetPropertyText("DefaultFilePath") +
-                        " not created: " + error.message());
+    EnsureDefaultFolder(kClassName);
 }
 
 // ---------------------------------------------------------------- properties
@@ -237,12 +229,7 @@ bool TDocLookupVonHand::OpenFile(const std::string& path) {
     // Whatever the file said, the identity is the instrument's.
     THeader header = Header();
     if (device) {
-        header.serialNumber = device->getValueAsInt(kSerialNumber, true);
-        header.media = device->getValueAsString(kGas, true);
-        header.range = TextToFloat(device->getValueAsString(kFlowRange, true));
-        header.dynamic = TextToFloat(device->getValueAsString(kDynamic, true));
-        header.endValue = header.dynamic == 0 ? 0.0f : header.range / header.dynamic;
-        header.unit = device->getValueAsString(kFlowUnit, true);
+        ReadDeviceIdentity(*device, header);
         header.showRangeAs = 1;
     }
     if (read) {
@@ -296,29 +283,19 @@ void TDocLookupVonHand::BuildColumnsByHand() {
 }
 
 bool TDocLookupVonHand::Process() {
-    const TOutcome outcome = RunProcess();
     // The instrument may hold the new table once it was sent, whatever followed: undo needs the old
-    // one. Before that, nothing of this adjustment is kept.
-    if (!outcome.tableWritten)
-        return false;
-    EnsureLookupFolder();
-    const std::string lastFile = GetPropertyText("LastFile");
-    TLutCopies tables = CopyLuts();
-    try {
-        tables.before.setNumber(0);
-        tables.before.writeToIni(lastFile, outcome.deviceType);
-        tables.after.setParameter("Comment", "Lookup nach Justierung");
-        tables.after.setParameter("Operator", ProgramOperator());
-        tables.after.setNumber(1);
-        tables.after.writeToIni(lastFile, outcome.deviceType);
-    } catch (const std::exception& e) {
-        platform::trace(std::string("TDocLookupVonHand::Process: ") + e.what());
-        StoreLuts(tables.before, tables.after);
-        ShowFailure({kUndoDataNotSaved}, kCaptionError);
-        return false;
-    }
-    StoreLuts(tables.before, tables.after);
-    return outcome.succeeded;
+    // one.
+    return ProcessKeepingTables("TDocLookupVonHand::Process", kUndoDataNotSaved,
+                                [this](TLutCopies& tables, int deviceType) {
+                                    EnsureLookupFolder();
+                                    const std::string lastFile = GetPropertyText("LastFile");
+                                    tables.before.setNumber(0);
+                                    tables.before.writeToIni(lastFile, deviceType);
+                                    tables.after.setParameter("Comment", "Lookup nach Justierung");
+                                    tables.after.setParameter("Operator", ProgramOperator());
+                                    tables.after.setNumber(1);
+                                    tables.after.writeToIni(lastFile, deviceType);
+                                });
 }
 
 bool TDocLookupVonHand::PreViewLookup() {

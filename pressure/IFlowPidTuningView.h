@@ -3,11 +3,12 @@
 // shows what it is given without running its own change handlers.
 
 #include "pressure/FlowPidTuningRules.h"
+#include "pressure/IPidSetView.h"
 
 #include <string>
 #include <vector>
 
-class IFlowPidTuningView {
+class IFlowPidTuningView : public virtual IPidSetView {
 public:
     virtual ~IFlowPidTuningView() = default;
 
@@ -18,17 +19,8 @@ public:
     virtual void FocusSetpoint() = 0;
     // lbUnit.
     virtual void SetUnitText(const std::string& text) = 0;
-    // SetList's rows.
-    virtual void ShowStepRows(const std::vector<std::string>& rows) = 0;
-    // The four bars' ranges and captions.
-    virtual void ShowBarRanges(const TPidBarRanges& ranges) = 0;
-    // One edit field (0 P, 1 I, 2 D, 3 N).
-    virtual void ShowPidText(int field, const std::string& text) = 0;
-    // The four bars: selection end, then position.
-    virtual void ShowPidBars(int p, int i, int d, int n) = 0;
-    // PIDBox.
-    virtual int PidBoxIndex() const = 0;
-    virtual void SetPidBoxIndex(int index) = 0;
+    // The step list, the PID bars and PIDBox: IPidSetView.
+
     // ComboBoxRegelModus; -1: no entry.
     virtual int ModeIndex() const = 0;
     virtual void SetModeIndex(int index) = 0;

@@ -4,11 +4,12 @@
 // is given without running its own change handlers.
 
 #include "pressure/FlowPidTuningRules.h"
+#include "pressure/IPidSetView.h"
 
 #include <string>
 #include <vector>
 
-class IPressurePidTuningView {
+class IPressurePidTuningView : public virtual IPidSetView {
 public:
     virtual ~IPressurePidTuningView() = default;
 
@@ -18,15 +19,6 @@ public:
     virtual void FocusField(int field) = 0;
     // lblPControlSUnit and lblPControlS2Unit.
     virtual void SetUnitText(const std::string& text) = 0;
-    // SetList's rows.
-    virtual void ShowStepRows(const std::vector<std::string>& rows) = 0;
-    // The bars' ranges and captions; the N controls stay hidden.
-    virtual void ShowBarRanges(const TPidBarRanges& ranges) = 0;
-    // One edit field (0 P, 1 I, 2 D, 3 N: txtN).
-    virtual void ShowPidText(int field, const std::string& text) = 0;
-    // The four bars: selection end, then position.
-    virtual void ShowPidBars(int p, int i, int d, int n) = 0;
-    // PIDBox.
-    virtual int PidBoxIndex() const = 0;
-    virtual void SetPidBoxIndex(int index) = 0;
+    // The step list, the PID bars and PIDBox: IPidSetView (the N controls stay hidden; field 3 is
+    // txtN).
 };

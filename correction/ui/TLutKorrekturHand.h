@@ -6,54 +6,35 @@
 // CHandSpotMeasurement, stepped by the frame's timer so that no event loop is nested.
 
 #include "correction/CHandSpotMeasurement.h"
-#include "correction/IMeasurementPanel.h"
-#include "correction/ui/TLutKorrektur.h"
+#include "correction/ui/TLutKorrekturMeasuring.h"
 
 #include <memory>
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
 class QTimer;
 class TDocLookupVonHand;
-class TMeasurementPanel;
-class TSetpointGroup;
 
-class TLutKorrekturHand : public TLutKorrektur, public IMeasurementPanel {
+class TLutKorrekturHand : public TLutKorrekturMeasuring {
     Q_OBJECT
 public:
     explicit TLutKorrekturHand(QWidget* owner = nullptr);
     ~TLutKorrekturHand() override;
 
-    // The base's, then Undo and Default follow the document's last and backup files.
-    void HandleUpdate() override;
     void ShowFrame() override;
-    void HideFrame() override;
     void UpdateLanguage() override;
     bool IsMeasuring() const override;
     void StopMeasurement() override;
 
     // "* Spot": one measurement of the point in the grid's current row.
     void TViewLookupEditor1BInsertClick();
-    void CheckBoxSollwertvorgabeClick();
     // One step of a running spot (the timer's tick). A failed reading ends the spot with the point as
     // it was and goes on to the application's handler.
     void MeasureStep();
 
     CHandSpotMeasurement& Spot() { return *spot_; }
 
-    // ---- IMeasurementPanel
-    void setPanelVisible(bool visible) override;
-    void setPanelCaption(const std::string& caption) override;
-    std::string sampleLabel() const override;
-    void setSampleLabel(const std::string& text) override;
+    // ---- IMeasurementPanel (the rest is the base's)
     void pointMeasured(int index) override;
 
-    TMeasurementPanel* Panel1 = nullptr;
-    QLabel* Label4 = nullptr;
-    TSetpointGroup* GroupBoxSollwertVorgbeTrelvan = nullptr;
-    QCheckBox* CheckBoxSollwertvorgabe = nullptr;
-    QLineEdit* EditSNSollwertvorgabe = nullptr;
     QTimer* MeasureTimer = nullptr;
 
 private:

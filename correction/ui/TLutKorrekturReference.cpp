@@ -1,7 +1,6 @@
 #include "correction/ui/TLutKorrekturReference.h"
 
 #include "Justierung/TDocLookupVonHand.h"
-#include "correction/ui/TMeasurementPanel.h"
 #include "correction/ui/TSetpointGroup.h"
 #include "correction/ui/TViewLookupEditor.h"
 #include "devices/CDeviceContainer.h"
@@ -9,9 +8,6 @@
 #include "foundation/SLanguageManager.h"
 
 #include <QBoxLayout>
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -26,7 +22,7 @@ QString text(int number) {
 
 } // namespace
 
-TLutKorrekturReference::TLutKorrekturReference(QWidget* owner) : TLutKorrektur(owner) {
+TLutKorrekturReference::TLutKorrekturReference(QWidget* owner) : TLutKorrekturMeasuring(owner, 0) {
     setObjectName("LutKorrekturReference");
     SetMenuText(255);
 
@@ -43,19 +39,7 @@ TLutKorrekturReference::TLutKorrekturReference(QWidget* owner) : TLutKorrektur(o
     Timer1->setInterval(CReferenceMeasurement::TickMs);
     connect(Timer1, &QTimer::timeout, this, &TLutKorrekturReference::onTimer);
 
-    Panel1 = new TMeasurementPanel(this, 271);
-    Label4 = Panel1->Label4;
-    Label4->setText("Messwerte DUT, Ref  No: %d");
-
-    GroupBoxSollwertVorgbeTrelvan = new TSetpointGroup(GroupBox1, true);
-    CheckBoxSollwertvorgabe = GroupBoxSollwertVorgbeTrelvan->CheckBoxSollwertvorgabe;
-    EditSNSollwertvorgabe = GroupBoxSollwertVorgbeTrelvan->EditSNSollwertvorgabe;
-    SideLayout()->insertWidget(SideLayout()->count() - 1, GroupBoxSollwertVorgbeTrelvan);
-    connect(CheckBoxSollwertvorgabe, &QCheckBox::clicked, this, [this] { CheckBoxSollwertvorgabeClick(); });
-
-    TViewLookupEditor1->BInsert->setText("* Spot");
-    TViewLookupEditor1->BInsert->show();
-    TViewLookupEditor1->BDel->setText("Stop");
+    CreateMeasuringControls(271, "Messwerte DUT, Ref  No: %d", true);
     TViewLookupEditor1->BDel->show();
     TViewLookupEditor1->BDel->setEnabled(false);
     connect(TViewLookupEditor1->BInsert, &QPushButton::clicked, this,
@@ -75,22 +59,11 @@ TLutKorrekturReference::~TLutKorrekturReference() {
         StopMeasurement();
 }
 
-void TLutKorrekturReference::HandleUpdate() {
-    if (!GetDocument())
-        return;
-    TLutKorrektur::HandleUpdate();
-    ApplyFileButtons();
-    TViewLookupEditor1->SetFixedColumnCount(0);
-}
-
 void TLutKorrekturReference::ShowFrame() {
     if (!isHidden())
         return;
     TLutKorrektur::ShowFrame();
-    GroupBoxSollwertVorgbeTrelvan->Reset();
-    for (QWidget* button : {static_cast<QWidget*>(BtnProcess), static_cast<QWidget*>(BtnUndo),
-                            static_cast<QWidget*>(btnReturnToBackup)})
-        button->show();
+    ResetMeasuringControls();
     SetMeasuring(false);
     MergeMenu();
     ReapplyDisplayMode();
@@ -100,35 +73,11 @@ void TLutKorrekturReference::ShowFrame() {
         !(deviceUnderTest_ && deviceUnderTest_->isFunctionAvailable(CDeviceContainer::kControllerFunction)));
 }
 
-void TLutKorrekturReference::HideFrame() {
-    if (isHidden())
-        return;
-    TLutKorrektur::HideFrame();
-}
-
 void TLutKorrekturReference::UpdateLanguage() {
-    GroupBox1->setTitle(text(279));
     BtnAlleMessen->setText(text(371));
     BtnAlleMessen->setToolTip(text(788));
-    TViewLookupEditor1->BInsert->setText(text(763));
     TViewLookupEditor1->BDel->setText(text(314));
-    BtnPreview->setText(text(285));
-    BtnProcess->setText(text(5));
-    btnReturnToBackup->setText(text(280));
-    BtnUndo->setText(text(133));
-    Label1->setText(text(287));
-    // The field follows the language while it shows the placeholder (an edit is applied on leaving it).
-    if (!OpName->hasFocus())
-        ShowOperatorName();
-    Label2->setText(text(288));
-    Label3->setText(text(289));
-    LabelFilename->setText(text(290));
-    GroupBoxSollwertVorgbeTrelvan->UpdateLanguage();
-    // A running measurement keeps the template it started with and puts it back at its end.
-    if (!IsMeasuring())
-        Label4->setText(text(917));
-    if (IsMenuMerged())
-        MergeMenu();
+    UpdateMeasuringTexts(917);
 }
 
 bool TLutKorrekturReference::IsMeasuring() const {
@@ -188,36 +137,7 @@ void TLutKorrekturReference::OnSetEditText(int column, const QString& text, int 
     TViewLookupEditor1->OnSetEditText(column, row, text);
 }
 
-void TLutKorrekturReference::CheckBoxSollwertvorgabeClick() {
-    GroupBoxSollwertVorgbeTrelvan->CheckBoxClick(SchemePicture());
-}
-
 // ---------------------------------------------------------------- the progress panel
-
-void TLutKorrekturReference::setPanelVisible(bool visible) {
-    if (visible) {
-        // Over the lower part of the grid, so the rows above stay readable.
-        const QTableWidget* grid = TViewLookupEditor1->StringGrid1;
-        const QPoint corner = grid->mapTo(this, QPoint(0, grid->height()));
-        Panel1->move(corner.x() + std::max(0, (grid->width() - Panel1->width()) / 2),
-                     std::max(0, corner.y() - Panel1->height() - 24));
-        Panel1->raise();
-    }
-    Panel1->setVisible(visible);
-}
-
-void TLutKorrekturReference::setPanelCaption(const std::string& caption) {
-    Panel1->setCaption(QString::fromStdString(caption));
-}
-
-std::string TLutKorrekturReference::sampleLabel() const {
-    return Label4->text().toStdString();
-}
-
-void TLutKorrekturReference::setSampleLabel(const std::string& text) {
-    Label4->setText(QString::fromStdString(text));
-    Label4->repaint();
-}
 
 void TLutKorrekturReference::pointMeasured(int index) {
     // The grid row follows the run.

@@ -6,31 +6,22 @@
 // CReferenceMeasurement, stepped by the frame's timer so that no event loop is nested.
 
 #include "correction/CReferenceMeasurement.h"
-#include "correction/IMeasurementPanel.h"
-#include "correction/ui/TLutKorrektur.h"
+#include "correction/ui/TLutKorrekturMeasuring.h"
 
 #include <memory>
 
 class CDeviceNew;
-class QCheckBox;
-class QLabel;
-class QLineEdit;
 class QPushButton;
 class QTimer;
 class TDocLookupVonHand;
-class TMeasurementPanel;
-class TSetpointGroup;
 
-class TLutKorrekturReference : public TLutKorrektur, public IMeasurementPanel {
+class TLutKorrekturReference : public TLutKorrekturMeasuring {
     Q_OBJECT
 public:
     explicit TLutKorrekturReference(QWidget* owner = nullptr);
     ~TLutKorrekturReference() override;
 
-    // The base's, then Undo and Default follow the document's last and backup files.
-    void HandleUpdate() override;
     void ShowFrame() override;
-    void HideFrame() override;
     void UpdateLanguage() override;
     bool IsMeasuring() const override;
     void StopMeasurement() override;
@@ -44,27 +35,17 @@ public:
     // The controls of a run: only Stop stays enabled.
     void SetMeasuring(bool on);
     void OnSetEditText(int column, const QString& text, int row);
-    void CheckBoxSollwertvorgabeClick();
 
     CReferenceMeasurement& Measurement() { return *measurement_; }
     // The instrument under test, taken when the frame was shown or "Alle Messen" started.
     const std::shared_ptr<CDeviceNew>& DeviceUnderTest() const { return deviceUnderTest_; }
 
-    // ---- IMeasurementPanel
-    void setPanelVisible(bool visible) override;
-    void setPanelCaption(const std::string& caption) override;
-    std::string sampleLabel() const override;
-    void setSampleLabel(const std::string& text) override;
+    // ---- IMeasurementPanel (the rest is the base's)
     void pointMeasured(int index) override;
     void setBusy(bool busy) override;
 
     QPushButton* BtnAlleMessen = nullptr;
     QTimer* Timer1 = nullptr;
-    TMeasurementPanel* Panel1 = nullptr;
-    QLabel* Label4 = nullptr;
-    TSetpointGroup* GroupBoxSollwertVorgbeTrelvan = nullptr;
-    QCheckBox* CheckBoxSollwertvorgabe = nullptr;
-    QLineEdit* EditSNSollwertvorgabe = nullptr;
 
 private:
     void StartRun(bool measureAll);

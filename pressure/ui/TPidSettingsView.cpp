@@ -1,6 +1,5 @@
 #include "pressure/ui/TPidSettingsView.h"
 
-#include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IScreenServices.h"
@@ -19,7 +18,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
@@ -69,23 +67,18 @@ std::uint16_t keyCode(const QKeyEvent& event) {
 
 } // namespace
 
-TPidSettingsView::TPidSettingsView(QWidget* owner)
-    : TView(owner), project_(std::make_unique<TDocDataPresureLogger>()), logic_(*this) {
-    project_->Open("");
-    SetDocument(project_.get());
-    device_ = CDeviceContainer::getInstance()->getSelectedDevice();
+TPidSettingsView::TPidSettingsView(QWidget* owner) : TPidTuningViewBase(owner), logic_(*this) {
     logic_.SetDevice(device_);
     ownerWindow_ = owner && owner->isWindow() ? owner : nullptr;
     CreateComponents();
 }
 
 TPidSettingsView::~TPidSettingsView() {
-    // The chart and its channel view leave the project first; the project's destructor then stops
-    // and joins the recording before the channels go.
-    DetachFromDocuments();
-    delete chart_;
-    chart_ = nullptr;
-    project_.reset();
+    ReleaseChartAndProject();
+}
+
+TPressureView* TPidSettingsView::Chart() const {
+    return static_cast<TPressureView*>(chart_);
 }
 
 template <class Handler> void TPidSettingsView::Run(Handler&& handler) {
@@ -97,17 +90,7 @@ template <class Handler> void TPidSettingsView::Run(Handler&& handler) {
 }
 
 void TPidSettingsView::CreateComponents() {
-    resize(800, 500);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName("Panel2");
-    Panel2->setMinimumHeight(160);
-    auto* chartLayout = new QVBoxLayout(Panel2);
-    chartLayout->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(Panel2, 1);
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName("Panel1");
+    QVBoxLayout* outer = CreatePanels();
     auto* lower = new QVBoxLayout(Panel1);
     lower->setContentsMargins(2, 2, 2, 2);
     outer->addWidget(Panel1);
@@ -119,17 +102,10 @@ void TPidSettingsView::CreateComponents() {
     // The step list.
     auto* steps = new QVBoxLayout;
     LabelSetpointSetting = new QLabel(ReglerBox);
-    SetList = new QListWidget(ReglerBox);
-    SetList->setObjectName("SetList");
-    QFont listFont("Tahoma");
-    listFont.setBold(true);
-    listFont.setPointSize(8);
-    SetList->setFont(listFont);
+    CreateSetList(ReglerBox, 190);
     QPalette blue = SetList->palette();
     blue.setColor(QPalette::Text, Qt::blue);
     SetList->setPalette(blue);
-    SetList->setMinimumWidth(190);
-    SetList->setMaximumHeight(150);
     steps->addWidget(LabelSetpointSetting);
     steps->addWidget(SetList);
     row->addLayout(steps);
@@ -142,18 +118,8 @@ void TPidSettingsView::CreateComponents() {
     EditSollwert->setObjectName(CFlowPidTuning::kSetpointAnchor);
     EditSollwert->setAlignment(Qt::AlignRight);
     EditSollwert->setMaximumWidth(100);
-    auto* spin = new QVBoxLayout;
-    spin->setSpacing(0);
-    CSpinButtonSollwertUp = new QToolButton(ReglerBox);
-    CSpinButtonSollwertUp->setObjectName("CSpinButtonSollwertUp");
-    CSpinButtonSollwertUp->setArrowType(Qt::UpArrow);
-    CSpinButtonSollwertDown = new QToolButton(ReglerBox);
-    CSpinButtonSollwertDown->setObjectName("CSpinButtonSollwertDown");
-    CSpinButtonSollwertDown->setArrowType(Qt::DownArrow);
-    for (QToolButton* button : {CSpinButtonSollwertUp, CSpinButtonSollwertDown}) {
-        button->setFixedSize(18, 12);
-        spin->addWidget(button);
-    }
+    QVBoxLayout* spin =
+        CreateSpinButtons(ReglerBox, "CSpinButtonSollwert", CSpinButtonSollwertUp, CSpinButtonSollwertDown);
     lbUnit = new QLabel(ReglerBox);
     field->addWidget(EditSollwert);
     field->addLayout(spin);
@@ -172,36 +138,7 @@ void TPidSettingsView::CreateComponents() {
 
     // The PID set: four bars with their fields, the set list and its apply button.
     auto* pid = new QGridLayout;
-    const char* names[] = {"P", "I", "D", "N"};
-    for (int f = 0; f < 4; ++f) {
-        PidLabel[f] = new QLabel(names[f], ReglerBox);
-        PidMinText[f] = new QLabel("0", ReglerBox);
-        PidMaxText[f] = new QLabel("255", ReglerBox);
-        TrackBar[f] = new QSlider(Qt::Horizontal, ReglerBox);
-        TrackBar[f]->setObjectName(QString("TrackBar") + names[f]);
-        TrackBar[f]->setRange(0, 100);
-        TrackBar[f]->setTickInterval(10);
-        TrackBar[f]->setTickPosition(QSlider::TicksBothSides);
-        TrackBar[f]->setMinimumWidth(160);
-        PidEdit[f] = new QLineEdit(ReglerBox);
-        PidEdit[f]->setObjectName(QString(names[f]) + "Edit");
-        PidEdit[f]->setMaximumWidth(70);
-        PidEdit[f]->setValidator(
-            new QRegularExpressionValidator(QRegularExpression("[0-9]*([.,][0-9]*)?"), PidEdit[f]));
-        pid->addWidget(PidLabel[f], f, 0);
-        pid->addWidget(PidMinText[f], f, 1);
-        pid->addWidget(TrackBar[f], f, 2);
-        pid->addWidget(PidMaxText[f], f, 3);
-        pid->addWidget(PidEdit[f], f, 4);
-    }
-    Label1 = new QLabel(ReglerBox);
-    PIDBox = new QComboBox(ReglerBox);
-    PIDBox->setObjectName("PIDBox");
-    ButtonChangePID = new QPushButton(ReglerBox);
-    ButtonChangePID->setObjectName("ButtonChangePID");
-    pid->addWidget(Label1, 4, 0, 1, 2);
-    pid->addWidget(PIDBox, 4, 2);
-    pid->addWidget(ButtonChangePID, 4, 3, 1, 2);
+    CreatePidControls(pid, ReglerBox, "[0-9]*([.,][0-9]*)?", Label1, ButtonChangePID, "ButtonChangePID");
     Label2 = new QLabel(ReglerBox);
     ComboBoxRegelModus = new QComboBox(ReglerBox);
     ComboBoxRegelModus->setObjectName(CFlowPidTuning::kModeAnchor);
@@ -257,14 +194,7 @@ void TPidSettingsView::UpdateLanguage() {
             ComboBoxRegelModus->addItem(qs(GetText(text)));
         ComboBoxRegelModus->setCurrentIndex(index);
     }
-    {
-        const QSignalBlocker blocker(PIDBox);
-        const int index = PIDBox->currentIndex();
-        PIDBox->clear();
-        for (int text = 808; text <= 812; ++text)
-            PIDBox->addItem(qs(GetText(text)));
-        PIDBox->setCurrentIndex(index);
-    }
+    FillPidBox();
     LabelSollwert->setText(qs(GetText(39) + " (" + GetText(815) + ")"));
     ButtonChangePID->setText(qs(GetText(29)));
     ButtonSollOk->setText(qs(GetText(29)));
@@ -277,20 +207,13 @@ void TPidSettingsView::UpdateLanguage() {
 void TPidSettingsView::CreateChart() {
     if (chart_)
         return;
-    chart_ = new TPressureView(Panel2, project_.get());
-    Panel2->layout()->addWidget(chart_);
-    project_->AddView(chart_);
-    project_->AddView(this);
+    AttachChart(new TPressureView(Panel2, project_.get()));
     logic_.SetRecorder(&chart_->Control());
     chart_->ShowChart();
 }
 
 void TPidSettingsView::LoadFromDevice() {
-    UpdateLanguage();
-    ShowView();
-    project_->RemoveAllChannels();
-    if (!device_)
-        throw std::runtime_error("no instrument selected");
+    BeginLoad();
     const std::string serial = device_->getSerialNumber(false);
     if (device_->isFunctionAvailable(kControllerFunction)) {
         CFlowPidTuning::SetupChannel(*project_, serial, true);
@@ -310,14 +233,6 @@ void TPidSettingsView::LoadFromDevice() {
         ownerWindow_->resize(ownerWindow_->width(), ownerWindow_->height() - lowerHeight);
 }
 
-void TPidSettingsView::CloseView() {
-    if (project_)
-        project_->QuerySave(project_->IsModified());
-    if (chart_)
-        chart_->CloseChart();
-    HideView();
-}
-
 // ---------------------------------------------------------------- IFlowPidTuningView
 
 std::string TPidSettingsView::SetpointText() const {
@@ -335,46 +250,6 @@ void TPidSettingsView::FocusSetpoint() {
 
 void TPidSettingsView::SetUnitText(const std::string& text) {
     lbUnit->setText(qs(text));
-}
-
-void TPidSettingsView::ShowStepRows(const std::vector<std::string>& rows) {
-    SetList->clear();
-    for (const std::string& row : rows)
-        SetList->addItem(qs(row));
-}
-
-void TPidSettingsView::ShowBarRanges(const TPidBarRanges& ranges) {
-    for (int f = 0; f < 4; ++f) {
-        const TPidBar& bar = ranges.bars[f];
-        const QSignalBlocker blocker(TrackBar[f]);
-        TrackBar[f]->setRange(bar.min, bar.max);
-        TrackBar[f]->setTickInterval(bar.frequency);
-        PidLabel[f]->setText(qs(bar.label));
-        PidMinText[f]->setText(qs(bar.minText));
-        PidMaxText[f]->setText(qs(bar.maxText));
-    }
-}
-
-void TPidSettingsView::ShowPidText(int field, const std::string& text) {
-    const QSignalBlocker blocker(PidEdit[field]);
-    PidEdit[field]->setText(qs(text));
-}
-
-void TPidSettingsView::ShowPidBars(int p, int i, int d, int n) {
-    const int values[] = {p, i, d, n};
-    for (int f = 0; f < 4; ++f) {
-        const QSignalBlocker blocker(TrackBar[f]);
-        TrackBar[f]->setValue(values[f]);
-    }
-}
-
-int TPidSettingsView::PidBoxIndex() const {
-    return PIDBox->currentIndex();
-}
-
-void TPidSettingsView::SetPidBoxIndex(int index) {
-    const QSignalBlocker blocker(PIDBox);
-    PIDBox->setCurrentIndex(index >= 0 && index < PIDBox->count() ? index : -1);
 }
 
 int TPidSettingsView::ModeIndex() const {

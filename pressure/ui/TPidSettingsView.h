@@ -7,49 +7,36 @@
 // Lifetime: the view creates the project and deletes it in its destructor, after the chart has gone
 // and the recording has been stopped and joined.
 
-#include "foundation/ui/TView.h"
 #include "pressure/CFlowPidTuning.h"
 #include "pressure/IFlowPidTuningView.h"
+#include "pressure/ui/TPidTuningViewBase.h"
 
-#include <memory>
-
-class CDeviceNew;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
-class QSlider;
 class QToolButton;
-class TDocDataPresureLogger;
 class TPressureView;
 
-class TPidSettingsView : public TView, private IFlowPidTuningView {
+class TPidSettingsView : public TPidTuningViewBase, private IFlowPidTuningView {
     Q_OBJECT
 public:
     explicit TPidSettingsView(QWidget* owner = nullptr);
     ~TPidSettingsView() override;
 
     void UpdateLanguage() override;
-    void UpdateView() override {}
     // Creates the chart frame once and attaches it to the project before the view itself, so that
     // the recording's end (2039, to the first view) reaches the chart.
     virtual void CreateChart();
 
     // Fills the view from the instrument and, for a controller, starts the recording.
     void LoadFromDevice();
-    // Offers to save the project, stops the recording and hides the view.
-    void CloseView();
 
     CFlowPidTuning& Logic() { return logic_; }
-    TDocDataPresureLogger* Project() const { return project_.get(); }
-    TPressureView* Chart() const { return chart_; }
+    TPressureView* Chart() const;
 
-    QWidget* Panel2 = nullptr;
-    QWidget* Panel1 = nullptr;
     QGroupBox* ReglerBox = nullptr;
-    QListWidget* SetList = nullptr;
     QLabel* LabelSetpointSetting = nullptr;
     QLabel* LabelSollwert = nullptr;
     QLabel* lbUnit = nullptr;
@@ -57,12 +44,6 @@ public:
     QToolButton* CSpinButtonSollwertUp = nullptr;
     QToolButton* CSpinButtonSollwertDown = nullptr;
     QPushButton* ButtonSollOk = nullptr;
-    QSlider* TrackBar[4] = {};
-    QLineEdit* PidEdit[4] = {};
-    QLabel* PidLabel[4] = {};
-    QLabel* PidMinText[4] = {};
-    QLabel* PidMaxText[4] = {};
-    QComboBox* PIDBox = nullptr;
     QPushButton* ButtonChangePID = nullptr;
     QComboBox* ComboBoxRegelModus = nullptr;
     QLabel* Label1 = nullptr;
@@ -80,20 +61,11 @@ private:
     void SetSetpointText(const std::string& text) override;
     void FocusSetpoint() override;
     void SetUnitText(const std::string& text) override;
-    void ShowStepRows(const std::vector<std::string>& rows) override;
-    void ShowBarRanges(const TPidBarRanges& ranges) override;
-    void ShowPidText(int field, const std::string& text) override;
-    void ShowPidBars(int p, int i, int d, int n) override;
-    int PidBoxIndex() const override;
-    void SetPidBoxIndex(int index) override;
     int ModeIndex() const override;
     void SetModeIndex(int index) override;
     void MarkModeChosen() override;
     void ShowSetpointControls(const TSetpointControls& controls) override;
 
-    std::unique_ptr<TDocDataPresureLogger> project_;
-    std::shared_ptr<CDeviceNew> device_;
-    TPressureView* chart_ = nullptr;
     QWidget* ownerWindow_ = nullptr;
     CFlowPidTuning logic_;
 };

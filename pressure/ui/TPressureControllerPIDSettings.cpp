@@ -1,6 +1,5 @@
 #include "pressure/ui/TPressureControllerPIDSettings.h"
 
-#include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/DocumentMessages.h"
 #include "foundation/ErrorOrigin.h"
@@ -21,14 +20,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
-#include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <stdexcept>
 
 namespace {
 
@@ -39,21 +34,17 @@ QString qs(const std::string& text) {
 } // namespace
 
 TPressureControllerPIDSettings::TPressureControllerPIDSettings(QWidget* owner)
-    : TView(owner), project_(std::make_unique<TDocDataPresureLogger>()), logic_(*this) {
-    project_->Open("");
-    SetDocument(project_.get());
-    device_ = CDeviceContainer::getInstance()->getSelectedDevice();
+    : TPidTuningViewBase(owner), logic_(*this) {
     logic_.SetDevice(device_);
     CreateComponents();
 }
 
 TPressureControllerPIDSettings::~TPressureControllerPIDSettings() {
-    // The chart and its channel view leave the project first; the project's destructor then stops
-    // and joins the recording before the channels go.
-    DetachFromDocuments();
-    delete chart_;
-    chart_ = nullptr;
-    project_.reset();
+    ReleaseChartAndProject();
+}
+
+TPressurePIDControllerView* TPressureControllerPIDSettings::Chart() const {
+    return static_cast<TPressurePIDControllerView*>(chart_);
 }
 
 template <class Handler> void TPressureControllerPIDSettings::Run(Handler&& handler) {
@@ -76,19 +67,7 @@ QWidget* TPressureControllerPIDSettings::CreateField(int field, QLabel*& caption
     edit->setObjectName(CPressurePidTuning::kFieldAnchors[field]);
     edit->setAlignment(Qt::AlignRight);
     edit->setMaximumWidth(90);
-    auto* spin = new QVBoxLayout;
-    spin->setSpacing(0);
-    const QString name = field == 0 ? "CSpinButton1" : "CSpinButton2";
-    up = new QToolButton(box);
-    up->setObjectName(name + "Up");
-    up->setArrowType(Qt::UpArrow);
-    down = new QToolButton(box);
-    down->setObjectName(name + "Down");
-    down->setArrowType(Qt::DownArrow);
-    for (QToolButton* button : {up, down}) {
-        button->setFixedSize(18, 12);
-        spin->addWidget(button);
-    }
+    QVBoxLayout* spin = CreateSpinButtons(box, field == 0 ? "CSpinButton1" : "CSpinButton2", up, down);
     unit = new QLabel(box);
     unit->setMinimumWidth(40);
     apply = new QPushButton(box);
@@ -105,17 +84,7 @@ QWidget* TPressureControllerPIDSettings::CreateField(int field, QLabel*& caption
 }
 
 void TPressureControllerPIDSettings::CreateComponents() {
-    resize(800, 500);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName("Panel2");
-    Panel2->setMinimumHeight(160);
-    auto* chartLayout = new QVBoxLayout(Panel2);
-    chartLayout->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(Panel2, 1);
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName("Panel1");
+    QVBoxLayout* outer = CreatePanels();
     auto* lower = new QHBoxLayout(Panel1);
     lower->setContentsMargins(2, 2, 2, 2);
     outer->addWidget(Panel1);
@@ -124,14 +93,7 @@ void TPressureControllerPIDSettings::CreateComponents() {
     GroupBox4 = new QGroupBox(Panel1);
     GroupBox4->setObjectName("GroupBox4");
     auto* left = new QHBoxLayout(GroupBox4);
-    SetList = new QListWidget(GroupBox4);
-    SetList->setObjectName("SetList");
-    QFont listFont("Tahoma");
-    listFont.setBold(true);
-    listFont.setPointSize(8);
-    SetList->setFont(listFont);
-    SetList->setMinimumWidth(170);
-    SetList->setMaximumHeight(150);
+    CreateSetList(GroupBox4, 170);
     left->addWidget(SetList);
     auto* fields = new QVBoxLayout;
     fields->addWidget(CreateField(0, Label3, EditSollwert, lblPControlSUnit, CSpinButton1Up, CSpinButton1Down,
@@ -150,39 +112,12 @@ void TPressureControllerPIDSettings::CreateComponents() {
     GroupBox5 = new QGroupBox(Panel1);
     GroupBox5->setObjectName("GroupBox5");
     auto* pid = new QGridLayout(GroupBox5);
-    const char* names[] = {"P", "I", "D", "N"};
-    for (int f = 0; f < 4; ++f) {
-        PidLabel[f] = new QLabel(names[f], GroupBox5);
-        PidMinText[f] = new QLabel("0", GroupBox5);
-        PidMaxText[f] = new QLabel("255", GroupBox5);
-        TrackBar[f] = new QSlider(Qt::Horizontal, GroupBox5);
-        TrackBar[f]->setObjectName(QString("TrackBar") + names[f]);
-        TrackBar[f]->setRange(0, 100);
-        TrackBar[f]->setTickInterval(10);
-        TrackBar[f]->setTickPosition(QSlider::TicksBothSides);
-        TrackBar[f]->setMinimumWidth(160);
-        PidEdit[f] = new QLineEdit(GroupBox5);
-        PidEdit[f]->setObjectName(f == 3 ? QString("txtN") : QString(names[f]) + "Edit");
-        PidEdit[f]->setMaximumWidth(70);
-        // Digits only: the bars hold whole numbers.
-        PidEdit[f]->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), PidEdit[f]));
-        pid->addWidget(PidLabel[f], f, 0);
-        pid->addWidget(PidMinText[f], f, 1);
-        pid->addWidget(TrackBar[f], f, 2);
-        pid->addWidget(PidMaxText[f], f, 3);
-        pid->addWidget(PidEdit[f], f, 4);
-    }
+    // Digits only: the bars hold whole numbers.
+    CreatePidControls(pid, GroupBox5, "[0-9]*", Label7, BitBtn1, "BitBtn1");
+    PidEdit[3]->setObjectName("txtN");
     PidLabel[3]->setObjectName("lblN");
     PidMinText[3]->setObjectName("lblNMin");
     PidMaxText[3]->setObjectName("lblNMax");
-    Label7 = new QLabel(GroupBox5);
-    PIDBox = new QComboBox(GroupBox5);
-    PIDBox->setObjectName("PIDBox");
-    BitBtn1 = new QPushButton(GroupBox5);
-    BitBtn1->setObjectName("BitBtn1");
-    pid->addWidget(Label7, 4, 0, 1, 2);
-    pid->addWidget(PIDBox, 4, 2);
-    pid->addWidget(BitBtn1, 4, 3, 1, 2);
     chkFRegler = new QCheckBox(GroupBox5);
     chkFRegler->setObjectName("chkFRegler");
     chkFRegler->setVisible(false);
@@ -232,14 +167,7 @@ bool TPressureControllerPIDSettings::eventFilter(QObject* watched, QEvent* event
 }
 
 void TPressureControllerPIDSettings::UpdateLanguage() {
-    {
-        const QSignalBlocker blocker(PIDBox);
-        const int index = PIDBox->currentIndex();
-        PIDBox->clear();
-        for (int text = 808; text <= 812; ++text)
-            PIDBox->addItem(qs(GetText(text)));
-        PIDBox->setCurrentIndex(index);
-    }
+    FillPidBox();
     Label3->setText(qs(GetText(39) + " 1"));
     Label2->setText(qs(GetText(39) + " 2"));
     Label3->setToolTip(qs(GetText(834) + " 1"));
@@ -252,10 +180,7 @@ void TPressureControllerPIDSettings::UpdateLanguage() {
 void TPressureControllerPIDSettings::CreateChart() {
     if (chart_)
         return;
-    chart_ = new TPressurePIDControllerView(Panel2, project_.get());
-    Panel2->layout()->addWidget(chart_);
-    project_->AddView(chart_);
-    project_->AddView(this);
+    AttachChart(new TPressurePIDControllerView(Panel2, project_.get()));
     logic_.SetRecorder(&chart_->Control());
     chart_->ShowChart();
     chart_->raise();
@@ -263,11 +188,7 @@ void TPressureControllerPIDSettings::CreateChart() {
 }
 
 void TPressureControllerPIDSettings::LoadFromDevice() {
-    UpdateLanguage();
-    ShowView();
-    project_->RemoveAllChannels();
-    if (!device_)
-        throw std::runtime_error("no instrument selected");
+    BeginLoad();
     CPressurePidTuning::SetupChannel(*project_, device_->getSerialNumber(false));
     CreateChart();
     project_->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
@@ -278,14 +199,6 @@ void TPressureControllerPIDSettings::LoadFromDevice() {
     logic_.Load();
     chart_->BtnStartClick();
     chart_->raise();
-}
-
-void TPressureControllerPIDSettings::CloseView() {
-    if (project_)
-        project_->QuerySave(project_->IsModified());
-    if (chart_)
-        chart_->CloseChart();
-    HideView();
 }
 
 // ---------------------------------------------------------------- IPressurePidTuningView
@@ -306,44 +219,4 @@ void TPressureControllerPIDSettings::FocusField(int field) {
 void TPressureControllerPIDSettings::SetUnitText(const std::string& text) {
     lblPControlSUnit->setText(qs(text));
     lblPControlS2Unit->setText(qs(text));
-}
-
-void TPressureControllerPIDSettings::ShowStepRows(const std::vector<std::string>& rows) {
-    SetList->clear();
-    for (const std::string& row : rows)
-        SetList->addItem(qs(row));
-}
-
-void TPressureControllerPIDSettings::ShowBarRanges(const TPidBarRanges& ranges) {
-    for (int f = 0; f < 4; ++f) {
-        const TPidBar& bar = ranges.bars[f];
-        const QSignalBlocker blocker(TrackBar[f]);
-        TrackBar[f]->setRange(bar.min, bar.max);
-        TrackBar[f]->setTickInterval(bar.frequency);
-        PidLabel[f]->setText(qs(bar.label));
-        PidMinText[f]->setText(qs(bar.minText));
-        PidMaxText[f]->setText(qs(bar.maxText));
-    }
-}
-
-void TPressureControllerPIDSettings::ShowPidText(int field, const std::string& text) {
-    const QSignalBlocker blocker(PidEdit[field]);
-    PidEdit[field]->setText(qs(text));
-}
-
-void TPressureControllerPIDSettings::ShowPidBars(int p, int i, int d, int n) {
-    const int values[] = {p, i, d, n};
-    for (int f = 0; f < 4; ++f) {
-        const QSignalBlocker blocker(TrackBar[f]);
-        TrackBar[f]->setValue(values[f]);
-    }
-}
-
-int TPressureControllerPIDSettings::PidBoxIndex() const {
-    return PIDBox->currentIndex();
-}
-
-void TPressureControllerPIDSettings::SetPidBoxIndex(int index) {
-    const QSignalBlocker blocker(PIDBox);
-    PIDBox->setCurrentIndex(index >= 0 && index < PIDBox->count() ? index : -1);
 }

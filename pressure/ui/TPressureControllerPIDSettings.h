@@ -7,51 +7,37 @@
 // Lifetime: the view creates the project and deletes it in its destructor, after the chart has gone
 // and the recording has been stopped and joined.
 
-#include "foundation/ui/TView.h"
 #include "pressure/CPressurePidTuning.h"
 #include "pressure/IPressurePidTuningView.h"
+#include "pressure/ui/TPidTuningViewBase.h"
 
-#include <memory>
-
-class CDeviceNew;
 class QCheckBox;
-class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
-class QSlider;
 class QToolButton;
-class TDocDataPresureLogger;
 class TPressurePIDControllerView;
 
-class TPressureControllerPIDSettings : public TView, private IPressurePidTuningView {
+class TPressureControllerPIDSettings : public TPidTuningViewBase, private IPressurePidTuningView {
     Q_OBJECT
 public:
     explicit TPressureControllerPIDSettings(QWidget* owner = nullptr);
     ~TPressureControllerPIDSettings() override;
 
     void UpdateLanguage() override;
-    void UpdateView() override {}
     // Creates the chart frame once and attaches it to the project before the view itself, so that
     // the recording's end (2039, to the first view) reaches the chart.
     virtual void CreateChart();
 
     // Fills the view from the instrument and starts the recording.
     void LoadFromDevice();
-    // Offers to save the project, stops the recording and hides the view.
-    void CloseView();
 
     CPressurePidTuning& Logic() { return logic_; }
-    TDocDataPresureLogger* Project() const { return project_.get(); }
-    TPressurePIDControllerView* Chart() const { return chart_; }
+    TPressurePIDControllerView* Chart() const;
 
-    QWidget* Panel2 = nullptr;
-    QWidget* Panel1 = nullptr;
     QGroupBox* GroupBox4 = nullptr;
     QGroupBox* GroupBox5 = nullptr;
-    QListWidget* SetList = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* Label2 = nullptr;
     QLineEdit* EditSollwert = nullptr;
@@ -66,13 +52,7 @@ public:
     QPushButton* ButtonSetpoint1 = nullptr;
     QPushButton* ButtonSetpoint2 = nullptr;
     QPushButton* ButtonJumpBetweenUserSetpoints = nullptr;
-    // P, I, D and the hidden N (TrackBarN, txtN).
-    QSlider* TrackBar[4] = {};
-    QLineEdit* PidEdit[4] = {};
-    QLabel* PidLabel[4] = {};
-    QLabel* PidMinText[4] = {};
-    QLabel* PidMaxText[4] = {};
-    QComboBox* PIDBox = nullptr;
+    // The base's PID bars: P, I, D and the hidden N (TrackBarN, txtN).
     QLabel* Label7 = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QCheckBox* chkFRegler = nullptr;
@@ -91,17 +71,8 @@ private:
     void SetFieldText(int field, const std::string& text) override;
     void FocusField(int field) override;
     void SetUnitText(const std::string& text) override;
-    void ShowStepRows(const std::vector<std::string>& rows) override;
-    void ShowBarRanges(const TPidBarRanges& ranges) override;
-    void ShowPidText(int field, const std::string& text) override;
-    void ShowPidBars(int p, int i, int d, int n) override;
-    int PidBoxIndex() const override;
-    void SetPidBoxIndex(int index) override;
 
     QLineEdit* Field(int field) const { return field == 0 ? EditSollwert : EditSollwert2; }
 
-    std::unique_ptr<TDocDataPresureLogger> project_;
-    std::shared_ptr<CDeviceNew> device_;
-    TPressurePIDControllerView* chart_ = nullptr;
     CPressurePidTuning logic_;
 };
