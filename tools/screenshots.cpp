@@ -7,6 +7,7 @@
 //
 // usage: tarvo-screenshots <output folder> <bus port> [<second-series port>]
 
+#include "comm/CInterfaceSettings.h"
 #include "devices/TIDTransformer.h"
 #include "drivers/TInstMainForm.h"
 #include "drivers/ui/TInstStandInForm.h"
@@ -30,6 +31,7 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -134,12 +136,14 @@ private:
             if (!w)
                 continue;
             known_.insert(w);
-            // A window that shows itself again after closing is taken once per step.
-            if (!step_.isEmpty() && stepTaken_.contains(w))
+            // A window that makes itself anew after closing (the communication monitor) is taken
+            // once per step.
+            const QString name = (step_.isEmpty() ? QStringLiteral("unexpected") : step_) + QLatin1Char('-') +
+                                 FileWord(w->windowTitle().isEmpty() ? w->objectName() : w->windowTitle());
+            if (stepTaken_.contains(name))
                 continue;
-            stepTaken_.insert(w);
-            Save(w, (step_.isEmpty() ? QStringLiteral("unexpected") : step_) + QLatin1Char('-') +
-                        FileWord(w->windowTitle().isEmpty() ? w->objectName() : w->windowTitle()));
+            stepTaken_.insert(name);
+            Save(w, name);
         }
         for (const QPointer<QWidget>& w : fresh) {
             if (!w)
@@ -168,7 +172,7 @@ private:
     TfrmMain& window_;
     QString folder_;
     QSet<QWidget*> known_;
-    QSet<QWidget*> stepTaken_;
+    QSet<QString> stepTaken_;
     QString step_;
     int taken_ = 0;
     bool sweeping_ = false;
@@ -189,8 +193,12 @@ void Select(TfrmMain& window, int row) {
     Settle(500);
 }
 
-bool Search(TfrmMain& window, const QString& port) {
+// A search on the port, in the protocol of the first series (Modbus) or of the second.
+bool Search(TfrmMain& window, const QString& port, bool firstSeries) {
     window.cboComPort->setEditText(port);
+    auto settings = std::make_unique<CInterfaceSettings>(port.toStdString());
+    settings->protocol = firstSeries ? 1 : 0;
+    window.CommStates().SetConnectionSettings(std::move(settings));
     window.btnSearchStartClick();
     // Every address of the bus is asked once: that takes a while on a line at 9600 baud.
     WaitFor([&] { return window.CommStates().SearchStarted(); }, 5000);
@@ -260,6 +268,10 @@ void TakeLogger(TfrmMain& window, Photographer& camera) {
         return;
     }
     camera.TakeMain(QStringLiteral("logger-channel-setup"));
+    // The last instrument listed (the demo bus's controller with the most signals).
+    QListWidget* instruments = tree->ChannelSetup()->lstDevice;
+    instruments->setCurrentRow(instruments->count() - 1);
+    Settle(100);
     tree->ChannelSetup()->btnSave->click();
     Settle(500);
     TViewSetupSignal* signal = tree->SignalSetup();
@@ -313,9 +325,11 @@ void TakeMenu(Photographer& camera, QMenu* menu, const QString& prefix) {
             std::fprintf(stderr, "skipped %s: disabled\n", qPrintable(name));
             continue;
         }
+        // A switch (the communication monitor) is taken as it is switched on, and left off.
+        if (action->isCheckable() && action->isChecked())
+            action->trigger();
         camera.TakeWindowsOf(name, [action] { action->trigger(); });
-        // A switch (the communication monitor) goes back to how it was.
-        if (action->isCheckable())
+        if (action->isCheckable() && action->isChecked())
             action->trigger();
     }
 }
@@ -332,7 +346,7 @@ int Run(const QString& folder, const QString& port, const QString& secondPort) {
     camera.TakeMain(QStringLiteral("start"));
 
     // Instruments restored from the settings file, or a search.
-    if (!WaitFor([&] { return !InstrumentRows(window).empty(); }, 8000) && !Search(window, port))
+    if (!WaitFor([&] { return !InstrumentRows(window).empty(); }, 8000) && !Search(window, port, true))
         std::fprintf(stderr, "no instrument found on %s: only the windows without one follow\n",
                      qPrintable(port));
 
@@ -354,7 +368,7 @@ int Run(const QString& folder, const QString& port, const QString& secondPort) {
         std::set<std::string> first;
         for (int row : InstrumentRows(window))
             first.insert(window.DeviceGrid().Cell(2, row));
-        if (Search(window, secondPort)) {
+        if (Search(window, secondPort, false)) {
             for (int row : InstrumentRows(window))
                 if (!first.count(window.DeviceGrid().Cell(2, row)))
                     TakeInstrument(window, camera, row);
