@@ -43,6 +43,7 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -116,10 +117,9 @@ public:
 
 private:
     void connect() {
-        auto* timer = new QTimer(&window_);
-        timer->setInterval(300);
-        QObject::connect(timer, &QTimer::timeout, timer, [this] { Sweep(); });
-        timer->start();
+        timer_.setInterval(300);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { Sweep(); });
+        timer_.start();
     }
 
     // Windows that appeared since the last sweep: taken, then closed. Closing one may delete others
@@ -173,6 +173,7 @@ private:
     QString folder_;
     QSet<QWidget*> known_;
     QSet<QString> stepTaken_;
+    QTimer timer_;
     QString step_;
     int taken_ = 0;
     bool sweeping_ = false;
@@ -377,9 +378,16 @@ int Run(const QString& folder, const QString& port, const QString& secondPort) {
         }
     }
 
-    std::printf("%d pictures in %s\n", camera.Count(), qPrintable(folder));
+    // The settings file keeps the instruments for the next language. Closing may ask about unsaved
+    // documents (taken and answered like any box); what the window's end would still ask is not
+    // waited for.
+    window.SaveSettings();
     window.close();
-    return 0;
+    Settle(500);
+    std::printf("%d pictures in %s\n", camera.Count(), qPrintable(folder));
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(0);
 }
 
 } // namespace
