@@ -57,6 +57,11 @@ public:
     static constexpr const char* kRightDesignTitle = "Ventil [%]";
     static constexpr int kMarginLeft = 5;
     static constexpr int kCustomAxisSpacing = 50;
+    // Every shown value axis: labels 30 pixels apart at least, the line 5 pixels off the plot, 25
+    // pixels kept for the labels.
+    static constexpr int kLabelsSeparation = 30;
+    static constexpr int kMinimumOffset = 5;
+    static constexpr int kLabelsSize = 25;
     // Every fixed value axis opens 10 % above the signal's maximum.
     static constexpr double kHeadroom = 1.1;
 

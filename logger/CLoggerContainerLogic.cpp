@@ -9,6 +9,7 @@
 #include "platform/Folders.h"
 #include "shell/CSetpointEntry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -291,14 +292,14 @@ std::vector<TDocLoggerChannel*> CLoggerContainerLogic::Channels() const {
 }
 
 std::vector<CLoggerContainerLogic::ViewPlace>
-CLoggerContainerLogic::Layout(const std::vector<bool>& switchedOn, int panelHeight) {
+CLoggerContainerLogic::Layout(const std::vector<bool>& switchedOn, int panelHeight, int minimumHeight) {
     std::vector<ViewPlace> places(switchedOn.size());
     int visible = 0;
     for (bool on : switchedOn)
         visible += on ? 1 : 0;
     if (visible == 0)
         return places;
-    const int height = panelHeight / visible;
+    const int height = std::max(panelHeight / visible, minimumHeight);
     int k = 0;
     for (std::size_t j = 0; j < switchedOn.size(); ++j) {
         if (!switchedOn[j])

@@ -113,9 +113,15 @@ public:
     // After the views refilled: a project not recording becomes ready (2) once a channel has a signal.
     void AfterViewsUpdated();
 
+    // A channel view lower than this squeezes its value labels: the views keep this height and the
+    // view area scrolls.
+    static constexpr int kMinimumViewHeight = 111;
+
     // The switched-on views stacked from the top in list order, each panelHeight / visible count
-    // high; view j (over all channels) gets the reduced axis when j < visible count - 1.
-    static std::vector<ViewPlace> Layout(const std::vector<bool>& switchedOn, int panelHeight);
+    // high but at least minimumHeight; view j (over all channels) gets the reduced axis when
+    // j < visible count - 1.
+    static std::vector<ViewPlace> Layout(const std::vector<bool>& switchedOn, int panelHeight,
+                                         int minimumHeight = 0);
     // A fifth of the displayed span: 0 (automatic ticks) for a span that is not positive.
     static double AxisIncrement(double maxXAxis);
     double MaxXAxis() const;

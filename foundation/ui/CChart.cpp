@@ -347,11 +347,22 @@ bool CChart::saveBmp(const QString& path) {
     return toImage().save(path, "BMP");
 }
 
+void CChart::setInnerBevel(Bevel bevel) {
+    rect_->loweredFrame = bevel == Bevel::Lowered;
+    requestReplot();
+}
+
+CChart::Bevel CChart::innerBevel() const {
+    return rect_->loweredFrame ? Bevel::Lowered : Bevel::None;
+}
+
 bool CChart::copyToClipboard() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return false;
+    setInnerBevel(Bevel::None);
     clipboard->setImage(toImage());
+    setInnerBevel(Bevel::Lowered);
     return true;
 }
 

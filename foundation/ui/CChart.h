@@ -85,8 +85,14 @@ public:
     };
     std::optional<Hit> pointAt(const QPoint& position) const;
 
+    // The frame around the plot area: none (the default) or lowered.
+    enum class Bevel { None, Lowered };
+    void setInnerBevel(Bevel bevel);
+    Bevel innerBevel() const;
+
     // The chart at its size as a picture; a Windows bitmap file (false when it cannot be written); the
-    // picture on the clipboard (Linux has no metafile, so an image; false without a clipboard).
+    // picture on the clipboard (Linux has no metafile, so an image; false without a clipboard), taken
+    // without the frame, which is lowered afterwards.
     QImage toImage();
     bool saveBmp(const QString& path);
     bool copyToClipboard();

@@ -10,6 +10,7 @@ CChartAxis::CChartAxis(CChart& chart, QCPAxis* axis, Side side, int position)
     : chart_(chart), axis_(axis), side_(side), position_(position), format_(LongTimeFormat()) {
     minimum_ = axis->range().lower;
     maximum_ = axis->range().upper;
+    chartparts::InstallAxisPainter(axis_);
     installTicker();
 }
 
@@ -167,6 +168,28 @@ void CChartAxis::setIncrement(double increment) {
     installTicker();
 }
 
+void CChartAxis::setLabelsSeparation(int pixels) {
+    labelsSeparation_ = std::max(0, pixels);
+    installTicker();
+}
+
+void CChartAxis::setMinimumOffset(int pixels) {
+    minimumOffset_ = std::max(0, pixels);
+    // Left axes are placed by the plot area (custom ones at their own distance); the others are
+    // alone on their side.
+    chart_.axisRect()->minimumOffsets.insert(axis_, minimumOffset_);
+    if (side_ != Side::Left)
+        axis_->setOffset(minimumOffset_);
+    chart_.requestReplot();
+}
+
+void CChartAxis::setLabelsSize(int pixels) {
+    labelsSize_ = std::max(0, pixels);
+    chartparts::InstallAxisPainter(axis_)->labelsSize = labelsSize_;
+    chartparts::InvalidateAxisMargin(axis_);
+    chart_.requestReplot();
+}
+
 void CChartAxis::setDateTime(bool dateTime) {
     dateTime_ = dateTime;
     installTicker();
@@ -190,6 +213,8 @@ void CChartAxis::installTicker() {
     } else {
         auto ticker = QSharedPointer<chartparts::CChartValueTicker>::create();
         ticker->fixedStep = increment_;
+        ticker->axis = axis_;
+        ticker->labelsSeparation = labelsSeparation_;
         axis_->setTicker(ticker);
     }
     chart_.requestReplot();

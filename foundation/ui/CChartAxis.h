@@ -66,6 +66,20 @@ public:
     void setIncrement(double increment);
     double increment() const { return increment_; }
 
+    // Number axes: neighbouring labels at least this many pixels apart, centre to centre, and never
+    // touching; an automatic step grows to the next readable one that keeps them so (0: the plotting
+    // library's spacing).
+    void setLabelsSeparation(int pixels);
+    int labelsSeparation() const { return labelsSeparation_; }
+    // The axis line keeps at least this distance from the plot (a custom axis stays at its place
+    // when that is further out).
+    void setMinimumOffset(int pixels);
+    int minimumOffset() const { return minimumOffset_; }
+    // The room kept for the tick labels across the axis, in pixels (their width on a value axis),
+    // however narrow the labels are: the title does not move with the labels' width below it.
+    void setLabelsSize(int pixels);
+    int labelsSize() const { return labelsSize_; }
+
     // Bottom axis only: date-time labels (the default) or plain numbers.
     void setDateTime(bool dateTime);
     bool isDateTime() const { return dateTime_; }
@@ -98,6 +112,9 @@ private:
     double maximum_ = 0;
     Scaling scaling_ = Scaling::Fixed;
     double increment_ = 0;
+    int labelsSeparation_ = 0;
+    int minimumOffset_ = 0;
+    int labelsSize_ = 0;
     bool dateTime_ = false;
     QString format_;
 };

@@ -18,6 +18,22 @@ struct MarginAccess : QCPAxis {
     static int of(QCPAxis* axis) { return (axis->*&MarginAccess::calculateMargin)(); }
 };
 
+struct PainterAccess : QCPAxis {
+    static QCPAxisPainterPrivate*& of(QCPAxis* axis) { return axis->*&PainterAccess::mAxisPainter; }
+    static bool& marginValid(QCPAxis* axis) { return axis->*&PainterAccess::mCachedMarginValid; }
+};
+
+// The smallest step of 1, 2, 2.5 or 5 times a power of ten that is not below the given one.
+double ReadableStepAtLeast(double step) {
+    if (!(step > 0) || !std::isfinite(step))
+        return step;
+    const double power = std::pow(10.0, std::floor(std::log10(step)));
+    for (double mantissa : {1.0, 2.0, 2.5, 5.0, 10.0})
+        if (mantissa * power >= step * (1 - 1e-9))
+            return mantissa * power;
+    return 10 * power;
+}
+
 // Steps are widened by whole multiples so the ticks stay on the grid the step defines.
 double CappedStep(double step, double span) {
     const double ticks = span / step;
@@ -28,6 +44,73 @@ double CappedStep(double step, double span) {
 
 int AxisMargin(QCPAxis* axis) {
     return axis && axis->visible() ? MarginAccess::of(axis) : 0;
+}
+
+// ---------------------------------------------------------------- axis painter
+
+CChartAxisPainter::CChartAxisPainter(QCustomPlot* plot) : QCPAxisPainterPrivate(plot) {}
+
+void CChartAxisPainter::keepRoom(QSize* size) const {
+    if (!size || labelsSize <= 0)
+        return;
+    if (QCPAxis::orientation(type) == Qt::Vertical)
+        size->setWidth(std::max(size->width(), labelsSize));
+    else
+        size->setHeight(std::max(size->height(), labelsSize));
+}
+
+void CChartAxisPainter::placeTickLabel(QCPPainter* painter, double position, int distanceToAxis,
+                                       const QString& text, QSize* tickLabelsSize) {
+    QCPAxisPainterPrivate::placeTickLabel(painter, position, distanceToAxis, text, tickLabelsSize);
+    keepRoom(tickLabelsSize);
+}
+
+void CChartAxisPainter::getMaxTickLabelSize(const QFont& font, const QString& text,
+                                            QSize* tickLabelsSize) const {
+    QCPAxisPainterPrivate::getMaxTickLabelSize(font, text, tickLabelsSize);
+    keepRoom(tickLabelsSize);
+}
+
+CChartAxisPainter* InstallAxisPainter(QCPAxis* axis) {
+    QCPAxisPainterPrivate*& slot = PainterAccess::of(axis);
+    if (auto* ours = dynamic_cast<CChartAxisPainter*>(slot))
+        return ours;
+    auto* fresh = new CChartAxisPainter(axis->parentPlot());
+    const QCPAxisPainterPrivate* old = slot;
+    fresh->type = old->type;
+    fresh->basePen = old->basePen;
+    fresh->lowerEnding = old->lowerEnding;
+    fresh->upperEnding = old->upperEnding;
+    fresh->labelPadding = old->labelPadding;
+    fresh->labelFont = old->labelFont;
+    fresh->labelColor = old->labelColor;
+    fresh->label = old->label;
+    fresh->tickLabelPadding = old->tickLabelPadding;
+    fresh->tickLabelRotation = old->tickLabelRotation;
+    fresh->tickLabelSide = old->tickLabelSide;
+    fresh->substituteExponent = old->substituteExponent;
+    fresh->numberMultiplyCross = old->numberMultiplyCross;
+    fresh->tickLengthIn = old->tickLengthIn;
+    fresh->tickLengthOut = old->tickLengthOut;
+    fresh->subTickLengthIn = old->subTickLengthIn;
+    fresh->subTickLengthOut = old->subTickLengthOut;
+    fresh->tickPen = old->tickPen;
+    fresh->subTickPen = old->subTickPen;
+    fresh->tickLabelFont = old->tickLabelFont;
+    fresh->tickLabelColor = old->tickLabelColor;
+    fresh->axisRect = old->axisRect;
+    fresh->viewportRect = old->viewportRect;
+    fresh->offset = old->offset;
+    fresh->abbreviateDecimalPowers = old->abbreviateDecimalPowers;
+    fresh->reversedEndings = old->reversedEndings;
+    delete old;
+    slot = fresh;
+    InvalidateAxisMargin(axis);
+    return fresh;
+}
+
+void InvalidateAxisMargin(QCPAxis* axis) {
+    PainterAccess::marginValid(axis) = false;
 }
 
 // ---------------------------------------------------------------- plot area
@@ -42,14 +125,14 @@ int CChartAxisRect::calculateAutoMargin(QCP::MarginSide side) {
         int need = 0;
         int outermost = 0;
         if (standardLeft) {
-            standardLeft->setOffset(0);
-            need = AxisMargin(standardLeft);
+            standardLeft->setOffset(minimumOffsets.value(standardLeft, 0));
+            need = standardLeft->visible() ? standardLeft->offset() + AxisMargin(standardLeft) : 0;
         }
         for (const auto& [axis, offset] : customLeft) {
-            axis->setOffset(offset);
+            axis->setOffset(std::max(offset, minimumOffsets.value(axis, 0)));
             outermost = std::max(outermost, offset);
             if (axis->visible())
-                need = std::max(need, offset + AxisMargin(axis));
+                need = std::max(need, axis->offset() + AxisMargin(axis));
         }
         // The chart's margin already holds the custom axes' offsets; only what an axis needs beyond
         // the outermost offset is added.
@@ -89,12 +172,40 @@ void CChartAxisRect::update(UpdatePhase phase) {
     QCPAxisRect::update(phase);
 }
 
+void CChartAxisRect::draw(QCPPainter* painter) {
+    QCPAxisRect::draw(painter);
+    if (!loweredFrame)
+        return;
+    const QRect r = rect();
+    painter->setAntialiasing(false);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(kFrameShadow, 1));
+    painter->drawLine(QLineF(r.left(), r.top(), r.right(), r.top()));
+    painter->drawLine(QLineF(r.left(), r.top(), r.left(), r.bottom()));
+    painter->setPen(QPen(kFrameLight, 1));
+    painter->drawLine(QLineF(r.left() + 1, r.bottom(), r.right(), r.bottom()));
+    painter->drawLine(QLineF(r.right(), r.top() + 1, r.right(), r.bottom()));
+}
+
 // ---------------------------------------------------------------- tickers
 
 double CChartValueTicker::getTickStep(const QCPRange& range) {
     if (fixedStep > 0)
         return CappedStep(fixedStep, range.size());
-    return QCPAxisTicker::getTickStep(range);
+    const double step = QCPAxisTicker::getTickStep(range);
+    if (labelsSeparation <= 0 || !axis || !axis->axisRect())
+        return step;
+    const bool vertical = axis->orientation() == Qt::Vertical;
+    const int length = vertical ? axis->axisRect()->height() : axis->axisRect()->width();
+    if (length <= 0)
+        return step;
+    const QFontMetrics metrics(axis->tickLabelFont());
+    const int extent = vertical ? metrics.height()
+                                : std::max(metrics.horizontalAdvance(QString::number(range.lower)),
+                                           metrics.horizontalAdvance(QString::number(range.upper)));
+    // Centre to centre, and never touching.
+    const double least = range.size() * std::max(labelsSeparation, extent + 2) / length;
+    return std::max(step, ReadableStepAtLeast(least));
 }
 
 CChartDateTimeTicker::CChartDateTimeTicker() {

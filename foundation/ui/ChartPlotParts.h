@@ -20,9 +20,33 @@ constexpr double kSecondsPerDay = 86400.0;
 // More ticks than this on one axis would only paint labels over each other (and a tiny fixed step
 // over a long range would make millions): the step is then multiplied until it fits.
 constexpr double kMaxTicks = 100.0;
+// The lowered frame around the plot area.
+inline const QColor kFrameShadow{128, 128, 128};
+inline const QColor kFrameLight{224, 224, 224};
 
 // The protected margin of an axis (the room its line, labels and title take outside the plot).
 int AxisMargin(QCPAxis* axis);
+
+// The axis painter that keeps a room of at least labelsSize pixels across the axis for the tick
+// labels (their width on a vertical axis), so narrow labels leave the title where wide ones would.
+class CChartAxisPainter : public QCPAxisPainterPrivate {
+public:
+    explicit CChartAxisPainter(QCustomPlot* plot);
+    int labelsSize = 0;
+
+protected:
+    void placeTickLabel(QCPPainter* painter, double position, int distanceToAxis, const QString& text,
+                        QSize* tickLabelsSize) override;
+    void getMaxTickLabelSize(const QFont& font, const QString& text, QSize* tickLabelsSize) const override;
+
+private:
+    void keepRoom(QSize* tickLabelsSize) const;
+};
+
+// Puts our painter in the axis's place (taking over what the library's one was set to) and returns it.
+CChartAxisPainter* InstallAxisPainter(QCPAxis* axis);
+// The axis computes its margin anew at the next layout.
+void InvalidateAxisMargin(QCPAxis* axis);
 
 // The plot area. Left-side axes other than the standard one sit at fixed offsets (50 k pixels for
 // custom axis k); the left margin is the chart's own margin (which grows by 50 per custom axis) plus
@@ -43,16 +67,27 @@ public:
     // The legend at this widget position (nothing: the library's top-right corner).
     QCPLegend* legend = nullptr;
     std::optional<QPoint> legendPosition;
+    // Left axes keep at least this distance from the plot (custom axes never come nearer than their
+    // own place).
+    QHash<QCPAxis*, int> minimumOffsets;
+    // A lowered frame around the plot area: dark above and left, light below and right.
+    bool loweredFrame = false;
 
 protected:
     void update(UpdatePhase phase) override;
     int calculateAutoMargin(QCP::MarginSide side) override;
+    void draw(QCPPainter* painter) override;
 };
 
-// Value axes: the library's readable steps, or a fixed increment.
+// Value axes: the library's readable steps, or a fixed increment. With a labels separation, an
+// automatic step grows to the next readable one (1, 2, 2.5 or 5 times a power of ten) that keeps
+// neighbouring labels that many pixels apart, centre to centre and never touching, on the axis's
+// present length.
 class CChartValueTicker : public QCPAxisTicker {
 public:
     double fixedStep = 0; // 0: automatic
+    QCPAxis* axis = nullptr;
+    int labelsSeparation = 0; // pixels between neighbouring labels' centres; 0: the library's spacing
 
 protected:
     double getTickStep(const QCPRange& range) override;

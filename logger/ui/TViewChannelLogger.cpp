@@ -348,6 +348,9 @@ void TViewChannelLogger::ApplyPlan() {
             axis.setScaling(CChartAxis::Scaling::Automatic);
             break;
         }
+        axis.setLabelsSeparation(CChannelChartModel::kLabelsSeparation);
+        axis.setMinimumOffset(CChannelChartModel::kMinimumOffset);
+        axis.setLabelsSize(CChannelChartModel::kLabelsSize);
         axis.setVisible(p.visible);
     }
     for (const CChannelChartModel::SeriesPlan& p : plan_.series) {

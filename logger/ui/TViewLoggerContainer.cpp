@@ -20,9 +20,11 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -95,10 +97,16 @@ void TViewLoggerContainer::CreateComponents() {
     Panel1->installEventFilter(this);
     outer->addWidget(Panel1);
 
-    Panel2 = new QWidget(this);
+    ScrollBox = new QScrollArea(this);
+    ScrollBox->setObjectName("ScrollBox");
+    ScrollBox->setFrameShape(QFrame::NoFrame);
+    ScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBox->setWidgetResizable(false);
+    Panel2 = new QWidget;
     Panel2->setObjectName("Panel2");
-    Panel2->installEventFilter(this);
-    outer->addWidget(Panel2, 1);
+    ScrollBox->setWidget(Panel2);
+    ScrollBox->viewport()->installEventFilter(this);
+    outer->addWidget(ScrollBox, 1);
 
     GroupBox1 = new QWidget(this);
     GroupBox1->setObjectName("GroupBox1");
@@ -407,7 +415,14 @@ void TViewLoggerContainer::LayoutChannelViews() {
     std::vector<bool> on;
     for (TViewChannel* view : channelViews_)
         on.push_back(view->IsChannelOn());
-    const auto places = CLoggerContainerLogic::Layout(on, Panel2->height());
+    const QSize area = ScrollBox->viewport()->size();
+    const auto places =
+        CLoggerContainerLogic::Layout(on, area.height(), CLoggerContainerLogic::kMinimumViewHeight);
+    int bottom = 0;
+    for (const auto& place : places)
+        if (place.shown)
+            bottom = std::max(bottom, place.top + place.height);
+    Panel2->resize(area.width(), std::max(bottom, area.height()));
     for (std::size_t j = 0; j < channelViews_.size(); ++j) {
         TViewChannel* view = channelViews_[j];
         if (!places[j].shown) {
@@ -424,7 +439,7 @@ void TViewLoggerContainer::LayoutChannelViews() {
 
 bool TViewLoggerContainer::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize) {
-        if (watched == Panel2 && GetDocument() && visibleCount_ != 0)
+        if (watched == ScrollBox->viewport() && GetDocument() && visibleCount_ != 0)
             LayoutChannelViews();
         else if (watched == GroupBox1)
             PlaceBottomBar();

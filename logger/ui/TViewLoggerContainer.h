@@ -19,6 +19,7 @@
 
 class IAlarmSound;
 class QLabel;
+class QScrollArea;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -68,6 +69,8 @@ public:
     QLabel* Label2 = nullptr;
     QLabel* Label5 = nullptr;
     QLabel* Label4 = nullptr;
+    // The channel views' area, scrolling when they do not fit; Panel2 holds the views.
+    QScrollArea* ScrollBox = nullptr;
     QWidget* Panel2 = nullptr;
     QWidget* GroupBox1 = nullptr;
     QLabel* Label1 = nullptr;

@@ -9,6 +9,7 @@
 #include "foundation/ui/CChartAxis.h"
 #include "foundation/ui/CChartLegend.h"
 #include "foundation/ui/CChartSeries.h"
+#include "logger/CChannelChartModel.h"
 #include "logger/CSignalSetupLogic.h"
 #include "logger/IProjectTree.h"
 #include "logger/TDocDataLogger.h"
@@ -125,6 +126,13 @@ TViewSetupSignal::TViewSetupSignal(QWidget* owner) : TView(owner) {
     Chart1->setObjectName("Chart1");
     Chart1->setGeometry(0, 134, 245, 70);
     Chart1->legend().setVisible(false);
+    // The set-points by their number in the list, the values' own range upwards.
+    Chart1->bottomAxis().setDateTime(false);
+    Chart1->bottomAxis().setScaling(CChartAxis::Scaling::Automatic);
+    Chart1->leftAxis().setScaling(CChartAxis::Scaling::Automatic);
+    // The preview is low: labels only as close as they stay readable.
+    Chart1->bottomAxis().setLabelsSeparation(CChannelChartModel::kLabelsSeparation);
+    Chart1->leftAxis().setLabelsSeparation(CChannelChartModel::kLabelsSeparation);
     series_ = &Chart1->addSeries(QString(), QColor(0, 0, 255));
     series_->setFilledStairs(true);
     series_->setShowInLegend(false);

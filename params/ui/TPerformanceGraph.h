@@ -1,6 +1,8 @@
 #pragma once
-// A scrolling bar graph over the filter page's graph data: the newest bar at the right, each bar's
-// height its value over the graph's scale (the largest value rounded up to a hundred), on black.
+// A scrolling line graph over the filter page's graph data, on black with a green grid: the newest
+// value at the right edge, two pixels per value, each value's height its share of the graph's scale
+// (the largest value rounded up to a hundred). The values are deviations from a running average
+// placed at half the scale, so a steady flow runs along the brighter middle line.
 
 #include "params/CParamFilterLogic.h"
 

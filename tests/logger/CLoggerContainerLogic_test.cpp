@@ -286,6 +286,23 @@ TEST(ContainerLayout, SwitchedOnViewsShareTheHeightAndOnlyTheLastListedGetsTheFu
     EXPECT_FALSE(Logic::Layout({false, false}, 300)[0].shown);
 }
 
+TEST(ContainerLayout, ViewsKeepTheirMinimumHeightAndStackBelowTheAreaWhenTheyDoNotFit) {
+    struct Case {
+        int panelHeight;
+        int visible;
+        int height;
+    };
+    for (Case c : {Case{227, 4, 111}, Case{444, 4, 111}, Case{600, 4, 150}, Case{227, 1, 227}}) {
+        SCOPED_TRACE(c.panelHeight);
+        const auto places = Logic::Layout(std::vector<bool>(static_cast<std::size_t>(c.visible), true),
+                                          c.panelHeight, Logic::kMinimumViewHeight);
+        for (int k = 0; k < c.visible; ++k) {
+            EXPECT_EQ(places[static_cast<std::size_t>(k)].height, c.height);
+            EXPECT_EQ(places[static_cast<std::size_t>(k)].top, k * c.height);
+        }
+    }
+}
+
 TEST(ContainerLayout, TheTimeAxisHasFiveDivisionsOfTheSpanAndNoSpanGivesAutomaticTicks) {
     EXPECT_DOUBLE_EQ(Logic::AxisIncrement(1.0 / 24), 12.0 / (24 * 60));
     EXPECT_EQ(Logic::AxisIncrement(0.0), 0.0);

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMimeData>
@@ -15,7 +16,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -309,3 +312,99 @@ TEST_F(ChartTest, ADraggableColourLineFollowsTheMouseAndAFixedOneStays) {
 }
 
 } // namespace
+
+namespace {
+
+// The pixel distances between neighbouring tick labels of a value axis whose labels are whole numbers.
+std::vector<double> LabelGaps(CChartAxis& axis) {
+    std::vector<double> pixels;
+    for (const QString& label : axis.tickLabels())
+        pixels.push_back(axis.toPixel(label.toDouble()));
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < pixels.size(); ++i)
+        gaps.push_back(std::abs(pixels[i] - pixels[i - 1]));
+    return gaps;
+}
+
+} // namespace
+
+TEST_F(ChartTest, ALabelsSeparationKeepsValueLabelsThatFarApartOnAnyHeight) {
+    const int labelHeight = QFontMetrics(QFont()).height();
+    for (int height : {90, 140, 300}) {
+        SCOPED_TRACE(height);
+        CChart chart;
+        chart.leftAxis().setRange(0, 100);
+        show(chart, 400, height);
+        chart.toImage();
+        const std::vector<double> library = LabelGaps(chart.leftAxis());
+        chart.leftAxis().setLabelsSeparation(30);
+        chart.toImage();
+        const std::vector<double> gaps = LabelGaps(chart.leftAxis());
+        ASSERT_FALSE(gaps.empty()) << "two labels at least";
+        for (double gap : gaps)
+            EXPECT_GE(gap, std::max(30, labelHeight + 2) - 1);
+        // Never more labels than the library's own choice.
+        EXPECT_LE(gaps.size(), library.size());
+        if (height == 90)
+            EXPECT_LT(*std::min_element(library.begin(), library.end()), 30)
+                << "without it the labels of a low chart crowd";
+    }
+}
+
+TEST_F(ChartTest, TheLabelsSizeKeepsTheTitleInPlaceWhateverTheLabelsWidthAndTheOffsetMovesTheLines) {
+    // The plot's left edge for a left axis over two ranges whose labels differ in width.
+    auto plotLefts = [this](int labelsSize) {
+        CChart chart;
+        chart.leftAxis().setTitle("Flow");
+        chart.leftAxis().setLabelsSize(labelsSize);
+        chart.leftAxis().setRange(0, 5);
+        show(chart, 400, 200);
+        chart.toImage();
+        const int narrow = chart.plotRect().left();
+        chart.leftAxis().setRange(0, 50);
+        chart.toImage();
+        return std::pair{narrow, chart.plotRect().left()};
+    };
+    const auto [narrowFree, wideFree] = plotLefts(0);
+    EXPECT_LT(narrowFree, wideFree) << "without a room the title follows the labels";
+    const auto [narrowKept, wideKept] = plotLefts(25);
+    EXPECT_EQ(narrowKept, wideKept);
+    EXPECT_GE(narrowKept, narrowFree + 25 - QFontMetrics(QFont()).horizontalAdvance("5"));
+
+    CChart chart;
+    chart.rightAxis().setVisible(true);
+    CChartAxis& custom = chart.addCustomLeftAxis();
+    for (CChartAxis* axis : {&chart.leftAxis(), &chart.rightAxis(), &custom})
+        axis->setMinimumOffset(5);
+    show(chart);
+    chart.toImage();
+    const QRect plot = chart.plotRect();
+    EXPECT_EQ(chart.leftAxis().linePixel(), plot.left() - 5);
+    EXPECT_EQ(chart.rightAxis().linePixel(), plot.right() + 5);
+    EXPECT_EQ(custom.linePixel(), plot.left() - 50) << "a custom axis keeps its place";
+}
+
+TEST_F(ChartTest, TheCopyHasNoFrameAndTheFrameIsLoweredAfterIt) {
+    const QColor shadow(128, 128, 128);
+    CChart chart;
+    chart.leftAxis().setRange(0, 10);
+    show(chart);
+    EXPECT_EQ(chart.innerBevel(), CChart::Bevel::None);
+    // Pixels of the frame's dark colour along the plot's top edge.
+    auto topEdge = [&](const QImage& image) {
+        const QRect plot = chart.plotRect();
+        int n = 0;
+        for (int x = plot.left(); x <= plot.right(); ++x)
+            n += image.pixelColor(x, plot.top()) == shadow;
+        return n;
+    };
+    chart.setInnerBevel(CChart::Bevel::Lowered);
+    EXPECT_GT(topEdge(chart.toImage()), chart.plotRect().width() / 2);
+
+    ASSERT_TRUE(chart.copyToClipboard());
+    const QImage copied = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_EQ(topEdge(copied), 0);
+    EXPECT_EQ(chart.innerBevel(), CChart::Bevel::Lowered);
+    EXPECT_GT(topEdge(chart.toImage()), chart.plotRect().width() / 2);
+}

@@ -13,6 +13,7 @@
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/ui/CChart.h"
+#include "foundation/ui/CChartAxis.h"
 #include "foundation/ui/CChartSeries.h"
 #include "logger/CChannelTable.h"
 #include "logger/CProjectTreeNodes.h"
@@ -62,6 +63,7 @@
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -617,6 +619,34 @@ TEST_F(LoggerTabTest, AChannelTheProjectDeletesIsForgottenByTheSignalFrameAndIts
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(chartWindow.isNull());
     EXPECT_TRUE(eventually([&] { return frame->Container()->ChannelViews().empty(); }));
+TEST_F(LoggerTabTest, TheScriptPreviewNumbersTheSetpointsAlongXAndFitsTheirValues) {
+    ScriptedDevice* controller = listDevice("123456", 6);
+    controller->values[29] = "100";
+    makeFrame();
+    TDocDataLogger* channel = project().AddChannel("123456");
+    channel->AddNewSignal("FlowSoll");
+    TViewSetupSignal& setup = *tree().SignalSetup();
+    setup.SetSignal(&project(), channel, 0);
+    setup.txtDescription->setText(QString::fromStdString(CSignalSetupLogic::FlowSetpointLabel()));
+    setup.MemoScriptWalker->setPlainText("STEP 50\nWAIT 3\nSTEP 60\nWAIT 3\nSTEP 55\nWAIT 2");
+    ASSERT_TRUE(setup.Button1Click());
+    const std::vector<float> list = channel->GetSetpointList();
+    ASSERT_GE(list.size(), 3u);
+    const auto [lo, hi] = std::minmax_element(list.begin(), list.end());
+    ASSERT_LT(*lo, *hi);
+
+    setup.Chart1->toImage();
+    CChartAxis& x = setup.Chart1->bottomAxis();
+    EXPECT_FALSE(x.isDateTime());
+    EXPECT_DOUBLE_EQ(x.minimum(), 0.0);
+    EXPECT_DOUBLE_EQ(x.maximum(), static_cast<double>(list.size() - 1));
+    for (const QString& label : x.tickLabels())
+        EXPECT_FALSE(label.contains(':')) << label.toStdString();
+    CChartAxis& y = setup.Chart1->leftAxis();
+    EXPECT_LE(y.minimum(), *lo);
+    EXPECT_GE(y.maximum(), *hi);
+    EXPECT_GT(y.minimum(), 0.0) << "the axis fits the values, not 0 upwards";
+    EXPECT_GE(y.tickLabels().size(), 2);
 }
 
 // ---------------------------------------------------------------- the tab frame

@@ -27,11 +27,14 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -366,6 +369,45 @@ TEST_F(LoggerContainerTest, SwitchedOnChannelsShareTheViewAreaAndOnlyTheLowestSh
     EXPECT_NE(views[0]->Chart2->bottomAxis().labelColor(), QColor(Qt::black));
     EXPECT_DOUBLE_EQ(views[0]->Chart2->bottomAxis().increment(),
                      project->GetPropertyDouble("MaxXAxis") * 0.2);
+}
+
+TEST_F(LoggerContainerTest, FourChannelsAtTheDesignSizeKeepReadableChartsAndTheAreaScrolls) {
+    for (const char* serial : {"111111", "222222", "333333", "444444"})
+        addChannel(serial);
+    // The container's place in the logger tab at the main window's design size.
+    container = std::make_unique<TViewLoggerContainer>();
+    container->SetAlarmSound(&sound);
+    container->SetDocument(project.get());
+    project->AddView(container.get());
+    container->resize(570, 280);
+    container->show();
+    container->UpdateLanguage();
+    container->RebuildChannelViews();
+    QCoreApplication::processEvents();
+
+    const auto& views = container->ChannelViews();
+    ASSERT_EQ(views.size(), 4u);
+    const int labelHeight = QFontMetrics(QFont()).height();
+    for (std::size_t k = 0; k < views.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_GE(views[k]->height(), CLoggerContainerLogic::kMinimumViewHeight);
+        EXPECT_EQ(views[k]->y(), static_cast<int>(k) * views[k]->height());
+        EXPECT_EQ(views[k]->width(), container->ScrollBox->viewport()->width());
+        CChart& chart = *views[k]->Chart2;
+        chart.toImage();
+        // The right axis (0 .. 11 V) shows at least two labels, their centres 30 pixels apart at least.
+        const QStringList labels = chart.rightAxis().tickLabels();
+        ASSERT_GE(labels.size(), 2);
+        EXPECT_GE(std::abs(chart.rightAxis().toPixel(labels[1].toDouble()) -
+                           chart.rightAxis().toPixel(labels[0].toDouble())),
+                  std::max(30, labelHeight + 2) - 1);
+    }
+    QScrollBar* bar = container->ScrollBox->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0) << "the area scrolls";
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(container->ScrollBox->viewport()->rect().contains(
+        views.back()->geometry().translated(container->Panel2->pos()).bottomLeft() - QPoint(0, 1)))
+        << "the last chart can be scrolled into view";
 }
 
 TEST_F(LoggerContainerTest, AnEmptyChartShowsTheTimeWindowFromNow) {

@@ -10,6 +10,7 @@
 #include "params/ui/TParamSignalView.h"
 #include "params/ui/TParamViewAlarm.h"
 #include "params/ui/TParameterFrame.h"
+#include "params/ui/TPerformanceGraph.h"
 #include "shell/ui/TfrmMain.h"
 
 #include "../PageSimFixture.h"
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -59,6 +61,41 @@ public:
     void ApplyChanges() override { device()->setValue(29, "50", true); }
     void UpdateView() override {}
 };
+
+// Rows of the picture's column x in the graph's yellow (or near it, where the line is smoothed).
+std::vector<int> YellowRows(const QImage& image, int x) {
+    std::vector<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.red() > 120 && c.green() > 120 && c.blue() < 80)
+            rows.push_back(y);
+    }
+    return rows;
+}
+
+TEST(PerformanceGraph, ASteadyFlowRunsAlongTheMiddleAndADeviationRisesAboveIt) {
+    CParamFilterLogic::Graph data;
+    for (int i = 0; i < 60; ++i)
+        data.Add(50); // no deviation: half the scale of 100
+    data.Add(90);
+    TPerformanceGraph graph(data, nullptr);
+    graph.resize(100, 121);
+    const QImage image = graph.grab().toImage();
+
+    // The older samples lie on the middle row, the newest high up at the right edge.
+    const std::vector<int> steady = YellowRows(image, 40);
+    ASSERT_FALSE(steady.empty());
+    for (int row : steady)
+        EXPECT_NEAR(row, 60, 1);
+    const std::vector<int> newest = YellowRows(image, 99);
+    ASSERT_FALSE(newest.empty());
+    EXPECT_NEAR(newest.front(), 12, 2);
+    // A line, not bars: little of the picture is yellow.
+    int yellow = 0;
+    for (int x = 0; x < image.width(); ++x)
+        yellow += static_cast<int>(YellowRows(image, x).size());
+    EXPECT_LT(yellow, image.width() * image.height() / 20);
+}
 
 TEST_F(PageForms, EnterReleasedInTheExpertBoxMarksThePageAndTheTimerEnablesApply) {
     sim::InstrumentConfig config;
