@@ -281,7 +281,7 @@ void TakeLogger(TfrmMain& window, Photographer& camera) {
         return;
     }
     camera.TakeMain(QStringLiteral("logger-signal-setup"));
-    const QString setpoint = QString::fromStdString(CSignalSetupLogic::FlowSetpointLabel());
+    const QString setpoint = QString::fromStdString(IDTransformer().GetLabel("FlowSoll"));
     const int index = signal->cboSignals->findText(setpoint);
     if (index >= 0) {
         signal->cboSignals->setCurrentIndex(index);
