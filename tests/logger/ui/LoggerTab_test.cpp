@@ -619,6 +619,8 @@ TEST_F(LoggerTabTest, AChannelTheProjectDeletesIsForgottenByTheSignalFrameAndIts
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(chartWindow.isNull());
     EXPECT_TRUE(eventually([&] { return frame->Container()->ChannelViews().empty(); }));
+}
+
 TEST_F(LoggerTabTest, TheScriptPreviewNumbersTheSetpointsAlongXAndFitsTheirValues) {
     ScriptedDevice* controller = listDevice("123456", 6);
     controller->values[29] = "100";
@@ -627,7 +629,6 @@ TEST_F(LoggerTabTest, TheScriptPreviewNumbersTheSetpointsAlongXAndFitsTheirValue
     channel->AddNewSignal("FlowSoll");
     TViewSetupSignal& setup = *tree().SignalSetup();
     setup.SetSignal(&project(), channel, 0);
-    setup.txtDescription->setText(QString::fromStdString(CSignalSetupLogic::FlowSetpointLabel()));
     setup.MemoScriptWalker->setPlainText("STEP 50\nWAIT 3\nSTEP 60\nWAIT 3\nSTEP 55\nWAIT 2");
     ASSERT_TRUE(setup.Button1Click());
     const std::vector<float> list = channel->GetSetpointList();
