@@ -146,7 +146,7 @@ public:
         ++boxes;
     }
     int openDocument(const std::string&) override { return ENOSYS; }
-    void showBalloonHint(const std::string&, const std::string&, const std::string&, int,
+    void showBalloonHint(const std::string&, BalloonIcon, const std::string&, const std::string&, int,
                          std::function<void()> closed) override {
         if (closed)
             closed();

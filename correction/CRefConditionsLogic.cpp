@@ -29,7 +29,7 @@ CRefConditionsLogic::CRefConditionsLogic(std::shared_ptr<CDeviceNew> device, con
 }
 
 bool CRefConditionsLogic::Fail(Field& field, const char* anchor, int heading, int text) {
-    Screen().showBalloonHint(anchor, GetText(heading), GetText(text), kBalloonMs,
+    Screen().showBalloonHint(anchor, BalloonIcon::Error, GetText(heading), GetText(text), kBalloonMs,
                              [this] { BalloonHintErrrorClose(); });
     field.red = true;
     if (Changed)

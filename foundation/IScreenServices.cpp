@@ -43,8 +43,8 @@ public:
         platform::trace("document not opened without a screen: " + path);
         return ENOSYS;
     }
-    void showBalloonHint(const std::string& anchor, const std::string& heading, const std::string& text, int,
-                         std::function<void()> closed) override {
+    void showBalloonHint(const std::string& anchor, BalloonIcon, const std::string& heading,
+                         const std::string& text, int, std::function<void()> closed) override {
         platform::trace("balloon without a screen at " + anchor + ": " + heading + ": " + text);
         if (closed)
             closed();

@@ -18,6 +18,8 @@
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgIcon { None, Information, Warning, Error, Question };
 enum class MsgResult { Ok, Cancel, Yes, No };
+// The picture a balloon hint shows beside its heading and text.
+enum class BalloonIcon { None, Information, Warning, Error };
 
 // What a file dialog offers: a frame keeps one per dialog and adjusts it before asking.
 struct FileDialogOptions {
@@ -93,10 +95,11 @@ public:
     // accepted, otherwise an errno value for SystemErrorText.
     virtual int openDocument(const std::string& path) = 0;
 
-    // ---- Balloon hints: an input error shown at the control of that object name (the main window's
-    // or an open dialog's) for showMs milliseconds, heading above the text. closed runs on the
-    // user-interface thread once the balloon has gone (an edit under check turns white again then).
-    virtual void showBalloonHint(const std::string& anchor, const std::string& heading,
+    // ---- Balloon hints: an input error or a hint shown at the control of that object name (the main
+    // window's or an open dialog's) for showMs milliseconds, the icon beside the heading above the
+    // text. closed runs on the user-interface thread once the balloon has gone (an edit under check
+    // turns white again then).
+    virtual void showBalloonHint(const std::string& anchor, BalloonIcon icon, const std::string& heading,
                                  const std::string& text, int showMs, std::function<void()> closed = {}) = 0;
 
     // ---- A notice: an OK box without an icon that never holds its caller. From a worker it is queued

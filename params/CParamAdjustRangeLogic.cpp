@@ -73,7 +73,8 @@ std::string CParamAdjustRangeLogic::UnitText() const {
 }
 
 void CParamAdjustRangeLogic::Balloon(const std::string& anchor, int heading, const std::string& text) {
-    Screen().showBalloonHint(anchor, GetText(heading), text, kBalloonMs, [this] { BalloonHintErrorClose(); });
+    Screen().showBalloonHint(anchor, BalloonIcon::Information, GetText(heading), text, kBalloonMs,
+                             [this] { BalloonHintErrorClose(); });
 }
 
 bool CParamAdjustRangeLogic::Fail(Field& field, const std::string& anchor, int message) {
@@ -122,10 +123,11 @@ void CParamAdjustRangeLogic::ShowPage() {
         table = device->getValueAsInt(LutAccess, true);
     if (table == 0) {
         table = kFirstUserTable;
-        Screen().showBalloonHint("ComboGasart", GetText(kTextNotice),
+        Screen().showBalloonHint("ComboGasart", BalloonIcon::Information, GetText(kTextNotice),
                                  GetText(kTextNoTable) + " " + GetText(kTextNoTableHint), kBalloonMs);
     } else if (table == 1) {
-        Screen().showBalloonHint("ComboGasart", GetText(kTextNotice), GetText(kTextTableOne), kBalloonMs);
+        Screen().showBalloonHint("ComboGasart", BalloonIcon::Information, GetText(kTextNotice),
+                                 GetText(kTextTableOne), kBalloonMs);
     }
     GasEntries.clear();
     GasIndex = -1;
@@ -378,7 +380,7 @@ void CParamAdjustRangeLogic::ConvertToUnit(const std::string& unit) {
     HeldRange = fresh->FromBaseUnit(old.ToBaseUnit(HeldRange));
     KnUnit.text = FormatValue("%f", HeldKnUnit);
     if (HeldKnUnit < 1e-6 || HeldKnUnit > 1e6)
-        Screen().showBalloonHint("LEditkn_unit", GetText(kTextNotice),
+        Screen().showBalloonHint("LEditkn_unit", BalloonIcon::Warning, GetText(kTextNotice),
                                  GetText(kTextNoTable) + " " + GetText(kTextUnitFactor), kBalloonMs);
     Bereich.text = FormatFixed("%0.*f", RangeDecimals(HeldRange), 10, HeldRange);
     const double dynamic = TextToDoubleSilent(Dynamic.text);
@@ -545,8 +547,8 @@ void CParamAdjustRangeLogic::OnKnScaleEnter(int key) {
 }
 
 void CParamAdjustRangeLogic::LEditkn_scaleEnter() {
-    Screen().showBalloonHint("LEditkn_scale", GetText(kTextQuestionCaption), GetText(kTextKnScale),
-                             kBalloonMs);
+    Screen().showBalloonHint("LEditkn_scale", BalloonIcon::Information, GetText(kTextQuestionCaption),
+                             GetText(kTextKnScale), kBalloonMs);
 }
 
 void CParamAdjustRangeLogic::BalloonHintErrorClose() {

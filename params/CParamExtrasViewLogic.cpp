@@ -210,7 +210,7 @@ void CParamExtrasViewLogic::CheckBoxTotalisatorRueckstellbarClick() {
 }
 
 void CParamExtrasViewLogic::warn(const char* anchor, const std::string& text) {
-    Screen().showBalloonHint(anchor, GetText(kTextError), text, kBalloonMs, {});
+    Screen().showBalloonHint(anchor, BalloonIcon::Error, GetText(kTextError), text, kBalloonMs, {});
 }
 
 void CParamExtrasViewLogic::BalloonHintErrorClose() {
@@ -224,10 +224,11 @@ bool CParamExtrasViewLogic::ValidateNameLengths() {
         colour = kRed;
         view_.ModelChanged();
         std::weak_ptr<CParamExtrasViewLogic*> page = self_;
-        Screen().showBalloonHint(anchor, GetText(kTextError), GetText(kTextNameTooLong), kBalloonMs, [page] {
-            if (const auto alive = page.lock())
-                (*alive)->BalloonHintErrorClose();
-        });
+        Screen().showBalloonHint(anchor, BalloonIcon::Error, GetText(kTextError), GetText(kTextNameTooLong),
+                                 kBalloonMs, [page] {
+                                     if (const auto alive = page.lock())
+                                         (*alive)->BalloonHintErrorClose();
+                                 });
         return false;
     };
     if (characters(txtLongGas) > kNameMaximum)

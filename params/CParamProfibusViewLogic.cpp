@@ -195,10 +195,11 @@ bool CParamProfibusViewLogic::CheckProfibusAddress() {
     AddressColour = kRed;
     view_.ModelChanged();
     std::weak_ptr<CParamProfibusViewLogic*> page = self_;
-    Screen().showBalloonHint(kAddressName, GetText(kTextEntry), GetText(text), kBalloonMs, [page] {
-        if (const auto alive = page.lock())
-            (*alive)->BalloonHintErrrorClose();
-    });
+    Screen().showBalloonHint(kAddressName, BalloonIcon::Error, GetText(kTextEntry), GetText(text), kBalloonMs,
+                             [page] {
+                                 if (const auto alive = page.lock())
+                                     (*alive)->BalloonHintErrrorClose();
+                             });
     return false;
 }
 
@@ -209,7 +210,8 @@ bool CParamProfibusViewLogic::CheckSlotsAndIndices() {
                                                                 {"txtAddressIndex", &txtAddressIndex}};
     for (const auto& [anchor, text] : boxes)
         if (!HexByte(*text)) {
-            Screen().showBalloonHint(anchor, GetText(kTextEntry), GetText(kTextHexByte), kBalloonMs, {});
+            Screen().showBalloonHint(anchor, BalloonIcon::Error, GetText(kTextEntry), GetText(kTextHexByte),
+                                     kBalloonMs, {});
             return false;
         }
     return true;

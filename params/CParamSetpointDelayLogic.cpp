@@ -50,10 +50,11 @@ void CParamSetpointDelayLogic::refuse(int message) {
     EditColour = kRed;
     view_.ModelChanged();
     std::weak_ptr<CParamSetpointDelayLogic*> page = self_;
-    Screen().showBalloonHint(kEditName, GetText(kTextEntry), GetText(message), kBalloonMs, [page] {
-        if (const auto alive = page.lock())
-            (*alive)->BalloonHintErrrorClose();
-    });
+    Screen().showBalloonHint(kEditName, BalloonIcon::Error, GetText(kTextEntry), GetText(message), kBalloonMs,
+                             [page] {
+                                 if (const auto alive = page.lock())
+                                     (*alive)->BalloonHintErrrorClose();
+                             });
 }
 
 bool CParamSetpointDelayLogic::InputCheck() {

@@ -282,7 +282,7 @@ void CParamSignalViewLogic::ModusBoxSelect(int row) {
 
 void CParamSignalViewLogic::ModusBoxDropDown() {
     if (pressureModeState_ == 1)
-        Screen().showBalloonHint(kModusGroupName, GetText(kTextError),
+        Screen().showBalloonHint(kModusGroupName, BalloonIcon::Error, GetText(kTextError),
                                  GetText(kTextPressureMode1) + pressureModeText_ + "\n" +
                                      GetText(kTextPressureMode2),
                                  kBalloonMs, {});
@@ -294,7 +294,7 @@ void CParamSignalViewLogic::SetDirtyFlag(int) {
 
 void CParamSignalViewLogic::balloon(const char* anchor, int heading, const std::string& text) {
     std::weak_ptr<CParamSignalViewLogic*> page = self_;
-    Screen().showBalloonHint(anchor, GetText(heading), text, kBalloonMs, [page] {
+    Screen().showBalloonHint(anchor, BalloonIcon::Error, GetText(heading), text, kBalloonMs, [page] {
         if (const auto alive = page.lock())
             (*alive)->BalloonHintErrorClose();
     });

@@ -89,10 +89,11 @@ void CParamViewAlarmLogic::refuse(const char* anchor, int& colour, int message) 
     colour = kRed;
     view_.ModelChanged();
     std::weak_ptr<CParamViewAlarmLogic*> page = self_;
-    Screen().showBalloonHint(anchor, GetText(kTextError), GetText(message), kBalloonMs, [page] {
-        if (const auto alive = page.lock())
-            (*alive)->BalloonHintErrrorClose();
-    });
+    Screen().showBalloonHint(anchor, BalloonIcon::Error, GetText(kTextError), GetText(message), kBalloonMs,
+                             [page] {
+                                 if (const auto alive = page.lock())
+                                     (*alive)->BalloonHintErrrorClose();
+                             });
 }
 
 bool CParamViewAlarmLogic::CheckInputs() {
@@ -191,11 +192,11 @@ void CParamViewAlarmLogic::SetDirtyFlag(int) {
 }
 
 void CParamViewAlarmLogic::ImageDiagrammClick() {
-    Screen().showBalloonHint("ImageDiagramm", GetText(kTextInformation), GetText(kTextDiagramHelp),
-                             kBalloonMs, {});
+    Screen().showBalloonHint("ImageDiagramm", BalloonIcon::Information, GetText(kTextInformation),
+                             GetText(kTextDiagramHelp), kBalloonMs, {});
 }
 
 void CParamViewAlarmLogic::ImageHelpAlarmLEDClick() {
-    Screen().showBalloonHint("ImageHelpAlarmLED", GetText(kTextInformation), GetText(kTextLedHelp),
-                             kBalloonMs, {});
+    Screen().showBalloonHint("ImageHelpAlarmLED", BalloonIcon::Information, GetText(kTextInformation),
+                             GetText(kTextLedHelp), kBalloonMs, {});
 }

@@ -93,8 +93,8 @@ void CAnalogZeroShiftLogic::refuse() {
     EditRed = true;
     changed();
     std::weak_ptr<CAnalogZeroShiftLogic*> window = self_;
-    Screen().showBalloonHint(kEditName, GetText(kTextHeading), GetText(kTextConversion), kBalloonMs,
-                             [window] {
+    Screen().showBalloonHint(kEditName, BalloonIcon::Error, GetText(kTextHeading), GetText(kTextConversion),
+                             kBalloonMs, [window] {
                                  if (const auto alive = window.lock())
                                      (*alive)->BalloonHintErrorClose();
                              });

@@ -199,7 +199,7 @@ void CFlowPidTuning::ApplySetpoint(const std::string& text) {
 }
 
 void CFlowPidTuning::Balloon(const char* anchor, const std::string& heading, const std::string& text) {
-    Screen().showBalloonHint(anchor, heading, text, kBalloonMs);
+    Screen().showBalloonHint(anchor, BalloonIcon::Error, heading, text, kBalloonMs);
 }
 
 bool CFlowPidTuning::CheckedSetpoint(const std::string& text, float limit, const std::string& limitHint,

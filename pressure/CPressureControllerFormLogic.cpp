@@ -42,7 +42,8 @@ void CPressureControllerFormLogic::changed() {
 }
 
 void CPressureControllerFormLogic::balloonAtMode(int heading) {
-    Screen().showBalloonHint(kModeAnchor, GetText(heading), GetText(kTextChooseMode), kBalloonMs);
+    Screen().showBalloonHint(kModeAnchor, BalloonIcon::Error, GetText(heading), GetText(kTextChooseMode),
+                             kBalloonMs);
 }
 
 void CPressureControllerFormLogic::LoadValues() {
@@ -115,10 +116,11 @@ void CPressureControllerFormLogic::refuse(const std::string& field, int message)
     RedFields.insert(field);
     changed();
     std::weak_ptr<CPressureControllerFormLogic*> window = self_;
-    Screen().showBalloonHint(field, GetText(kTextEntry), GetText(message), kBalloonMs, [window] {
-        if (const auto alive = window.lock())
-            (*alive)->BalloonHintErrrorClose();
-    });
+    Screen().showBalloonHint(field, BalloonIcon::Error, GetText(kTextEntry), GetText(message), kBalloonMs,
+                             [window] {
+                                 if (const auto alive = window.lock())
+                                     (*alive)->BalloonHintErrrorClose();
+                             });
     if (Repaint)
         Repaint();
 }

@@ -50,7 +50,8 @@ void setCommState(int state) {
 }
 
 void balloon(const char* anchor, const std::string& heading, const std::string& text) {
-    Screen().showBalloonHint(anchor, heading, text, CPressureControllerViewLogic::kBalloonMs);
+    Screen().showBalloonHint(anchor, BalloonIcon::Error, heading, text,
+                             CPressureControllerViewLogic::kBalloonMs);
 }
 
 } // namespace
@@ -258,7 +259,7 @@ void CPressureControllerViewLogic::btnSavePressClick() {
     if (!device)
         return;
     if (FlowLimitChecked && (!IsFloat(FlowLimitText) || TextToDouble(FlowLimitText) == 0.0)) {
-        Screen().showBalloonHint(kFlowLimitField, GetText(kTextError),
+        Screen().showBalloonHint(kFlowLimitField, BalloonIcon::Error, GetText(kTextError),
                                  GetText(kTextFlowLimit1) + "\n" + GetText(kTextFlowLimit2), kBalloonMs);
         return;
     }

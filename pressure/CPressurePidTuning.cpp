@@ -229,7 +229,7 @@ void CPressurePidTuning::SetListClick(int row) {
 }
 
 void CPressurePidTuning::Balloon(int field, const std::string& heading, const std::string& text) {
-    Screen().showBalloonHint(kFieldAnchors[field], heading, text, kBalloonMs);
+    Screen().showBalloonHint(kFieldAnchors[field], BalloonIcon::Error, heading, text, kBalloonMs);
 }
 
 std::string CPressurePidTuning::MaxText(float max, const std::string& entry) const {

@@ -246,7 +246,7 @@ bool CCommStateMachine::doStateUserSearch() {
 void CCommStateMachine::btnSearchStartClick() {
     const std::string port = window_.comPortText();
     if (port.empty()) {
-        Screen().showBalloonHint("cboComPort", GetText(91), GetText(757), 5000);
+        Screen().showBalloonHint("cboComPort", BalloonIcon::Error, GetText(91), GetText(757), 5000);
         return;
     }
     window_.EnableSearchControls(false);

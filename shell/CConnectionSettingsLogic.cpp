@@ -105,7 +105,8 @@ bool CConnectionSettingsLogic::btnSaveSettingsClick(const Boxes& shown, const st
     if (settings_ && (dravoChecked_ || trelvanChecked_)) {
         int baud = 0;
         if (!parseBaud(shown.baud, baud)) {
-            Screen().showBalloonHint("cbBaud", GetText(620), GetText(619) + shown.baud, 5000);
+            Screen().showBalloonHint("cbBaud", BalloonIcon::Error, GetText(620), GetText(619) + shown.baud,
+                                     5000);
             return false;
         }
         CInterfaceSettings& s = *settings_;

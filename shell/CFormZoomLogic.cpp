@@ -112,7 +112,7 @@ TZoomFrame CFormZoomLogic::Tick(int windowWidth, int windowHeight) {
 }
 
 void CFormZoomLogic::refuse(std::string& field, const char* name) {
-    Screen().showBalloonHint(name, GetText(620), GetText(619) + field, kBalloonMs);
+    Screen().showBalloonHint(name, BalloonIcon::Error, GetText(620), GetText(619) + field, kBalloonMs);
     field.clear();
     focusField = name;
 }

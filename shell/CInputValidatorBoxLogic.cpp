@@ -70,8 +70,8 @@ bool CInputValidatorBoxLogic::ButtonApplyClick(const std::string& text) {
         if (*editColour_)
             (*editColour_)(true);
         std::weak_ptr<std::function<void(bool)>> colour = editColour_;
-        Screen().showBalloonHint(kEditName, GetText(check.heading), GetText(check.body) + check.suffix,
-                                 kBalloonMs, [colour] {
+        Screen().showBalloonHint(kEditName, BalloonIcon::Error, GetText(check.heading),
+                                 GetText(check.body) + check.suffix, kBalloonMs, [colour] {
                                      if (auto hook = colour.lock(); hook && *hook)
                                          (*hook)(false);
                                  });

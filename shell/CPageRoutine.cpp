@@ -76,12 +76,12 @@ bool CPageRoutine::selectedRowDeviceOff() const {
 
 bool CPageRoutine::pcCtrlChanging() {
     if (selectedRowDeviceOff()) {
-        Screen().showBalloonHint(kTabControlName, GetText(91), GetText(647), kBalloonMs);
+        Screen().showBalloonHint(kTabControlName, BalloonIcon::Error, GetText(91), GetText(647), kBalloonMs);
         view_.SetActivePage(tsConnection);
         return false;
     }
     if (SProjectManager::GetInstance()->IsBusy()) {
-        Screen().showBalloonHint(kTabControlName, GetText(91), GetText(622), kBalloonMs);
+        Screen().showBalloonHint(kTabControlName, BalloonIcon::Error, GetText(91), GetText(622), kBalloonMs);
         return false;
     }
     if (view_.ActivePage() == tsDataLogger && LoggerMayLeave && !LoggerMayLeave())
@@ -93,7 +93,7 @@ void CPageRoutine::PageShown(int page) {
     if (page != tsParameter && page != tsDataLogger)
         return;
     if (SProjectManager::GetInstance()->IsSelectedDeviceOff())
-        Screen().showBalloonHint(sheetName(page), GetText(91), GetText(647), kBalloonMs);
+        Screen().showBalloonHint(sheetName(page), BalloonIcon::Error, GetText(91), GetText(647), kBalloonMs);
 }
 
 void CPageRoutine::ActivatePage(int page) {

@@ -58,7 +58,7 @@ std::string CSetpointEntry::LimitText(float limit, const std::string& entry) {
 }
 
 void CSetpointEntry::balloon(const std::string& heading, const std::string& text) {
-    Screen().showBalloonHint(kFieldName, heading, text, kBalloonMs);
+    Screen().showBalloonHint(kFieldName, BalloonIcon::Error, heading, text, kBalloonMs);
 }
 
 void CSetpointEntry::write(int orderId, float value) {

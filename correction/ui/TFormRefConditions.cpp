@@ -120,7 +120,8 @@ void TFormRefConditions::Button2Click() {
 }
 
 void TFormRefConditions::ImgHintClick() {
-    Screen().showBalloonHint("ImgHint", GetText(164), GetText(1083), CRefConditionsLogic::kBalloonMs);
+    Screen().showBalloonHint("ImgHint", BalloonIcon::Information, GetText(164), GetText(1083),
+                             CRefConditionsLogic::kBalloonMs);
 }
 
 void TFormRefConditions::reject() {

@@ -289,8 +289,8 @@ void TViewGasLoggerContainer::ButtonSollOkClick() {
     const auto balloon =
         logic_.ApplySetpoint(EditSollwert->text().trimmed().toStdString(), LabelUnit->text().toStdString());
     if (balloon)
-        Screen().showBalloonHint(EditSollwert->objectName().toStdString(), balloon->heading, balloon->text,
-                                 CMixContainerLogic::kBalloonMs);
+        Screen().showBalloonHint(EditSollwert->objectName().toStdString(), BalloonIcon::Error,
+                                 balloon->heading, balloon->text, CMixContainerLogic::kBalloonMs);
 }
 
 void TViewGasLoggerContainer::ApplyButtons() {

@@ -172,7 +172,8 @@ void TViewSetupGasSignal::EditProzentEnter() {
 }
 
 void TViewSetupGasSignal::ImgHintClick() {
-    Screen().showBalloonHint(ImgHint->objectName().toStdString(), GetText(164), GetText(1028), 5000);
+    Screen().showBalloonHint(ImgHint->objectName().toStdString(), BalloonIcon::Information, GetText(164),
+                             GetText(1028), 5000);
 }
 
 void TViewSetupGasSignal::btnSaveClick() {

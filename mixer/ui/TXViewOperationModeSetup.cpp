@@ -107,8 +107,8 @@ void TXViewOperationModeSetup::ImgHintClick() {
     const int mode = ComboBoxTyp->currentIndex();
     const int text = mode == 0 ? 1012 : mode == 1 ? 1013 : 1014;
     QPointer<QComboBox> box(ComboBoxTyp);
-    Screen().showBalloonHint(ComboBoxTyp->objectName().toStdString(), GetText(164), GetText(text), 5000,
-                             [box] {
+    Screen().showBalloonHint(ComboBoxTyp->objectName().toStdString(), BalloonIcon::Error, GetText(164),
+                             GetText(text), 5000, [box] {
                                  if (box) {
                                      box->setStyleSheet(QString());
                                      box->update();

@@ -8,18 +8,20 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QFileInfo>
-#include <QUrl>
-#include <QScreen>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStringList>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
-#include <QLabel>
+#include <QUrl>
 
 #include <cerrno>
 
@@ -302,6 +304,25 @@ int QtScreenServices::openDocument(const std::string& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file)) ? 0 : EOPNOTSUPP;
 }
 
+namespace {
+
+// The style's message-box picture for a balloon icon; SP_CustomBase for none.
+QStyle::StandardPixmap balloonPicture(BalloonIcon icon) {
+    switch (icon) {
+    case BalloonIcon::Information:
+        return QStyle::SP_MessageBoxInformation;
+    case BalloonIcon::Warning:
+        return QStyle::SP_MessageBoxWarning;
+    case BalloonIcon::Error:
+        return QStyle::SP_MessageBoxCritical;
+    case BalloonIcon::None:
+        break;
+    }
+    return QStyle::SP_CustomBase;
+}
+
+} // namespace
+
 QWidget* QtScreenServices::BalloonAnchor(const std::string& anchor) {
     const QString name = QString::fromStdString(anchor);
     const QWidget* active = QApplication::activeWindow();
@@ -326,11 +347,12 @@ QWidget* QtScreenServices::BalloonAnchor(const std::string& anchor) {
     return found;
 }
 
-void QtScreenServices::showBalloonHint(const std::string& anchor, const std::string& heading,
-                                       const std::string& text, int showMs, std::function<void()> closed) {
+void QtScreenServices::showBalloonHint(const std::string& anchor, BalloonIcon icon,
+                                       const std::string& heading, const std::string& text, int showMs,
+                                       std::function<void()> closed) {
     if (!isUiThread()) {
-        onUiThread([this, anchor, heading, text, showMs, closed] {
-            showBalloonHint(anchor, heading, text, showMs, closed);
+        onUiThread([this, anchor, icon, heading, text, showMs, closed] {
+            showBalloonHint(anchor, icon, heading, text, showMs, closed);
         });
         return;
     }
@@ -341,13 +363,27 @@ void QtScreenServices::showBalloonHint(const std::string& anchor, const std::str
                                  QString::fromStdString(text).toHtmlEscaped());
     if (target) {
         delete balloon_;
-        balloon_ = new QLabel(tip, target->window(), Qt::ToolTip | Qt::FramelessWindowHint);
+        balloon_ = new QFrame(target->window(), Qt::ToolTip | Qt::FramelessWindowHint);
         balloon_->setObjectName("BalloonHint");
         balloon_->setForegroundRole(QPalette::ToolTipText);
         balloon_->setBackgroundRole(QPalette::ToolTipBase);
         balloon_->setAutoFillBackground(true);
         balloon_->setFrameStyle(QFrame::Box | QFrame::Plain);
-        balloon_->setMargin(6);
+        auto* row = new QHBoxLayout(balloon_);
+        row->setContentsMargins(6, 6, 6, 6);
+        row->setSpacing(6);
+        if (const QStyle::StandardPixmap picture = balloonPicture(icon); picture != QStyle::SP_CustomBase) {
+            QStyle* style = balloon_->style();
+            const int size = style->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, balloon_);
+            auto* iconLabel = new QLabel(balloon_);
+            iconLabel->setObjectName("BalloonIcon");
+            iconLabel->setPixmap(style->standardIcon(picture, nullptr, balloon_).pixmap(size, size));
+            row->addWidget(iconLabel, 0, Qt::AlignTop);
+        }
+        auto* textLabel = new QLabel(tip, balloon_);
+        textLabel->setObjectName("BalloonText");
+        textLabel->setForegroundRole(QPalette::ToolTipText);
+        row->addWidget(textLabel);
         balloon_->adjustSize();
         balloon_->move(target->mapToGlobal(QPoint(target->width() / 2, target->height())));
         balloon_->show();

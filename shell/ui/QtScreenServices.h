@@ -14,7 +14,7 @@
 #include <map>
 #include <memory>
 
-class QLabel;
+class QFrame;
 class QStatusBar;
 class QWidget;
 class TComMonitorWindow;
@@ -46,8 +46,10 @@ public:
     // first). It stays for its time whatever the user clicks (a tool tip would go with the click that
     // caused it); a new balloon takes the place of the one shown. A hidden widget is never the anchor;
     // of the visible ones, one in the active window wins (one on a page that is not shown is hidden).
-    void showBalloonHint(const std::string& anchor, const std::string& heading, const std::string& text,
-                         int showMs, std::function<void()> closed = {}) override;
+    // The icon is the style's message-box picture ("BalloonIcon"), left of heading and text
+    // ("BalloonText"); BalloonIcon::None shows the text alone.
+    void showBalloonHint(const std::string& anchor, BalloonIcon icon, const std::string& heading,
+                         const std::string& text, int showMs, std::function<void()> closed = {}) override;
     // The widget a balloon for that object name points at, or none.
     static QWidget* BalloonAnchor(const std::string& anchor);
     // An OK box owned by the main window; from a worker it is queued like a notice of messageBox.
@@ -73,7 +75,7 @@ public:
 
 private:
     std::string lastBalloon_;
-    QPointer<QLabel> balloon_;
+    QPointer<QFrame> balloon_;
     MsgResult showBox(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon);
     // Runs the call on the user-interface thread: now when already there, queued otherwise.
     void onUiThread(std::function<void()> call);

@@ -114,5 +114,6 @@ void TEditInputForm::Image1Click() {
 }
 
 void TEditInputForm::showHint(int body) {
-    Screen().showBalloonHint("Edit1", GetText(620), GetText(body) + Edit1->text().toStdString(), kBalloonMs);
+    Screen().showBalloonHint("Edit1", BalloonIcon::Error, GetText(620),
+                             GetText(body) + Edit1->text().toStdString(), kBalloonMs);
 }

@@ -125,7 +125,7 @@ TFormProgrammSettings::TFormProgrammSettings(TfrmMain* owner) : QDialog(owner), 
     };
     host.applyDialogTexts = [this] { LanguageTexts(); };
     host.balloon = [](const std::string& field, int heading, int body) {
-        Screen().showBalloonHint(field, GetText(heading), GetText(body), 5000);
+        Screen().showBalloonHint(field, BalloonIcon::Error, GetText(heading), GetText(body), 5000);
     };
     host.mainWindowValues = [this]() -> TSettingValues {
         return {owner_->GetHysteresis(),
@@ -244,8 +244,9 @@ TFormProgrammSettings::TFormProgrammSettings(TfrmMain* owner) : QDialog(owner), 
         info->setAutoRaise(true);
         const std::string anchor = g.info;
         const int text = g.infoText;
-        connect(info, &QToolButton::clicked, this,
-                [anchor, text] { Screen().showBalloonHint(anchor, GetText(164), GetText(text), 5000); });
+        connect(info, &QToolButton::clicked, this, [anchor, text] {
+            Screen().showBalloonHint(anchor, BalloonIcon::Information, GetText(164), GetText(text), 5000);
+        });
         row->addWidget(info);
         page->layout()->addWidget(box);
     };

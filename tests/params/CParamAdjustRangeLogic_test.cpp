@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -370,6 +371,41 @@ TEST_F(AdjustRange, DynamicWarningsAreShownYetAccepted) {
     }
     page.Dynamic.text = "-1";
     EXPECT_FALSE(page.CheckDynamic());
+}
+
+// Every balloon of the page carries the information icon, the unit-factor warning the warning icon;
+// the balloon after that warning is back to information.
+TEST_F(AdjustRange, BalloonsShowTheInformationIconAndTheUnitFactorWarningTheWarningIcon) {
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::string anchor;
+        BalloonIcon icon;
+    };
+    const std::vector<Case> cases{
+        {"no gas table", [this] {
+             device->values[LutSelect] = "0";
+             device->values[LutAccess] = "0";
+             page.ShowPage();
+         }, "ComboGasart", BalloonIcon::Information},
+        {"dynamic 0", [this] {
+             page.Dynamic.text = "0";
+             page.CheckDynamic();
+         }, "LEditDynamic", BalloonIcon::Information},
+        {"unit factor out of bounds", [this] {
+             page.HeldKnUnit = 1e7;
+             page.ConvertToUnit(page.UnitText());
+         }, "LEditkn_unit", BalloonIcon::Warning},
+        {"scale entered", [this] { page.LEditkn_scaleEnter(); }, "LEditkn_scale", BalloonIcon::Information},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = screen.balloons().size();
+        c.act();
+        const auto balloons = screen.balloons();
+        ASSERT_EQ(balloons.size(), before + 1) << c.what;
+        EXPECT_EQ(balloons.back().anchor, c.anchor) << c.what;
+        EXPECT_EQ(balloons.back().icon, c.icon) << c.what;
+    }
 }
 
 TEST_F(AdjustRange, ARangeAboveTheCalibrationMaximumAsksAndNoPutsTheMaximumIn) {

@@ -181,6 +181,7 @@ TEST_F(PageRoutine, AChangeIsRefusedForADeviceThatIsOffAndWhileAPageTransfers) {
         EXPECT_EQ(balloon.anchor, "pcCtrl");
         EXPECT_EQ(balloon.heading, GetText(91));
         EXPECT_EQ(balloon.showMs, 5000);
+        EXPECT_EQ(balloon.icon, BalloonIcon::Error);
     }
     EXPECT_EQ(balloons[0].text, GetText(647));
     EXPECT_EQ(balloons[1].text, GetText(622));

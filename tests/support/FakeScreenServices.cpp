@@ -260,11 +260,12 @@ std::vector<std::string> FakeScreenServices::openedDocuments() const {
     return openedDocuments_;
 }
 
-void FakeScreenServices::showBalloonHint(const std::string& anchor, const std::string& heading,
-                                         const std::string& text, int showMs, std::function<void()> closed) {
+void FakeScreenServices::showBalloonHint(const std::string& anchor, BalloonIcon icon,
+                                         const std::string& heading, const std::string& text, int showMs,
+                                         std::function<void()> closed) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        balloons_.push_back({anchor, heading, text, showMs});
+        balloons_.push_back({anchor, heading, text, showMs, icon});
     }
     if (closed)
         closed();

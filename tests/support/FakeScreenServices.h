@@ -66,13 +66,14 @@ public:
     // Records the path and answers openDocumentResult.
     int openDocument(const std::string& path) override;
     // Records the balloon; its closed notice runs at once.
-    void showBalloonHint(const std::string& anchor, const std::string& heading, const std::string& text,
-                         int showMs, std::function<void()> closed = {}) override;
+    void showBalloonHint(const std::string& anchor, BalloonIcon icon, const std::string& heading,
+                         const std::string& text, int showMs, std::function<void()> closed = {}) override;
     struct Balloon {
         std::string anchor;
         std::string heading;
         std::string text;
         int showMs = 0;
+        BalloonIcon icon = BalloonIcon::None;
     };
     std::vector<Balloon> balloons() const;
     // Records the notice among the boxes and keeps it open until the test closes it.

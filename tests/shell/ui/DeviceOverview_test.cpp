@@ -65,6 +65,7 @@ TEST(DeviceOverview, OneEnterInTheFieldWritesOnceAndALetterShowsTheInputBalloon)
     QTest::keyClick(f.overview->EditSollwert, Qt::Key_X);
     ASSERT_EQ(f.screen.balloons().size(), 1u);
     EXPECT_EQ(f.screen.balloons()[0].anchor, "EditSollwert");
+    EXPECT_EQ(f.screen.balloons()[0].icon, BalloonIcon::Error);
     // The write selected the whole text, so the letter replaced it; it stays in the field.
     EXPECT_EQ(f.overview->EditSollwert->text().toStdString(), "x");
     f.overview->EditSollwert->setText("1.25");

@@ -1,12 +1,15 @@
 // The Qt screen's ways to the desktop and to a control: documents and web addresses handed to the
-// desktop, and balloon hints at the control the user sees.
+// desktop, and balloon hints with their icon at the control the user sees.
 
 #include "shell/ui/QtScreenServices.h"
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -100,8 +103,8 @@ TEST(QtScreenServicesBalloon, AHiddenFieldIsNeverTheAnchorTheShownOneIs) {
     ASSERT_FALSE(mixerField->isVisible());
 
     EXPECT_EQ(QtScreenServices::BalloonAnchor("EditSollwert"), overviewField);
-    screen.showBalloonHint("EditSollwert", "Eingabefehler", "Nur Zahlen", 5000);
-    QLabel* balloon = window.findChild<QLabel*>("BalloonHint");
+    screen.showBalloonHint("EditSollwert", BalloonIcon::Error, "Eingabefehler", "Nur Zahlen", 5000);
+    QWidget* balloon = window.findChild<QWidget*>("BalloonHint");
     ASSERT_NE(balloon, nullptr);
     const QPoint expected = overviewField->mapToGlobal(QPoint(overviewField->width() / 2, overviewField->height()));
     EXPECT_EQ(balloon->pos(), expected) << "under the overview's field";
@@ -112,6 +115,57 @@ TEST(QtScreenServicesBalloon, AHiddenFieldIsNeverTheAnchorTheShownOneIs) {
     // Nothing visible: no anchor at all.
     window.hide();
     EXPECT_EQ(QtScreenServices::BalloonAnchor("EditSollwert"), nullptr);
+}
+
+// The balloon shows the style's message-box picture of its icon left of heading and text, and no
+// picture for none; a new balloon replaces the one shown.
+TEST(QtScreenServicesBalloon, ShowsTheStylesPictureOfItsIconBesideHeadingAndText) {
+    QtScreenServices screen;
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    field->setObjectName("LEditBereich");
+    window.resize(300, 100);
+    window.show();
+
+    struct Case {
+        BalloonIcon icon;
+        QStyle::StandardPixmap picture; // SP_CustomBase: none
+    };
+    const Case cases[] = {
+        {BalloonIcon::Information, QStyle::SP_MessageBoxInformation},
+        {BalloonIcon::Warning, QStyle::SP_MessageBoxWarning},
+        {BalloonIcon::Error, QStyle::SP_MessageBoxCritical},
+        {BalloonIcon::None, QStyle::SP_CustomBase},
+    };
+    std::vector<QImage> shown;
+    for (const Case& c : cases) {
+        const int at = static_cast<int>(c.icon);
+        screen.showBalloonHint("LEditBereich", c.icon, "Eingabe: 7", "Bereich", 5000);
+        const QList<QWidget*> balloons = window.findChildren<QWidget*>("BalloonHint");
+        ASSERT_EQ(balloons.size(), 1) << at;
+        QWidget* balloon = balloons[0];
+        EXPECT_TRUE(balloon->isVisible()) << at;
+        auto* text = balloon->findChild<QLabel*>("BalloonText");
+        ASSERT_NE(text, nullptr) << at;
+        EXPECT_TRUE(text->text().contains("Eingabe: 7") && text->text().contains("Bereich")) << at;
+        auto* picture = balloon->findChild<QLabel*>("BalloonIcon");
+        if (c.picture == QStyle::SP_CustomBase) {
+            EXPECT_EQ(picture, nullptr) << "no picture without an icon";
+            continue;
+        }
+        ASSERT_NE(picture, nullptr) << at;
+        EXPECT_TRUE(picture->isVisible()) << at;
+        const QPixmap pixmap = picture->pixmap();
+        ASSERT_FALSE(pixmap.isNull()) << at;
+        const QPixmap expected = balloon->style()->standardIcon(c.picture, nullptr, balloon).pixmap(pixmap.size());
+        EXPECT_EQ(pixmap.toImage(), expected.toImage()) << at;
+        EXPECT_LT(picture->geometry().right(), text->geometry().left()) << "the picture is left of the text";
+        shown.push_back(pixmap.toImage());
+    }
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_NE(shown[0], shown[1]);
+    EXPECT_NE(shown[1], shown[2]);
+    EXPECT_NE(shown[0], shown[2]);
 }
 
 } // namespace

@@ -199,6 +199,7 @@ TEST_F(SmallDialogsUi, TheSlaveAddressDialogRefusesThenChanges) {
     dialog.ButtonApply->click();
     ASSERT_EQ(screen.balloons().size(), 1u);
     EXPECT_EQ(screen.balloons()[0].heading, GetText(518));
+    EXPECT_EQ(screen.balloons()[0].icon, BalloonIcon::Error);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(dialog.LabeledEdit1->styleSheet().isEmpty()) << "the fake's balloon has closed";
 
