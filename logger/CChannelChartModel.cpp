@@ -6,6 +6,7 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "logger/CChannelTable.h"
+#include "logger/CSampleStore.h"
 #include "logger/TDocLoggerChannel.h"
 
 #include <algorithm>
@@ -237,6 +238,10 @@ double CChannelChartModel::SignalValue(const TDataLogValue& sample, const std::s
     std::string text;
     if (!sample.FindValue(name, text) || text.empty())
         return CChannelTable::Blank();
+    return TextValue(text);
+}
+
+double CChannelChartModel::TextValue(const std::string& text) {
     double value = 0.0;
     if (TryStrToFloat(NormalizeDecimalSeparator(text), value))
         return value;
@@ -288,6 +293,60 @@ void CChannelChartModel::AppendActionSamples(const TDataLogValues& samples,
         }
         table.AppendRow(sample.GetX(), values);
     }
+}
+
+std::size_t CChannelChartModel::AppendChannelSamples(const TDocLoggerChannel& channel, std::size_t count,
+                                                     const std::vector<std::string>& names, CChannelTable& table,
+                                                     bool skipZeroTimes) {
+    return AppendChannelActionSamples(channel, count, names, {}, true, table, skipZeroTimes);
+}
+
+std::size_t CChannelChartModel::AppendChannelActionSamples(const TDocLoggerChannel& channel, std::size_t count,
+                                                           const std::vector<std::string>& names,
+                                                           const std::vector<bool>& actionsEnabled, bool refill,
+                                                           CChannelTable& table, bool skipZeroTimes) {
+    Batch batch(*this);
+    // The names read: the signals, then the enabled actions' entries; a disabled action has none.
+    std::vector<std::string> read = names;
+    std::vector<std::ptrdiff_t> source(names.size() + actionsEnabled.size(), -1);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        source[i] = static_cast<std::ptrdiff_t>(i);
+    for (std::size_t k = 0; k < actionsEnabled.size(); ++k)
+        if (actionsEnabled[k]) {
+            source[names.size() + k] = static_cast<std::ptrdiff_t>(read.size());
+            read.push_back(ActionKey(k + 1));
+        }
+    CSampleStore::NumberRows rows;
+    channel.ReadNumbersAfter(count, read, DecimalSeparator(), rows);
+    // The texts in sample and name order, as the samples would be read one by one: the first bad one
+    // shows the box.
+    for (const CSampleStore::NumberRows::Text& text : rows.texts)
+        rows.columns[text.column][text.row] = text.text.empty() ? CChannelTable::Blank() : TextValue(text.text);
+
+    std::vector<std::vector<double>> columns(source.size());
+    for (std::size_t c = 0; c < source.size(); ++c) {
+        if (source[c] >= 0)
+            columns[c] = std::move(rows.columns[static_cast<std::size_t>(source[c])]);
+        else
+            columns[c].assign(rows.times.size(), refill ? CChannelTable::Blank() : 0.0);
+    }
+    const std::size_t samples = rows.times.size();
+    if (skipZeroTimes) {
+        std::size_t kept = 0;
+        for (std::size_t r = 0; r < samples; ++r) {
+            if (rows.times[r] == 0.0)
+                continue;
+            rows.times[kept] = rows.times[r];
+            for (auto& column : columns)
+                column[kept] = column[r];
+            ++kept;
+        }
+        rows.times.resize(kept);
+        for (auto& column : columns)
+            column.resize(kept);
+    }
+    table.AppendColumns(std::move(rows.times), std::move(columns));
+    return samples;
 }
 
 bool CChannelChartModel::HasStoredScale(const TSignalSetup& signal) {

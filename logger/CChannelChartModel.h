@@ -161,6 +161,16 @@ public:
     void AppendActionSamples(const TDataLogValues& samples, const std::vector<std::string>& names,
                              const std::vector<bool>& actionsEnabled, bool refill, CChannelTable& table,
                              bool skipZeroTimes);
+    // A refill's rows straight from the channel's store: as AppendSamples and AppendActionSamples
+    // over the channel's samples after the first `count`, without copying a sample or converting a
+    // text where the store holds a number. The number of samples read.
+    std::size_t AppendChannelSamples(const TDocLoggerChannel& channel, std::size_t count,
+                                     const std::vector<std::string>& names, CChannelTable& table,
+                                     bool skipZeroTimes);
+    std::size_t AppendChannelActionSamples(const TDocLoggerChannel& channel, std::size_t count,
+                                           const std::vector<std::string>& names,
+                                           const std::vector<bool>& actionsEnabled, bool refill,
+                                           CChannelTable& table, bool skipZeroTimes);
     // Whether the signal holds a value axis of its own to show (its scales were written back or read
     // from a file): a new signal's empty range (0 .. 0, "None") is none, and the axis its build gave
     // stays rather than collapsing.
@@ -216,6 +226,8 @@ protected:
 private:
     ChartPlan BuildPlan(TDocLoggerChannel& channel, const TSetupSignals& setups, bool ownSignals,
                         int lineWidth, const std::string& leftTitle, const std::string& rightTitle) const;
+    // The value of a non-empty text, with SignalValue's box.
+    double TextValue(const std::string& text);
     void PlaceOnAxis(ChartPlan& plan, std::size_t index, TSignalSetup& signal, const TMinMax& range,
                      const std::string& unit, int& customAxes, bool first) const;
 

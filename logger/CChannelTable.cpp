@@ -35,6 +35,23 @@ void CChannelTable::AppendRow(TDateTime time, const std::vector<double>& values)
         values_[i].push_back(i < values.size() ? values[i] : 0.0);
 }
 
+void CChannelTable::AppendColumns(std::vector<TDateTime> times, std::vector<std::vector<double>> values) {
+    const std::size_t rows = times.size();
+    values.resize(values_.size());
+    for (auto& column : values)
+        column.resize(rows, 0.0);
+    if (times_.empty()) {
+        // A refill: the columns become the table's without a copy.
+        times_ = std::move(times);
+        for (std::size_t i = 0; i < values_.size(); ++i)
+            values_[i] = std::move(values[i]);
+        return;
+    }
+    times_.insert(times_.end(), times.begin(), times.end());
+    for (std::size_t i = 0; i < values_.size(); ++i)
+        values_[i].insert(values_[i].end(), values[i].begin(), values[i].end());
+}
+
 std::string CChannelTable::TimeText(TDateTime time) {
     // Three digits: "13.97" would read as 970 ms wherever the text is pasted.
     const std::string ms = std::to_string(DecodeDateTime(time).millisecond);

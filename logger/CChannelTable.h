@@ -21,6 +21,9 @@ public:
     // One sample row: the time and one value per signal column (Blank() where the sample holds none;
     // columns beyond the values given count as 0).
     void AppendRow(TDateTime time, const std::vector<double>& values);
+    // Sample rows given as columns: the times and one column of values per signal column, each as
+    // long as the times (columns beyond those given count as 0).
+    void AppendColumns(std::vector<TDateTime> times, std::vector<std::vector<double>> values);
     // Room for that many sample rows in all.
     void Reserve(std::size_t rows);
 

@@ -1,6 +1,7 @@
 #include "logger/CSampleStore.h"
 
 #include <charconv>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -76,6 +77,23 @@ std::string DecimalText(std::uint64_t cell) {
     if (cell & kMinusBit)
         digits.insert(0, 1, '-');
     return digits;
+}
+
+// The number of a decimal cell when its digits and its power of ten are exact doubles: their quotient
+// is then the correctly rounded value of the text, as a reader of the text gives it.
+bool DecimalNumber(std::uint64_t cell, double& number) {
+    constexpr std::uint64_t kExactDigits = std::uint64_t{1} << 53;
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const auto decimals = static_cast<std::size_t>((cell >> kDecimalsShift) & 31);
+    const std::uint64_t digits = cell & kDigitsMask;
+    if (digits > kExactDigits || decimals >= std::size(kPowers))
+        return false;
+    number = static_cast<double>(digits) / kPowers[decimals];
+    if (cell & kMinusBit)
+        number = -number;
+    return true;
 }
 
 } // namespace
@@ -156,10 +174,10 @@ void CSampleStore::Append(const TDataLogValue& sample) {
         shapeOf_.push_back(shape);
     } catch (...) {
         // Nothing half-appended stays.
-        cells_.resize(cellsBefore);
-        x_.resize(index);
-        cellOffset_.resize(index);
-        shapeOf_.resize(index);
+        cells_.shrink(cellsBefore);
+        x_.shrink(index);
+        cellOffset_.shrink(index);
+        shapeOf_.shrink(index);
         blockBase_.resize((index + kBlock - 1) / kBlock);
         throw;
     }
@@ -191,4 +209,49 @@ TDataLogValues CSampleStore::From(std::size_t first) const {
     for (std::size_t i = first; i < Size(); ++i)
         samples.push_back(At(i));
     return samples;
+}
+
+void CSampleStore::ReadNumbers(std::size_t first, const std::vector<std::string>& names, char separator,
+                               NumberRows& rows) const {
+    rows.times.clear();
+    rows.columns.assign(names.size(), {});
+    rows.texts.clear();
+    if (first >= Size())
+        return;
+    const std::size_t count = Size() - first;
+    rows.times.reserve(count);
+    for (auto& column : rows.columns)
+        column.resize(count);
+    // Per shape, the cell of each asked name (-1: the shape lacks it), found on first use.
+    std::vector<std::vector<std::int32_t>> cellOfName(shapes_.size());
+    std::vector<std::uint32_t> askedIds(names.size(), UINT32_MAX);
+    for (std::size_t c = 0; c < names.size(); ++c)
+        if (const auto found = nameIds_.find(names[c]); found != nameIds_.end())
+            askedIds[c] = found->second;
+    for (std::size_t row = 0; row < count; ++row) {
+        const std::size_t index = first + row;
+        rows.times.push_back(x_[index]);
+        const std::uint32_t shapeId = shapeOf_[index];
+        std::vector<std::int32_t>& cells = cellOfName[shapeId];
+        if (cells.empty() && !names.empty()) {
+            const Shape& shape = shapes_[shapeId];
+            cells.assign(names.size(), -1);
+            for (std::size_t c = 0; c < names.size(); ++c)
+                for (std::size_t j = 0; j < shape.names.size(); ++j)
+                    if (shape.names[j] == askedIds[c])
+                        cells[c] = static_cast<std::int32_t>(j);
+        }
+        const std::uint64_t start = blockBase_[index / kBlock] + cellOffset_[index];
+        for (std::size_t c = 0; c < names.size(); ++c) {
+            double& number = rows.columns[c][row];
+            if (cells[c] < 0) {
+                rows.texts.push_back({row, c, {}});
+                continue;
+            }
+            const std::uint64_t cell = cells_[start + static_cast<std::uint64_t>(cells[c])];
+            const bool readable = !(cell & kPoolBit) && (!(cell & kCommaBit) || separator == ',');
+            if (!readable || !DecimalNumber(cell, number))
+                rows.texts.push_back({row, c, Decode(cell)});
+        }
+    }
 }

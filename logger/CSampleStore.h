@@ -15,10 +15,38 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+// A growing array in chunks of 4096 elements: appending never moves what is stored, and a long
+// recording costs no more than its elements (a deque's small blocks each carry the heap's overhead).
+template <typename T>
+class CChunkedArray {
+public:
+    std::size_t size() const { return size_; }
+    const T& operator[](std::size_t i) const { return chunks_[i >> kShift][i & kMask]; }
+    void push_back(const T& value) {
+        if ((size_ & kMask) == 0 && (size_ >> kShift) == chunks_.size())
+            chunks_.push_back(std::make_unique<T[]>(kChunk));
+        chunks_[size_ >> kShift][size_ & kMask] = value;
+        ++size_;
+    }
+    // Drops the elements from `count` on (never grows).
+    void shrink(std::size_t count) {
+        if (count < size_)
+            size_ = count;
+    }
+
+private:
+    static constexpr std::size_t kShift = 12;
+    static constexpr std::size_t kChunk = std::size_t{1} << kShift;
+    static constexpr std::size_t kMask = kChunk - 1;
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    std::size_t size_ = 0;
+};
 
 class CSampleStore {
 public:
@@ -28,6 +56,24 @@ public:
     TDataLogValue At(std::size_t index) const;
     // The samples from `first` on.
     TDataLogValues From(std::size_t first) const;
+
+    // The values under `names` of the samples from `first` on, as a view draws them: per sample its
+    // time and, per name, the number of a plain decimal cell read straight from the cell (a "," one
+    // only when `separator` is ","), where the text reads as the same number. Every other value
+    // (an absent name, an empty text, a text no plain decimal) is left to the reader as a text, in
+    // sample and name order; its number cell holds 0.
+    struct NumberRows {
+        struct Text {
+            std::size_t row = 0;
+            std::size_t column = 0;
+            std::string text; // empty for an absent name
+        };
+        std::vector<double> times;
+        std::vector<std::vector<double>> columns; // one per name
+        std::vector<Text> texts;
+    };
+    void ReadNumbers(std::size_t first, const std::vector<std::string>& names, char separator,
+                     NumberRows& rows) const;
 
     // The cell of a text, and the text of a cell (exposed for the tests).
     std::uint64_t Encode(const std::string& text);
@@ -51,11 +97,11 @@ private:
     std::uint32_t lastShape_ = UINT32_MAX;
     std::vector<std::uint32_t> lastShapeKey_;
 
-    std::deque<double> x_;
-    std::deque<std::uint32_t> shapeOf_;
-    std::deque<std::uint32_t> cellOffset_; // from the base of its block
+    CChunkedArray<double> x_;
+    CChunkedArray<std::uint32_t> shapeOf_;
+    CChunkedArray<std::uint32_t> cellOffset_; // from the base of its block
     std::vector<std::uint64_t> blockBase_;
-    std::deque<std::uint64_t> cells_;
+    CChunkedArray<std::uint64_t> cells_;
 
     std::deque<std::string> pool_;
     std::unordered_map<std::string_view, std::uint32_t> poolIds_;

@@ -272,6 +272,12 @@ TDataLogValues TDocLoggerChannel::GetValuesAfter(std::size_t count) const {
     return samples_.From(count);
 }
 
+void TDocLoggerChannel::ReadNumbersAfter(std::size_t count, const std::vector<std::string>& names, char separator,
+                                         CSampleStore::NumberRows& rows) const {
+    std::lock_guard lock(mutex_);
+    samples_.ReadNumbers(count, names, separator, rows);
+}
+
 void TDocLoggerChannel::EvaluateActions(TDataLogValue& sample) const {
     const TSigActions actions = GetActions();
     for (std::size_t k = 1; k <= actions.size(); ++k) {

@@ -72,6 +72,10 @@ public:
     TDataLogValues GetValues() const;
     // The samples after the first `count` (a view's refill from where it stands).
     TDataLogValues GetValuesAfter(std::size_t count) const;
+    // The values under `names` of the samples after the first `count`, as numbers where the store
+    // holds them as such (CSampleStore::ReadNumbers): a view's refill without a copy of every sample.
+    void ReadNumbersAfter(std::size_t count, const std::vector<std::string>& names, char separator,
+                          CSampleStore::NumberRows& rows) const;
     // Adds the results of the enabled actions whose signal the sample holds, under "xActionNo" + k.
     void EvaluateActions(TDataLogValue& sample) const;
 

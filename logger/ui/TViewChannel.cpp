@@ -541,10 +541,10 @@ void TViewChannel::UpdateView() {
         CChannelChartModel::Batch batch(model_);
         for (;;) {
             const std::uint64_t epoch = epoch_;
-            const TDataLogValues snapshot = channel->GetValues();
             CChannelTable table;
             table.Reset(tableModel_->Table().Headers());
-            model_.AppendActionSamples(snapshot, signalNames_, enabled, true, table, false);
+            const std::size_t read =
+                model_.AppendChannelActionSamples(*channel, 0, signalNames_, enabled, true, table, false);
             if (epoch != epoch_)
                 continue;
             std::vector<CChartPoint> points;
@@ -559,7 +559,7 @@ void TViewChannel::UpdateView() {
                 Chart2->series(i).setPoints(points);
             }
             tableModel_->Replace(std::move(table));
-            drawn_ = snapshot.size();
+            drawn_ = read;
             ++epoch_;
             break;
         }

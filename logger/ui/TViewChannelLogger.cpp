@@ -386,10 +386,9 @@ void TViewChannelLogger::UpdateView() {
     CChannelChartModel::Batch batch(model_);
     for (;;) {
         const std::uint64_t epoch = epoch_;
-        const TDataLogValues snapshot = channel->GetValues();
         CChannelTable table;
         table.Reset(tableModel_->Table().Headers());
-        model_.AppendSamples(snapshot, signalNames_, table, false);
+        const std::size_t read = model_.AppendChannelSamples(*channel, 0, signalNames_, table, false);
         // Another notification was handled while a conversion box was open: start over from there.
         if (epoch != epoch_)
             continue;
@@ -405,7 +404,7 @@ void TViewChannelLogger::UpdateView() {
             Chart2->series(i).setPoints(points);
         }
         tableModel_->Replace(std::move(table));
-        drawn_ = snapshot.size();
+        drawn_ = read;
         ++epoch_;
         return;
     }

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -375,6 +376,66 @@ TEST_F(ChartModelTest, ASampleAtTimeZeroIsLeftOutOnlyWhereAskedFor) {
         EXPECT_EQ(table.SampleCount(), skip ? 1u : 2u);
         EXPECT_EQ(table.Value(0, table.SampleCount() - 1), 2.0);
     }
+}
+
+TEST_F(ChartModelTest, ARefillStraightFromTheStoreGivesTheTableOfTheSamplesReadOneByOne) {
+    // Numbers in every form the store keeps as digits, texts it pools, names a sample lacks, empty
+    // texts, a bad value (one box) and the action entries, enabled or not.
+    const std::vector<std::string> texts = {
+        "12.5", "-0.0", "0,125", "9007199254740993", "9999999999999999", "0.1234567890123456789012345",
+        "-3", "1.5E-7", "", "NaN", "abc", "07", "1e400", "2.50"};
+    TDataLogValues samples;
+    for (std::size_t i = 0; i < 3 * texts.size() + 4100; ++i) {
+        TDataLogValue sample;
+        sample.SetX(i == 7 ? 0.0 : kNoon + static_cast<double>(i) * kOneSecond);
+        sample.SetY("FlowIst", texts[i % texts.size()]);
+        if (i % 3 != 1)
+            sample.SetY("Temperatur", texts[(i * 7 + 1) % texts.size()]);
+        sample.SetY("xActionNo1", i % 2 ? "1" : "0");
+        sample.SetY("xActionNo2", "1");
+        samples.push_back(sample);
+        channel->AddLoggedValue(sample, false);
+    }
+    const std::vector<std::string> names = {"FlowIst", "Temperatur"};
+    const std::vector<bool> enabled = {true, false};
+    for (char separator : {'.', ','}) {
+        SetDecimalSeparator(separator);
+        for (bool refill : {true, false}) {
+            SCOPED_TRACE(std::string(1, separator) + (refill ? " refill" : " new rows"));
+            const std::size_t boxes = screen.boxes().size();
+            Model oneByOne(Model::ChannelViewOptions());
+            CChannelTable expected;
+            expected.Reset({"Zeit", "Flow", "Temp", "Alarm Nr. 1", "Alarm Nr. 2"});
+            const TDataLogValues tail(samples.begin() + 5, samples.end());
+            oneByOne.AppendActionSamples(tail, names, enabled, refill, expected, !refill);
+            EXPECT_EQ(screen.boxes().size(), boxes + 1);
+
+            Model fromStore(Model::ChannelViewOptions());
+            CChannelTable table;
+            table.Reset(expected.Headers());
+            EXPECT_EQ(fromStore.AppendChannelActionSamples(*channel, 5, names, enabled, refill, table, !refill),
+                      tail.size());
+            EXPECT_EQ(screen.boxes().size(), boxes + 2);
+            ASSERT_EQ(table.SampleCount(), expected.SampleCount());
+            for (std::size_t r = 0; r < table.SampleCount(); ++r) {
+                ASSERT_EQ(table.Time(r), expected.Time(r)) << r;
+                for (std::size_t c = 0; c + 1 < table.ColumnCount(); ++c) {
+                    // Bit for bit: a blank stays a blank, -0 stays -0.
+                    const double got = table.Value(c, r);
+                    const double want = expected.Value(c, r);
+                    ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+                        << "row " << r << " column " << c << ": " << got << " for " << want;
+                }
+            }
+        }
+    }
+
+    // Rows after the last sample: none, and nothing read.
+    Model model;
+    CChannelTable table;
+    table.Reset({"Zeit", "Flow"});
+    EXPECT_EQ(model.AppendChannelSamples(*channel, samples.size(), {"FlowIst"}, table, false), 0u);
+    EXPECT_EQ(table.SampleCount(), 0u);
 }
 
 // ---------------------------------------------------------------- view mode and write-back
