@@ -340,6 +340,7 @@ protected:
             serials.push_back(std::to_string(config.serial));
     }
     void TearDown() override {
+        stop();
         params::SetPageWaitForTesting(nullptr);
         drivers::SetDriverWaitForTesting(nullptr);
         bus.stop();
@@ -413,6 +414,11 @@ protected:
         }
     }
 
+    void start();
+    void walk(int row);
+    void stop();
+
+    TfrmMain* window = nullptr;
     platform::IniFile scratch;
     BuiltProgramFolder program;
     FakeScreenServices screen;
@@ -429,13 +435,13 @@ std::string listed(const std::vector<std::string>& lines) {
     return out;
 }
 
-TEST_F(ProgramInFiveLanguages, EveryTextHasRoomAndFollowsTheLanguage) {
-    auto* window = new TfrmMain;
+// The program started, the demo instruments restored, a channel in the logger and in the mixer (so
+// their channel and signal frames show).
+void ProgramInFiveLanguages::start() {
+    window = new TfrmMain;
     window->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->DeviceGrid().Cell(2, 4) == serials.back(); }, 30000))
         << "the demo instruments are restored";
-
-    // A channel in the logger and in the mixer, so their channel and signal frames show.
     window->SetTabSheetVisible(tsDataLogger, true);
     window->SetTabSheetVisible(tsMixer, true);
     window->pcCtrl->setCurrentIndex(tsDataLogger);
@@ -452,49 +458,78 @@ TEST_F(ProgramInFiveLanguages, EveryTextHasRoomAndFollowsTheLanguage) {
         gas->lstDevice->setCurrentRow(gas->lstDevice->count() - 1);
         gas->btnSaveClick();
     }
+}
 
-    const char* const languages[] = {"DE", "EN", "FR", "IT", "KR"};
-    for (int row = 0; row < 5; ++row) {
-        const std::string language = languages[row];
-        {
-            TFormProgrammSettings dialog(window);
-            dialog.show();
-            dialog.ListBoxLanguagesClick(row);
-            room.check(&dialog, "program settings", language);
-            dialog.ButtonOkClick();
-        }
-        ASSERT_EQ(SLanguageManager::GetLanguage(), language);
+void ProgramInFiveLanguages::stop() {
+    if (!window)
+        return;
+    window->close();
+    delete window;
+    window = nullptr;
+}
 
-        window->pcCtrl->setCurrentIndex(tsConnection);
-        room.check(window, "connection", language);
-        for (int device = 1; device <= static_cast<int>(serials.size()); ++device) {
-            choose(*window, device);
-            room.check(window, "overview " + serials[static_cast<std::size_t>(device - 1)], language);
-            walkParameterPages(*window, language, serials[static_cast<std::size_t>(device - 1)]);
-        }
-        for (int sheet : {tsDeviceTrelvan, tsJustieren}) {
-            window->SetTabSheetVisible(sheet, true);
-            window->pcCtrl->setCurrentIndex(sheet);
-            room.check(window, str(window->pcCtrl->widget(sheet)->objectName()), language);
-        }
-        window->SetTabSheetVisible(tsDataLogger, true);
-        window->pcCtrl->setCurrentIndex(tsDataLogger);
-        walkTree(*window, loggerTree, "logger", language);
-        window->SetTabSheetVisible(tsMixer, true);
-        window->pcCtrl->setCurrentIndex(tsMixer);
-        walkTree(*window, mixerTree, "mixer", language);
-
-        // The dialogs of the menus and of the connection tab.
-        window->pcCtrl->setCurrentIndex(tsConnection);
-        for (QAction* action : {window->MenuItemHelp_Info, window->MenuItemExtras_ReferenceDeviceList})
-            if (action)
-                withDialogs(language, [&] { action->trigger(); });
-        withDialogs(language, [&] { window->btnConfigComClick(); });
+// The language chosen in the program settings dialog (row of the list: DE, EN, FR, IT, KR), then
+// every tab, page, set-up frame and dialog looked at.
+void ProgramInFiveLanguages::walk(int row) {
+    static const char* const kLanguages[] = {"DE", "EN", "FR", "IT", "KR"};
+    const std::string language = kLanguages[row];
+    {
+        TFormProgrammSettings dialog(window);
+        dialog.show();
+        dialog.ListBoxLanguagesClick(row);
+        room.check(&dialog, "program settings", language);
+        dialog.ButtonOkClick();
     }
+    ASSERT_EQ(SLanguageManager::GetLanguage(), language);
 
+    window->pcCtrl->setCurrentIndex(tsConnection);
+    room.check(window, "connection", language);
+    for (int device = 1; device <= static_cast<int>(serials.size()); ++device) {
+        choose(*window, device);
+        room.check(window, "overview " + serials[static_cast<std::size_t>(device - 1)], language);
+        walkParameterPages(*window, language, serials[static_cast<std::size_t>(device - 1)]);
+    }
+    for (int sheet : {tsDeviceTrelvan, tsJustieren}) {
+        window->SetTabSheetVisible(sheet, true);
+        window->pcCtrl->setCurrentIndex(sheet);
+        room.check(window, str(window->pcCtrl->widget(sheet)->objectName()), language);
+    }
+    window->SetTabSheetVisible(tsDataLogger, true);
+    window->pcCtrl->setCurrentIndex(tsDataLogger);
+    walkTree(*window, *window->DataloggerFrame->Tree(), "logger", language);
+    window->SetTabSheetVisible(tsMixer, true);
+    window->pcCtrl->setCurrentIndex(tsMixer);
+    walkTree(*window, *window->MixerFrame->Tree(), "mixer", language);
+
+    // The dialogs of the menus and of the connection tab.
+    window->pcCtrl->setCurrentIndex(tsConnection);
+    for (QAction* action : {window->MenuItemHelp_Info, window->MenuItemExtras_ReferenceDeviceList})
+        if (action)
+            withDialogs(language, [&] { action->trigger(); });
+    withDialogs(language, [&] { window->btnConfigComClick(); });
+}
+
+class ProgramInEachLanguage : public ProgramInFiveLanguages, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ProgramInEachLanguage, EveryTextHasRoom) {
+    start();
+    walk(GetParam());
     EXPECT_TRUE(room.offenders.empty()) << room.offenders.size() << " texts without room:" << listed(room.offenders);
+    stop();
+}
 
-    // German and Korean side by side.
+std::string languageName(const ::testing::TestParamInfo<int>& info) {
+    static const char* const kNames[] = {"DE", "EN", "FR", "IT", "KR"};
+    return kNames[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ProgramInEachLanguage, ::testing::Values(0, 1, 2, 3, 4), languageName);
+
+// A text that reads the same in German and in Korean at the same place didn't follow the language.
+TEST_F(ProgramInFiveLanguages, NoTextReadsTheSameInGermanAndKoreanButNumbersUnitsAndNames) {
+    start();
+    walk(0);
+    walk(4);
     std::vector<std::string> untranslated;
     const auto& german = room.texts["DE"];
     for (const auto& [where, korean] : room.texts["KR"]) {
@@ -504,8 +539,7 @@ TEST_F(ProgramInFiveLanguages, EveryTextHasRoomAndFollowsTheLanguage) {
     }
     EXPECT_TRUE(untranslated.empty()) << untranslated.size() << " texts the same in German and Korean:"
                                       << listed(untranslated);
-    window->close();
-    delete window;
+    stop();
 }
 
 // The check itself: a label made too narrow for its text, a button too short, a group title wider
