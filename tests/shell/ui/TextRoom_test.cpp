@@ -10,12 +10,15 @@
 #include "shell/ui/TfrmMain.h"
 
 #include "correction/ui/TLUTBaseFrame.h"
+#include "devices/TIDTransformer.h"
 #include "drivers/DriverWait.h"
 #include "foundation/SLanguageManager.h"
 #include "logger/TDocDataLoggerProject.h"
 #include "logger/ui/TDataloggerFrame.h"
 #include "logger/ui/TProjectTreeView.h"
 #include "logger/ui/TViewSetupChannel.h"
+#include "logger/ui/TViewSetupSignal.h"
+#include "mixer/ui/TViewSetupGasSignal.h"
 #include "mixer/ui/TMixFrame.h"
 #include "mixer/ui/TMixerTreeView.h"
 #include "mixer/ui/TViewSetupGas.h"
@@ -326,6 +329,7 @@ protected:
                  program.folder.folder() / "Resources" / "Images", fs::copy_options::recursive);
         params::SetPageWaitForTesting([](unsigned) {});
         drivers::SetDriverWaitForTesting([](unsigned) {});
+        CreateIDTransformer(); // as the program's start does: the signal lists name parameters by it
         sim::BusDescription demo = sim::BusDescription::demo();
         instruments = demo.build(bus, program.builtDatabase, std::make_shared<sim::RealTimeClock>());
         ASSERT_TRUE(bus.start()) << bus.lastError();
@@ -343,6 +347,7 @@ protected:
         stop();
         params::SetPageWaitForTesting(nullptr);
         drivers::SetDriverWaitForTesting(nullptr);
+        DestroyIDTransformer();
         bus.stop();
         program.leave();
     }
@@ -411,6 +416,19 @@ protected:
                 tree.TreeView1Click();
             });
             room.check(&window, form + " node " + std::to_string(node), language);
+        }
+        // A new signal on the first channel: the signal frame (cancelled again).
+        for (std::size_t node = 0; node < tree.Nodes().Count(); ++node) {
+            if (tree.Nodes().At(node).level != 1 || !tree.Nodes().At(node).data)
+                continue;
+            withDialogs(language, [&] {
+                tree.SelectNode(static_cast<int>(node));
+                tree.muiAddSignalClick();
+            });
+            room.check(&window, form + " new signal", language);
+            if (tree.SignalSetup() && tree.SignalSetup()->isVisible())
+                withDialogs(language, [&] { tree.SignalSetup()->btnCancelClick(); });
+            break;
         }
     }
 
