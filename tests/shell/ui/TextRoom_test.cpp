@@ -38,7 +38,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -110,12 +109,6 @@ public:
 
     void check(QWidget* root, const std::string& form, const std::string& language) {
         QApplication::processEvents();
-        if (qEnvironmentVariableIsSet("TEXTROOM_TRACE")) {
-            static QElapsedTimer clock;
-            if (!clock.isValid())
-                clock.start();
-            fprintf(stderr, "%lld %s %s\n", clock.elapsed(), language.c_str(), form.c_str());
-        }
         std::set<const QWidget*> seen;
         if (root->isVisible())
             checkWidget(root, root, form, language);
