@@ -56,28 +56,30 @@ TViewXSetup::TViewXSetup(QWidget* owner) : TView(owner) {
 
     gbxLogTimed = new QGroupBox(gbxDataLogXSettings);
     gbxLogTimed->setObjectName("gbxLogTimed");
-    gbxLogTimed->setGeometry(145, 20, 290, 70);
+    // Time type and time window on the first row, the chart's axis and the sample rate on the second:
+    // each box as wide as its longest caption needs.
+    gbxLogTimed->setGeometry(145, 20, 425, 70);
     chkStartDateTime = new QCheckBox(gbxLogTimed);
     chkStartDateTime->setObjectName("chkStartDateTime");
-    chkStartDateTime->setGeometry(6, 18, 100, 20);
+    chkStartDateTime->setGeometry(6, 18, 180, 20);
     dtpStartDate = new QDateEdit(gbxLogTimed);
     dtpStartDate->setObjectName("dtpStartDate");
-    dtpStartDate->setGeometry(108, 18, 90, 20);
+    dtpStartDate->setGeometry(190, 18, 110, 20);
     dtpStartDate->setCalendarPopup(true);
     dtpStartTime = new QTimeEdit(gbxLogTimed);
     dtpStartTime->setObjectName("dtpStartTime");
-    dtpStartTime->setGeometry(202, 18, 80, 20);
+    dtpStartTime->setGeometry(306, 18, 90, 20);
     dtpStartTime->setDisplayFormat("HH:mm:ss");
     chkEndDateTime = new QCheckBox(gbxLogTimed);
     chkEndDateTime->setObjectName("chkEndDateTime");
-    chkEndDateTime->setGeometry(6, 44, 100, 20);
+    chkEndDateTime->setGeometry(6, 44, 180, 20);
     dtpEndDate = new QDateEdit(gbxLogTimed);
     dtpEndDate->setObjectName("dtpEndDate");
-    dtpEndDate->setGeometry(108, 44, 90, 20);
+    dtpEndDate->setGeometry(190, 44, 110, 20);
     dtpEndDate->setCalendarPopup(true);
     dtpEndTime = new QTimeEdit(gbxLogTimed);
     dtpEndTime->setObjectName("dtpEndTime");
-    dtpEndTime->setGeometry(202, 44, 80, 20);
+    dtpEndTime->setGeometry(306, 44, 90, 20);
     dtpEndTime->setDisplayFormat("HH:mm:ss");
 
     Jetzt1 = new QMenu(this);
@@ -94,29 +96,29 @@ TViewXSetup::TViewXSetup(QWidget* owner) : TView(owner) {
 
     gbxSampleRate = new QGroupBox(gbxDataLogXSettings);
     gbxSampleRate->setObjectName("gbxSampleRate");
-    gbxSampleRate->setGeometry(442, 20, 128, 70);
+    gbxSampleRate->setGeometry(368, 96, 202, 80);
     txtSampleRate = new QLineEdit(gbxSampleRate);
     txtSampleRate->setObjectName("txtSampleRate");
-    txtSampleRate->setGeometry(6, 22, 60, 22);
+    txtSampleRate->setGeometry(6, 40, 60, 22);
     cboSampleRateUnit = new QComboBox(gbxSampleRate);
     cboSampleRateUnit->setObjectName("cboSampleRateUnit");
-    cboSampleRateUnit->setGeometry(70, 22, 54, 22);
+    cboSampleRateUnit->setGeometry(70, 40, 80, 22);
 
     gbxVisual = new QGroupBox(gbxDataLogXSettings);
     gbxVisual->setObjectName("gbxVisual");
-    gbxVisual->setGeometry(8, 100, 562, 80);
+    gbxVisual->setGeometry(8, 96, 354, 80);
     gbxGraphXSettings = new QGroupBox(gbxVisual);
     gbxGraphXSettings->setObjectName("gbxGraphXSettings");
-    gbxGraphXSettings->setGeometry(6, 18, 300, 56);
+    gbxGraphXSettings->setGeometry(6, 18, 340, 56);
     lblMaxX = new QLabel(gbxGraphXSettings);
     lblMaxX->setObjectName("lblMaxX");
-    lblMaxX->setGeometry(6, 22, 140, 22);
+    lblMaxX->setGeometry(6, 22, 180, 22);
     txtMaxX = new QLineEdit(gbxGraphXSettings);
     txtMaxX->setObjectName("txtMaxX");
-    txtMaxX->setGeometry(150, 22, 60, 22);
+    txtMaxX->setGeometry(190, 22, 60, 22);
     cboMaxXUnit = new QComboBox(gbxGraphXSettings);
     cboMaxXUnit->setObjectName("cboMaxXUnit");
-    cboMaxXUnit->setGeometry(214, 22, 80, 22);
+    cboMaxXUnit->setGeometry(254, 22, 80, 22);
 
     btnSaveX = new QPushButton(this);
     btnSaveX->setObjectName("btnSaveX");

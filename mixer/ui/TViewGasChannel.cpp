@@ -10,6 +10,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kFirstWindowWidth = 0.001;
@@ -21,7 +23,9 @@ double TViewGasChannel::gasWindowWidth_ = 0.0001;
 
 TViewGasChannel::TViewGasChannel(QWidget* owner) : TViewChannel(owner, CMixChannelChart::Options()) {
     gasWindowWidth_ = kFirstWindowWidth;
-    Panel1->setFixedWidth(CMixChannelChart::kNumberPanelWidth);
+    // The narrow number panel, wide enough for a channel number's digit in the panel's large font.
+    Panel1->setFixedWidth(std::max(CMixChannelChart::kNumberPanelWidth,
+                                   Panel1->fontMetrics().horizontalAdvance(QStringLiteral("8")) + 6));
     // One step on from the series list: a new view shows the last values.
     SetLegendStep(kLegendLastValues);
     CycleLegend();

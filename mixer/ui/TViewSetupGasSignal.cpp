@@ -34,28 +34,29 @@ TViewSetupGasSignal::TViewSetupGasSignal(QWidget* owner) : TViewSetupSignal(owne
     QWidget* box = GroupBox1;
     LabelProz = new QLabel(box);
     LabelProz->setObjectName("LabelProz");
-    LabelProz->setGeometry(10, 144, 110, 22);
+    // The share's and the sum's captions as wide as their longest translations need.
+    LabelProz->setGeometry(10, 144, 182, 22);
     EditProzent = new QLineEdit(box);
     EditProzent->setObjectName("EditProzent");
-    EditProzent->setGeometry(120, 144, 70, 22);
+    EditProzent->setGeometry(194, 144, 70, 22);
     EditProzent->setText("0");
     LabelProzent = new QLabel("%", box);
     LabelProzent->setObjectName("LabelProzent");
-    LabelProzent->setGeometry(194, 144, 16, 22);
+    LabelProzent->setGeometry(268, 144, 16, 22);
     ImgHint = new QToolButton(box);
     ImgHint->setObjectName("ImgHint");
-    ImgHint->setGeometry(214, 144, 22, 22);
+    ImgHint->setGeometry(288, 144, 22, 22);
     ImgHint->setText("?");
     LabelSum = new QLabel(box);
     LabelSum->setObjectName("Label4");
-    LabelSum->setGeometry(10, 172, 110, 22);
+    LabelSum->setGeometry(10, 172, 182, 22);
     EditSumTo100 = new QLineEdit(box);
     EditSumTo100->setObjectName("EditSumTo100");
-    EditSumTo100->setGeometry(120, 172, 70, 22);
+    EditSumTo100->setGeometry(194, 172, 70, 22);
     EditSumTo100->setEnabled(false);
     Label6 = new QLabel("%", box);
     Label6->setObjectName("Label6");
-    Label6->setGeometry(194, 172, 16, 22);
+    Label6->setGeometry(268, 172, 16, 22);
     Label4->setObjectName("LabelDescribtion");
     connect(ImgHint, &QToolButton::clicked, this, [this] { ImgHintClick(); });
     // The share gets its missing value each time it takes the focus.

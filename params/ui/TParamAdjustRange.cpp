@@ -75,14 +75,16 @@ TParamAdjustRange::TParamAdjustRange(QWidget* owner)
 
     GroupBoxStandardConditions = new QGroupBox(QString::fromUtf8("Einheit bezogen auf"), PageArea);
     GroupBoxStandardConditions->setObjectName("GroupBoxStandardConditions");
-    GroupBoxStandardConditions->setGeometry(190, 60, 145, 120);
+    // Each condition's caption on a line of its own above its field and unit: the longest
+    // translations ("Temperatura", "mbar a") have the box's width.
+    GroupBoxStandardConditions->setGeometry(190, 60, 145, 145);
     auto row = [this](QLabel*& label, QLineEdit*& edit, QLabel*& unit, const char* name, const QString& text,
                       const QString& unitText, int y) {
         label = new QLabel(text, GroupBoxStandardConditions);
-        label->setGeometry(6, y, 60, 22);
+        label->setGeometry(6, y, 133, 18);
         edit = new QLineEdit(GroupBoxStandardConditions);
         edit->setObjectName(name);
-        edit->setGeometry(66, y, 45, 22);
+        edit->setGeometry(6, y + 18, 60, 22);
         edit->setAutoFillBackground(true);
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& t) {
@@ -90,11 +92,11 @@ TParamAdjustRange::TParamAdjustRange(QWidget* owner)
                 field->text = t.toStdString();
         });
         unit = new QLabel(unitText, GroupBoxStandardConditions);
-        unit->setGeometry(113, y, 30, 22);
+        unit->setGeometry(70, y + 18, 69, 22);
     };
-    row(LabelTemp, EditTemp, Label3, "EditTemp", "Temperatur", QString::fromUtf8("C°"), 20);
-    row(LabelDruck, EditDruck, Label4, "EditDruck", "Druck", "mbar a", 50);
-    row(LabelDichte, EditDichte, LabelDichteUnit, "EditDichte", "Dichte", "g/l", 80);
+    row(LabelTemp, EditTemp, Label3, "EditTemp", "Temperatur", QString::fromUtf8("C°"), 16);
+    row(LabelDruck, EditDruck, Label4, "EditDruck", "Druck", "mbar a", 58);
+    row(LabelDichte, EditDichte, LabelDichteUnit, "EditDichte", "Dichte", "g/l", 100);
 
     LabelEnter =
         new QLabel(QString::fromUtf8("Bitte bestätigen Sie Ihre Eingabe mit der Enter-Taste"), PageArea);

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -18,6 +20,20 @@ namespace {
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+// A caption the button's width can't hold in the page's font is drawn in a smaller one (down to
+// 7 points), so it shows whole in every language.
+void fitCaption(QPushButton* button) {
+    QFont font = button->parentWidget()->font();
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const int room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+    while (QFontMetrics(font).size(Qt::TextShowMnemonic, button->text()).width() > room &&
+           font.pointSizeF() > 7.0)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    button->setFont(font);
 }
 
 } // namespace
@@ -138,6 +154,8 @@ void TParamBackupCompare::UpdateLanguage() {
     GroupBoxDravo6Backup->setTitle(qs(GetText(1105)));
     ButtonBackup->setText(qs(GetText(1106)));
     ButtonRestore->setText(qs(GetText(1107)));
+    for (QPushButton* button : {btnOpen, ButtAuslesen, ButtSchreiben, ButtSpeichern, ButtonBackup, ButtonRestore})
+        fitCaption(button);
 }
 
 void TParamBackupCompare::SyncFromModel() {

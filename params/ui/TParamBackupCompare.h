@@ -42,7 +42,7 @@ public:
     // Where each set's view lies, hidden until its set is shown.
     static constexpr int kViewLeft = 8;
     static constexpr int kViewTop = 45;
-    static constexpr int kViewWidth = 340;
+    static constexpr int kViewWidth = 284;
     static constexpr int kViewHeight = 110;
     // The object name of the main window's tab widget.
     static constexpr const char* kMainTabsName = "pcCtrl";

@@ -62,7 +62,9 @@ TParamBaseOption::TParamBaseOption(QWidget* owner, const LogicFactory& makeLogic
 
     LabelHeaderLine = new QLabel("Header", Shape2);
     LabelHeaderLine->setObjectName("LabelHeaderLine");
-    LabelHeaderLine->setGeometry(10, 8, kWidth - kStripLeft - 20, 24);
+    // A long heading takes a second line.
+    LabelHeaderLine->setGeometry(10, 4, kWidth - kStripLeft - 20, 40);
+    LabelHeaderLine->setWordWrap(true);
     QFont bold = LabelHeaderLine->font();
     bold.setBold(true);
     bold.setPointSize(bold.pointSize() + 2);
@@ -71,7 +73,7 @@ TParamBaseOption::TParamBaseOption(QWidget* owner, const LogicFactory& makeLogic
 
     LabelDescription = new QLabel("Description-------------------------------", Shape2);
     LabelDescription->setObjectName("LabelDescription");
-    LabelDescription->setGeometry(10, 40, kWidth - kStripLeft - 20, kHeight - 50);
+    LabelDescription->setGeometry(10, 46, kWidth - kStripLeft - 20, kHeight - 56);
     LabelDescription->setWordWrap(true);
     LabelDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     LabelDescription->setStyleSheet("color: rgb(0, 0, 128);");

@@ -116,6 +116,7 @@ void TParamDisplay::UpdateLanguage() {
     TParamBaseOption::UpdateLanguage();
     LabelHeaderLine->setText(qs(GetText(1088)));
     LabelDescription->setText(qs(GetText(1087)));
+    GroupBoxMain->setTitle(qs(GetText(1086)));
     CheckBoxValue4Digits->setText(qs(GetText(1089)));
     CheckBoxRotation->setText(qs(GetText(1090)));
     for (int i = 0; i < 3; ++i)

@@ -56,7 +56,9 @@ TParamFilter::TParamFilter(QWidget* owner)
     TrackMesswertFilter = slider("TrackMesswertFilter", 8, 4);
     for (std::size_t i = 0; i < MesswertLabels.size(); ++i) {
         MesswertLabels[i] = new QLabel(PageArea);
-        MesswertLabels[i]->setGeometry(34, 26 + static_cast<int>(i) * 36, 90, 18);
+        // Centred on its tick; a long level name takes a second line.
+        MesswertLabels[i]->setGeometry(34, 26 + static_cast<int>(i) * 36 - 8, 90, 34);
+        MesswertLabels[i]->setWordWrap(true);
     }
     PerformanceGraph1 = new TPerformanceGraph(logic().PerformanceGraph1, PageArea);
     PerformanceGraph1->setObjectName("PerformanceGraph1");
@@ -71,7 +73,8 @@ TParamFilter::TParamFilter(QWidget* owner)
     TrackAnzeigefilter = slider("TrackAnzeigefilter", 236, 5);
     for (std::size_t i = 0; i < AnzeigeLabels.size(); ++i) {
         AnzeigeLabels[i] = new QLabel(PageArea);
-        AnzeigeLabels[i]->setGeometry(262, 26 + static_cast<int>(i) * 29, 100, 18);
+        AnzeigeLabels[i]->setGeometry(262, 26 + static_cast<int>(i) * 29 - 5, 100, 28);
+        AnzeigeLabels[i]->setWordWrap(true);
     }
     PerformanceGraph2 = new TPerformanceGraph(logic().PerformanceGraph2, PageArea);
     PerformanceGraph2->setObjectName("PerformanceGraph2");
@@ -104,10 +107,10 @@ TParamFilter::TParamFilter(QWidget* owner)
 
     GroupMessung = new QGroupBox(Shape2);
     GroupMessung->setObjectName("GroupMessung");
-    GroupMessung->setGeometry(6, 150, Shape2->width() - 12, 112);
+    GroupMessung->setGeometry(6, 150, Shape2->width() - 12, 118);
     Label1 = new QLabel(GroupMessung);
     Label1->setWordWrap(true);
-    Label1->setGeometry(8, 16, GroupMessung->width() - 16, 30);
+    Label1->setGeometry(8, 16, GroupMessung->width() - 16, 44);
     const auto digits = new QRegularExpressionValidator(QRegularExpression("[0-9]{0,3}"), this);
     auto level = [this, digits](QRadioButton*& radio, QLineEdit*& edit, const char* radioName,
                                 const char* editName, int y, std::string& model) {
@@ -123,8 +126,8 @@ TParamFilter::TParamFilter(QWidget* owner)
         connect(edit, &QLineEdit::textEdited, this,
                 [&model](const QString& text) { model = text.toStdString(); });
     };
-    level(RadioLevel1, EditLevel1, "RadioLevel1", "EditLevel1", 50, logic().EditLevel1);
-    level(RadioLevel2, EditLevel2, "RadioLevel2", "EditLevel2", 78, logic().EditLevel2);
+    level(RadioLevel1, EditLevel1, "RadioLevel1", "EditLevel1", 62, logic().EditLevel1);
+    level(RadioLevel2, EditLevel2, "RadioLevel2", "EditLevel2", 90, logic().EditLevel2);
     connect(RadioLevel1, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             RunHandler(ClassNameOf(*this), [this] { logic().RadioLevel1Click(); });

@@ -155,7 +155,7 @@ TParamViewAlarm::TParamViewAlarm(QWidget* owner)
     auto* percent = new QLabel("[0..20%]", GroupBoxReverseFlow);
     percent->setGeometry(80, 82, 80, 20);
 
-    GroupBoxDetektorVerhalten = group("GroupBoxDetektorVerhalten", 6, 112, 220, 62, nullptr);
+    GroupBoxDetektorVerhalten = group("GroupBoxDetektorVerhalten", 6, 112, 220, 100, nullptr);
     CheckboxDectorSet = new QCheckBox(GroupBoxDetektorVerhalten);
     CheckboxDectorSet->setObjectName("CheckboxDectorSet");
     CheckboxDectorSet->setGeometry(10, 16, 200, 20);
@@ -165,7 +165,10 @@ TParamViewAlarm::TParamViewAlarm(QWidget* owner)
     });
     LabelDetektorVerhalten = new QLabel(GroupBoxDetektorVerhalten);
     LabelDetektorVerhalten->setObjectName("LabelDetektorVerhalten");
-    LabelDetektorVerhalten->setGeometry(10, 38, 205, 20);
+    // The behaviour's explanation takes as many lines as its translation needs (up to three).
+    LabelDetektorVerhalten->setGeometry(10, 38, 205, 58);
+    LabelDetektorVerhalten->setWordWrap(true);
+    LabelDetektorVerhalten->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     GroupBoxAlarmLEDOff = group("GroupBoxAlarmLEDOff", 232, 176, 220, 38, nullptr);
     CheckBoxAlarmLed = new QCheckBox(GroupBoxAlarmLEDOff);
@@ -184,12 +187,12 @@ TParamViewAlarm::TParamViewAlarm(QWidget* owner)
 
     LabelVerzug = new QLabel(GroupBox3);
     LabelVerzug->setObjectName("LabelVerzug");
-    LabelVerzug->setGeometry(10, 20, 130, 20);
+    LabelVerzug->setGeometry(10, 20, 170, 20);
     Verzug = new QLineEdit(GroupBox3);
     Verzug->setObjectName(CParamViewAlarmLogic::kVerzugName);
-    Verzug->setGeometry(144, 18, 70, 24);
+    Verzug->setGeometry(184, 18, 70, 24);
     auto* seconds = new QLabel("[s]", GroupBox3);
-    seconds->setGeometry(220, 20, 30, 20);
+    seconds->setGeometry(260, 20, 30, 20);
 
     const auto digits = new QRegularExpressionValidator(QRegularExpression("[0-9]*"), this);
     for (QLineEdit* edit : {Verzug, ReverseFlowEdit}) {

@@ -63,7 +63,7 @@ const ButtonRow kSheet2[] = {
     {Logic::kPageDisplay, "ButtonDisplay", "Display", 1086, "ImageDispayGrayed", "display"},
 };
 
-constexpr int kButtonWidth = 190;
+constexpr int kButtonWidth = 200;
 constexpr int kButtonHeight = 48;
 constexpr int kGlyph = 32;
 constexpr int kGlyphLeft = 4;
@@ -82,9 +82,10 @@ QPixmap pagePicture(const char* name, bool grey) {
 
 TParameterFrame::TParameterFrame(QWidget* owner) : TBaseFrame(owner), logic_(*this) {
     setObjectName("ParameterFrame");
-    resize(920, 371);
+    resize(930, 371);
     GroupBox1a->setTitle("Optionen");
-    GroupBox1a->setGeometry(6, 8, 212, 358);
+    // The page buttons are as wide as their longest caption with its picture needs.
+    GroupBox1a->setGeometry(6, 8, 222, 358);
 
     const std::string filter = GetText(556) + " (*.bprm)|*.bprm";
     for (FileDialogOptions* dialog : {&OpenDialog1, &SaveDialog1}) {
@@ -95,7 +96,7 @@ TParameterFrame::TParameterFrame(QWidget* owner) : TBaseFrame(owner), logic_(*th
 
     PageControl1 = new QTabWidget(GroupBox1a);
     PageControl1->setObjectName("PageControl1");
-    PageControl1->setGeometry(4, 18, 204, 334);
+    PageControl1->setGeometry(4, 18, 214, 334);
     PageParameter1 = new QWidget;
     PageParameter1->setObjectName("PageParameter1");
     PageParameter2 = new QWidget;
@@ -104,7 +105,7 @@ TParameterFrame::TParameterFrame(QWidget* owner) : TBaseFrame(owner), logic_(*th
     PageControl1->addTab(PageParameter2, "Options 2");
     PanelBtnContainer = new QWidget(PageParameter1);
     PanelBtnContainer->setObjectName("PanelBtnContainer");
-    PanelBtnContainer->setGeometry(0, 0, 200, 6 * kButtonHeight + 8);
+    PanelBtnContainer->setGeometry(0, 0, 210, 6 * kButtonHeight + 8);
     PanelBtnContainer->setAutoFillBackground(true);
 
     auto makeButtons = [&](QWidget* parent, const auto& rows) {
@@ -153,7 +154,7 @@ TParameterFrame::TParameterFrame(QWidget* owner) : TBaseFrame(owner), logic_(*th
 
     PanelFrameContainer = new QWidget(this);
     PanelFrameContainer->setObjectName("PanelFrameContainer");
-    PanelFrameContainer->setGeometry(222, 8, TParamBaseOption::kWidth, TParamBaseOption::kHeight);
+    PanelFrameContainer->setGeometry(232, 8, TParamBaseOption::kWidth, TParamBaseOption::kHeight);
 
     // The user's sheet change; one the frame makes itself (the alarm button) is no such change.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {

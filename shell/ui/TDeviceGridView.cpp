@@ -1,7 +1,13 @@
 #include "shell/ui/TDeviceGridView.h"
 
+#include "shell/CDeviceGridCommands.h"
+
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
+
+#include <algorithm>
 
 TDeviceGridView::TDeviceGridView(QWidget* parent) : QTableView(parent) {
     // The menu opens when the right button is released, after the click chose the row's device.
@@ -34,6 +40,33 @@ void TDeviceGridView::mousePressEvent(QMouseEvent* event) {
 void TDeviceGridView::mouseReleaseEvent(QMouseEvent* event) {
     QTableView::mouseReleaseEvent(event);
     const QPoint at = event->position().toPoint();
-    const QPoint grid(at.x() + horizontalOffset(), at.y() + verticalOffset() + kHeaderRowHeight);
+    const QPoint grid(DesignX(at.x() + horizontalOffset()), at.y() + verticalOffset() + kHeaderRowHeight);
     emit GridMouseUp(indexAt(at), event->button(), grid, event->globalPosition().toPoint());
+}
+
+void TDeviceGridView::FitColumns() {
+    if (!model())
+        return;
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
+    const QFontMetrics metrics(horizontalHeader()->font());
+    const int columns = std::min(model()->columnCount(), 13);
+    for (int c = 0; c < columns; ++c) {
+        const QString text = model()->headerData(c, Qt::Horizontal).toString();
+        const int need = metrics.horizontalAdvance(text) + 2 * margin + 2;
+        setColumnWidth(c, std::max(CDeviceGridCommands::kColumnWidths[c], need));
+    }
+}
+
+int TDeviceGridView::DesignX(int viewX) const {
+    int designLeft = 0;
+    int viewLeft = 0;
+    for (int c = 0; c < 13; ++c) {
+        const int viewWidth = columnWidth(c);
+        const int designWidth = CDeviceGridCommands::kColumnWidths[c];
+        if (viewX < viewLeft + viewWidth)
+            return designLeft + std::min(viewX - viewLeft, designWidth - 1);
+        viewLeft += viewWidth;
+        designLeft += designWidth;
+    }
+    return designLeft + (viewX - viewLeft);
 }

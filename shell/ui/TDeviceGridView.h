@@ -5,6 +5,9 @@
 // moved with the keyboard, so that the arrow keys choose an instrument as a click does; a current row
 // that the program sets is not reported. A right button makes the row under the mouse current on its
 // press, so that the grid's menu acts on that row.
+// Each column is as wide as its design width or as its header text in the current language needs,
+// whichever is more; a click's x is reported in the design widths all the same (within a widened
+// column, at the same distance from its left edge), so the hot spots the commands know stay put.
 
 #include <QTableView>
 
@@ -14,6 +17,11 @@ public:
     explicit TDeviceGridView(QWidget* parent);
 
     static constexpr int kHeaderRowHeight = 19;
+
+    // The column widths from the design widths and the header texts (again after the texts change).
+    void FitColumns();
+    // A view x (from the left of column 0) in the design widths' pixels.
+    int DesignX(int viewX) const;
 
 signals:
     void CurrentRowMovedByKey(const QModelIndex& index);

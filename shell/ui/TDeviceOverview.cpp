@@ -43,24 +43,24 @@ TDeviceOverview::TDeviceOverview(QWidget* deviceSheet, QWidget* trelvanSheet, QT
     QFont tagFont = txtTagName->font();
     tagFont.setBold(true);
     txtTagName->setFont(tagFont);
-    LabelReferenceValue = label(panel, "LabelReferenceValue", 16, COverviewPanel::kFlowTop + 8, 110);
-    txtDeviceInformationFlow = label(panel, "txtDeviceInformationFlow", 130, COverviewPanel::kFlowTop, 210);
+    LabelReferenceValue = label(panel, "LabelReferenceValue", 16, COverviewPanel::kFlowTop + 8, 122);
+    txtDeviceInformationFlow = label(panel, "txtDeviceInformationFlow", 140, COverviewPanel::kFlowTop, 200);
     txtDeviceInformationFlow->setFixedHeight(36);
     styleFlow();
-    LabelIstWertDruck = label(panel, "LabelIstWertDruck", 16, 91, 110);
-    MemoDruckIstwert = label(panel, "MemoDruckIstwert", 130, 91, 210);
+    LabelIstWertDruck = label(panel, "LabelIstWertDruck", 16, 91, 122);
+    MemoDruckIstwert = label(panel, "MemoDruckIstwert", 140, 91, 200);
     LabelIstWertDruck->hide();
     MemoDruckIstwert->hide();
-    label(panel, "lblDeviceInformationSetpoint", 16, 130, 110);
-    txtDeviceInformationSetpoint = label(panel, "txtDeviceInformationSetpoint", 130, 130, 210);
-    label(panel, "lblDeviceInformationTotal", 16, 160, 110);
-    label(panel, "txtDeviceInformationTotal", 130, 160, 210);
-    label(panel, "lblDeviceInformationSerialNumber", 16, 190, 110);
-    label(panel, "txtDeviceInformationSerialNumber", 130, 190, 210);
-    label(panel, "LabelSW", 16, 220, 110);
-    edSoftware = label(panel, "edSoftware", 130, 220, 210);
-    label(panel, "LabelHWVersion", 16, 250, 110);
-    edHardware = label(panel, "edHardware", 130, 250, 210);
+    label(panel, "lblDeviceInformationSetpoint", 16, 130, 122);
+    txtDeviceInformationSetpoint = label(panel, "txtDeviceInformationSetpoint", 140, 130, 200);
+    label(panel, "lblDeviceInformationTotal", 16, 160, 122);
+    label(panel, "txtDeviceInformationTotal", 140, 160, 200);
+    label(panel, "lblDeviceInformationSerialNumber", 16, 190, 122);
+    label(panel, "txtDeviceInformationSerialNumber", 140, 190, 200);
+    label(panel, "LabelSW", 16, 220, 122);
+    edSoftware = label(panel, "edSoftware", 140, 220, 200);
+    label(panel, "LabelHWVersion", 16, 250, 122);
+    edHardware = label(panel, "edHardware", 140, 250, 200);
     for (QLabel* value :
          {txtDeviceInformationFlow, MemoDruckIstwert, txtDeviceInformationSetpoint, edSoftware, edHardware})
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -284,10 +284,10 @@ void TfrmMain::buildForm() {
     StringGridDeviceConnections->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGridDeviceConnections->verticalHeader()->hide();
     StringGridDeviceConnections->verticalHeader()->setDefaultSectionSize(19);
-    static const int widths[CDeviceGridModel::kColumns] = {22, 25, 49, 79, 56, 73, 85,
-                                                           68, 39, 37, 45, 37, 179};
-    for (int c = 0; c < CDeviceGridModel::kColumns; ++c)
-        StringGridDeviceConnections->setColumnWidth(c, widths[c]);
+    // The design widths, wider where a header text in the current language needs more.
+    StringGridDeviceConnections->FitColumns();
+    connect(gridModel_, &QAbstractItemModel::headerDataChanged, StringGridDeviceConnections,
+            &TDeviceGridView::FitColumns);
     // A click's x finds its column by these widths, as the zoom cell's hot spot needs.
     StringGridDeviceConnections->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     StringGridDeviceConnections->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -436,6 +436,8 @@ void TfrmMain::myFormCreate() {
 
     auto placeFrame = [this](TBaseFrame* frame, TabSheet sheet) {
         sheets_[sheet]->layout()->addWidget(frame);
+        // A frame's side bar is as tall as the sheet at the window's design height: no margin to spare.
+        sheets_[sheet]->layout()->setContentsMargins(0, 0, 0, 0);
         frame->move(0, 0);
         frame->hide();
     };

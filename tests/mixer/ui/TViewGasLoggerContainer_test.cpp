@@ -154,7 +154,10 @@ TEST_F(GasContainerTest, TheCaptionIsTheChannelNameTheNumberIsTheIndexPlusOneAnd
     view->BuildChart();
     EXPECT_EQ(view->GroupBox2->title().toStdString(), "Line A");
     EXPECT_EQ(view->Panel1->text().toStdString(), "3");
-    EXPECT_EQ(view->Panel1->width(), 15);
+    // The narrow number panel, as wide as its digit in the panel's large font needs.
+    EXPECT_GE(view->Panel1->width(), 15);
+    EXPECT_GE(view->Panel1->width(), view->Panel1->sizeHint().width());
+    EXPECT_LT(view->Panel1->width(), 32) << "narrower than the logger's";
     ASSERT_TRUE(view->Chart2->legend().position());
     EXPECT_EQ(view->Chart2->legend().position()->x(), 40);
     EXPECT_EQ(view->Chart2->legend().fontSize(), 11);

@@ -157,7 +157,8 @@ TEST_F(BackupForm, AReadSetShowsInItsOwnViewAndAGroupClickFillsTheValues) {
     ASSERT_EQ(views.size(), 1);
     TParamBackupCompareGridView* view = views.front();
     EXPECT_TRUE(view->isVisible());
-    EXPECT_EQ(view->geometry(), QRect(8, 45, 340, 110));
+    EXPECT_EQ(view->geometry(), QRect(TParamBackupCompare::kViewLeft, TParamBackupCompare::kViewTop,
+                                      TParamBackupCompare::kViewWidth, TParamBackupCompare::kViewHeight));
     QTreeWidgetItem* root = view->TreeView1->topLevelItem(0);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->text(0).toStdString(), "600111");

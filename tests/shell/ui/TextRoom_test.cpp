@@ -1,0 +1,600 @@
+// Every text of the program has room on the screen, in each of the five languages: the whole program
+// beside the demo instruments, walked offscreen as a user goes through it (each tab, each parameter
+// page of each instrument, the logger's and the mixer's set-up frames, the dialogs of the menus), in
+// German, English, French, Italian and Korean. A label, button, check box, radio button, group title
+// or header section whose text needs more room than it has, or that lies outside its parent's visible
+// area, is named with its form and language; so is a text that reads the same in German and in Korean
+// (a German text that doesn't follow the language), apart from numbers, units and names.
+
+#include "shell/ui/TFormProgrammSettings.h"
+#include "shell/ui/TfrmMain.h"
+
+#include "correction/ui/TLUTBaseFrame.h"
+#include "devices/TIDTransformer.h"
+#include "drivers/DriverWait.h"
+#include "foundation/SLanguageManager.h"
+#include "logger/TDocDataLoggerProject.h"
+#include "logger/ui/TDataloggerFrame.h"
+#include "logger/ui/TProjectTreeView.h"
+#include "logger/ui/TViewSetupChannel.h"
+#include "logger/ui/TViewSetupSignal.h"
+#include "mixer/ui/TViewSetupGasSignal.h"
+#include "mixer/ui/TMixFrame.h"
+#include "mixer/ui/TMixerTreeView.h"
+#include "mixer/ui/TViewSetupGas.h"
+#include "params/CParameterFrameLogic.h"
+#include "params/PageWait.h"
+#include "params/ui/TParameterFrame.h"
+#include "shell/CMainTabs.h"
+#include "shell/SProjectManager.h"
+#include "sim/BusDescription.h"
+#include "sim/SimBus.h"
+#include "sim/SimClock.h"
+#include "support/BuiltProgramFolder.h"
+#include "support/FakeScreenServices.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string str(const QString& text) {
+    return text.toStdString();
+}
+
+// The text as the user reads it: the mnemonic's "&" removed ("&&" is one "&").
+QString shown(QString text) {
+    text.replace("&&", "\x01");
+    text.remove('&');
+    text.replace("\x01", "&");
+    return text;
+}
+
+QString nameOf(const QWidget* widget) {
+    return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                          : widget->objectName();
+}
+
+// Where a widget sits below the form, stable from one language to the next: the names of its
+// ancestors (a nameless one by its class and place among its parent's children).
+QString pathOf(const QWidget* widget, const QWidget* root) {
+    QStringList parts;
+    for (const QWidget* w = widget; w && w != root; w = w->parentWidget()) {
+        QString part = nameOf(w);
+        if (w->objectName().isEmpty() && w->parentWidget())
+            part += "[" + QString::number(w->parentWidget()->children().indexOf(const_cast<QWidget*>(w))) + "]";
+        parts.prepend(part);
+    }
+    return parts.join('/');
+}
+
+// Looks at forms as they are on the screen and gathers what doesn't fit.
+class TextRoom {
+public:
+    std::vector<std::string> offenders;
+    // Per language: where a text sits (form and path) and the text.
+    std::map<std::string, std::map<std::string, QString>> texts;
+    // The form a place was first seen on.
+    std::map<std::string, std::string> forms;
+
+    void check(QWidget* root, const std::string& form, const std::string& language) {
+        QApplication::processEvents();
+        std::set<const QWidget*> seen;
+        if (root->isVisible())
+            checkWidget(root, root, form, language);
+        for (QWidget* widget : root->findChildren<QWidget*>())
+            if (widget->isVisible() && !widget->isWindow())
+                checkWidget(widget, root, form, language);
+    }
+
+private:
+    // Each widget and text once per language, under the first form it was seen on.
+    void report(const std::string& language, const std::string& form, const QWidget* widget,
+                const QString& text, const std::string& what) {
+        const std::string key = language + str(pathOf(widget, widget->window())) + str(text) +
+                                what.substr(0, what.find(' '));
+        if (!reported_.insert(key).second)
+            return;
+        std::ostringstream line;
+        line << language << " " << form << " " << str(nameOf(widget)) << " \"" << str(text) << "\": " << what;
+        offenders.push_back(line.str());
+    }
+    std::set<std::string> reported_;
+    static std::string room(QSize need, QSize has) {
+        std::ostringstream out;
+        out << "needs " << need.width() << "x" << need.height() << ", has " << has.width() << "x" << has.height();
+        return out.str();
+    }
+
+    void remember(const std::string& language, const std::string& form, const QWidget* widget,
+                  const QWidget* root, const QString& text, const QString& part = QString()) {
+        if (text.trimmed().isEmpty())
+            return;
+        const std::string where = str(pathOf(widget, widget->window())) + str(part);
+        texts[language][where] = text;
+        forms.emplace(where, form);
+    }
+
+    // A widget outside the visible area of one of its parents (up to the form, or up to the viewport
+    // of a scroll area, whose content may lie outside by design).
+    void checkInside(const QWidget* widget, const QWidget* root, const std::string& form,
+                     const std::string& language, const QString& text) {
+        if (widget == root)
+            return;
+        for (const QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+            if (auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+                area && area->viewport() == parent)
+                return;
+            const QRect place(widget->mapTo(parent, QPoint(0, 0)), widget->size());
+            if (!parent->rect().contains(place)) {
+                std::ostringstream what;
+                what << "lies outside " << str(nameOf(parent)) << " (" << place.x() << "," << place.y() << " "
+                     << place.width() << "x" << place.height() << " in " << parent->width() << "x"
+                     << parent->height() << ")";
+                report(language, form, widget, text, what.str());
+                return;
+            }
+            if (parent == root)
+                return;
+        }
+    }
+
+    void checkWidget(QWidget* widget, QWidget* root, const std::string& form, const std::string& language) {
+        const QFontMetrics metrics(widget->font());
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            if (label->text().isEmpty() || !label->pixmap().isNull())
+                return;
+            const QString text = label->textFormat() == Qt::RichText ||
+                                         (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()))
+                                     ? label->text()
+                                     : shown(label->text());
+            remember(language, form, label, root, text);
+            QSize need = label->sizeHint();
+            if (label->wordWrap())
+                need = QSize(label->width(), label->heightForWidth(label->width()));
+            if (need.width() > label->width() || need.height() > label->height())
+                report(language, form, label, text, room(need, label->size()));
+            checkInside(label, root, form, language, text);
+        } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+            if (box->title().isEmpty())
+                return;
+            remember(language, form, box, root, shown(box->title()));
+            QStyleOptionGroupBox option;
+            option.initFrom(box);
+            option.text = box->title();
+            option.lineWidth = 1;
+            option.midLineWidth = 0;
+            option.textAlignment = box->alignment();
+            option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+            if (box->isCheckable())
+                option.subControls |= QStyle::SC_GroupBoxCheckBox;
+            if (box->isFlat())
+                option.features |= QStyleOptionFrame::Flat;
+            QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+            const QSize need = metrics.size(Qt::TextShowMnemonic, box->title());
+            if (title.width() < need.width())
+                title.setWidth(need.width());
+            if (!box->rect().contains(title))
+                report(language, form, box, shown(box->title()), room(need, box->size()));
+            checkInside(box, root, form, language, shown(box->title()));
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            if (button->text().isEmpty())
+                return;
+            const QString text = shown(button->text());
+            remember(language, form, button, root, text);
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            option.icon = button->icon();
+            option.iconSize = button->iconSize();
+            QRect contents = button->rect();
+            QSize need = metrics.size(Qt::TextShowMnemonic, button->text());
+            if (qobject_cast<QCheckBox*>(button)) {
+                contents = button->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, button);
+            } else if (qobject_cast<QRadioButton*>(button)) {
+                contents = button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button);
+            } else if (qobject_cast<QPushButton*>(button)) {
+                contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+                if (!button->icon().isNull())
+                    need.rwidth() += button->iconSize().width() + 4;
+            } else if (auto* tool = qobject_cast<QToolButton*>(button)) {
+                if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull())
+                    return;
+                if (tool->toolButtonStyle() == Qt::ToolButtonTextUnderIcon && !tool->icon().isNull())
+                    need.rheight() += tool->iconSize().height();
+                else if (tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon && !tool->icon().isNull())
+                    need.rwidth() += tool->iconSize().width() + 4;
+            }
+            if (need.width() > contents.width() || need.height() > contents.height())
+                report(language, form, button, text, room(need, contents.size()));
+            checkInside(button, root, form, language, text);
+        } else if (auto* header = qobject_cast<QHeaderView*>(widget)) {
+            const QAbstractItemModel* model = header->model();
+            if (!model)
+                return;
+            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            const int sections = header->count();
+            for (int logical = 0; logical < sections; ++logical) {
+                if (header->isSectionHidden(logical) || header->sectionSize(logical) == 0)
+                    continue;
+                const QString text = model->headerData(logical, header->orientation(), Qt::DisplayRole).toString();
+                if (text.isEmpty())
+                    continue;
+                remember(language, form, header, root, text, "#" + QString::number(logical));
+                QFont font = header->font();
+                if (const QVariant f = model->headerData(logical, header->orientation(), Qt::FontRole); f.isValid())
+                    font = f.value<QFont>();
+                const QSize textSize = QFontMetrics(font).size(0, text);
+                const int size = header->sectionSize(logical);
+                const bool horizontal = header->orientation() == Qt::Horizontal;
+                const QSize need(textSize.width() + 2 * margin, textSize.height());
+                const QSize has = horizontal ? QSize(size, header->height()) : QSize(header->width(), size);
+                std::ostringstream what;
+                if (need.width() > has.width() || need.height() > has.height())
+                    report(language, form, header, text, "section " + std::to_string(logical) + " " + room(need, has));
+                const int start = header->sectionViewportPosition(logical);
+                if (start < 0 && header->offset() == 0)
+                    report(language, form, header, text, "section " + std::to_string(logical) +
+                                                               " begins left of its view at " +
+                                                               std::to_string(start));
+            }
+            checkInside(header, root, form, language, QString());
+        } else if (auto* bar = qobject_cast<QTabBar*>(widget)) {
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->isTabVisible(i))
+                    remember(language, form, bar, root, shown(bar->tabText(i)), "#" + QString::number(i));
+        }
+    }
+};
+
+// A text that may read the same in German and in Korean: it holds no letters, or each of its words
+// is a number, a unit or a name.
+bool languageFree(const QString& text) {
+    static const std::set<QString> kWords = {
+        // units
+        "ml/min", "mln/min", "ln/min", "l/min", "ls/min", "mls/min", "l/h", "ln/h", "m3/h", "kg/h", "g/h",
+        "g/min", "°C", "C°", "K", "%", "bar", "mbar", "Pa", "hPa", "kPa", "psi", "s", "ms", "min", "h", "Hz",
+        "mA", "V", "mV", "Bit", "Baud",
+        // names: the program, the series, protocols, interfaces, gases, parameters
+        "get", "Tarvo", "getTarvo", "Dravo", "Trelvan", "Modbus", "Profibus", "RTU", "ASCII", "RS232",
+        "RS485", "USB", "COM", "N2", "Air", "O2", "Ar", "He", "H2", "CO2", "CH4", "LUT", "PID", "ID",
+        "SensorTicks", "DAC", "ADC", "CRC", "OK", "Ok", "CH", "SIM", "l",
+        // design captions the program never translates (the Profibus page's expert box keeps its own)
+        "Optionen", "Expert"};
+    const QStringList words = text.split(QRegularExpression("[\\s:;,()\\[\\]=]+"), Qt::SkipEmptyParts);
+    for (const QString& word : words) {
+        if (!word.contains(QRegularExpression("\\p{L}")))
+            continue;
+        if (kWords.count(word))
+            continue;
+        // A file name or an identifier: a letter run with digits, an underscore or an extension.
+        if (word.contains(QRegularExpression("^[\\w-]*(\\d|_)[\\w-]*$")) ||
+            word.contains(QRegularExpression("^[\\w-]+\\.[A-Za-z]{2,4}$")))
+            continue;
+        bool number = false;
+        word.toDouble(&number);
+        if (number)
+            continue;
+        // A unit or a name of the list joined by a slash ("ml/min") or with a trailing dot.
+        if (kWords.count(word.chopped(word.endsWith('.') ? 1 : 0)))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+// The demo instruments of the simulator, found again at start as a previous run left them.
+class ProgramInFiveLanguages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program.enter(scratch);
+        fs::copy(program.builtTexts.parent_path().parent_path() / "Images",
+                 program.folder.folder() / "Resources" / "Images", fs::copy_options::recursive);
+        params::SetPageWaitForTesting([](unsigned) {});
+        drivers::SetDriverWaitForTesting([](unsigned) {});
+        CreateIDTransformer(); // as the program's start does: the signal lists name parameters by it
+        sim::BusDescription demo = sim::BusDescription::demo();
+        instruments = demo.build(bus, program.builtDatabase, std::make_shared<sim::RealTimeClock>());
+        ASSERT_TRUE(bus.start()) << bus.lastError();
+        std::string settings = "[Programm]\ninterfacePort=" + bus.path() + "\n";
+        for (const sim::InstrumentConfig& config : demo.instruments)
+            settings += "[Device" + std::to_string(config.serial) + "]\ninterfaceName=" + bus.path() +
+                        "\nSoftwareVersion=" + config.version + "\nDeviceType=" + config.version.substr(0, 1) +
+                        "\nModbusAddress=" + std::to_string(config.address) + "\nDeviceIsOn=1\n";
+        program.folder.writeSettings(settings);
+        serials.clear();
+        for (const sim::InstrumentConfig& config : demo.instruments)
+            serials.push_back(std::to_string(config.serial));
+    }
+    void TearDown() override {
+        stop();
+        params::SetPageWaitForTesting(nullptr);
+        drivers::SetDriverWaitForTesting(nullptr);
+        DestroyIDTransformer();
+        bus.stop();
+        program.leave();
+    }
+
+    // Runs the trigger; a modal dialog it opens is looked at and closed.
+    void withDialogs(const std::string& language, const std::function<void()>& trigger) {
+        QTimer watcher;
+        std::set<QWidget*> done;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || done.count(modal))
+                return;
+            done.insert(modal);
+            QTest::qWait(20);
+            room.check(modal, str(nameOf(modal)), language);
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        watcher.start(30);
+        trigger();
+        QApplication::processEvents();
+    }
+
+    // The instrument in that grid row chosen as with Enter.
+    void choose(TfrmMain& window, int row) {
+        window.pcCtrl->setCurrentIndex(tsConnection);
+        window.setDeviceGridCurrentRow(row);
+        window.GridCommands().StringGridDeviceConnectionsKeyUp(13);
+        QTest::qWait(50);
+    }
+
+    void walkParameterPages(TfrmMain& window, const std::string& language, const std::string& serial) {
+        window.pcCtrl->setCurrentIndex(tsParameter);
+        TParameterFrame* frame = window.ParameterFrame;
+        if (frame->isHidden())
+            return;
+        room.check(&window, "parameters " + serial, language);
+        for (int page = 0; page < CParameterFrameLogic::kPageCount; ++page) {
+            QToolButton* button = frame->Buttons[static_cast<std::size_t>(page)];
+            if (!button || !button->isEnabled())
+                continue;
+            for (int sheet = 0; sheet < frame->PageControl1->count(); ++sheet)
+                if (frame->PageControl1->widget(sheet)->isAncestorOf(button))
+                    frame->PageControl1->setCurrentIndex(sheet);
+            if (!button->isVisible())
+                continue;
+            withDialogs(language, [&] { QTest::mouseClick(button, Qt::LeftButton); });
+            QTest::qWait(30);
+            room.check(&window, "parameter page " + std::to_string(page) + " of " + serial, language);
+        }
+        // The next instrument starts on the tab's first page again.
+        withDialogs(language, [&] {
+            if (frame->Buttons[CParameterFrameLogic::kPageRange]->isEnabled())
+                QTest::mouseClick(frame->Buttons[CParameterFrameLogic::kPageRange], Qt::LeftButton);
+        });
+    }
+
+    // The tree's nodes clicked one by one: the run set-up, channel and signal frames.
+    template <class Tree>
+    void walkTree(TfrmMain& window, Tree& tree, const std::string& form, const std::string& language) {
+        for (std::size_t node = 0; node < tree.Nodes().Count(); ++node) {
+            withDialogs(language, [&] {
+                tree.SelectNode(static_cast<int>(node));
+                tree.TreeView1Click();
+            });
+            room.check(&window, form + " node " + std::to_string(node), language);
+        }
+        // A new signal on the first channel: the signal frame (cancelled again).
+        for (std::size_t node = 0; node < tree.Nodes().Count(); ++node) {
+            if (tree.Nodes().At(node).level != 1 || !tree.Nodes().At(node).data)
+                continue;
+            withDialogs(language, [&] {
+                tree.SelectNode(static_cast<int>(node));
+                tree.muiAddSignalClick();
+            });
+            room.check(&window, form + " new signal", language);
+            if (tree.SignalSetup() && tree.SignalSetup()->isVisible())
+                withDialogs(language, [&] { tree.SignalSetup()->btnCancelClick(); });
+            break;
+        }
+    }
+
+    void start();
+    void walk(int row);
+    void stop();
+
+    TfrmMain* window = nullptr;
+    platform::IniFile scratch;
+    BuiltProgramFolder program;
+    FakeScreenServices screen;
+    sim::SimBus bus;
+    std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
+    std::vector<std::string> serials;
+    TextRoom room;
+};
+
+std::string listed(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines)
+        out += "\n  " + line;
+    return out;
+}
+
+// The program started, the demo instruments restored, a channel in the logger and in the mixer (so
+// their channel and signal frames show).
+void ProgramInFiveLanguages::start() {
+    window = new TfrmMain;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->DeviceGrid().Cell(2, 4) == serials.back(); }, 30000))
+        << "the demo instruments are restored";
+    window->SetTabSheetVisible(tsDataLogger, true);
+    window->SetTabSheetVisible(tsMixer, true);
+    window->pcCtrl->setCurrentIndex(tsDataLogger);
+    TProjectTreeView& loggerTree = *window->DataloggerFrame->Tree();
+    loggerTree.muiNewChannelClick();
+    TViewSetupChannel& loggerChannel = *loggerTree.ChannelSetup();
+    if (loggerChannel.lstDevice->count() > 0)
+        loggerChannel.lstDevice->setCurrentRow(loggerChannel.lstDevice->count() - 1);
+    loggerChannel.btnSaveClick();
+    window->pcCtrl->setCurrentIndex(tsMixer);
+    TMixerTreeView& mixerTree = *window->MixerFrame->Tree();
+    mixerTree.muiNewChannelClick();
+    if (TViewSetupGas* gas = mixerTree.ChannelSetup(); gas && gas->lstDevice->count() > 0) {
+        gas->lstDevice->setCurrentRow(gas->lstDevice->count() - 1);
+        gas->btnSaveClick();
+    }
+}
+
+void ProgramInFiveLanguages::stop() {
+    if (!window)
+        return;
+    window->close();
+    delete window;
+    window = nullptr;
+}
+
+// The language chosen in the program settings dialog (row of the list: DE, EN, FR, IT, KR), then
+// every tab, page, set-up frame and dialog looked at.
+void ProgramInFiveLanguages::walk(int row) {
+    static const char* const kLanguages[] = {"DE", "EN", "FR", "IT", "KR"};
+    const std::string language = kLanguages[row];
+    {
+        TFormProgrammSettings dialog(window);
+        dialog.show();
+        dialog.ListBoxLanguagesClick(row);
+        room.check(&dialog, "program settings", language);
+        dialog.ButtonOkClick();
+    }
+    ASSERT_EQ(SLanguageManager::GetLanguage(), language);
+
+    window->pcCtrl->setCurrentIndex(tsConnection);
+    room.check(window, "connection", language);
+    for (int device = 1; device <= static_cast<int>(serials.size()); ++device) {
+        choose(*window, device);
+        room.check(window, "overview " + serials[static_cast<std::size_t>(device - 1)], language);
+        walkParameterPages(*window, language, serials[static_cast<std::size_t>(device - 1)]);
+    }
+    for (int sheet : {tsDeviceTrelvan, tsJustieren}) {
+        window->SetTabSheetVisible(sheet, true);
+        window->pcCtrl->setCurrentIndex(sheet);
+        room.check(window, str(window->pcCtrl->widget(sheet)->objectName()), language);
+    }
+    window->SetTabSheetVisible(tsDataLogger, true);
+    window->pcCtrl->setCurrentIndex(tsDataLogger);
+    walkTree(*window, *window->DataloggerFrame->Tree(), "logger", language);
+    window->SetTabSheetVisible(tsMixer, true);
+    window->pcCtrl->setCurrentIndex(tsMixer);
+    walkTree(*window, *window->MixerFrame->Tree(), "mixer", language);
+
+    // The dialogs of the menus and of the connection tab.
+    window->pcCtrl->setCurrentIndex(tsConnection);
+    for (QAction* action : {window->MenuItemHelp_Info, window->MenuItemExtras_ReferenceDeviceList})
+        if (action)
+            withDialogs(language, [&] { action->trigger(); });
+    withDialogs(language, [&] { window->btnConfigComClick(); });
+}
+
+class ProgramInEachLanguage : public ProgramInFiveLanguages, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ProgramInEachLanguage, EveryTextHasRoom) {
+    start();
+    walk(GetParam());
+    EXPECT_TRUE(room.offenders.empty()) << room.offenders.size() << " texts without room:" << listed(room.offenders);
+    stop();
+}
+
+std::string languageName(const ::testing::TestParamInfo<int>& info) {
+    static const char* const kNames[] = {"DE", "EN", "FR", "IT", "KR"};
+    return kNames[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ProgramInEachLanguage, ::testing::Values(0, 1, 2, 3, 4), languageName);
+
+// A text that reads the same in German and in Korean at the same place didn't follow the language.
+TEST_F(ProgramInFiveLanguages, NoTextReadsTheSameInGermanAndKoreanButNumbersUnitsAndNames) {
+    start();
+    walk(0);
+    walk(4);
+    std::vector<std::string> untranslated;
+    const auto& german = room.texts["DE"];
+    for (const auto& [where, korean] : room.texts["KR"]) {
+        const auto found = german.find(where);
+        if (found != german.end() && found->second == korean && !languageFree(korean))
+            untranslated.push_back(room.forms[where] + ": " + where + " \"" + str(korean) + "\"");
+    }
+    EXPECT_TRUE(untranslated.empty()) << untranslated.size() << " texts the same in German and Korean:"
+                                      << listed(untranslated);
+    stop();
+}
+
+// The check itself: a label made too narrow for its text, a button too short, a group title wider
+// than its box and a label outside its parent are found; the same widgets with room are not.
+TEST(TextRoomCheck, FindsTextWithoutRoomAndPassesTextWithRoom) {
+    QDialog form;
+    form.setObjectName("Form");
+    form.resize(400, 300);
+    auto* narrow = new QLabel("Temperatur", &form);
+    narrow->setObjectName("lblNarrow");
+    narrow->setGeometry(10, 10, 30, 20);
+    auto* wide = new QLabel("Temperatur", &form);
+    wide->setObjectName("lblWide");
+    wide->setGeometry(10, 40, 200, 20);
+    auto* flat = new QPushButton("Übernehmen", &form);
+    flat->setObjectName("btnFlat");
+    flat->setGeometry(10, 70, 200, 6);
+    auto* box = new QGroupBox("Prozentualer Anteil", &form);
+    box->setObjectName("GroupNarrow");
+    box->setGeometry(10, 90, 40, 60);
+    auto* outside = new QCheckBox("Aus", &form);
+    outside->setObjectName("chkOutside");
+    outside->setGeometry(380, 200, 100, 24);
+    auto* fine = new QCheckBox("Aus", &form);
+    fine->setObjectName("chkFine");
+    fine->setGeometry(220, 200, 100, 24);
+    form.show();
+
+    TextRoom room;
+    room.check(&form, "form", "DE");
+    const std::string all = listed(room.offenders);
+    EXPECT_EQ(room.offenders.size(), 4u) << all;
+    for (const char* name : {"lblNarrow", "btnFlat", "GroupNarrow", "chkOutside"})
+        EXPECT_NE(all.find(std::string("DE form ") + name + " "), std::string::npos) << name << all;
+    EXPECT_EQ(all.find("lblWide"), std::string::npos) << all;
+    EXPECT_EQ(all.find("chkFine"), std::string::npos) << all;
+}
+
+TEST(TextRoomCheck, NumbersUnitsAndNamesMayReadTheSameInEveryLanguage) {
+    EXPECT_TRUE(languageFree("12.5 ml/min"));
+    EXPECT_TRUE(languageFree("Modbus RTU"));
+    EXPECT_TRUE(languageFree("600010"));
+    EXPECT_FALSE(languageFree("Fluss Sollwert"));
+    EXPECT_FALSE(languageFree("Gas / Bereich1 N2"));
+}
+
+} // namespace
