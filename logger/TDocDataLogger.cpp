@@ -41,6 +41,16 @@ bool TDocDataLogger::ResumeWhenListed() {
     return true;
 }
 
+bool TDocDataLogger::SetpointListUsedUp() const {
+    const std::vector<float> setpoints = GetSetpointList();
+    if (setpoints.empty() || GetValueCount() <= setpoints.size())
+        return false;
+    for (const TSignalSetup& signal : GetSignals())
+        if (signal.SignalName == kFlowSetpointSignal || signal.SignalName == kPressureSetpointSignal)
+            return true;
+    return false;
+}
+
 TDataLogValue TDocDataLogger::Sample() {
     TDataLogValue sample;
     if (GetSamplingMode() != kModeSampling)

@@ -38,6 +38,9 @@ public:
     std::vector<float> GetSetpointList() const;
     double GetSetpointInterval() const;
     void SetSetpointList(std::vector<float> setpoints, double interval = 0.0);
+    // Whether the sample after the last set-point of a set-point signal's list has been taken: that
+    // sample ends the recording.
+    bool SetpointListUsedUp() const;
 
 protected:
     int AddLoggedValueLine() const override { return 481; }

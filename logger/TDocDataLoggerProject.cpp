@@ -412,6 +412,15 @@ void TDocDataLoggerProject::SampleAllChannels() {
     }
 }
 
+bool TDocDataLoggerProject::SetpointListUsedUp() const {
+    for (const TDocLoggerChannel* each : GetChannels()) {
+        const auto* channel = dynamic_cast<const TDocDataLogger*>(each);
+        if (channel && channel->SetpointListUsedUp())
+            return true;
+    }
+    return false;
+}
+
 bool TDocDataLoggerProject::EveryChannelFailed() const {
     bool recording = false;
     for (const TDocLoggerChannel* each : GetChannels()) {

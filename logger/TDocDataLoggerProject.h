@@ -102,6 +102,8 @@ public:
     // Whether every channel that records a signal has been switched off by its instrument (false
     // when none records one): nothing is left to record.
     bool EveryChannelFailed() const;
+    // Whether a channel has taken the sample after the end of its set-point list.
+    bool SetpointListUsedUp() const;
 
 protected:
     TDocLoggerChannel* CreateChannel(const std::string& serialNumber) override;

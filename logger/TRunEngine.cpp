@@ -90,6 +90,9 @@ void TRunEngine::Record() {
                     RequestStop();
                     Screen().showNotice(GetText(kTextEveryChannelFailed), GetText(kTextRecording), {});
                     project_.NotifyFirstView(WM_DOC_FINISHED);
+                } else if (project_.SetpointListUsedUp()) {
+                    // Its channel has reported the end (2039); no further sample is taken meanwhile.
+                    RequestStop();
                 } else if (now >= stop_) {
                     // Compared only after a sample: the last sample is the first at or after the stop.
                     RequestStop();
