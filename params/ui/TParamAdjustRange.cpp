@@ -59,13 +59,13 @@ TParamAdjustRange::TParamAdjustRange(QWidget* owner)
 
     LEditBereich = labelledEdit("LEditBereich", "Bereich", 10, 60);
     LblUnit = new QLabel("..", PageArea);
-    LblUnit->setGeometry(120, 80, 60, 24);
+    LblUnit->setGeometry(120, 80, 54, 24);
     LEditDynamic = labelledEdit("LEditDynamic", "Dynamik", 10, 108);
     LEditDynamic->setMaxLength(4);
     LEditMin = labelledEdit("LEditMin", "Minimum", 10, 156);
     LEditMin->setReadOnly(true);
     LblUnit1 = new QLabel("..", PageArea);
-    LblUnit1->setGeometry(120, 176, 60, 24);
+    LblUnit1->setGeometry(120, 176, 54, 24);
     LEditkn_sccm = labelledEdit("LEditkn_sccm", "kn_sccm", 340, 0);
     LEditkn_sccm->setReadOnly(true);
     LEditkn_scale = labelledEdit("LEditkn_scale", "kn_scale", 340, 44);
@@ -77,7 +77,7 @@ TParamAdjustRange::TParamAdjustRange(QWidget* owner)
     GroupBoxStandardConditions->setObjectName("GroupBoxStandardConditions");
     // Each condition's caption on a line of its own above its field and unit: the longest
     // translations ("Temperatura", "mbar a") have the box's width.
-    GroupBoxStandardConditions->setGeometry(190, 60, 145, 145);
+    GroupBoxStandardConditions->setGeometry(175, 60, 165, 145);
     auto row = [this](QLabel*& label, QLineEdit*& edit, QLabel*& unit, const char* name, const QString& text,
                       const QString& unitText, int y) {
         label = new QLabel(text, GroupBoxStandardConditions);

@@ -283,7 +283,7 @@ bool languageFree(const QString& text) {
     static const std::set<QString> kWords = {
         // units
         "ml/min", "mln/min", "ln/min", "l/min", "ls/min", "mls/min", "l/h", "ln/h", "m3/h", "kg/h", "g/h",
-        "g/min", "°C", "C°", "K", "%", "bar", "mbar", "Pa", "hPa", "kPa", "psi", "s", "ms", "min", "h", "Hz",
+        "g/min", "°C", "C°", "K", "%", "bar", "mbar", "a" /* absolute, as in "mbar a" */, "Pa", "hPa", "kPa", "psi", "s", "ms", "min", "h", "Hz",
         "mA", "V", "mV", "Bit", "Baud",
         // names: the program, the series, protocols, interfaces, gases, parameters
         "get", "Tarvo", "getTarvo", "Dravo", "Trelvan", "Modbus", "Profibus", "RTU", "ASCII", "RS232",
