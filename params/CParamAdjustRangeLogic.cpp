@@ -1,9 +1,9 @@
 #include "params/CParamAdjustRangeLogic.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "devices/TDocParamDump.h"
-#include "devices/enumOrderID.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"

@@ -4,8 +4,8 @@
 #include "params/CParamAdjustRangeLogic.h"
 
 #include "PageTestDevice.h"
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
-#include "devices/enumOrderID.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"

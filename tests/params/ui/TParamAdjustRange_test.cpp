@@ -6,7 +6,7 @@
 #include "correction/ui/TFormRefConditions.h"
 
 #include "../PageSimFixture.h"
-#include "devices/enumOrderID.h"
+#include "comm/enumOrderID.h"
 #include "support/ScriptedDevice.h"
 
 #include <QComboBox>
