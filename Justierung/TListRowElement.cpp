@@ -1,7 +1,7 @@
 #include "Justierung/TListRowElement.h"
 
 #include "Justierung/LookupLines.h"
-#include "correction/TDocRefDeviceList.h"
+#include "foundation/TDocRefDeviceList.h"
 #include "foundation/TextConversions.h"
 #include "platform/Trace.h"
 

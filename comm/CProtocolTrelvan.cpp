@@ -1,6 +1,6 @@
 #include "comm/CProtocolTrelvan.h"
 
-#include "devices/enumCastType.h"
+#include "comm/enumCastType.h"
 #include "foundation/CExceptions.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"

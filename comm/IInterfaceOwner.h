@@ -4,8 +4,8 @@
 // decoded by the cast types of the device's own register map. Only the device knows either. The
 // device base implements this; tests use a fake.
 
-#include "devices/enumCastType.h"
-#include "devices/enumOrderID.h"
+#include "comm/enumCastType.h"
+#include "comm/enumOrderID.h"
 
 class IInterfaceOwner {
 public:

@@ -2,10 +2,10 @@
 
 #include "Justierung/TDocLookup.h"
 #include "Justierung/TListElement.h"
+#include "comm/enumOrderID.h"
 #include "correction/IMeasurementPanel.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
-#include "devices/enumOrderID.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"

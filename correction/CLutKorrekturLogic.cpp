@@ -1,9 +1,9 @@
 #include "correction/CLutKorrekturLogic.h"
 
+#include "comm/enumOrderID.h"
 #include "correction/IAdjustSchemePicture.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
-#include "devices/enumOrderID.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"

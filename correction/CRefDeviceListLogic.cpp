@@ -1,11 +1,11 @@
 #include "correction/CRefDeviceListLogic.h"
 
-#include "correction/TDocRefDeviceList.h"
 #include "devices/CDeviceContainer.h"
 #include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TDocRefDeviceList.h"
 #include "foundation/TextConversions.h"
 #include "shell/CatchPattern.h"
 

@@ -2,8 +2,8 @@
 
 #include "comm/CInterface.h"
 #include "comm/CModbus.h"
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
-#include "devices/enumOrderID.h"
 #include "drivers/CDeviceDravo3.h"
 #include "drivers/CDeviceDravo4.h"
 #include "drivers/CDeviceDravo5.h"

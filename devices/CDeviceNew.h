@@ -10,13 +10,13 @@
 #include "comm/CInterface.h"
 #include "comm/CInterfaceSettings.h"
 #include "comm/IInterfaceOwner.h"
+#include "comm/enumOrderID.h"
 #include "devices/TCastSetMb.h"
 #include "devices/TDocParamDump.h"
 #include "devices/TLutRecord.h"
 #include "devices/TPidSet.h"
+#include "comm/enumCastType.h"
 #include "devices/TRegisterSetMb.h"
-#include "devices/enumCastType.h"
-#include "devices/enumOrderID.h"
 
 #include <cstdint>
 #include <map>

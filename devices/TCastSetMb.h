@@ -2,7 +2,7 @@
 // One row of the cast-type table: how many 16-bit registers a cast type takes. The table is fixed
 // in code; every device installs its own copy when it loads a register set.
 
-#include "devices/enumCastType.h"
+#include "comm/enumCastType.h"
 
 #include <cstdint>
 #include <map>

@@ -2,8 +2,8 @@
 // One entry of a parameter set: a register of the instrument and its value as text. A plain value,
 // copied freely; it is also the record of the undo snapshot file.
 
-#include "devices/enumCastType.h"
-#include "devices/enumOrderID.h"
+#include "comm/enumCastType.h"
+#include "comm/enumOrderID.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #include "devices/TDocParamDump.h"
 
 #include "devices/CDeviceNew.h"
+#include "devices/TParamBackupCompareGrid.h"
 #include "foundation/TextConversions.h"
-#include "params/TParamBackupCompareGrid.h"
 #include "platform/Folders.h"
 #include "platform/ReplacementFile.h"
 #include "platform/TextCodec.h"

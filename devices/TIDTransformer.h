@@ -13,10 +13,10 @@
 // thread; the order-ID, unit and range tables never change after construction, so a worker may
 // look up order IDs, and the labels are guarded for the language switch.
 
+#include "comm/enumOrderID.h"
 #include "devices/TCustomMinMax.h"
 #include "devices/TMinMax.h"
 #include "devices/TUnit.h"
-#include "devices/enumOrderID.h"
 
 #include <map>
 #include <shared_mutex>

@@ -2,8 +2,8 @@
 // One register of one firmware version as the register file or the device database describes it;
 // a device's register map files these under their order ID. A plain value, copied freely.
 
-#include "devices/enumCastType.h"
-#include "devices/enumOrderID.h"
+#include "comm/enumCastType.h"
+#include "comm/enumOrderID.h"
 
 #include <cstdint>
 #include <string>

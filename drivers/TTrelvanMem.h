@@ -2,8 +2,8 @@
 // One entry of the second-series memory map: where a parameter lies in the instrument's EEPROM image
 // and how its bytes are decoded. The driver decodes the bulk-read image by these entries.
 
-#include "devices/enumCastType.h"
-#include "devices/enumOrderID.h"
+#include "comm/enumCastType.h"
+#include "comm/enumOrderID.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "logger/TDocDataLogger.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "devices/TIDTransformer.h"
-#include "devices/enumOrderID.h"
 #include "foundation/CExceptions.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/NumberRoutines.h"

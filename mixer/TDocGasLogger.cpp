@@ -1,9 +1,9 @@
 #include "mixer/TDocGasLogger.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "devices/TIDTransformer.h"
-#include "devices/enumOrderID.h"
 #include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/NumberRoutines.h"

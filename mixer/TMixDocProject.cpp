@@ -1,8 +1,8 @@
 #include "mixer/TMixDocProject.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
-#include "devices/enumOrderID.h"
 #include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IScreenServices.h"

@@ -1,8 +1,8 @@
 #include "params/CFirmwareUpdateLogic.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
-#include "devices/enumOrderID.h"
 #include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IMainWindowServices.h"

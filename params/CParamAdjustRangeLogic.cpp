@@ -1,9 +1,10 @@
 #include "params/CParamAdjustRangeLogic.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "devices/TDocParamDump.h"
-#include "devices/enumOrderID.h"
+#include "comm/enumOrderID.h"
 #include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IMainWindowServices.h"

@@ -1,8 +1,8 @@
 #include "params/CParamDisplayLogic.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
-#include "devices/enumOrderID.h"
 #include "foundation/TextConversions.h"
 #include "params/PageScopes.h"
 #include "params/PageWait.h"

@@ -1,8 +1,8 @@
 #include "params/TDocParamBackupCompare.h"
 
 #include "devices/TDocParamDumpDev.h"
+#include "devices/TParamBackupCompareGrid.h"
 #include "params/TDocParamDumpFile.h"
-#include "params/TParamBackupCompareGrid.h"
 
 #include <variant>
 

@@ -1,7 +1,7 @@
 #include "pressure/CAnalogZeroShiftLogic.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
-#include "devices/enumOrderID.h"
 #include "foundation/CExceptions.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"

@@ -1,7 +1,7 @@
 #include "pressure/CFlowPidTuning.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
-#include "devices/enumOrderID.h"
 #include "foundation/DocumentMessages.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"

@@ -1,7 +1,7 @@
 #include "pressure/CPressContSetupLogic.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
-#include "devices/enumOrderID.h"
 #include "pressure/PressureWrites.h"
 
 #include <cassert>

@@ -1,7 +1,7 @@
 #include "pressure/CPressurePidTuning.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
-#include "devices/enumOrderID.h"
 #include "foundation/CExceptions.h"
 #include "foundation/FirmwareVersion.h"
 #include "foundation/IScreenServices.h"

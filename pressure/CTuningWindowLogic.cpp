@@ -1,7 +1,7 @@
 #include "pressure/CTuningWindowLogic.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
-#include "devices/enumOrderID.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "pressure/FlowPidTuningRules.h"

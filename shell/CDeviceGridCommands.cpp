@@ -1,7 +1,7 @@
 #include "shell/CDeviceGridCommands.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
-#include "devices/enumOrderID.h"
 #include "drivers/CDeviceTrelvan2.h"
 #include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"

@@ -1,7 +1,7 @@
 #include "shell/CInputValidatorBoxLogic.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
-#include "devices/enumOrderID.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"

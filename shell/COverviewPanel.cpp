@@ -1,7 +1,7 @@
 #include "shell/COverviewPanel.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
-#include "devices/enumOrderID.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 

@@ -1,8 +1,8 @@
 #include "shell/CPollScheduler.h"
 
+#include "comm/enumOrderID.h"
+#include "comm/enumCastType.h"
 #include "devices/CDeviceNew.h"
-#include "devices/enumCastType.h"
-#include "devices/enumOrderID.h"
 #include "foundation/CExceptions.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"

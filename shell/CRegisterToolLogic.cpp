@@ -1,7 +1,7 @@
 #include "shell/CRegisterToolLogic.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
-#include "devices/enumOrderID.h"
 #include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IMainWindowServices.h"

@@ -1,9 +1,9 @@
 #include "shell/SProjectManager.h"
 
 #include "comm/TComMonitor.h"
-#include "correction/TDocRefDeviceList.h"
+#include "comm/enumOrderID.h"
+#include "foundation/TDocRefDeviceList.h"
 #include "devices/CDeviceNew.h"
-#include "devices/enumOrderID.h"
 #include "foundation/ApiErrors.h"
 #include "foundation/CExceptions.h"
 #include "foundation/IScreenServices.h"

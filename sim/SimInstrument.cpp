@@ -1,6 +1,6 @@
 #include "sim/SimInstrument.h"
 
-#include "devices/enumOrderID.h"
+#include "comm/enumOrderID.h"
 #include "sim/ModbusSlave.h"
 #include "sim/RegisterBank.h"
 #include "sim/SimBootloader.h"

@@ -1,8 +1,8 @@
 #include "correction/ui/TRefDeviceList.h"
 
-#include "correction/TDocRefDeviceList.h"
 #include "correction/ui/TFormRefListInput.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TDocRefDeviceList.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "Justierung/TListRowElement.h"
 #include "correction/CLookupPropertyRows.h"
+#include "correction/ui/TPropertyFrame.h"
 #include "foundation/SLanguageManager.h"
-#include "foundation/ui/TPropertyFrame.h"
 
 namespace {
 

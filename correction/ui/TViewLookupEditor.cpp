@@ -1,13 +1,13 @@
 #include "correction/ui/TViewLookupEditor.h"
 
 #include "Justierung/TDocLookup.h"
-#include "correction/TDocRefDeviceList.h"
 #include "correction/TExportData.h"
 #include "correction/ui/TRefDeviceList.h"
 #include "correction/ui/TViewLookupEditProperty.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TDocRefDeviceList.h"
 #include "foundation/TextConversions.h"
 #include "shell/ui/TEditInputForm.h"
 

@@ -4,8 +4,8 @@
 // core's TParamBackupCompareGrid (the set rebuilds and shows it). The rows come from
 // params/ParamDumpRows; edited cells go nowhere.
 
+#include "devices/TParamBackupCompareGrid.h"
 #include "foundation/ui/TView.h"
-#include "params/TParamBackupCompareGrid.h"
 
 class QSplitter;
 class QTableWidget;

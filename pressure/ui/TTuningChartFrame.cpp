@@ -1,8 +1,8 @@
 #include "pressure/ui/TTuningChartFrame.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
-#include "devices/enumOrderID.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/ui/CChart.h"
 #include "foundation/ui/CChartAxis.h"

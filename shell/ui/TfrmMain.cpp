@@ -2,7 +2,6 @@
 
 #include "devices/CDeviceContainer.h"
 
-#include "correction/TDocRefDeviceList.h"
 #include "correction/ui/TLUTBaseFrame.h"
 #include "correction/ui/TRefDeviceList.h"
 #include "devices/CDeviceNew.h"
@@ -10,6 +9,7 @@
 #include "foundation/IShellDeviceList.h"
 #include "foundation/ProgramClosing.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TDocRefDeviceList.h"
 #include "foundation/ui/TView.h"
 #include "logger/ui/TDataloggerFrame.h"
 #include "mixer/ui/TMixFrame.h"

@@ -5,11 +5,11 @@
 
 #include "Justierung/ProductionDataPath.h"
 #include "Justierung/TDocLookupVonDat.h"
-#include "correction/TDocRefDeviceList.h"
 #include "devices/CDeviceContainer.h"
 #include "foundation/DateTimes.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TDocRefDeviceList.h"
 #include "platform/ProfileFile.h"
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"

@@ -2,7 +2,7 @@
 
 #include "correction/CRefConditionsLogic.h"
 
-#include "devices/enumOrderID.h"
+#include "comm/enumOrderID.h"
 #include "foundation/CExceptions.h"
 #include "foundation/SLanguageManager.h"
 #include "support/BuiltProgramFolder.h"

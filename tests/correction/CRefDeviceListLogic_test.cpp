@@ -4,10 +4,10 @@
 
 #include "correction/CRefDeviceListLogic.h"
 
-#include "correction/TDocRefDeviceList.h"
 #include "devices/CDeviceContainer.h"
 #include "drivers/TInstMainForm.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TDocRefDeviceList.h"
 #include "shell/CatchPattern.h"
 #include "shell/SProjectManager.h"
 #include "support/BuiltProgramFolder.h"

@@ -1,8 +1,8 @@
 // The device list: selection, removal with the settings sections it owns, the device grid, the stale
 // check and the set-point reset over scripted drivers and a scripted main window.
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
-#include "devices/enumOrderID.h"
 #include "platform/IniFile.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"

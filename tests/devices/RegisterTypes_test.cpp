@@ -1,7 +1,7 @@
+#include "comm/enumOrderID.h"
 #include "devices/TCastSetMb.h"
+#include "comm/enumCastType.h"
 #include "devices/TRegisterSetMb.h"
-#include "devices/enumCastType.h"
-#include "devices/enumOrderID.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // hook, and the undo snapshot file (format, per-device names, what Undo writes back).
 
 #include "devices/TDocParamDump.h"
-#include "params/TParamBackupCompareGrid.h"
+#include "devices/TParamBackupCompareGrid.h"
 #include "platform/TextCodec.h"
 #include "support/FakeDevice.h"
 #include "support/FakeScreenServices.h"

@@ -3,9 +3,9 @@
 // it writes must read back as the same devices, a TAB or line break inside a text as a blank.
 
 #include "FuzzProgramFolder.h"
-#include "correction/TDocRefDeviceList.h"
 #include "foundation/CExceptions.h"
 #include "foundation/NumberRoutines.h"
+#include "foundation/TDocRefDeviceList.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,9 +6,9 @@
 
 #include "ChannelTestSupport.h"
 #include "comm/CInterfaceSettings.h"
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/TIDTransformer.h"
-#include "devices/enumOrderID.h"
 #include "drivers/CDeviceDravo6.h"
 #include "drivers/DriverWait.h"
 #include "foundation/NumberRoutines.h"

@@ -4,9 +4,9 @@
 
 #include "mixer/CMixChannelChart.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/TIDTransformer.h"
-#include "devices/enumOrderID.h"
 #include "mixer/TDocGasLogger.h"
 #include "mixer/TMixDocProject.h"
 #include "support/BuiltProgramFolder.h"

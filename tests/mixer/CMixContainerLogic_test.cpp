@@ -4,9 +4,9 @@
 
 #include "mixer/CMixContainerLogic.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/TIDTransformer.h"
-#include "devices/enumOrderID.h"
 #include "foundation/CExceptions.h"
 #include "foundation/DocumentMessages.h"
 #include "foundation/NumberRoutines.h"

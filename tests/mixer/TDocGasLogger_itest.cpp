@@ -5,9 +5,9 @@
 #include "mixer/TDocGasLogger.h"
 
 #include "comm/CInterfaceSettings.h"
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/TIDTransformer.h"
-#include "devices/enumOrderID.h"
 #include "drivers/CDeviceDravo5.h"
 #include "drivers/DriverWait.h"
 #include "foundation/NumberRoutines.h"

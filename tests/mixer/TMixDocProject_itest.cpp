@@ -8,9 +8,9 @@
 
 #include "comm/CInterfaceSettings.h"
 #include "comm/ModbusFrame.h"
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/TIDTransformer.h"
-#include "devices/enumOrderID.h"
 #include "drivers/CDeviceDravo6.h"
 #include "drivers/DriverWait.h"
 #include "foundation/SLanguageManager.h"

@@ -4,7 +4,7 @@
 #include "params/CParamAdjustRangeLogic.h"
 
 #include "PageSimFixture.h"
-#include "devices/enumOrderID.h"
+#include "comm/enumOrderID.h"
 
 #include <string>
 #include <vector>

@@ -4,8 +4,9 @@
 #include "params/CParamAdjustRangeLogic.h"
 
 #include "PageTestDevice.h"
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
-#include "devices/enumOrderID.h"
+#include "comm/enumOrderID.h"
 #include "foundation/CExceptions.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"

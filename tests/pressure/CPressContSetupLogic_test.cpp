@@ -3,7 +3,7 @@
 
 #include "pressure/CPressContSetupLogic.h"
 
-#include "devices/enumOrderID.h"
+#include "comm/enumOrderID.h"
 #include "foundation/CExceptions.h"
 #include "support/ScriptedDevice.h"
 

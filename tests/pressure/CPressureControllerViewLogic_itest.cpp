@@ -5,7 +5,7 @@
 
 #include "pressure/CPressureControllerViewLogic.h"
 
-#include "devices/enumOrderID.h"
+#include "comm/enumOrderID.h"
 #include "foundation/CExceptions.h"
 #include "foundation/SLanguageManager.h"
 #include "params/PageSimFixture.h"

@@ -4,7 +4,7 @@
 
 #include "pressure/CFlowPidTuning.h"
 
-#include "devices/enumOrderID.h"
+#include "comm/enumOrderID.h"
 #include "foundation/DateTimes.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"

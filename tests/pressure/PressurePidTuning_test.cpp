@@ -4,7 +4,7 @@
 
 #include "pressure/CPressurePidTuning.h"
 
-#include "devices/enumOrderID.h"
+#include "comm/enumOrderID.h"
 #include "foundation/CExceptions.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"

@@ -6,7 +6,7 @@
 #include "pressure/CAnalogZeroShiftLogic.h"
 #include "pressure/CPressureControllerFormLogic.h"
 
-#include "devices/enumOrderID.h"
+#include "comm/enumOrderID.h"
 #include "foundation/CExceptions.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"

@@ -4,9 +4,9 @@
 
 #include "shell/CDeviceGridCommands.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
-#include "devices/enumOrderID.h"
 #include "drivers/DriverWait.h"
 #include "foundation/SLanguageManager.h"
 #include "shell/CCommStateMachine.h"

@@ -4,7 +4,7 @@
 #include "shell/COverviewPanel.h"
 
 #include "ShellTestTexts.h"
-#include "devices/enumOrderID.h"
+#include "comm/enumOrderID.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "support/ScriptedDevice.h"

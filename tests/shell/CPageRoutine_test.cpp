@@ -5,7 +5,7 @@
 #include "shell/CPageRoutine.h"
 
 #include "ShellTestTexts.h"
-#include "devices/enumOrderID.h"
+#include "comm/enumOrderID.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "shell/CCommStateMachine.h"

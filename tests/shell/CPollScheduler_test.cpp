@@ -1,7 +1,7 @@
 #include "shell/CPollScheduler.h"
 
 #include "ShellTestTexts.h"
-#include "devices/enumCastType.h"
+#include "comm/enumCastType.h"
 #include "foundation/CExceptions.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"

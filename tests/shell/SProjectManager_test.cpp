@@ -2,10 +2,10 @@
 
 #include "ShellTestTexts.h"
 #include "comm/TComMonitor.h"
-#include "correction/TDocRefDeviceList.h"
 #include "foundation/ApiErrors.h"
 #include "foundation/CExceptions.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TDocRefDeviceList.h"
 #include "shell/CMainTabs.h"
 #include "foundation/IShellDeviceList.h"
 #include "support/FakeMainWindowServices.h"

@@ -4,7 +4,7 @@
 #include "shell/CInputValidatorBoxLogic.h"
 #include "shell/CRegisterToolLogic.h"
 
-#include "devices/enumOrderID.h"
+#include "comm/enumOrderID.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "params/PageSimFixture.h"

@@ -1,6 +1,6 @@
 #include "ScriptedDevice.h"
 
-#include "devices/enumOrderID.h"
+#include "comm/enumOrderID.h"
 
 #include <cstdio>
 

@@ -3,9 +3,9 @@
 
 #include "correction/ui/TRefDeviceList.h"
 
-#include "correction/TDocRefDeviceList.h"
 #include "correction/ui/TFormRefListInput.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TDocRefDeviceList.h"
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"

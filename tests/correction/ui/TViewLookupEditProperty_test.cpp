@@ -4,8 +4,8 @@
 #include "correction/ui/TViewLookupEditProperty.h"
 
 #include "Justierung/TListRowElement.h"
+#include "correction/ui/TPropertyFrame.h"
 #include "foundation/SLanguageManager.h"
-#include "foundation/ui/TPropertyFrame.h"
 #include "support/FakeScreenServices.h"
 
 #include <QCheckBox>

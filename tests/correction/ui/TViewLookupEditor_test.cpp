@@ -1,12 +1,12 @@
 #include "correction/ui/TViewLookupEditor.h"
 
 #include "Justierung/TDocLookup.h"
-#include "correction/TDocRefDeviceList.h"
 #include "correction/ui/TRefDeviceList.h"
 #include "correction/ui/TViewLookupEditProperty.h"
 #include "devices/CDeviceContainer.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TDocRefDeviceList.h"
 #include "shell/SProjectManager.h"
 #include "support/FakeDevice.h"
 #include "support/FakeMainWindowServices.h"

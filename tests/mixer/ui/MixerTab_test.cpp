@@ -4,9 +4,9 @@
 #include "mixer/ui/TMixFrame.h"
 
 #include "comm/CInterfaceSettings.h"
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/TIDTransformer.h"
-#include "devices/enumOrderID.h"
 #include "drivers/CDeviceDravo6.h"
 #include "drivers/DriverWait.h"
 #include "foundation/DateTimes.h"

@@ -5,9 +5,9 @@
 
 #include "mixer/ui/TViewGasLoggerContainer.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/TIDTransformer.h"
-#include "devices/enumOrderID.h"
 #include "foundation/DateTimes.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/ui/CChart.h"

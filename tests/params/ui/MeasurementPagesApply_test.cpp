@@ -8,7 +8,7 @@
 #include "params/ui/TParamViewAlarm.h"
 
 #include "../PageSimFixture.h"
-#include "devices/enumOrderID.h"
+#include "comm/enumOrderID.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 

@@ -8,7 +8,7 @@
 
 #include "../PageSimFixture.h"
 #include "Justierung/JustierungWait.h"
-#include "devices/enumOrderID.h"
+#include "comm/enumOrderID.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "params/CParamDisplayLogic.h"

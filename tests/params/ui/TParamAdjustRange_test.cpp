@@ -9,7 +9,7 @@
 #include "correction/ui/TFormRefConditions.h"
 
 #include "../PageSimFixture.h"
-#include "devices/enumOrderID.h"
+#include "comm/enumOrderID.h"
 #include "foundation/TextConversions.h"
 #include "foundation/SLanguageManager.h"
 #include "support/ScriptedDevice.h"

@@ -2,8 +2,8 @@
 // set that shows it notifies it once and can rebuild and show it.
 
 #include "devices/TDocParamDump.h"
+#include "devices/TParamBackupCompareGrid.h"
 #include "foundation/ui/TView.h"
-#include "params/TParamBackupCompareGrid.h"
 
 #include <gtest/gtest.h>
 

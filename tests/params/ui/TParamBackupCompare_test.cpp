@@ -5,10 +5,10 @@
 #include "params/ui/TParamBackupCompareGridView.h"
 
 #include "../PageSimFixture.h"
+#include "comm/enumOrderID.h"
 #include "devices/TDocParamDumpDev.h"
 #include "devices/TIDTransformer.h"
 #include "foundation/SLanguageManager.h"
-#include "devices/enumOrderID.h"
 #include "foundation/TextConversions.h"
 #include "params/ParamDumpRows.h"
 #include "shell/ui/QtScreenServices.h"

@@ -12,8 +12,8 @@
 #include "shell/ui/TfrmMain.h"
 
 #include "../../params/PageSimFixture.h"
+#include "comm/enumOrderID.h"
 #include "devices/TIDTransformer.h"
-#include "devices/enumOrderID.h"
 #include "foundation/SLanguageManager.h"
 #include "shell/CInstrumentOwners.h"
 #include "shell/CMainTabs.h"

@@ -5,7 +5,7 @@
 #include "shell/ui/TInputValidatorBox.h"
 #include "shell/ui/TfRegisterTool.h"
 
-#include "devices/enumOrderID.h"
+#include "comm/enumOrderID.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "params/PageSimFixture.h"

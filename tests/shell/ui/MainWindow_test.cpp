@@ -2,8 +2,8 @@
 #include "shell/ui/TfrmMain.h"
 
 #include "../ShellTestTexts.h"
-#include "correction/TDocRefDeviceList.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TDocRefDeviceList.h"
 #include "mixer/TMixDocProject.h"
 #include "mixer/ui/TMixFrame.h"
 #include "shell/CMainTabs.h"

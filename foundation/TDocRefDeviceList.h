@@ -4,8 +4,8 @@
 // temporary one, open the same file, read GetDevices and delete it again. Every change is written at
 // once. User-interface thread only.
 
-#include "correction/TRefDevice.h"
 #include "foundation/TDocument.h"
+#include "foundation/TRefDevice.h"
 
 #include <cstddef>
 #include <istream>

@@ -1,9 +1,9 @@
-#include "foundation/CPropertyRow.h"
+#include "correction/CPropertyRow.h"
 
 #include "Justierung/TListRowElement.h"
-#include "correction/TDocRefDeviceList.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TDocRefDeviceList.h"
 #include "platform/Trace.h"
 
 #include <exception>

@@ -1,4 +1,4 @@
-#include "correction/TDocRefDeviceList.h"
+#include "foundation/TDocRefDeviceList.h"
 
 #include "foundation/DateTimes.h"
 #include "foundation/NumberRoutines.h"

@@ -7,8 +7,8 @@
 // grid-column box is clicked, 2025 (0, the record) when a default is taken, both handled before the
 // handler returns; 2024 (0) after a choice, queued. The parent connects to it.
 
-#include "foundation/CPropertyRow.h"
-#include "foundation/IPropertyRowFrame.h"
+#include "correction/CPropertyRow.h"
+#include "correction/IPropertyRowFrame.h"
 
 #include <QFrame>
 

@@ -1,4 +1,4 @@
-#include "foundation/ui/TPropertyFrame.h"
+#include "correction/ui/TPropertyFrame.h"
 
 #include "Justierung/TListRowElement.h"
 #include "platform/Folders.h"

@@ -7,7 +7,7 @@
 // Events (the handlers below) are off from construction to the end of the first UpdateControls and
 // during every later one, so filling the controls never reports anything. User-interface thread only.
 
-#include "foundation/IPropertyRowFrame.h"
+#include "correction/IPropertyRowFrame.h"
 
 #include <string>
 #include <vector>

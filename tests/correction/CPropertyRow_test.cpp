@@ -1,4 +1,4 @@
-#include "foundation/CPropertyRow.h"
+#include "correction/CPropertyRow.h"
 
 #include "Justierung/TListRowElement.h"
 #include "foundation/SLanguageManager.h"
