@@ -227,7 +227,10 @@ void TTuningChartFrame::ShowChart() {
 
 void TTuningChartFrame::CloseChart() {
     hide();
-    BtnStop->click();
+    // Stops through the control, not a click: the buttons follow the run state only on the next
+    // tick, and a Stop button not yet enabled would ignore the click and leave the run going.
+    BtnStopClick();
+    UpdateButtons();
 }
 
 void TTuningChartFrame::BtnStartClick() {

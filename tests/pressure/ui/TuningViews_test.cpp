@@ -225,9 +225,20 @@ TEST_F(TuningOnSim, LoadingShowsTheSetWritesInOrderAndThenRecords) {
     ASSERT_FALSE(flowReads.empty());
     EXPECT_GT(flowReads.front(), writePositions()[expected.size() - 1]) << "no sample before Start";
     EXPECT_EQ(project().GetRunStateValue(), 1);
+    // The buttons follow the run state on the recording's next tick.
+    EXPECT_TRUE(eventually([&] { return view->Chart()->BtnStop->isEnabled(); }));
     EXPECT_FALSE(view->Chart()->BtnStart->isEnabled());
-    EXPECT_TRUE(view->Chart()->BtnStop->isEnabled());
     snapshot(*host, "flow_pid_tuning.png");
+    view->CloseView();
+    EXPECT_EQ(project().GetRunStateValue(), 2);
+}
+
+TEST_F(TuningOnSim, ClosingBeforeTheButtonsCaughtUpStillStopsTheRecording) {
+    serve(true);
+    view->LoadFromDevice();
+    ASSERT_TRUE(eventually([&] { return samples() >= 1; }));
+    ASSERT_EQ(project().GetRunStateValue(), 1);
+    view->Chart()->BtnStop->setEnabled(false); // as before the recording's first tick reached the window
     view->CloseView();
     EXPECT_EQ(project().GetRunStateValue(), 2);
 }
