@@ -53,8 +53,8 @@ public:
     static constexpr double kDefaultMaxXAxis = 0.000231481;
     static constexpr double kDefaultSampleRate = 0.00000115741;
 
-    // RunState 2, no worker, no channels, the times and spans 0. RunState is the property of that
-    // number; the holder is the one the instruments are claimed for.
+    // RunState 2, no worker, no channels, the times and spans 0, NeverEnding as given. RunState is
+    // the property of that number; the holder is the one the instruments are claimed for.
     TDocRunProject(TDocument* parent, int runStateProperty, EInstrumentHolder holder, bool neverEnding);
     // Deletes the channels after joining a worker still there (the subclass stops it first).
     ~TDocRunProject() override;
