@@ -10,29 +10,21 @@
 // instruments back to polling; 2 stops the worker, waiting while events run, and gives them back
 // when they were taken. The worker never waits for the user-interface thread.
 //
-// Threads: the pending write is guarded by its own lock, taken only to replace, copy or clear it.
+// Threads: the pending write is guarded by its own lock (CPendingWrite).
 
-#include "logger/CWorkerThread.h"
+#include "logger/CPendingWrite.h"
 #include "logger/TDocChannelProject.h"
 #include "shell/CSetpointEntry.h"
 
 #include <cstdint>
-#include <mutex>
-#include <set>
 #include <string>
 
 class TDocDataLogger;
 
 class TDocDataLoggerProject : public TDocChannelProject, public ISetpointHandOver {
 public:
-    // A device write handed over by the main window; an empty serial number: nothing pending. The
-    // sequence number tells the worker whether the write it performed is still the pending one.
-    struct TPendingWrite {
-        std::string serial;
-        std::string value;
-        std::int32_t orderId = 0;
-        std::uint64_t sequence = 0;
-    };
+    // A device write handed over by the main window; an empty serial number: nothing pending.
+    using TPendingWrite = CPendingWrite::TWrite;
 
     // The pause before a new worker starts, and the passes: every 20 ms, every 300 ms while paused.
     static constexpr unsigned kStartPauseMs = 100;
@@ -87,9 +79,6 @@ public:
     void QueueDeviceWrite(const std::string& serial, const std::string& value, int orderId) override;
     TPendingWrite GetPendingWrite() const;
 
-    // The clock and sleep of the next worker (tests).
-    void SetWorkerTiming(TWorkerTiming timing) { timing_ = std::move(timing); }
-
     // ---- recording worker
     // Writes a flow (25) or pressure (187) set-point to the listed instrument and clears the pending
     // write if it is still this one. An instrument not listed, another id, a failure or a refusal
@@ -110,16 +99,5 @@ protected:
     void ApplyRunState(std::int32_t previous, std::int32_t next) override;
 
 private:
-    void TakeInstruments();
-    void GiveInstrumentsBack();
-
-    mutable std::mutex pendingMutex_; // pending_ and sequence_
-    TPendingWrite pending_;
-    std::uint64_t sequence_ = 0;
-
-    TWorkerTiming timing_;
-    // Whether this project holds the data logger's claim (user-interface thread).
-    bool claimed_ = false;
-    // Channels whose failure was reported in this recording (worker thread while it runs).
-    std::set<const TDocLoggerChannel*> failuresReported_;
+    CPendingWrite pending_;
 };

@@ -9,25 +9,19 @@
 // A failure that escapes a pass ends the recording: it is reported (queued) and the first view gets
 // 2039, as at the stop time, so the project stops and polling comes back.
 
-#include "logger/CWorkerThread.h"
+#include "logger/CRunWorker.h"
 #include "logger/TDocDataLoggerProject.h"
 
-class TRunEngine : public CWorkerThread {
+class TRunEngine : public CRunWorker {
 public:
     TRunEngine(TDocDataLoggerProject& project, TWorkerTiming timing = {});
     // Stops and joins (the project stops it first).
     ~TRunEngine() override;
 
 protected:
-    void Execute() override;
+    void Run() override;
 
 private:
-    void Record();
-
-    TDateTime start_ = 0.0;
-    TDateTime stop_ = 0.0;
-    double sampleInterval_ = 0.0;
-    bool neverEnding_ = false;
     TDocDataLoggerProject& project_;
     TDocDataLoggerProject::TPendingWrite lastWrite_;
 };

@@ -8,26 +8,21 @@
 // (queued) and the first view gets 2039, as at the stop time, so the project stops and polling comes
 // back.
 
-#include "logger/CWorkerThread.h"
+#include "logger/CRunWorker.h"
 
 class TMixDocProject;
 
-class TRunMixEngine : public CWorkerThread {
+class TRunMixEngine : public CRunWorker {
 public:
     TRunMixEngine(TMixDocProject& project, TWorkerTiming timing = {});
     // Stops and joins (the project stops it first).
     ~TRunMixEngine() override;
 
 protected:
-    void Execute() override;
+    void Run() override;
 
 private:
-    void Mix();
     void Cycle(bool& waiting, TDateTime& lastPass);
 
-    TDateTime start_ = 0.0;
-    TDateTime stop_ = 0.0;
-    double sampleRate_ = 0.0;
-    bool neverEnding_ = false;
     TMixDocProject& project_;
 };

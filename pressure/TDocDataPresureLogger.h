@@ -13,33 +13,27 @@
 // performed. Hold: a view sets the word to 4, the worker answers -1 at a pass boundary and touches no
 // instrument until the word is 1 again.
 //
-// Threads: the values lock guards the set-points and the pending write, the thread-state lock the
-// word; neither is held while the other is taken, across an instrument request or a message.
+// Threads: the values lock guards the set-points, the thread-state lock the word and the pending
+// write its own (CPendingWrite); none is held while another is taken, across an instrument request or
+// a message.
 //
 // The project file (".bprj", CP1252, LF) is written by Commit; it is never read back. The channels'
 // logs lie in "PressureLog" below the working folder.
 
-#include "logger/CWorkerThread.h"
+#include "logger/CPendingWrite.h"
 #include "logger/TDocChannelProject.h"
 #include "pressure/TDocDataLoggerPressure.h"
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <set>
 #include <string>
 #include <utility>
 
 class TDocDataPresureLogger : public TDocChannelProject {
 public:
-    // One device write for the worker; an empty serial number: nothing pending. The sequence number
-    // tells the worker whether the write it performed is still the pending one.
-    struct TPendingWrite {
-        std::string serial;
-        std::string value;
-        std::int32_t orderId = 0;
-        std::uint64_t sequence = 0;
-    };
+    // One device write for the worker; an empty serial number: nothing pending.
+    using TPendingWrite = CPendingWrite::TWrite;
 
     // The thread-state word: sample, idle (stopped, paused), hold asked for, held.
     enum : int {
@@ -84,9 +78,6 @@ public:
     void SetPendingWrite(const std::string& serial, const std::string& value, std::int32_t orderId);
     TPendingWrite GetPendingWrite() const;
 
-    // The clock and sleep of the next worker, and of the 100 ms pause before it starts (tests).
-    void SetWorkerTiming(TWorkerTiming timing) { timing_ = std::move(timing); }
-
     // ---- recording worker
     // Both set-points, copied under one lock: flow, pressure.
     std::pair<float, float> GetSetpoints() const;
@@ -105,21 +96,11 @@ protected:
     void ApplyRunState(std::int32_t previous, std::int32_t next) override;
 
 private:
-    void Claim();
-    void Release();
-    void WriteProjectHeader(std::ostream& out) const;
-
-    mutable std::mutex valuesMutex_; // the set-points and the pending write
+    mutable std::mutex valuesMutex_; // the set-points
     float flowSetpoint_ = TDocDataLoggerPressure::kNoFlowSetpoint;
     float pressureSetpoint_ = TDocDataLoggerPressure::kNoPressureSetpoint;
-    TPendingWrite pending_;
-    std::uint64_t sequence_ = 0;
+    CPendingWrite pending_;
 
     mutable std::mutex threadStateMutex_; // writes of the word
     std::atomic<int> threadState_{kThreadStop};
-
-    TWorkerTiming timing_;
-    bool claimed_ = false; // user-interface thread
-    // Channels whose failure was reported in this recording (worker thread while it runs).
-    std::set<const TDocLoggerChannel*> failuresReported_;
 };

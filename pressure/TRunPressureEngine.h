@@ -9,11 +9,11 @@
 // A failure that escapes a pass ends the recording: it is reported (queued) and the first view gets
 // 2039, as at the stop time, so the views stop the project.
 
-#include "logger/CWorkerThread.h"
+#include "logger/CRunWorker.h"
 
 class TDocDataPresureLogger;
 
-class TRunPressureEngine : public CWorkerThread {
+class TRunPressureEngine : public CRunWorker {
 public:
     static constexpr unsigned kPassMs = 20;
     static constexpr unsigned kPausedPassMs = 300;
@@ -25,16 +25,11 @@ public:
     ~TRunPressureEngine() override;
 
 protected:
-    void Execute() override;
+    void Run() override;
 
 private:
-    void Record();
     void TakeSample();
 
-    TDateTime start_ = 0.0;
-    TDateTime stop_ = 0.0;
-    double sampleRate_ = 0.0;
-    bool neverEnding_ = false;
     TDocDataPresureLogger& project_;
     int threadState_ = 0;
 };

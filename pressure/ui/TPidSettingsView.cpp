@@ -4,6 +4,7 @@
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/ui/QtKeyCodes.h"
 #include "pressure/TDocDataPresureLogger.h"
 #include "pressure/ui/TPressureView.h"
 #include "shell/CatchPattern.h"
@@ -33,25 +34,12 @@ QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// The key codes the set-point field's check takes: virtual keys for Enter and the arrows, the
-// character codes of the separators and signs, the keypad's own codes.
-std::uint16_t keyCode(const QKeyEvent& event) {
-    const int key = event.key();
+// The key codes the set-point field's check takes: those of the other number fields (QtKeyCodes.h),
+// except that the separators and signs give their character codes (the keypad's keys keep theirs) and
+// the editing keys give none.
+std::uint16_t setpointKeyCode(const QKeyEvent& event) {
     const bool keypad = event.modifiers() & Qt::KeypadModifier;
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return static_cast<std::uint16_t>(keypad ? 96 + (key - Qt::Key_0) : '0' + (key - Qt::Key_0));
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return static_cast<std::uint16_t>('A' + (key - Qt::Key_A));
-    switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Up:
-        return 38;
-    case Qt::Key_Down:
-        return 40;
-    case Qt::Key_Space:
-        return 32;
+    switch (event.key()) {
     case Qt::Key_Comma:
         return keypad ? 110 : 44;
     case Qt::Key_Period:
@@ -60,8 +48,15 @@ std::uint16_t keyCode(const QKeyEvent& event) {
         return keypad ? 109 : 45;
     case Qt::Key_Plus:
         return keypad ? 107 : 43;
-    default:
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
         return 0;
+    default:
+        return keyCode(event);
     }
 }
 
@@ -176,7 +171,7 @@ bool TPidSettingsView::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         // A key with Ctrl held is one of the field's shortcuts (select all, copy, paste, undo), no input.
         if (!key->isAutoRepeat() && !key->modifiers().testFlag(Qt::ControlModifier)) {
-            const std::uint16_t code = keyCode(*key);
+            const std::uint16_t code = setpointKeyCode(*key);
             Run([&] { logic_.EditSollwertKeyUp(code); });
         }
     } else if (watched == ComboBoxRegelModus && event->type() == QEvent::MouseButtonPress) {

@@ -1,0 +1,62 @@
+#include "logger/CRunWorker.h"
+
+#include "foundation/ErrorOrigin.h"
+#include "logger/TDocRunProject.h"
+#include "platform/Trace.h"
+#include "shell/CatchPattern.h"
+
+#include <exception>
+#include <utility>
+
+namespace {
+
+// Without a stop time a run lasts this many days.
+constexpr double kEndlessDays = 10000.0;
+
+} // namespace
+
+CRunWorker::CRunWorker(TDocRunProject& project, TWorkerTiming timing, std::string runName)
+    : CWorkerThread(std::move(timing)), project_(project), runName_(std::move(runName)) {}
+
+void CRunWorker::Execute() {
+    try {
+        Run();
+    } catch (...) {
+        ShowCaughtException(std::current_exception(), ClassNameOf(*this), EXC_WHERE);
+        try {
+            project_.NotifyFirstView(WM_DOC_FINISHED);
+        } catch (...) {
+            platform::trace(ClassNameOf(*this) + ": the end of the " + runName_ + " could not be reported");
+        }
+    }
+}
+
+void CRunWorker::ReadRunWindow() {
+    const auto real = [this](int property) {
+        TPropertyValue value = 0.0;
+        project_.GetProperty(property, value);
+        const auto* number = std::get_if<double>(&value);
+        return number ? *number : 0.0;
+    };
+    start_ = real(TDocRunProject::PropStartLogging);
+    stop_ = real(TDocRunProject::PropStopLogging);
+    sampleInterval_ = real(TDocRunProject::PropSampleRate);
+    TPropertyValue never = false;
+    project_.GetProperty(TDocRunProject::PropNeverEnding, never);
+    const bool neverEnding = std::holds_alternative<bool>(never) && std::get<bool>(never);
+
+    if (neverEnding || start_ == 0.0)
+        start_ = CurrentTime();
+    if (stop_ == 0.0)
+        stop_ = start_ + kEndlessDays;
+    project_.SetProperty(TDocRunProject::PropTimeStart, start_);
+    project_.SetProperty(TDocRunProject::PropTimeStop, stop_);
+}
+
+void CRunWorker::TickViews() {
+    try {
+        project_.UpdateAllViews(WM_DOC_TICK, true, nullptr);
+    } catch (...) {
+        platform::trace(ClassNameOf(*this) + ": a view failed on the tick");
+    }
+}

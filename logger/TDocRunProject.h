@@ -1,0 +1,190 @@
+#pragma once
+// What every project with a worker over its channels has, whatever the worker does with them: the run
+// settings and the channel count (properties 10 to 17), RunState at the number the project gives it
+// with its changes applied in order, the channels in list order (one per instrument, found by serial
+// number, list position = ChannelIndex), the owned worker with its timing, the instrument claim, and
+// the once-per-run notice of a failing channel. The recording channels' projects
+// (TDocChannelProject) and the mix project derive from it; each numbers its further properties
+// itself, makes its own kind of channel (CreateChannel) and acts on RunState (ApplyRunState).
+//
+// Threads: the user-interface thread edits; the worker reads the channel list and the properties
+// and writes TimeStart and TimeStop. The properties are atomic. The channel list changes only while
+// no worker exists: adding and deleting channels is refused meanwhile, so the worker walks a copy of
+// it without holding a lock across a channel.
+
+#include "foundation/TDocument.h"
+#include "logger/CWorkerThread.h"
+#include "shell/CInstrumentOwners.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+class TDocLoggerChannel;
+
+class TDocRunProject : public TDocument {
+public:
+    enum : int {
+        PropTimeStart = 10,
+        PropTimeStop = 11,
+        PropStartLogging = 12,
+        PropStopLogging = 13,
+        PropNeverEnding = 14,
+        PropMaxXAxis = 15,
+        PropSampleRate = 16,
+        PropChannelCount = 17,
+    };
+    // RunState: opened and not yet run, running (recording in the channel projects, mixing in the mix
+    // project), stopped, paused.
+    enum : std::int32_t {
+        kRunNotReady = -1,
+        kRunRecording = 1,
+        kRunMixing = 1,
+        kRunStopped = 2,
+        kRunPaused = 3
+    };
+
+    // The spans of a project opened without a file: about 20 s of chart and 0.1 s between samples.
+    static constexpr double kDefaultMaxXAxis = 0.000231481;
+    static constexpr double kDefaultSampleRate = 0.00000115741;
+
+    // RunState 2, no worker, no channels, the times and spans 0, NeverEnding as given. RunState is
+    // the property of that number; the holder is the one the instruments are claimed for.
+    TDocRunProject(TDocument* parent, int runStateProperty, EInstrumentHolder holder, bool neverEnding);
+    // Deletes the channels after joining a worker still there (the subclass stops it first).
+    ~TDocRunProject() override;
+
+    // ---- properties 10 to 17 and RunState by name (exact) and number; others go to TDocument.
+    // Values travel in their own type: date-times and spans as double, NeverEnding as bool,
+    // ChannelCount and RunState as 32-bit integers. ChannelCount is the number of channels and
+    // cannot be written. A RunState different from the current one is handed to ApplyRunState (see
+    // SetRunState); the others are plain stores.
+    int FindProperty(const std::string& name) const override;
+    int GetProperty(int number, TPropertyValue& value) const override;
+    bool SetProperty(int number, const TPropertyValue& value) override;
+
+    std::int32_t GetRunStateValue() const { return runState_.load(); }
+    // User-interface thread. A change that arrives while an earlier one still waits for the worker
+    // (a queued message handled during the wait) is applied after it, in order; one equal to the
+    // state at that moment does nothing.
+    void SetRunState(std::int32_t state);
+
+    // ---- channels (user-interface thread, except GetChannels)
+    // The new channel with the next ChannelIndex (which names its log file); none when that serial
+    // number has one already or the worker exists.
+    TDocLoggerChannel* AddChannel(const std::string& serialNumber);
+    // Deletes the channel of that serial number and renumbers the rest; nothing while the worker
+    // exists.
+    void DeleteChannel(const std::string& serialNumber);
+    // Deletes every channel, renumbering the rest after each; nothing while the worker exists.
+    void RemoveAllChannels();
+    void RenumberChannels();
+    bool HasChannel(const std::string& serialNumber) const;
+    TDocLoggerChannel* GetChannelBySerial(const std::string& serialNumber) const;
+    // None outside 0 .. ChannelCount - 1.
+    TDocLoggerChannel* GetChannel(std::int32_t position) const;
+    std::int32_t GetChannelCount() const;
+    // The channels in list order (the worker walks this copy).
+    std::vector<TDocLoggerChannel*> GetChannels() const;
+    // Instruments in the device list minus channels.
+    std::int32_t GetFreeDeviceCount() const;
+    // Empties every channel's samples (2024 to its views), in list order.
+    void ClearAllValues();
+    // Starts every channel's log with its header line, in list order.
+    void WriteAllLogHeaders();
+
+    // ---- worker
+    bool HasWorker() const { return hasWorker_.load(); }
+    // The clock and sleep of the next worker (tests).
+    void SetWorkerTiming(TWorkerTiming timing) { timing_ = std::move(timing); }
+
+protected:
+    // For the properties of a subclass: stores the value when it has the field's type.
+    template <class T> static bool StoreIf(std::atomic<T>& field, const T* value) {
+        if (!value)
+            return false;
+        field = *value;
+        return true;
+    }
+
+    // The subclass's channel for the serial number, with this project as its parent document.
+    virtual TDocLoggerChannel* CreateChannel(const std::string& serialNumber) = 0;
+    // A new channel before it joins the list.
+    virtual void ChannelCreated(TDocLoggerChannel&) {}
+    // Acts on a change of RunState, on the user-interface thread. It stores the new state itself
+    // (StoreRunState) at the moment the worker may see it.
+    virtual void ApplyRunState(std::int32_t previous, std::int32_t next) = 0;
+    void StoreRunState(std::int32_t state) { runState_ = state; }
+
+    // The run settings of a new project: StartLogging and StopLogging 0, NeverEnding set, the
+    // default spans.
+    void SetRunDefaults();
+
+    CWorkerThread* Worker() const { return worker_.get(); }
+    const TWorkerTiming& Timing() const { return timing_; }
+    // Takes the worker and starts it after the pause (user-interface thread). Every channel's
+    // failure is shown once again in the new run.
+    void StartWorker(std::unique_ptr<CWorkerThread> worker, unsigned pauseMs);
+    // Stores RunState 3, then waits, letting events run, until the worker has finished the pass
+    // under way (nothing without a worker).
+    void PauseWorker();
+    // Stops the worker, waits for its end letting events run, joins and deletes it, then tells
+    // WorkerStopped. Nothing without a worker.
+    void StopWorker();
+    virtual void WorkerStopped() {}
+    // Joins and deletes a worker still there without letting events run (destructors).
+    void JoinWorker();
+
+    // The claim of the instruments, once for the whole run however often it is resumed; its release.
+    void ClaimInstruments();
+    void ReleaseInstruments();
+    bool HoldsInstruments() const { return claimed_; }
+    // The claim with polling stopped and the tabs a run keeps the user from hidden (the caller's
+    // number of the tabs); and back, the claim first: while it stands the main window keeps its
+    // polling timer off.
+    void TakeInstruments(int tabsCaller);
+    void GiveInstrumentsBack(int tabsCaller);
+
+    // In a catch block on the worker thread: the failure under way of the channel is shown (queued)
+    // the first time that channel fails in the run, with the catch site's file and line; later ones
+    // are traced as the prefix, the serial number and " failed again" (a full disk would otherwise
+    // queue a notice per sample).
+    void ReportChannelFailure(const TDocLoggerChannel& channel, const std::string& againPrefix,
+                              const std::string& file, int line);
+
+private:
+    void DeleteChannelAt(std::size_t position);
+
+    const int runStateProperty_;
+    const EInstrumentHolder holder_;
+
+    std::atomic<double> timeStart_{0.0};
+    std::atomic<double> timeStop_{0.0};
+    std::atomic<double> startLogging_{0.0};
+    std::atomic<double> stopLogging_{0.0};
+    std::atomic<bool> neverEnding_;
+    std::atomic<double> maxXAxis_{0.0};
+    std::atomic<double> sampleRate_{0.0};
+    std::atomic<std::int32_t> runState_{kRunStopped};
+
+    // The channels; taken briefly, never across a call into a channel.
+    mutable std::mutex channelsMutex_;
+    std::vector<TDocLoggerChannel*> channels_; // owned
+
+    std::unique_ptr<CWorkerThread> worker_;
+    std::atomic<bool> hasWorker_{false};
+    TWorkerTiming timing_;
+    // Whether this project holds its claim (user-interface thread).
+    bool claimed_ = false;
+    // Channels whose failure was shown in this run (worker thread while it runs).
+    std::set<const TDocLoggerChannel*> failuresReported_;
+
+    // SetRunState's order (user-interface thread only).
+    std::deque<std::int32_t> runStateQueue_;
+    bool applyingRunState_ = false;
+};
