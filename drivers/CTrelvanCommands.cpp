@@ -366,8 +366,9 @@ bool CTrelvanCommands::writeEeprom(const std::uint8_t* image, const std::string&
     for (int i = 0; i <= n; ++i) {
         port_.sendBuffer()[0] = image[i];
         port_.send(1, true, kRawByteTag);
-        // Measured on the steady clock from the byte's send, so no pause comes out short.
-        std::this_thread::sleep_until(platform::steadyNow() + kBulkWriteBytePause);
+        // Measured on the steady clock from the byte's send, so no pause comes out short. The line
+        // takes the bytes in real time, so the pause is real even where the program's waits are not.
+        std::this_thread::sleep_until(platform::SteadyClock::now() + kBulkWriteBytePause);
     }
     platform::sleepMs(kBulkWriteSettleMs);
     port_.receive(kBulkTrailerLength, true, 0);

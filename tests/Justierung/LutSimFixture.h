@@ -11,6 +11,7 @@
 #include "drivers/CDeviceTrelvan2.h"
 #include "drivers/DriverWait.h"
 #include "foundation/CExceptions.h"
+#include "platform/Clock.h"
 #include "sim/BusDescription.h"
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
@@ -152,11 +153,17 @@ class SecondSeriesLut : public ::testing::Test {
 protected:
     static constexpr unsigned kBaud = 115200;
 
-    void SetUp() override { program.enter(window.settings); }
+    void SetUp() override {
+        program.enter(window.settings);
+        // The drivers' pauses only slow the test (seconds after a mode switch); the reply time-outs
+        // and the pacing of a written stream stay real.
+        platform::setInstantSleepForTesting(true);
+    }
 
     void TearDown() override {
         driver.reset();
         line.reset();
+        platform::setInstantSleepForTesting(false);
         program.leave();
     }
 

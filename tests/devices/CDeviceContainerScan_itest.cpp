@@ -41,6 +41,12 @@ protected:
 // The one scan of the whole address range in the suite.
 TEST_F(ContainerScan, VisitsEveryAddressWith247FirstAndListsEachSerialNumberOnce) {
     serveBus({{1, "4.4.12", 200001}, {5, "5.4.15", 200001}, {247, "6.0.10", 200002}});
+    // Addresses 2 to 4 and 6 to 10 stay silent; from 11 on, the empty addresses garble their reply,
+    // which is nobody there as well but ends at once, where silence waits out the reply time-out.
+    for (int address = 11; address < 247; ++address) {
+        bus.addSlave(static_cast<std::uint8_t>(address)).defineRange(0, 1024);
+        bus.injectFault(static_cast<std::uint8_t>(address), sim::Fault::badCrc(0));
+    }
     ASSERT_TRUE(container->scanBus(busSettings(), 1, false));
 
     std::vector<int> expected{247};

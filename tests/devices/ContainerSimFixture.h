@@ -9,6 +9,7 @@
 #include "devices/CDeviceNew.h"
 #include "drivers/DriverWait.h"
 #include "foundation/SLanguageManager.h"
+#include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "shell/SProjectManager.h"
 #include "sim/BusDescription.h"
@@ -69,6 +70,9 @@ protected:
     void SetUp() override {
         program.enter(window.settings);
         drivers::SetDriverWaitForTesting([](unsigned) {});
+        // The second-series drivers' pauses (seconds after a mode switch) only slow the test; the
+        // reply time-outs stay real.
+        platform::setInstantSleepForTesting(true);
         container = CDeviceContainer::getInstance();
     }
 
@@ -76,6 +80,7 @@ protected:
         screen.onProcessEvents = nullptr;
         CDeviceContainer::deleteInstance();
         drivers::SetDriverWaitForTesting(nullptr);
+        platform::setInstantSleepForTesting(false);
         bus.stop();
         lines.clear();
         program.leave();

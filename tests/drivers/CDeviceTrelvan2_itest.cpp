@@ -9,6 +9,7 @@
 #include "foundation/ApiErrors.h"
 #include "foundation/ProgramClosing.h"
 #include "foundation/SLanguageManager.h"
+#include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "shell/SProjectManager.h"
 #include "sim/SimClock.h"
@@ -47,6 +48,9 @@ public:
 class CDeviceTrelvan2OverPty : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The drivers' pauses only slow the test (seconds after a mode switch); the reply time-outs
+        // and the pacing of a written stream stay real.
+        platform::setInstantSleepForTesting(true);
         SProjectManager::DeleteInstance();
         // The program state keeps the working folder it was made in: the device database lies there.
         SProjectManager::GetInstance()->GetGuiState();
@@ -64,6 +68,7 @@ protected:
         std::filesystem::current_path(previousFolder);
         std::filesystem::remove_all(folder);
         SProjectManager::DeleteInstance();
+        platform::setInstantSleepForTesting(false);
     }
 
     // An instrument with serial 123456, divisor 10, unit code 2 and exponent 1 unless told otherwise.

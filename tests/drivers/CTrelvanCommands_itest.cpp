@@ -6,6 +6,7 @@
 
 #include "comm/CProtocolTrelvan.h"
 #include "comm/CSerialTrelvan.h"
+#include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "sim/SimClock.h"
 #include "sim/SimDeviceDb.h"
@@ -28,6 +29,9 @@ constexpr unsigned kBaud = 115200;
 class CTrelvanCommandsOverPty : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The drivers' pauses only slow the test (seconds after a mode switch); the reply time-outs
+        // and the pacing of a written stream stay real.
+        platform::setInstantSleepForTesting(true);
         sim::TrelvanConfig config;
         config.serial = 123456;
         config.values = {{98, "10"}, {99, "2"}, {100, "1"}};
@@ -59,6 +63,7 @@ protected:
         std::filesystem::remove_all(folder);
         commands.reset();
         port.reset();
+        platform::setInstantSleepForTesting(false);
     }
 
     std::vector<std::string> loggedLines() const {

@@ -7,6 +7,7 @@
 
 #include "foundation/CExceptions.h"
 #include "foundation/SLanguageManager.h"
+#include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "shell/SProjectManager.h"
 #include "sim/SimClock.h"
@@ -33,6 +34,9 @@ constexpr unsigned kBaud = 115200;
 class TrelvanLookupTables : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The drivers' pauses only slow the test (seconds after a mode switch); the reply time-outs
+        // and the pacing of a written stream stay real.
+        platform::setInstantSleepForTesting(true);
         SProjectManager::DeleteInstance();
         SProjectManager::GetInstance()->GetGuiState();
         previousFolder = std::filesystem::current_path();
@@ -71,6 +75,7 @@ protected:
         std::filesystem::current_path(previousFolder);
         std::filesystem::remove_all(folder);
         SProjectManager::DeleteInstance();
+        platform::setInstantSleepForTesting(false);
     }
 
     std::array<const TLutRecord*, 8> pointers() const {

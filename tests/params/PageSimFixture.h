@@ -51,6 +51,8 @@ public:
 
 class PageSim : public ::testing::Test {
 protected:
+    static constexpr unsigned kBaud = 115200;
+
     void SetUp() override {
         program.enter(window.settings);
         window.bus = &bus;
@@ -76,9 +78,13 @@ protected:
         description.instruments.push_back(config);
         description.plant.noise = 0.0;
         instruments = description.build(bus, program.builtDatabase, clock);
-        ASSERT_TRUE(bus.start()) << bus.lastError();
+        // A fast line: whole parameter sets go over it, and nothing here depends on its speed.
+        sim::BusSettings line;
+        line.line.baudRate = kBaud;
+        ASSERT_TRUE(bus.start(line)) << bus.lastError();
         CInterfaceSettings settings(bus.path());
         settings.protocol = 1;
+        settings.baudRate = kBaud;
         std::unique_ptr<CDeviceNew> driver;
         switch (config.version[0]) {
         case '3':

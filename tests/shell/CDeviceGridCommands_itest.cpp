@@ -9,6 +9,7 @@
 #include "devices/CDeviceNew.h"
 #include "drivers/DriverWait.h"
 #include "foundation/SLanguageManager.h"
+#include "platform/Clock.h"
 #include "shell/CCommStateMachine.h"
 #include "shell/CContainerCommDevices.h"
 #include "shell/CInstrumentOwners.h"
@@ -59,8 +60,10 @@ class GridCommandsOverPty : public ::testing::Test {
 protected:
     void SetUp() override {
         program.enter(window.settings);
-        // The drivers' fixed waits only slow the test; what goes on the line is the same.
+        // The drivers' fixed waits and the second series' pauses only slow the test; what goes on the
+        // line is the same. The reply time-outs stay real.
         drivers::SetDriverWaitForTesting([](unsigned) {});
+        platform::setInstantSleepForTesting(true);
         comm.hooks.RefreshDeviceGrid = [this] { commands.RefreshDeviceGrid(); };
         comm.hooks.GridMouseUp = [this](int x, int y) {
             ++gridClicks;
@@ -125,6 +128,7 @@ protected:
 
     void TearDown() override {
         drivers::SetDriverWaitForTesting(nullptr);
+        platform::setInstantSleepForTesting(false);
         CDeviceContainer::deleteInstance(); // the drivers close their ports before the lines go
         bus.stop();
         trelvan.reset();

@@ -11,6 +11,7 @@
 #include "devices/CDeviceContainer.h"
 #include "foundation/ApiErrors.h"
 #include "foundation/SLanguageManager.h"
+#include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "shell/CAlarmLedState.h"
 #include "shell/CCommStateMachine.h"
@@ -76,8 +77,10 @@ protected:
 
     void SetUp() override {
         program.enter(window.settings);
-        // The drivers' fixed waits only slow the test; what goes on the line is the same.
+        // The drivers' fixed waits and the second series' pauses only slow the test; what goes on the
+        // line is the same. The reply time-outs stay real.
         drivers::SetDriverWaitForTesting([](unsigned) {});
+        platform::setInstantSleepForTesting(true);
         comm = std::make_unique<CCommStateMachine>(window, devices, owners);
         poll = std::make_unique<CPollScheduler>(*comm, window, devices, view);
     }
@@ -87,6 +90,7 @@ protected:
         comm.reset();
         devices.list.clear();
         drivers::SetDriverWaitForTesting(nullptr);
+        platform::setInstantSleepForTesting(false);
         CDeviceContainer::deleteInstance();
         bus.stop();
         trelvanLines.clear();

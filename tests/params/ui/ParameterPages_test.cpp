@@ -256,8 +256,9 @@ TEST_F(PageForms, TheFilterPageRunsItsTimerWhileShownAndItsTrackBarFillsTheEdits
     page.TrackMesswertFilter->setValue(4);
     EXPECT_EQ(page.ExpertEdits[0]->text(), "16");
     EXPECT_EQ(window.commState, 8);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return TextToInt(device->getValueAsString(119, true)) == 16; }, 10000))
-        << "written by the timer";
+    // The timer's turn comes within its interval; a loaded machine may take longer.
+    QTest::qWaitFor([&] { return !writes(119).empty(); }, 5000);
+    EXPECT_EQ(TextToInt(device->getValueAsString(119, true)), 16) << "written by the timer";
     page.HidePage();
     EXPECT_FALSE(page.Timer1->isActive());
     EXPECT_EQ(window.commState, 3);
