@@ -2,6 +2,7 @@
 
 #include "foundation/DocumentMessages.h"
 #include "logger/CProjectTreeLogic.h"
+#include "logger/TDocLoggerChannel.h"
 #include "logger/ui/TViewSetupChannel.h"
 #include "logger/ui/TViewSetupSignal.h"
 #include "logger/ui/TViewXSetup.h"
@@ -112,6 +113,15 @@ void TChannelTreeView::Paint() {
         TreeView1->setCurrentItem(selected);
 }
 
+void TChannelTreeView::EnableTree(bool enabled) {
+    TreeView1->setEnabled(enabled);
+}
+
+TDocLoggerChannel* TChannelTreeView::SelectedLoggerChannel() {
+    const CProjectTreeNodes::Node* node = nodes_.SelectedNode();
+    return node ? dynamic_cast<TDocLoggerChannel*>(node->data) : nullptr;
+}
+
 void TChannelTreeView::SelectNode(int index) {
     nodes_.Select(index);
     for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
@@ -175,7 +185,7 @@ void TChannelTreeView::ShowRunSetup() {
 
 void TChannelTreeView::OpenNewChannelSetup() {
     Paint();
-    TreeView1->setEnabled(false);
+    EnableTree(false);
     channelSetup_->UpdateView();
     channelSetup_->Show();
     newChannelMark_ = true;
@@ -184,15 +194,7 @@ void TChannelTreeView::OpenNewChannelSetup() {
 void TChannelTreeView::OpenNewSignalSetup(TDocLoggerChannel* channel, int position) {
     signalSetup_->SetSignal(GetDocument(), channel, position);
     UpdateView();
-    TreeView1->setEnabled(false);
-    signalSetup_->Show();
-}
-
-void TChannelTreeView::OpenSelectedSignalSetup(TDocLoggerChannel* channel) {
-    const CProjectTreeNodes::Node* node = nodes_.SelectedNode();
-    if (!node || node->level != 2 || !channel)
-        return;
-    signalSetup_->SetSignal(GetDocument(), channel, node->signal);
+    EnableTree(false);
     signalSetup_->Show();
 }
 
@@ -216,6 +218,22 @@ void TChannelTreeView::TreeView1Click() {
         muiEditSignalClick();
         break;
     }
+}
+
+void TChannelTreeView::muiEditChannelClick() {
+    HideSetupViews();
+    AttachChannelSetup(GetDocument());
+    channelSetup_->Show();
+}
+
+void TChannelTreeView::muiEditSignalClick() {
+    HideSetupViews();
+    const CProjectTreeNodes::Node* node = nodes_.SelectedNode();
+    TDocLoggerChannel* channel = SelectedLoggerChannel();
+    if (!node || node->level != 2 || !channel)
+        return;
+    signalSetup_->SetSignal(GetDocument(), channel, node->signal);
+    signalSetup_->Show();
 }
 
 void TChannelTreeView::TreeView1DblClick() {

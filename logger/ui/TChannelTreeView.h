@@ -37,10 +37,10 @@ public:
     // The popup menu for the node (-1: empty space).
     virtual QMenu* MenuForNode(int index) = 0;
     virtual void muiNewChannelClick() = 0;
-    virtual void muiEditChannelClick() = 0;
+    void muiEditChannelClick();
     virtual void muiDeleteChannelClick() = 0;
     virtual void muiAddSignalClick() = 0;
-    virtual void muiEditSignalClick() = 0;
+    void muiEditSignalClick();
     virtual void muiDeleteSignalClick() = 0;
     void SpeichernClick();
 
@@ -74,8 +74,13 @@ protected:
     // 2044 refills; 2037 disables the tree, 2038 enables it.
     void Dispatch(const TDocNotification& notification) override;
     void Paint();
+    void EnableTree(bool enabled);
+    // The channel of the selected node (a channel or one of its signals); none on other nodes.
+    TDocLoggerChannel* SelectedLoggerChannel();
 
-    // The set-up frames, children of the tree's parent; the derived tree makes them.
+    // The set-up frames, children of the tree's parent; the derived tree makes them and attaches
+    // the channel set-up to the project and itself.
+    virtual void AttachChannelSetup(TDocument* document) = 0;
     void AddSetupViewsTo(TDocument* document);
     void HideSetupViews();
     // The run set-up node clicked: its frame in front.
@@ -84,7 +89,6 @@ protected:
     void OpenNewChannelSetup();
     // The signal at the position of the channel, new or selected, in its set-up.
     void OpenNewSignalSetup(TDocLoggerChannel* channel, int position);
-    void OpenSelectedSignalSetup(TDocLoggerChannel* channel);
 
     CProjectTreeNodes nodes_;
     // The run set-up node's text, by which a click finds its menu.
@@ -93,4 +97,15 @@ protected:
     TViewSetupSignal* signalSetup_ = nullptr;
     TViewXSetup* runSetup_ = nullptr;
     bool newChannelMark_ = false;
+};
+
+// The tree with the seam its set-up frames use (IProjectTree or one that extends it) implemented.
+template <class Tree> class TChannelTreeOf : public TChannelTreeView, public Tree {
+public:
+    CProjectTreeNodes& Nodes() override { return nodes_; }
+    void SetTreeEnabled(bool enabled) override { EnableTree(enabled); }
+    void SetNewChannelMark(bool mark) override { newChannelMark_ = mark; }
+
+protected:
+    using TChannelTreeView::TChannelTreeView;
 };

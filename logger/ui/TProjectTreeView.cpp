@@ -26,7 +26,7 @@ constexpr int kSetupHeight = 280;
 
 } // namespace
 
-TProjectTreeView::TProjectTreeView(QWidget* owner) : TChannelTreeView(owner) {
+TProjectTreeView::TProjectTreeView(QWidget* owner) : TChannelTreeOf(owner) {
     setObjectName("ProjectTreeView");
     resize(185, 370);
     QVBoxLayout* layout = CreateTree(10);
@@ -48,7 +48,7 @@ void TProjectTreeView::CreateSetupViews() {
     hide();
     QWidget* area = parentWidget();
     channelSetup_ = new TViewSetupChannel(area);
-    channelSetup_->AttachTree(GetDocument(), this);
+    AttachChannelSetup(GetDocument());
     channelSetup_->setGeometry(kSetupLeft, kSetupTop, channelSetup_->width(), kSetupHeight);
     channelSetup_->hide();
     signalSetup_ = new TViewSetupSignal(area);
@@ -65,7 +65,7 @@ void TProjectTreeView::CreateSetupViews() {
 void TProjectTreeView::SetDocument(TDocument* document) {
     TView::SetDocument(document);
     if (channelSetup_)
-        channelSetup_->AttachTree(document, this);
+        AttachChannelSetup(document);
     if (runSetup_)
         runSetup_->SetDocument(document);
     AddSetupViewsTo(document);
@@ -114,10 +114,6 @@ void TProjectTreeView::UpdateLanguage() {
     }
 }
 
-void TProjectTreeView::SetTreeEnabled(bool enabled) {
-    TreeView1->setEnabled(enabled);
-}
-
 QMenu* TProjectTreeView::MenuForNode(int index) {
     switch (CProjectTreeLogic::MenuFor(nodes_, index, runSetupCaption_)) {
     case CProjectTreeLogic::Menu::RunSetup:
@@ -152,10 +148,8 @@ void TProjectTreeView::muiNewChannelClick() {
     OpenNewChannelSetup();
 }
 
-void TProjectTreeView::muiEditChannelClick() {
-    HideSetupViews();
-    channelSetup_->AttachTree(GetDocument(), this);
-    channelSetup_->Show();
+void TProjectTreeView::AttachChannelSetup(TDocument* document) {
+    channelSetup_->AttachTree(document, this);
 }
 
 void TProjectTreeView::muiDeleteChannelClick() {
@@ -175,11 +169,6 @@ void TProjectTreeView::muiAddSignalClick() {
     const int position = CProjectTreeLogic::AddSignal(*channel);
     if (position >= 0)
         OpenNewSignalSetup(channel, position);
-}
-
-void TProjectTreeView::muiEditSignalClick() {
-    HideSetupViews();
-    OpenSelectedSignalSetup(SelectedChannel());
 }
 
 void TProjectTreeView::muiDeleteSignalClick() {

@@ -11,7 +11,7 @@
 class TDocDataLogger;
 class TDocDataLoggerProject;
 
-class TProjectTreeView : public TChannelTreeView, public IProjectTree {
+class TProjectTreeView : public TChannelTreeOf<IProjectTree> {
     Q_OBJECT
 public:
     explicit TProjectTreeView(QWidget* owner = nullptr);
@@ -23,18 +23,11 @@ public:
     void UpdateView() override;
     void UpdateLanguage() override;
 
-    // ---- IProjectTree
-    CProjectTreeNodes& Nodes() override { return nodes_; }
-    void SetTreeEnabled(bool enabled) override;
-    void SetNewChannelMark(bool mark) override { newChannelMark_ = mark; }
-
     // ---- actions (the menus', clicks')
     QMenu* MenuForNode(int index) override;
     void muiNewChannelClick() override;
-    void muiEditChannelClick() override;
     void muiDeleteChannelClick() override;
     void muiAddSignalClick() override;
-    void muiEditSignalClick() override;
     void muiDeleteSignalClick() override;
 
     TViewSetupChannel* ChannelSetup() const { return channelSetup_; }
@@ -44,6 +37,7 @@ public:
 protected:
     // A right click selects the node it is on, or none on empty space.
     QMenu* ContextMenuFor(int index) override;
+    void AttachChannelSetup(TDocument* document) override;
 
 private:
     TDocDataLoggerProject* Project();

@@ -34,7 +34,7 @@ constexpr int kSetupHeight = 280;
 
 } // namespace
 
-TMixerTreeView::TMixerTreeView(QWidget* owner) : TChannelTreeView(owner) {
+TMixerTreeView::TMixerTreeView(QWidget* owner) : TChannelTreeOf(owner) {
     setObjectName("MixerTreeView");
     resize(184, 417);
     QVBoxLayout* layout = CreateTree(19);
@@ -112,7 +112,7 @@ void TMixerTreeView::CreateSetupViews() {
     hide();
     QWidget* area = parentWidget();
     channelSetup_ = new TViewSetupGas(area);
-    ChannelSetup()->AttachMixerTree(GetDocument(), this);
+    AttachChannelSetup(GetDocument());
     channelSetup_->setGeometry(kSetupLeft, kSetupTop, channelSetup_->width(), kSetupHeight);
     channelSetup_->Hide();
     signalSetup_ = new TViewSetupGasSignal(area);
@@ -131,7 +131,7 @@ void TMixerTreeView::CreateSetupViews() {
 void TMixerTreeView::SetDocument(TDocument* document) {
     TView::SetDocument(document);
     if (channelSetup_)
-        ChannelSetup()->AttachMixerTree(document, this);
+        AttachChannelSetup(document);
     if (runSetup_)
         ModeSetup()->SetDocument(document, this);
     AddSetupViewsTo(document);
@@ -200,10 +200,6 @@ void TMixerTreeView::UpdateLanguage() {
     }
 }
 
-void TMixerTreeView::SetTreeEnabled(bool enabled) {
-    TreeView1->setEnabled(enabled);
-}
-
 void TMixerTreeView::SetModeNodeText(const std::string& text) {
     runSetupCaption_ = text;
     if (nodes_.Count() >= 2) {
@@ -267,10 +263,8 @@ void TMixerTreeView::muiNewChannelClick() {
         OpenNewChannelSetup();
 }
 
-void TMixerTreeView::muiEditChannelClick() {
-    HideSetupViews();
-    ChannelSetup()->AttachMixerTree(GetDocument(), this);
-    channelSetup_->Show();
+void TMixerTreeView::AttachChannelSetup(TDocument* document) {
+    ChannelSetup()->AttachMixerTree(document, this);
 }
 
 void TMixerTreeView::muiDeleteChannelClick() {
@@ -290,11 +284,6 @@ void TMixerTreeView::muiAddSignalClick() {
     const int position = CMixerTreeLogic::AddSignal(*channel);
     if (position >= 0)
         OpenNewSignalSetup(channel, position);
-}
-
-void TMixerTreeView::muiEditSignalClick() {
-    HideSetupViews();
-    OpenSelectedSignalSetup(SelectedChannel());
 }
 
 void TMixerTreeView::muiDeleteSignalClick() {

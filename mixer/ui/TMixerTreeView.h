@@ -19,7 +19,7 @@ class TViewSetupGas;
 class TViewSetupGasSignal;
 class TXViewOperationModeSetup;
 
-class TMixerTreeView : public TChannelTreeView, public IMixerTree {
+class TMixerTreeView : public TChannelTreeOf<IMixerTree> {
     Q_OBJECT
 public:
     explicit TMixerTreeView(QWidget* owner = nullptr);
@@ -31,10 +31,7 @@ public:
     void UpdateView() override;
     void UpdateLanguage() override;
 
-    // ---- IMixerTree
-    CProjectTreeNodes& Nodes() override { return nodes_; }
-    void SetTreeEnabled(bool enabled) override;
-    void SetNewChannelMark(bool mark) override { newChannelMark_ = mark; }
+    // ---- IMixerTree beyond the project tree's
     bool CheckChannelCount(bool isController) override;
     void UpdateMixModeControls() override;
     void RemoveAllChannels() override;
@@ -46,10 +43,8 @@ public:
     // Selects the node (-1: empty space, the selection stays) and gives its popup menu, prepared.
     QMenu* MenuForNode(int index) override;
     void muiNewChannelClick() override;
-    void muiEditChannelClick() override;
     void muiDeleteChannelClick() override;
     void muiAddSignalClick() override;
-    void muiEditSignalClick() override;
     void muiDeleteSignalClick() override;
     void ButtonOpenClick();
 
@@ -67,6 +62,7 @@ public:
 protected:
     // The mode set-up is hidden first, then shown in front.
     void ShowRunSetup() override;
+    void AttachChannelSetup(TDocument* document) override;
 
 private:
     TMixDocProject* Project();
