@@ -421,16 +421,18 @@ void TChannelChartView::AppendRowPoints(const CChannelTable& rows, std::size_t r
             Chart2->series(i).append(x, v);
 }
 
-void TChannelChartView::ApplyChanges() {
-    TDocLoggerChannel* channel = Channel();
-    if (!channel)
-        return;
+std::vector<CChannelChartModel::AxisValues> TChannelChartView::SeriesScales() {
     std::vector<CChannelChartModel::AxisValues> scales;
     for (int i = 0; i < Chart2->seriesCount(); ++i) {
         CChartAxis& axis = Chart2->series(i).valueAxis();
         scales.push_back({axis.minimum(), axis.maximum(), axis.title().toStdString()});
     }
-    CChannelChartModel::WriteBackScales(*channel, scales);
+    return scales;
+}
+
+void TChannelChartView::ApplyChanges() {
+    if (TDocLoggerChannel* channel = Channel())
+        CChannelChartModel::WriteBackScales(*channel, SeriesScales());
 }
 
 // ---------------------------------------------------------------- showing

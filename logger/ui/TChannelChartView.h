@@ -137,6 +137,9 @@ protected:
     // The main window's width of the chart lines; 1 without a main window.
     static int LineWidth();
 
+    // Each series' value axis as it stands: range and title.
+    std::vector<CChannelChartModel::AxisValues> SeriesScales();
+
     CChannelChartModel& Model() { return model_; }
     TDocLoggerChannel* Channel();
     bool IsZoomView() const { return isZoomView_; }
