@@ -1,6 +1,5 @@
 #include "logger/ui/TProjectTreeView.h"
 
-#include "foundation/DocumentMessages.h"
 #include "devices/TIDTransformer.h"
 #include "foundation/SLanguageManager.h"
 #include "logger/CProjectTreeLogic.h"
@@ -9,14 +8,9 @@
 #include "logger/ui/TViewSetupChannel.h"
 #include "logger/ui/TViewSetupSignal.h"
 #include "logger/ui/TViewXSetup.h"
-#include "platform/Folders.h"
 
 #include <QAction>
-#include <QHeaderView>
-#include <QIcon>
-#include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -26,82 +20,22 @@ QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QIcon NodePicture(int picture) {
-    const char* name = picture == CProjectTreeNodes::kEnabled     ? "TreeNodeEnabled.bmp"
-                       : picture == CProjectTreeNodes::kNoPicture ? nullptr
-                                                                  : "TreeNodeDisabled.bmp";
-    if (!name)
-        return {};
-    return QIcon(qs((platform::resourcesFolder() / "Images" / name).string()));
-}
-
 constexpr int kSetupLeft = 205;
 constexpr int kSetupTop = 85;
 constexpr int kSetupHeight = 280;
 
 } // namespace
 
-TProjectTreeView::TProjectTreeView(QWidget* owner) : TView(owner) {
+TProjectTreeView::TProjectTreeView(QWidget* owner) : TChannelTreeOf(owner) {
     setObjectName("ProjectTreeView");
     resize(185, 370);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    TreeView1 = new QTreeWidget(this);
-    TreeView1->setObjectName("TreeView1");
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setIndentation(10);
-    TreeView1->setRootIsDecorated(false);
-    TreeView1->setFrameShape(QFrame::NoFrame);
-    TreeView1->setIconSize(QSize(12, 12));
+    QVBoxLayout* layout = CreateTree(10);
     TreeView1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TreeView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    layout->addWidget(TreeView1);
     Speichern = new QPushButton(this);
     Speichern->setObjectName("Speichern");
     layout->addWidget(Speichern);
-
-    pumTreeView = new QMenu(this);
-    muiNewChannel = pumTreeView->addAction(QString());
-    muiNewChannel->setObjectName("muiNewChannel");
-    pumXSetup = new QMenu(this);
-    muiEditX = pumXSetup->addAction(QString());
-    muiEditX->setObjectName("muiEditX");
-    pumSetupChannel = new QMenu(this);
-    muiEditChannel = pumSetupChannel->addAction(QString());
-    muiEditChannel->setObjectName("muiEditChannel");
-    muiDeleteChannel = pumSetupChannel->addAction(QString());
-    muiDeleteChannel->setObjectName("muiDeleteChannel");
-    muiAddSignal = pumSetupChannel->addAction(QString());
-    muiAddSignal->setObjectName("muiAddSignal");
-    pumSetupSignal = new QMenu(this);
-    muiEditSignal = pumSetupSignal->addAction(QString());
-    muiEditSignal->setObjectName("muiEditSignal");
-    muiDeleteSignal = pumSetupSignal->addAction(QString());
-    muiDeleteSignal->setObjectName("muiDeleteSignal");
-
-    connect(muiNewChannel, &QAction::triggered, this, [this] { muiNewChannelClick(); });
-    connect(muiEditX, &QAction::triggered, this, [this] { muiNewChannelClick(); });
-    connect(muiEditChannel, &QAction::triggered, this, [this] { muiEditChannelClick(); });
-    connect(muiDeleteChannel, &QAction::triggered, this, [this] { muiDeleteChannelClick(); });
-    connect(muiAddSignal, &QAction::triggered, this, [this] { muiAddSignalClick(); });
-    connect(muiEditSignal, &QAction::triggered, this, [this] { muiEditSignalClick(); });
-    connect(muiDeleteSignal, &QAction::triggered, this, [this] { muiDeleteSignalClick(); });
-    connect(Speichern, &QPushButton::clicked, this, [this] { SpeichernClick(); });
-    connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        SelectNode(item->data(0, Qt::UserRole).toInt());
-        TreeView1Click();
-    });
-    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        SelectNode(item->data(0, Qt::UserRole).toInt());
-        TreeView1DblClick();
-    });
-    connect(TreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QTreeWidgetItem* item = TreeView1->itemAt(at);
-        const int index = item ? item->data(0, Qt::UserRole).toInt() : -1;
-        SelectNode(index);
-        MenuForNode(index)->popup(TreeView1->viewport()->mapToGlobal(at));
-    });
+    CreateMenus();
 }
 
 TProjectTreeView::~TProjectTreeView() = default;
@@ -114,7 +48,7 @@ void TProjectTreeView::CreateSetupViews() {
     hide();
     QWidget* area = parentWidget();
     channelSetup_ = new TViewSetupChannel(area);
-    channelSetup_->AttachTree(GetDocument(), this);
+    AttachChannelSetup(GetDocument());
     channelSetup_->setGeometry(kSetupLeft, kSetupTop, channelSetup_->width(), kSetupHeight);
     channelSetup_->hide();
     signalSetup_ = new TViewSetupSignal(area);
@@ -131,15 +65,10 @@ void TProjectTreeView::CreateSetupViews() {
 void TProjectTreeView::SetDocument(TDocument* document) {
     TView::SetDocument(document);
     if (channelSetup_)
-        channelSetup_->AttachTree(document, this);
+        AttachChannelSetup(document);
     if (runSetup_)
         runSetup_->SetDocument(document);
-    if (document) {
-        for (TDocumentObserver* view :
-             std::initializer_list<TDocumentObserver*>{runSetup_, channelSetup_, signalSetup_})
-            if (view)
-                document->AddView(view);
-    }
+    AddSetupViewsTo(document);
     UpdateView();
 }
 
@@ -153,62 +82,6 @@ void TProjectTreeView::UpdateView() {
         if (nodes_.At(i).level == 1)
             channelWatch_.Watch(nodes_.At(i).data);
     Paint();
-}
-
-void TProjectTreeView::Paint() {
-    TreeView1->clear();
-    std::vector<QTreeWidgetItem*> parents;
-    QTreeWidgetItem* selected = nullptr;
-    for (std::size_t i = 0; i < nodes_.Count(); ++i) {
-        const CProjectTreeNodes::Node& node = nodes_.At(i);
-        parents.resize(static_cast<std::size_t>(node.level));
-        auto* item = parents.empty() ? new QTreeWidgetItem(TreeView1) : new QTreeWidgetItem(parents.back());
-        item->setText(0, qs(node.text));
-        item->setIcon(0, NodePicture(node.picture));
-        item->setData(0, Qt::UserRole, static_cast<int>(i));
-        parents.push_back(item);
-        if (static_cast<int>(i) == nodes_.Selected())
-            selected = item;
-    }
-    TreeView1->expandAll();
-    if (selected)
-        TreeView1->setCurrentItem(selected);
-}
-
-void TProjectTreeView::SelectNode(int index) {
-    nodes_.Select(index);
-    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
-        if ((*it)->data(0, Qt::UserRole).toInt() == index)
-            TreeView1->setCurrentItem(*it);
-}
-
-void TProjectTreeView::HandleUpdate(const TDocNotification&) {
-    if (!GetDocument())
-        return;
-    UpdateView();
-    if (newChannelMark_) {
-        newChannelMark_ = false;
-        // The channel frame that saved is still in its handler (it enables the tree as it hides):
-        // the new signal opens after it.
-        QTimer::singleShot(0, this, [this] { muiAddSignalClick(); });
-    }
-}
-
-void TProjectTreeView::Dispatch(const TDocNotification& notification) {
-    switch (notification.message) {
-    case WM_DOC_SETUP_CHANGED:
-        HandleUpdate(notification);
-        break;
-    case WM_DOC_START:
-        TreeView1->setEnabled(false);
-        break;
-    case WM_DOC_STOP:
-        TreeView1->setEnabled(true);
-        break;
-    default:
-        TView::Dispatch(notification);
-        break;
-    }
 }
 
 void TProjectTreeView::UpdateLanguage() {
@@ -241,19 +114,6 @@ void TProjectTreeView::UpdateLanguage() {
     }
 }
 
-void TProjectTreeView::SetTreeEnabled(bool enabled) {
-    TreeView1->setEnabled(enabled);
-}
-
-void TProjectTreeView::HideSetupViews() {
-    if (channelSetup_)
-        channelSetup_->Hide();
-    if (signalSetup_)
-        signalSetup_->Hide();
-    if (runSetup_)
-        runSetup_->HideView();
-}
-
 QMenu* TProjectTreeView::MenuForNode(int index) {
     switch (CProjectTreeLogic::MenuFor(nodes_, index, runSetupCaption_)) {
     case CProjectTreeLogic::Menu::RunSetup:
@@ -268,37 +128,14 @@ QMenu* TProjectTreeView::MenuForNode(int index) {
     return pumTreeView;
 }
 
+QMenu* TProjectTreeView::ContextMenuFor(int index) {
+    SelectNode(index);
+    return MenuForNode(index);
+}
+
 TDocDataLogger* TProjectTreeView::SelectedChannel() {
     const CProjectTreeNodes::Node* node = nodes_.SelectedNode();
     return node ? dynamic_cast<TDocDataLogger*>(node->data) : nullptr;
-}
-
-void TProjectTreeView::TreeView1Click() {
-    const CProjectTreeNodes::Node* node = nodes_.SelectedNode();
-    if (!node)
-        return;
-    switch (CProjectTreeLogic::MenuFor(nodes_, nodes_.Selected(), runSetupCaption_)) {
-    case CProjectTreeLogic::Menu::Tree:
-        HideSetupViews();
-        break;
-    case CProjectTreeLogic::Menu::RunSetup:
-        HideSetupViews();
-        runSetup_->ShowView();
-        runSetup_->raise();
-        break;
-    case CProjectTreeLogic::Menu::Channel:
-        muiEditChannelClick();
-        break;
-    case CProjectTreeLogic::Menu::Signal:
-        muiEditSignalClick();
-        break;
-    }
-}
-
-void TProjectTreeView::TreeView1DblClick() {
-    if (!nodes_.SelectedNode() || nodes_.SelectedNode()->level == 0)
-        return;
-    TreeView1Click();
 }
 
 void TProjectTreeView::muiNewChannelClick() {
@@ -308,17 +145,11 @@ void TProjectTreeView::muiNewChannelClick() {
         return;
     if (!CProjectTreeLogic::NewChannel(nodes_, *project))
         return;
-    Paint();
-    SetTreeEnabled(false);
-    channelSetup_->UpdateView();
-    channelSetup_->Show();
-    newChannelMark_ = true;
+    OpenNewChannelSetup();
 }
 
-void TProjectTreeView::muiEditChannelClick() {
-    HideSetupViews();
-    channelSetup_->AttachTree(GetDocument(), this);
-    channelSetup_->Show();
+void TProjectTreeView::AttachChannelSetup(TDocument* document) {
+    channelSetup_->AttachTree(document, this);
 }
 
 void TProjectTreeView::muiDeleteChannelClick() {
@@ -336,22 +167,8 @@ void TProjectTreeView::muiAddSignalClick() {
     if (!channel)
         return;
     const int position = CProjectTreeLogic::AddSignal(*channel);
-    if (position < 0)
-        return;
-    signalSetup_->SetSignal(GetDocument(), channel, position);
-    UpdateView();
-    SetTreeEnabled(false);
-    signalSetup_->Show();
-}
-
-void TProjectTreeView::muiEditSignalClick() {
-    HideSetupViews();
-    const CProjectTreeNodes::Node* node = nodes_.SelectedNode();
-    TDocDataLogger* channel = SelectedChannel();
-    if (!node || node->level != 2 || !channel)
-        return;
-    signalSetup_->SetSignal(GetDocument(), channel, node->signal);
-    signalSetup_->Show();
+    if (position >= 0)
+        OpenNewSignalSetup(channel, position);
 }
 
 void TProjectTreeView::muiDeleteSignalClick() {
@@ -364,9 +181,4 @@ void TProjectTreeView::muiDeleteSignalClick() {
         return;
     CProjectTreeLogic::DeleteSignal(*project, *channel,
                                     channel->GetSignal(static_cast<std::size_t>(node->signal)).SignalName);
-}
-
-void TProjectTreeView::SpeichernClick() {
-    if (SaveAs)
-        SaveAs();
 }

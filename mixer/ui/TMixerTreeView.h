@@ -5,26 +5,21 @@
 // set-up frames and shows one at a time in the tab's right-hand area. Its nodes are a
 // CProjectTreeNodes, built by CMixerTreeLogic and painted here.
 
-#include "foundation/ui/TView.h"
-#include "logger/CProjectTreeNodes.h"
+#include "logger/ui/TChannelTreeView.h"
 #include "mixer/IMixerTree.h"
 
 #include <functional>
 #include <string>
 
-class QAction;
 class QFrame;
 class QLabel;
-class QMenu;
-class QPushButton;
-class QTreeWidget;
 class TDocGasLogger;
 class TMixDocProject;
 class TViewSetupGas;
 class TViewSetupGasSignal;
 class TXViewOperationModeSetup;
 
-class TMixerTreeView : public TView, public IMixerTree {
+class TMixerTreeView : public TChannelTreeOf<IMixerTree> {
     Q_OBJECT
 public:
     explicit TMixerTreeView(QWidget* owner = nullptr);
@@ -34,77 +29,43 @@ public:
     void CreateSetupViews();
     void SetDocument(TDocument* document) override;
     void UpdateView() override;
-    void HandleUpdate(const TDocNotification& notification) override;
     void UpdateLanguage() override;
-    void ApplyChanges() override {}
 
-    // ---- IMixerTree
-    CProjectTreeNodes& Nodes() override { return nodes_; }
-    void SetTreeEnabled(bool enabled) override;
-    void SetNewChannelMark(bool mark) override { newChannelMark_ = mark; }
+    // ---- IMixerTree beyond the project tree's
     bool CheckChannelCount(bool isController) override;
     void UpdateMixModeControls() override;
     void RemoveAllChannels() override;
     void SetModeNodeText(const std::string& text) override;
-    bool NewChannelMark() const { return newChannelMark_; }
 
     void UpdateSumOfGases();
 
     // ---- actions (the menus', clicks')
-    void SelectNode(int index);
-    void TreeView1Click();
-    void TreeView1DblClick();
     // Selects the node (-1: empty space, the selection stays) and gives its popup menu, prepared.
-    QMenu* MenuForNode(int index);
-    void muiNewChannelClick();
-    void muiEditChannelClick();
-    void muiDeleteChannelClick();
-    void muiAddSignalClick();
-    void muiEditSignalClick();
-    void muiDeleteSignalClick();
-    void SpeichernClick();
+    QMenu* MenuForNode(int index) override;
+    void muiNewChannelClick() override;
+    void muiDeleteChannelClick() override;
+    void muiAddSignalClick() override;
+    void muiDeleteSignalClick() override;
     void ButtonOpenClick();
 
-    // The owner's Save As and Open (the mixer tab sets them).
-    std::function<void()> SaveAs;
+    // The owner's Open (the mixer tab sets it, as it sets Save As).
     std::function<void()> OpenFile;
 
-    TViewSetupGas* ChannelSetup() const { return channelSetup_; }
-    TViewSetupGasSignal* SignalSetup() const { return signalSetup_; }
-    TXViewOperationModeSetup* ModeSetup() const { return modeSetup_; }
+    TViewSetupGas* ChannelSetup() const;
+    TViewSetupGasSignal* SignalSetup() const;
+    TXViewOperationModeSetup* ModeSetup() const;
 
-    QTreeWidget* TreeView1 = nullptr;
     QFrame* PanelSum = nullptr;
     QLabel* LabelSumOfGases = nullptr;
-    QPushButton* Speichern = nullptr;
     QPushButton* ButtonOpen = nullptr;
-    QMenu* pumTreeView = nullptr;
-    QMenu* pumXSetup = nullptr;
-    QMenu* pumSetupChannel = nullptr;
-    QMenu* pumSetupSignal = nullptr;
-    QAction* muiNewChannel = nullptr;
-    QAction* muiEditX = nullptr;
-    QAction* muiEditChannel = nullptr;
-    QAction* muiDeleteChannel = nullptr;
-    QAction* muiAddSignal = nullptr;
-    QAction* muiEditSignal = nullptr;
-    QAction* muiDeleteSignal = nullptr;
 
 protected:
-    // 2044 rebuilds too; 2037 disables the tree, 2038 enables it.
-    void Dispatch(const TDocNotification& notification) override;
+    // The mode set-up is hidden first, then shown in front.
+    void ShowRunSetup() override;
+    void AttachChannelSetup(TDocument* document) override;
 
 private:
     TMixDocProject* Project();
     int MixMode();
-    void Paint();
-    void HideSetupViews();
     TDocGasLogger* SelectedChannel();
-
-    CProjectTreeNodes nodes_;
-    std::string modeCaption_;
-    TViewSetupGas* channelSetup_ = nullptr;
-    TViewSetupGasSignal* signalSetup_ = nullptr;
-    TXViewOperationModeSetup* modeSetup_ = nullptr;
-    bool newChannelMark_ = false;
 };

@@ -54,13 +54,6 @@ TViewChannel* TViewGasChannel::MakeZoomView(QWidget* window) {
 }
 
 void TViewGasChannel::ApplyChanges() {
-    auto* channel = dynamic_cast<TDocGasLogger*>(GetDocument());
-    if (!channel)
-        return;
-    std::vector<CChannelChartModel::AxisValues> scales;
-    for (int i = 0; i < Chart2->seriesCount(); ++i) {
-        CChartAxis& axis = Chart2->series(i).valueAxis();
-        scales.push_back({axis.minimum(), axis.maximum(), axis.title().toStdString()});
-    }
-    CMixChannelChart::WriteBackScales(*channel, scales);
+    if (auto* channel = dynamic_cast<TDocGasLogger*>(GetDocument()))
+        CMixChannelChart::WriteBackScales(*channel, SeriesScales());
 }

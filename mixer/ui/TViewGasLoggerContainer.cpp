@@ -1,6 +1,5 @@
 #include "mixer/ui/TViewGasLoggerContainer.h"
 
-#include "foundation/DateTimes.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TDocument.h"
@@ -8,63 +7,31 @@
 #include "foundation/ui/CChartAxis.h"
 #include "mixer/TMixDocProject.h"
 #include "mixer/ui/TViewGasChannel.h"
-#include "platform/Folders.h"
 
 #include <QEvent>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
-
-#include <filesystem>
 
 namespace {
 
 constexpr int kEntryLabel = 23;
 constexpr int kApply = 29;
-constexpr int kStart = 312;
-constexpr int kPause = 313;
-constexpr int kStop = 314;
-constexpr int kTime = 315;
-constexpr int kChannelHeading = 317;
-constexpr int kChartHeading = 318;
-constexpr int kFunctionHeading = 319;
-constexpr int kHintZoomShown = 977;
-constexpr int kHintZoomHidden = 978;
-
-constexpr int kTopBarHeight = 18;
-constexpr int kBottomBarHeight = 35;
-constexpr int kZoomWidth = 800;
-constexpr int kZoomHeight = 600;
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QIcon Picture(const char* name) {
-    const std::filesystem::path path = platform::resourcesFolder() / "Images" / name;
-    return QIcon(qs(path.string()));
-}
-
-QLabel* Heading(QWidget* parent, const char* name, const char* text) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(name);
-    QPalette grey = label->palette();
-    grey.setColor(QPalette::WindowText, Qt::darkGray);
-    label->setPalette(grey);
-    return label;
-}
-
 } // namespace
 
-TViewGasLoggerContainer::TViewGasLoggerContainer(QWidget* owner) : TView(owner) {
+TViewGasLoggerContainer::TViewGasLoggerContainer(QWidget* owner) : TChannelContainerView(owner, logic_) {
     CreateComponents();
 }
 
@@ -75,20 +42,7 @@ TViewGasLoggerContainer::~TViewGasLoggerContainer() {
 
 void TViewGasLoggerContainer::CreateComponents() {
     resize(579, 282);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName("Panel1");
-    Panel1->setFixedHeight(kTopBarHeight);
-    Label2 = Heading(Panel1, "Label2", "Kanal | Aktionen");
-    Label2->move(4, 1);
-    Label5 = Heading(Panel1, "Label5", "Diagramm | Liste");
-    Label5->move(253, 1);
-    Label4 = Heading(Panel1, "Label4", "Funktion");
-    Panel1->installEventFilter(this);
-    outer->addWidget(Panel1);
+    QVBoxLayout* column = CreateHeadings();
 
     ScrollBoxViewContainer = new QScrollArea(this);
     ScrollBoxViewContainer->setObjectName("ScrollBoxViewContainer");
@@ -99,17 +53,9 @@ void TViewGasLoggerContainer::CreateComponents() {
     stack->setObjectName("ViewStack");
     ScrollBoxViewContainer->setWidget(stack);
     ScrollBoxViewContainer->installEventFilter(this);
-    outer->addWidget(ScrollBoxViewContainer, 1);
+    column->addWidget(ScrollBoxViewContainer, 1);
 
-    GroupBox1 = new QWidget(this);
-    GroupBox1->setObjectName("GroupBox1");
-    GroupBox1->setFixedHeight(kBottomBarHeight);
-    GroupBox1->setAutoFillBackground(true);
-    QPalette cream = GroupBox1->palette();
-    cream.setColor(QPalette::Window, QColor(255, 251, 240));
-    GroupBox1->setPalette(cream);
-    GroupBox1->installEventFilter(this);
-    outer->addWidget(GroupBox1);
+    CreateBottomBar(column);
 
     LabelSollwert = new QLabel(QStringLiteral("Sollwert:"), GroupBox1);
     LabelSollwert->setObjectName("LabelSollwert");
@@ -127,41 +73,11 @@ void TViewGasLoggerContainer::CreateComponents() {
     connect(ButtonSollOk, &QPushButton::clicked, this, [this] { ButtonSollOkClick(); });
     connect(EditSollwert, &QLineEdit::returnPressed, this, [this] { ButtonSollOkClick(); });
 
-    BtnStart = new QPushButton(QStringLiteral("Start"), GroupBox1);
-    BtnStart->setObjectName("BtnStart");
-    BtnPause = new QPushButton(QStringLiteral("Pause"), GroupBox1);
-    BtnPause->setObjectName("BtnPause");
-    BtnStop = new QPushButton(QStringLiteral("Stop"), GroupBox1);
-    BtnStop->setObjectName("BtnStop");
-    for (QPushButton* button : {BtnStart, BtnPause, BtnStop})
-        button->setEnabled(false);
-    connect(BtnStart, &QPushButton::clicked, this, [this] { BtnStartClick(); });
-    connect(BtnPause, &QPushButton::clicked, this, [this] { BtnPauseClick(); });
-    connect(BtnStop, &QPushButton::clicked, this, [this] { BtnStopClick(); });
-
-    LabeledEdit1Label = new QLabel(QStringLiteral("Zeit :"), GroupBox1);
-    LabeledEdit1Label->setObjectName("LabeledEdit1Label");
-    LabeledEdit1 = new QLineEdit(GroupBox1);
-    LabeledEdit1->setObjectName("LabeledEdit1");
-    LabeledEdit1->setReadOnly(true);
-    LabeledEdit1->setAlignment(Qt::AlignCenter);
-    ProgressBar1 = new QProgressBar(GroupBox1);
-    ProgressBar1->setObjectName("ProgressBar1");
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setRange(0, CLoggerContainerLogic::kProgressMaximum);
-    ProgressBar1->setValue(0);
-
-    SpeedButton1 = new QToolButton(GroupBox1);
-    SpeedButton1->setObjectName("SpeedButton1");
-    SpeedButton1->setAutoRaise(true);
-    SpeedButton1->setIcon(Picture("buttonZoom_inactive.bmp"));
-    SpeedButton1->setIconSize(QSize(18, 18));
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { OnHuge(); });
+    CreateRunControls();
     PlaceBottomBar();
 }
 
 void TViewGasLoggerContainer::PlaceBottomBar() {
-    const int width = GroupBox1->width();
     LabelSollwert->adjustSize();
     LabelSollwert->move(4, 10);
     int left = LabelSollwert->x() + LabelSollwert->width() + 4;
@@ -173,13 +89,7 @@ void TViewGasLoggerContainer::PlaceBottomBar() {
     LabelUnit->adjustSize();
     LabelUnit->move(left, 10);
 
-    SpeedButton1->setGeometry(width - 24, 7, 20, 20);
-    const int editLeft = width - 24 - 4 - 70;
-    LabeledEdit1->setGeometry(editLeft, 12, 70, 20);
-    ProgressBar1->setGeometry(editLeft, 5, 70, 5);
-    LabeledEdit1Label->adjustSize();
-    LabeledEdit1Label->move(editLeft - LabeledEdit1Label->width() - 4, 14);
-    int right = LabeledEdit1Label->x() - 8;
+    int right = PlaceRunControls() - 8;
     // The run buttons take their usual width unless the set-point group would be covered: then
     // they shrink to their captions.
     int leftEnd = 0;
@@ -205,79 +115,20 @@ QWidget* TViewGasLoggerContainer::Stack() const {
     return ScrollBoxViewContainer->widget();
 }
 
-void TViewGasLoggerContainer::SetDocument(TDocument* document) {
-    TView::SetDocument(document);
-    logic_.SetProject(document);
-}
-
-int TViewGasLoggerContainer::GetRunState() const {
-    return logic_.GetRunState();
-}
-
 void TViewGasLoggerContainer::UpdateLanguage() {
-    Label2->setText(qs(GetText(kChannelHeading)));
-    Label5->setText(qs(GetText(kChartHeading)));
-    Label4->setText(qs(GetText(kFunctionHeading)));
-    BtnStart->setText(qs(GetText(kStart)));
-    BtnPause->setText(qs(GetText(kPause)));
-    BtnStop->setText(qs(GetText(kStop)));
-    LabeledEdit1Label->setText(qs(GetText(kTime)));
+    NameRunControls();
     LabelSollwert->setText(qs(GetText(kEntryLabel)));
     ButtonSollOk->setText(qs(GetText(kApply)));
-    SpeedButton1->setToolTip(qs(GetText(zoomShown_ ? kHintZoomShown : kHintZoomHidden)));
     for (QLabel* label : {Label2, Label5, Label4})
         label->adjustSize();
-    Label4->move(Panel1->width() - Label4->width() - 4, 1);
+    PlaceFunctionHeading();
     PlaceBottomBar();
     // The charts' captions and legends are the channels' names and the signals' labels: made anew.
     if (logic_.MixProject())
         RebuildChannelViews();
 }
 
-void TViewGasLoggerContainer::Dispatch(const TDocNotification& notification) {
-    switch (notification.message) {
-    case WM_DOC_UPDATE:
-        HandleUpdate(notification);
-        break;
-    case WM_DOC_TICK:
-        TickRefresh();
-        break;
-    case WM_DOC_FINISHED:
-        logic_.Finished();
-        break;
-    case WM_DOC_SETUP_CHANGED:
-        if (logic_.RequestRebuild())
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (logic_.TakeRebuild())
-                        RebuildChannelViews();
-                },
-                Qt::QueuedConnection);
-        break;
-    default:
-        TView::Dispatch(notification);
-        break;
-    }
-}
-
 // ---------------------------------------------------------------- run control
-
-void TViewGasLoggerContainer::BtnStartClick() {
-    if (!GetDocument())
-        return;
-    logic_.Start();
-    ProgressBar1->setRange(0, CLoggerContainerLogic::kProgressMaximum);
-}
-
-void TViewGasLoggerContainer::BtnPauseClick() {
-    if (!GetDocument())
-        return;
-    if (logic_.Pause())
-        ApplyButtons();
-    else
-        UpdateView();
-}
 
 void TViewGasLoggerContainer::BtnStopClick() {
     logic_.MixStop();
@@ -351,13 +202,8 @@ void TViewGasLoggerContainer::RebuildChannelViews() {
         LabelUnit->show();
         PlaceBottomBar();
     }
-    for (TViewGasChannel* view : channelViews_) {
-        view->hide();
-        if (TDocument* channel = view->GetDocument())
-            channel->RemoveView(view);
-        else
-            delete view;
-    }
+    for (TViewGasChannel* view : channelViews_)
+        RetireView(view);
     channelViews_.clear();
     visibleCount_ = 0;
     TMixDocProject* project = logic_.MixProject();
@@ -367,17 +213,7 @@ void TViewGasLoggerContainer::RebuildChannelViews() {
     const int width = CMixContainerLogic::ViewWidth(ScrollBoxViewContainer->width());
     for (std::int32_t i = 0; i < project->GetChannelCount(); ++i) {
         auto* view = new TViewGasChannel(nullptr);
-        view->SetDocument(project->GetChannel(i));
-        view->setParent(Stack());
-        view->BuildChart();
-        if (view->IsChannelOn()) {
-            ++visibleCount_;
-            view->setProperty("Tag", i);
-            view->ShowChannel();
-        } else {
-            view->HideChannel();
-        }
-        view->setGeometry(0, view->y(), width, view->height());
+        AddChannelView(*view, project->GetChannel(i), i, Stack(), width);
         channelViews_.push_back(view);
     }
     logic_.ShowRunState();
@@ -398,14 +234,7 @@ void TViewGasLoggerContainer::RebuildChannelViews() {
         bottom.setLabelColor(Qt::black);
         bottom.setLabelFontSize(8);
         bottom.setIncrement(increment);
-        // Until its first sample a chart shows the time window that starts now: the axis has no
-        // range of its own yet, and its labels would pile up.
-        const auto* channel = dynamic_cast<const TDocLoggerChannel*>(view->GetDocument());
-        if (channel && channel->GetValueCount() == 0) {
-            const TDateTime now = Now();
-            bottom.setMinimum(now);
-            bottom.setMaximum(now + logic_.MaxXAxis());
-        }
+        OpenEmptyTimeWindow(*view, bottom);
     }
     LayoutChannelViews(ScrollBoxViewContainer->height());
     UpdateView();
@@ -435,40 +264,14 @@ void TViewGasLoggerContainer::LayoutChannelViews(int boxHeight) {
 }
 
 bool TViewGasLoggerContainer::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize) {
-        if (watched == ScrollBoxViewContainer && GetDocument() && visibleCount_ != 0)
-            LayoutChannelViews(static_cast<QResizeEvent*>(event)->size().height());
-        else if (watched == GroupBox1)
-            PlaceBottomBar();
-        else if (watched == Panel1)
-            Label4->move(Panel1->width() - Label4->width() - 4, 1);
-    }
-    return TView::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize && watched == ScrollBoxViewContainer && GetDocument() &&
+        visibleCount_ != 0)
+        LayoutChannelViews(static_cast<QResizeEvent*>(event)->size().height());
+    return TChannelContainerView::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- zoom
 
-void TViewGasLoggerContainer::OnHuge() {
-    const CLoggerContainerLogic::ZoomStep step = logic_.PressZoom(zoomWindow_ && zoomWindow_->isVisible());
-    if (step.create) {
-        zoomWindow_ = new QWidget(this, Qt::Window);
-        zoomWindow_->setObjectName("ZoomWindow");
-        zoomWindow_->resize(kZoomWidth, kZoomHeight);
-        auto* layout = new QVBoxLayout(zoomWindow_);
-        layout->setContentsMargins(0, 0, 0, 0);
-        zoomContainer_ = new TViewGasLoggerContainer(zoomWindow_);
-        layout->addWidget(zoomContainer_);
-        zoomWindow_->show();
-        zoomContainer_->SetDocument(GetDocument());
-        zoomContainer_->UpdateLanguage();
-        zoomContainer_->RebuildChannelViews();
-        zoomContainer_->SpeedButton1->hide();
-        if (TDocument* project = GetDocument())
-            project->AddView(zoomContainer_);
-    } else if (zoomWindow_) {
-        zoomWindow_->setVisible(step.show);
-    }
-    zoomShown_ = zoomWindow_ && zoomWindow_->isVisible();
-    SpeedButton1->setIcon(Picture(step.picture));
-    SpeedButton1->setToolTip(qs(GetText(step.hint)));
+TChannelContainerView* TViewGasLoggerContainer::MakeZoomContainer(QWidget* window) {
+    return new TViewGasLoggerContainer(window);
 }

@@ -8,89 +8,59 @@
 // this view applies them. A set-up change (2044) comes while the sender's handlers still run, so the
 // rebuild it asks for runs from the event loop, once.
 
-#include "foundation/ui/TView.h"
+#include "logger/ui/TChannelContainerView.h"
 #include "mixer/CMixContainerLogic.h"
-
-#include <QPointer>
 
 #include <vector>
 
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
 class QScrollArea;
-class QToolButton;
 class TViewGasChannel;
 
-class TViewGasLoggerContainer : public TView {
+class TViewGasLoggerContainer : public TChannelContainerView {
     Q_OBJECT
 public:
     explicit TViewGasLoggerContainer(QWidget* owner = nullptr);
     ~TViewGasLoggerContainer() override;
 
-    void SetDocument(TDocument* document) override;
-    // The project's "RunState"; 2 without a project.
-    int GetRunState() const;
-
     void UpdateLanguage() override;
     void UpdateView() override;
     // Every channel view made anew, laid out, refilled and refreshed.
-    void RebuildChannelViews();
+    void RebuildChannelViews() override;
 
     // ---- handlers
-    void BtnStartClick();
-    void BtnPauseClick();
-    void BtnStopClick();
+    void BtnStopClick() override;
     void ButtonSollOkClick();
-    void OnHuge();
     // The refresh of 2036.
-    void TickRefresh();
+    void TickRefresh() override;
 
     CMixContainerLogic& Logic() { return logic_; }
     const std::vector<TViewGasChannel*>& ChannelViews() const { return channelViews_; }
-    int VisibleCount() const { return visibleCount_; }
-    QWidget* ZoomWindow() const { return zoomWindow_; }
-    TViewGasLoggerContainer* ZoomContainer() const { return zoomContainer_; }
-    bool IsZoomShown() const { return zoomShown_; }
+    TViewGasLoggerContainer* ZoomContainer() const {
+        return static_cast<TViewGasLoggerContainer*>(ZoomContainerView());
+    }
     // Whether the four set-point controls are shown (they go together).
     bool IsSetpointGroupShown() const;
 
-    QWidget* Panel1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label4 = nullptr;
     QScrollArea* ScrollBoxViewContainer = nullptr;
-    QWidget* GroupBox1 = nullptr;
     QLabel* LabelSollwert = nullptr;
     QLineEdit* EditSollwert = nullptr;
     QPushButton* ButtonSollOk = nullptr;
     QLabel* LabelUnit = nullptr;
-    QPushButton* BtnStart = nullptr;
-    QPushButton* BtnPause = nullptr;
-    QPushButton* BtnStop = nullptr;
-    QLabel* LabeledEdit1Label = nullptr;
-    QLineEdit* LabeledEdit1 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
 
 protected:
-    // 2024, 2036, 2039 and 2044; the rest as TView.
-    void Dispatch(const TDocNotification& notification) override;
+    void PlaceBottomBar() override;
+    void ApplyButtons() override;
+    // 2039: the mix ends as its logic says.
+    void RunFinished() override { logic_.Finished(); }
+    TChannelContainerView* MakeZoomContainer(QWidget* window) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateComponents();
-    void PlaceBottomBar();
     void LayoutChannelViews(int boxHeight);
-    void ApplyButtons();
     void ShowSetpointGroup();
     QWidget* Stack() const;
 
     CMixContainerLogic logic_;
     std::vector<TViewGasChannel*> channelViews_;
-    QPointer<QWidget> zoomWindow_;
-    QPointer<TViewGasLoggerContainer> zoomContainer_;
-    int visibleCount_ = 0;
-    bool zoomShown_ = false;
 };

@@ -1,0 +1,567 @@
+#include "logger/ui/TChannelChartView.h"
+
+#include "foundation/IMainWindowServices.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
+#include "foundation/ui/CChart.h"
+#include "foundation/ui/CChartAxis.h"
+#include "foundation/ui/CChartLegend.h"
+#include "foundation/ui/CChartSeries.h"
+#include "logger/CChannelTable.h"
+#include "logger/TDocLoggerChannel.h"
+#include "logger/ui/TChannelTableModel.h"
+#include "platform/Folders.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+namespace {
+
+constexpr int kErrorCaption = 103;
+constexpr int kOperationFailed = 136;
+constexpr int kHintZoom = 411;
+constexpr int kHintDiagram = 412;
+constexpr int kHintList = 413;
+constexpr int kHintTable = 415;
+constexpr int kCopyData = 623;
+constexpr int kExportPicture = 624;
+constexpr int kSaveDialogTitle = 836;
+constexpr int kCopyPicture = 945;
+constexpr int kHintAllValues = 946;
+constexpr int kHintTimeWindow = 947;
+constexpr int kHintZoomShown = 977;
+
+// 10 s between the bottom axis's ticks, as designed.
+constexpr double kDesignIncrement = 0.000115740740740741;
+constexpr int kZoomWindowWidth = 800;
+constexpr int kZoomWindowHeight = 600;
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// Hidden at once and deleted later, on the window's own thread: the channel may go while a handler
+// of the window is still on the stack.
+void CloseWindow(QWidget* window) {
+    if (!window)
+        return;
+    QMetaObject::invokeMethod(window, [window] {
+        window->hide();
+        window->deleteLater();
+    });
+}
+
+} // namespace
+
+QColor TChannelChartView::ChartColour(std::int32_t colour) {
+    if (colour == kNoColor || (static_cast<std::uint32_t>(colour) & 0xFF000000u) != 0)
+        return Qt::black;
+    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+QIcon TChannelChartView::Picture(const char* name) {
+    const std::filesystem::path path = platform::resourcesFolder() / "Images" / name;
+    return QIcon(qs(path.string()));
+}
+
+int TChannelChartView::LineWidth() {
+    IMainWindowServices* window = MainWindow();
+    return window ? window->GetDiagrammBorderWidth() : 1;
+}
+
+TChannelChartView::TChannelChartView(QWidget* owner, const CChannelChartModel::Options& options)
+    : TView(owner), model_(options), ownerless_(owner == nullptr) {}
+
+// ---------------------------------------------------------------- parts
+
+QHBoxLayout* TChannelChartView::CreateFrame() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    GroupBox2 = new QGroupBox(this);
+    GroupBox2->setObjectName("GroupBox2");
+    GroupBox2->setMinimumHeight(52);
+    GroupBox2->setAutoFillBackground(true);
+    QPalette white = GroupBox2->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    GroupBox2->setPalette(white);
+    outer->addWidget(GroupBox2);
+
+    auto* row = new QHBoxLayout(GroupBox2);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(0);
+    return row;
+}
+
+void TChannelChartView::CreateChart(QHBoxLayout* row) {
+    Chart2 = new CChart(GroupBox2);
+    Chart2->setObjectName("Chart2");
+    Chart2->setCursor(Qt::CrossCursor);
+    Chart2->setMargins(0, 5, 0, 5);
+    Chart2->setTitle({});
+    CChartLegend& legend = Chart2->legend();
+    legend.setVisible(false);
+    legend.setCheckBoxes(true);
+    legend.setSeriesColoredFont(true);
+    legend.setTextColor(Qt::gray);
+    legend.setFontSize(7); // 9 pixels
+    legend.setStyle(CChartLegend::Style::Series);
+    legend.setTransparency(30);
+    CChartAxis& bottom = Chart2->bottomAxis();
+    bottom.setLineColor(Qt::white);
+    bottom.setLabelColor(Qt::white);
+    bottom.setIncrement(kDesignIncrement);
+    CChartAxis& left = Chart2->leftAxis();
+    left.setGrid(true, QColor(192, 192, 192));
+    left.setTitle(CChannelChartModel::kLeftDesignTitle);
+    CChartAxis& right = Chart2->rightAxis();
+    right.setRange(0, 100);
+    right.setTitle(CChannelChartModel::kRightDesignTitle);
+    row->addWidget(Chart2, 1);
+    Chart2->installEventFilter(this);
+}
+
+void TChannelChartView::CreateSeriesLabel() {
+    LabelShowSeriesData = new QLabel(Chart2);
+    LabelShowSeriesData->setObjectName("LabelShowSeriesData");
+    LabelShowSeriesData->setWordWrap(true);
+    LabelShowSeriesData->setAttribute(Qt::WA_TransparentForMouseEvents);
+    LabelShowSeriesData->move(224, 0);
+    LabelShowSeriesData->resize(200, 16);
+}
+
+void TChannelChartView::BeginButtonPanel(int width, QSize buttonSize, QSize iconSize) {
+    buttonSize_ = buttonSize;
+    iconSize_ = iconSize;
+    FlowPanel2 = new QWidget(GroupBox2);
+    FlowPanel2->setObjectName("FlowPanel2");
+    FlowPanel2->setFixedWidth(width);
+    buttons_ = new QVBoxLayout(FlowPanel2);
+    buttons_->setContentsMargins(1, 0, 1, 0);
+    buttons_->setSpacing(1);
+    SpeedZoom = AddPanelButton("SpeedZoom");
+    SpeedZoom->setIcon(Picture("buttonZoom_inactive.bmp"));
+    SpeedDiagram = AddPanelButton("SpeedDiagram");
+    SpeedDiagram->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    SpeedDiagram->setCheckable(true);
+    SpeedDiagram->setAutoExclusive(true);
+    SpeedListe = AddPanelButton("SpeedListe");
+    SpeedListe->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    SpeedListe->setCheckable(true);
+    SpeedListe->setAutoExclusive(true);
+}
+
+QToolButton* TChannelChartView::AddPanelButton(const char* name) {
+    auto* button = new QToolButton(FlowPanel2);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setFixedSize(buttonSize_);
+    button->setIconSize(iconSize_);
+    buttons_->addWidget(button);
+    return button;
+}
+
+void TChannelChartView::EndButtonPanel(QHBoxLayout* row) {
+    SpeedButtonOldVisioMode = AddPanelButton("SpeedButtonOldVisioMode");
+    SpeedButtonOldVisioMode->setIcon(Picture("diagrammMode.bmp"));
+    buttons_->addStretch(1);
+    row->addWidget(FlowPanel2);
+    connect(SpeedZoom, &QToolButton::clicked, this, [this] { SpeedZoomClick(); });
+    connect(SpeedDiagram, &QToolButton::clicked, this, [this] { SpeedDiagramClick(); });
+    connect(SpeedListe, &QToolButton::clicked, this, [this] { SpeedListeClick(); });
+    connect(SpeedButtonOldVisioMode, &QToolButton::clicked, this, [this] { SpeedButtonOldVisioModeClick(); });
+}
+
+void TChannelChartView::CreateTableAndMenu() {
+    // The table lies over the chart when shown; it is no part of the layout.
+    tableModel_ = new TChannelTableModel(this);
+    StringGrid1 = new QTableView(GroupBox2);
+    StringGrid1->setObjectName("StringGrid1");
+    StringGrid1->verticalHeader()->hide();
+    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StringGrid1->verticalHeader()->setDefaultSectionSize(18);
+    StringGrid1->horizontalHeader()->setDefaultSectionSize(130);
+    StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid1->setWordWrap(false);
+    StringGrid1->hide();
+    tableModel_->Reset({});
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    MessdatenindieZwischenablagespeichern1 =
+        PopupMenu1->addAction("Messdaten in die Zwischenablage speichern", this,
+                              [this] { MessdatenindieZwischenablagespeichern1Click(); });
+    MessdatenindieZwischenablagespeichern1->setObjectName("MessdatenindieZwischenablagespeichern1");
+    DiagramminBildexportieren1 = PopupMenu1->addAction("Diagramm in Bild exportieren", this,
+                                                       [this] { DiagramminBildexportieren1Click(); });
+    DiagramminBildexportieren1->setObjectName("DiagramminBildexportieren1");
+    mnuCopyDiagrammToClipboard = PopupMenu1->addAction("Graph als Bild in die Zwischenablage kopieren", this,
+                                                       [this] { mnuCopyDiagrammToClipboardClick(); });
+    mnuCopyDiagrammToClipboard->setObjectName("mnuCopyDiagrammToClipboard");
+
+    connect(Chart2, &CChart::seriesMouseEnter, this,
+            [this](CChartSeries* series, std::size_t index) { Series1MouseEnter(series, index); });
+    connect(Chart2, &CChart::seriesMouseLeave, this,
+            [this](CChartSeries* series) { Series1MouseLeave(series); });
+}
+
+// ---------------------------------------------------------------- document
+
+void TChannelChartView::SetDocument(TDocument* document) {
+    TView::SetDocument(document);
+}
+
+TDocument* TChannelChartView::GetDocument() {
+    return TView::GetDocument();
+}
+
+TDocLoggerChannel* TChannelChartView::Channel() {
+    return dynamic_cast<TDocLoggerChannel*>(GetDocument());
+}
+
+void TChannelChartView::UpdateLanguage() {
+    SpeedZoom->setToolTip(qs(GetText(kHintZoom)));
+    SpeedDiagram->setToolTip(qs(GetText(kHintDiagram)));
+    SpeedListe->setToolTip(qs(GetText(kHintList)));
+    SpeedButtonOldVisioMode->setToolTip(qs(GetText(kHintTimeWindow)));
+    StringGrid1->setToolTip(qs(GetText(kHintTable)));
+    MessdatenindieZwischenablagespeichern1->setText(qs(GetText(kCopyData)));
+    DiagramminBildexportieren1->setText(qs(GetText(kExportPicture)));
+    mnuCopyDiagrammToClipboard->setText(qs(GetText(kCopyPicture)));
+    for (QAction* item : PopupMenu1->actions())
+        item->setVisible(true);
+}
+
+void TChannelChartView::Dispatch(const TDocNotification& notification) {
+    switch (notification.message) {
+    case WM_DOC_UPDATE:
+        UpdateView();
+        break;
+    case WM_DOC_NEW_VALUES:
+        OnNewValues();
+        break;
+    case WM_DOC_APPLY_EDITS:
+        ApplyChanges();
+        break;
+    default:
+        DefaultHandler(notification);
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- build
+
+void TChannelChartView::TakePlan(CChannelChartModel::ChartPlan plan, const TSetupSignals& setups) {
+    plan_ = std::move(plan);
+    signalNames_.clear();
+    for (const TSignalSetup& signal : setups)
+        signalNames_.push_back(signal.SignalName);
+    signalNames_.resize(plan_.series.size());
+    tableModel_->Reset(plan_.headers);
+    StringGrid1->hide();
+    ApplyPlan();
+}
+
+void TChannelChartView::ApplyPlan() {
+    axes_ = {&Chart2->leftAxis(), &Chart2->rightAxis()};
+    // A second build reuses the custom axes the first one made.
+    for (std::size_t k = 2; k < plan_.axes.size(); ++k)
+        axes_.push_back(static_cast<int>(k - 2) < Chart2->customAxisCount()
+                            ? &Chart2->customAxis(static_cast<int>(k - 2))
+                            : &Chart2->addCustomLeftAxis());
+    for (std::size_t a = 0; a < plan_.axes.size(); ++a) {
+        const CChannelChartModel::AxisPlan& p = plan_.axes[a];
+        CChartAxis& axis = *axes_[a];
+        axis.setTitle(qs(p.title));
+        if (p.colour) {
+            axis.setTitleColor(ChartColour(*p.colour));
+            axis.setLabelColor(ChartColour(*p.colour));
+        }
+        switch (p.scaling) {
+        case CChannelChartModel::Scaling::Fixed:
+            axis.setRange(p.minimum, p.maximum);
+            break;
+        case CChannelChartModel::Scaling::AutomaticMaximum:
+            axis.setMinimum(p.minimum);
+            axis.setScaling(CChartAxis::Scaling::AutomaticMaximum);
+            break;
+        case CChannelChartModel::Scaling::Automatic:
+            axis.setScaling(CChartAxis::Scaling::Automatic);
+            break;
+        }
+        axis.setLabelsSeparation(CChannelChartModel::kLabelsSeparation);
+        axis.setMinimumOffset(CChannelChartModel::kMinimumOffset);
+        axis.setLabelsSize(CChannelChartModel::kLabelsSize);
+        axis.setVisible(p.visible);
+    }
+    for (const CChannelChartModel::SeriesPlan& p : plan_.series) {
+        CChartSeries& series = Chart2->addSeries(qs(p.title), ChartColour(p.colour));
+        series.setWidth(p.width);
+        series.setActive(p.active);
+        series.setValueAxis(*axes_[static_cast<std::size_t>(p.axis)]);
+    }
+}
+
+void TChannelChartView::ShowStoredViewMode(TDocLoggerChannel& channel) {
+    const std::int32_t mode = CChannelChartModel::GetViewMode(channel);
+    if (mode == 0) {
+        SpeedDiagramClick();
+        SpeedDiagram->setChecked(true);
+    } else if (mode == 1) {
+        SpeedListeClick();
+        SpeedListe->setChecked(true);
+    }
+    channel.AddView(this);
+}
+
+// ---------------------------------------------------------------- refill and new samples
+
+void TChannelChartView::BeginRefill(TDocLoggerChannel& channel) {
+    tableModel_->Reset(tableModel_->Table().Headers());
+    if (const auto width = CChannelChartModel::WindowWidth(channel.GetParent()))
+        SharedWindowWidth() = *width;
+    CChartAxis& bottom = Chart2->bottomAxis();
+    bottom.setDateTimeFormat(CChartAxis::LongTimeFormat());
+    bottom.setScaling(CChartAxis::Scaling::Automatic);
+}
+
+void TChannelChartView::RefillFrom(const std::function<std::size_t(CChannelTable&)>& read) {
+    const int seriesCount = Chart2->seriesCount();
+    CChannelChartModel::Batch batch(model_);
+    for (;;) {
+        const std::uint64_t epoch = epoch_;
+        CChannelTable table;
+        table.Reset(tableModel_->Table().Headers());
+        const std::size_t count = read(table);
+        // Another notification was handled while a conversion box was open: start over from there.
+        if (epoch != epoch_)
+            continue;
+        std::vector<CChartPoint> points;
+        points.reserve(table.SampleCount());
+        for (int i = 0; i < seriesCount; ++i) {
+            const std::vector<double>& values = table.Values(static_cast<std::size_t>(i));
+            points.clear();
+            for (std::size_t r = 0; r < values.size(); ++r)
+                if (!CChannelTable::IsBlank(values[r]))
+                    points.push_back({table.Time(r), values[r]});
+            Chart2->series(i).clear();
+            Chart2->series(i).setPoints(points);
+        }
+        tableModel_->Replace(std::move(table));
+        drawn_ = count;
+        ++epoch_;
+        return;
+    }
+}
+
+void TChannelChartView::OnNewValues() {
+    TDocLoggerChannel* channel = Channel();
+    if (!channel || CChannelChartModel::IgnoresNewValues(channel->GetParent(), ownerless_))
+        return;
+    DrawNewSamples();
+}
+
+TDataLogValues TChannelChartView::DrawSamplesAfterDrawn(TDocLoggerChannel& channel,
+                                                        const SampleConverter& convert) {
+    CChannelChartModel::Batch batch(model_);
+    for (;;) {
+        const std::uint64_t epoch = epoch_;
+        const std::size_t base = drawn_;
+        TDataLogValues samples = channel.GetValuesAfter(base);
+        if (samples.empty())
+            return samples;
+        CChannelTable rows;
+        rows.Reset(tableModel_->Table().Headers());
+        convert(samples, rows);
+        if (epoch != epoch_)
+            continue;
+
+        // Only the channel's very first sample opens the window at its time.
+        const bool holdsFirstSample = base == 0 && samples.front().GetX() != 0.0;
+        CChartAxis& bottom = Chart2->bottomAxis();
+        for (std::size_t r = 0; r < rows.SampleCount(); ++r) {
+            const double x = rows.Time(r);
+            // The axis as it was before this sample's points.
+            const CChannelChartModel::TimeWindow before{bottom.minimum(), bottom.maximum(),
+                                                        bottom.scaling() == CChartAxis::Scaling::Automatic};
+            AppendRowPoints(rows, r, x);
+            const auto next = CChannelChartModel::NextTimeWindow(before, r == 0 && holdsFirstSample ? 0 : 1,
+                                                                 x, SharedWindowWidth(), automaticTimeAxis_);
+            if (next.automatic)
+                bottom.setScaling(CChartAxis::Scaling::Automatic);
+            else
+                bottom.setRange(next.minimum, next.maximum);
+        }
+        tableModel_->Append(rows);
+        drawn_ = base + samples.size();
+        ++epoch_;
+        if (rows.SampleCount() > 0 && StringGrid1->model() == tableModel_)
+            StringGrid1->setCurrentIndex(tableModel_->index(tableModel_->rowCount() - 1, 0));
+        return samples;
+    }
+}
+
+void TChannelChartView::AppendRowPoints(const CChannelTable& rows, std::size_t row, double x) {
+    const int seriesCount = Chart2->seriesCount();
+    for (int i = 0; i < seriesCount; ++i)
+        if (const double v = rows.Value(static_cast<std::size_t>(i), row); !CChannelTable::IsBlank(v))
+            Chart2->series(i).append(x, v);
+}
+
+std::vector<CChannelChartModel::AxisValues> TChannelChartView::SeriesScales() {
+    std::vector<CChannelChartModel::AxisValues> scales;
+    for (int i = 0; i < Chart2->seriesCount(); ++i) {
+        CChartAxis& axis = Chart2->series(i).valueAxis();
+        scales.push_back({axis.minimum(), axis.maximum(), axis.title().toStdString()});
+    }
+    return scales;
+}
+
+void TChannelChartView::ApplyChanges() {
+    if (TDocLoggerChannel* channel = Channel())
+        CChannelChartModel::WriteBackScales(*channel, SeriesScales());
+}
+
+// ---------------------------------------------------------------- showing
+
+void TChannelChartView::FitGridToChart() {
+    StringGrid1->setGeometry(Chart2->geometry());
+    StringGrid1->raise();
+}
+
+void TChannelChartView::ShowChannel() {
+    ShowView();
+    FitGridToChart();
+}
+
+void TChannelChartView::DocumentDestroyed(TDocument& document) {
+    const bool channelGone = &document == GetDocument();
+    TView::DocumentDestroyed(document);
+    if (!channelGone)
+        return;
+    CloseWindow(zoomWindow_.data());
+    if (isZoomView_)
+        CloseWindow(window());
+}
+
+void TChannelChartView::BecomeZoomView() {
+    isZoomView_ = true;
+    CChartAxis& bottom = Chart2->bottomAxis();
+    bottom.setVisible(true);
+    bottom.setLineColor(Qt::black);
+    bottom.setLabelColor(Qt::black);
+    bottom.setLabelFontSize(8);
+}
+
+// ---------------------------------------------------------------- handlers
+
+void TChannelChartView::SpeedDiagramClick() {
+    StringGrid1->hide();
+    // A table view keeps a header section per row and pays for it on every row added, hidden or
+    // not: it holds the model only while it shows it.
+    StringGrid1->setModel(nullptr);
+    if (TDocLoggerChannel* channel = Channel())
+        CChannelChartModel::SetViewMode(*channel, 0);
+}
+
+void TChannelChartView::SpeedListeClick() {
+    if (StringGrid1->model() != tableModel_)
+        StringGrid1->setModel(tableModel_);
+    StringGrid1->show();
+    FitGridToChart();
+    if (TDocLoggerChannel* channel = Channel())
+        CChannelChartModel::SetViewMode(*channel, 1);
+}
+
+void TChannelChartView::SpeedButtonOldVisioModeClick() {
+    automaticTimeAxis_ = !automaticTimeAxis_;
+    SpeedButtonOldVisioMode->setIcon(
+        Picture(automaticTimeAxis_ ? "diagrammModeToogle.bmp" : "diagrammMode.bmp"));
+    SpeedButtonOldVisioMode->setToolTip(qs(GetText(automaticTimeAxis_ ? kHintAllValues : kHintTimeWindow)));
+}
+
+void TChannelChartView::SpeedZoomClick() {
+    if (!zoomWindow_) {
+        zoomWindow_ = new QWidget(parentWidget(), Qt::Window);
+        zoomWindow_->setObjectName("ZoomWindow");
+        zoomWindow_->resize(kZoomWindowWidth, kZoomWindowHeight);
+        auto* layout = new QVBoxLayout(zoomWindow_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        zoomView_ = MakeZoomView(zoomWindow_);
+        layout->addWidget(zoomView_);
+        zoomView_->SetDocument(GetDocument());
+        FillZoomView();
+    }
+    zoomWindow_->setVisible(!zoomWindow_->isVisible());
+    zoomShown_ = zoomWindow_->isVisible();
+    SpeedZoom->setIcon(Picture(zoomShown_ ? "buttonZoom_1103.bmp" : "buttonZoom_inactive.bmp"));
+    SpeedZoom->setToolTip(qs(GetText(zoomShown_ ? kHintZoomShown : kHintZoom)));
+}
+
+void TChannelChartView::MessdatenindieZwischenablagespeichern1Click() {
+    try {
+        Screen().setClipboardText(tableModel_->Table().CopyText());
+    } catch (const std::exception&) {
+        ShowBox(kOperationFailed);
+    }
+}
+
+void TChannelChartView::DiagramminBildexportieren1Click() {
+    FileDialogOptions options;
+    options.title = GetText(kSaveDialogTitle);
+    std::error_code error;
+    options.initialDir = std::filesystem::current_path(error).string();
+    options.filter = "(*.bmp)|*.bmp";
+    options.defaultExt = "bmp";
+    const std::optional<std::string> path = Screen().saveFileDialog(options);
+    if (!path)
+        return;
+    // A picture that could not be written is said so, never passed over in silence.
+    if (!Chart2->saveBmp(qs(*path)))
+        ShowBox(kOperationFailed);
+}
+
+void TChannelChartView::mnuCopyDiagrammToClipboardClick() {
+    CopyChartToClipboard();
+}
+
+void TChannelChartView::CopyChartToClipboard() {
+    if (!Chart2->copyToClipboard())
+        ShowBox(kOperationFailed);
+}
+
+void TChannelChartView::ShowBox(int text) {
+    Screen().messageBox(GetText(text), GetText(kErrorCaption), MsgButtons::Ok, MsgIcon::None);
+}
+
+void TChannelChartView::Series1MouseEnter(CChartSeries* series, std::size_t pointIndex) {
+    if (!series || pointIndex >= series->count())
+        return;
+    QPalette palette = LabelShowSeriesData->palette();
+    palette.setColor(QPalette::WindowText, series->color());
+    LabelShowSeriesData->setPalette(palette);
+    LabelShowSeriesData->setText(qs("Y=" + FormatDecimal("0.###", series->point(pointIndex).y)));
+    LabelShowSeriesData->adjustSize();
+}
+
+void TChannelChartView::Series1MouseLeave(CChartSeries* series) {
+    if (series)
+        LabelShowSeriesData->clear();
+}
+
+void TChannelChartView::contextMenuEvent(QContextMenuEvent* event) {
+    PopupMenu1->popup(event->globalPos());
+}

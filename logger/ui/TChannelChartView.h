@@ -1,0 +1,184 @@
+#pragma once
+// What every view of one logger channel as a live chart has: the chart (one line per signal over a
+// sliding time window) and the table that can lie over it, the column of buttons beside them (zoom,
+// chart, table, time window), the popup menu that copies and exports, the zoom window with a second
+// view, the refill (2024), the samples after those drawn (2035) and the value scales written back
+// (2046). The stacked channel view and the embedded logger channel view derive from it and keep what
+// they do differently: their panels, their buttons' size, the samples' conversion and the zoom view.
+//
+// The chart rules are CChannelChartModel's. Samples arrive queued, so the view draws the samples after
+// the count it has drawn; a refill draws a snapshot and takes its count.
+
+#include "foundation/ui/TView.h"
+#include "logger/CChannelChartModel.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QPointer>
+#include <QSize>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CChart;
+class CChartAxis;
+class CChartSeries;
+class CChannelTable;
+class QAction;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QTableView;
+class QToolButton;
+class QVBoxLayout;
+class TChannelTableModel;
+class TDocLoggerChannel;
+
+class TChannelChartView : public TView {
+    Q_OBJECT
+public:
+    void SetDocument(TDocument* document) override;
+    TDocument* GetDocument() override;
+    void UpdateLanguage() override;
+    // The samples after those drawn (2035).
+    void OnNewValues();
+    // The value scales into the signals (2046).
+    void ApplyChanges() override;
+
+    // The table over the chart: its size and left edge.
+    void FitGridToChart();
+    void ShowChannel();
+    // The channel is gone: the view's zoom window closes, and a zoom view closes the window it sits
+    // in, so no window stays open on a channel the project deleted.
+    void DocumentDestroyed(TDocument& document) override;
+    void CopyChartToClipboard();
+
+    // ---- handlers
+    void SpeedZoomClick();
+    void SpeedDiagramClick();
+    void SpeedListeClick();
+    void SpeedButtonOldVisioModeClick();
+    void MessdatenindieZwischenablagespeichern1Click();
+    void DiagramminBildexportieren1Click();
+    void mnuCopyDiagrammToClipboardClick();
+
+    bool IsChannelOn() const { return channelOn_; }
+    QWidget* ZoomWindow() const { return zoomWindow_; }
+    bool IsZoomWindowShown() const { return zoomShown_; }
+    bool IsOwnerless() const { return ownerless_; }
+    std::size_t DrawnCount() const { return drawn_; }
+    TChannelTableModel* TableModel() const { return tableModel_; }
+    const CChannelChartModel::ChartPlan& Plan() const { return plan_; }
+
+    QGroupBox* GroupBox2 = nullptr;
+    CChart* Chart2 = nullptr;
+    QLabel* LabelShowSeriesData = nullptr;
+    QWidget* FlowPanel2 = nullptr;
+    QToolButton* SpeedZoom = nullptr;
+    QToolButton* SpeedDiagram = nullptr;
+    QToolButton* SpeedListe = nullptr;
+    QToolButton* SpeedButtonOldVisioMode = nullptr;
+    QTableView* StringGrid1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* MessdatenindieZwischenablagespeichern1 = nullptr;
+    QAction* DiagramminBildexportieren1 = nullptr;
+    QAction* mnuCopyDiagrammToClipboard = nullptr;
+
+protected:
+    // A view without an owner (the logger container's) stands still while the project is paused.
+    TChannelChartView(QWidget* owner, const CChannelChartModel::Options& options);
+
+    // The parts, made in the order the derived view lays its own between them: the white frame
+    // (gives the row the panels, the chart and the buttons go into), the chart, the series data
+    // label on it, the button column (begun, then ended after any buttons of the derived view), and
+    // the table with the popup menu.
+    QHBoxLayout* CreateFrame();
+    void CreateChart(QHBoxLayout* row);
+    void CreateSeriesLabel();
+    void BeginButtonPanel(int width, QSize buttonSize, QSize iconSize);
+    QToolButton* AddPanelButton(const char* name);
+    void EndButtonPanel(QHBoxLayout* row);
+    void CreateTableAndMenu();
+
+    // The signals' series, axes and table columns from the plan; the value axes beyond the chart's
+    // two are the custom axes a former build made, or new ones.
+    void TakePlan(CChannelChartModel::ChartPlan plan, const TSetupSignals& setups);
+    // The zoom view's bottom axis, drawn with its labels.
+    void BecomeZoomView();
+    // Diagram or table as the channel stored it, and the view attached to the channel.
+    void ShowStoredViewMode(TDocLoggerChannel& channel);
+
+    // The refill's start: an empty table, the project's time-window width and an automatic time axis.
+    void BeginRefill(TDocLoggerChannel& channel);
+    // Every sample of the channel into chart and table; read fills the table and gives the count read.
+    void RefillFrom(const std::function<std::size_t(CChannelTable&)>& read);
+    // The samples after those drawn, into chart and table: convert makes the rows; each row's points
+    // go through AppendRowPoints, then the time window moves on. Gives the samples drawn.
+    using SampleConverter = std::function<void(const TDataLogValues&, CChannelTable&)>;
+    TDataLogValues DrawSamplesAfterDrawn(TDocLoggerChannel& channel, const SampleConverter& convert);
+    virtual void AppendRowPoints(const CChannelTable& rows, std::size_t row, double x);
+    virtual void DrawNewSamples() = 0;
+
+    // The time-window width the view shares with its kind, and the view its zoom window holds, which
+    // the derived view then fills.
+    virtual double& SharedWindowWidth() = 0;
+    virtual TChannelChartView* MakeZoomView(QWidget* window) = 0;
+    virtual void FillZoomView() = 0;
+    TChannelChartView* ZoomChartView() const { return zoomView_; }
+
+    // Colours as the signals keep them (0x00BBGGRR); "none" and system colours draw black.
+    static QColor ChartColour(std::int32_t colour);
+    // A picture of the program's images folder.
+    static QIcon Picture(const char* name);
+    // The main window's width of the chart lines; 1 without a main window.
+    static int LineWidth();
+
+    // Each series' value axis as it stands: range and title.
+    std::vector<CChannelChartModel::AxisValues> SeriesScales();
+
+    CChannelChartModel& Model() { return model_; }
+    TDocLoggerChannel* Channel();
+    bool IsZoomView() const { return isZoomView_; }
+    bool ShowsWholeTime() const { return automaticTimeAxis_; }
+    void SetChannelOn(bool on) { channelOn_ = on; }
+    const std::vector<std::string>& SignalNames() const { return signalNames_; }
+    const std::vector<CChartAxis*>& Axes() const { return axes_; }
+
+    // 2024, 2035 and 2046; every other message goes to the default handler.
+    void Dispatch(const TDocNotification& notification) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void ApplyPlan();
+    void Series1MouseEnter(CChartSeries* series, std::size_t pointIndex);
+    void Series1MouseLeave(CChartSeries* series);
+    void ShowBox(int text);
+
+    CChannelChartModel model_;
+    TChannelTableModel* tableModel_ = nullptr;
+    CChannelChartModel::ChartPlan plan_;
+    std::vector<std::string> signalNames_; // series i draws signal i of the build
+    std::vector<CChartAxis*> axes_;        // as plan_.axes
+
+    QVBoxLayout* buttons_ = nullptr;
+    QSize buttonSize_;
+    QSize iconSize_;
+
+    // Owned by the parent control; either side may delete it first.
+    QPointer<QWidget> zoomWindow_;
+    QPointer<TChannelChartView> zoomView_;
+    bool ownerless_ = true;
+    bool channelOn_ = false;
+    bool automaticTimeAxis_ = false;
+    bool zoomShown_ = false;
+    bool isZoomView_ = false;
+
+    // Samples drawn so far, and a counter of what was drawn: a handler that finds it changed after
+    // its conversion box was open (another notification was handled meanwhile) starts over.
+    std::size_t drawn_ = 0;
+    std::uint64_t epoch_ = 0;
+};

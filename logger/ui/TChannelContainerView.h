@@ -1,0 +1,108 @@
+#pragma once
+// What every container of channel chart views has: the headings above the views, the cream bar
+// below them with Start, Pause and Stop, the time of the latest sample, the progress from start to
+// stop time and the zoom button, and the zoom window holding a second container of the same project.
+// A set-up change (2044) comes while the sender's handlers still run, so the rebuild it asks for,
+// which destroys every channel view, runs from the event loop, once.
+//
+// The run control, the layout arithmetic and the zoom steps are CLoggerContainerLogic's (or a logic
+// derived from it). The logger's container and the mixer's derive from it and keep what lies
+// between: their channel views and the bar's own controls (the alarm lamps, the set-point entry).
+
+#include "foundation/ui/TView.h"
+
+#include <QPointer>
+
+#include <cstdint>
+
+class CChartAxis;
+class CLoggerContainerLogic;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class TViewChannel;
+
+class TChannelContainerView : public TView {
+    Q_OBJECT
+public:
+    void SetDocument(TDocument* document) override;
+    // The project's "RunState"; 2 without a project.
+    int GetRunState() const;
+
+    // Every channel view made anew, laid out, refilled and refreshed.
+    virtual void RebuildChannelViews() = 0;
+
+    // ---- handlers
+    void BtnStartClick();
+    void BtnPauseClick();
+    virtual void BtnStopClick() = 0;
+    void OnHuge();
+    // The refresh of 2036.
+    virtual void TickRefresh() = 0;
+
+    int VisibleCount() const { return visibleCount_; }
+    QWidget* ZoomWindow() const { return zoomWindow_; }
+    bool IsZoomShown() const { return zoomShown_; }
+
+    QWidget* Panel1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label4 = nullptr;
+    QWidget* GroupBox1 = nullptr;
+    QPushButton* BtnStart = nullptr;
+    QPushButton* BtnPause = nullptr;
+    QPushButton* BtnStop = nullptr;
+    QLabel* LabeledEdit1Label = nullptr;
+    QLineEdit* LabeledEdit1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+
+protected:
+    // The logic is the derived container's, made after this part: it is used only once built.
+    TChannelContainerView(QWidget* owner, CLoggerContainerLogic& logic);
+
+    // The parts, made in the order the derived container lays its own between them: the headings
+    // (gives the column the views' area and the bar go into), the bar, and the run controls on it.
+    QVBoxLayout* CreateHeadings();
+    void CreateBottomBar(QVBoxLayout* column);
+    void CreateRunControls();
+    // The zoom button, time and progress at the bar's right end; gives the left edge of the time's
+    // label, left of which the run buttons go.
+    int PlaceRunControls();
+    virtual void PlaceBottomBar() = 0;
+    // The function heading at the top bar's right end.
+    void PlaceFunctionHeading();
+    // The texts every container has, in the current language.
+    void NameRunControls();
+
+    // A view that goes: detached from its channel, which deletes it, or deleted.
+    static void RetireView(TView* view);
+    // A new view of the channel in the stack: built, then shown and tagged with its index (and
+    // counted) when its channel is on, hidden when off; as wide as given.
+    void AddChannelView(TViewChannel& view, TDocument* channel, std::int32_t index, QWidget* stack,
+                        int width);
+    // Until its first sample a chart shows the time window that starts now: the axis has no range
+    // of its own yet, and its labels would pile up.
+    void OpenEmptyTimeWindow(TViewChannel& view, CChartAxis& bottom);
+
+    virtual void ApplyButtons() = 0;
+    // 2039: the recording has ended.
+    virtual void RunFinished() = 0;
+    virtual TChannelContainerView* MakeZoomContainer(QWidget* window) = 0;
+    TChannelContainerView* ZoomContainerView() const { return zoomContainer_; }
+
+    // 2024, 2036, 2039 and 2044; the rest as TView.
+    void Dispatch(const TDocNotification& notification) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    int visibleCount_ = 0;
+
+private:
+    CLoggerContainerLogic& runLogic_;
+    QPointer<QWidget> zoomWindow_;
+    QPointer<TChannelContainerView> zoomContainer_;
+    bool zoomShown_ = false;
+};
