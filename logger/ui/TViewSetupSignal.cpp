@@ -353,7 +353,8 @@ void TViewSetupSignal::FitValueList() {
     MemoScriptWalker->resize(memo, MemoScriptWalker->height());
     ListBox1->setGeometry(memo + kScriptGap, ListBox1->y(), list, ListBox1->height());
     SkriptWalkerPanel->resize(panel, SkriptWalkerPanel->height());
-    for (QWidget* row : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Chart1), static_cast<QWidget*>(Label5)})
+    for (QWidget* row :
+         {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Chart1), static_cast<QWidget*>(Label5)})
         row->resize(panel, row->height());
     const int frame = std::max(kFrameWidth, SkriptWalkerPanel->x() + panel + kScriptGap);
     GroupBox1->resize(frame, GroupBox1->height());

@@ -223,10 +223,11 @@ void TFormPressureControllerForm::FormShow() {
     ButtonNullpunktVerschiebung->setText(qs(GetText(999)));
     LabelAnalogEingangKalib->setText(qs(GetText(998)));
     FitLabelColumn({lblPControlMiScale, lblPControlMaScale, lblPControlPUnit, Label3, Label5, Label6},
-                   {txtPControlScaleMin, LabelUnitNullpunkt, txtPControlScaleMax, LabelUnitEndwert, txtPControlPUnit,
-                    cmbControlMode, chkPControlFInvert, EditAnalogFilterIn, Label1},
+                   {txtPControlScaleMin, LabelUnitNullpunkt, txtPControlScaleMax, LabelUnitEndwert,
+                    txtPControlPUnit, cmbControlMode, chkPControlFInvert, EditAnalogFilterIn, Label1},
                    {LabelUnitNullpunkt, LabelUnitEndwert, cmbControlMode, chkPControlFInvert, Label1});
-    FitLabelColumn({lblk0Pressure, lblk1Pressure}, {txtk0Pressure, txtk1Pressure}, {txtk0Pressure, txtk1Pressure});
+    FitLabelColumn({lblk0Pressure, lblk1Pressure}, {txtk0Pressure, txtk1Pressure},
+                   {txtk0Pressure, txtk1Pressure});
     {
         const QSignalBlocker quietSets(ComboBoxReglerPara);
         const QSignalBlocker quietModes(cmbControlMode);

@@ -1108,7 +1108,8 @@ void TfrmMain::addOverviewTextComponents() {
                 host->setObjectName("GroupBoxDeviceInformation");
             new QVBoxLayout(host);
             auto* column = qobject_cast<QBoxLayout*>(sheet->layout());
-            QWidget* box = entry.sheet == tsDevice ? sheet->findChild<QWidget*>("gboDeviceInformation") : nullptr;
+            QWidget* box =
+                entry.sheet == tsDevice ? sheet->findChild<QWidget*>("gboDeviceInformation") : nullptr;
             if (column && box && column->indexOf(box) >= 0) {
                 // Beside the information box, in the width its controls leave free: below it the page
                 // would be taller than the window shows.

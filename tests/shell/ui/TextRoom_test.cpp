@@ -2,8 +2,8 @@
 // beside the demo instruments of both series, walked offscreen as a user goes through it (each tab,
 // each parameter page of each instrument, the logger's and the mixer's set-up frames, the dialogs and
 // windows of the menus, of the device grid, of the pressure controller's page and of the logger's
-// charts), in German, English, French, Italian and Korean. A label, button, check box, radio button, group title
-// or header section whose text needs more room than it has, or that lies outside its parent's visible
+// charts), in German, English, French, Italian and Korean. A label, button, check box, radio button, group
+// title or header section whose text needs more room than it has, or that lies outside its parent's visible
 // area, is named with its form and language; so is a text that reads the same in German and in Korean
 // (a German text that doesn't follow the language), apart from numbers, units and names.
 
@@ -16,18 +16,18 @@
 #include "devices/TIDTransformer.h"
 #include "drivers/DriverWait.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/ui/TImageSwitch.h"
 #include "logger/TDocDataLoggerProject.h"
 #include "logger/ui/TDataloggerFrame.h"
 #include "logger/ui/TProjectTreeView.h"
-#include "logger/ui/TViewSetupChannel.h"
-#include "foundation/ui/TImageSwitch.h"
 #include "logger/ui/TViewChannel.h"
 #include "logger/ui/TViewLoggerContainer.h"
+#include "logger/ui/TViewSetupChannel.h"
 #include "logger/ui/TViewSetupSignal.h"
-#include "mixer/ui/TViewSetupGasSignal.h"
 #include "mixer/ui/TMixFrame.h"
 #include "mixer/ui/TMixerTreeView.h"
 #include "mixer/ui/TViewSetupGas.h"
+#include "mixer/ui/TViewSetupGasSignal.h"
 #include "params/CParameterFrameLogic.h"
 #include "params/PageWait.h"
 #include "params/ui/TParameterFrame.h"
@@ -52,8 +52,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QPointer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -64,10 +64,10 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextDocument>
-#include <QtMath>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QtMath>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -355,8 +355,12 @@ public:
                             std::size_t maxLines) override {
         return monitors_.createMonitorWindow(title, geometry, maxLines);
     }
-    void setMonitorTitle(int window, const std::string& title) override { monitors_.setMonitorTitle(window, title); }
-    void setMonitorVisible(int window, bool visible) override { monitors_.setMonitorVisible(window, visible); }
+    void setMonitorTitle(int window, const std::string& title) override {
+        monitors_.setMonitorTitle(window, title);
+    }
+    void setMonitorVisible(int window, bool visible) override {
+        monitors_.setMonitorVisible(window, visible);
+    }
     void addMonitorLines(int window, std::vector<std::string> lines) override {
         monitors_.addMonitorLines(window, std::move(lines));
     }
@@ -437,7 +441,8 @@ protected:
     // Runs the trigger; each window it opens (a dialog, modal or not, or a tool window) is looked at
     // once it has settled; then the step named after its object name may work in it (the windows that
     // opens are looked at the same way) before it is closed.
-    void withWindows(const std::string& language, const std::string& where, const std::function<void()>& trigger,
+    void withWindows(const std::string& language, const std::string& where,
+                     const std::function<void()>& trigger,
                      const std::map<QString, std::function<void(QWidget*)>>& steps = {}) {
         std::set<QWidget*> known;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -511,7 +516,8 @@ protected:
                                 QTest::mouseClick(setup, Qt::LeftButton);
                             },
                             {{"FormPressureControllerForm", [](QWidget* form) {
-                                  if (auto* shift = form->findChild<QPushButton*>("ButtonNullpunktVerschiebung"))
+                                  if (auto* shift =
+                                          form->findChild<QPushButton*>("ButtonNullpunktVerschiebung"))
                                       QTest::mouseClick(shift, Qt::LeftButton);
                               }}});
         }
@@ -547,7 +553,8 @@ protected:
         }
     }
 
-    void walkDeviceWindows(const std::string& language, int row, bool zoom, const std::vector<QAction*>& entries);
+    void walkDeviceWindows(const std::string& language, int row, bool zoom,
+                           const std::vector<QAction*>& entries);
     void walkLoggerWindows(const std::string& language);
     void start();
     void walk(int row, bool windows = true);
@@ -576,8 +583,9 @@ std::string listed(const std::vector<std::string>& lines) {
 void ProgramInFiveLanguages::start() {
     window = new TfrmMain;
     window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->DeviceGrid().Cell(2, static_cast<int>(serials.size())) == serials.back(); },
-                               30000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->DeviceGrid().Cell(2, static_cast<int>(serials.size())) == serials.back(); },
+        30000))
         << "the demo instruments are restored";
     window->SetTabSheetVisible(tsDataLogger, true);
     window->SetTabSheetVisible(tsMixer, true);
@@ -670,8 +678,9 @@ void ProgramInFiveLanguages::walk(int row, bool windows) {
     walkLoggerWindows(language);
     // The instrument windows once, beside the pressure controller (its tuning window tunes the pressure
     // loop); the tuning window of the flow loop beside the generation-5 controller.
-    walkDeviceWindows(language, 4, true, {window->popupMnuRegisterTool, window->mnuTagNameChange,
-                                    window->MenuItemFirmwareUpdate, window->MenuItemGraph});
+    walkDeviceWindows(language, 4, true,
+                      {window->popupMnuRegisterTool, window->mnuTagNameChange, window->MenuItemFirmwareUpdate,
+                       window->MenuItemGraph});
     walkDeviceWindows(language, 3, false, {window->MenuItemGraph});
     // The communication monitors, switched on and off again.
     withWindows(language, "the menu", [&] { window->MenuItemExtras_ShowSerialMonitor->trigger(); });
@@ -690,7 +699,8 @@ void ProgramInFiveLanguages::walkDeviceWindows(const std::string& language, int 
     TDeviceGridView* grid = window->StringGridDeviceConnections;
     const QRect cell = grid->visualRect(grid->model()->index(row - 1, 12));
     for (int x = cell.left(); zoom && x < cell.right(); ++x)
-        if (const int design = grid->DesignX(x + grid->horizontalHeader()->offset()); design > 630 && design < 650) {
+        if (const int design = grid->DesignX(x + grid->horizontalHeader()->offset());
+            design > 630 && design < 650) {
             withWindows(language, serial, [&] {
                 QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
             });
@@ -719,11 +729,13 @@ void ProgramInFiveLanguages::walkLoggerWindows(const std::string& language) {
                 QTest::mouseClick(view->ActionLamps().front(), Qt::LeftButton);
             });
         if (view->SpeedZoom->isVisible())
-            withWindows(language, "the logger's channel", [&] { QTest::mouseClick(view->SpeedZoom, Qt::LeftButton); });
+            withWindows(language, "the logger's channel",
+                        [&] { QTest::mouseClick(view->SpeedZoom, Qt::LeftButton); });
         break;
     }
     if (container->SpeedButton1->isVisible())
-        withWindows(language, "the logger", [&] { QTest::mouseClick(container->SpeedButton1, Qt::LeftButton); });
+        withWindows(language, "the logger",
+                    [&] { QTest::mouseClick(container->SpeedButton1, Qt::LeftButton); });
 }
 
 class ProgramInEachLanguage : public ProgramInFiveLanguages, public ::testing::WithParamInterface<int> {};
@@ -733,8 +745,8 @@ TEST_P(ProgramInEachLanguage, EveryTextHasRoom) {
     walk(GetParam());
     EXPECT_TRUE(room.offenders.empty()) << room.offenders.size() << " texts without room:" << listed(room.offenders);
     // The walk reached the windows it means to look at.
-    const std::string secondSeries = "parameter page " + std::to_string(CParameterFrameLogic::kPageRange) + " of " +
-                                     serials.back();
+    const std::string secondSeries =
+        "parameter page " + std::to_string(CParameterFrameLogic::kPageRange) + " of " + serials.back();
     for (const std::string& form :
          {std::string("FormZoom of "), std::string("fRegisterTool of "), std::string("FormChangeTagName of "),
           std::string("FormFirmwareUpdate of "), std::string("FormPressureGraph of " + serials[2]),
