@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 
 #include <algorithm>
 #include <iterator>
@@ -50,6 +51,13 @@ QString ColorName(int item) {
 QColor ToQColor(int bgr) {
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
+
+// The script panel at its design size: the editor and the value list side by side.
+constexpr int kFrameWidth = 577;
+constexpr int kScriptPanelWidth = 245;
+constexpr int kScriptGap = 5;
+constexpr int kValueListWidth = 120;
+constexpr int kLeastScriptWidth = 90;
 
 } // namespace
 
@@ -323,10 +331,34 @@ bool TViewSetupSignal::Button1Click() {
         ListBox1->addItem(qs(script.valueTexts[i]));
         points.push_back({static_cast<double>(i), static_cast<double>(script.setpoints[i])});
     }
+    FitValueList();
     series_->setPoints(points);
     Chart1->requestReplot();
     StoreSetpoints(script.setpoints);
     return true;
+}
+
+void TViewSetupSignal::FitValueList() {
+    int widest = 0;
+    const QFontMetrics metrics(ListBox1->font());
+    for (int i = 0; i < ListBox1->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(ListBox1->item(i)->text()));
+    const QStyle* style = ListBox1->style();
+    const int need = widest + 2 * ListBox1->frameWidth() +
+                     style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListBox1) +
+                     2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListBox1) + 2);
+    const int list = std::max(kValueListWidth, need);
+    const int memo = std::max(kLeastScriptWidth, kScriptPanelWidth - kScriptGap - list);
+    const int panel = memo + kScriptGap + list;
+    MemoScriptWalker->resize(memo, MemoScriptWalker->height());
+    ListBox1->setGeometry(memo + kScriptGap, ListBox1->y(), list, ListBox1->height());
+    SkriptWalkerPanel->resize(panel, SkriptWalkerPanel->height());
+    for (QWidget* row :
+         {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Chart1), static_cast<QWidget*>(Label5)})
+        row->resize(panel, row->height());
+    const int frame = std::max(kFrameWidth, SkriptWalkerPanel->x() + panel + kScriptGap);
+    GroupBox1->resize(frame, GroupBox1->height());
+    resize(frame, height());
 }
 
 void TViewSetupSignal::ApplyChanges() {

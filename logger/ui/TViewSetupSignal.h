@@ -110,6 +110,9 @@ private:
     // The logger's Save; false when the user kept the signal as it was.
     bool SaveLoggerSignal();
     void ChannelDestroyed(TDocument& channel);
+    // The value list as wide as its longest entry needs; the script editor beside it gives up the
+    // room down to a width that still shows a script line, then the panel and the frame grow.
+    void FitValueList();
 
     CChannelWatch channelWatch_{[this](TDocument& channel) { ChannelDestroyed(channel); }};
     IProjectTree* tree_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "foundation/SLanguageManager.h"
 #include "params/ui/RunHandler.h"
+#include "pressure/ui/LabelColumn.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -108,6 +109,9 @@ TFormAnalogNullpunktVerschiebung::TFormAnalogNullpunktVerschiebung(QWidget* owne
     LabelNullpunktverschiebung->setText(qs(GetText(1001)));
     LabelAnalogEingang->setText(qs(GetText(1000)));
     lblPControlPLabel->setText(qs(GetText(948)));
+    FitLabelColumn({LabelAnalogEingang, LabelNullpunktverschiebung, lblPControlPLabel},
+                   {EditAnalogEingang, EditAnalogNullpunktVerschiebung, EditPressure},
+                   {EditAnalogEingang, EditAnalogNullpunktVerschiebung, EditPressure});
 
     logic_.Changed = [this] { SyncFromModel(); };
     logic_.Repaint = [this] { repaint(); };

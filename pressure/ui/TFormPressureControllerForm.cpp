@@ -2,6 +2,7 @@
 
 #include "foundation/SLanguageManager.h"
 #include "params/ui/RunHandler.h"
+#include "pressure/ui/LabelColumn.h"
 #include "pressure/ui/TFormAnalogNullpunktVerschiebung.h"
 #include "pressure/ui/TFormPressureGraph.h"
 #include "pressure/ui/TPressContSetup.h"
@@ -221,6 +222,12 @@ void TFormPressureControllerForm::FormShow() {
     LabelGraph->setText(qs(GetText(833)));
     ButtonNullpunktVerschiebung->setText(qs(GetText(999)));
     LabelAnalogEingangKalib->setText(qs(GetText(998)));
+    FitLabelColumn({lblPControlMiScale, lblPControlMaScale, lblPControlPUnit, Label3, Label5, Label6},
+                   {txtPControlScaleMin, LabelUnitNullpunkt, txtPControlScaleMax, LabelUnitEndwert,
+                    txtPControlPUnit, cmbControlMode, chkPControlFInvert, EditAnalogFilterIn, Label1},
+                   {LabelUnitNullpunkt, LabelUnitEndwert, cmbControlMode, chkPControlFInvert, Label1});
+    FitLabelColumn({lblk0Pressure, lblk1Pressure}, {txtk0Pressure, txtk1Pressure},
+                   {txtk0Pressure, txtk1Pressure});
     {
         const QSignalBlocker quietSets(ComboBoxReglerPara);
         const QSignalBlocker quietModes(cmbControlMode);

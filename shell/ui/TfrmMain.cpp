@@ -1107,7 +1107,21 @@ void TfrmMain::addOverviewTextComponents() {
             if (entry.sheet == tsDeviceTrelvan)
                 host->setObjectName("GroupBoxDeviceInformation");
             new QVBoxLayout(host);
-            sheet->layout()->addWidget(host);
+            auto* column = qobject_cast<QBoxLayout*>(sheet->layout());
+            QWidget* box =
+                entry.sheet == tsDevice ? sheet->findChild<QWidget*>("gboDeviceInformation") : nullptr;
+            if (column && box && column->indexOf(box) >= 0) {
+                // Beside the information box, in the width its controls leave free: below it the page
+                // would be taller than the window shows.
+                const int at = column->indexOf(box);
+                delete column->takeAt(at);
+                auto* row = new QHBoxLayout;
+                row->addWidget(box);
+                row->addWidget(host, 1);
+                column->insertLayout(at, row);
+            } else {
+                sheet->layout()->addWidget(host);
+            }
             if (OwnComponent(qs(entry.component)))
                 continue;
         }
@@ -1115,7 +1129,9 @@ void TfrmMain::addOverviewTextComponents() {
         if (entry.target == TTextTarget::MemoLines) {
             auto* memo = new QPlainTextEdit(host);
             memo->setReadOnly(true);
-            memo->setMaximumHeight(90);
+            // Beside the information box the memo has the box's height.
+            if (entry.sheet != tsDevice)
+                memo->setMaximumHeight(90);
             made = memo;
         } else {
             made = new QLabel(host);

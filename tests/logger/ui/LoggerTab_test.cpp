@@ -58,6 +58,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -407,6 +408,34 @@ TEST_F(LoggerTabTest, SignalFrameRefusesNoEntryAndABadScript) {
     EXPECT_EQ(screen.boxes()[0].caption, GetText(103));
     EXPECT_EQ(setup.ListBox1->count(), listed);
     EXPECT_EQ(channel->GetSetpointList().size(), static_cast<std::size_t>(listed));
+}
+
+// The preview's value list shows its entries whole (the scroll bar of a long list beside them), the
+// script editor keeps a usable width, and the frame holds both.
+TEST_F(LoggerTabTest, TheScriptValueListIsAsWideAsItsLongestEntry) {
+    ScriptedDevice* controller = listDevice("123456", 6);
+    controller->values[29] = "100";
+    makeFrame();
+    TDocDataLogger* channel = project().AddChannel("123456");
+    channel->AddNewSignal("FlowSoll");
+    TViewSetupSignal& setup = *tree().SignalSetup();
+    setup.SetSignal(&project(), channel, 0);
+    setup.show();
+    for (const char* script : {"STEP 1", "STEP 33.3333\nRAMP 66.6666,20\nSTEP 0.000012345\nWAIT 3"}) {
+        setup.MemoScriptWalker->setPlainText(script);
+        ASSERT_TRUE(setup.Button1Click()) << script;
+        QApplication::processEvents();
+        QListWidget* list = setup.ListBox1;
+        int widest = 0;
+        for (int i = 0; i < list->count(); ++i)
+            widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->item(i)->text()));
+        const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+        EXPECT_GE(list->width() - 2 * list->frameWidth() - scrollBar, widest) << script;
+        EXPECT_GE(setup.MemoScriptWalker->width(), 90) << script;
+        EXPECT_LE(setup.MemoScriptWalker->geometry().right(), list->x()) << script;
+        EXPECT_LE(list->geometry().right(), setup.SkriptWalkerPanel->width()) << script;
+        EXPECT_LE(setup.SkriptWalkerPanel->geometry().right(), setup.GroupBox1->width()) << script;
+    }
 }
 
 TEST_F(LoggerTabTest, ValuesStayUnderTheirSignalsWhateverOrderTheSignalsWereAddedIn) {

@@ -1,11 +1,14 @@
 // Every text of the program has room on the screen, in each of the five languages: the whole program
-// beside the demo instruments, walked offscreen as a user goes through it (each tab, each parameter
-// page of each instrument, the logger's and the mixer's set-up frames, the dialogs of the menus), in
-// German, English, French, Italian and Korean. A label, button, check box, radio button, group title
-// or header section whose text needs more room than it has, or that lies outside its parent's visible
+// beside the demo instruments of both series, walked offscreen as a user goes through it (each tab,
+// each parameter page of each instrument, the logger's and the mixer's set-up frames, the dialogs and
+// windows of the menus, of the device grid, of the pressure controller's page and of the logger's
+// charts), in German, English, French, Italian and Korean. A label, button, check box, radio button, group
+// title or header section whose text needs more room than it has, or that lies outside its parent's visible
 // area, is named with its form and language; so is a text that reads the same in German and in Korean
 // (a German text that doesn't follow the language), apart from numbers, units and names.
 
+#include "shell/ui/QtScreenServices.h"
+#include "shell/ui/TDeviceGridView.h"
 #include "shell/ui/TFormProgrammSettings.h"
 #include "shell/ui/TfrmMain.h"
 
@@ -13,15 +16,18 @@
 #include "devices/TIDTransformer.h"
 #include "drivers/DriverWait.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/ui/TImageSwitch.h"
 #include "logger/TDocDataLoggerProject.h"
 #include "logger/ui/TDataloggerFrame.h"
 #include "logger/ui/TProjectTreeView.h"
+#include "logger/ui/TViewChannel.h"
+#include "logger/ui/TViewLoggerContainer.h"
 #include "logger/ui/TViewSetupChannel.h"
 #include "logger/ui/TViewSetupSignal.h"
-#include "mixer/ui/TViewSetupGasSignal.h"
 #include "mixer/ui/TMixFrame.h"
 #include "mixer/ui/TMixerTreeView.h"
 #include "mixer/ui/TViewSetupGas.h"
+#include "mixer/ui/TViewSetupGasSignal.h"
 #include "params/CParameterFrameLogic.h"
 #include "params/PageWait.h"
 #include "params/ui/TParameterFrame.h"
@@ -30,6 +36,8 @@
 #include "sim/BusDescription.h"
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
+#include "sim/SimDeviceDb.h"
+#include "sim/TrelvanLine.h"
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeScreenServices.h"
 
@@ -37,11 +45,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -51,9 +63,11 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QtMath>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -107,8 +121,12 @@ public:
     // The form a place was first seen on.
     std::map<std::string, std::string> forms;
 
+    // The forms looked at.
+    std::set<std::string> looked;
+
     void check(QWidget* root, const std::string& form, const std::string& language) {
         QApplication::processEvents();
+        looked.insert(form);
         std::set<const QWidget*> seen;
         if (root->isVisible())
             checkWidget(root, root, form, language);
@@ -269,6 +287,21 @@ private:
                                                                std::to_string(start));
             }
             checkInside(header, root, form, language, QString());
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget); memo && memo->isReadOnly()) {
+            // A read-only memo is read whole: its lines, wrapped at its width, within its height.
+            const QString text = memo->toPlainText();
+            if (text.trimmed().isEmpty())
+                return;
+            remember(language, form, memo, root, text);
+            QTextDocument document;
+            document.setDefaultFont(memo->font());
+            document.setDocumentMargin(memo->document()->documentMargin());
+            document.setPlainText(text);
+            document.setTextWidth(memo->viewport()->width());
+            const QSize need(qCeil(document.idealWidth()), qCeil(document.size().height()));
+            if (need.height() > memo->viewport()->height())
+                report(language, form, memo, text.left(40), room(need, memo->viewport()->size()));
+            checkInside(memo, root, form, language, text.left(40));
         } else if (auto* bar = qobject_cast<QTabBar*>(widget)) {
             for (int i = 0; i < bar->count(); ++i)
                 if (bar->isTabVisible(i))
@@ -288,9 +321,10 @@ bool languageFree(const QString& text) {
         // names: the program, the series, protocols, interfaces, gases, parameters
         "get", "Tarvo", "getTarvo", "Dravo", "Trelvan", "Modbus", "Profibus", "RTU", "ASCII", "RS232",
         "RS485", "USB", "COM", "N2", "Air", "O2", "Ar", "He", "H2", "CO2", "CH4", "LUT", "PID", "ID",
-        "SensorTicks", "DAC", "ADC", "CRC", "OK", "Ok", "CH", "SIM", "l",
-        // design captions the program never translates (the Profibus page's expert box keeps its own)
-        "Optionen", "Expert"};
+        "SensorTicks", "DAC", "ADC", "CRC", "OK", "Ok", "CH", "SIM", "l", "Kp", "Ki", "Kd",
+        // design captions the program never translates (the Profibus page's expert box keeps its own,
+        // the pressure controller's sensor box and the zero-point shift's Cancel theirs)
+        "Optionen", "Expert", "Druckmessgerät", "Cancel"};
     const QStringList words = text.split(QRegularExpression("[\\s:;,()\\[\\]=]+"), Qt::SkipEmptyParts);
     for (const QString& word : words) {
         if (!word.contains(QRegularExpression("\\p{L}")))
@@ -313,7 +347,31 @@ bool languageFree(const QString& text) {
     return true;
 }
 
-// The demo instruments of the simulator, found again at start as a previous run left them.
+// The fake screen, but with the communication monitors as the program's own windows.
+class ScreenWithMonitors : public FakeScreenServices {
+public:
+    ScreenWithMonitors() { InstallScreen(this); }
+    int createMonitorWindow(const std::string& title, const MonitorGeometry& geometry,
+                            std::size_t maxLines) override {
+        return monitors_.createMonitorWindow(title, geometry, maxLines);
+    }
+    void setMonitorTitle(int window, const std::string& title) override {
+        monitors_.setMonitorTitle(window, title);
+    }
+    void setMonitorVisible(int window, bool visible) override {
+        monitors_.setMonitorVisible(window, visible);
+    }
+    void addMonitorLines(int window, std::vector<std::string> lines) override {
+        monitors_.addMonitorLines(window, std::move(lines));
+    }
+    void destroyMonitorWindow(int window) override { monitors_.destroyMonitorWindow(window); }
+
+private:
+    QtScreenServices monitors_;
+};
+
+// The demo instruments of the simulator, and a second-series instrument on a line of its own, found
+// again at start as a previous run left them.
 class ProgramInFiveLanguages : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -331,10 +389,23 @@ protected:
             settings += "[Device" + std::to_string(config.serial) + "]\ninterfaceName=" + bus.path() +
                         "\nSoftwareVersion=" + config.version + "\nDeviceType=" + config.version.substr(0, 1) +
                         "\nModbusAddress=" + std::to_string(config.address) + "\nDeviceIsOn=1\n";
-        program.folder.writeSettings(settings);
         serials.clear();
         for (const sim::InstrumentConfig& config : demo.instruments)
             serials.push_back(std::to_string(config.serial));
+        // The second series reads its parameters byte by byte: a fast line keeps that short.
+        sim::TrelvanConfig second;
+        second.flow = 25.0;
+        sim::SimDeviceDb db(program.builtDatabase);
+        trelvan = std::make_unique<sim::TrelvanLine>(
+            sim::TrelvanInstrument::create(second, db, std::make_shared<sim::RealTimeClock>()));
+        platform::LineSettings line = sim::TrelvanLine::defaultSettings();
+        line.baudRate = 115200;
+        ASSERT_TRUE(trelvan->start(line)) << trelvan->lastError();
+        settings += "[" + trelvan->path() + "]\nbaudRate=115200\nprotocol=0\n[Device" +
+                    std::to_string(second.serial) + "]\ninterfaceName=" + trelvan->path() +
+                    "\nDeviceType=2\nModbusAddress=-1\nDeviceIsOn=1\n";
+        serials.push_back(std::to_string(second.serial));
+        program.folder.writeSettings(settings);
     }
     void TearDown() override {
         stop();
@@ -342,6 +413,7 @@ protected:
         drivers::SetDriverWaitForTesting(nullptr);
         DestroyIDTransformer();
         bus.stop();
+        trelvan.reset();
         program.leave();
     }
 
@@ -364,6 +436,50 @@ protected:
         watcher.start(30);
         trigger();
         QApplication::processEvents();
+    }
+
+    // Runs the trigger; each window it opens (a dialog, modal or not, or a tool window) is looked at
+    // once it has settled; then the step named after its object name may work in it (the windows that
+    // opens are looked at the same way) before it is closed.
+    void withWindows(const std::string& language, const std::string& where,
+                     const std::function<void()>& trigger,
+                     const std::map<QString, std::function<void(QWidget*)>>& steps = {}) {
+        std::set<QWidget*> known;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                known.insert(w);
+        int pending = 0;
+        int seen = 0;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible() || known.count(w) || qobject_cast<QMenu*>(w) ||
+                    w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup)
+                    continue;
+                known.insert(w);
+                ++seen;
+                ++pending;
+                // Out of the watcher, which goes on looking while a window's own dialogs are open.
+                QTimer::singleShot(0, [&, found = QPointer<QWidget>(w)] {
+                    QTest::qWait(200);
+                    if (found) {
+                        room.check(found, str(nameOf(found)) + " of " + where, language);
+                        if (const auto step = steps.find(found->objectName()); step != steps.end())
+                            step->second(found);
+                    }
+                    if (auto* dialog = qobject_cast<QDialog*>(found.data()))
+                        dialog->reject();
+                    else if (found)
+                        found->close();
+                    --pending;
+                });
+            }
+        });
+        watcher.start(30);
+        trigger();
+        // A window that is not modal may show a moment later.
+        QTest::qWaitFor([&] { return seen > 0; }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pending == 0; }, 20000)) << "a window stays open";
     }
 
     // The instrument in that grid row chosen as with Enter.
@@ -392,6 +508,18 @@ protected:
             withDialogs(language, [&] { QTest::mouseClick(button, Qt::LeftButton); });
             QTest::qWait(30);
             room.check(&window, "parameter page " + std::to_string(page) + " of " + serial, language);
+            // The pressure controller's set-up window, and its zero-point shift window.
+            if (auto* setup = frame->findChild<QPushButton*>("btnPressSettings"); setup && setup->isVisible())
+                withWindows(language, serial,
+                            [&] {
+                                screen.answer(MsgResult::Yes); // the polling stops meanwhile
+                                QTest::mouseClick(setup, Qt::LeftButton);
+                            },
+                            {{"FormPressureControllerForm", [](QWidget* form) {
+                                  if (auto* shift =
+                                          form->findChild<QPushButton*>("ButtonNullpunktVerschiebung"))
+                                      QTest::mouseClick(shift, Qt::LeftButton);
+                              }}});
         }
         // The next instrument starts on the tab's first page again.
         withDialogs(language, [&] {
@@ -425,15 +553,19 @@ protected:
         }
     }
 
+    void walkDeviceWindows(const std::string& language, int row, bool zoom,
+                           const std::vector<QAction*>& entries);
+    void walkLoggerWindows(const std::string& language);
     void start();
-    void walk(int row);
+    void walk(int row, bool windows = true);
     void stop();
 
     TfrmMain* window = nullptr;
     platform::IniFile scratch;
     BuiltProgramFolder program;
-    FakeScreenServices screen;
+    ScreenWithMonitors screen;
     sim::SimBus bus;
+    std::unique_ptr<sim::TrelvanLine> trelvan;
     std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
     std::vector<std::string> serials;
     TextRoom room;
@@ -451,22 +583,43 @@ std::string listed(const std::vector<std::string>& lines) {
 void ProgramInFiveLanguages::start() {
     window = new TfrmMain;
     window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->DeviceGrid().Cell(2, 4) == serials.back(); }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->DeviceGrid().Cell(2, static_cast<int>(serials.size())) == serials.back(); },
+        30000))
         << "the demo instruments are restored";
     window->SetTabSheetVisible(tsDataLogger, true);
     window->SetTabSheetVisible(tsMixer, true);
     window->pcCtrl->setCurrentIndex(tsDataLogger);
     TProjectTreeView& loggerTree = *window->DataloggerFrame->Tree();
     loggerTree.muiNewChannelClick();
+    // The channels are the first series' last demo instrument's (the controller with the most signals).
+    const auto choose = [&](QListWidget* instruments) {
+        const auto rows = instruments->findItems(QString::fromStdString(serials[3]), Qt::MatchContains);
+        instruments->setCurrentRow(rows.empty() ? instruments->count() - 1 : instruments->row(rows.front()));
+    };
     TViewSetupChannel& loggerChannel = *loggerTree.ChannelSetup();
     if (loggerChannel.lstDevice->count() > 0)
-        loggerChannel.lstDevice->setCurrentRow(loggerChannel.lstDevice->count() - 1);
+        choose(loggerChannel.lstDevice);
     loggerChannel.btnSaveClick();
+    // Its first signal, so that the channel's chart and lamps take clicks.
+    for (std::size_t node = 0; node < loggerTree.Nodes().Count(); ++node)
+        if (loggerTree.Nodes().At(node).level == 1 && loggerTree.Nodes().At(node).data) {
+            loggerTree.SelectNode(static_cast<int>(node));
+            loggerTree.muiAddSignalClick();
+            break;
+        }
+    if (TViewSetupSignal* signal = loggerTree.SignalSetup(); signal && signal->isVisible()) {
+        if (signal->cboSignals->currentIndex() < 0 && signal->cboSignals->count() > 0) {
+            signal->cboSignals->setCurrentIndex(0);
+            signal->cboSignalsChange();
+        }
+        signal->btnSaveClick();
+    }
     window->pcCtrl->setCurrentIndex(tsMixer);
     TMixerTreeView& mixerTree = *window->MixerFrame->Tree();
     mixerTree.muiNewChannelClick();
     if (TViewSetupGas* gas = mixerTree.ChannelSetup(); gas && gas->lstDevice->count() > 0) {
-        gas->lstDevice->setCurrentRow(gas->lstDevice->count() - 1);
+        choose(gas->lstDevice);
         gas->btnSaveClick();
     }
 }
@@ -480,8 +633,9 @@ void ProgramInFiveLanguages::stop() {
 }
 
 // The language chosen in the program settings dialog (row of the list: DE, EN, FR, IT, KR), then
-// every tab, page, set-up frame and dialog looked at.
-void ProgramInFiveLanguages::walk(int row) {
+// every tab, page, set-up frame and dialog looked at; with the windows, also those the logger's
+// charts, the device grid and the menus open.
+void ProgramInFiveLanguages::walk(int row, bool windows) {
     static const char* const kLanguages[] = {"DE", "EN", "FR", "IT", "KR"};
     const std::string language = kLanguages[row];
     {
@@ -518,6 +672,70 @@ void ProgramInFiveLanguages::walk(int row) {
         if (action)
             withDialogs(language, [&] { action->trigger(); });
     withDialogs(language, [&] { window->btnConfigComClick(); });
+    if (!windows)
+        return;
+
+    walkLoggerWindows(language);
+    // The instrument windows once, beside the pressure controller (its tuning window tunes the pressure
+    // loop); the tuning window of the flow loop beside the generation-5 controller.
+    walkDeviceWindows(language, 4, true,
+                      {window->popupMnuRegisterTool, window->mnuTagNameChange, window->MenuItemFirmwareUpdate,
+                       window->MenuItemGraph});
+    walkDeviceWindows(language, 3, false, {window->MenuItemGraph});
+    // The communication monitors, switched on and off again.
+    withWindows(language, "the menu", [&] { window->MenuItemExtras_ShowSerialMonitor->trigger(); });
+    if (window->MenuItemExtras_ShowSerialMonitor->isChecked())
+        window->MenuItemExtras_ShowSerialMonitor->trigger();
+}
+
+// The windows of the instrument in that grid row: the grid's zoom window (its mark in the tag column)
+// when asked for, then those of the menu entries (the grid's menu: register tool,
+// tag name; the main menu: firmware update, tuning window).
+void ProgramInFiveLanguages::walkDeviceWindows(const std::string& language, int row, bool zoom,
+                                               const std::vector<QAction*>& entries) {
+    const std::string serial = serials[static_cast<std::size_t>(row - 1)];
+    choose(*window, row);
+    window->pcCtrl->setCurrentIndex(tsConnection);
+    TDeviceGridView* grid = window->StringGridDeviceConnections;
+    const QRect cell = grid->visualRect(grid->model()->index(row - 1, 12));
+    for (int x = cell.left(); zoom && x < cell.right(); ++x)
+        if (const int design = grid->DesignX(x + grid->horizontalHeader()->offset());
+            design > 630 && design < 650) {
+            withWindows(language, serial, [&] {
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
+            });
+            break;
+        }
+    choose(*window, row);
+    window->pcCtrl->setCurrentIndex(tsConnection);
+    for (QAction* action : entries)
+        if (action->isVisible() && action->isEnabled())
+            withWindows(language, serial, [&] { action->trigger(); });
+}
+
+// The logger's windows: a channel's action dialog (its lamp clicked), the channel's zoom window and the
+// container's.
+void ProgramInFiveLanguages::walkLoggerWindows(const std::string& language) {
+    window->pcCtrl->setCurrentIndex(tsDataLogger);
+    TViewLoggerContainer* container = window->DataloggerFrame->Container();
+    QTest::qWait(50);
+    for (TViewChannel* view : container->findChildren<TViewChannel*>()) {
+        if (!view->isVisible())
+            continue;
+        if (!view->ActionLamps().empty() && view->ActionLamps().front()->isVisible())
+            withWindows(language, "the logger", [&] {
+                // The lamp takes a click only under the mouse.
+                QTest::mouseMove(view->ActionLamps().front());
+                QTest::mouseClick(view->ActionLamps().front(), Qt::LeftButton);
+            });
+        if (view->SpeedZoom->isVisible())
+            withWindows(language, "the logger's channel",
+                        [&] { QTest::mouseClick(view->SpeedZoom, Qt::LeftButton); });
+        break;
+    }
+    if (container->SpeedButton1->isVisible())
+        withWindows(language, "the logger",
+                    [&] { QTest::mouseClick(container->SpeedButton1, Qt::LeftButton); });
 }
 
 class ProgramInEachLanguage : public ProgramInFiveLanguages, public ::testing::WithParamInterface<int> {};
@@ -526,6 +744,18 @@ TEST_P(ProgramInEachLanguage, EveryTextHasRoom) {
     start();
     walk(GetParam());
     EXPECT_TRUE(room.offenders.empty()) << room.offenders.size() << " texts without room:" << listed(room.offenders);
+    // The walk reached the windows it means to look at.
+    const std::string secondSeries =
+        "parameter page " + std::to_string(CParameterFrameLogic::kPageRange) + " of " + serials.back();
+    for (const std::string& form :
+         {std::string("FormZoom of "), std::string("fRegisterTool of "), std::string("FormChangeTagName of "),
+          std::string("FormFirmwareUpdate of "), std::string("FormPressureGraph of " + serials[2]),
+          std::string("FormPressureGraph of " + serials[3]), std::string("FormPressureControllerForm of "),
+          std::string("FormAnalogNullpunktVerschiebung of "), std::string("DlgBoolSigAction of "),
+          std::string("ZoomWindow of "), std::string("TComMonitorWindow of "), secondSeries}) {
+        const auto found = room.looked.lower_bound(form);
+        EXPECT_TRUE(found != room.looked.end() && found->compare(0, form.size(), form) == 0) << form;
+    }
     stop();
 }
 
@@ -539,8 +769,9 @@ INSTANTIATE_TEST_SUITE_P(Languages, ProgramInEachLanguage, ::testing::Values(0, 
 // A text that reads the same in German and in Korean at the same place didn't follow the language.
 TEST_F(ProgramInFiveLanguages, NoTextReadsTheSameInGermanAndKoreanButNumbersUnitsAndNames) {
     start();
-    walk(0);
-    walk(4);
+    // Without the windows beside the tabs: two walks with them would take too long.
+    walk(0, false);
+    walk(4, false);
     std::vector<std::string> untranslated;
     const auto& german = room.texts["DE"];
     for (const auto& [where, korean] : room.texts["KR"]) {
@@ -554,7 +785,8 @@ TEST_F(ProgramInFiveLanguages, NoTextReadsTheSameInGermanAndKoreanButNumbersUnit
 }
 
 // The check itself: a label made too narrow for its text, a button too short, a group title wider
-// than its box and a label outside its parent are found; the same widgets with room are not.
+// than its box, a check box outside its parent and a read-only memo too low for its lines are found;
+// the same widgets with room are not.
 TEST(TextRoomCheck, FindsTextWithoutRoomAndPassesTextWithRoom) {
     QDialog form;
     form.setObjectName("Form");
@@ -577,16 +809,26 @@ TEST(TextRoomCheck, FindsTextWithoutRoomAndPassesTextWithRoom) {
     auto* fine = new QCheckBox("Aus", &form);
     fine->setObjectName("chkFine");
     fine->setGeometry(220, 200, 100, 24);
+    const QString lines = "Hier sehen Sie die Werte.\nWählen Sie eine Zeile.\nGeben Sie den Sollwert ein.";
+    auto* low = new QPlainTextEdit(lines, &form);
+    low->setObjectName("MemoLow");
+    low->setReadOnly(true);
+    low->setGeometry(220, 10, 170, 30);
+    auto* tall = new QPlainTextEdit(lines, &form);
+    tall->setObjectName("MemoTall");
+    tall->setReadOnly(true);
+    tall->setGeometry(220, 50, 170, 140);
     form.show();
 
     TextRoom room;
     room.check(&form, "form", "DE");
     const std::string all = listed(room.offenders);
-    EXPECT_EQ(room.offenders.size(), 4u) << all;
-    for (const char* name : {"lblNarrow", "btnFlat", "GroupNarrow", "chkOutside"})
+    EXPECT_EQ(room.offenders.size(), 5u) << all;
+    for (const char* name : {"lblNarrow", "btnFlat", "GroupNarrow", "chkOutside", "MemoLow"})
         EXPECT_NE(all.find(std::string("DE form ") + name + " "), std::string::npos) << name << all;
     EXPECT_EQ(all.find("lblWide"), std::string::npos) << all;
     EXPECT_EQ(all.find("chkFine"), std::string::npos) << all;
+    EXPECT_EQ(all.find("MemoTall"), std::string::npos) << all;
 }
 
 TEST(TextRoomCheck, NumbersUnitsAndNamesMayReadTheSameInEveryLanguage) {
