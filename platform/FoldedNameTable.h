@@ -16,8 +16,7 @@ public:
     static constexpr std::uint32_t npos = UINT32_MAX;
 
     // The hash of the name as `fold` spells it byte by byte.
-    template <typename Fold>
-    static std::uint32_t hash(std::string_view name, Fold fold) {
+    template <typename Fold> static std::uint32_t hash(std::string_view name, Fold fold) {
         std::uint64_t h = 14695981039346656037ull; // FNV-1a, then a final mix for the slot bits
         for (const char c : name) {
             h ^= static_cast<unsigned char>(fold(c));
@@ -30,8 +29,7 @@ public:
     }
 
     // The place stored under `hash` for which `same(place)` holds, or npos.
-    template <typename Same>
-    std::uint32_t find(std::uint32_t hash, Same same) const {
+    template <typename Same> std::uint32_t find(std::uint32_t hash, Same same) const {
         if (slots_.empty())
             return npos;
         const std::size_t mask = slots_.size() - 1;

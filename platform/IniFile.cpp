@@ -89,7 +89,8 @@ IniFile::Entry* IniFile::Section::find(std::string_view key) {
 
 void IniFile::Section::add(std::string_view key, std::string_view value) {
     const std::uint32_t hash = nameHash(key);
-    if (byKey.find(hash, [&](std::uint32_t i) { return sameName(entries[i].key, key); }) != FoldedNameTable::npos)
+    if (byKey.find(hash, [&](std::uint32_t i) { return sameName(entries[i].key, key); }) !=
+        FoldedNameTable::npos)
         return;
     entries.push_back({std::string(key), std::string(value)});
     try {
@@ -131,8 +132,8 @@ void IniFile::fromText(const std::string& text) {
         if (t.empty() || t[0] == ';')
             continue;
         if (t.front() == '[') {
-            auto close = t.find(']');
-            const std::string name(trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
+            const auto close = t.find(']');
+            const std::string name(trim(t.substr(1, close == std::string_view::npos ? close : close - 1)));
             if (Section* known = parsed.findSection(name))
                 current = static_cast<std::size_t>(known - parsed.sections_.data());
             else {

@@ -119,7 +119,7 @@ struct ProfileFile::Index {
         Range range;
         FoldedNameTable keys; // the first line of each key
     };
-    std::vector<Section> sections; // the first of each name, in file order
+    std::vector<Section> sections;                       // the first of each name, in file order
     std::unordered_map<std::string, std::size_t> byName; // folded name -> place in sections
 };
 
@@ -219,8 +219,10 @@ bool ProfileFile::findSection(const std::string& encodedName, Range& range) cons
 std::size_t ProfileFile::findKey(const Range& range, const std::string& encodedKey) const {
     if (index_) {
         // The range is always one that findSection gave from the index.
-        const std::uint32_t line = index_->sections.at(range.indexed).keys.find(
-            nameHash(encodedKey), [&](std::uint32_t i) { return sameName(keyOf(lines_[i]), encodedKey); });
+        const std::uint32_t line =
+            index_->sections.at(range.indexed).keys.find(nameHash(encodedKey), [&](std::uint32_t i) {
+                return sameName(keyOf(lines_[i]), encodedKey);
+            });
         return line == FoldedNameTable::npos ? range.end : line;
     }
     for (std::size_t i = range.header + 1; i < range.end; ++i) {

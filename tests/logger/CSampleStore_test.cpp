@@ -91,8 +91,8 @@ TEST(CSampleStore, RunsOfOneShapeReadBackWhereverTheNamesChange) {
         std::size_t end;
         int shape;
     };
-    const std::vector<Run> runs = {{4096, 0}, {4097, 0}, {6000, 1}, {8000, 0}, {8192, 2},
-                                   {12288, 2}, {12300, 1}, {13000, 0}};
+    const std::vector<Run> runs = {{4096, 0}, {4097, 0},  {6000, 1},  {8000, 0},
+                                   {8192, 2}, {12288, 2}, {12300, 1}, {13000, 0}};
     std::vector<TDataLogValue> written;
     for (const Run& run : runs)
         while (written.size() < run.end) {
