@@ -1,5 +1,6 @@
 #include "logger/CSampleStore.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 #include <stdexcept>
@@ -136,6 +137,8 @@ std::uint32_t CSampleStore::ShapeId(std::vector<std::uint32_t> key) {
         Shape shape;
         shape.lastCell = static_cast<std::int32_t>(key.back()) - 1;
         shape.names.assign(key.begin(), key.end() - 1);
+        shape.cells = static_cast<std::uint32_t>(shape.names.size()) +
+                      (static_cast<std::size_t>(shape.lastCell) == shape.names.size() ? 1 : 0);
         shapes_.push_back(std::move(shape));
         found = shapeIds_.emplace(key, static_cast<std::uint32_t>(shapes_.size() - 1)).first;
     }
@@ -147,7 +150,8 @@ std::uint32_t CSampleStore::ShapeId(std::vector<std::uint32_t> key) {
 void CSampleStore::Append(const TDataLogValue& sample) {
     const TDataLogMap& values = sample.GetValues();
     const std::string& last = sample.GetLastValue();
-    const std::size_t index = shapeOf_.size();
+    const std::size_t index = x_.size();
+    const std::size_t inBlock = index % kBlock;
     const std::uint64_t cellsBefore = cells_.size();
     const auto own = static_cast<std::int32_t>(values.size());
     // The last value is the cell of the first text equal to it; an empty one needs none.
@@ -167,20 +171,52 @@ void CSampleStore::Append(const TDataLogValue& sample) {
             cells_.push_back(Encode(last));
         key.push_back(static_cast<std::uint32_t>(lastCell + 1));
         const std::uint32_t shape = ShapeId(std::move(key));
-        if (index % kBlock == 0)
-            blockBase_.push_back(cellsBefore);
+        if (inBlock == 0) {
+            Block block;
+            block.cellBase = cellsBefore;
+            block.shape = shape;
+            blocks_.push_back(std::move(block));
+        } else if (!blocks_.back().mixed && shape != blocks_.back().shape) {
+            // The first sample of another shape: from here on the block keeps each sample's.
+            Block& block = blocks_.back();
+            auto mixed = std::make_unique<Mixed>();
+            mixed->shapeOf.reserve(kBlock);
+            mixed->cellOffset.reserve(kBlock);
+            const std::uint32_t cells = shapes_[block.shape].cells;
+            for (std::size_t j = 0; j < inBlock; ++j) {
+                mixed->shapeOf.push_back(block.shape);
+                mixed->cellOffset.push_back(static_cast<std::uint32_t>(j * cells));
+            }
+            block.mixed = std::move(mixed);
+        }
         x_.push_back(sample.GetX());
-        cellOffset_.push_back(static_cast<std::uint32_t>(cellsBefore - blockBase_.back()));
-        shapeOf_.push_back(shape);
+        if (Mixed* mixed = blocks_.back().mixed.get()) {
+            mixed->shapeOf.push_back(shape);
+            mixed->cellOffset.push_back(static_cast<std::uint32_t>(cellsBefore - blocks_.back().cellBase));
+        }
     } catch (...) {
         // Nothing half-appended stays.
         cells_.shrink(cellsBefore);
         x_.shrink(index);
-        cellOffset_.shrink(index);
-        shapeOf_.shrink(index);
-        blockBase_.resize((index + kBlock - 1) / kBlock);
+        blocks_.resize((index + kBlock - 1) / kBlock);
+        if (!blocks_.empty())
+            if (Mixed* mixed = blocks_.back().mixed.get()) {
+                mixed->shapeOf.resize(std::min(mixed->shapeOf.size(), inBlock));
+                mixed->cellOffset.resize(std::min(mixed->cellOffset.size(), inBlock));
+            }
         throw;
     }
+}
+
+std::uint32_t CSampleStore::Locate(std::size_t index, std::uint64_t& start) const {
+    const Block& block = blocks_[index / kBlock];
+    const std::size_t inBlock = index % kBlock;
+    if (const Mixed* mixed = block.mixed.get()) {
+        start = block.cellBase + mixed->cellOffset[inBlock];
+        return mixed->shapeOf[inBlock];
+    }
+    start = block.cellBase + inBlock * std::uint64_t{shapes_[block.shape].cells};
+    return block.shape;
 }
 
 void CSampleStore::Clear() {
@@ -188,10 +224,10 @@ void CSampleStore::Clear() {
 }
 
 TDataLogValue CSampleStore::At(std::size_t index) const {
-    if (index >= shapeOf_.size())
+    if (index >= x_.size())
         throw std::out_of_range("sample index");
-    const Shape& shape = shapes_[shapeOf_[index]];
-    const std::uint64_t start = blockBase_[index / kBlock] + cellOffset_[index];
+    std::uint64_t start = 0;
+    const Shape& shape = shapes_[Locate(index, start)];
     TDataLogValue sample;
     sample.x_ = x_[index];
     for (std::size_t j = 0; j < shape.names.size(); ++j)
@@ -231,7 +267,8 @@ void CSampleStore::ReadNumbers(std::size_t first, const std::vector<std::string>
     for (std::size_t row = 0; row < count; ++row) {
         const std::size_t index = first + row;
         rows.times.push_back(x_[index]);
-        const std::uint32_t shapeId = shapeOf_[index];
+        std::uint64_t start = 0;
+        const std::uint32_t shapeId = Locate(index, start);
         std::vector<std::int32_t>& cells = cellOfName[shapeId];
         if (cells.empty() && !names.empty()) {
             const Shape& shape = shapes_[shapeId];
@@ -241,7 +278,6 @@ void CSampleStore::ReadNumbers(std::size_t first, const std::vector<std::string>
                     if (shape.names[j] == askedIds[c])
                         cells[c] = static_cast<std::int32_t>(j);
         }
-        const std::uint64_t start = blockBase_[index / kBlock] + cellOffset_[index];
         for (std::size_t c = 0; c < names.size(); ++c) {
             double& number = rows.columns[c][row];
             if (cells[c] < 0) {

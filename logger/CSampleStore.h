@@ -1,6 +1,7 @@
 #pragma once
-// The samples of one channel, kept compactly: each sample's time, which of the channel's names it
-// holds (a shape shared by every sample with the same names), and one 8-byte cell per value. A value
+// The samples of one channel, kept compactly: each sample's time and one 8-byte cell per value; which
+// of the channel's names a sample holds is its shape, kept once per block of 4096 samples while they
+// all have the same one (a recording's usual case) and per sample only in a block of mixed shapes. A value
 // text that is a plain decimal number ("-12.50", "3", "0,125") is kept as its digits, its number of
 // decimals, its sign and its separator, so it reads back byte for byte; any other text goes into the
 // store's pool once and its cells refer to it. The last value of a sample (TDataLogValue's
@@ -51,7 +52,7 @@ private:
 class CSampleStore {
 public:
     void Append(const TDataLogValue& sample);
-    std::size_t Size() const { return shapeOf_.size(); }
+    std::size_t Size() const { return x_.size(); }
     void Clear();
     TDataLogValue At(std::size_t index) const;
     // The samples from `first` on.
@@ -84,11 +85,25 @@ private:
         std::vector<std::uint32_t> names; // in name order
         // Which cell holds the last value: -1 none (an empty text), names.size() a cell of its own.
         std::int32_t lastCell = -1;
+        std::uint32_t cells = 0; // cells per sample
     };
     static constexpr std::size_t kBlock = 4096; // samples whose cells share one base
+    // A block's samples: all of one shape, their cells one after another from the base; or, once a
+    // sample of another shape comes, each sample's shape and where its cells start.
+    struct Mixed {
+        std::vector<std::uint32_t> shapeOf;
+        std::vector<std::uint32_t> cellOffset; // from the base
+    };
+    struct Block {
+        std::uint64_t cellBase = 0;
+        std::uint32_t shape = 0; // while mixed is null
+        std::unique_ptr<Mixed> mixed;
+    };
 
     std::uint32_t NameId(const std::string& name);
     std::uint32_t ShapeId(std::vector<std::uint32_t> key);
+    // The shape of the sample and its first cell.
+    std::uint32_t Locate(std::size_t index, std::uint64_t& start) const;
 
     std::vector<std::string> names_;
     std::map<std::string, std::uint32_t, std::less<>> nameIds_;
@@ -98,9 +113,7 @@ private:
     std::vector<std::uint32_t> lastShapeKey_;
 
     CChunkedArray<double> x_;
-    CChunkedArray<std::uint32_t> shapeOf_;
-    CChunkedArray<std::uint32_t> cellOffset_; // from the base of its block
-    std::vector<std::uint64_t> blockBase_;
+    std::vector<Block> blocks_;
     CChunkedArray<std::uint64_t> cells_;
 
     std::deque<std::string> pool_;

@@ -11,24 +11,37 @@ namespace platform {
 namespace {
 
 // Two names are the same when their folded spellings are equal.
+char fold(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
 std::string folded(const std::string& name) {
     std::string f(name);
     for (char& c : f)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = fold(c);
     return f;
 }
 
-std::string trim(const std::string& s) {
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
+}
+
+std::uint32_t nameHash(std::string_view name) {
+    return FoldedNameTable::hash(name, fold);
+}
+
+std::string_view trim(std::string_view s) {
     const char* ws = " \t\r\n";
     auto first = s.find_first_not_of(ws);
-    if (first == std::string::npos)
+    if (first == std::string_view::npos)
         return {};
     auto last = s.find_last_not_of(ws);
     return s.substr(first, last - first + 1);
 }
 
 // Values are kept as written; a value wholly in matching quotes loses them, as profile reads do.
-std::string unquote(const std::string& s) {
+std::string_view unquote(std::string_view s) {
     if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
         return s.substr(1, s.size() - 2);
     return s;
@@ -68,20 +81,30 @@ bool IniFile::load() {
     return true;
 }
 
-IniFile::Entry* IniFile::Section::find(const std::string& key) {
-    const auto it = byKey.find(folded(key));
-    return it == byKey.end() ? nullptr : &entries[it->second];
+IniFile::Entry* IniFile::Section::find(std::string_view key) {
+    const std::uint32_t place =
+        byKey.find(nameHash(key), [&](std::uint32_t i) { return sameName(entries[i].key, key); });
+    return place == FoldedNameTable::npos ? nullptr : &entries[place];
 }
 
-void IniFile::Section::add(const std::string& key, const std::string& value) {
-    byKey.emplace(folded(key), entries.size());
-    entries.push_back({key, value});
+void IniFile::Section::add(std::string_view key, std::string_view value) {
+    const std::uint32_t hash = nameHash(key);
+    if (byKey.find(hash, [&](std::uint32_t i) { return sameName(entries[i].key, key); }) !=
+        FoldedNameTable::npos)
+        return;
+    entries.push_back({std::string(key), std::string(value)});
+    try {
+        byKey.insert(hash, static_cast<std::uint32_t>(entries.size() - 1));
+    } catch (...) {
+        entries.pop_back();
+        throw;
+    }
 }
 
 void IniFile::Section::reindex() {
     byKey.clear();
     for (std::size_t i = 0; i < entries.size(); ++i)
-        byKey.emplace(folded(entries[i].key), i);
+        byKey.insert(nameHash(entries[i].key), static_cast<std::uint32_t>(i));
 }
 
 void IniFile::reindex() {
@@ -104,13 +127,13 @@ void IniFile::fromText(const std::string& text) {
         auto end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
-        std::string t = trim(text.substr(start, end - start));
+        const std::string_view t = trim(std::string_view(text).substr(start, end - start));
         start = end + 1;
         if (t.empty() || t[0] == ';')
             continue;
         if (t.front() == '[') {
-            auto close = t.find(']');
-            std::string name = trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+            const auto close = t.find(']');
+            const std::string name(trim(t.substr(1, close == std::string_view::npos ? close : close - 1)));
             if (Section* known = parsed.findSection(name))
                 current = static_cast<std::size_t>(known - parsed.sections_.data());
             else {
@@ -122,11 +145,10 @@ void IniFile::fromText(const std::string& text) {
         if (current == std::string::npos)
             continue; // keys before the first section belong to no section
         auto eq = t.find('=');
-        std::string key = trim(eq == std::string::npos ? t : t.substr(0, eq));
-        Section& section = parsed.sections_[current];
+        const std::string_view key = trim(eq == std::string_view::npos ? t : t.substr(0, eq));
         // a repeated key keeps its first value, as profile reads find the first one
-        if (!section.find(key))
-            section.add(key, eq == std::string::npos ? std::string() : unquote(trim(t.substr(eq + 1))));
+        parsed.sections_[current].add(key, eq == std::string_view::npos ? std::string_view()
+                                                                        : unquote(trim(t.substr(eq + 1))));
     }
     std::lock_guard lock(mutex_);
     sections_ = std::move(parsed.sections_);
@@ -164,7 +186,8 @@ std::string IniFile::readString(const std::string& section, const std::string& k
 }
 
 int IniFile::readInteger(const std::string& section, const std::string& key, int defaultValue) const {
-    std::string text = trim(readString(section, key, std::string()));
+    const std::string read = readString(section, key, std::string());
+    const std::string_view text = trim(read);
     if (text.empty())
         return defaultValue;
     bool negative = false;
@@ -232,9 +255,8 @@ void IniFile::eraseSection(const std::string& section) {
 void IniFile::deleteKey(const std::string& section, const std::string& key) {
     std::lock_guard lock(mutex_);
     if (Section* s = findSection(section)) {
-        const std::string name = folded(key);
         s->entries.erase(std::remove_if(s->entries.begin(), s->entries.end(),
-                                        [&](const Entry& e) { return folded(e.key) == name; }),
+                                        [&](const Entry& e) { return sameName(e.key, key); }),
                          s->entries.end());
         s->reindex();
     }
@@ -251,9 +273,11 @@ std::vector<std::string> IniFile::sections() const {
 std::vector<std::string> IniFile::keys(const std::string& section) const {
     std::lock_guard lock(mutex_);
     std::vector<std::string> names;
-    if (const Section* s = findSection(section))
+    if (const Section* s = findSection(section)) {
+        names.reserve(s->entries.size());
         for (const Entry& e : s->entries)
             names.push_back(e.key);
+    }
     return names;
 }
 

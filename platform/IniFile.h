@@ -5,9 +5,13 @@
 // which must keep every line they hold and be on disk after each write, use ProfileFile. All
 // operations are safe to call from several threads.
 
+#include "platform/FoldedNameTable.h"
+
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -52,10 +56,11 @@ private:
     // Names are found through their folded spelling, so a file of many keys reads in linear time.
     struct Section {
         std::string name;
-        std::vector<Entry> entries;
-        std::unordered_map<std::string, std::size_t> byKey; // folded key -> place in entries
-        Entry* find(const std::string& key);
-        void add(const std::string& key, const std::string& value);
+        std::deque<Entry> entries;
+        FoldedNameTable byKey; // places in entries
+        Entry* find(std::string_view key);
+        // Adds the key unless the section holds it already.
+        void add(std::string_view key, std::string_view value);
         void reindex();
     };
     Section* findSection(const std::string& name);

@@ -1,5 +1,6 @@
 #include "platform/ProfileFile.h"
 
+#include "platform/FoldedNameTable.h"
 #include "platform/ReplacementFile.h"
 #include "platform/TextCodec.h"
 
@@ -20,22 +21,25 @@ std::mutex& fileLock() {
     return lock;
 }
 
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) {
-                   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-               };
-               return lower(x) == lower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The spelling under which sameName finds a name.
 std::string folded(std::string_view name) {
     std::string f(name);
     for (char& c : f)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        c = lower(c);
     return f;
+}
+
+std::uint32_t nameHash(std::string_view name) {
+    return FoldedNameTable::hash(name, lower);
 }
 
 std::string_view trim(std::string_view s) {
@@ -113,11 +117,22 @@ ReadResult readBytes(const std::filesystem::path& file, std::string& bytes) {
 struct ProfileFile::Index {
     struct Section {
         Range range;
-        std::unordered_map<std::string, std::size_t> keys; // folded key -> its first line
+        FoldedNameTable keys; // the first line of each key
     };
-    std::vector<std::size_t> headers; // the first header of each name, in file order
-    std::unordered_map<std::string, Section> sections; // by folded name
+    std::vector<Section> sections;                       // the first of each name, in file order
+    std::unordered_map<std::string, std::size_t> byName; // folded name -> place in sections
 };
+
+namespace {
+
+// The key of a line the index holds.
+std::string_view keyOf(const std::string& line) {
+    std::string_view key, value;
+    keyLine(line, key, value);
+    return key;
+}
+
+} // namespace
 
 void ProfileFile::buildIndex() {
     auto index = std::make_shared<Index>();
@@ -128,17 +143,24 @@ void ProfileFile::buildIndex() {
         if (headerName(lines_[i], name)) {
             if (open)
                 open->range.end = i;
-            const auto [it, added] = index->sections.try_emplace(folded(name));
-            current = open = added ? &it->second : nullptr;
+            const auto [it, added] = index->byName.try_emplace(folded(name), index->sections.size());
+            current = open = nullptr;
             if (added) {
-                it->second.range.header = i;
-                index->headers.push_back(i);
+                Index::Section& section = index->sections.emplace_back();
+                section.range.header = i;
+                section.range.indexed = it->second;
+                current = open = &section;
             }
             continue;
         }
         std::string_view key, value;
-        if (current && keyLine(lines_[i], key, value))
-            current->keys.try_emplace(folded(key), i);
+        if (!current || !keyLine(lines_[i], key, value))
+            continue;
+        const std::uint32_t hash = nameHash(key);
+        FoldedNameTable& keys = current->keys;
+        if (keys.find(hash, [&](std::uint32_t line) { return sameName(keyOf(lines_[line]), key); }) ==
+            FoldedNameTable::npos)
+            keys.insert(hash, static_cast<std::uint32_t>(i));
     }
     if (open)
         open->range.end = lines_.size();
@@ -147,6 +169,7 @@ void ProfileFile::buildIndex() {
 
 ProfileFile ProfileFile::fromBytes(std::string_view bytes) {
     ProfileFile file;
+    file.lines_.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     std::size_t start = 0;
     while (start < bytes.size()) {
         auto end = bytes.find('\n', start);
@@ -173,10 +196,10 @@ std::string ProfileFile::toBytes() const {
 
 bool ProfileFile::findSection(const std::string& encodedName, Range& range) const {
     if (index_) {
-        const auto it = index_->sections.find(folded(encodedName));
-        if (it == index_->sections.end())
+        const auto it = index_->byName.find(folded(encodedName));
+        if (it == index_->byName.end())
             return false;
-        range = it->second.range;
+        range = index_->sections[it->second].range;
         return true;
     }
     for (std::size_t i = 0; i < lines_.size(); ++i) {
@@ -195,12 +218,12 @@ bool ProfileFile::findSection(const std::string& encodedName, Range& range) cons
 
 std::size_t ProfileFile::findKey(const Range& range, const std::string& encodedKey) const {
     if (index_) {
-        // The range is always one that findSection gave for the first section of its name.
-        std::string_view name;
-        headerName(lines_[range.header], name);
-        const auto& keys = index_->sections.at(folded(name)).keys;
-        const auto it = keys.find(folded(encodedKey));
-        return it == keys.end() ? range.end : it->second;
+        // The range is always one that findSection gave from the index.
+        const std::uint32_t line =
+            index_->sections.at(range.indexed).keys.find(nameHash(encodedKey), [&](std::uint32_t i) {
+                return sameName(keyOf(lines_[i]), encodedKey);
+            });
+        return line == FoldedNameTable::npos ? range.end : line;
     }
     for (std::size_t i = range.header + 1; i < range.end; ++i) {
         std::string_view key, value;
@@ -237,10 +260,10 @@ std::vector<std::string> ProfileFile::sections() const {
     std::vector<std::string> encoded;
     if (index_) {
         std::vector<std::string> names;
-        names.reserve(index_->headers.size());
-        for (const std::size_t header : index_->headers) {
+        names.reserve(index_->sections.size());
+        for (const Index::Section& section : index_->sections) {
             std::string_view name;
-            headerName(lines_[header], name);
+            headerName(lines_[section.range.header], name);
             names.push_back(cp1252ToUtf8(name));
         }
         return names;
@@ -262,6 +285,7 @@ std::vector<std::string> ProfileFile::keys(const std::string& section) const {
     Range range;
     if (!findSection(encode(section), range))
         return names;
+    names.reserve(range.end - range.header - 1);
     for (std::size_t i = range.header + 1; i < range.end; ++i) {
         std::string_view key, value;
         if (keyLine(lines_[i], key, value))

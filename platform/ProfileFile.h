@@ -59,8 +59,9 @@ public:
 
 private:
     struct Range {
-        std::size_t header = 0; // the line of "[name]"
-        std::size_t end = 0;    // the next section's header, or the number of lines
+        std::size_t header = 0;  // the line of "[name]"
+        std::size_t end = 0;     // the next section's header, or the number of lines
+        std::size_t indexed = 0; // its place in index_, when findSection found it there
     };
     // The first section of that name.
     bool findSection(const std::string& encodedName, Range& range) const;

@@ -10,6 +10,7 @@
 // Usage: bench_mix_container [samples per channel, default 86400] [seconds of live recording, default 5]
 // Build it in the release preset for figures worth quoting.
 
+#include "bench/ui/TimerGap.h"
 #include "devices/TIDTransformer.h"
 #include "foundation/DocumentMessages.h"
 #include "foundation/NumberRoutines.h"
@@ -21,19 +22,15 @@
 #include "mixer/ui/TViewGasLoggerContainer.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 
 #include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -174,39 +171,15 @@ int main(int argc, char** argv) {
 
     // ---- Live: a worker adds 10 samples per second to every channel and ticks every 20 ms, while a
     // 10 ms timer on the user-interface thread measures its longest gap.
-    std::atomic<bool> stop{false};
-    std::atomic<long> liveNext{next};
-    std::thread worker([&] {
-        auto due = Clock::now();
-        int pass = 0;
-        while (!stop.load()) {
-            due += std::chrono::milliseconds(20);
-            std::this_thread::sleep_until(due);
-            if (++pass % 5 == 0) {
-                const long i = liveNext++;
-                for (int c = 0; c < kChannels; ++c)
-                    channels[static_cast<std::size_t>(c)]->AddLoggedValue(Sample(kStart + i * kSecond, i, c),
-                                                                          false);
-            }
-            project.UpdateAllViews(WM_DOC_TICK, false, nullptr);
-        }
-    });
-    QElapsedTimer sinceLast;
-    qint64 longestGap = 0;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (sinceLast.isValid())
-            longestGap = std::max(longestGap, sinceLast.restart());
-        else
-            sinceLast.start();
-    });
-    timer.start();
-    QTimer::singleShot(liveSeconds * 1000, [&] { QCoreApplication::quit(); });
-    QApplication::exec();
-    stop = true;
-    worker.join();
-    QCoreApplication::processEvents();
+    const qint64 longestGap = LongestTimerGap(
+        liveSeconds,
+        [&] {
+            const long i = next++;
+            for (int c = 0; c < kChannels; ++c)
+                channels[static_cast<std::size_t>(c)]->AddLoggedValue(Sample(kStart + i * kSecond, i, c),
+                                                                      false);
+        },
+        [&] { project.UpdateAllViews(WM_DOC_TICK, false, nullptr); });
 
     // Every sample is stored and drawn.
     bool allDrawn = true;

@@ -7,6 +7,7 @@
 // Build it in the release preset for figures worth quoting.
 
 #include "Justierung/DatFile.h"
+#include "bench/ui/TimerGap.h"
 #include "devices/TIDTransformer.h"
 #include "foundation/DocumentMessages.h"
 #include "foundation/NumberRoutines.h"
@@ -18,14 +19,11 @@
 #include "platform/ProfileFile.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 
 #include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -35,7 +33,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -212,38 +209,15 @@ void TimerGapFigure() {
     container.RebuildChannelViews();
     QCoreApplication::processEvents();
 
-    std::atomic<bool> stop{false};
-    std::thread worker([&] {
-        auto due = Clock::now();
-        long next = kSamples;
-        int pass = 0;
-        while (!stop.load()) {
-            due += std::chrono::milliseconds(20);
-            std::this_thread::sleep_until(due);
-            if (++pass % 5 == 0) {
-                for (int c = 0; c < kChannels; ++c)
-                    channels[static_cast<std::size_t>(c)]->AddLoggedValue(Sample(next, 3, c), false);
-                ++next;
-            }
-            project.UpdateAllViews(WM_DOC_TICK, false, nullptr);
-        }
-    });
-    QElapsedTimer sinceLast;
-    qint64 longestGap = 0;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (sinceLast.isValid())
-            longestGap = std::max(longestGap, sinceLast.restart());
-        else
-            sinceLast.start();
-    });
-    timer.start();
-    QTimer::singleShot(5000, [&] { QCoreApplication::quit(); });
-    QApplication::exec();
-    stop = true;
-    worker.join();
-    QCoreApplication::processEvents();
+    long next = kSamples;
+    const qint64 longestGap = LongestTimerGap(
+        5,
+        [&] {
+            for (int c = 0; c < kChannels; ++c)
+                channels[static_cast<std::size_t>(c)]->AddLoggedValue(Sample(next, 3, c), false);
+            ++next;
+        },
+        [&] { project.UpdateAllViews(WM_DOC_TICK, false, nullptr); });
     Goal("longest gap of a 10 ms timer, 8 channels recording", static_cast<double>(longestGap), "ms", 50.0);
     container.hide();
     project.DetachView(&container);

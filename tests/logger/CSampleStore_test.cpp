@@ -82,3 +82,63 @@ TEST(CSampleStore, SamplesComeBackWithTheirNamesTimesAndLastValues) {
     store.Append(written[1]);
     ExpectSame(store.At(0), written[1]);
 }
+
+TEST(CSampleStore, RunsOfOneShapeReadBackWhereverTheNamesChange) {
+    // A recording keeps its names for long runs: a whole block of one shape, a change right after a
+    // block's first sample and one inside it, a run of samples whose last value needs a cell of its
+    // own, and a block that starts with another shape than the one before.
+    struct Run {
+        std::size_t end;
+        int shape;
+    };
+    const std::vector<Run> runs = {{4096, 0}, {4097, 0},  {6000, 1},  {8000, 0},
+                                   {8192, 2}, {12288, 2}, {12300, 1}, {13000, 0}};
+    std::vector<TDataLogValue> written;
+    for (const Run& run : runs)
+        while (written.size() < run.end) {
+            const std::size_t i = written.size();
+            TDataLogValue sample;
+            sample.SetX(45000.5 + static_cast<double>(i) / 86400.0);
+            sample.SetY("FlowIst", std::to_string(i % 97) + "." + std::to_string(i % 10));
+            if (run.shape >= 1)
+                sample.SetY("Temperatur", std::to_string(i) + ",25");
+            if (run.shape == 2)
+                sample.SetY("FlowIst", "-" + std::to_string(i));
+            written.push_back(sample);
+        }
+    CSampleStore store;
+    for (const TDataLogValue& sample : written)
+        store.Append(sample);
+
+    ASSERT_EQ(store.Size(), written.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        SCOPED_TRACE(i);
+        ExpectSame(store.At(i), written[i]);
+    }
+    // A view's refill reads the same numbers from the cells, and the texts of the absent names.
+    constexpr std::size_t kFirst = 4000;
+    CSampleStore::NumberRows rows;
+    store.ReadNumbers(kFirst, {"FlowIst", "Temperatur"}, ',', rows);
+    ASSERT_EQ(rows.times.size(), written.size() - kFirst);
+    std::size_t absent = 0;
+    for (const CSampleStore::NumberRows::Text& text : rows.texts) {
+        EXPECT_EQ(text.column, 1u);
+        EXPECT_TRUE(text.text.empty());
+        std::string value;
+        EXPECT_FALSE(written[kFirst + text.row].FindValue("Temperatur", value)) << text.row;
+        ++absent;
+    }
+    for (std::size_t row = 0; row < rows.times.size(); ++row) {
+        const TDataLogValue& sample = written[kFirst + row];
+        SCOPED_TRACE(kFirst + row);
+        EXPECT_EQ(rows.times[row], sample.GetX());
+        std::string value;
+        ASSERT_TRUE(sample.FindValue("FlowIst", value));
+        EXPECT_EQ(rows.columns[0][row], std::stod(value));
+        if (sample.FindValue("Temperatur", value))
+            EXPECT_EQ(rows.columns[1][row], std::stod(value.replace(value.find(','), 1, ".")));
+        else
+            --absent;
+    }
+    EXPECT_EQ(absent, 0u);
+}

@@ -46,3 +46,22 @@ TEST(IniFile, LookupsStayRightAfterKeysAndSectionsAreRemoved) {
     EXPECT_EQ(ini.toText(), "[S1]\nK2=b\nK3=C\nk4=f\n\n[S3]\nK=e\nN=7\n\n[S2]\nK=g\n\n");
     EXPECT_EQ(ini.readInteger("s3", "n", 0), 7);
 }
+
+TEST(IniFile, EveryKeyOfALongSectionIsFoundInAnySpellingAndKeepsItsFirstValue) {
+    constexpr int kKeys = 5000;
+    std::string text = "[Many]\n";
+    for (int i = 0; i < kKeys; ++i)
+        text += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    for (int i = 0; i < kKeys; i += 7)
+        text += "KEY" + std::to_string(i) + "=again\n";
+    IniFile ini;
+    ini.fromText(text);
+
+    EXPECT_EQ(ini.keys("MANY").size(), static_cast<std::size_t>(kKeys));
+    for (int i = 0; i < kKeys; ++i)
+        ASSERT_EQ(ini.readInteger("many", "kEY" + std::to_string(i), -1), i) << i;
+    EXPECT_FALSE(ini.valueExists("Many", "Key" + std::to_string(kKeys)));
+    ini.deleteKey("Many", "key0");
+    EXPECT_FALSE(ini.valueExists("Many", "Key0"));
+    EXPECT_EQ(ini.readInteger("Many", "Key4999", -1), 4999);
+}

@@ -203,3 +203,19 @@ TEST(ProfileFileReads, AReadFileAndAChangedOneFindTheFirstSectionAndTheFirstKey)
     check(copy, "copy");
     EXPECT_EQ(ini.toBytes(), copy.toBytes());
 }
+
+TEST(ProfileFileReads, EveryKeyOfALongSectionIsFoundInAnySpellingAtItsFirstLine) {
+    constexpr int kKeys = 5000;
+    std::string bytes = "[Many]\r\n";
+    for (int i = 0; i < kKeys; ++i)
+        bytes += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    for (int i = 0; i < kKeys; i += 7)
+        bytes += "KEY" + std::to_string(i) + "=again\r\n";
+    const ProfileFile file = ProfileFile::fromBytes(bytes);
+
+    EXPECT_EQ(file.keys("MANY").size(), static_cast<std::size_t>(kKeys + (kKeys + 6) / 7));
+    for (int i = 0; i < kKeys; ++i)
+        ASSERT_EQ(file.readString("many", "kEY" + std::to_string(i), "-"), std::to_string(i)) << i;
+    EXPECT_FALSE(file.valueExists("Many", "Key" + std::to_string(kKeys)));
+    EXPECT_EQ(file.toBytes(), bytes);
+}
