@@ -77,7 +77,7 @@ TFormAnalogNullpunktVerschiebung::TFormAnalogNullpunktVerschiebung(QWidget* owne
     gbxPControlPFunctions = new QGroupBox(this);
     gbxPControlPFunctions->setObjectName("gbxPControlPFunctions");
     gbxPControlPFunctions->setGeometry(10, 160, kWidth - 20, 56);
-    ButtonCancel = new QPushButton("Cancel", gbxPControlPFunctions);
+    ButtonCancel = new QPushButton(gbxPControlPFunctions);
     ButtonCancel->setObjectName("ButtonCancel");
     ButtonCancel->setGeometry(10, 16, 110, 30);
     // Enter in the edit saves; it must not also press a dialog button.
@@ -106,6 +106,7 @@ TFormAnalogNullpunktVerschiebung::TFormAnalogNullpunktVerschiebung(QWidget* owne
 
     setWindowTitle(qs(GetText(1002)));
     btnSave->setText(qs(GetText(29)));
+    ButtonCancel->setText(qs(GetText(172)));
     LabelNullpunktverschiebung->setText(qs(GetText(1001)));
     LabelAnalogEingang->setText(qs(GetText(1000)));
     lblPControlPLabel->setText(qs(GetText(948)));

@@ -89,7 +89,7 @@ void TFormPressureControllerForm::build() {
     setSizeGripEnabled(true);
     resize(kWidth, kHeight);
 
-    gbxPControlPMRange = new QGroupBox(QString::fromUtf8("Druckmessgerät"), this);
+    gbxPControlPMRange = new QGroupBox(this);
     gbxPControlPMRange->setObjectName("gbxPControlPMRange");
     gbxPControlPMRange->setGeometry(6, 4, 270, 198);
     QWidget* g = gbxPControlPMRange;
@@ -204,6 +204,7 @@ void TFormPressureControllerForm::showEvent(QShowEvent* event) {
 
 void TFormPressureControllerForm::FormShow() {
     setWindowTitle(qs(GetText(918)));
+    gbxPControlPMRange->setTitle(qs(GetText(1680)));
     lblPControlMiScale->setText(qs(GetText(820)));
     lblPControlMaScale->setText(qs(GetText(821)));
     lblPControlPUnit->setText(qs(GetText(40)));

@@ -78,7 +78,7 @@ TEST_F(PressureForms, TheZeroShiftSliderWritesOnlyWhenTheUserMovesIt) {
     EXPECT_TRUE(writes(AdcVoltage_k0).empty()) << "centring writes nothing";
     EXPECT_EQ(window.JvxSliderNullPunkt->minimum(), -150);
     EXPECT_EQ(window.LabelMin->text(), "-150");
-    EXPECT_EQ(window.ButtonCancel->text(), "Cancel");
+    EXPECT_EQ(window.ButtonCancel->text().toStdString(), GetText(172));
     EXPECT_EQ(window.windowTitle().toStdString(), GetText(1002));
     EXPECT_TRUE(window.TimerNullpunktVerschiebung->isActive());
 

@@ -322,9 +322,8 @@ bool languageFree(const QString& text) {
         "get", "Tarvo", "getTarvo", "Dravo", "Trelvan", "Modbus", "Profibus", "RTU", "ASCII", "RS232",
         "RS485", "USB", "COM", "N2", "Air", "O2", "Ar", "He", "H2", "CO2", "CH4", "LUT", "PID", "ID",
         "SensorTicks", "DAC", "ADC", "CRC", "OK", "Ok", "CH", "SIM", "l", "Kp", "Ki", "Kd",
-        // design captions the program never translates (the Profibus page's expert box keeps its own,
-        // the pressure controller's sensor box and the zero-point shift's Cancel theirs)
-        "Optionen", "Expert", "Druckmessgerät", "Cancel"};
+        // design captions the program never translates (the Profibus page's expert box keeps its own)
+        "Optionen", "Expert"};
     const QStringList words = text.split(QRegularExpression("[\\s:;,()\\[\\]=]+"), Qt::SkipEmptyParts);
     for (const QString& word : words) {
         if (!word.contains(QRegularExpression("\\p{L}")))
