@@ -40,6 +40,8 @@ private:
 TRefDeviceList::TRefDeviceList(QWidget* owner) : TView(owner) {
     setObjectName("RefDeviceList");
     strRefDeviceList = new QTableWidget(2, 3, this);
+    strRefDeviceList->horizontalHeader()->setHighlightSections(false);
+    strRefDeviceList->verticalHeader()->setHighlightSections(false);
     strRefDeviceList->setObjectName("strRefDeviceList");
     strRefDeviceList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                       QAbstractItemView::AnyKeyPressed);

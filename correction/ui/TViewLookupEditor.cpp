@@ -76,6 +76,8 @@ private:
 TViewLookupEditor::TViewLookupEditor(QWidget* owner) : TDocFrame(owner) {
     setObjectName("ViewLookupEditor");
     StringGrid1 = new QTableWidget(1, 1, this);
+    StringGrid1->horizontalHeader()->setHighlightSections(false);
+    StringGrid1->verticalHeader()->setHighlightSections(false);
     StringGrid1->setObjectName("StringGrid1");
     StringGrid1->horizontalHeader()->hide();
     StringGrid1->verticalHeader()->hide();

@@ -187,6 +187,8 @@ void TChannelChartView::CreateTableAndMenu() {
     // The table lies over the chart when shown; it is no part of the layout.
     tableModel_ = new TChannelTableModel(this);
     StringGrid1 = new QTableView(GroupBox2);
+    StringGrid1->horizontalHeader()->setHighlightSections(false);
+    StringGrid1->verticalHeader()->setHighlightSections(false);
     StringGrid1->setObjectName("StringGrid1");
     StringGrid1->verticalHeader()->hide();
     StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

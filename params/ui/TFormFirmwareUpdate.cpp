@@ -113,6 +113,8 @@ TFormFirmwareUpdate::TFormFirmwareUpdate(QWidget* owner, std::string updateLocat
     JvMemo1 = memo(Page2, "JvMemo1");
     JvMemo1->setMaximumHeight(48);
     StringGridUpdateList = new QTableWidget(0, 3, Page2);
+    StringGridUpdateList->horizontalHeader()->setHighlightSections(false);
+    StringGridUpdateList->verticalHeader()->setHighlightSections(false);
     StringGridUpdateList->setObjectName("StringGridUpdateList");
     StringGridUpdateList->setColumnWidth(0, 32);
     StringGridUpdateList->setColumnWidth(1, 253);

@@ -42,6 +42,8 @@ TParamBackupCompareGridView::TParamBackupCompareGridView(QWidget* owner) : TView
     });
 
     vleValues = new QTableWidget(0, 2, Splitter1);
+    vleValues->horizontalHeader()->setHighlightSections(false);
+    vleValues->verticalHeader()->setHighlightSections(false);
     vleValues->setObjectName("vleValues");
     vleValues->verticalHeader()->hide();
     vleValues->setColumnWidth(0, 96);

@@ -12,6 +12,9 @@
 TDeviceGridView::TDeviceGridView(QWidget* parent) : QTableView(parent) {
     // The menu opens when the right button is released, after the click chose the row's device.
     setContextMenuPolicy(Qt::PreventContextMenu);
+    // The headers keep their weight when a row is chosen: a bold title would not fit its column.
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setHighlightSections(false);
 }
 
 void TDeviceGridView::keyPressEvent(QKeyEvent* event) {

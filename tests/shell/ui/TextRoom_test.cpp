@@ -272,6 +272,9 @@ private:
                 QFont font = header->font();
                 if (const QVariant f = model->headerData(logical, header->orientation(), Qt::FontRole); f.isValid())
                     font = f.value<QFont>();
+                // A header that highlights the sections of the selection draws them in bold.
+                if (header->highlightSections())
+                    font.setBold(true);
                 const QSize textSize = QFontMetrics(font).size(0, text);
                 const int size = header->sectionSize(logical);
                 const bool horizontal = header->orientation() == Qt::Horizontal;
