@@ -255,9 +255,14 @@ void CSampleStore::ReadNumbers(std::size_t first, const std::vector<std::string>
     if (first >= Size())
         return;
     const std::size_t count = Size() - first;
-    rows.times.reserve(count);
-    for (auto& column : rows.columns)
+    // Room for half as many rows again: a view's table takes these columns over and appends the
+    // samples that follow in place, so the first of them does not copy every column.
+    const std::size_t room = count + count / 2;
+    rows.times.reserve(room);
+    for (auto& column : rows.columns) {
+        column.reserve(room);
         column.resize(count);
+    }
     // Per shape, the cell of each asked name (-1: the shape lacks it), found on first use.
     std::vector<std::vector<std::int32_t>> cellOfName(shapes_.size());
     std::vector<std::uint32_t> askedIds(names.size(), UINT32_MAX);

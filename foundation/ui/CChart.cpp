@@ -7,10 +7,13 @@
 #include "foundation/ui/ChartPlotParts.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 
 namespace {
@@ -26,6 +29,22 @@ double DistanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b) {
         t = std::clamp(((p.x() - a.x()) * ab.x() + (p.y() - a.y()) * ab.y()) / length2, 0.0, 1.0);
     const QPointF nearest = a + t * ab;
     return std::hypot(p.x() - nearest.x(), p.y() - nearest.y());
+}
+
+// A turn of the event loop replots queued charts until this many milliseconds have passed (at least
+// one chart); the rest wait for the next turn.
+constexpr qint64 kReplotTurnBudgetMs = 5;
+
+// The charts waiting for their replot, in the order they asked (user-interface thread only), and
+// whether a turn to replot them is posted.
+std::deque<QPointer<CChart>> queuedCharts;
+bool replotTurnPosted = false;
+
+void PostReplotTurn(void (*turn)()) {
+    if (replotTurnPosted)
+        return;
+    replotTurnPosted = true;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), turn, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -371,7 +390,31 @@ QRect CChart::plotRect() const {
 }
 
 void CChart::requestReplot() {
-    plot_->replot(QCustomPlot::rpQueuedReplot);
+    if (replotQueued_)
+        return;
+    replotQueued_ = true;
+    queuedCharts.emplace_back(this);
+    PostReplotTurn(&CChart::replotQueuedCharts);
+}
+
+void CChart::replotQueuedCharts() {
+    replotTurnPosted = false;
+    QElapsedTimer turn;
+    turn.start();
+    // Only the charts queued before this turn: one that asks again while it is drawn waits for the
+    // next turn.
+    for (std::size_t left = queuedCharts.size(); left > 0 && !queuedCharts.empty(); --left) {
+        const QPointer<CChart> chart = queuedCharts.front();
+        queuedCharts.pop_front();
+        if (!chart)
+            continue;
+        chart->replotQueued_ = false;
+        chart->plot_->replot(QCustomPlot::rpRefreshHint);
+        if (turn.elapsed() >= kReplotTurnBudgetMs)
+            break;
+    }
+    if (!queuedCharts.empty())
+        PostReplotTurn(&CChart::replotQueuedCharts);
 }
 
 void CChart::replotNow() {

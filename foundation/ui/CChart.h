@@ -6,7 +6,8 @@
 // layer's sources include.
 //
 // Every change asks for a queued replot: a burst of changes in one turn of the event loop costs one
-// repaint. Series keep any number of points and are drawn decimated per pixel.
+// repaint. Charts that ask together are replotted in ask order over as many turns as a short budget
+// per turn needs, so the event loop's timers never wait for all of them at once. Series keep any number of points and are drawn decimated per pixel.
 
 #include <QColor>
 #include <QImage>
@@ -126,6 +127,8 @@ private:
     void onMouseMove(QMouseEvent* event);
     void onMousePress(QMouseEvent* event);
     void onMouseRelease(QMouseEvent* event);
+    // One turn of the queued replots.
+    static void replotQueuedCharts();
 
     QCustomPlot* plot_ = nullptr;
     chartparts::CChartAxisRect* rect_ = nullptr;
@@ -139,6 +142,7 @@ private:
     std::unique_ptr<CChartLegend> legend_;
     CChartSeries* hovered_ = nullptr;
     CChartColorLine* dragged_ = nullptr;
+    bool replotQueued_ = false;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -90,8 +90,10 @@ void CChartSeries::append(double x, double y) {
 }
 
 void CChartSeries::setPoints(const std::vector<CChartPoint>& points) {
+    // Room for half as many points again: the points that follow are appended in place, so the
+    // first of them does not copy the whole list (the list grows geometrically once that is used).
     QVector<QCPGraphData> data;
-    data.reserve(static_cast<qsizetype>(points.size()));
+    data.reserve(static_cast<qsizetype>(points.size() + points.size() / 2));
     minValue_ = maxValue_ = std::numeric_limits<double>::quiet_NaN();
     for (const CChartPoint& p : points) {
         data.append(QCPGraphData(p.x, p.y));

@@ -49,7 +49,8 @@ public:
     void setFilledStairs(bool on);
 
     void append(double x, double y);
-    // Replaces all points (x in ascending order): one copy, no per-point work.
+    // Replaces all points (x in ascending order): one copy, no per-point work, with room left for the
+    // points appended after them.
     void setPoints(const std::vector<CChartPoint>& points);
     void clear();
     std::size_t count() const;

@@ -14,10 +14,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -160,6 +162,38 @@ TEST_F(ChartTest, ABurstOfSamplesCostsOneReplot) {
     QCoreApplication::processEvents();
     EXPECT_EQ(replots.count(), 1);
     EXPECT_EQ(series[2]->count(), 1000u);
+}
+
+TEST_F(ChartTest, ChartsAskingTogetherAreReplottedOnceEachInTurnsAndADeletedOneIsPassedOver) {
+    constexpr int kCharts = 5;
+    std::vector<std::unique_ptr<CChart>> charts;
+    for (int c = 0; c < kCharts; ++c) {
+        charts.push_back(std::make_unique<CChart>());
+        charts.back()->addSeries("a", Qt::red);
+        show(*charts.back(), 300, 150);
+    }
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    std::vector<std::unique_ptr<QSignalSpy>> replots;
+    for (auto& chart : charts)
+        replots.push_back(std::make_unique<QSignalSpy>(chart.get(), &CChart::replotted));
+    // The first chart's replot takes longer than a turn may: the others wait for later turns.
+    QObject::connect(charts[0].get(), &CChart::replotted, [] { QThread::msleep(30); });
+
+    for (auto& chart : charts)
+        for (int i = 0; i < 10; ++i)
+            chart->series(0).append(kNoon + i * kSecond, i);
+    replots[3].reset();
+    charts[3].reset();
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(replots[0]->count(), 1);
+    EXPECT_EQ(replots[1]->count(), 0);
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    for (int c = 0; c < kCharts; ++c)
+        if (replots[static_cast<std::size_t>(c)])
+            EXPECT_EQ(replots[static_cast<std::size_t>(c)]->count(), 1) << "chart " << c;
 }
 
 TEST_F(ChartTest, ADateTimeAxisLabelsDaysSince1899InTheUsersLongTimeFormat) {
