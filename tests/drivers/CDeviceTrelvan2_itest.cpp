@@ -307,6 +307,9 @@ TEST_F(CDeviceTrelvan2OverPty, AFlowDivisorOfZeroIsAnErrorNotADivision) {
 }
 
 TEST_F(CDeviceTrelvan2OverPty, WritesGoOutByteByByteAndARefusalKeepsTheEarlierText) {
+    // After a refused write the driver's pause lets the instrument's late bytes arrive before the
+    // next command: skipping it would test a line the program never sees.
+    platform::setInstantSleepForTesting(false);
     connect();
     auto& instrument = line->instrument();
     EXPECT_TRUE(device->setValue(29, "1.5", true));
