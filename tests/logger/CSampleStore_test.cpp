@@ -17,6 +17,17 @@ void ExpectSame(const TDataLogValue& read, const TDataLogValue& written) {
     EXPECT_EQ(read.GetLastValue(), written.GetLastValue());
 }
 
+// Appends the samples and reads each back as it was written.
+void StoreAndReadBack(CSampleStore& store, const std::vector<TDataLogValue>& written) {
+    for (const TDataLogValue& sample : written)
+        store.Append(sample);
+    ASSERT_EQ(store.Size(), written.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        SCOPED_TRACE(i);
+        ExpectSame(store.At(i), written[i]);
+    }
+}
+
 } // namespace
 
 TEST(CSampleStore, EveryTextReadsBackByteForByte) {
@@ -62,14 +73,7 @@ TEST(CSampleStore, SamplesComeBackWithTheirNamesTimesAndLastValues) {
         }
     }
     CSampleStore store;
-    for (const TDataLogValue& sample : written)
-        store.Append(sample);
-
-    ASSERT_EQ(store.Size(), written.size());
-    for (std::size_t i = 0; i < written.size(); ++i) {
-        SCOPED_TRACE(i);
-        ExpectSame(store.At(i), written[i]);
-    }
+    ASSERT_NO_FATAL_FAILURE(StoreAndReadBack(store, written));
     const TDataLogValues tail = store.From(written.size() - 7);
     ASSERT_EQ(tail.size(), 7u);
     for (std::size_t i = 0; i < tail.size(); ++i)
@@ -107,14 +111,7 @@ TEST(CSampleStore, RunsOfOneShapeReadBackWhereverTheNamesChange) {
             written.push_back(sample);
         }
     CSampleStore store;
-    for (const TDataLogValue& sample : written)
-        store.Append(sample);
-
-    ASSERT_EQ(store.Size(), written.size());
-    for (std::size_t i = 0; i < written.size(); ++i) {
-        SCOPED_TRACE(i);
-        ExpectSame(store.At(i), written[i]);
-    }
+    ASSERT_NO_FATAL_FAILURE(StoreAndReadBack(store, written));
     // A view's refill reads the same numbers from the cells, and the texts of the absent names.
     constexpr std::size_t kFirst = 4000;
     CSampleStore::NumberRows rows;

@@ -191,6 +191,17 @@ protected:
         ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2 && !project().HasWorker(); }));
     }
 
+    // A controller's channel with its set-point signal open in the signal frame.
+    TDocDataLogger* setpointChannel() {
+        ScriptedDevice* controller = listDevice("123456", 6);
+        controller->values[29] = "100";
+        makeFrame();
+        TDocDataLogger* channel = project().AddChannel("123456");
+        channel->AddNewSignal("FlowSoll");
+        tree().SignalSetup()->SetSignal(&project(), channel, 0);
+        return channel;
+    }
+
     // The open signal frame takes the entry of that parameter and saves.
     void saveSignal(const std::string& name, const std::vector<std::string>& script = {}) {
         TViewSetupSignal& setup = *tree().SignalSetup();
@@ -413,13 +424,8 @@ TEST_F(LoggerTabTest, SignalFrameRefusesNoEntryAndABadScript) {
 // The preview's value list shows its entries whole (the scroll bar of a long list beside them), the
 // script editor keeps a usable width, and the frame holds both.
 TEST_F(LoggerTabTest, TheScriptValueListIsAsWideAsItsLongestEntry) {
-    ScriptedDevice* controller = listDevice("123456", 6);
-    controller->values[29] = "100";
-    makeFrame();
-    TDocDataLogger* channel = project().AddChannel("123456");
-    channel->AddNewSignal("FlowSoll");
+    TDocDataLogger* channel = setpointChannel();
     TViewSetupSignal& setup = *tree().SignalSetup();
-    setup.SetSignal(&project(), channel, 0);
     setup.show();
     for (const char* script : {"STEP 1", "STEP 33.3333\nRAMP 66.6666,20\nSTEP 0.000012345\nWAIT 3"}) {
         setup.MemoScriptWalker->setPlainText(script);
@@ -651,13 +657,8 @@ TEST_F(LoggerTabTest, AChannelTheProjectDeletesIsForgottenByTheSignalFrameAndIts
 }
 
 TEST_F(LoggerTabTest, TheScriptPreviewNumbersTheSetpointsAlongXAndFitsTheirValues) {
-    ScriptedDevice* controller = listDevice("123456", 6);
-    controller->values[29] = "100";
-    makeFrame();
-    TDocDataLogger* channel = project().AddChannel("123456");
-    channel->AddNewSignal("FlowSoll");
+    TDocDataLogger* channel = setpointChannel();
     TViewSetupSignal& setup = *tree().SignalSetup();
-    setup.SetSignal(&project(), channel, 0);
     setup.MemoScriptWalker->setPlainText("STEP 50\nWAIT 3\nSTEP 60\nWAIT 3\nSTEP 55\nWAIT 2");
     ASSERT_TRUE(setup.Button1Click());
     const std::vector<float> list = channel->GetSetpointList();

@@ -13,7 +13,10 @@
 #include "devices/TIDTransformer.h"
 #include "drivers/CDeviceDravo6.h"
 #include "drivers/DriverWait.h"
+#include "foundation/DateTimes.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/ui/CChart.h"
+#include "foundation/ui/CChartAxis.h"
 #include "logger/ChannelTestSupport.h"
 #include "logger/ui/TViewChannelLogger.h"
 #include "pressure/TDocDataPresureLogger.h"
@@ -421,6 +424,29 @@ TEST_F(ChartFrame, ThePressureFrameShowsThePressureOfTheLastSample) {
     frame.RefreshValues();
     EXPECT_EQ(frame.LabeledEditGasFlow->text(), "kept");
     EXPECT_FALSE(frame.LabeledEdit1->text().isEmpty());
+}
+
+// The tuning chart before its first sample: the time axis spans the recording's width from now with a
+// few labels apart from each other, not the plot's own range of days whose labels lie on each other.
+using EmptyTuningChart = ChartFrame;
+
+TEST_F(EmptyTuningChart, TheTimeAxisSpansTheRecordingsWidthFromNowWithAFewLabels) {
+    TPressureView frame(nullptr, &project);
+    frame.resize(800, 300);
+    frame.show();
+    const double before = Now();
+    frame.RebuildChart();
+    QApplication::processEvents();
+    ASSERT_NE(frame.ChannelView(), nullptr);
+    CChart& chart = *frame.ChannelView()->Chart2;
+    chart.requestReplot();
+    QApplication::processEvents();
+    CChartAxis& time = chart.bottomAxis();
+    EXPECT_GE(time.minimum(), before);
+    EXPECT_GT(time.maximum(), time.minimum());
+    EXPECT_LE(time.maximum() - time.minimum(), 1.0 / 24) << "an hour at most";
+    EXPECT_GE(time.tickLabels().size(), 2);
+    EXPECT_LE(time.tickLabels().size(), 12);
 }
 
 } // namespace
