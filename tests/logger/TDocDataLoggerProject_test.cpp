@@ -354,6 +354,8 @@ TEST_F(LoggerProjectTimes, StopBeforeStartTakesOneSampleAndEndsByItself) {
     set(TDocChannelProject::PropStopLogging, start - kOneHour);
     set(TDocChannelProject::PropRunState, std::int32_t{1});
     ASSERT_TRUE(eventually([&] { return view.count(WM_DOC_FINISHED) == 1; }));
+    // The pass that finished still ticks the views once after saying so; nothing comes after it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const int ticks = view.count(WM_DOC_TICK);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(view.count(WM_DOC_TICK), ticks) << "the worker ended";
