@@ -43,6 +43,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -1137,7 +1138,11 @@ void TfrmMain::addOverviewTextComponents() {
             made = new QLabel(host);
         }
         made->setObjectName(qs(entry.component));
-        host->layout()->addWidget(made);
+        // In the second series' information box each takes a row of its own below the values.
+        if (auto* grid = qobject_cast<QGridLayout*>(host->layout()))
+            grid->addWidget(made, grid->rowCount(), 0, 1, 2);
+        else
+            host->layout()->addWidget(made);
     }
 }
 
