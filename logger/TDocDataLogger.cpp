@@ -36,6 +36,7 @@ bool TDocDataLogger::ResumeWhenListed() {
     if (!HasFailed() || !CDeviceContainer::getInstance()->getDeviceByName(GetSerialNumber()))
         return false;
     SetSamplingMode(kModeSampling);
+    SwitchOnAgainAfterFailure();
     platform::trace("TDocDataLogger: instrument " + GetSerialNumber() +
                     " is listed again, the channel samples again");
     return true;

@@ -192,10 +192,12 @@ bool TDocLoggerChannel::ProjectHasWorker() const {
 }
 
 void TDocLoggerChannel::SwitchOffAfterFailure() {
-    mode_ = kModeFailed;
+    const bool firstFailure = mode_.exchange(kModeFailed) != kModeFailed;
     std::string serial;
     {
         std::lock_guard lock(mutex_);
+        if (firstFailure)
+            onBeforeFailure_ = channelOnOff_;
         channelOnOff_ = false;
         serial = serialNumber_;
     }
@@ -209,6 +211,18 @@ void TDocLoggerChannel::SwitchOffAfterFailure() {
         return;
     }
     Screen().showNotice(text, GetText(145), [open = noticeOpen_] { *open = false; });
+}
+
+void TDocLoggerChannel::SwitchOnAgainAfterFailure() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!onBeforeFailure_)
+            return;
+        onBeforeFailure_ = false;
+        channelOnOff_ = true;
+    }
+    if (TDocument* parent = GetParent())
+        parent->UpdateAllViews(WM_DOC_UPDATE, true, this);
 }
 
 // ---------------------------------------------------------------- samples

@@ -166,6 +166,9 @@ protected:
     void ClearValuesAtEnd();
     // Only a derived channel's own state operation sets the mode directly.
     void SetSamplingMode(int mode) { mode_ = mode; }
+    // After a failure, when the channel samples again: switched on again if the failure switched it
+    // off (one the user had switched off stays off), and 2024 to the project's views.
+    void SwitchOnAgainAfterFailure();
     // Empties the log file and writes its header line; throws a std::exception naming the file when it
     // could not be written.
     void WriteLogHeaderOrThrow();
@@ -208,6 +211,8 @@ private:
     std::string channelName_;
     std::int32_t channelIndex_ = 0;
     bool channelOnOff_ = false;
+    // Whether the channel was on when a failure switched it off.
+    bool onBeforeFailure_ = false;
     std::int32_t viewMode_ = 0;
 
     std::atomic<int> mode_{kModeSampling};

@@ -436,10 +436,13 @@ TEST_F(LoggerRecording, AFailedChannelLogsNothingTheLastFailureEndsTheRunAndTheN
                 return false;
         return true;
     };
+    // Channel 1 is switched on, channel 2 left off.
+    channels[0]->SetProperty(TDocLoggerChannel::PropChannelOnOff, true);
     // Instrument 1 refuses every request: its channel goes off and channel 2 records on.
     bus.injectFault(1, sim::Fault::exception(2, 0));
     setRunState(1);
     ASSERT_TRUE(eventually([&] { return channels[0]->HasFailed() && channels[1]->GetValueCount() >= 3; }));
+    EXPECT_FALSE(channels[0]->GetChannelOnOff()) << "switched off by its failure";
     const std::size_t failedAt = channels[0]->GetValueCount();
     EXPECT_EQ(failedAt, 1u) << "the sample of the failure, with its time";
     bus.clearRequestLog();
@@ -476,6 +479,8 @@ TEST_F(LoggerRecording, AFailedChannelLogsNothingTheLastFailureEndsTheRunAndTheN
     ASSERT_TRUE(eventually([&] { return channels[1]->GetValueCount() >= 3; }));
     setRunState(2);
     EXPECT_FALSE(channels[0]->HasFailed());
+    EXPECT_TRUE(channels[0]->GetChannelOnOff()) << "switched on again, as before its failure";
+    EXPECT_FALSE(channels[1]->GetChannelOnOff()) << "left off, as before its failure";
     EXPECT_EQ(samples(requests()).size(), channels[0]->GetValueCount()) << "every sample reads both";
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
