@@ -7,7 +7,8 @@
 //
 // Every change asks for a queued replot: a burst of changes in one turn of the event loop costs one
 // repaint. Charts that ask together are replotted in ask order over as many turns as a short budget
-// per turn needs, so the event loop's timers never wait for all of them at once. Series keep any number of points and are drawn decimated per pixel.
+// per turn needs, so the event loop's timers never wait for all of them at once. Series keep any
+// number of points and are drawn decimated per pixel.
 
 #include <QColor>
 #include <QImage>
