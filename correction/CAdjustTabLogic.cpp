@@ -1,6 +1,7 @@
 #include "correction/CAdjustTabLogic.h"
 
 #include "Justierung/TDocLookup.h"
+#include "correction/CStoredTableFit.h"
 #include "correction/IAdjustFrame.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
@@ -85,7 +86,7 @@ void CAdjustTabLogic::ShowFrame() {
         document->LocateFile();
         const std::string file = document->GetPropertyText("File");
         if (file != before) {
-            document->OpenFile(file);
+            CStoredTableFit::OpenFile(*document, file);
             document->UpdateAllViews(WM_DOC_NAME_CHANGED, true, nullptr);
         }
     }

@@ -125,6 +125,8 @@ int CHandSpotMeasurement::Step() {
             pollingStopped_ = true;
             point.SetReference(0);
             point.SetDUT(0);
+            // The deviation follows the row's values every time they change, never left from before.
+            point.ComputeError();
         }
         double value = TextToDouble(device_->getValueAsString(FlowIst, true));
         double shown = value;
@@ -140,6 +142,7 @@ int CHandSpotMeasurement::Step() {
         if (sample_ < samples_)
             return SampleStepMs;
         point.SetDUT(sum_ / static_cast<float>(samples_));
+        point.ComputeError();
     } catch (...) {
         finish(false);
         throw;

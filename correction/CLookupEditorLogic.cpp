@@ -64,6 +64,12 @@ std::string CLookupEditorLogic::ColumnKey(int column) const {
 
 // ---------------------------------------------------------------- the table
 
+std::string CLookupEditorLogic::PointText(const TListElement& point, int column) {
+    if (column == kErrorColumn && (point.GetReference() == 0 || point.GetDUT() == 0))
+        return {};
+    return point.GetValueAsString(column);
+}
+
 void CLookupEditorLogic::RewriteHeader() {
     if (!document_ || cells_.empty())
         return;
@@ -105,7 +111,7 @@ void CLookupEditorLogic::Rebuild() {
         key(i) = definition.GetName();
         const int column = TListElement::GetColumnIndex(definition.GetName());
         for (std::size_t r = 0; r < points.size(); ++r)
-            cells[r + 1][i] = points[r].GetValueAsString(column);
+            cells[r + 1][i] = PointText(points[r], column);
         ++i;
     }
     cells_ = std::move(cells);
@@ -142,7 +148,7 @@ std::optional<int> CLookupEditorLogic::SetEditText(int column, int row, const st
     if (row < static_cast<int>(cells_.size()) && column >= 0 &&
         column < static_cast<int>(cells_[static_cast<std::size_t>(row)].size()))
         cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] =
-            index >= 0 ? point.GetValueAsString(index) : text;
+            index >= 0 ? PointText(point, index) : text;
     if (name != "Reference" && name != "DUT")
         return std::nullopt;
     for (std::size_t e = 0; e < keys_.size(); ++e) {
@@ -151,7 +157,7 @@ std::optional<int> CLookupEditorLogic::SetEditText(int column, int row, const st
         if (keys_[e] != "Error")
             continue;
         if (static_cast<std::size_t>(row) < cells_.size() && e < cells_[static_cast<std::size_t>(row)].size())
-            cells_[static_cast<std::size_t>(row)][e] = point.GetValueAsString(kErrorColumn);
+            cells_[static_cast<std::size_t>(row)][e] = PointText(point, kErrorColumn);
         return static_cast<int>(e);
     }
     return std::nullopt;

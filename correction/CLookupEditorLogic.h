@@ -14,6 +14,7 @@
 #include <vector>
 
 class TDocLookup;
+class TListElement;
 
 class CLookupEditorLogic {
 public:
@@ -65,6 +66,10 @@ public:
     // shows the conversion box once and counts as 0). Returns the grid column of the Error cell it
     // rewrote, if any.
     std::optional<int> SetEditText(int column, int row, const std::string& text);
+    // The text of the point's column as the grid and the text export show it. A deviation needs both
+    // flows: with a Reference or DUT of 0 the Error column is empty, never a number left from earlier
+    // values or one divided by zero.
+    static std::string PointText(const TListElement& point, int column);
 
     // ---- display
     bool IsPercent() const { return percent_; }

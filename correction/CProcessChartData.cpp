@@ -1,5 +1,6 @@
 #include "correction/CProcessChartData.h"
 
+#include "devices/TLutRecord.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/TextConversions.h"
 
@@ -22,6 +23,9 @@ void widen(CProcessChartData::TResult& result, double deviation) {
 // The index from which the first series' drawing stops: the instrument's tables hold 255 points of
 // their own, the cell behind them is the layout word.
 constexpr int kFirstSeriesEnd = 255;
+// The second series draws all 256 values; cell 256 is the layout word (the number 2 or 4), which read
+// as a point is a flow of about 3e-45 at a tick of about 3e-45.
+constexpr int kSecondSeriesEnd = TLutRecord::kValueCount;
 
 } // namespace
 
@@ -68,7 +72,7 @@ CProcessChartData::TResult CProcessChartData::Compute(int deviceType, LUT before
     const TCurve b235 = before.getCurveByTableId(235);
     const TCurve a231 = after.getCurveByTableId(231);
     const TCurve a235 = after.getCurveByTableId(235);
-    for (int e = 0; e < static_cast<int>(ticks.size()); ++e) {
+    for (int e = 0; e < static_cast<int>(ticks.size()) && e < kSecondSeriesEnd; ++e) {
         const double x = at(ticks, e);
         const double before231 = at(b231, e) * beforeScale;
         const double before235 = at(b235, e) * beforeScale;

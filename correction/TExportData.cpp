@@ -191,19 +191,18 @@ std::string TExportData::GetDatFilePath() {
         if (isFile(*production))
             return production->string();
     // No file yet: the dialog proposes it where it belongs, under its own name, as a ".dat" file (never
-    // the text export's name). A cancelled dialog gives no file.
+    // the text export's name). Its folder is made when none of any spelling exists, so that Enter
+    // puts the file where every reader looks. A cancelled dialog gives no file.
     FileDialogOptions options;
     options.filter = kDatFilter;
     options.defaultExt = "dat";
-    if (const auto production =
-            justierung::ProductionDataFile(device->getType(), device->getSerialNumber(false))) {
-        std::error_code error;
-        options.initialDir = std::filesystem::is_directory(production->parent_path(), error)
-                                 ? production->parent_path().string()
-                                 : justierung::ProductionDataBase().value_or(production->parent_path()).string();
-        options.fileName = production->filename().string();
-    } else if (const auto base = justierung::ProductionDataBase()) {
+    const int type = device->getType();
+    const std::string serial = device->getSerialNumber(false);
+    if (const auto base = justierung::ProductionDataBase()) {
         options.initialDir = base->string();
+        if (const auto folder = justierung::MakeProductionFolder(*base, type, serial))
+            options.initialDir = folder->string();
+        options.fileName = justierung::ProductionDataFileName(type, serial);
     }
     const std::optional<std::string> answer = Screen().saveFileDialog(options);
     if (!answer || answer->empty()) {

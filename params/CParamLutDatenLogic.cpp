@@ -78,15 +78,9 @@ std::optional<std::filesystem::path> CParamLutDatenLogic::DataFilePath(const std
     // The serial number comes from the instrument: only digits may become part of a path.
     if (deviceType < 4 || deviceType > 6 || !justierung::IsSerialNumberDigits(serial))
         return std::nullopt;
-    const std::string type = std::to_string(deviceType);
-    std::string base = folder.string();
-    const bool backslashes = base.find('\\') != std::string::npos && base.find('/') == std::string::npos;
-    const char separator = backslashes ? '\\' : '/';
-    while (!base.empty() && (base.back() == '/' || base.back() == '\\'))
-        base.pop_back();
-    std::string joined = folder.empty() ? std::string() : base + separator;
-    joined += "Dravo typ0" + type + separator + serial.substr(0, 3) + separator + serial + "s0" + type + ".dat";
-    return std::filesystem::path(joined);
+    // The page's own file name in the folders the lookup editor's export uses too.
+    return justierung::FindProductionFile(folder, deviceType, serial,
+                                          serial + "s0" + std::to_string(deviceType) + ".dat");
 }
 
 std::vector<CParamLutDatenLogic::DataTable>

@@ -56,9 +56,9 @@ public:
     // The file-name field's dialog: the chosen file is shown, not used by the transfer.
     void ChooseFile();
 
-    // "Dravo typ05/500/500415s05.dat" below the folder, for types 4 to 6 and a serial of digits only;
-    // nothing otherwise. The parts are joined with the folder's own separator (a folder written with
-    // backslashes only, as the default "N:\Device Data\", keeps them), one between each two parts.
+    // "500415s05.dat" below the folder where justierung::FindProductionFile finds it ("Dravo Typ05/500/"
+    // or another spelling that exists), for types 4 to 6 and a serial of digits only; nothing
+    // otherwise. A folder written with backslashes only, as the default "N:\Device Data\", keeps them.
     static std::optional<std::filesystem::path> DataFilePath(const std::filesystem::path& folder,
                                                              int deviceType, const std::string& serial);
     // The sections whose name contains "LOOKUP", in file order.

@@ -217,7 +217,9 @@ START_COMMON = {
 START_BY_VERSION = {
     "2.05.5": {21: "ml/min", 98: "10", 99: "1", 100: "1", 210: "0", 237: "0", 238: "20", 239: "0", 240: "1001",
                241: "0", 242: "0", 609: "0", 610: "0", 611: "0",
-               **{229 + t: joined(-lut_ticks(255 - i) for i in range(256)) for t in range(8)}},
+               # The second series keeps a table from its last point down: image point i is curve
+               # point 255 - i, so each table rises with the tick axis once the program reads it.
+               **{229 + t: joined(lut_ticks(255 - i) for i in range(256)) for t in range(8)}},
     "3.1.09": {18: str(0x0319), 46: "1", 58: "5"},
     "4.4.12": {18: str(0x044C), 46: "63", 58: "4"},
     "5.4.15": {18: str(0x054F), 46: "63", 58: "4"},

@@ -1,6 +1,7 @@
 #include "correction/ui/TLutKorrektur.h"
 
 #include "Justierung/TDocLookup.h"
+#include "correction/CStoredTableFit.h"
 #include "correction/ui/TFormProcess.h"
 #include "correction/ui/TViewLookupEditor.h"
 #include "devices/CDeviceContainer.h"
@@ -307,7 +308,7 @@ void TLutKorrektur::ShowFrame() {
     // table is made that would have to ask for a file name.
     if (CDeviceContainer::getInstance()->getSelectedDevice()) {
         document_->LocateFile();
-        document_->OpenFile(document_->GetPropertyText("File"));
+        CStoredTableFit::OpenFile(*document_, document_->GetPropertyText("File"));
     }
     document_->UpdateAllViews(WM_DOC_NAME_CHANGED, true, nullptr);
     document_->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);

@@ -26,6 +26,8 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <iterator>
 
 namespace {
@@ -58,6 +60,27 @@ constexpr int kScriptPanelWidth = 245;
 constexpr int kScriptGap = 5;
 constexpr int kValueListWidth = 120;
 constexpr int kLeastScriptWidth = 90;
+
+// A stored set-point as the script's calculation lists it: "%E" with ".", nine decimals, the
+// exponent without leading zeros ("2.500000000E+1").
+std::string SetpointText(float setpoint) {
+    const double value = setpoint;
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value < 0 ? "-INF" : "INF";
+    char buffer[64];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 9);
+    const std::string text(buffer, error == std::errc() ? end : buffer);
+    const std::size_t e = text.find('e');
+    if (e == std::string::npos || e + 2 > text.size())
+        return text;
+    const std::string exponent = text.substr(e + 2);
+    const std::size_t digit = exponent.find_first_not_of('0');
+    return text.substr(0, e) + "E" + text[e + 1] +
+           (digit == std::string::npos ? "0" : exponent.substr(digit));
+}
 
 } // namespace
 
@@ -232,6 +255,11 @@ void TViewSetupSignal::StoreSetpoints(std::vector<float> setpoints) {
                                                       GetDocument()->GetPropertyDouble("SampleRate")));
 }
 
+std::vector<float> TViewSetupSignal::StoredSetpoints() const {
+    const auto* logger = dynamic_cast<const TDocDataLogger*>(channel_);
+    return logger ? logger->GetSetpointList() : std::vector<float>();
+}
+
 void TViewSetupSignal::DropNewSignal() {
     if (channel_ && channel_->HasSignal(CSignalSetupLogic::kNewSignal))
         channel_->RemoveSignal(CSignalSetupLogic::kNewSignal);
@@ -296,11 +324,17 @@ void TViewSetupSignal::UpdateView() {
         cboSignals->setCurrentIndex(0);
         cboSignalsChange();
     }
-    MemoScriptWalker->setPlainText(QString());
+    // The editor, the value list and the preview belong to the edited channel: a frame that showed
+    // another channel's script keeps nothing of it.
     QStringList lines;
     for (const std::string& line : channel_->GetScriptLines())
         lines << qs(line);
     MemoScriptWalker->setPlainText(lines.join('\n'));
+    const std::vector<float> setpoints = StoredSetpoints();
+    std::vector<std::string> texts;
+    for (float setpoint : setpoints)
+        texts.push_back(SetpointText(setpoint));
+    ShowSetpoints(texts, setpoints);
     ShowScriptControls();
 }
 
@@ -325,17 +359,22 @@ bool TViewSetupSignal::Button1Click() {
         return false;
     }
     channel_->SetScriptLines(lines);
+    ShowSetpoints(script.valueTexts, script.setpoints);
+    StoreSetpoints(script.setpoints);
+    return true;
+}
+
+void TViewSetupSignal::ShowSetpoints(const std::vector<std::string>& texts,
+                                     const std::vector<float>& setpoints) {
     ListBox1->clear();
     std::vector<CChartPoint> points;
-    for (std::size_t i = 0; i < script.valueTexts.size(); ++i) {
-        ListBox1->addItem(qs(script.valueTexts[i]));
-        points.push_back({static_cast<double>(i), static_cast<double>(script.setpoints[i])});
+    for (std::size_t i = 0; i < texts.size() && i < setpoints.size(); ++i) {
+        ListBox1->addItem(qs(texts[i]));
+        points.push_back({static_cast<double>(i), static_cast<double>(setpoints[i])});
     }
     FitValueList();
     series_->setPoints(points);
     Chart1->requestReplot();
-    StoreSetpoints(script.setpoints);
-    return true;
 }
 
 void TViewSetupSignal::FitValueList() {

@@ -91,6 +91,8 @@ protected:
     virtual Fields SignalFields() const;
     virtual std::vector<std::string> UsedNames() const;
     virtual void StoreSetpoints(std::vector<float> setpoints);
+    // The set-point list the edited channel holds (empty without one).
+    virtual std::vector<float> StoredSetpoints() const;
     // Cancel: the placeholder signal "Neues Signal" leaves the channel.
     virtual void DropNewSignal();
     // The colour box's colour (0x00BBGGRR) and its selection by colour.
@@ -113,6 +115,8 @@ private:
     // The value list as wide as its longest entry needs; the script editor beside it gives up the
     // room down to a width that still shows a script line, then the panel and the frame grow.
     void FitValueList();
+    // The value list and the preview show these set-points, and nothing else.
+    void ShowSetpoints(const std::vector<std::string>& texts, const std::vector<float>& setpoints);
 
     CChannelWatch channelWatch_{[this](TDocument& channel) { ChannelDestroyed(channel); }};
     IProjectTree* tree_ = nullptr;

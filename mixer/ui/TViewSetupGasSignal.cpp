@@ -120,6 +120,11 @@ void TViewSetupGasSignal::StoreSetpoints(std::vector<float> setpoints) {
         channel->SetSetpointList(std::move(setpoints));
 }
 
+std::vector<float> TViewSetupGasSignal::StoredSetpoints() const {
+    const auto* channel = dynamic_cast<const TDocGasLogger*>(Channel());
+    return channel ? channel->GetSetpointList() : std::vector<float>();
+}
+
 void TViewSetupGasSignal::DropNewSignal() {
     auto* channel = dynamic_cast<TDocGasLogger*>(Channel());
     if (channel && channel->HasSignal("Neues Signal"))

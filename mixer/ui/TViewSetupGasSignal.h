@@ -37,6 +37,7 @@ protected:
     Fields SignalFields() const override;
     std::vector<std::string> UsedNames() const override;
     void StoreSetpoints(std::vector<float> setpoints) override;
+    std::vector<float> StoredSetpoints() const override;
     void DropNewSignal() override;
 
 private:

@@ -5,6 +5,7 @@
 
 #include "Justierung/TDocLookupVonHand.h"
 #include "Justierung/TListElement.h"
+#include "correction/CLookupEditorLogic.h"
 #include "correction/IMeasurementPanel.h"
 #include "devices/CDeviceContainer.h"
 #include "foundation/CExceptions.h"
@@ -94,6 +95,24 @@ TEST_F(HandSpot, AMeterIsReadAtOnceWithoutSetPoint) {
     EXPECT_FALSE(panel.visible);
     EXPECT_EQ(panel.label, "Messwerte DUT No: %d");
     EXPECT_EQ(panel.measured, std::vector<int>{0});
+}
+
+// The row had Reference 1.5 and a deviation of 7 from earlier values: after the spot the deviation is
+// the one of its new values, and with Reference 0 the grid shows none.
+TEST_F(HandSpot, TheDeviationFollowsTheMeasuredRowAndIsEmptyWithoutReference) {
+    meter->values[20] = "79.986";
+    CHandSpotMeasurement spot(document, panel);
+    ASSERT_TRUE(spot.Start(1, meter, ""));
+    run(spot);
+    TListElement& point = document.GetElementList()[1];
+    EXPECT_FLOAT_EQ(point.GetDUT(), 79.986f);
+    EXPECT_EQ(point.GetReference(), 0.0f);
+    TListElement expected = point;
+    expected.ComputeError();
+    EXPECT_EQ(point.GetValue(4), expected.GetValue(4)) << "computed from the row, not left from before";
+    EXPECT_EQ(CLookupEditorLogic::PointText(point, 4), "");
+    point.SetValueFromString(3, "82");
+    EXPECT_EQ(CLookupEditorLogic::PointText(point, 4), "2.5");
 }
 
 TEST_F(HandSpot, AControllerGetsItsSetPointAndACountdownAtTheSlowTimer) {

@@ -149,6 +149,33 @@ TEST_F(LookupEditor, EditingDutRewritesOnlyTheErrorCellOfItsRow) {
     EXPECT_EQ(cells(), expected);
 }
 
+// The deviation needs both flows: a row with a Reference or DUT of 0 shows none, whatever its stored
+// Error says; once both are there it is the row's own.
+TEST_F(LookupEditor, TheErrorCellIsEmptyWithoutBothFlowsAndFollowsThemOtherwise) {
+    struct Case {
+        const char* dut;
+        const char* reference;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"79.986", "0", ""}, {"0", "82", ""}, {"0", "0", ""}, {"80", "82", "2.5"}, {"82", "80", "-2.4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dut) + " / " + c.reference);
+        point(2).SetError(2.5f);
+        logic.SetEditText(1, 2, c.dut);
+        logic.SetEditText(2, 2, c.reference);
+        EXPECT_EQ(logic.Cell(3, 2), c.shown);
+        logic.Rebuild();
+        EXPECT_EQ(logic.Cell(3, 2), c.shown);
+    }
+    // A row whose values were set without the editor (a measurement) shows no stale deviation either.
+    point(3).SetReference(0);
+    point(3).SetError(2.5f);
+    logic.Rebuild();
+    EXPECT_EQ(logic.Cell(3, 3), "");
+}
+
 TEST_F(LookupEditor, ANominalIsStoredInPercentOfRange) {
     struct Case {
         bool percent;

@@ -85,7 +85,8 @@ TEST(ProcessChartData, TheFirstSeriesStopsAtIndex255) {
     EXPECT_DOUBLE_EQ(result.before[0].x, 254.0);
 }
 
-TEST(ProcessChartData, TheSecondSeriesBeepsPerZeroCurvePointAndHasNoIndexLimit) {
+// Every one of the 256 values is drawn, and nothing of the layout word behind them.
+TEST(ProcessChartData, TheSecondSeriesBeepsPerZeroCurvePointAndDrawsAllItsValues) {
     FakeScreenServices screen;
     LUT before = table(231, {{3, 0}, {4, 8}, {255, 6}});
     LUT after = table(231, {{3, 9}, {4, 0}, {255, 6}});
@@ -100,7 +101,7 @@ TEST(ProcessChartData, TheSecondSeriesBeepsPerZeroCurvePointAndHasNoIndexLimit) 
 
     const auto result = CProcessChartData::Compute(2, before, after);
     ASSERT_EQ(result.drawing, CProcessChartData::EDrawing::SecondSeries);
-    ASSERT_GE(result.before.size(), 3u);
+    ASSERT_EQ(result.before.size(), 3u);
     EXPECT_DOUBLE_EQ(result.before[0].x, 3.0);
     EXPECT_DOUBLE_EQ(result.before[2].x, 255.0);
     EXPECT_NEAR(result.deviation[0].y, 10.0, 1e-9);

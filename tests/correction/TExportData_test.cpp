@@ -259,15 +259,20 @@ TEST_F(LookupExport, WithoutAProductionFileTheDialogGivesTheFileAndACancelWrites
     EXPECT_FALSE(exporter.ExportToDatFile());
     EXPECT_TRUE(exporter.WasCancelled());
     ASSERT_EQ(screen.dialogs().size(), 1u);
-    // The file's folder does not exist yet: the production folder, the file's own name, ".dat" files.
+    // The production folder itself is missing (a drive not there): it is not made, the dialog opens
+    // on it with the file's own name, for ".dat" files.
     EXPECT_EQ(screen.dialogs()[0].initialDir, base.string());
     EXPECT_EQ(screen.dialogs()[0].fileName, "123456D04.dat");
     EXPECT_EQ(screen.dialogs()[0].filter, "Dat File (*.dat)|*.dat");
+    EXPECT_FALSE(fs::exists(base));
     EXPECT_TRUE(device.callsStartingWith("get").empty());
-    fs::create_directories(base / "Dravo Typ04" / "123");
+    // Below an existing production folder the file's folder is made, so Enter stores it where it is
+    // read.
+    fs::create_directories(base);
     screen.answerDialog(std::nullopt);
     EXPECT_FALSE(exporter.ExportToDatFile());
     EXPECT_EQ(screen.dialogs().back().initialDir, (base / "Dravo Typ04" / "123").string());
+    EXPECT_TRUE(fs::is_directory(base / "Dravo Typ04" / "123"));
 
     // A cancel after a text export does not put the data set into that text file.
     const fs::path text = fs::current_path() / "table.txt";
@@ -283,6 +288,26 @@ TEST_F(LookupExport, WithoutAProductionFileTheDialogGivesTheFileAndACancelWrites
     ASSERT_TRUE(exporter.ExportToDatFile());
     EXPECT_FALSE(exporter.WasCancelled());
     EXPECT_EQ(platform::profileSections(chosen), std::vector<std::string>{"DATA0"});
+}
+
+// The LUT data page kept its files as "Dravo typ04" with the serial's first three characters: for a
+// five-digit serial both differ from the export's own rule, and the export still finds that folder.
+TEST_F(LookupExport, TheFolderOfTheLutPagesSpellingIsFoundAndTheDialogOpensInIt) {
+    fs::create_directories(base / "Dravo typ04" / "123");
+    writeBytes(base / "Dravo typ04" / "123" / "12345s04.dat", "[LOOKUP01]\r\n");
+    select("12345", 4);
+    screen.answerDialog(std::nullopt);
+    EXPECT_EQ(exporter.GetDatFilePath(), "");
+    ASSERT_EQ(screen.dialogs().size(), 1u);
+    EXPECT_EQ(screen.dialogs()[0].initialDir, (base / "Dravo typ04" / "123").string());
+    EXPECT_EQ(screen.dialogs()[0].fileName, "12345D04.dat");
+    EXPECT_FALSE(fs::exists(base / "Dravo Typ04")) << "no second spelling is made";
+
+    const fs::path file = base / "Dravo typ04" / "123" / "12345D04.dat";
+    writeBytes(file, "[DATA0]\r\n");
+    EXPECT_EQ(exporter.GetDatFilePath(), file.string());
+    ASSERT_TRUE(exporter.ExportToDatFile());
+    EXPECT_EQ(platform::profileSections(file), (std::vector<std::string>{"DATA0", "DATA1"}));
 }
 
 TEST_F(LookupExport, ASerialTextThatIsNoNumberFormsNoPath) {

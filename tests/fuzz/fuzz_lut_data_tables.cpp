@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string serial(bytes.substr(0, bytes.find('\n')));
     if (const auto path = CParamLutDatenLogic::DataFilePath("base", 5, serial)) {
         const std::string normal = path->lexically_normal().generic_string();
-        if (normal.rfind("base/Dravo typ05/", 0) != 0 || normal.find("..") != std::string::npos)
+        if (normal.rfind("base/Dravo Typ05/", 0) != 0 || normal.find("..") != std::string::npos)
             std::abort();
     }
     return 0;

@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using Logic = CParamLutDatenLogic;
 
+// Where no folder exists yet, the path is the one the lookup editor's export makes.
 TEST(LutDataFile, PathFollowsTypeAndSerialAndRefusesAnythingButDigits) {
     struct Case {
         const char* folder;
@@ -32,18 +33,18 @@ TEST(LutDataFile, PathFollowsTypeAndSerialAndRefusesAnythingButDigits) {
         std::optional<std::string> path;
     };
     const Case cases[] = {
-        {"base", 4, "412345", "base/Dravo typ04/412/412345s04.dat"},
-        {"base", 5, "500415", "base/Dravo typ05/500/500415s05.dat"},
-        {"base", 6, "12", "base/Dravo typ06/12/12s06.dat"},
+        {"base", 4, "412345", "base/Dravo Typ04/412/412345s04.dat"},
+        {"base", 5, "500415", "base/Dravo Typ05/500/500415s05.dat"},
+        {"base", 6, "12", "base/Dravo Typ06/0/12s06.dat"},
         {"base", 3, "300001", std::nullopt},
         {"base", 5, "../1", std::nullopt},
         {"base", 5, "", std::nullopt},
         {"base", 5, "5004/5", std::nullopt},
         // One separator between each two parts, the folder's own.
-        {"N:\\Device Data\\", 6, "600010", "N:\\Device Data\\Dravo typ06\\600\\600010s06.dat"},
-        {"N:\\Device Data", 6, "600010", "N:\\Device Data\\Dravo typ06\\600\\600010s06.dat"},
-        {"/srv/production/", 5, "500415", "/srv/production/Dravo typ05/500/500415s05.dat"},
-        {"/", 5, "500415", "/Dravo typ05/500/500415s05.dat"},
+        {"N:\\Device Data\\", 6, "600010", "N:\\Device Data\\Dravo Typ06\\600\\600010s06.dat"},
+        {"N:\\Device Data", 6, "600010", "N:\\Device Data\\Dravo Typ06\\600\\600010s06.dat"},
+        {"/srv/production/", 5, "500415", "/srv/production/Dravo Typ05/500/500415s05.dat"},
+        {"/", 5, "500415", "/Dravo Typ05/500/500415s05.dat"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.folder) + " " + c.serial);
@@ -89,6 +90,39 @@ class QuietView : public IParamPageView {
 public:
     void ShowPageView() override {}
 };
+
+// The lookup editor's export keeps "Dravo Typ05" and the serial / 1000 ("12" for 12345), the page
+// "Dravo typ05" and the first three characters ("123"): the page lists the tables under each.
+TEST(LutDataFile, TheFileIsReadUnderTheExportsSpellingAndThousandsToo) {
+    BuiltProgramFolder program;
+    FakeMainWindowServices window;
+    FakeScreenServices screen;
+    program.enter(window.settings);
+    const fs::path base = program.workFolder() / "data";
+    window.settings.writeString("Produktion", "DeviceDatPath", base.string());
+    {
+        auto owned = std::make_unique<ScriptedDevice>("12345", 1, 5);
+        owned->values[58] = "1";
+        owned->values[87] = "1";
+        CDeviceContainer::getInstance()->appendDevice("12345", 1, 5, std::move(owned));
+        CDeviceContainer::getInstance()->setSelectedDevice("12345");
+        QuietView view;
+        Logic page(view);
+        for (const char* folder : {"Dravo Typ05/12", "Dravo typ05/123", "Dravo typ05/12"}) {
+            SCOPED_TRACE(folder);
+            fs::remove_all(base);
+            const fs::path file = base / folder / "12345s05.dat";
+            fs::create_directories(file.parent_path());
+            std::ofstream(file) << "[LOOKUP01]\r\nGas=Ar\r\n";
+            page.ShowPage();
+            EXPECT_EQ(page.DataFile(), file.string());
+            ASSERT_EQ(page.lstCalibDat.size(), 1u);
+            EXPECT_EQ(page.lstCalibDat[0].section, "LOOKUP01");
+        }
+    }
+    CDeviceContainer::deleteInstance();
+    program.leave();
+}
 
 TEST(LutDataFile, ASerialThatWouldLeaveTheFolderReadsNoFile) {
     BuiltProgramFolder program;

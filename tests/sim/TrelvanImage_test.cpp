@@ -39,9 +39,10 @@ TEST(TrelvanImage, HoldsThePowerUpValuesWhereTheMemoryMapPlacesThem) {
         {"type code FMC", 0x1200, {'F', 'M', 'C', 0, 0, 0, 0, 0}},
         {"gas N2", 0x1210, {'N', '2', 0, 0, 0, 0, 0, 0}},
         {"unit text ml/min", 0x121C, {'m', 'l', '/', 'm', 'i', 'n', 0, 0}},
-        {"table 0 starts -32767, -32512", 0x0000, {0x80, 0x01, 0x81, 0x00}},
-        {"table 0 ends at 32512", 0x01FE, {0x7F, 0x00}},
-        {"table 7 starts at -32767", 0x0E00, {0x80, 0x01}},
+        // A table is kept from its last curve point down: full scale first.
+        {"table 0 starts 32767, 32512", 0x0000, {0x7F, 0xFF, 0x7F, 0x00}},
+        {"table 0 ends at -32512", 0x01FE, {0x81, 0x00}},
+        {"table 7 starts at 32767", 0x0E00, {0x7F, 0xFF}},
         {"totaliser 0", 0x1304, {0, 0, 0, 0}},
         {"erased between parameters", 0x1004, {0xFF, 0xFF, 0xFF, 0xFF}},
     };

@@ -489,6 +489,10 @@ TEST_F(CorrectionFrames, AHandSpotOnAMeterReadsAtOnceOrTakesItsFlowFromASetpoint
     EXPECT_EQ(requests(2, FlowIst, false).size(), 20u);
     EXPECT_FLOAT_EQ(hand->GetDocument()->GetElementList()[2].GetDUT(), 10.25f);
     EXPECT_EQ(hand->GetDocument()->GetElementList()[2].GetReference(), 0.0f);
+    // The row had a deviation of 7 from its earlier values: without a reference it shows none now.
+    ASSERT_EQ(hand->Editor()->Logic().ColumnKey(3), "Error");
+    EXPECT_EQ(hand->Editor()->StringGrid1->item(3, 3)->text(), "");
+    EXPECT_EQ(hand->Editor()->StringGrid1->item(3, 2)->text(), "0.000");
 
     // The check box switches the adjust tab's picture and the serial number's edit.
     hand->CheckBoxSollwertvorgabe->click();

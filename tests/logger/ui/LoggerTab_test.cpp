@@ -421,6 +421,42 @@ TEST_F(LoggerTabTest, SignalFrameRefusesNoEntryAndABadScript) {
     EXPECT_EQ(channel->GetSetpointList().size(), static_cast<std::size_t>(listed));
 }
 
+// The signal frame is one frame for every channel: a new signal of a channel without a script shows
+// an empty editor, value list and preview, not those of the channel edited before; the scripted
+// channel's signal shows its own script and values again.
+TEST_F(LoggerTabTest, TheSignalFrameShowsOnlyTheEditedChannelsScriptAndValues) {
+    listDevice("123456", 6)->values[29] = "100";
+    listDevice("234567", 6)->values[29] = "100";
+    makeFrame();
+    TDocDataLogger* scripted = newChannel("123456");
+    ASSERT_TRUE(scripted);
+    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    saveSignal("FlowSoll", {"STEP 25", "WAIT 3"});
+    TViewSetupSignal& setup = *tree().SignalSetup();
+    const int listed = setup.ListBox1->count();
+    ASSERT_GT(listed, 0);
+    const QString firstValue = setup.ListBox1->item(0)->text();
+    TDocDataLogger* plain = channelWithSignals("234567", {"FlowIst"});
+    ASSERT_TRUE(plain);
+
+    // Right click on the second channel, "Signal hinzufügen".
+    tree().SelectNode(nodeOf(plain));
+    tree().muiAddSignalClick();
+    ASSERT_TRUE(eventually([&] { return setup.isVisible(); }));
+    EXPECT_EQ(setup.Channel(), plain);
+    EXPECT_TRUE(setup.MemoScriptWalker->toPlainText().isEmpty());
+    EXPECT_EQ(setup.ListBox1->count(), 0);
+    EXPECT_EQ(setup.Series1()->count(), 0u);
+    setup.btnCancelClick();
+
+    TViewSetupSignal& again = editSignal(scripted, 0);
+    EXPECT_EQ(again.MemoScriptWalker->toPlainText(), "STEP 25\nWAIT 3");
+    ASSERT_EQ(again.ListBox1->count(), listed);
+    EXPECT_EQ(again.ListBox1->item(0)->text(), firstValue) << "as the calculation listed it";
+    EXPECT_EQ(static_cast<int>(again.Series1()->count()), listed);
+    EXPECT_EQ(scripted->GetSetpointList().size(), static_cast<std::size_t>(listed));
+}
+
 // The preview's value list shows its entries whole (the scroll bar of a long list beside them), the
 // script editor keeps a usable width, and the frame holds both.
 TEST_F(LoggerTabTest, TheScriptValueListIsAsWideAsItsLongestEntry) {

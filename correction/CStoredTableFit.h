@@ -1,0 +1,23 @@
+#pragma once
+// Opening a correction frame's by-hand table for the selected instrument. The table keeps its flows
+// (DUT, Reference) in the unit and its Nominal in percent of the range the instrument had when the
+// table was made; the document takes the instrument's unit and range when it opens. A table made for
+// another unit or range would then show a rescaled Nominal beside flows of the old unit under the new
+// heading: such a table no longer fits, the user is told so (text 1726) and a fresh one is started
+// for the instrument as it is now. Converting the flows is no way out: between units such as SLPM
+// and ln/min lie the reference conditions, which the table does not hold.
+
+#include <string>
+
+class TDocLookup;
+
+class CStoredTableFit {
+public:
+    // The document's OpenFile; for a by-hand table that no longer fits, the notice and a fresh table
+    // (default columns and points, saved at once, the file's adjustment tables kept behind them).
+    // Answers what OpenFile answered, false after a fresh start.
+    static bool OpenFile(TDocLookup& document, const std::string& file);
+    // Whether a table stored for that unit and range fits the instrument's (the unit as written, the
+    // range to float precision).
+    static bool Fits(const std::string& storedUnit, double storedRange, const std::string& unit, double range);
+};
