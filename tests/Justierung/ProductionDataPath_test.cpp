@@ -21,6 +21,7 @@ using justierung::FindProductionFile;
 
 class ProductionFolders : public ::testing::Test {
 protected:
+    TempProgramFolder temp;
     fs::path base = temp.folder() / "prod";
 
     fs::path file(const fs::path& relative) {
@@ -31,8 +32,6 @@ protected:
     std::optional<fs::path> find(const std::string& name) {
         return FindProductionFile(base, 4, "12345", name);
     }
-
-    TempProgramFolder temp;
 };
 
 TEST_F(ProductionFolders, AFileIsFoundUnderEitherSpellingAndEitherThousandsFolder) {

@@ -44,7 +44,7 @@ TEST_F(TrelvanInstrumentTest, EchoesEveryLineThenAnswersIt) {
     } cases[] = {
         {"SETINTERFACE=2,8,n,1", ""},   {"SETMODE=1", ""},
         {"RBEEPROM=1023", "01\r\n"},    {"RBEEPROM=1002", "E2\r\n"},
-        {"RBEEPROM=1003", "40\r\n"},    {"RBEEPROM=0", "80\r\n"},
+        {"RBEEPROM=1003", "40\r\n"},    {"RBEEPROM=0", "7F\r\n"},
         {"RBEEPROM=0102b", "0A\r\n"},   {"RBEEPROM=1FFF", "FF\r\n"},
         {"RBEEPROM=2000", "ERR\r\n"},   {"RBEEPROM=12G4", "ERR\r\n"},
         {"RBEEPROM=", "ERR\r\n"},       {"WBEEPROM=1FFF,AB", "OK\r\n"},
@@ -130,7 +130,7 @@ TEST_F(TrelvanInstrumentTest, PutsEachFaultOnTheNextLine) {
     } cases[] = {
         {"no reply", Fault::noReply(), "RBEEPROM=1023", "RBEEPROM=1023\r\n", 0},
         {"short reply", Fault::shortReply(1), "RBEEPROM=1023", "RBEEPROM=1023\r\n0", 0},
-        {"short bulk", Fault::shortReply(3), "REEPROM=FF", "REEPROM=FF\r\n\x80\x01\x81", 0},
+        {"short bulk", Fault::shortReply(3), "REEPROM=FF", "REEPROM=FF\r\n\x7F\xFF\x7F", 0},
         {"wrong echo", Fault::wrongEcho(), "SETINTERFACE=2,8,n,1", "?ETINTERFACE=2,8,n,1\r\n", 0},
         {"refused", Fault::error(), "RBEEPROM=1023", "RBEEPROM=1023\r\nERR\r\n", 0},
         {"unusable flow", Fault::unusableFlow(), "GETFV", "GETFV\r\n  ----\r\n", 0},
