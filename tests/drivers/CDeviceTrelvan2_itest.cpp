@@ -351,6 +351,8 @@ TEST_F(CDeviceTrelvan2OverPty, OperationsTheSeriesLacksSayItWithoutTouchingTheLi
     EXPECT_EQ(axis.values[255], 32768.0f);
     const TLutRecord table = device->readLUT(56, 0);
     EXPECT_EQ(table.layout, 2);
-    EXPECT_EQ(table.values[255], 32512.0f) << "table 231 from the cache";
+    // Table 231 from the cache, in the instrument's order: full scale first.
+    EXPECT_EQ(table.values[0], 32767.0f);
+    EXPECT_EQ(table.values[255], -32512.0f);
     EXPECT_TRUE(loggedLines().empty());
 }

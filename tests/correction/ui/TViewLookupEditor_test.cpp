@@ -149,8 +149,9 @@ TEST_F(LookupEditorUi, ACellEditIsJudgedWhenItIsCommitted) {
         }
         EXPECT_FLOAT_EQ(point(2).GetReference(), c.reference);
         EXPECT_EQ(cell(2, 2), c.shown);
-        // The Error cell follows the new reference (DUT 100).
-        EXPECT_EQ(cell(3, 2), QString::fromStdString(point(2).GetValueAsString(4)));
+        // The Error cell follows the new reference (DUT 100); a reference of 0 gives none.
+        EXPECT_EQ(cell(3, 2),
+                  c.reference == 0 ? QString() : QString::fromStdString(point(2).GetValueAsString(4)));
         EXPECT_TRUE(grid->isVisible());
     }
 }

@@ -156,7 +156,7 @@ TEST_F(PageApply, TheLutPageActivatesTheChosenTableAndShowsTheDataFileWithOneSep
     page.ShowPage();
     page.show();
     // The file dialog's preset.
-    EXPECT_EQ(page.logic().JvFilenameEdit1, "N:\\Device Data\\Dravo typ05\\500\\500415s05.dat");
+    EXPECT_EQ(page.logic().JvFilenameEdit1, "N:\\Device Data\\Dravo Typ05\\500\\500415s05.dat");
     QListWidget* list = page.clbLookupActivateDeviceLUT;
     ASSERT_GE(list->count(), 3);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
