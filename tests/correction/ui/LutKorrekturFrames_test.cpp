@@ -47,8 +47,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -311,6 +314,68 @@ TEST_F(CorrectionFrames, TheOperatorPlaceholderIsShownTranslatedAndStoredAsItIs)
     EXPECT_EQ(document.GetPropertyText("OperatorsName"), "Jo");
     hand->UpdateLanguage();
     EXPECT_EQ(hand->OpName->text().toStdString(), "Jo");
+}
+
+// The instrument's table file was made while it reported SLPM and a range of 101.7; it reports its
+// own unit and 100 now. Shown again, the frame says that the table no longer fits and shows a fresh
+// one with the instrument's unit in every flow heading and flows of its range; the instrument is told
+// nothing more than when a table is opened that fits.
+TEST_F(CorrectionFrames, ATableMadeForAnotherUnitAndRangeGivesWayToAFreshOne) {
+    const auto writes = [this] {
+        std::vector<std::pair<int, int>> found;
+        for (const sim::ModbusRequest& r : bus.requestLog())
+            if (r.function != 3)
+                found.emplace_back(r.function, r.start);
+        return found;
+    };
+    select(kController);
+    hand = std::make_unique<HandFrame>();
+    hand->resize(760, 400);
+    hand->SetSchemePicture(&picture);
+    hand->ShowFrame();
+    hand->HideFrame();
+    bus.clearRequestLog();
+    hand->ShowFrame();
+    const auto fitting = writes();
+    const std::string file = hand->GetDocument()->GetPropertyText("File");
+    const std::string unit = hand->GetDocument()->GetPropertyText("Unit");
+    ASSERT_FALSE(unit.empty());
+    ASSERT_NE(unit, "SLPM");
+    hand->HideFrame();
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::istringstream lines(text);
+    std::string made;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Range ", 0) == 0)
+            line = "Range         :101.7\r";
+        else if (line.rfind("Unit ", 0) == 0)
+            line = "Unit          :SLPM\r";
+        for (std::size_t at = line.find("\t" + unit + "\t"); at != std::string::npos;
+             at = line.find("\t" + unit + "\t"))
+            line.replace(at + 1, unit.size(), "SLPM");
+        made += line + "\n";
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << made;
+    bus.clearRequestLog();
+    screen.clear();
+
+    hand->ShowFrame();
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_EQ(boxTexts()[0], FormatIntegers(GetText(1726), {std::string("SLPM"), 101.7, unit, 100.0}));
+    QTableWidget* grid = hand->Editor()->StringGrid1;
+    for (int column : {1, 2}) {
+        const std::string heading = grid->item(0, column)->text().toStdString();
+        EXPECT_EQ(heading.substr(heading.size() - unit.size()), unit) << heading;
+    }
+    EXPECT_EQ(grid->item(1, 1)->text(), "100.000");
+    EXPECT_EQ(grid->item(1, 2)->text(), "100.000");
+    EXPECT_EQ(grid->rowCount(), 11);
+    EXPECT_EQ(writes(), fitting);
+    hand->HideFrame();
 }
 
 TEST_F(CorrectionFrames, TheCorrectionListOffersNoSpotAndTheHandValveOneForEveryInstrument) {
