@@ -126,9 +126,6 @@ void CParamAdjustRangeLogic::ShowPage() {
         table = device->getValueAsInt(LutAccess, true);
     if (table == 0)
         table = kFirstUserTable;
-    else if (table == 1)
-        Screen().showBalloonHint("ComboGasart", BalloonIcon::Information, GetText(kTextNotice),
-                                 GetText(kTextTableOne), kBalloonMs);
     GasEntries.clear();
     GasIndex = -1;
     const int count = std::min(device->getValueAsInt(LutCount, true), kMaxTables);
@@ -145,19 +142,22 @@ void CParamAdjustRangeLogic::ShowPage() {
     for (std::size_t i = 0; i < GasEntries.size(); ++i)
         if (GasEntries[i] == selected)
             GasIndex = static_cast<int>(i);
-    // Without a selected table the instrument measures with none of the listed ones: the page says
-    // which table it shows and writes.
-    if (selectedTable == 0) {
-        std::string text = GetText(kTextNoTable);
-        if (table == kFirstUserTable)
-            text += " " + GetText(kTextNoTableHint);
-        text += " " + FormatIntegers(GetText(kTextEditedTable), {selected});
-        Screen().showBalloonHint("ComboGasart", BalloonIcon::Information, GetText(kTextNotice), text,
-                                 kBalloonMs);
-    }
     if (TDocParamDump* cache = device->getParamDump())
         cache->writeUndoFile();
     ShowView();
+    // Said once the page is on the screen, under the gas list. Without a selected table the instrument
+    // measures with none of the listed ones: the page says which table it shows and writes.
+    std::string hint;
+    if (selectedTable == 0) {
+        hint = GetText(kTextNoTable);
+        if (table == kFirstUserTable)
+            hint += " " + GetText(kTextNoTableHint);
+        hint += " " + FormatIntegers(GetText(kTextEditedTable), {selected});
+    } else if (table == 1) {
+        hint = GetText(kTextTableOne);
+    }
+    if (!hint.empty())
+        Screen().showBalloonHint("ComboGasart", BalloonIcon::Information, GetText(kTextNotice), hint, kBalloonMs);
 }
 
 void CParamAdjustRangeLogic::HidePage() {
