@@ -47,6 +47,7 @@ constexpr int kTextTemperature = 1056;
 constexpr int kTextPressure = 1057;
 constexpr int kTextKnScale = 1103;
 constexpr int kTextNotConfirmed = 1381;
+constexpr int kTextEditedTable = 1702; // "%s": the entry of the table the page shows
 
 bool IsEnter(int key) {
     return key == CParamBaseOptionLogic::kKeyEnter;
@@ -119,17 +120,12 @@ void CParamAdjustRangeLogic::ShowPage() {
             break;
         Units.push_back(name);
     }
-    int table = device->getValueAsInt(LutSelect, true);
+    const int selectedTable = device->getValueAsInt(LutSelect, true);
+    int table = selectedTable;
     if (table == 0)
         table = device->getValueAsInt(LutAccess, true);
-    if (table == 0) {
+    if (table == 0)
         table = kFirstUserTable;
-        Screen().showBalloonHint("ComboGasart", BalloonIcon::Information, GetText(kTextNotice),
-                                 GetText(kTextNoTable) + " " + GetText(kTextNoTableHint), kBalloonMs);
-    } else if (table == 1) {
-        Screen().showBalloonHint("ComboGasart", BalloonIcon::Information, GetText(kTextNotice),
-                                 GetText(kTextTableOne), kBalloonMs);
-    }
     GasEntries.clear();
     GasIndex = -1;
     const int count = std::min(device->getValueAsInt(LutCount, true), kMaxTables);
@@ -138,6 +134,7 @@ void CParamAdjustRangeLogic::ShowPage() {
         if (device->getValueAsInt(LookupIdent, true) > 0)
             GasEntries.push_back(EntryOfTable(*device, k));
     }
+    PageTable = table;
     device->setValueAsFloat(LutAccess, table, true);
     device->clearLutDependentValues();
     UpdateViewFromDevice();
@@ -148,6 +145,19 @@ void CParamAdjustRangeLogic::ShowPage() {
     if (TDocParamDump* cache = device->getParamDump())
         cache->writeUndoFile();
     ShowView();
+    // Said once the page is on the screen, under the gas list. Without a selected table the instrument
+    // measures with none of the listed ones: the page says which table it shows and writes.
+    std::string hint;
+    if (selectedTable == 0) {
+        hint = GetText(kTextNoTable);
+        if (table == kFirstUserTable)
+            hint += " " + GetText(kTextNoTableHint);
+        hint += " " + FormatIntegers(GetText(kTextEditedTable), {selected});
+    } else if (table == 1) {
+        hint = GetText(kTextTableOne);
+    }
+    if (!hint.empty())
+        Screen().showBalloonHint("ComboGasart", BalloonIcon::Information, GetText(kTextNotice), hint, kBalloonMs);
 }
 
 void CParamAdjustRangeLogic::HidePage() {
@@ -155,15 +165,22 @@ void CParamAdjustRangeLogic::HidePage() {
 }
 
 void CParamAdjustRangeLogic::Reload() {
+    if (const std::shared_ptr<CDeviceNew> device = Device())
+        selectPageTable(*device);
     UpdateViewFromDevice();
+}
+
+void CParamAdjustRangeLogic::selectPageTable(CDeviceNew& device) {
+    // The device grid points the instrument's table access at the selected table whenever it refreshes
+    // a row; the page reads and writes the table it shows.
+    if (PageTable > 0)
+        device.setValueAsFloat(LutAccess, PageTable, true);
 }
 
 void CParamAdjustRangeLogic::UpdateViewFromDevice() {
     const std::shared_ptr<CDeviceNew> device = Device();
     if (!device)
         return;
-    if (!converter_)
-        converter_ = std::make_unique<TUnitConverter>(device->getValueAsString(FlowEinheit, true));
     const std::string unit = device->getValueAsString(FlowEinheit, true);
     UnitIndex = -1;
     for (std::size_t i = 0; i < Units.size(); ++i)
@@ -187,6 +204,10 @@ void CParamAdjustRangeLogic::UpdateViewFromDevice() {
     Temp.text = temperature;
     Druck.text = pressure;
     Dichte.text = density2;
+    UpdateReferenceConditions(unit);
+    // The range is shown in the instrument's unit and conditions; only a change of either converts it.
+    converter_ = std::make_unique<TUnitConverter>(unit, TextToDoubleSilent(Temp.text), TextToDoubleSilent(Druck.text),
+                                                  IsValidDensity(density) ? TextToDoubleSilent(density) : 1.0);
     CalibrationMaximum = converter_->ToBaseUnit(TextToDouble(device->getValueAsString(Offset_k0, true)) *
                                                 TextToDouble(KnSccm.text) * HeldKnUnit);
     CaliMax.text = FormatValue("%.10f", CalibrationMaximum) + " [sccm]";
@@ -195,7 +216,6 @@ void CParamAdjustRangeLogic::UpdateViewFromDevice() {
     Bereich.text = FormatDecimal("0.######", HeldRange);
     Dynamic.text = device->getValueAsString(MessdynamikLimitierung, true);
     ShowMinimum(TextToDouble(Dynamic.text));
-    UpdateReferenceConditions(unit);
     UnitLabel = unit;
     markDirty(false);
 }
@@ -212,6 +232,7 @@ void CParamAdjustRangeLogic::OnLutChange(int entry) {
     if (device->getValueAsInt(LutAccess, true) == table)
         return;
     CPageHourglass hourglass;
+    PageTable = table;
     device->setValueAsFloat(LutSelect, table, true);
     device->setValueAsFloat(LutAccess, table, true);
     device->clearLutDependentValues();
@@ -220,9 +241,6 @@ void CParamAdjustRangeLogic::OnLutChange(int entry) {
     if (IMainWindowServices* window = MainWindow())
         window->RefreshDeviceGrid();
     markDirty(true);
-    converter_ = std::make_unique<TUnitConverter>(
-        UnitText(), TextToDouble(Temp.text), TextToDouble(Druck.text),
-        IsValidDensity(Density.text) ? TextToDoubleSilent(Density.text) : 1.0);
 }
 
 void CParamAdjustRangeLogic::BtnApplyClick() {
@@ -234,6 +252,11 @@ void CParamAdjustRangeLogic::BtnApplyClick() {
         return;
     const std::string unit = UnitText();
     pendingConditions_.reset();
+    // The range written is the text in the field: a text that is no range is refused before anything
+    // is asked.
+    if (!CheckRangeText())
+        return;
+    HeldRange = TextToDouble(Bereich.text);
     bool ok = true;
     if (IsStandardFlowUnit(unit)) {
         std::optional<ReferenceConditions> conditions;
@@ -246,7 +269,13 @@ void CParamAdjustRangeLogic::BtnApplyClick() {
             HeldRefPressure = static_cast<float>(conditions->pressure);
             Temp.text = FormatDecimal("0.##", HeldRefTemperature);
             Druck.text = FormatDecimal("0.##", HeldRefPressure);
-            ConvertToUnit(UnitText());
+            // Confirmed unchanged, the range stays as typed; other conditions convert it from the
+            // ones it was shown in, and the field shows the result before it is checked and written.
+            const bool same = converter_ && converter_->GetUnit() == unit &&
+                              std::fabs(converter_->GetReferenceTemperature() - TextToDouble(Temp.text)) < 1e-9 &&
+                              std::fabs(converter_->GetReferencePressure() - TextToDouble(Druck.text)) < 1e-9;
+            if (!same)
+                ConvertToUnit(unit);
         }
     }
     const bool valid = CheckInputs() && ok;
@@ -271,6 +300,8 @@ void CParamAdjustRangeLogic::ApplyToDevice() {
     const double knSccm = TextToDouble(KnSccm.text);
     const double knScale = TextToDouble(KnScale.text);
     const double dynamic = TextToDouble(Dynamic.text);
+    // Every write goes into the table the page shows, whatever the grid pointed the access at since.
+    selectPageTable(*device);
     // The reference conditions of a confirmed apply, temperature first. An unconfirmed one stops the
     // apply before anything else is written.
     if (const std::optional<ReferenceConditions> conditions = std::exchange(pendingConditions_, std::nullopt)) {
@@ -366,6 +397,17 @@ int CParamAdjustRangeLogic::RangeDecimals(double range) {
     return std::max(0, 3 - static_cast<int>(std::log10(range)));
 }
 
+std::string CParamAdjustRangeLogic::RangeText(double range) {
+    return FormatFixed("%0.*f", RangeDecimals(range), 10, range);
+}
+
+std::string CParamAdjustRangeLogic::RangeTextNotAbove(double limit) {
+    // Rounded down, so that the range shown is one the instrument's calibration still covers.
+    const double scale = std::pow(10.0, RangeDecimals(limit));
+    const double shown = std::floor(limit * scale + 1e-9) / scale;
+    return RangeText(shown);
+}
+
 std::string CParamAdjustRangeLogic::MinimumText(double minimum) {
     return TrimTrailingZeros(FormatFixed("%0.*f", RangeDecimals(minimum), 10, minimum));
 }
@@ -375,6 +417,9 @@ void CParamAdjustRangeLogic::ConvertToUnit(const std::string& unit) {
     const double p = TextToDouble(Druck.text);
     const double density = IsValidDensity(Density.text) ? TextToDoubleSilent(Density.text) : 1.0;
     UnitLabel = unit;
+    // A range typed without Enter is the range converted.
+    if (IsFloat(Bereich.text) && TextToDouble(Bereich.text) > 0.0)
+        HeldRange = TextToDouble(Bereich.text);
     auto fresh = std::make_unique<TUnitConverter>(unit, t, p, density);
     const TUnitConverter old = converter_ ? *converter_ : TUnitConverter(unit);
     HeldKnUnit = fresh->FromBaseUnit(SnapUnitFactor(old.ToBaseUnit(HeldKnUnit)));
@@ -383,7 +428,7 @@ void CParamAdjustRangeLogic::ConvertToUnit(const std::string& unit) {
     if (HeldKnUnit < 1e-6 || HeldKnUnit > 1e6)
         Screen().showBalloonHint("LEditkn_unit", BalloonIcon::Warning, GetText(kTextNotice),
                                  GetText(kTextNoTable) + " " + GetText(kTextUnitFactor), kBalloonMs);
-    Bereich.text = FormatFixed("%0.*f", RangeDecimals(HeldRange), 10, HeldRange);
+    Bereich.text = RangeText(HeldRange);
     const double dynamic = TextToDoubleSilent(Dynamic.text);
     if (dynamic > 0.0)
         Min.text = MinimumText(HeldRange / dynamic);
@@ -404,18 +449,25 @@ bool CParamAdjustRangeLogic::IsValidDensity(const std::string& text) {
     return TryTextToDoubleEitherSeparator(text, value) && std::isfinite(value) && value > 0.0;
 }
 
-bool CParamAdjustRangeLogic::CheckRange() {
+bool CParamAdjustRangeLogic::CheckRangeText() {
     Bereich.red = false;
     if (Bereich.text.empty())
         return Fail(Bereich, "LEditBereich", kTextEmpty);
     if (!IsFloat(Bereich.text))
         return Fail(Bereich, "LEditBereich", kTextNotNumber);
-    const double r = TextToDouble(Bereich.text);
     // A range of 0 or less would be written as the instrument's full scale.
-    if (!(r > 0.0))
+    if (!(TextToDouble(Bereich.text) > 0.0))
         return Fail(Bereich, "LEditBereich", kTextRangeNotPositive);
+    return true;
+}
+
+bool CParamAdjustRangeLogic::CheckRange() {
+    if (!CheckRangeText())
+        return false;
+    const double r = TextToDouble(Bereich.text);
     const TUnitConverter& converter = converter_ ? *converter_ : TUnitConverter(UnitText());
-    HeldRange = converter.FromBaseUnit(converter.ToBaseUnit(r));
+    // The range held is the one the field shows.
+    HeldRange = r;
     if (converter.ToBaseUnit(r) > CalibrationMaximum) {
         const double m = converter.FromBaseUnit(CalibrationMaximum);
         const std::string message = FormatFloats(GetText(kTextRangeAbove), {m});
@@ -426,7 +478,8 @@ bool CParamAdjustRangeLogic::CheckRange() {
             Screen().messageBox(message + " " + GetText(kTextRangeQuestion), GetText(kTextQuestionCaption),
                                 MsgButtons::YesNo, MsgIcon::Question, MsgResult::No);
         if (answer != MsgResult::Yes) {
-            Bereich.text = FloatToStr(m);
+            Bereich.text = RangeTextNotAbove(m);
+            view_.ModelChanged();
             return false;
         }
     }

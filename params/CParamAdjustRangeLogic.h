@@ -57,11 +57,17 @@ public:
     static bool IsValidDensity(const std::string& text);
     // The decimals the range is shown with (at least 0; a range not above 0 gets 3).
     static int RangeDecimals(double range);
+    // The range as the page shows it: with the decimals RangeDecimals gives for it.
+    static std::string RangeText(double range);
+    // The same for the largest range shown that is not above the limit.
+    static std::string RangeTextNotAbove(double limit);
     // The minimum as the page shows it: with the decimals RangeDecimals gives for it, no trailing zeros.
     static std::string MinimumText(double minimum);
     // 10^n when log10(k) lies within 0.01 of its integer part n (truncated toward zero), else k.
     static double SnapUnitFactor(double k);
     bool CheckInputs();
+    // The range field holds a number above 0; a balloon on it otherwise.
+    bool CheckRangeText();
     bool CheckRange();
     bool CheckDynamic();
     bool CheckTemperature();
@@ -99,6 +105,8 @@ public:
 
     // ---- held values
     double HeldRange = 0.0;
+    // The lookup table the page shows and writes (LutAccess before each of its reads and writes).
+    int PageTable = 0;
     double CalibrationMaximum = 0.0;
     double HeldKnUnit = 1.0;
     double HeldDensity = 0.0;
@@ -119,6 +127,7 @@ private:
     void Balloon(const std::string& anchor, int heading, const std::string& text);
     bool Fail(Field& field, const std::string& anchor, int message);
     std::string EntryOfTable(CDeviceNew& device, int table);
+    void selectPageTable(CDeviceNew& device);
     void ShowDensityRowOnly();
 
     std::unique_ptr<TUnitConverter> converter_;

@@ -32,6 +32,7 @@ constexpr int kTextReadFailures = 1431; // "%d" values failed to read
 constexpr int kTextValueRefused = 1433; // "%s = %s": key and value
 constexpr int kTextSaveFailed = 1434;   // "%s", "%s": the file and the system's reason
 constexpr int kTextIncomplete = 1560;   // "%s", "%d": the serial number, the entries written
+constexpr int kTextSetFromAddress = 1704; // "%s" x3: the set's address twice, the instrument's address
 
 constexpr int kDumpTypeDevice = 0;
 constexpr int kDumpTypeFile = 1;
@@ -51,6 +52,10 @@ std::int32_t deviceTypeOf(const TDocParamDump& dump) {
 
 std::int32_t dumpTypeOf(const TDocParamDump& dump) {
     return intProperty(dump, TDocParamDump::PropDumpType);
+}
+
+std::int32_t dumpId(const TDocParamDump& dump) {
+    return intProperty(dump, TDocParamDump::PropID);
 }
 
 void inform(int text, int caption) {
@@ -142,25 +147,43 @@ public:
         logic_.SetTaskState(state);
     }
     ~Bracket() {
-        logic_.SetTaskState(kStateIdle);
-        if (logic_.SetPageControlEnabled)
-            logic_.SetPageControlEnabled(true);
+        releasePage();
         SProjectManager* manager = SProjectManager::GetInstance();
         manager->SetBusy(false);
         manager->SetCommState(CPollingPause::kPolling);
         if (IMainWindowServices* window = MainWindow())
             window->setDeviceGridEnabled(true);
-        Screen().setHourglass(false);
-        if (progressAtEnd_)
-            logic_.Progress = 100;
         logic_.changed();
     }
     Bracket(const Bracket&) = delete;
     Bracket& operator=(const Bracket&) = delete;
 
+    // The page's half of the closing: idle, its sheets and tabs usable, no hourglass. Polling stays
+    // off until the bracket closes, so a message given in between comes before any polling failure.
+    void releasePage() {
+        if (released_)
+            return;
+        released_ = true;
+        logic_.SetTaskState(kStateIdle);
+        if (logic_.SetPageControlEnabled)
+            logic_.SetPageControlEnabled(true);
+        Screen().setHourglass(false);
+        if (progressAtEnd_)
+            logic_.Progress = 100;
+        logic_.changed();
+    }
+    // The operation stopped part-way: the page ends with an empty bar, never at 100 %.
+    void releasePageCleared() {
+        progressAtEnd_ = false;
+        releasePage();
+        logic_.Progress = 0;
+        logic_.changed();
+    }
+
 private:
     CParamBackupCompareLogic& logic_;
     bool progressAtEnd_;
+    bool released_ = false;
 };
 
 // ---------------------------------------------------------------- the page
@@ -188,6 +211,8 @@ void CParamBackupCompareLogic::ShowPage() {
     ShowView();
     const std::shared_ptr<CDeviceNew> device = Device();
     FactoryEnabled = device && device->getDeviceType() == 6;
+    // A page shown afresh has no operation under way: no bar left over from an earlier visit.
+    Progress = 0;
     changed();
 }
 
@@ -215,15 +240,16 @@ void CParamBackupCompareLogic::runOperation(int state, bool progressAtEnd,
     {
         Bracket bracket(*this, state, progressAtEnd);
         fade = operation();
-    }
-    if (incomplete_) {
-        // Said once the page is idle again: the instrument holds part of the set, nothing succeeded.
-        Progress = 0;
-        changed();
-        refuse(FormatIntegers(GetText(kTextIncomplete),
-                              {incomplete_->first, static_cast<long long>(incomplete_->second)}));
-        incomplete_.reset();
-        return;
+        if (incomplete_) {
+            // The instrument holds part of the set and nothing succeeded. Said first, with the page
+            // idle and its bar empty; polling resumes only after the box, so the failures it meets on
+            // a line that is gone come after this message.
+            bracket.releasePageCleared();
+            refuse(FormatIntegers(GetText(kTextIncomplete),
+                                  {incomplete_->first, static_cast<long long>(incomplete_->second)}));
+            incomplete_.reset();
+            return;
+        }
     }
     if (fade)
         FadeProgress();
@@ -260,6 +286,7 @@ bool CParamBackupCompareLogic::readFromDevice() {
     long long failed = 0;
     if (container->getSelectedDevice()) {
         if (TDocParamDumpDev* dump = document_->AddDeviceDump(container->getSelectedDeviceName(), true)) {
+            sourceAddress_[dumpId(*dump)] = std::to_string(container->getSelectedDevice()->getModbusAddress());
             activate(*document_, *dump);
             const std::vector<TDevParam> entries = dump->getParams();
             failed = std::count_if(entries.begin(), entries.end(),
@@ -377,25 +404,30 @@ bool CParamBackupCompareLogic::writeActive() {
         Screen().messageBox(GetText(140), GetText(103), MsgButtons::Ok, MsgIcon::Warning);
         return false;
     }
-    const std::string question =
-        GetText(190) + "\n" + GetText(191) + "\n" + GetText(192) + "\n" + GetText(194);
-    if (Screen().messageBox(question, GetText(91), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No) !=
-        MsgResult::Yes)
-        return false;
     TDocParamDump* dump = ActiveDump();
     if (!dump)
         return false;
     const bool fromFile = dumpTypeOf(*dump) != kDumpTypeDevice;
     const int type = device->getType();
-    // The set must fit the instrument before its address is asked about.
+    // A set that does not fit the instrument is refused before anything is asked about it.
     if (deviceTypeOf(*dump) != type) {
         refuse(GetText(189));
         SetTaskState(kStateNothingActive);
         return false;
     }
-    const std::string path = fromFile ? dump->GetPropertyText("Path") : LastDumpFile;
-    if (!CheckDumpModbusAddress(*device, path))
+    const std::string question =
+        GetText(190) + "\n" + GetText(191) + "\n" + GetText(192) + "\n" + GetText(194);
+    if (Screen().messageBox(question, GetText(91), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No) !=
+        MsgResult::Yes)
         return false;
+    // The address asked about is that of the set being written: the file it was opened from, or the
+    // instrument it was read from.
+    if (fromFile) {
+        if (!CheckDumpModbusAddress(*device, dump->GetPropertyText("Path")))
+            return false;
+    } else if (!confirmSourceAddress(*device, *dump)) {
+        return false;
+    }
 
     const std::string name = container->getSelectedDeviceName();
     TDocParamDump* target = dump;
@@ -409,6 +441,7 @@ bool CParamBackupCompareLogic::writeActive() {
         if (!checkValues(*dump, type))
             return false;
         fresh->setParams(dump->getParams());
+        sourceAddress_[dumpId(*fresh)] = sourceAddressOf(*dump);
         activate(*document_, *fresh);
         target = fresh;
     } else if (!checkValues(*dump, type)) {
@@ -422,6 +455,9 @@ bool CParamBackupCompareLogic::writeActive() {
         incomplete_ = std::make_pair(name, bound ? bound->WrittenEntries() : std::size_t{0});
         return false;
     }
+    // The set's own progress stops short of the instrument's restart; the box says it is all done.
+    Progress = 100;
+    changed();
     inform(989, 164);
     return true;
 }
@@ -460,6 +496,25 @@ bool CParamBackupCompareLogic::CheckDumpModbusAddress(CDeviceNew& device, const 
     const std::string question =
         FormatIntegers(GetText(1070), {text, text, std::to_string(device.getModbusAddress())}) + "\n" +
         GetText(193);
+    return Screen().messageBox(question, GetText(91), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No) ==
+           MsgResult::Yes;
+}
+
+std::string CParamBackupCompareLogic::sourceAddressOf(const TDocParamDump& dump) const {
+    if (dumpTypeOf(dump) != kDumpTypeDevice)
+        return CParamDumpSection::Load(dump.GetPropertyText("Path")).Value("ModBusAddress", kDefaultAddress);
+    const auto found = sourceAddress_.find(dumpId(dump));
+    return found != sourceAddress_.end() ? found->second : std::string(kDefaultAddress);
+}
+
+bool CParamBackupCompareLogic::confirmSourceAddress(CDeviceNew& device, const TDocParamDump& dump) {
+    const std::string text = sourceAddressOf(dump);
+    std::int64_t address = 0;
+    if (TryStrToInt64(text, address) && address == device.getModbusAddress())
+        return true;
+    const std::string question =
+        FormatIntegers(GetText(kTextSetFromAddress), {text, text, std::to_string(device.getModbusAddress())}) +
+        "\n" + GetText(193);
     return Screen().messageBox(question, GetText(91), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No) ==
            MsgResult::Yes;
 }

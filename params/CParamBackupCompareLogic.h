@@ -17,6 +17,7 @@
 #include "params/TDocParamBackupCompare.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,7 +76,7 @@ public:
     bool FactoryEnabled = false; // GroupBoxDravo6Backup, ButtonBackup, ButtonRestore
     FileDialogOptions OpenDialog1;
     FileDialogOptions SaveDialog1;
-    // The last file opened with btnOpen.
+    // The last file opened with btnOpen or saved with ButtSpeichern.
     std::string LastDumpFile;
 
     // The frame's sheets (PageControl1) and the main window's tabs, disabled while a set operation runs.
@@ -101,6 +102,12 @@ private:
     // sent: false (and the first bad one named) when one does not fit its register.
     bool checkValues(const TDocParamDump& dump, int deviceType);
     bool commitInto(TDocParamDump& dump, const std::string& device);
+    // The slave address the set came from: a file set's "ModBusAddress" (247 when absent), the address
+    // of the instrument a set was read from (a set made for a write keeps the address of its source).
+    std::string sourceAddressOf(const TDocParamDump& dump) const;
+    // Whether the write of an instrument-bound set may go on: it came from the instrument's address, or
+    // the user accepts the difference.
+    bool confirmSourceAddress(CDeviceNew& device, const TDocParamDump& dump);
     void factoryWrite(int question, double value, bool waitBeforeRead);
     void changed() { view_.ModelChanged(); }
 
@@ -108,4 +115,6 @@ private:
     std::unique_ptr<ProgressListener> listener_;
     // A write that stopped part-way: the instrument's serial number and the entries it took.
     std::optional<std::pair<std::string, std::size_t>> incomplete_;
+    // The source address of each instrument-bound set by its id.
+    std::map<int, std::string> sourceAddress_;
 };

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -109,6 +110,11 @@ void CParamFilterLogic::ShowPage() {
         Edits[i] = device->getValueAsString(kIds[i], true);
     fullScale_ = device->getValueAsFloat(kFlowRangeId, true);
     GroupMessungVisible = device->isFunctionAvailable(2);
+    // The set-point a step button replaces; leaving the page gives it back.
+    stepped_ = false;
+    shownSetpoint_.reset();
+    if (GroupMessungVisible)
+        shownSetpoint_ = device->getValueAsFloat(kFlowSetpointId, true);
     SetTrackAnzeigefilter(row);
     // The row of the track bar replaces the five values read, also when the position did not move.
     OnChangeAnzeigeFilter();
@@ -120,10 +126,24 @@ void CParamFilterLogic::ShowPage() {
 
 void CParamFilterLogic::HidePage() {
     TimerOn = false;
-    if (polling_off_) {
-        polling_off_ = false;
-        SProjectManager::GetInstance()->SetCommState(CPollingPause::kPolling);
-    }
+    // Polling resumes also when the set-point cannot be given back.
+    struct Resume {
+        bool& off;
+        ~Resume() {
+            if (off) {
+                off = false;
+                SProjectManager::GetInstance()->SetCommState(CPollingPause::kPolling);
+            }
+        }
+    } resume{polling_off_};
+    // A step is a test of the filter, not a new set-point: the controller goes back to the one it
+    // had when the page was shown.
+    const std::shared_ptr<CDeviceNew> device = Device();
+    if (!std::exchange(stepped_, false) || !shownSetpoint_ || !device)
+        return;
+    if (!device->setValueAsFloat(kFlowSetpointId, *shownSetpoint_, true))
+        throw CExceptions(GetText(kTextNotConfirmed) + std::to_string(kFlowSetpointId), "CParamFilterLogic",
+                          EXC_WHERE, 0);
 }
 
 void CParamFilterLogic::SetTrackMesswertFilter(int position) {
@@ -221,6 +241,7 @@ void CParamFilterLogic::stepSetpoint(const std::string& level) {
         return;
     double percent = 0.0;
     parse(level, percent);
+    stepped_ = true;
     if (!device->setValueAsFloat(kFlowSetpointId, fullScale_ * percent * 0.01, true))
         throw CExceptions(GetText(kTextNotConfirmed) + std::to_string(kFlowSetpointId), "CParamFilterLogic",
                           EXC_WHERE, 0);

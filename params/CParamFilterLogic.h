@@ -11,6 +11,7 @@
 
 #include <array>
 #include <deque>
+#include <optional>
 #include <string>
 
 class CParamFilterLogic : public CParamBaseOptionLogic {
@@ -19,6 +20,8 @@ public:
     ~CParamFilterLogic() override;
 
     void ShowPage();
+    // Stops the ticks, gives a controller back the set-point it had when the page was shown (if a
+    // step button changed it) and resumes polling. Throws when that write is not confirmed.
     void HidePage();
     // One tick of the page's timer: the writes, then both graphs. A tick that starts while another
     // runs (a box opened in a tick lets timers run) does nothing.
@@ -87,4 +90,7 @@ private:
     double fullScale_ = 0.0;
     bool polling_off_ = false;
     bool inTick_ = false;
+    // The controller's set-point when the page was shown, and whether a step button changed it.
+    std::optional<double> shownSetpoint_;
+    bool stepped_ = false;
 };

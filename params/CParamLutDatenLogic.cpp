@@ -36,6 +36,8 @@ constexpr int kTextNotConfirmed = 1340;
 // Our own: a name longer than the instrument keeps; a section that is no numbered table section.
 constexpr int kTextNameTooLong = 1471;
 constexpr int kTextNotATableSection = 1472;
+constexpr int kTextEmptyRefused = 1705; // "%d": the entry's number
+constexpr int kBalloonMs = 5000;
 
 constexpr const char* kSettingsSection = "Produktion";
 constexpr const char* kSettingsKey = "DeviceDatPath";
@@ -129,6 +131,8 @@ void CParamLutDatenLogic::checkOnly(int position) {
 void CParamLutDatenLogic::ShowPage() {
     const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getSelectedDevice();
     SetDevice(device);
+    // A page shown afresh has no transfer under way: no bar left over from an earlier visit.
+    ProgressPos = 0;
     {
         CPageHourglass hourglass;
         CPollingPause polling;
@@ -188,8 +192,8 @@ void CParamLutDatenLogic::OnClick() {
         return;
     }
     const Entry& entry = clbLookupActivateDeviceLUT[static_cast<std::size_t>(clbItemIndex)];
-    const bool usable = entry.text.find(GetText(kTextEmptyTable)) == std::string::npos && clbItemIndex != 0;
-    btnCopieEnabled = entry.checked;
+    const bool usable = !isEmptyEntry(clbItemIndex) && clbItemIndex != 0;
+    btnCopieEnabled = entry.checked && !isEmptyEntry(clbItemIndex);
     btnLookupDeleteEnabled = usable && !entry.checked;
     btnLookupActivateEnabled = usable && !entry.checked;
     btnRenameEnabled = usable;
@@ -210,10 +214,29 @@ template <class Work> void CParamLutDatenLogic::guarded(Work&& work, bool hourgl
     view_.ModelChanged();
 }
 
+bool CParamLutDatenLogic::isEmptyEntry(int position) const {
+    return position >= 0 && position < static_cast<int>(clbLookupActivateDeviceLUT.size()) &&
+           clbLookupActivateDeviceLUT[static_cast<std::size_t>(position)].text.find(GetText(kTextEmptyTable)) !=
+               std::string::npos;
+}
+
+void CParamLutDatenLogic::refuseEmptyTable(int position) {
+    Screen().showBalloonHint("clbLookupActivateDeviceLUT", BalloonIcon::Warning, GetText(kTextError),
+                             FormatIntegers(GetText(kTextEmptyRefused), {position}), kBalloonMs);
+}
+
 void CParamLutDatenLogic::OnClickCheck(int index) {
     if (index < 0 || index >= static_cast<int>(clbLookupActivateDeviceLUT.size()))
         return;
     clbItemIndex = index;
+    // An empty (deleted) table would leave the instrument measuring with nothing: its box neither
+    // activates it nor stays ticked. Entry 0 keeps the box's behaviour, as its button rule does.
+    if (index != 0 && isEmptyEntry(index)) {
+        refuseEmptyTable(index);
+        OnClick();
+        view_.ModelChanged();
+        return;
+    }
     checkOnly(index);
     btnLookupActivateClick();
 }
@@ -370,6 +393,10 @@ void CParamLutDatenLogic::btnCopieClick() {
     const int source = clbItemIndex;
     if (!device || source < 0 || !AskCopySlot)
         return;
+    if (isEmptyEntry(source)) {
+        refuseEmptyTable(source);
+        return;
+    }
     const std::optional<int> slot = AskCopySlot();
     if (!slot || *slot < 0)
         return;

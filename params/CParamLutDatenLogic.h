@@ -46,7 +46,7 @@ public:
     void SelectEntry(int index);
     void OnClick();
     // The user toggled the check box of an entry: that table becomes the active one, whatever the
-    // button rules say.
+    // button rules say, unless the table is empty (entry 0 excepted): then a balloon says why not.
     void OnClickCheck(int index);
     void btnLookupActivateClick();
     void btnLookupDeleteClick();
@@ -114,6 +114,10 @@ private:
     std::string usedTableText(CDeviceNew& device, int position) const;
     std::string emptyTableText(int position) const;
     void checkOnly(int position);
+    // Whether the entry stands for an empty (deleted) table.
+    bool isEmptyEntry(int position) const;
+    // The balloon saying that an empty table is neither activated nor copied.
+    void refuseEmptyTable(int position);
     void step();
     void activate(CDeviceNew& device, int position);
     void upload(CDeviceNew& device, int target);

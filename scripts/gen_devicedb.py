@@ -180,6 +180,8 @@ GEN2_READ_ONLY = {17, 20, 26, 241}
 # address, lock and the controller bit come from the simulator's bus description.
 # The first series measures in ln/min, a unit of the program's table, with Offset_k0 × kn_sccm ×
 # kn_Unit = 125 ln/min: a calibration range of 1.25 × the range of 100. The second series keeps ml/min.
+# The voltage flags of the signals (101 output, 102 input) are off: the type code "CC" says 0..20 mA for
+# both, and the signals page derives the code's letters from the flags.
 def lut_ticks(i):
     return min(256 * (i - 127), 32767)
 
@@ -196,7 +198,7 @@ START_COMMON = {
     62: "1.2506", 63: "1", 64: "1", 65: "1", 66: "125", 67: "1", 68: "0", 69: "0", 70: "1",
     71: "1", 72: "50", 73: "0.5", 74: "21.5", 75: "21.5", 76: "1", 77: "0", 78: "0", 79: "0",
     80: "100", 81: "50", 82: "1", 83: "0", 84: "1", 86: "0", 87: "0", 88: "0", 89: "0", 91: "0",
-    92: "0", 94: "0", 95: "bar", 101: "1", 102: "1", 103: "0", 104: "4", 105: "20", 106: "0",
+    92: "0", 94: "0", 95: "bar", 101: "0", 102: "0", 103: "0", 104: "4", 105: "20", 106: "0",
     107: "10", 108: "4", 109: "20", 110: "0", 111: "10", 112: "19200", 113: "0", 114: "0",
     115: "0", 116: "0", 117: "0", 118: "1", 119: "1", 120: "1", 121: "4", 122: "1", 123: "4",
     124: "1", 125: "0", 126: "3", **{i: "0" for i in range(127, 150)}, 150: "0", 151: "0",
@@ -214,6 +216,9 @@ START_COMMON = {
     57: joined(round((i - 127) * 32512 / 128) for i in range(256)),
     96: joined(f"{k / 128:g}" for k in range(129)),
 }
+# Generations 4 to 6 measure with lookup table 2, the first one a user may choose (LutSelect and the
+# table access both point at it), as an instrument from the factory does.
+GEN46_SELECTED_TABLE = {52: "2", 87: "2"}
 START_BY_VERSION = {
     "2.05.5": {21: "ml/min", 98: "10", 99: "1", 100: "1", 210: "0", 237: "0", 238: "20", 239: "0", 240: "1001",
                241: "0", 242: "0", 609: "0", 610: "0", 611: "0",
@@ -221,11 +226,11 @@ START_BY_VERSION = {
                # point 255 - i, so each table rises with the tick axis once the program reads it.
                **{229 + t: joined(lut_ticks(255 - i) for i in range(256)) for t in range(8)}},
     "3.1.09": {18: str(0x0319), 46: "1", 58: "5"},
-    "4.4.12": {18: str(0x044C), 46: "63", 58: "4"},
-    "5.4.15": {18: str(0x054F), 46: "63", 58: "4"},
-    "6.0.10": {18: str(0x060A), 46: "127", 58: "4"},
+    "4.4.12": {18: str(0x044C), 46: "63", 58: "4", **GEN46_SELECTED_TABLE},
+    "5.4.15": {18: str(0x054F), 46: "63", 58: "4", **GEN46_SELECTED_TABLE},
+    "6.0.10": {18: str(0x060A), 46: "127", 58: "4", **GEN46_SELECTED_TABLE},
     # The first generation-6 firmware with the alarm LED switch (617); 6.0.10's map otherwise.
-    "6.0.11": {18: str(0x060B), 46: "127", 58: "4"},
+    "6.0.11": {18: str(0x060B), 46: "127", 58: "4", **GEN46_SELECTED_TABLE},
 }
 # Assembled by the simulator at each read, or the plant's own values.
 NO_START_VALUE = {16, 17, 503, 504}

@@ -174,7 +174,7 @@ void TParamFilter::ShowPage() {
 
 void TParamFilter::HidePage() {
     Timer1->stop();
-    logic().HidePage();
+    RunHandler(ClassNameOf(*this), [this] { logic().HidePage(); });
     if (!isHidden())
         HideView();
 }

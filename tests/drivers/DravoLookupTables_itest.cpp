@@ -223,7 +223,8 @@ TEST_F(DravoLookupTables, AnIdThatIsNoTableFailsAfterTheSelectionWithoutReadingA
     EXPECT_EQ(e.getFirst().getMessage(), GetText(492));
     EXPECT_EQ(e.back().getMessage(), GetText(493));
     EXPECT_EQ(e.back().getCode(), 0);
-    EXPECT_EQ(log(), (std::vector<Request>{fc3(kLutSelect, 1), fc6(kLutAccess, 0)}));
+    // Index 0 points the access at the selected table: 2 on the simulated instrument.
+    EXPECT_EQ(log(), (std::vector<Request>{fc3(kLutSelect, 1), fc6(kLutAccess, 2)}));
 }
 
 TEST_F(DravoLookupTables, AFailedBlockFailsTheReadInsteadOfReadingAsZeros) {

@@ -136,7 +136,7 @@ TEST_F(AdjustRange, ShowingProbesTheUserTablesListsThoseWithAnIdentAndReturnsToT
     EXPECT_FALSE(page.Dirty());
 }
 
-TEST_F(AdjustRange, ShowingFallsBackToTheAccessedTableAndExplainsTablesZeroAndOne) {
+TEST_F(AdjustRange, ShowingFallsBackToTheAccessedTableAndNamesTheTableItEditsWhenNoneIsSelected) {
     struct Case {
         std::string select, access, count;
         int accessedLast;
@@ -145,9 +145,10 @@ TEST_F(AdjustRange, ShowingFallsBackToTheAccessedTableAndExplainsTablesZeroAndOn
         int probes;
     };
     const std::vector<Case> cases{
-        {"0", "0", "5", 2, GetText(710) + " " + GetText(712), 0, 3},
+        {"0", "0", "5", 2,
+         GetText(710) + " " + GetText(712) + " " + FormatIntegers(GetText(1702), {std::string("1: Gas2")}), 0, 3},
         {"1", "0", "5", 1, GetText(711), -1, 3},
-        {"0", "4", "20", 4, "", 1, 9},
+        {"0", "4", "20", 4, GetText(710) + " " + FormatIntegers(GetText(1702), {std::string("3: Gas4")}), 1, 9},
     };
     for (const Case& c : cases) {
         device->values[LutSelect] = c.select;
@@ -183,7 +184,8 @@ TEST_F(AdjustRange, ApplyWritesTheSetpointZeroFirstThenUnitScalingRangeAndDynami
     shown();
     page.Bereich.text = "20";
     page.Apply();
-    EXPECT_EQ(writes(), (std::vector<std::string>{"unlock", "setf 25 0", "set 21 ln/min", "setf 63 1",
+    // The table the page shows first: the device grid may have pointed the access elsewhere.
+    EXPECT_EQ(writes(), (std::vector<std::string>{"setf 52 2", "unlock", "setf 25 0", "set 21 ln/min", "setf 63 1",
                                                   "setf 64 1", "setf 65 1", "setf 29 20", "setf 72 50"}));
     EXPECT_EQ(window.commStates.back(), 3);
     EXPECT_NE(std::find(waits.begin(), waits.end(), CParamAdjustRangeLogic::kApplyWaitMs), waits.end());
@@ -229,11 +231,12 @@ TEST_F(AdjustRange, AStandardUnitAsksForTheConditionsAndACancelWritesNothingButS
     device->clearCalls();
     page.Apply();
     const auto w = writes();
-    ASSERT_GE(w.size(), 4u);
-    EXPECT_EQ(w[0], "setf 61 20");
-    EXPECT_EQ(w[1], "setf 60 1013.25");
-    EXPECT_EQ(w[2], "unlock");
-    EXPECT_EQ(w[3], "setf 25 0");
+    ASSERT_GE(w.size(), 5u);
+    EXPECT_EQ(w[0], "setf 52 2");
+    EXPECT_EQ(w[1], "setf 61 20");
+    EXPECT_EQ(w[2], "setf 60 1013.25");
+    EXPECT_EQ(w[3], "unlock");
+    EXPECT_EQ(w[4], "setf 25 0");
 }
 
 TEST_F(AdjustRange, TheConditionsAreWrittenOnlyWithAnApplyThatGoesOnAndAnUnconfirmedOneStopsIt) {
@@ -256,7 +259,7 @@ TEST_F(AdjustRange, TheConditionsAreWrittenOnlyWithAnApplyThatGoesOnAndAnUnconfi
     screen.answer(MsgResult::Yes);
     device->writeResult = false;
     EXPECT_THROW(page.Apply(), CExceptions);
-    EXPECT_EQ(writes(), std::vector<std::string>{"setf 61 25"});
+    EXPECT_EQ(writes(), (std::vector<std::string>{"setf 52 2", "setf 61 25"}));
     EXPECT_EQ(window.commStates.back(), 3);
 }
 
@@ -415,7 +418,9 @@ TEST_F(AdjustRange, ARangeAboveTheCalibrationMaximumAsksAndNoPutsTheMaximumIn) {
     page.Bereich.text = "80";
     screen.answer(MsgResult::No);
     EXPECT_FALSE(page.CheckRange());
-    EXPECT_EQ(page.Bereich.text, FloatToStr(page.Converter()->FromBaseUnit(50)));
+    // With the page's precision, rounded down so that it fits.
+    EXPECT_EQ(page.Bereich.text, CParamAdjustRangeLogic::RangeTextNotAbove(page.Converter()->FromBaseUnit(50)));
+    EXPECT_EQ(page.Bereich.text, "0.0500");
     ASSERT_EQ(screen.boxes().size(), 1u);
     EXPECT_EQ(screen.boxes()[0].caption, GetText(91));
 

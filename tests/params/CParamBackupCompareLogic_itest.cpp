@@ -194,14 +194,15 @@ TEST_F(BackupPageOnTheLine, ADifferentAddressInTheFileIsAskedAndNoWritesNothing)
     EXPECT_EQ(page->Progress, 100);
 }
 
-TEST_F(BackupPageOnTheLine, ASetFromTheInstrumentWithNoFileOpenedIsNotWritten) {
+TEST_F(BackupPageOnTheLine, ASetWrittenBackIntoTheInstrumentItWasReadFromNeedsNoFile) {
     start("4.4.12", 400004);
     page->ButtAuslesenClick();
     clearLogs();
     screen.answer(MsgResult::Yes);
     page->ButtSchreibenClick();
-    EXPECT_EQ(lastBox(), GetText(1071) + "\n");
-    EXPECT_TRUE(bus.requestLog().empty());
+    EXPECT_EQ(screen.boxes().size(), 2u) << "the write's question and its end";
+    EXPECT_EQ(lastBox(), GetText(989));
+    EXPECT_FALSE(writes(78).empty()) << "the restart that ends a write";
 
     // A save that cannot be written says so, with the file and the system's reason.
     const fs::path nowhere = file("missing") / "set.bprm";

@@ -257,6 +257,7 @@ TEST_F(PressureSetupOnTheLine, AWrongEchoStopsSaveThereAndLeavesTheWindowOpen) {
 class ZeroShiftOnTheLine : public PressureSetupOnTheLine {};
 
 TEST_F(ZeroShiftOnTheLine, TheSliderRangeCentresOnTheCoefficientAndAMoveWritesItOnce) {
+    store(VoltageOutActive, "1");
     CAnalogZeroShiftLogic window(device);
     EXPECT_TRUE(window.VoltageMode()) << "101 reads 1";
     EXPECT_EQ(window.CoefficientId(), AdcVoltage_k0);
@@ -278,6 +279,7 @@ TEST_F(ZeroShiftOnTheLine, TheSliderRangeCentresOnTheCoefficientAndAMoveWritesIt
 }
 
 TEST_F(ZeroShiftOnTheLine, SaveUnlocksWritesTheVoltageCoefficientTwiceAndCentresTheSlider) {
+    store(VoltageOutActive, "1");
     CAnalogZeroShiftLogic window(device);
     window.EditAnalogNullpunktVerschiebung = "40";
     clearLogs();

@@ -377,6 +377,7 @@ TEST_F(SimInstrumentOverPty, SelectorsRefuseValuesWithoutABank) {
 
 TEST_F(SimInstrumentOverPty, ThePlantWorksWithTheSelectedTableNotTheAccessedOne) {
     serve(single(4, "4.4.12"));
+    ASSERT_EQ(writeOne(4, at(0, 87), 0), 0); // no table selected: the instrument works with table 0
     ASSERT_EQ(writeOne(4, at(0, 52), 2), 0);
     ASSERT_EQ(writeMany(4, at(0, 29), floatWords(200.0f)), 0);
     ASSERT_EQ(writeOne(4, at(0, 52), 0), 0);

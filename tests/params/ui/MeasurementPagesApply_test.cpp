@@ -58,8 +58,9 @@ protected:
         for (std::size_t i = 0; i < ids.size(); ++i) {
             const std::vector<std::size_t> at = writes(ids[i]);
             ASSERT_FALSE(at.empty()) << "parameter " << ids[i];
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LT(last, at[0]) << "parameter " << ids[i] << " after " << ids[i - 1];
+            }
             last = at[0];
         }
     }
@@ -96,6 +97,59 @@ TEST_F(PagesApply, TheFilterPagesTickWritesExactlyTheValuesItsTrackBarsChanged) 
     EXPECT_EQ(window.commState, 3);
     EXPECT_TRUE(screen.exceptionsWindows().empty());
 }
+
+TEST_F(PagesApply, LeavingTheFilterPageGivesTheControllerBackTheSetpointItHadWhenShown) {
+    serveVersion("5.4.15");
+    device->unlock();
+    device->setValueAsFloat(FlowSoll, 42, true);
+    const std::string shown = held(FlowSoll);
+    {
+        // Shown and left without a step: the set-point is not written.
+        TParamFilter page;
+        page.ShowPage();
+        clearLogs();
+        page.HidePage();
+        EXPECT_TRUE(writes(FlowSoll).empty());
+    }
+    TParamFilter page;
+    page.ShowPage();
+    clearLogs();
+    clickBox(page.RadioLevel1);
+    ASSERT_EQ(writes(FlowSoll).size(), 1u) << "the step";
+    EXPECT_NEAR(TextToDouble(held(FlowSoll)), 10.0, 1e-4) << "10 % of 100";
+    page.HidePage();
+    ASSERT_EQ(writes(FlowSoll).size(), 2u) << "the step, then the set-point read at showing";
+    EXPECT_EQ(held(FlowSoll), shown);
+    EXPECT_EQ(window.commState, 3);
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+}
+
+class UnchangedSignals : public PagesApply, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnchangedSignals, AnApplyLeavesTheSimulatedTypeCodeAsItWas) {
+    serveVersion(GetParam());
+    ASSERT_EQ(held(TypeCode2), "CC");
+    TParamSignalView page;
+    page.ShowPage();
+    // Only the cut-off changes.
+    typeInto(page.CutOff, "1.5");
+    QTest::keyClick(page.CutOff, Qt::Key_Return);
+    page.Timer2Timer();
+    clearLogs();
+    screen.answer(MsgResult::Yes);
+    QTest::mouseClick(page.BtnApply, Qt::LeftButton);
+    ASSERT_EQ(screen.boxes().size(), 1u) << "the apply's question, answered Yes";
+    EXPECT_EQ(writes(Cutoff).size(), 1u);
+    // The page writes the type code it derives from the signal flags: only ever the one it had.
+    for (std::size_t at : writes(TypeCode2))
+        EXPECT_EQ(bus.requestLog()[at].values, lastWritten(TypeCode2));
+    EXPECT_EQ(held(TypeCode2), "CC");
+    EXPECT_EQ(TextToInt(held(101)), 0);
+    EXPECT_EQ(TextToInt(held(102)), 0);
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoGenerations, UnchangedSignals, ::testing::Values("4.4.12", "5.4.15", "6.0.10"));
 
 TEST_F(PagesApply, TheSignalsPageWritesTheChosenOutputOnlyAfterYes) {
     serveVersion("5.4.15");

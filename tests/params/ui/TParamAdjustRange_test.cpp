@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <functional>
 #include <vector>
 
@@ -144,8 +145,9 @@ protected:
         for (std::size_t i = 0; i < ids.size(); ++i) {
             const std::vector<std::size_t> at = writes(ids[i]);
             ASSERT_EQ(at.size(), 1u) << "parameter " << ids[i];
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LT(last, at[0]) << "parameter " << ids[i] << " after " << ids[i - 1];
+            }
             last = at[0];
         }
     }
@@ -170,9 +172,11 @@ TEST_F(RangeApply, TheRangeTypedAndAppliedThroughTheFormIsWrittenInOrderAndShown
     clearLogs();
 
     QTest::mouseClick(page.BtnApply, Qt::LeftButton);
-    // The driver sends no value the instrument already holds: the unit, kn_sccm and kn_Unit stay.
-    expectWrittenInOrder({Password, FlowSoll, kn_Scale, FlowRange, MessdynamikLimitierung});
-    for (int unchanged : {FlowEinheit, kn_sccm, kn_Unit, RefTemp, RefPressure})
+    // The page's table first: the device grid may have pointed the access elsewhere since the page
+    // read it, so the table's values go out again, each once.
+    expectWrittenInOrder({LutAccess, Password, FlowSoll, FlowEinheit, kn_sccm, kn_Unit, kn_Scale, FlowRange,
+                          MessdynamikLimitierung});
+    for (int unchanged : {RefTemp, RefPressure})
         EXPECT_TRUE(writes(unchanged).empty()) << unchanged;
     EXPECT_EQ(page.LEditBereich->text(), "80");
     EXPECT_EQ(page.LEditDynamic->text(), "40");
@@ -281,6 +285,150 @@ TEST_F(RangeApply, TheConditionsCaptionFollowsALanguageSwitch) {
     page.UpdateLanguage();
     EXPECT_EQ(page.GroupBoxStandardConditions->title().toStdString(), GetText(1052)) << "the unit's caption";
     EXPECT_NE(GetText(1052), "Normeinheit bezogen auf");
+}
+
+} // namespace
+
+namespace {
+
+// A generation-4 controller whose gas tables 2 and 3 are used, the unit and conditions set in table 2.
+class RangeTable : public PageSim {
+protected:
+    void start(int selected, const std::string& unit, double temperature, double pressure) {
+        sim::InstrumentConfig config;
+        config.version = "4.4.12";
+        config.serial = 400412;
+        serve(config);
+        device->unlock();
+        for (int table : {3, 2}) {
+            device->setValueAsFloat(LutAccess, table, true);
+            device->setValueAsFloat(LookupIdent, 10 + table, true);
+            device->setValueAsFloat(FlowRange, 60, true);
+        }
+        device->setValue(FlowEinheit, unit, true);
+        device->setValueAsFloat(RefTemp, temperature, true);
+        device->setValueAsFloat(RefPressure, pressure, true);
+        device->setValueAsFloat(LutSelect, selected, true);
+        device->clearLutDependentValues();
+        clearLogs();
+    }
+    // The value the table holds, read over the line.
+    double rangeOfTable(int table) {
+        device->setValueAsFloat(LutAccess, table, true);
+        device->clearLutDependentValues();
+        return TextToDouble(device->getValueFromDevice(FlowRange));
+    }
+    // The table each write of the log went to: the value of the last LutAccess write before it (-1: none).
+    std::vector<std::pair<std::size_t, int>> tablesOfWrites() const {
+        std::vector<std::pair<std::size_t, int>> found;
+        int table = -1;
+        const auto log = bus.requestLog();
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            if (!isWrite(log[i]))
+                continue;
+            if (log[i].start == address(LutAccess))
+                table = log[i].values.at(0);
+            else
+                found.emplace_back(i, table);
+        }
+        return found;
+    }
+};
+
+struct RangeCase {
+    const char* unit;
+    double temperature, pressure; // the instrument's conditions
+    const char* typed;
+    bool enter;
+    int popup; // 0: confirmed unchanged, 1: 20 °C / 1013.25 mbar entered, 2: cancelled
+    int selected;
+    double written; // 0: nothing written
+};
+
+void PrintTo(const RangeCase& c, std::ostream* out) {
+    *out << c.unit << " " << c.typed << (c.enter ? " Enter" : "") << " popup " << c.popup << " LutSelect "
+         << c.selected;
+}
+
+class RangeTableApply : public RangeTable, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(RangeTableApply, WritesTheRangeInTheFieldIntoTheTableThePageShows) {
+    const RangeCase& c = GetParam();
+    start(c.selected, c.unit, c.temperature, c.pressure);
+    TParamAdjustRange page;
+    page.ShowPage();
+    ASSERT_EQ(page.ComboGasart->currentText().toStdString().rfind("1: ", 0), 0u) << "table 2 shown";
+    const auto balloons = screen.balloons();
+    const bool named = std::any_of(balloons.begin(), balloons.end(), [](const auto& b) {
+        return b.text.find(FormatIntegers(GetText(1702), {std::string("1: N2")})) != std::string::npos;
+    });
+    EXPECT_EQ(named, c.selected == 0) << "the page names the table it edits when none is selected";
+    // The device grid's row refresh points the table access at the selected table meanwhile.
+    device->syncLutSelect();
+    if (c.enter) {
+        typeAndEnter(page.LEditBereich, c.typed);
+    } else {
+        page.LEditBereich->setFocus();
+        page.LEditBereich->selectAll();
+        QTest::keyClicks(page.LEditBereich, c.typed);
+    }
+    clearLogs();
+    // Only a standard unit asks for its conditions.
+    if (std::string(c.unit) == "SLPM")
+        whenThePopupOpens([c](TFormRefConditions& popup) {
+            if (c.popup == 1) {
+                popup.EditTemp->selectAll();
+                QTest::keyClicks(popup.EditTemp, "20");
+                popup.EditDruck->selectAll();
+                QTest::keyClicks(popup.EditDruck, "1013.25");
+            }
+            (c.popup == 2 ? popup.Button2 : popup.Button1)->click();
+        });
+    page.BtnApply->click();
+    EXPECT_TRUE(screen.boxes().empty());
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+    if (c.written == 0.0) {
+        EXPECT_TRUE(writes(FlowRange).empty());
+        return;
+    }
+    ASSERT_EQ(lastWritten(FlowRange).size(), 2u);
+    EXPECT_FLOAT_EQ(TextToDouble(page.LEditBereich->text().toStdString()), c.written) << "shown";
+    for (const auto& [at, table] : tablesOfWrites())
+        EXPECT_EQ(table, 2) << "write " << at << " went to the page's table";
+    EXPECT_FLOAT_EQ(rangeOfTable(2), c.written);
+    EXPECT_FLOAT_EQ(rangeOfTable(3), 60.0) << "the other table is untouched";
+    // The page read again, after another grid refresh, shows what it wrote.
+    device->syncLutSelect();
+    page.logic().Reload();
+    EXPECT_FLOAT_EQ(page.logic().HeldRange, c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RangeTableApply,
+    ::testing::Values(RangeCase{"SLPM", 25, 1000, "100", true, 0, 2, 100.0},
+                      RangeCase{"SLPM", 25, 1000, "120", false, 0, 2, 120.0},
+                      RangeCase{"SLPM", 25, 1000, "100", true, 0, 0, 100.0},
+                      RangeCase{"SLPM", 25, 1000, "110", false, 0, 0, 110.0},
+                      // Other conditions convert the range from those it was shown in: × 293.15 / 298.15.
+                      RangeCase{"SLPM", 25, 1000, "100", true, 1, 2, 98.32},
+                      RangeCase{"SLPM", 25, 1000, "100", false, 2, 2, 0.0},
+                      RangeCase{"ln/min", 0, 1013.25, "80", false, 0, 2, 80.0},
+                      RangeCase{"ln/min", 0, 1013.25, "90", true, 0, 0, 90.0}));
+
+TEST_F(RangeTable, AfterNoToTheCalibrationQuestionTheFieldShowsTheLimitWithThePagesPrecision) {
+    start(2, "SLPM", 25, 1000);
+    TParamAdjustRange page;
+    page.ShowPage();
+    screen.answer(MsgResult::No);
+    typeAndEnter(page.LEditBereich, "150");
+    const std::string shown = page.LEditBereich->text().toStdString();
+    EXPECT_EQ(shown, CParamAdjustRangeLogic::RangeTextNotAbove(
+                         page.logic().Converter()->FromBaseUnit(page.logic().CalibrationMaximum)));
+    EXPECT_LE(shown.size(), 5u) << shown;
+    // The limit shown is accepted as it stands.
+    screen.clear();
+    typeAndEnter(page.LEditBereich, page.LEditBereich->text());
+    EXPECT_TRUE(screen.boxes().empty());
 }
 
 } // namespace

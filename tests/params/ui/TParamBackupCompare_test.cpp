@@ -6,6 +6,7 @@
 
 #include "../PageSimFixture.h"
 #include "comm/enumOrderID.h"
+#include "params/PageScopes.h"
 #include "devices/TDocParamDumpDev.h"
 #include "devices/TIDTransformer.h"
 #include "foundation/SLanguageManager.h"
@@ -13,6 +14,7 @@
 #include "params/ParamDumpRows.h"
 #include "shell/ui/QtScreenServices.h"
 #include "sim/Fault.h"
+#include "support/SimLineOutage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -299,6 +301,132 @@ TEST_F(BackupForm, ARestoreThatFailsPartWayEndsInOneIncompleteBoxWithThePageIdle
     EXPECT_TRUE(page->ButtSchreiben->isEnabled());
     EXPECT_TRUE(tabsEnabled());
     EXPECT_EQ(window.commState, 3);
+}
+
+TEST_F(BackupForm, ARestoreCutByTheLineSaysSoFirstWithThePageIdleAndPollsOnlyAfterwards) {
+    start("4.4.12");
+    showInMainWindow();
+    page->ButtAuslesen->click();
+    screen.answerDialog(file("cut.bprm").string());
+    page->ButtSpeichern->click();
+
+    clearLogs();
+    SimLineOutage outage = SimLineOutage::Of(bus);
+    watchFrom30([&outage] { outage.unplug(); });
+    struct AtTheBox {
+        int commState = -1;
+        int task = -1;
+        int bar = -1;
+        bool readEnabled = false;
+        int hourglass = -1;
+    };
+    std::optional<AtTheBox> atIncomplete;
+    screen.onMessageBox = [&](const FakeScreenServices::Box& box) {
+        if (box.text.rfind(GetText(1560).substr(0, 10), 0) == 0 && !atIncomplete)
+            atIncomplete = AtTheBox{window.commState, page->logic().TaskState, page->AdvSmoothProgressBar1->value(),
+                                    page->ButtAuslesen->isEnabled(), screen.hourglassDepth};
+    };
+    screen.answer(MsgResult::Yes);
+    page->ButtSchreiben->click();
+    screen.onMessageBox = nullptr;
+
+    ASSERT_TRUE(during.has_value()) << "the line went while the set was written";
+    const std::vector<std::string> boxes = boxTexts();
+    ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+    const auto* set = dynamic_cast<const TDocParamDumpDev*>(page->logic().ActiveDump());
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(boxes[1], FormatIntegers(GetText(1560), {std::string("600111"),
+                                                      static_cast<long long>(set->WrittenEntries())}));
+    ASSERT_TRUE(atIncomplete.has_value());
+    EXPECT_EQ(atIncomplete->commState, CPollingPause::kIdle) << "polling resumes only after the box";
+    EXPECT_EQ(atIncomplete->task, CParamBackupCompareLogic::kStateIdle);
+    EXPECT_EQ(atIncomplete->bar, 0);
+    EXPECT_TRUE(atIncomplete->readEnabled);
+    EXPECT_EQ(atIncomplete->hourglass, 0);
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+    EXPECT_EQ(window.commState, CPollingPause::kPolling);
+    EXPECT_EQ(page->AdvSmoothProgressBar1->value(), 0);
+    EXPECT_TRUE(writes(Softreset).empty());
+}
+
+TEST_F(BackupForm, TheAddressAskedAboutIsThatOfTheSetBeingWritten) {
+    start("4.4.12");
+    showInMainWindow();
+    // A file saved from this instrument, its address then changed to 9, and opened: the last file.
+    page->ButtAuslesen->click();
+    screen.answerDialog(file("nine.bprm").string());
+    page->ButtSpeichern->click();
+    std::string text;
+    {
+        std::ifstream in(file("nine.bprm"), std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::size_t at = text.find("\r\nModbusAddress=");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, text.find("\r\n", at + 2) - at, "\r\nModbusAddress=9");
+    std::ofstream(file("nine.bprm"), std::ios::binary) << text;
+    screen.answerDialog(file("nine.bprm").string());
+    page->btnOpen->click();
+
+    // A set read now and written straight back: nothing asked about addresses, no file looked for.
+    page->ButtAuslesen->click();
+    clearLogs();
+    screen.answer(MsgResult::Yes);
+    page->ButtSchreiben->click();
+    const std::string question = GetText(190) + "\n" + GetText(191) + "\n" + GetText(192) + "\n" + GetText(194);
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{question, GetText(989)}));
+    EXPECT_FALSE(writes(Softreset).empty());
+
+    // The file's set names its own address; No writes nothing.
+    screen.answerDialog(file("nine.bprm").string());
+    page->btnOpen->click();
+    clearLogs();
+    screen.answer(MsgResult::Yes);
+    screen.answer(MsgResult::No);
+    page->ButtSchreiben->click();
+    ASSERT_EQ(boxTexts().size(), 2u);
+    EXPECT_EQ(boxTexts()[1].rfind(FormatIntegers(GetText(1070), {std::string("9"), std::string("9"),
+                                                                 std::string("1")}),
+                                  0),
+              0u)
+        << boxTexts()[1];
+    EXPECT_EQ(writeRequests(), 0u);
+}
+
+TEST_F(BackupForm, ASetOfAnotherGenerationIsRefusedBeforeAnyQuestion) {
+    start("4.4.12");
+    page->ButtAuslesen->click();
+    // As a set read from a generation-5 instrument would be.
+    page->logic().ActiveDump()->SetProperty(TDocParamDump::PropDeviceType, std::int32_t{5});
+    clearLogs();
+    screen.answer(MsgResult::Yes);
+    page->ButtSchreiben->click();
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{GetText(189)}));
+    EXPECT_EQ(writeRequests(), 0u);
+}
+
+TEST_F(BackupForm, AFinishedWriteEndsAtTheFullBarAndAPageShownAfreshStartsEmpty) {
+    start("4.4.12");
+    showInMainWindow();
+    page->ButtAuslesen->click();
+    int barAtDone = -1;
+    screen.onMessageBox = [&](const FakeScreenServices::Box& box) {
+        if (box.text == GetText(989))
+            barAtDone = page->AdvSmoothProgressBar1->value();
+    };
+    screen.answer(MsgResult::Yes);
+    page->ButtSchreiben->click();
+    screen.onMessageBox = nullptr;
+    EXPECT_EQ(barAtDone, 100);
+    EXPECT_EQ(page->AdvSmoothProgressBar1->value(), 0) << "faded afterwards";
+
+    // A write declined at its question leaves the bar where the bracket put it; the next visit
+    // starts empty.
+    screen.answer(MsgResult::No);
+    page->ButtSchreiben->click();
+    page->hide();
+    page->ShowPage();
+    EXPECT_EQ(page->AdvSmoothProgressBar1->value(), 0);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -111,6 +112,47 @@ TEST_F(LutAndProfibusForms, TheLutPageListsTablesAndATickActivatesOne) {
     EXPECT_EQ(page.clbLookupActivateDeviceLUT->item(2)->checkState(), Qt::Checked);
     EXPECT_EQ(screen.boxes().back().caption, GetText(963));
     EXPECT_EQ(window.commStates.back(), 3);
+}
+
+TEST_F(LutAndProfibusForms, ADeletedTableIsNeitherActivatedByItsBoxNorCopiedAndABalloonSaysWhy) {
+    start("5.4.15");
+    device->setValue(87, "2", true);
+    TParamLutDaten page;
+    page.ShowPage();
+    QListWidget* list = page.clbLookupActivateDeviceLUT;
+    ASSERT_EQ(list->count(), 4);
+    // Entry 2 (table 3) deleted through the page.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+    screen.answer(MsgResult::Yes);
+    page.btnLookupDelete->click();
+    ASSERT_EQ(list->item(2)->text().toStdString(), "2: " + GetText(958));
+    EXPECT_FALSE(page.btnLookupActivate->isEnabled());
+    clearLogs();
+
+    list->item(2)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(writes(87).empty()) << "no LutSelect";
+    EXPECT_EQ(held(87), 2);
+    EXPECT_EQ(list->item(2)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Checked) << "the active table stays ticked";
+    EXPECT_FALSE(page.btnCopie->isEnabled());
+    EXPECT_TRUE(screen.boxes().empty()) << "no activation box";
+    ASSERT_FALSE(screen.balloons().empty());
+    EXPECT_EQ(screen.balloons().back().text, FormatIntegers(GetText(1705), {2}));
+    EXPECT_EQ(screen.balloons().back().anchor, "clbLookupActivateDeviceLUT");
+
+    // A used table's box still activates it; entry 0 keeps its box too.
+    list->item(3)->setCheckState(Qt::Checked);
+    EXPECT_EQ(held(87), 4);
+    list->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(held(87), 1);
+}
+
+TEST_F(LutAndProfibusForms, TheLutPageShownAfreshStartsWithAnEmptyBar) {
+    start("5.4.15");
+    TParamLutDaten page;
+    page.logic().ProgressPos = page.logic().ProgressMax; // an earlier visit's transfer that ended
+    page.ShowPage();
+    EXPECT_EQ(page.AdvSmoothProgressBar1->value(), 0);
 }
 
 TEST_F(LutAndProfibusForms, TheCopyDialogOffersTheSlotsAndRefusesTheActiveOne) {

@@ -68,6 +68,9 @@ protected:
         config.serial = 600011;
         config.pressureController = true;
         serve(config);
+        // An instrument with the voltage output: its zero shift works on the voltage coefficient.
+        ASSERT_TRUE(device->setValue(VoltageOutActive, "1", true));
+        clearLogs();
     }
 };
 
