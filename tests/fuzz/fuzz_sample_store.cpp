@@ -1,5 +1,5 @@
 // A channel's compact sample store (CSampleStore) on samples of any texts: the first byte says how
-// often the samples are appended over again (so that runs cross the store's blocks of 4096), then each
+// often the samples are appended over again (from 0xF0 on past the store's blocks of 4096), then each
 // line is one sample of TAB-separated "name=value" fields, given in order (a repeated name keeps its
 // first text, the last value is the last field's). Every sample reads back as it was written, and a
 // view's read of the numbers gives, for every value it reads from a cell, exactly the number of the
@@ -40,7 +40,6 @@ bool Same(double a, double b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    const std::size_t repeat = 1 + static_cast<std::size_t>(data[0] % 8) * 700;
     const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::vector<TDataLogValue> lines;
     std::set<std::string> names;
@@ -56,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         lines.push_back(sample);
     }
+    // Mostly a few rounds; a first byte from 0xF0 on runs past a block's end.
+    const std::size_t repeat = data[0] >= 0xF0 ? 1 + 4200 / lines.size() : 1 + data[0] % 3;
     const std::size_t count = lines.size() * repeat;
     if (count > 20000)
         return 0;
