@@ -7,9 +7,15 @@
 
 namespace {
 
-// A cell: the top bit set for a pool entry (its number in the low 32 bits); otherwise a decimal
-// number: bit 62 the separator (0 ".", 1 ","), bit 61 the minus sign, bits 56-60 the number of
-// decimals, bits 0-55 the digits as an integer.
+// A cell is one of three kinds.
+// A plain decimal number ("-12.50", "3", "0,125"), top bit clear: bit 62 the separator (0 ".", 1 ","),
+// bit 61 the minus sign, bits 56-60 the number of decimals, bits 0-55 the digits as an integer.
+// A pool entry: bits 63 set and 62 clear, its number in the low 32 bits.
+// A number in exponent form ("6.999995E007", "-1.5E-006", "1,5e+3"), bits 63 and 62 set: bit 61 the
+// separator, bit 60 the minus sign, bits 55-59 the mantissa's decimals, bit 54 a lower-case "e",
+// bits 52-53 the exponent's sign as written (0 none, 1 "+", 2 "-"), bits 50-51 the number of the
+// exponent's digits as written less one (leading zeros included), bits 40-49 the exponent's value,
+// bits 0-39 the mantissa's digits as an integer.
 constexpr std::uint64_t kPoolBit = std::uint64_t{1} << 63;
 constexpr std::uint64_t kCommaBit = std::uint64_t{1} << 62;
 constexpr std::uint64_t kMinusBit = std::uint64_t{1} << 61;
@@ -18,17 +24,44 @@ constexpr std::uint64_t kDigitsMask = (std::uint64_t{1} << kDecimalsShift) - 1;
 constexpr std::size_t kMaxDigits = 16; // 10^16 fits in 56 bits
 constexpr std::size_t kMaxDecimals = 31;
 
+constexpr std::uint64_t kExponentBit = std::uint64_t{1} << 62;
+constexpr std::uint64_t kExpCommaBit = std::uint64_t{1} << 61;
+constexpr std::uint64_t kExpMinusBit = std::uint64_t{1} << 60;
+constexpr int kExpDecimalsShift = 55;
+constexpr std::uint64_t kLowerCaseBit = std::uint64_t{1} << 54;
+constexpr int kExpSignShift = 52;
+constexpr int kExpWidthShift = 50;
+constexpr int kExpValueShift = 40;
+constexpr std::uint64_t kMantissaMask = (std::uint64_t{1} << kExpValueShift) - 1;
+constexpr std::size_t kMaxMantissaDigits = 12; // 10^12 fits in 40 bits
+constexpr std::size_t kMaxExponentWidth = 4;
+constexpr int kMaxExponent = 1023; // 10 bits
+
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The cell of a text that is "-"?, whole digits without a leading zero (a lone "0" excepted), and a
-// separator with at least one digit after it; false for any other text.
-bool DecimalCell(std::string_view text, std::uint64_t& cell) {
-    std::uint64_t bits = 0;
+bool IsPooled(std::uint64_t cell) {
+    return (cell & kPoolBit) && !(cell & kExponentBit);
+}
+
+bool IsExponent(std::uint64_t cell) {
+    return (cell & kPoolBit) && (cell & kExponentBit);
+}
+
+// A number text's part before any exponent: "-"?, whole digits without a leading zero (a lone "0"
+// excepted), and a separator with at least one digit after it, up to `end`.
+struct Mantissa {
+    bool minus = false;
+    bool comma = false;
+    std::size_t decimals = 0;
+    std::uint64_t digits = 0;
+};
+
+bool ReadMantissa(std::string_view text, std::size_t maxDigits, Mantissa& mantissa) {
     std::size_t i = 0;
     if (i < text.size() && text[i] == '-') {
-        bits |= kMinusBit;
+        mantissa.minus = true;
         ++i;
     }
     const std::size_t wholeStart = i;
@@ -37,71 +70,155 @@ bool DecimalCell(std::string_view text, std::uint64_t& cell) {
     const std::size_t whole = i - wholeStart;
     if (whole == 0 || (whole > 1 && text[wholeStart] == '0'))
         return false;
-    std::size_t decimals = 0;
     if (i < text.size()) {
         if (text[i] == ',')
-            bits |= kCommaBit;
+            mantissa.comma = true;
         else if (text[i] != '.')
             return false;
         ++i;
         const std::size_t fractionStart = i;
         while (i < text.size() && IsDigit(text[i]))
             ++i;
-        decimals = i - fractionStart;
-        if (decimals == 0 || i != text.size() || decimals > kMaxDecimals)
+        mantissa.decimals = i - fractionStart;
+        if (mantissa.decimals == 0 || i != text.size() || mantissa.decimals > kMaxDecimals)
             return false;
     }
-    std::uint64_t digits = 0;
     std::size_t significant = 0;
     for (std::size_t j = wholeStart; j < text.size(); ++j) {
         if (!IsDigit(text[j]))
             continue;
-        if (digits == 0 && text[j] == '0')
+        if (mantissa.digits == 0 && text[j] == '0')
             continue;
-        if (++significant > kMaxDigits)
+        if (++significant > maxDigits)
             return false;
-        digits = digits * 10 + static_cast<std::uint64_t>(text[j] - '0');
+        mantissa.digits = mantissa.digits * 10 + static_cast<std::uint64_t>(text[j] - '0');
     }
-    cell = bits | (static_cast<std::uint64_t>(decimals) << kDecimalsShift) | digits;
     return true;
 }
 
-std::string DecimalText(std::uint64_t cell) {
-    const auto decimals = static_cast<std::size_t>((cell >> kDecimalsShift) & 31);
-    char buffer[24];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, cell & kDigitsMask).ptr;
-    std::string digits(buffer, end);
-    if (digits.size() < decimals + 1)
-        digits.insert(0, decimals + 1 - digits.size(), '0');
-    if (decimals > 0)
-        digits.insert(digits.size() - decimals, 1, (cell & kCommaBit) ? ',' : '.');
-    if (cell & kMinusBit)
-        digits.insert(0, 1, '-');
-    return digits;
+// The cell of a plain decimal text; false for any other text.
+bool DecimalCell(std::string_view text, std::uint64_t& cell) {
+    Mantissa m;
+    if (!ReadMantissa(text, kMaxDigits, m))
+        return false;
+    cell = (m.minus ? kMinusBit : 0) | (m.comma ? kCommaBit : 0) |
+           (static_cast<std::uint64_t>(m.decimals) << kDecimalsShift) | m.digits;
+    return true;
 }
 
-// The number of a decimal cell when its digits and its power of ten are exact doubles: their quotient
+// The cell of a number in exponent form: a mantissa as above, "E" or "e", an optional sign and one
+// to four digits; false for any other text, or one whose parts do not fit a cell.
+bool ExponentCell(std::string_view text, std::uint64_t& cell) {
+    const std::size_t letter = text.find_first_of("Ee");
+    if (letter == std::string_view::npos)
+        return false;
+    Mantissa m;
+    if (!ReadMantissa(text.substr(0, letter), kMaxMantissaDigits, m))
+        return false;
+    std::size_t i = letter + 1;
+    std::uint64_t sign = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        sign = text[i] == '+' ? 1 : 2;
+        ++i;
+    }
+    const std::size_t width = text.size() - i;
+    if (width == 0 || width > kMaxExponentWidth)
+        return false;
+    int exponent = 0;
+    for (; i < text.size(); ++i) {
+        if (!IsDigit(text[i]))
+            return false;
+        exponent = exponent * 10 + (text[i] - '0');
+    }
+    if (exponent > kMaxExponent)
+        return false;
+    cell = kPoolBit | kExponentBit | (m.comma ? kExpCommaBit : 0) | (m.minus ? kExpMinusBit : 0) |
+           (static_cast<std::uint64_t>(m.decimals) << kExpDecimalsShift) |
+           (text[letter] == 'e' ? kLowerCaseBit : 0) | (sign << kExpSignShift) |
+           (static_cast<std::uint64_t>(width - 1) << kExpWidthShift) |
+           (static_cast<std::uint64_t>(exponent) << kExpValueShift) | m.digits;
+    return true;
+}
+
+// Digits with `decimals` of them after the separator, a leading "0" where none stands before it.
+std::string MantissaText(std::uint64_t digits, std::size_t decimals, bool comma, bool minus) {
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, digits).ptr;
+    std::string text(buffer, end);
+    if (text.size() < decimals + 1)
+        text.insert(0, decimals + 1 - text.size(), '0');
+    if (decimals > 0)
+        text.insert(text.size() - decimals, 1, comma ? ',' : '.');
+    if (minus)
+        text.insert(0, 1, '-');
+    return text;
+}
+
+std::string DecimalText(std::uint64_t cell) {
+    return MantissaText(cell & kDigitsMask, static_cast<std::size_t>((cell >> kDecimalsShift) & 31),
+                        (cell & kCommaBit) != 0, (cell & kMinusBit) != 0);
+}
+
+std::string ExponentText(std::uint64_t cell) {
+    std::string text = MantissaText(cell & kMantissaMask, static_cast<std::size_t>((cell >> kExpDecimalsShift) & 31),
+                                    (cell & kExpCommaBit) != 0, (cell & kExpMinusBit) != 0);
+    text += (cell & kLowerCaseBit) ? 'e' : 'E';
+    const auto sign = (cell >> kExpSignShift) & 3;
+    if (sign != 0)
+        text += sign == 1 ? '+' : '-';
+    char buffer[8];
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, static_cast<int>((cell >> kExpValueShift) & 1023)).ptr;
+    const auto width = static_cast<std::size_t>((cell >> kExpWidthShift) & 3) + 1;
+    const auto written = static_cast<std::size_t>(end - buffer);
+    if (written < width)
+        text.append(width - written, '0');
+    text.append(buffer, end);
+    return text;
+}
+
+// digits × 10^power when the digits and the power of ten are exact doubles: their product or quotient
 // is then the correctly rounded value of the text, as a reader of the text gives it.
-bool DecimalNumber(std::uint64_t cell, double& number) {
+bool ExactNumber(std::uint64_t digits, int power, bool minus, double& number) {
     constexpr std::uint64_t kExactDigits = std::uint64_t{1} << 53;
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const auto decimals = static_cast<std::size_t>((cell >> kDecimalsShift) & 31);
-    const std::uint64_t digits = cell & kDigitsMask;
-    if (digits > kExactDigits || decimals >= std::size(kPowers))
+    constexpr int kLargest = static_cast<int>(std::size(kPowers)) - 1;
+    if (digits > kExactDigits || power > kLargest || power < -kLargest)
         return false;
-    number = static_cast<double>(digits) / kPowers[decimals];
-    if (cell & kMinusBit)
+    const double value = static_cast<double>(digits);
+    number = power >= 0 ? value * kPowers[power] : value / kPowers[-power];
+    if (minus)
         number = -number;
     return true;
+}
+
+// The number of a decimal or exponent cell read straight from it, where that is exact and its
+// separator is `separator` (a "." one always).
+bool CellNumber(std::uint64_t cell, char separator, double& number) {
+    if (IsPooled(cell))
+        return false;
+    if (IsExponent(cell)) {
+        if ((cell & kExpCommaBit) && separator != ',')
+            return false;
+        int exponent = static_cast<int>((cell >> kExpValueShift) & 1023);
+        if (((cell >> kExpSignShift) & 3) == 2)
+            exponent = -exponent;
+        const int decimals = static_cast<int>((cell >> kExpDecimalsShift) & 31);
+        return ExactNumber(cell & kMantissaMask, exponent - decimals, (cell & kExpMinusBit) != 0, number);
+    }
+    if ((cell & kCommaBit) && separator != ',')
+        return false;
+    const int decimals = static_cast<int>((cell >> kDecimalsShift) & 31);
+    return ExactNumber(cell & kDigitsMask, -decimals, (cell & kMinusBit) != 0, number);
 }
 
 } // namespace
 
 std::uint64_t CSampleStore::Encode(const std::string& text) {
     std::uint64_t cell = 0;
-    if (DecimalCell(text, cell))
+    if (DecimalCell(text, cell) || ExponentCell(text, cell))
         return cell;
     const auto found = poolIds_.find(text);
     if (found != poolIds_.end())
@@ -113,8 +230,10 @@ std::uint64_t CSampleStore::Encode(const std::string& text) {
 }
 
 std::string CSampleStore::Decode(std::uint64_t cell) const {
-    if (cell & kPoolBit)
+    if (IsPooled(cell))
         return pool_[static_cast<std::uint32_t>(cell)];
+    if (IsExponent(cell))
+        return ExponentText(cell);
     return DecimalText(cell);
 }
 
@@ -290,8 +409,7 @@ void CSampleStore::ReadNumbers(std::size_t first, const std::vector<std::string>
                 continue;
             }
             const std::uint64_t cell = cells_[start + static_cast<std::uint64_t>(cells[c])];
-            const bool readable = !(cell & kPoolBit) && (!(cell & kCommaBit) || separator == ',');
-            if (!readable || !DecimalNumber(cell, number))
+            if (!CellNumber(cell, separator, number))
                 rows.texts.push_back({row, c, Decode(cell)});
         }
     }

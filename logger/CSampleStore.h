@@ -3,10 +3,13 @@
 // of the channel's names a sample holds is its shape, kept once per block of 4096 samples while they
 // all have the same one (a recording's usual case) and per sample only in a block of mixed shapes. A value
 // text that is a plain decimal number ("-12.50", "3", "0,125") is kept as its digits, its number of
-// decimals, its sign and its separator, so it reads back byte for byte; any other text goes into the
-// store's pool once and its cells refer to it. The last value of a sample (TDataLogValue's
-// GetLastValue) is one of its cells or, when it differs from every text the sample keeps, a cell of
-// its own. A sample reads back as the TDataLogValue it was.
+// decimals, its sign and its separator; one in exponent form, as the instruments give their large and
+// small values ("6.999995E007", "-1,5E-006"), also as its exponent with its sign, its number of digits
+// and its letter's case; so both read back byte for byte. Only a text that is no number of these
+// forms (or has more digits than a cell holds) goes into the store's pool once, and its cells refer
+// to it. The last value of a sample (TDataLogValue's GetLastValue) is one of its cells or, when it
+// differs from every text the sample keeps, a cell of its own. A sample reads back as the
+// TDataLogValue it was.
 //
 // Threads: none of its own; the channel's lock guards it.
 
@@ -59,10 +62,10 @@ public:
     TDataLogValues From(std::size_t first) const;
 
     // The values under `names` of the samples from `first` on, as a view draws them: per sample its
-    // time and, per name, the number of a plain decimal cell read straight from the cell (a "," one
-    // only when `separator` is ","), where the text reads as the same number. Every other value
-    // (an absent name, an empty text, a text no plain decimal) is left to the reader as a text, in
-    // sample and name order; its number cell holds 0.
+    // time and, per name, the number of a decimal or exponent cell read straight from the cell (a ","
+    // one only when `separator` is ","), where the text reads as the same number. Every other value
+    // (an absent name, an empty text, a pooled text, a number its cell does not give exactly) is
+    // left to the reader as a text, in sample and name order; its number cell holds 0.
     struct NumberRows {
         struct Text {
             std::size_t row = 0;
@@ -79,6 +82,8 @@ public:
     // The cell of a text, and the text of a cell (exposed for the tests).
     std::uint64_t Encode(const std::string& text);
     std::string Decode(std::uint64_t cell) const;
+    // The number of texts in the pool.
+    std::size_t PoolSize() const { return pool_.size(); }
 
 private:
     struct Shape {

@@ -246,7 +246,8 @@ void TDocLoggerChannel::AddLoggedValue(TDataLogValue sample, bool logLine) {
                 lost = std::current_exception();
             }
         }
-        UpdateAllViews(WM_DOC_NEW_VALUES, true, this);
+        if (!reading_.load())
+            UpdateAllViews(WM_DOC_NEW_VALUES, true, this);
         if (TDocument* parent = GetParent())
             parent->SetModified(true);
         if (lost)
@@ -393,9 +394,11 @@ void TDocLoggerChannel::HoldLogFileOpen() {
     std::lock_guard lock(logMutex_);
     heldLogPath_ = folder / logFileName_;
     heldLog_ = std::make_unique<std::ofstream>(heldLogPath_, std::ios::out | std::ios::app | std::ios::binary);
+    reading_.store(true);
 }
 
 void TDocLoggerChannel::ReleaseLogFile() {
+    reading_.store(false);
     std::lock_guard lock(logMutex_);
     if (!heldLog_)
         return;

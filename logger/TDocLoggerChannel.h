@@ -63,8 +63,9 @@ public:
 
     // ---- samples
     // Appends the sample; with logLine also its line to the log file. Then 2035 to the channel's
-    // views and the project marked modified, also when the file refused the line. Failures (that one
-    // too, naming the file) come out afterwards as a CExceptions chain.
+    // views (not while the log file is held) and the project marked modified, also when the file
+    // refused the line. Failures (that one too, naming the file) come out afterwards as a CExceptions
+    // chain.
     void AddLoggedValue(TDataLogValue sample, bool logLine);
     // Empties the samples and sends 2024 to the channel's views.
     void ClearValues();
@@ -87,7 +88,9 @@ public:
     // While held, the log lines go through one file kept open, as when a reopen rebuilds the whole
     // log; the bytes are the same. ReleaseLogFile writes what is pending and closes it, and throws a
     // std::runtime_error naming the file when the file refused any of it. A header write or a
-    // renaming releases it first.
+    // renaming releases the file first. Held is how a project file's reader adds its lines: the
+    // samples added until ReleaseLogFile send no 2035 each, since the reader's document refills
+    // every view once when it has read the file (2024).
     void HoldLogFileOpen();
     void ReleaseLogFile();
 
@@ -229,4 +232,6 @@ private:
     bool logWritten_ = false;
     std::unique_ptr<std::ofstream> heldLog_; // open for the file at heldLogPath_ while held
     std::filesystem::path heldLogPath_;
+    // From HoldLogFileOpen to ReleaseLogFile: the views hear nothing of each added sample.
+    std::atomic<bool> reading_{false};
 };

@@ -13,6 +13,7 @@
 #include "foundation/NumberRoutines.h"
 #include "logger/TDocDataLogger.h"
 #include "logger/TDocDataLoggerProject.h"
+#include "logger/ui/TDataloggerFrame.h"
 #include "logger/ui/TViewChannelLogger.h"
 #include "logger/ui/TViewLoggerContainer.h"
 #include "platform/IniFile.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,10 +50,24 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// The CPU time of the calling thread (user and system, page faults included), in ms: on a machine
+// busy with other work the wall-clock figures also hold the time the thread waited for a processor.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The CPU time of the last TimeMs.
+double lastCpuMs = 0.0;
+
 double TimeMs(const std::function<void()>& f) {
+    const double cpuStart = ThreadCpuMs();
     const auto start = Clock::now();
     f();
-    return Ms(Clock::now() - start);
+    const double ms = Ms(Clock::now() - start);
+    lastCpuMs = ThreadCpuMs() - cpuStart;
+    return ms;
 }
 
 std::size_t HeapInUse() {
@@ -127,8 +143,62 @@ void StoreFigures(const fs::path& folder) {
     }
 }
 
-// ---- one refill of a channel view
-void RefillFigure(long samples) {
+// A first-series float register's text, as the protocol gives it (7 significant digits, the exponent
+// form at or above 10^7 and below 10^-5, its exponent in three digits: "6.999995E007", "7.798556E-007").
+std::string InstrumentText(double value) {
+    return FloatToStrF(static_cast<float>(value), TFloatFormat::General, 7, 3);
+}
+
+// Sample i of three instrument texts: a totaliser past 10^7, then two values that are either small
+// flows near zero (exponent form) or ordinary readings (plain decimals).
+TDataLogValue InstrumentSample(long i, bool allExponent) {
+    const double t = static_cast<double>(i);
+    TDataLogValue sample;
+    sample.SetX(kStart + t * kSecond);
+    sample.SetY(SignalName(0), InstrumentText(1.2e7 + t * 0.37));
+    if (allExponent) {
+        sample.SetY(SignalName(1), InstrumentText(7.5e-7 + 5e-7 * std::sin(t * 0.001)));
+        sample.SetY(SignalName(2), InstrumentText(-1.5e-6 + 1e-6 * std::cos(t * 0.0007)));
+    } else {
+        sample.SetY(SignalName(1), InstrumentText(50 + 40 * std::sin(t * 0.001)));
+        sample.SetY(SignalName(2), InstrumentText(21.5 + std::cos(t * 0.0007)));
+    }
+    return sample;
+}
+
+// A million samples of instrument texts appended one by one through the channel (its lock, the views'
+// message): the heap they hold per sample, and the longest single append.
+void InstrumentTextFigures(const fs::path& folder) {
+    constexpr long kSamples = 1000000;
+    std::printf("Instrument texts (first-series floats, 3 values, %ld samples appended one by one):\n", kSamples);
+    for (const bool allExponent : {false, true}) {
+        TDocDataLoggerProject project;
+        project.SetLogFolder(folder);
+        TDocDataLogger* channel = AddChannel(project, allExponent ? "200101" : "200102", 3);
+        const std::size_t heapBefore = HeapInUse();
+        Clock::duration longest{};
+        double longestCpu = 0.0;
+        for (long i = 0; i < kSamples; ++i) {
+            TDataLogValue sample = InstrumentSample(i, allExponent);
+            const double cpuStart = ThreadCpuMs();
+            const auto start = Clock::now();
+            channel->AddLoggedValue(std::move(sample), false);
+            longest = std::max(longest, Clock::now() - start);
+            longestCpu = std::max(longestCpu, ThreadCpuMs() - cpuStart);
+        }
+        const double bytes = static_cast<double>(HeapInUse() - heapBefore) / kSamples;
+        const std::string what = allExponent ? "all three in exponent form" : "a totaliser past 10^7";
+        Goal("bytes per stored sample, " + what, bytes, "B", 16.0 + 8.0 * 3, true);
+        Goal("  longest single append", Ms(longest), "ms", 5.0, true);
+        Figure("  longest single append, CPU time of the thread", longestCpu, "ms");
+    }
+}
+
+// ---- the refill of a channel view
+// The first refill runs before any other figure of the program, in a heap that nothing freed yet: what
+// a user meets when the first channel is shown after the program started. A repeated refill, in a heap
+// the first one left, is printed beside it.
+void RefillFigures(long samples) {
     TDocDataLoggerProject project;
     TDocDataLogger* channel = AddChannel(project, "300001", 3);
     for (long i = 0; i < samples; ++i)
@@ -139,16 +209,27 @@ void RefillFigure(long samples) {
     view.BuildChart();
     view.show();
     QCoreApplication::processEvents();
-    const double ms = TimeMs([&] {
-        channel->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
-        QCoreApplication::processEvents();
-    });
-    Goal("channel view refill, ms per million samples (3 signals)", ms * 1e6 / static_cast<double>(samples), "ms",
-         100.0, true);
+    const auto refill = [&] {
+        return TimeMs([&] {
+                   channel->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+                   QCoreApplication::processEvents();
+               }) *
+               1e6 / static_cast<double>(samples);
+    };
+    std::printf("Refill of a channel view (TViewChannelLogger, 3 signals, %ld samples), first in a fresh process:\n",
+                samples);
+    const double perMillion = 1e6 / static_cast<double>(samples);
+    Goal("  first refill, ms per million samples", refill(), "ms", 150.0, true);
+    Figure("    its CPU time of the thread", lastCpuMs * perMillion, "ms");
+    Figure("  repeated refill, ms per million samples", refill(), "ms");
+    Figure("    its CPU time of the thread", lastCpuMs * perMillion, "ms");
     view.SetDocument(nullptr);
 }
 
 // ---- reopening a saved project
+// Through the logger tab (TDataloggerFrame::OpenFile, what Open does once the file is chosen): its
+// container and the channels' views are attached while the file is read, as for a user. The bare
+// project's Open, without views, is printed beside it.
 void ReopenFigures(const fs::path& folder, long lines) {
     const fs::path file = folder / "long.bprj";
     {
@@ -173,20 +254,42 @@ void ReopenFigures(const fs::path& folder, long lines) {
         std::ofstream out(file, std::ios::binary);
         project.WriteData(out);
     }
+    const std::string perLine = " (" + std::to_string(lines) + " lines, 3 values)";
+    std::size_t read = 0;
+    {
+        // The data folder (where the channels' logs are rebuilt) is the working folder's.
+        fs::create_directories(folder / "tab");
+        const fs::path before = fs::current_path();
+        fs::current_path(folder / "tab");
+        TDataloggerFrame frame;
+        frame.resize(1200, 800);
+        frame.show();
+        QCoreApplication::processEvents();
+        const std::size_t heapBefore = HeapInUse();
+        const double ms = TimeMs([&] {
+            frame.OpenFile(file.string());
+            QCoreApplication::processEvents();
+        });
+        const double bytes = static_cast<double>(HeapInUse() - heapBefore) / static_cast<double>(lines);
+        if (TDocDataLogger* channel = frame.Project()->GetChannelBySerial("400001"))
+            read = channel->GetValueCount();
+        std::printf("Reopening through the logger tab, its views attached%s:\n", perLine.c_str());
+        Goal("  us per data line", ms * 1000.0 / static_cast<double>(lines), "us", 5.0, true);
+        Figure("    its CPU time of the thread", lastCpuMs * 1000.0 / static_cast<double>(lines), "us");
+        Goal("  heap bytes per line (store and views)", bytes, "B", 2 * (16.0 + 8.0 * 3), true);
+        fs::current_path(before);
+    }
+    if (read != static_cast<std::size_t>(lines))
+        std::printf("  only %zu of %ld lines read back: MISSED\n", read, lines);
+
     fs::create_directories(folder / "read");
     TDocDataLoggerProject project;
     project.SetLogFolder(folder / "read");
     const std::size_t heapBefore = HeapInUse();
     const double ms = TimeMs([&] { project.Open(file.string()); });
     const double bytes = static_cast<double>(HeapInUse() - heapBefore) / static_cast<double>(lines);
-    std::size_t read = 0;
-    if (TDocDataLogger* channel = project.GetChannelBySerial("400001"))
-        read = channel->GetValueCount();
-    Goal("reopen, us per data line (" + std::to_string(lines) + " lines)", ms * 1000.0 / static_cast<double>(lines),
-         "us", 5.0, true);
-    Goal("  heap bytes per line read (the store's, 3 values)", bytes, "B", 16.0 + 8.0 * 3, true);
-    if (read != static_cast<std::size_t>(lines))
-        std::printf("  only %zu of %ld lines read back: MISSED\n", read, lines);
+    Figure("  the project alone, without views: us per data line", ms * 1000.0 / static_cast<double>(lines), "us");
+    Figure("  the project alone: heap bytes per line", bytes, "B");
 }
 
 // ---- the timer on the user-interface thread while eight channels record
@@ -284,9 +387,11 @@ int main(int argc, char** argv) {
     const fs::path folder = fs::temp_directory_path() / ("bench_recording-" + std::to_string(::getpid()));
     fs::create_directories(folder);
 
+    // The refill first: it is measured in a fresh process.
+    RefillFigures(samples);
     ReaderFigures(folder);
     StoreFigures(folder);
-    RefillFigure(samples);
+    InstrumentTextFigures(folder);
     ReopenFigures(folder, samples);
     TimerGapFigure();
 

@@ -108,15 +108,19 @@ void TDataloggerFrame::OpenFileClicked() {
     if (!CLoggerTabLogic::MayOpen(project_))
         return;
     const std::optional<std::string> path = Screen().openFileDialog(OpenDialog1);
-    if (!path)
-        return;
+    if (path)
+        OpenFile(*path);
+}
+
+void TDataloggerFrame::OpenFile(const std::string& path) {
     hide();
     DeleteViewsAndProject();
     project_ = new TDocDataLoggerProject(nullptr);
     document_ = project_;
-    project_->SetFile(*path);
+    project_->SetFile(path);
     CreateViews();
-    project_->Open(*path);
+    // The channels' views take the samples read once, when the project has been read.
+    project_->Open(path);
     UpdateCaption();
     show();
 }

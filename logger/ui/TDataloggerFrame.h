@@ -38,6 +38,9 @@ public:
     void QueueDeviceWrite(const std::string& serial, const std::string& value, int orderId) override;
 
     void OpenFileClicked();
+    // Replaces the project by the one in the file, with new views (what Open does once the file is
+    // chosen).
+    void OpenFile(const std::string& path);
     void SaveFileClicked() { SaveDocument(); }
     void SaveAsFileClicked() { SaveDocumentAs(); }
     void LockFileMenu();

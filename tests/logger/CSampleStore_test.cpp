@@ -1,10 +1,12 @@
 // A channel's compact sample store gives back every sample exactly as it was appended: every text
-// byte for byte (plain decimals kept as numbers, anything else pooled), the names, the time, and the
-// last value also where it differs from the text kept under its name.
+// byte for byte (decimal and exponent numbers kept as numbers, anything else pooled), the names, the
+// time, and the last value also where it differs from the text kept under its name.
 
 #include "logger/CSampleStore.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -32,17 +34,78 @@ void StoreAndReadBack(CSampleStore& store, const std::vector<TDataLogValue>& wri
 
 TEST(CSampleStore, EveryTextReadsBackByteForByte) {
     // Numbers in every form sampling and the set-point texts give, and texts that only look like them.
-    const std::vector<std::string> texts = {
-        "0", "-0", "7", "-12", "50.000000", "0.05", "-0.0", "12,50", "0,000125", "9999999999999999",
-        "1234567.891234567", "0.0000000000000000000000000000001", "57.3456789012345", "",
-        "00", "01.5", "+1", "1.", ".5", "-", "1.5E-7", "1e5", "12.5 ", " 3", "1.2.3", "1,2.3",
-        "99999999999999999", "0.00000000000000000000000000000001", "NaN", "-INF", "abc", "\xC3\xA4", "1,"};
+    // Only a text that is no number (or has more digits than a cell holds) takes a place in the pool.
+    struct Row {
+        std::string text;
+        bool pooled;
+    };
+    const std::vector<Row> rows = {
+        {"0", false}, {"-0", false}, {"7", false}, {"-12", false}, {"50.000000", false}, {"0.05", false},
+        {"-0.0", false}, {"12,50", false}, {"0,000125", false}, {"9999999999999999", false},
+        {"1234567.891234567", false}, {"0.0000000000000000000000000000001", false},
+        {"57.3456789012345", false},
+        // Exponent forms: the first series' floats past 10^7 and below 10^-5, and their kin.
+        {"2.000005E007", false}, {"6.999995E007", false}, {"7.798556E-007", false}, {"-1.5E-006", false},
+        {"1,5E-006", false}, {"1.5E-7", false}, {"1e5", false}, {"1E+000", false}, {"-0.0E-0", false},
+        {"9.99999999999E1023", false}, {"1.23456789012e-308", false}, {"0,5E0010", false},
+        // No number, or more digits than a cell holds.
+        {"", true}, {"INF", true}, {"-INF", true}, {"NaN", true}, {"+2", true}, {" 7", true}, {"00", true},
+        {"01.5", true}, {"+1", true}, {"1.", true}, {".5", true}, {"-", true}, {"12.5 ", true},
+        {"1.2.3", true}, {"1,2.3", true}, {"1,", true}, {"99999999999999999", true},
+        {"0.00000000000000000000000000000001", true}, {"abc", true}, {"\xC3\xA4", true}, {"E5", true},
+        {"1E", true}, {"1E-", true}, {"1.E5", true}, {"1E5.0", true}, {"1E1024", true}, {"1E00001", true},
+        {"1.234567890123E5", true}, {"1E+-5", true}, {"01E5", true}, {"1E5 ", true}, {"1e5e5", true}};
+    for (const Row& row : rows) {
+        CSampleStore store;
+        EXPECT_EQ(store.Decode(store.Encode(row.text)), row.text) << "\"" << row.text << "\"";
+        EXPECT_EQ(store.PoolSize(), row.pooled ? 1u : 0u) << "\"" << row.text << "\"";
+    }
+    // A text pooled twice is one entry; the letter's case tells two exponent texts apart.
     CSampleStore store;
-    for (const std::string& text : texts)
-        EXPECT_EQ(store.Decode(store.Encode(text)), text) << "\"" << text << "\"";
-    // A text pooled twice is one entry.
-    EXPECT_EQ(store.Encode("1.5E-7"), store.Encode(std::string("1.5E-7")));
+    EXPECT_EQ(store.Encode("abc"), store.Encode(std::string("abc")));
+    EXPECT_EQ(store.PoolSize(), 1u);
     EXPECT_NE(store.Encode("1.5E-7"), store.Encode("1.5e-7"));
+}
+
+TEST(CSampleStore, ExponentCellsReadAsTheNumbersOfTheirTexts) {
+    // A view's refill takes an exponent text's number from its cell, as the text reads, or leaves the
+    // text to the reader: one with "," under the "." separator, one whose power of ten is no exact
+    // double.
+    const std::vector<std::string> texts = {"6.999995E007",  "7.798556E-007", "-1.5E-006", "1,5E-006",
+                                            "2.000005E007",  "1e5",           "-0E0",      "3.4E-030",
+                                            "1.7976931E308", "4.9406564E-324"};
+    CSampleStore store;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        TDataLogValue sample;
+        sample.SetX(static_cast<double>(i));
+        sample.SetY("Flow", texts[i]);
+        store.Append(sample);
+    }
+    EXPECT_EQ(store.PoolSize(), 0u);
+    for (const char separator : {'.', ','}) {
+        SCOPED_TRACE(separator);
+        CSampleStore::NumberRows rows;
+        store.ReadNumbers(0, {"Flow"}, separator, rows);
+        ASSERT_EQ(rows.columns.at(0).size(), texts.size());
+        std::vector<bool> asText(texts.size(), false);
+        for (const CSampleStore::NumberRows::Text& text : rows.texts) {
+            EXPECT_EQ(text.text, texts.at(text.row));
+            asText[text.row] = true;
+        }
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE(texts[i]);
+            const bool comma = texts[i].find(',') != std::string::npos;
+            const bool far = texts[i] == "3.4E-030" || texts[i] == "1.7976931E308" || texts[i] == "4.9406564E-324";
+            EXPECT_EQ(asText[i], (comma && separator == '.') || far);
+            if (asText[i])
+                continue;
+            std::string plain = texts[i];
+            if (comma)
+                plain.replace(plain.find(','), 1, ".");
+            EXPECT_EQ(rows.columns[0][i], std::stod(plain));
+            EXPECT_EQ(std::signbit(rows.columns[0][i]), plain[0] == '-');
+        }
+    }
 }
 
 TEST(CSampleStore, SamplesComeBackWithTheirNamesTimesAndLastValues) {

@@ -282,6 +282,27 @@ TEST_F(LoggerChannelSampling, ViewsTakeAllSamplesOrThoseAfterWhatTheyHold) {
     EXPECT_EQ(view.messages(), std::vector<int>{WM_DOC_UPDATE});
 }
 
+TEST_F(LoggerChannelSampling, LinesReadWhileTheLogIsHeldSendTheViewsNothingEach) {
+    // A project file's reader holds the log open; its document refills the views once at the end.
+    TDocDataLogger* channel = addChannel("100001", 0);
+    ASSERT_TRUE(channel->WriteLogHeader());
+    RecordingView view;
+    channel->AddView(&view);
+    TDataLogValue sample;
+    sample.SetX(1);
+    sample.SetY("FlowIst", "6.999995E007");
+    channel->HoldLogFileOpen();
+    for (int i = 0; i < 3; ++i)
+        channel->AddLoggedValue(sample, true);
+    channel->ReleaseLogFile();
+    EXPECT_EQ(view.count(WM_DOC_NEW_VALUES), 0);
+    EXPECT_EQ(channel->GetValueCount(), 3u);
+    EXPECT_TRUE(project->IsModified());
+    // Afterwards every sample reaches them again.
+    channel->AddLoggedValue(sample, true);
+    EXPECT_EQ(view.count(WM_DOC_NEW_VALUES), 1);
+}
+
 // ---------------------------------------------------------------- log file
 
 using LoggerChannelLog = ChannelFixture;

@@ -1031,6 +1031,9 @@ TEST_F(LoggerTabEndToEnd, BuildRunSaveReopenAndRunAgain) {
     EXPECT_TRUE(reopened->HasSignal("FlowSoll"));
     EXPECT_EQ(reopened->GetScriptLines(), (std::vector<std::string>{"STEP 10", "STEP 20", "STEP 30"}));
     EXPECT_EQ(reopened->GetValueCount(), 4u);
+    // The channel's view, attached while the file was read, took every sample read.
+    ASSERT_FALSE(frame->Container()->ChannelViews().empty());
+    EXPECT_EQ(frame->Container()->ChannelViews()[0]->TableModel()->Table().SampleCount(), 4u);
     EXPECT_TRUE(reopened->GetSetpointList().empty()) << "the file keeps the script, not the list";
     EXPECT_TRUE(project().GetChannel(1)->HasSignal("FlowIst"));
     EXPECT_TRUE(project().GetChannel(1)->HasSignal("Temperatur"));
