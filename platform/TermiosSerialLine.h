@@ -37,6 +37,8 @@ private:
     using Clock = std::chrono::steady_clock;
 
     bool fail(int error, std::string context);
+    // A read or write that failed; one that found the device gone marks the line gone.
+    void failTransfer(int error, std::string context);
     bool requireOpen();
     bool applySettings(const LineSettings& settings);
     // Waits for `events` until the deadline (none = forever); false on a poll error.
