@@ -56,7 +56,7 @@ CInterface::shareOrOpenLine(const std::string& path, bool& shared,
                             const std::function<std::shared_ptr<platform::SerialLine>()>& openLine) {
     std::lock_guard lock(tableMutex_);
     auto it = table_.find(path);
-    if (it != table_.end() && it->second.line->isGone()) {
+    if (it != table_.end() && !it->second.line->stillThere()) {
         platform::trace("the line " + path + " has gone: it is opened afresh");
         table_.erase(it);
         it = table_.end();
@@ -89,7 +89,7 @@ std::shared_ptr<platform::SerialLine> CInterface::releaseLine() {
 }
 
 void CInterface::renewGoneLine() {
-    if (!line_ || !line_->isGone())
+    if (!line_ || line_->stillThere())
         return;
     const std::shared_ptr<platform::SerialLine> gone = line_;
     renewing_ = true;

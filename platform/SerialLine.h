@@ -82,6 +82,9 @@ public:
     // True once a read or write found the device gone (a USB adapter pulled, the other end of a pty
     // closed): nothing but a new open of the path can bring it back. Cleared by the next open.
     bool isGone() const { return gone_.load(); }
+    // Looks whether the device is still there without moving a byte, and marks the line gone when it
+    // is not, so that a line is found gone before a request is lost on it. A closed line is not gone.
+    virtual bool stillThere() { return !isGone(); }
     // True for the first caller after the line failed, false for every later one until the next
     // open: the failure of a line that several ports share is told to the user once.
     bool claimFailureReport() { return !failureReported_.exchange(true); }

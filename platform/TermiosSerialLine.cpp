@@ -239,6 +239,9 @@ long TermiosSerialLine::read(std::uint8_t* data, std::size_t count) {
 
     std::size_t got = 0;
     Clock::time_point lastByte;
+    // A hung-up terminal polls readable and reads empty for ever: once it said so, the next empty
+    // read ends the wait (what came before the hang-up has been read by then).
+    bool hungUp = false;
     for (;;) {
         const ssize_t n = ::read(fd_, data + got, count - got);
         if (n > 0) {
@@ -253,6 +256,10 @@ long TermiosSerialLine::read(std::uint8_t* data, std::size_t count) {
             continue;
         if (n < 0 && errno != EAGAIN) {
             failTransfer(errno, "cannot read from " + path_);
+            return -1;
+        }
+        if (hungUp) {
+            failTransfer(EIO, "the line " + path_ + " is gone");
             return -1;
         }
         if (atOnce)
@@ -271,11 +278,24 @@ long TermiosSerialLine::read(std::uint8_t* data, std::size_t count) {
         short revents = 0;
         if (!waitFor(POLLIN, limited ? &deadline : nullptr, revents))
             return -1;
-        if ((revents & (POLLERR | POLLHUP | POLLNVAL)) && !(revents & POLLIN)) {
-            failTransfer(EIO, "the line " + path_ + " is gone");
-            return -1;
+        if (revents & (POLLERR | POLLHUP | POLLNVAL)) {
+            if (!(revents & POLLIN)) {
+                failTransfer(EIO, "the line " + path_ + " is gone");
+                return -1;
+            }
+            hungUp = true;
         }
     }
+}
+
+bool TermiosSerialLine::stillThere() {
+    if (isGone() || fd_ < 0)
+        return !isGone();
+    // A hung-up terminal (a pulled adapter, a pty whose other end closed) says so at once.
+    pollfd pfd{fd_, POLLIN, 0};
+    if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        markGone();
+    return !isGone();
 }
 
 bool TermiosSerialLine::purge(bool input, bool output) {

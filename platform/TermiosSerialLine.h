@@ -29,6 +29,7 @@ public:
     long write(const std::uint8_t* data, std::size_t count) override;
     long read(std::uint8_t* data, std::size_t count) override;
     bool purge(bool input, bool output) override;
+    bool stillThere() override;
 
     int lastError() const override { return lastError_; }
     std::string lastErrorText() const override;
