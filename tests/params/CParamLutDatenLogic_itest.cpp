@@ -340,7 +340,7 @@ TEST_F(LutPageOnTheLine, AFailedTransferGivesTheButtonAndPollingBackWithOneWindo
     // with the cursor back; what the user reads first names the instrument and the slot.
     EXPECT_EQ(stateWhileShown, 8);
     EXPECT_EQ(hourglassWhileShown, 0);
-    const std::optional<CExceptions>& chain = screen.exceptionsWindows()[0].chain;
+    const std::optional<CExceptions> chain = screen.exceptionsWindows()[0].chain;
     ASSERT_TRUE(chain.has_value());
     EXPECT_EQ(chain->back().getMessage(), FormatIntegers(GetText(1699), {std::string("500415"), 3LL}));
 }
