@@ -42,6 +42,8 @@ const char* const kGetLutFailed = "LUT::getLUT failed.";
 // Text 503: the table could not be written.
 constexpr int kWriteFailedText = 503;
 constexpr int kUnknownErrorText = 481;
+// "%s", "%d": the instrument's serial number and the slot that may now hold an incomplete table.
+constexpr int kIncompleteTableText = 1699;
 
 // The instrument needs this long to store a table before the next table or the parameters come.
 constexpr unsigned kAfterTableMs = 1000;
@@ -533,15 +535,36 @@ void LUT::setLUT(CDeviceNew& device, int tableNumber, int useInstrumentCurves, I
         else if (isFirstSeriesGeneration4To6(type))
             writeGeneration4To6(device, tableNumber, progress);
         writeIdentity(device, progress);
-    } catch (CExceptions& e) {
-        e.AddException("", kClassName, kSource, __LINE__, 0);
-        throw;
-    } catch (const std::exception& e) {
-        throw CExceptions(GetText(kWriteFailedText) + " " + e.what(), kClassName, kSource, __LINE__, 0);
     } catch (...) {
-        throw CExceptions(GetText(kWriteFailedText) + GetText(kUnknownErrorText), kClassName, kSource,
-                          __LINE__, 0);
+        // On top, what the user reads first: which instrument and which slot may now hold part of a
+        // table. What failed below stays in the chain.
+        CExceptions chain = writeFailureChain();
+        chain.AddException(incompleteTableText(device, tableNumber), kClassName, kSource, __LINE__, 0);
+        throw chain;
     }
+}
+
+CExceptions LUT::writeFailureChain() {
+    try {
+        throw;
+    } catch (const CExceptions& e) {
+        return e;
+    } catch (const std::exception& e) {
+        return CExceptions(GetText(kWriteFailedText) + " " + e.what(), kClassName, kSource, __LINE__, 0);
+    } catch (...) {
+        return CExceptions(GetText(kWriteFailedText) + GetText(kUnknownErrorText), kClassName, kSource,
+                           __LINE__, 0);
+    }
+}
+
+std::string LUT::incompleteTableText(CDeviceNew& device, int tableNumber) {
+    std::string serial;
+    try {
+        serial = device.getSerialNumber(false);
+    } catch (...) {
+        // The stored number is only a text; without it the message still names the slot.
+    }
+    return FormatIntegers(GetText(kIncompleteTableText), {serial, static_cast<long long>(tableNumber)});
 }
 
 void LUT::fillFirstSeriesRecords() {

@@ -24,6 +24,7 @@
 #include <set>
 #include <string>
 
+class CExceptions;
 class CDeviceNew;
 class ILutProgress;
 namespace platform {
@@ -129,7 +130,8 @@ public:
     // Writes the table into slot tableNumber: the tables from the instrument curves (flag 1) or the
     // file curves (flag 0), the parameters, the info word and, with flag 1, the ident. Stores the flag.
     // The progress, when given, advances by one per table sent and once at the end. Every failure,
-    // a parameter the instrument refused included, arrives as a CExceptions of class LUT.
+    // a parameter the instrument refused included, arrives as a CExceptions of class LUT whose last
+    // record names the instrument and the slot that may now hold an incomplete table (text 1699).
     void setLUT(CDeviceNew& device, int tableNumber, int useInstrumentCurves, ILutProgress* progress);
 
     // ---- files (ini text in profile-file form, one section "LOOKUP" + the section number per table)
@@ -170,6 +172,10 @@ private:
     void fillFirstSeriesRecords();
     void sendParameters(CDeviceNew& device, bool generation3);
     void writeIdentity(CDeviceNew& device, ILutProgress* progress);
+    // Inside setLUT's catch: the caught failure as a chain (a CExceptions as it is, anything else
+    // under text 503).
+    static CExceptions writeFailureChain();
+    static std::string incompleteTableText(CDeviceNew& device, int tableNumber);
 
     // The curve a name parses into; nullptr for any other name.
     TCurve* namedCurve(const std::string& name);

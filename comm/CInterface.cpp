@@ -1,7 +1,10 @@
 #include "comm/CInterface.h"
 
+#include "platform/Trace.h"
+
 std::mutex CInterface::tableMutex_;
 std::map<std::string, CInterface::THandleCount> CInterface::table_;
+std::map<std::string, std::shared_ptr<std::recursive_mutex>> CInterface::pathLocks_;
 int CInterface::instances_ = 0;
 
 CInterface::CInterface(const CInterfaceSettings& settings)
@@ -11,6 +14,10 @@ CInterface::CInterface(const CInterfaceSettings& settings)
         if (instances_ == 0)
             table_.clear();
         ++instances_;
+        std::shared_ptr<std::recursive_mutex>& pathLock = pathLocks_[settings.getPortName()];
+        if (!pathLock)
+            pathLock = std::make_shared<std::recursive_mutex>();
+        pathLock_ = pathLock;
     }
     open_ = true;
     TComMonitorConfig config;
@@ -26,10 +33,6 @@ CInterface::~CInterface() {
     monitor_.reset();
     std::lock_guard lock(tableMutex_);
     --instances_;
-}
-
-std::recursive_mutex& CInterface::transactionLock() {
-    return line_ ? line_->transactionLock() : ownLock_;
 }
 
 int CInterface::instanceCount() {
@@ -53,6 +56,11 @@ CInterface::shareOrOpenLine(const std::string& path, bool& shared,
                             const std::function<std::shared_ptr<platform::SerialLine>()>& openLine) {
     std::lock_guard lock(tableMutex_);
     auto it = table_.find(path);
+    if (it != table_.end() && !it->second.line->stillThere()) {
+        platform::trace("the line " + path + " has gone: it is opened afresh");
+        table_.erase(it);
+        it = table_.end();
+    }
     if (it != table_.end()) {
         shared = true;
         ++it->second.useCount;
@@ -78,4 +86,20 @@ std::shared_ptr<platform::SerialLine> CInterface::releaseLine() {
         return nullptr;
     table_.erase(it);
     return line;
+}
+
+void CInterface::renewGoneLine() {
+    if (!line_ || line_->stillThere())
+        return;
+    const std::shared_ptr<platform::SerialLine> gone = line_;
+    renewing_ = true;
+    try {
+        open();
+    } catch (...) {
+        // Told by the request that now fails on the gone line; the open's own reason is traced.
+        platform::trace("the line " + linePath_ + " could not be opened again");
+    }
+    renewing_ = false;
+    if (!line_)
+        line_ = gone;
 }

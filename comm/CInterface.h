@@ -64,9 +64,9 @@ public:
     bool isLastReplyUsable() const { return lastReplyVerdict_ == TReplyVerdict::Usable; }
 
     // Held by a driver for one whole request and its reply so that no other thread's frames
-    // interleave on the line. Recursive: an unlock exchange runs inside a reception. While no line
-    // is open it is the interface's own lock.
-    std::recursive_mutex& transactionLock();
+    // interleave on the line. Recursive: an unlock exchange runs inside a reception. It belongs to
+    // the path, not to the line, so that it stays the same when a gone line is replaced mid-request.
+    std::recursive_mutex& transactionLock() { return *pathLock_; }
 
     // ---- the class-wide table, for tests and diagnostics
     static int instanceCount();
@@ -82,13 +82,23 @@ protected:
 
     // Opens the path through `openLine` unless another interface got it meanwhile: one check and
     // open under the table lock, so two interfaces on one new path never both try to open it. A
-    // line returned by `openLine` is entered with use count 1; null leaves the table as it was.
+    // line returned by `openLine` is entered with use count 1; null leaves the table as it was. A
+    // line in the table that has gone is dropped from it first and never handed out: the ports
+    // still holding it keep it until they renew their line or are deleted.
     std::shared_ptr<platform::SerialLine>
     shareOrOpenLine(const std::string& path, bool& shared,
                     const std::function<std::shared_ptr<platform::SerialLine>()>& openLine);
     // Drops this interface's use of its line; returns the line when it was the last use (removed
     // from the table, still open: the caller closes it), else null.
     std::shared_ptr<platform::SerialLine> releaseLine();
+    // Run before each request: when this interface's line has gone, it takes the path's new line,
+    // opening it afresh (its concrete open) unless another interface already has. While that
+    // fails (nothing at the path yet) it keeps the gone line, so that the request fails as gone and
+    // says so; nothing is shown for the failed open.
+    void renewGoneLine();
+    // True while renewGoneLine runs the concrete open: that open says nothing on the screen and
+    // leaves the monitor window as it is.
+    bool renewing() const { return renewing_; }
 
     std::unique_ptr<TComMonitor> monitor_;
     std::shared_ptr<platform::SerialLine> line_; // the "handle": null while not open
@@ -101,10 +111,13 @@ protected:
     TReplyVerdict lastReplyVerdict_ = TReplyVerdict::Usable;
 
 private:
-    std::recursive_mutex ownLock_;
+    std::shared_ptr<std::recursive_mutex> pathLock_;
+    bool renewing_ = false;
 
-    // Guards the table and the instance count; never held across a transfer.
+    // Guards the table, the path locks and the instance count; never held across a transfer.
     static std::mutex tableMutex_;
     static std::map<std::string, THandleCount> table_;
+    // One per path ever opened, for the program's life: a handful of ports.
+    static std::map<std::string, std::shared_ptr<std::recursive_mutex>> pathLocks_;
     static int instances_;
 };

@@ -138,8 +138,12 @@ bool CSerial::initDCB() {
 
 bool CSerial::open() {
     try {
-        if (line_)
-            return true;
+        if (line_) {
+            if (!line_->isGone())
+                return true;
+            // Only renewGoneLine gets here: this interface gives up its use of the gone line.
+            releaseLine();
+        }
         const std::string path = settings_->getPortName();
         bool shared = false;
         int openError = 0;
@@ -170,7 +174,8 @@ bool CSerial::open() {
             // The line keeps the parameters of the interface that opened it first.
             line_ = std::move(line);
             linePath_ = path;
-            monitor_->CreateMonitorWindow(title());
+            if (!renewing())
+                monitor_->CreateMonitorWindow(title());
             return true;
         }
         if (!configured) {
@@ -181,6 +186,8 @@ bool CSerial::open() {
             throw CExceptions(GetText(480), ClassNameOf(*this), EXC_WHERE, 0);
         if (!line) {
             platform::trace("cannot open " + path + ": " + SystemErrorText(openError));
+            if (renewing())
+                return false;
             if (IMainWindowServices* window = MainWindow())
                 window->setCommTimerEnabled(false);
             Screen().messageBox(GetText(648), GetText(679), MsgButtons::Ok, MsgIcon::None);
@@ -188,7 +195,8 @@ bool CSerial::open() {
         }
         line_ = std::move(line);
         linePath_ = path;
-        monitor_->CreateMonitorWindow(title());
+        if (!renewing())
+            monitor_->CreateMonitorWindow(title());
         // Converters on the line need a moment after a change of line parameters.
         WaitMs(100, false);
         return true;
@@ -215,12 +223,15 @@ void CSerial::saveSettings() {
 }
 
 bool CSerial::purge() {
+    std::lock_guard lock(transactionLock());
+    renewGoneLine();
     return serialport::purge(line_.get());
 }
 
 bool CSerial::send(int count, bool throwOnError, std::uint8_t tag) {
+    std::lock_guard lock(transactionLock());
+    renewGoneLine();
     if (count >= 2 && count <= kBufferSize) {
-        std::lock_guard lock(transactionLock());
         const std::uint8_t* frame = sendBuffer();
         requestPending_ = true;
         request_.address = frame[0];
@@ -271,7 +282,9 @@ void CSerial::receiveBlock(int count, bool throwOnError, std::uint8_t tag, const
     if (count > 0) {
         received = line_ ? line_->read(receiveBuffer(), static_cast<std::size_t>(count)) : -1;
         if (received < 0) {
-            ReportApiError("ReadFile()", line_ ? line_->lastError() : EBADF);
+            // Taken as a silent reply: the request's own failure or the limit tells the caller.
+            serialport::reportTransferFailure(*this, line_.get(), "ReadFile()", 529,
+                                              line_ ? line_->lastError() : EBADF);
             received = 0;
         }
     }

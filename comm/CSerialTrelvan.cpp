@@ -74,8 +74,12 @@ void CSerialTrelvan::reportOpenFailure(const std::string& path, int error) {
 
 bool CSerialTrelvan::open() {
     try {
-        if (line_)
-            return true;
+        if (line_) {
+            if (!line_->isGone())
+                return true;
+            // Only renewGoneLine gets here: this port gives up its use of the gone line.
+            releaseLine();
+        }
         const std::string path = settings_->getPortName();
         const unsigned maxBaud = platform::maxBaudRate();
         bool shared = false;
@@ -122,6 +126,10 @@ bool CSerialTrelvan::open() {
             linePath_ = path;
             return true;
         }
+        if (openError != 0 && renewing()) {
+            platform::trace("cannot open " + path + " again: " + SystemErrorText(openError));
+            return false;
+        }
         if (openError != 0) {
             // Going on without a line would only make every later call ask its own question.
             reportOpenFailure(path, openError);
@@ -139,7 +147,8 @@ bool CSerialTrelvan::open() {
             throw CExceptions(GetText(480), ClassNameOf(*this), EXC_WHERE, 0);
         line_ = std::move(line);
         linePath_ = path;
-        monitor_->CreateMonitorWindow(serialport::title(*settings_));
+        if (!renewing())
+            monitor_->CreateMonitorWindow(serialport::title(*settings_));
         // Converters on the line need a moment after a change of line parameters.
         WaitMs(100, false);
         return true;
@@ -170,11 +179,14 @@ void CSerialTrelvan::saveSettings() {
 }
 
 bool CSerialTrelvan::purge() {
+    std::lock_guard lock(transactionLock());
+    renewGoneLine();
     return serialport::purge(line_.get());
 }
 
 bool CSerialTrelvan::send(int count, bool throwOnError, std::uint8_t tag) {
     std::lock_guard lock(transactionLock());
+    renewGoneLine();
     if (count > 0 && count <= kBufferSize)
         lastCommandLine_ = lineText(sendBuffer(), count);
     return serialport::send(*this, line_.get(), count, throwOnError, tag);
@@ -199,8 +211,8 @@ std::uint8_t* CSerialTrelvan::receive(int count, bool throwOnError, std::uint8_t
                 const int error = line_ ? line_->lastError() : EBADF;
                 // A caller that takes the failure says it once, with these words.
                 if (throwOnError)
-                    throw CExceptions(SystemErrorText(error), ClassNameOf(*this), EXC_WHERE, 3);
-                ReportApiError("ReadFile()", error);
+                    serialport::raiseTransferFailure(*this, line_.get(), "ReadFile()", error);
+                serialport::reportTransferFailure(*this, line_.get(), "ReadFile()", 529, error);
                 received = 0;
             }
         }

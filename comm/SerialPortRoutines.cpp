@@ -6,6 +6,9 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/WaitAndAverage.h"
 #include "foundation/IMainWindowServices.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/TextConversions.h"
+#include "platform/Trace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -63,18 +66,20 @@ bool sendBlock(CInterface& port, platform::SerialLine* line, int count, bool thr
         written = line ? line->write(port.sendBuffer(), static_cast<std::size_t>(count)) : -1;
         if (written < 0) {
             error = line ? line->lastError() : EBADF;
-            // A caller that takes the failure says it once, with these words; the others get the box.
-            if (!throwOnError)
-                ReportApiError("WriteFile()", error);
             written = 0;
         }
     }
     port.getComMonitor()->LogSent(port.sendBuffer(), static_cast<int>(written), tag);
+    if (error != 0) {
+        // A caller that takes the failure says it once, with these words; the others are told here.
+        if (throwOnError)
+            raiseTransferFailure(port, line, "WriteFile()", error);
+        reportTransferFailure(port, line, "WriteFile()", 528, error);
+        return false;
+    }
     if (written < count) {
         if (throwOnError)
-            throw CExceptions(error != 0 ? SystemErrorText(error)
-                                         : format("Could not send all bytes (%d of %d send)",
-                                                  static_cast<int>(written), count),
+            throw CExceptions(format("Could not send all bytes (%d of %d send)", static_cast<int>(written), count),
                               ClassNameOf(port), EXC_WHERE, 3);
         return false;
     }
@@ -88,8 +93,9 @@ bool sendBytes(CInterface& port, platform::SerialLine* line, int count, bool thr
             if (!throwOnError)
                 return false;
             const int error = written < 0 ? (line ? line->lastError() : EBADF) : 0;
-            throw CExceptions(error != 0 ? SystemErrorText(error)
-                                         : format("Could not send all bytes (%d of %d send)", sent, count),
+            if (error != 0)
+                raiseTransferFailure(port, line, "WriteFile()", error);
+            throw CExceptions(format("Could not send all bytes (%d of %d send)", sent, count),
                               ClassNameOf(port), EXC_WHERE, 3);
         }
     }
@@ -97,7 +103,65 @@ bool sendBytes(CInterface& port, platform::SerialLine* line, int count, bool thr
     return true;
 }
 
+// What the system says of the failure, as the platform's error box would have said it: for the trace.
+std::string systemReport(const std::string& call, int error) {
+    return "Application Error: WARNING:  " + call + " Failed with the following error: " +
+           SystemErrorText(error);
+}
+
+std::string portAndReason(CInterface& port, int error) {
+    const CInterfaceSettings* settings = port.getSettings();
+    return (settings ? settings->getPortName() + ": " : std::string()) + lineFailureText(error);
+}
+
 } // namespace
+
+std::string lineFailureText(int error) {
+    switch (error) {
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+    case EPIPE:
+        return GetText(1692);
+    case ENOENT:
+        return GetText(1693);
+    case EBUSY:
+        return GetText(1694);
+    case EACCES:
+    case EPERM:
+        return GetText(1695);
+    case ETIMEDOUT:
+        return GetText(1696);
+    case EBADF:
+        return GetText(1697);
+    default:
+        return FormatIntegers(GetText(1698), {static_cast<long long>(error)});
+    }
+}
+
+void reportTransferFailure(CInterface& port, platform::SerialLine* line, const std::string& call,
+                           int textNumber, int error) {
+    platform::trace(systemReport(call, error));
+    // Without a line there is nothing to remember the report by: each request would tell it again.
+    if (!line || !line->claimFailureReport())
+        return;
+    // The box's own event loop must not run polling ticks on the failed line meanwhile.
+    IMainWindowServices* window = MainWindow();
+    const bool timerWasOn = window && window->isCommTimerEnabled();
+    if (window)
+        window->setCommTimerEnabled(false);
+    Screen().messageBox(GetText(textNumber) + "\n" + portAndReason(port, error), GetText(679), MsgButtons::Ok,
+                        MsgIcon::Error);
+    if (window && timerWasOn)
+        window->setCommTimerEnabled(true);
+}
+
+void raiseTransferFailure(CInterface& port, platform::SerialLine* line, const std::string& call, int error) {
+    platform::trace(systemReport(call, error));
+    if (line)
+        line->claimFailureReport();
+    throw CExceptions(portAndReason(port, error), ClassNameOf(port), EXC_WHERE, 3);
+}
 
 std::string format(const char* fmt, ...) {
     char buffer[256];

@@ -43,6 +43,21 @@ bool purge(platform::SerialLine* line);
 // and raises the code-3 record of an incomplete write with throwOnError. Wrapped with text 528.
 bool send(CInterface& port, platform::SerialLine* line, int count, bool throwOnError, std::uint8_t tag);
 
+// Why a read or write on a line failed, in words of the user's language (an errno value in).
+std::string lineFailureText(int error);
+
+// A read or write on the port's line failed with `error` (an errno value) and no exception takes the
+// failure to the caller. The system's report ("WriteFile()" / "ReadFile()" and their caption) goes
+// to the trace; the user is told once per line, in their language: the operation's text (528
+// sending, 529 receiving), the port and the reason. Later failures of the same line are traced only.
+void reportTransferFailure(CInterface& port, platform::SerialLine* line, const std::string& call,
+                           int textNumber, int error);
+
+// The same failure raised instead: the code-3 record with the port and the reason in the user's
+// language. The caller shows it, so the line counts as told.
+[[noreturn]] void raiseTransferFailure(CInterface& port, platform::SerialLine* line, const std::string& call,
+                                       int error);
+
 // Inside a catch: throws the caught failure on with a record of text `textNumber` appended (a chain),
 // or as a new chain starting with that text; a plain integer (the ports' repeat limits) goes on as it is.
 [[noreturn]] void rethrowWrapped(const CInterface& port, int textNumber);

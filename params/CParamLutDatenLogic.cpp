@@ -200,15 +200,22 @@ void CParamLutDatenLogic::OnClick() {
 }
 
 template <class Work> void CParamLutDatenLogic::guarded(Work&& work, bool hourglass) {
-    try {
-        // The cursor and polling come back before the failure is shown.
-        std::optional<CPageHourglass> busy;
-        if (hourglass)
-            busy.emplace();
+    std::exception_ptr failure;
+    {
+        // Polling comes back only once the failure has been shown: a transfer cut by a line failure
+        // is told first, and polling's own reports of the gone instrument follow it. The cursor comes
+        // back before.
         CPollingPause polling;
-        work();
-    } catch (...) {
-        ShowCaughtException(std::current_exception(), "CParamLutDatenLogic", EXC_WHERE);
+        try {
+            std::optional<CPageHourglass> busy;
+            if (hourglass)
+                busy.emplace();
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            ShowCaughtException(failure, "CParamLutDatenLogic", EXC_WHERE);
     }
     OnClick();
     view_.ModelChanged();

@@ -3,6 +3,7 @@
 // with the time-out rules of the classic comm-port time-out record. The termios implementation runs
 // on real ports and ptys; tests script the same interface in memory.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -78,8 +79,29 @@ public:
     // interleave frames on one line. Recursive: an unlock exchange runs inside a request.
     std::recursive_mutex& transactionLock() { return transactionLock_; }
 
+    // True once a read or write found the device gone (a USB adapter pulled, the other end of a pty
+    // closed): nothing but a new open of the path can bring it back. Cleared by the next open.
+    bool isGone() const { return gone_.load(); }
+    // Looks whether the device is still there without moving a byte, and marks the line gone when it
+    // is not, so that a line is found gone before a request is lost on it. A closed line is not gone.
+    virtual bool stillThere() { return !isGone(); }
+    // True for the first caller after the line failed, false for every later one until the next
+    // open: the failure of a line that several ports share is told to the user once.
+    bool claimFailureReport() { return !failureReported_.exchange(true); }
+
+protected:
+    void markGone() { gone_.store(true); }
+    // For open(): a line opened afresh has neither gone nor been reported.
+    void clearFailureState() {
+        gone_.store(false);
+        failureReported_.store(false);
+    }
+
 private:
     std::recursive_mutex transactionLock_;
+    // Set by whichever thread's transfer meets the failure, read by every port sharing the line.
+    std::atomic<bool> gone_{false};
+    std::atomic<bool> failureReported_{false};
 };
 
 // The termios implementation.

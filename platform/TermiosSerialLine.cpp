@@ -24,6 +24,12 @@ bool notApplicable(int error) {
     return error == ENOTTY || error == EINVAL;
 }
 
+// What a read or write answers once the device behind the descriptor has gone: a pulled USB adapter,
+// a pty whose other end was closed. The descriptor stays dead even when the device comes back.
+bool deviceGone(int error) {
+    return error == EIO || error == ENXIO || error == ENODEV || error == EPIPE;
+}
+
 // A total budget of multiplier x bytes + constant; both 0 means none. 64 bits: the multiplier may
 // be 0xFFFFFFFF in records copied from elsewhere.
 bool totalDeadline(std::uint32_t multiplier, std::uint32_t constant, std::size_t count,
@@ -47,6 +53,12 @@ bool TermiosSerialLine::fail(int error, std::string context) {
     lastError_ = error;
     lastErrorContext_ = std::move(context);
     return false;
+}
+
+void TermiosSerialLine::failTransfer(int error, std::string context) {
+    if (deviceGone(error))
+        markGone();
+    fail(error, std::move(context));
 }
 
 bool TermiosSerialLine::requireOpen() {
@@ -88,6 +100,7 @@ bool TermiosSerialLine::open(const std::string& path) {
     }
     fd_ = fd;
     path_ = path;
+    clearFailureState();
     // A fresh tty is in cooked mode with echo: it would hold bytes back until a newline and send
     // the instrument's replies back to it. Raw mode with the last settings before any byte moves.
     if (!applySettings(settings_)) {
@@ -191,7 +204,7 @@ long TermiosSerialLine::write(const std::uint8_t* data, std::size_t count) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EAGAIN) {
-            fail(errno, "cannot write to " + path_);
+            failTransfer(errno, "cannot write to " + path_);
             return -1;
         }
         if (limited && Clock::now() >= deadline) {
@@ -203,7 +216,7 @@ long TermiosSerialLine::write(const std::uint8_t* data, std::size_t count) {
         if (!waitFor(POLLOUT, limited ? &deadline : nullptr, revents))
             return -1;
         if ((revents & (POLLERR | POLLHUP | POLLNVAL)) && !(revents & POLLOUT)) {
-            fail(EIO, "the line " + path_ + " is gone");
+            failTransfer(EIO, "the line " + path_ + " is gone");
             return -1;
         }
     }
@@ -226,6 +239,9 @@ long TermiosSerialLine::read(std::uint8_t* data, std::size_t count) {
 
     std::size_t got = 0;
     Clock::time_point lastByte;
+    // A hung-up terminal polls readable and reads empty for ever: once it said so, the next empty
+    // read ends the wait (what came before the hang-up has been read by then).
+    bool hungUp = false;
     for (;;) {
         const ssize_t n = ::read(fd_, data + got, count - got);
         if (n > 0) {
@@ -239,7 +255,11 @@ long TermiosSerialLine::read(std::uint8_t* data, std::size_t count) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EAGAIN) {
-            fail(errno, "cannot read from " + path_);
+            failTransfer(errno, "cannot read from " + path_);
+            return -1;
+        }
+        if (hungUp) {
+            failTransfer(EIO, "the line " + path_ + " is gone");
             return -1;
         }
         if (atOnce)
@@ -258,11 +278,24 @@ long TermiosSerialLine::read(std::uint8_t* data, std::size_t count) {
         short revents = 0;
         if (!waitFor(POLLIN, limited ? &deadline : nullptr, revents))
             return -1;
-        if ((revents & (POLLERR | POLLHUP | POLLNVAL)) && !(revents & POLLIN)) {
-            fail(EIO, "the line " + path_ + " is gone");
-            return -1;
+        if (revents & (POLLERR | POLLHUP | POLLNVAL)) {
+            if (!(revents & POLLIN)) {
+                failTransfer(EIO, "the line " + path_ + " is gone");
+                return -1;
+            }
+            hungUp = true;
         }
     }
+}
+
+bool TermiosSerialLine::stillThere() {
+    if (isGone() || fd_ < 0)
+        return !isGone();
+    // A hung-up terminal (a pulled adapter, a pty whose other end closed) says so at once.
+    pollfd pfd{fd_, POLLIN, 0};
+    if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        markGone();
+    return !isGone();
 }
 
 bool TermiosSerialLine::purge(bool input, bool output) {

@@ -29,6 +29,7 @@ public:
     long write(const std::uint8_t* data, std::size_t count) override;
     long read(std::uint8_t* data, std::size_t count) override;
     bool purge(bool input, bool output) override;
+    bool stillThere() override;
 
     int lastError() const override { return lastError_; }
     std::string lastErrorText() const override;
@@ -37,6 +38,8 @@ private:
     using Clock = std::chrono::steady_clock;
 
     bool fail(int error, std::string context);
+    // A read or write that failed; one that found the device gone marks the line gone.
+    void failTransfer(int error, std::string context);
     bool requireOpen();
     bool applySettings(const LineSettings& settings);
     // Waits for `events` until the deadline (none = forever); false on a poll error.

@@ -126,7 +126,8 @@ void CPageRoutine::ActivatePage(int page) {
             break;
         }
     } catch (...) {
-        Screen().messageBox(GetText(105) + "\n" + GetText(106), GetText(23), MsgButtons::Ok, MsgIcon::None);
+        // Captioned as the failure it reports ("Error"): the page could not be filled.
+        Screen().messageBox(GetText(105) + "\n" + GetText(106), GetText(91), MsgButtons::Ok, MsgIcon::None);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "drivers/CDeviceDravo5.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,11 @@ std::vector<std::pair<int, int>> unlockAndTables() {
 
 class WritingGeneration5 : public FirstSeriesLut {
 protected:
+    // The record on top of a failed write into slot 2, in the user's language.
+    std::string incompleteSlot2() {
+        return FormatIntegers(GetText(1699), {driver->getSerialNumber(false), 2LL});
+    }
+
     void prepare() {
         serve("5.4.15");
         connect<CDeviceDravo5>();
@@ -220,11 +226,12 @@ TEST_F(WritingGeneration5, AParameterOrClosingWriteThatFailsEndsTheWriteWithText
 
         const CExceptions e = caught([&] { lut.setLUT(*driver, 2, 1, nullptr); });
 
-        ASSERT_EQ(e.size(), 1u);
+        ASSERT_EQ(e.size(), 2u);
         EXPECT_EQ(e.getFirst().getMessage(), GetText(503) + GetText(481));
         EXPECT_EQ(e.getFirst().getClassName(), "LUT");
         EXPECT_EQ(e.getFirst().getFile(), "Justierung/LUT");
         EXPECT_EQ(e.getFirst().getCode(), 0);
+        EXPECT_EQ(e.back().getMessage(), incompleteSlot2());
         std::vector<std::pair<int, int>> expected = unlockAndTables();
         expected.insert(expected.end(), c.after.begin(), c.after.end());
         EXPECT_EQ(functionsAndStarts(log()), expected) << "nothing after the failed write";
@@ -232,7 +239,7 @@ TEST_F(WritingGeneration5, AParameterOrClosingWriteThatFailsEndsTheWriteWithText
     }
 }
 
-TEST_F(WritingGeneration5, ATableTheInstrumentRefusesKeepsTheDriversChainAndAddsAnEmptyRecord) {
+TEST_F(WritingGeneration5, ATableTheInstrumentRefusesKeepsTheDriversChainUnderTheIncompleteSlotsRecord) {
     prepare();
     shortenWaits();
     LUT lut;
@@ -244,7 +251,9 @@ TEST_F(WritingGeneration5, ATableTheInstrumentRefusesKeepsTheDriversChainAndAdds
 
     EXPECT_EQ(e.getFirst().getCode(), 2);
     ASSERT_GE(e.size(), 2u);
-    EXPECT_EQ(e.back().getMessage(), "");
+    // What the user reads first names the instrument and the slot left with part of a table.
+    EXPECT_EQ(e.back().getMessage(), incompleteSlot2());
+    EXPECT_NE(e.back().getMessage().find(driver->getSerialNumber(false)), std::string::npos);
     EXPECT_EQ(e.back().getClassName(), "LUT");
     EXPECT_EQ(e.back().getFile(), "Justierung/LUT");
     EXPECT_EQ(log().size(), 4u) << "no further table, no parameter";

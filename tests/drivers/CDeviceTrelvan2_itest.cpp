@@ -275,7 +275,8 @@ TEST_F(CDeviceTrelvan2OverPty, AFlowReadOnADeadLineIsAFailureNeverAFlowOfZero) {
     line->stop();
     const CExceptions e = caught([&] { device->getValueAsString(20, true); });
     EXPECT_EQ(e.getFirst().getCode(), 3);
-    EXPECT_EQ(e.getFirst().getMessage(), SystemErrorText(EIO));
+    // The port and its reason in the user's language, never the system's English text.
+    EXPECT_TRUE(e.getFirst().getMessage().ends_with(": " + GetText(1692))) << e.getFirst().getMessage();
     bool portRecord = false;
     for (const CException& record : e)
         portRecord = portRecord || record.getMessage() == GetText(528);

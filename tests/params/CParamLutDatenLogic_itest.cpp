@@ -323,12 +323,26 @@ TEST_F(LutPageOnTheLine, AFailedTransferGivesTheButtonAndPollingBackWithOneWindo
     page.SelectEntry(2);
     screen.answer(MsgResult::Yes);
     bus.injectFault(1, sim::Fault::wrongEcho(sim::Fault::EchoField::CountOrValue, 0));
+    int stateWhileShown = -1;
+    int hourglassWhileShown = -1;
+    screen.onExceptionsWindow = [&] {
+        stateWhileShown = window.commStates.back();
+        hourglassWhileShown = screen.hourglassDepth;
+    };
     page.btnUploadClick();
+    screen.onExceptionsWindow = nullptr;
     bus.clearFaults(1);
     EXPECT_TRUE(page.btnUploadEnabled);
     EXPECT_EQ(window.commStates.back(), 3);
-    EXPECT_EQ(screen.exceptionsWindows().size(), 1u);
+    ASSERT_EQ(screen.exceptionsWindows().size(), 1u);
     EXPECT_EQ(screen.hourglassDepth, 0);
+    // Told first, while polling still rests (its own reports of a gone instrument come after it),
+    // with the cursor back; what the user reads first names the instrument and the slot.
+    EXPECT_EQ(stateWhileShown, 8);
+    EXPECT_EQ(hourglassWhileShown, 0);
+    const std::optional<CExceptions> chain = screen.exceptionsWindows()[0].chain;
+    ASSERT_TRUE(chain.has_value());
+    EXPECT_EQ(chain->back().getMessage(), FormatIntegers(GetText(1699), {std::string("500415"), 3LL}));
 }
 
 TEST_F(LutPageOnTheLine, CopyPutsTheActiveTableIntoTheChosenSlotWithItsIdentAndReports) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <pty.h>
 #include <string>
 #include <termios.h>
 #include <thread>
@@ -223,6 +224,37 @@ struct RefusedPath {
     std::string path;
     int error;
 };
+
+// The instrument's end of the pty closes, as when the simulator stops or an adapter is pulled: the
+// line says it has gone before any byte is lost on it, every transfer then fails, and only a line
+// opened afresh is usable again.
+TEST(SerialLineGone, AClosedOtherEndMarksTheLineGoneUntilItIsOpenedAfresh) {
+    int master = -1;
+    int slave = -1;
+    char name[128] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    ::close(slave);
+    TermiosSerialLine line;
+    ASSERT_TRUE(line.open(name)) << line.lastErrorText();
+    EXPECT_TRUE(line.stillThere());
+    EXPECT_FALSE(line.isGone());
+
+    ::close(master);
+    EXPECT_FALSE(line.stillThere());
+    EXPECT_TRUE(line.isGone());
+    const std::uint8_t request[2] = {1, 3};
+    EXPECT_EQ(line.write(request, 2), -1);
+    std::uint8_t reply[4] = {};
+    EXPECT_EQ(line.read(reply, 4), -1);
+    EXPECT_TRUE(line.claimFailureReport()) << "the first to fail tells";
+    EXPECT_FALSE(line.claimFailureReport()) << "the others only trace";
+
+    PtyPair again;
+    ASSERT_TRUE(line.open(again.path())) << line.lastErrorText();
+    EXPECT_FALSE(line.isGone());
+    EXPECT_TRUE(line.stillThere());
+    EXPECT_TRUE(line.claimFailureReport());
+}
 
 TEST(SerialLineOpen, WhatIsNoSerialPortIsRefusedWithTheReason) {
     const auto dir = std::filesystem::temp_directory_path() / ("serial_itest_" + std::to_string(::getpid()));

@@ -227,7 +227,7 @@ TEST_F(PageRoutine, AFailingFrameShowsOneBoxAndTheRoutineStopsThere) {
     const auto boxes = screen.boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, GetText(105) + "\n" + GetText(106));
-    EXPECT_EQ(boxes[0].caption, GetText(23));
+    EXPECT_EQ(boxes[0].caption, GetText(91)) << "an error's caption, not a set-point entry's";
 }
 
 TEST_F(PageRoutine, TheOverviewSetsThePressureStateForTheSetpointEntryAndPollingAlike) {
@@ -255,7 +255,7 @@ TEST_F(PageRoutine, TheOverviewSetsThePressureStateForTheSetpointEntryAndPolling
     EXPECT_FALSE(setpoints.PressureMode);
     EXPECT_FALSE(poll.PressureMode);
     ASSERT_EQ(screen.boxes().size(), 1u);
-    EXPECT_EQ(screen.boxes()[0].caption, GetText(23));
+    EXPECT_EQ(screen.boxes()[0].caption, GetText(91));
 }
 
 TEST_F(PageRoutine, TheGraphControlsNeedADeviceNoRecordingAndTheTuningWindow) {

@@ -307,8 +307,14 @@ TEST_F(PollingOverPty, AFailedSecondSeriesPollSwitchesItOffOnceAndNeverShowsAFlo
         const std::string text = screen.boxes()[0].text;
         EXPECT_EQ(text.rfind(GetText(638), 0), 0u) << text;
         EXPECT_NE(text.find(GetText(25) + " 200001"), std::string::npos) << text;
-        if (death == Death::PortWriteFails)
-            EXPECT_NE(text.find(GetText(528) + ": " + SystemErrorText(EIO)), std::string::npos) << text;
+        // The port and its reason in the user's language, never the system's English text.
+        if (death == Death::PortWriteFails) {
+            EXPECT_NE(text.find(GetText(528) + ": " +
+                                devices.list[0].device->getInterfaceSettings()->getPortName() + ": " +
+                                GetText(1692)),
+                      std::string::npos)
+                << text;
+        }
         EXPECT_TRUE(devices.list[1].device->getDeviceIsOn());
         EXPECT_GE(secondReads, 3u) << "the other instrument is still polled";
         EXPECT_TRUE(devices.removed.empty());

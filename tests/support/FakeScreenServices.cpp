@@ -235,13 +235,21 @@ FakeScreenServices::MonitorWindow FakeScreenServices::monitorWindow(int id) cons
 }
 
 void FakeScreenServices::showExceptionsWindow(const CExceptions& chain) {
-    std::lock_guard lock(mutex_);
-    exceptionsWindows_.push_back({chain, {}});
+    {
+        std::lock_guard lock(mutex_);
+        exceptionsWindows_.push_back({chain, {}});
+    }
+    if (onExceptionsWindow)
+        onExceptionsWindow();
 }
 
 void FakeScreenServices::showExceptionsWindow(const std::string& exceptionMessage) {
-    std::lock_guard lock(mutex_);
-    exceptionsWindows_.push_back({std::nullopt, exceptionMessage});
+    {
+        std::lock_guard lock(mutex_);
+        exceptionsWindows_.push_back({std::nullopt, exceptionMessage});
+    }
+    if (onExceptionsWindow)
+        onExceptionsWindow();
 }
 
 int FakeScreenServices::openDocument(const std::string& path) {

@@ -96,6 +96,8 @@ public:
     // Runs while a box is "open" on the user-interface thread (what a modal box's event loop would
     // deliver meanwhile), after it was recorded.
     std::function<void(const Box&)> onMessageBox;
+    // Runs while an exceptions window is "open", for tests of what happens meanwhile.
+    std::function<void()> onExceptionsWindow;
 
     // Answers for the next questions, in order.
     void answer(MsgResult result);

@@ -92,7 +92,12 @@ bool FakeSerialLine::open(const std::string& path) {
     open_ = true;
     path_ = path;
     ++openCount_;
+    clearFailureState();
     return true;
+}
+
+void FakeSerialLine::pullOut() {
+    markGone();
 }
 
 bool FakeSerialLine::isOpen() const {
@@ -166,6 +171,10 @@ long FakeSerialLine::write(const std::uint8_t* data, std::size_t count) {
             lastError_ = EBADF;
             return -1;
         }
+        if (isGone()) {
+            lastError_ = EIO;
+            return -1;
+        }
         if (failWriteError_ != 0) {
             const std::size_t sent = std::min(count, failWriteAfter_);
             writes_.emplace_back(data, data + sent);
@@ -185,6 +194,10 @@ long FakeSerialLine::read(std::uint8_t* data, std::size_t count) {
     std::lock_guard lock(mutex_);
     if (!open_) {
         lastError_ = EBADF;
+        return -1;
+    }
+    if (isGone()) {
+        lastError_ = EIO;
         return -1;
     }
     readSizes_.push_back(count);

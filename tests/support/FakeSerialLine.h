@@ -35,6 +35,9 @@ public:
     void failWriteAfter(std::size_t count, int error = EIO);
     // Every open fails with this errno until failOpen(0).
     void failOpen(int error);
+    // The device goes away: every read and write fails with EIO and the line reports itself gone
+    // until it is opened again.
+    void pullOut();
 
     // ---- what happened
     std::vector<Bytes> writes() const; // one entry per write call (the bytes that went out)

@@ -19,6 +19,12 @@ public:
         return SimLineOutage([&line] { return line.start(); }, [&line] { line.stop(); },
                              [&line] { return std::string(line.path()); });
     }
+    // The same for a line that was started with settings of its own (a faster second-series line):
+    // plugIn starts it again with them.
+    template <class Line, class Settings> static SimLineOutage Of(Line& line, Settings settings) {
+        return SimLineOutage([&line, settings] { return line.start(settings); }, [&line] { line.stop(); },
+                             [&line] { return std::string(line.path()); });
+    }
     ~SimLineOutage(); // removes the link and its folder; leaves the line as it is
 
     SimLineOutage(const SimLineOutage&) = delete;
