@@ -33,10 +33,10 @@ void TDocDataLogger::SetSetpointList(std::vector<float> setpoints, double interv
 }
 
 bool TDocDataLogger::PastTheList(std::size_t pass, const std::vector<float>& setpoints,
-                                 const TSetupSignals& signals) {
+                                 const TSetupSignals& setups) {
     if (setpoints.empty() || pass < setpoints.size())
         return false;
-    for (const TSignalSetup& signal : signals)
+    for (const TSignalSetup& signal : setups)
         if (signal.SignalName == kFlowSetpointSignal || signal.SignalName == kPressureSetpointSignal)
             return true;
     return false;

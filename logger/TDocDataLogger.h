@@ -44,7 +44,7 @@ protected:
 private:
     // Whether the list has an entry for the pass and the channel a set-point signal to write it to.
     static bool PastTheList(std::size_t pass, const std::vector<float>& setpoints,
-                            const TSetupSignals& signals);
+                            const TSetupSignals& setups);
 
     // Sample calls since the samples were emptied (recording worker; reset while no worker runs).
     std::atomic<std::size_t> passes_{0};
