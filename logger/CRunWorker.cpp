@@ -1,6 +1,8 @@
 #include "logger/CRunWorker.h"
 
 #include "foundation/ErrorOrigin.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/SLanguageManager.h"
 #include "logger/TDocRunProject.h"
 #include "platform/Trace.h"
 #include "shell/CatchPattern.h"
@@ -12,6 +14,9 @@ namespace {
 
 // Without a stop time a run lasts this many days.
 constexpr double kEndlessDays = 10000.0;
+
+// "Recording": the caption of the channels' failure notices, and of the run's end by them.
+constexpr int kTextRecording = 145;
 
 } // namespace
 
@@ -59,4 +64,14 @@ void CRunWorker::TickViews() {
     } catch (...) {
         platform::trace(ClassNameOf(*this) + ": a view failed on the tick");
     }
+}
+
+bool CRunWorker::EndWhenEveryChannelFailed() {
+    if (!project_.EveryChannelFailed())
+        return false;
+    RequestStop();
+    platform::trace(ClassNameOf(*this) + ": every channel has failed, the " + runName_ + " ends");
+    Screen().showNotice(GetText(project_.EveryChannelFailedText()), GetText(kTextRecording), {});
+    project_.NotifyFirstView(WM_DOC_FINISHED);
+    return true;
 }

@@ -4,7 +4,8 @@
 // as the worker starts, the tick to the views, and the end of a run by a failure that escapes the
 // worker's body. Such a failure is reported (queued) and the project's first view gets 2039, as at
 // the stop time: RunState would otherwise stay 1 and the instruments claimed until the user stops,
-// so the project stops and polling comes back.
+// so the project stops and polling comes back. A run in which every channel has failed ends the same
+// way, with one notice saying so.
 
 #include "foundation/DateTimes.h"
 #include "logger/CWorkerThread.h"
@@ -34,6 +35,11 @@ protected:
 
     // 2036 to the views; a view that fails on it costs nothing but a trace.
     void TickViews();
+
+    // After a pass: when every channel that records a signal has been switched off by its instrument,
+    // nothing is left to do. The run then ends as at its stop time (2039 to the project's first view)
+    // after the project's notice (queued, caption 145), and the answer is true.
+    bool EndWhenEveryChannelFailed();
 
 private:
     TDocRunProject& project_;

@@ -32,24 +32,19 @@ void TDocDataLogger::SetSetpointList(std::vector<float> setpoints, double interv
     setpointInterval_ = interval;
 }
 
-bool TDocDataLogger::ResumeWhenListed() {
-    if (!HasFailed() || !CDeviceContainer::getInstance()->getDeviceByName(GetSerialNumber()))
+bool TDocDataLogger::PastTheList(std::size_t pass, const std::vector<float>& setpoints,
+                                 const TSetupSignals& setups) {
+    if (setpoints.empty() || pass < setpoints.size())
         return false;
-    SetSamplingMode(kModeSampling);
-    SwitchOnAgainAfterFailure();
-    platform::trace("TDocDataLogger: instrument " + GetSerialNumber() +
-                    " is listed again, the channel samples again");
-    return true;
-}
-
-bool TDocDataLogger::SetpointListUsedUp() const {
-    const std::vector<float> setpoints = GetSetpointList();
-    if (setpoints.empty() || GetValueCount() <= setpoints.size())
-        return false;
-    for (const TSignalSetup& signal : GetSignals())
+    for (const TSignalSetup& signal : setups)
         if (signal.SignalName == kFlowSetpointSignal || signal.SignalName == kPressureSetpointSignal)
             return true;
     return false;
+}
+
+bool TDocDataLogger::SetpointListUsedUp() const {
+    const std::size_t passes = passes_.load();
+    return passes > 0 && PastTheList(passes - 1, GetSetpointList(), GetSignals());
 }
 
 TDataLogValue TDocDataLogger::Sample() {
@@ -60,7 +55,13 @@ TDataLogValue TDocDataLogger::Sample() {
     // The worker works on copies: the user-interface thread may edit the set-ups meanwhile.
     const TSetupSignals signals = GetSignals();
     const std::vector<float> setpoints = GetSetpointList();
-    const std::size_t n = GetValueCount();
+    const std::size_t n = passes_++;
+    if (PastTheList(n, setpoints, signals)) {
+        // The instrument keeps its last set-point; the recording ends with the sample that wrote it.
+        if (TDocument* project = GetParent())
+            project->NotifyFirstView(WM_DOC_FINISHED);
+        return sample;
+    }
 
     const std::shared_ptr<CDeviceNew> device =
         CDeviceContainer::getInstance()->getDeviceByName(GetSerialNumber());
@@ -77,13 +78,6 @@ TDataLogValue TDocDataLogger::Sample() {
             const bool flow = name == kFlowSetpointSignal;
             const bool pressure = name == kPressureSetpointSignal;
             if ((flow || pressure) && !setpoints.empty()) {
-                if (n >= setpoints.size()) {
-                    // The instrument keeps its last set-point: the sample holds none rather than
-                    // claim one that was never written.
-                    if (TDocument* project = GetParent())
-                        project->NotifyFirstView(WM_DOC_FINISHED);
-                    return sample;
-                }
                 const float value = setpoints[n];
                 // A write the instrument did not confirm is not logged as written: the sample then
                 // holds what the instrument reports.

@@ -26,14 +26,9 @@ public:
 
     // One sample of the instrument. Recording worker; returns at once also when it fails.
     TDataLogValue Sample();
-    // Whether the channel has been switched off by a failure of its instrument.
-    bool HasFailed() const { return GetSamplingMode() == kModeFailed; }
-    // A switched-off channel whose instrument is in the device list again samples again (traced);
-    // true when it did. The project calls it as a new recording starts.
-    bool ResumeWhenListed();
 
-    // The set-points computed from the script, one per sample from the first after the samples were
-    // emptied, and the sample interval in seconds they were computed for (0: a list that holds at
+    // The set-points computed from the script, one per sample call from the first after the samples
+    // were emptied, and the sample interval in seconds they were computed for (0: a list that holds at
     // any interval).
     std::vector<float> GetSetpointList() const;
     double GetSetpointInterval() const;
@@ -44,8 +39,15 @@ public:
 
 protected:
     int AddLoggedValueLine() const override { return 481; }
+    void SamplesCleared() override { passes_ = 0; }
 
 private:
+    // Whether the list has an entry for the pass and the channel a set-point signal to write it to.
+    static bool PastTheList(std::size_t pass, const std::vector<float>& setpoints,
+                            const TSetupSignals& setups);
+
+    // Sample calls since the samples were emptied (recording worker; reset while no worker runs).
+    std::atomic<std::size_t> passes_{0};
     mutable std::mutex setpointsMutex_;
     std::vector<float> setpoints_;
     double setpointInterval_ = 0.0;

@@ -268,14 +268,8 @@ void TDocDataLoggerProject::ApplyRunState(std::int32_t previous, std::int32_t ne
         // Taken before the state is stored: a paused worker leaves its pause only on seeing it.
         TakeInstruments(kTabsOfDataLogger);
         StoreRunState(next);
-        if (!HasWorker()) {
-            // A new recording records every instrument that is listed again, also one that failed in
-            // an earlier recording.
-            for (TDocLoggerChannel* each : GetChannels())
-                if (auto* channel = dynamic_cast<TDocDataLogger*>(each))
-                    channel->ResumeWhenListed();
+        if (!HasWorker())
             StartWorker(std::make_unique<TRunEngine>(*this, Timing()), kStartPauseMs);
-        }
         break;
     case kRunPaused:
         PauseWorker();
@@ -312,19 +306,16 @@ void TDocDataLoggerProject::ExecutePendingWrite(const TPendingWrite& write) {
 // ---------------------------------------------------------------- sampling
 
 void TDocDataLoggerProject::SampleAllChannels() {
-    for (TDocLoggerChannel* each : GetChannels()) {
-        auto* channel = dynamic_cast<TDocDataLogger*>(each);
-        // A switched-off channel would add a sample without a time on every pass.
-        if (!channel || channel->HasFailed())
-            continue;
-        try {
+    SampleChannels(
+        [](TDocLoggerChannel& each) {
+            auto* channel = dynamic_cast<TDocDataLogger*>(&each);
+            if (!channel)
+                return;
             TDataLogValue sample = channel->Sample();
             channel->EvaluateActions(sample);
-            channel->AddLoggedValue(std::move(sample), true);
-        } catch (...) {
-            ReportChannelFailure(*channel, "TDocDataLoggerProject::SampleAllChannels: channel ", EXC_WHERE);
-        }
-    }
+            channel->RecordSample(std::move(sample));
+        },
+        "TDocDataLoggerProject::SampleAllChannels: channel ");
 }
 
 bool TDocDataLoggerProject::SetpointListUsedUp() const {
@@ -334,17 +325,4 @@ bool TDocDataLoggerProject::SetpointListUsedUp() const {
             return true;
     }
     return false;
-}
-
-bool TDocDataLoggerProject::EveryChannelFailed() const {
-    bool recording = false;
-    for (const TDocLoggerChannel* each : GetChannels()) {
-        const auto* channel = dynamic_cast<const TDocDataLogger*>(each);
-        if (!channel || channel->GetSignalCount() == 0)
-            continue;
-        if (!channel->HasFailed())
-            return false;
-        recording = true;
-    }
-    return recording;
 }

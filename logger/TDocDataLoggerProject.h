@@ -84,13 +84,10 @@ public:
     // write if it is still this one. An instrument not listed, another id, a failure or a refusal
     // leave it pending for the next sample; nothing is reported.
     void ExecutePendingWrite(const TPendingWrite& write);
-    // Samples, evaluates and appends every channel in list order. A channel whose step fails is left
-    // out of this sample; its first failure in a recording is reported (queued), the rest traced. A
-    // channel switched off by a failure of its instrument takes no sample and logs no line.
+    // Samples, evaluates and records every channel in list order (TDocRunProject::SampleChannels: a
+    // switched-off channel takes no sample, a failing step is reported once per recording; and
+    // TDocLoggerChannel::RecordSample: a sample without a value is not kept).
     void SampleAllChannels();
-    // Whether every channel that records a signal has been switched off by its instrument (false
-    // when none records one): nothing is left to record.
-    bool EveryChannelFailed() const;
     // Whether a channel has taken the sample after the end of its set-point list.
     bool SetpointListUsedUp() const;
 

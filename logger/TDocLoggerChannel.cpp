@@ -166,8 +166,11 @@ std::string TDocLoggerChannel::GetSerialNumber() const {
 void TDocLoggerChannel::SetSerialNumber(const std::string& serialNumber) {
     SetProperty(PropSerialNumber, serialNumber);
     mode_ = kModeSampling;
-    std::lock_guard lock(mutex_);
-    samples_.Clear();
+    {
+        std::lock_guard lock(mutex_);
+        samples_.Clear();
+    }
+    SamplesCleared();
 }
 
 std::int32_t TDocLoggerChannel::GetChannelIndex() const {
@@ -211,6 +214,23 @@ void TDocLoggerChannel::SwitchOffAfterFailure() {
         return;
     }
     Screen().showNotice(text, GetText(145), [open = noticeOpen_] { *open = false; });
+}
+
+bool TDocLoggerChannel::ResumeWhenListed() {
+    if (!HasFailed())
+        return false;
+    try {
+        if (!CDeviceContainer::getInstance()->getDeviceByName(GetSerialNumber()))
+            return false;
+    } catch (...) {
+        return false;
+    }
+    Resumed();
+    SetSamplingMode(kModeSampling);
+    SwitchOnAgainAfterFailure();
+    platform::trace(ClassNameOf(*this) + ": instrument " + GetSerialNumber() +
+                    " is listed again, the channel samples again");
+    return true;
 }
 
 void TDocLoggerChannel::SwitchOnAgainAfterFailure() {
@@ -260,6 +280,13 @@ void TDocLoggerChannel::AddLoggedValue(TDataLogValue sample, bool logLine) {
     }
 }
 
+bool TDocLoggerChannel::RecordSample(TDataLogValue sample) {
+    if (sample.GetValues().empty() && RecordsSignals())
+        return false;
+    AddLoggedValue(std::move(sample), true);
+    return true;
+}
+
 std::string TDocLoggerChannel::AddLoggedValueUnknownMessage() const {
     return "TDocDataLogger::AddLoggedValue" + GetText(481);
 }
@@ -269,6 +296,7 @@ void TDocLoggerChannel::ClearValues() {
         std::lock_guard lock(mutex_);
         samples_.Clear();
     }
+    SamplesCleared();
     UpdateAllViews(WM_DOC_UPDATE, true, this);
 }
 

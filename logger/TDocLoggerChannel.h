@@ -1,9 +1,11 @@
 #pragma once
 // What every recording channel of an instrument has, whatever samples it: the signals it records,
 // one action per action column, the samples taken so far, the properties 10 to 14, its log file
-// ("CH" + (ChannelIndex + 1) + ".log" in the project's log folder) and the way it switches itself
-// off when its instrument fails. The data-logger channel (TDocDataLogger) and the pressure logger's
-// derive from it and take their samples each in their own way.
+// ("CH" + (ChannelIndex + 1) + ".log" in the project's log folder) and the failure rule every recorder
+// follows: a failure of its instrument switches the channel off, and it takes no sample until a new run
+// finds the instrument listed again (or another one is assigned); a sample that holds no value is
+// neither kept nor logged. The data-logger channel (TDocDataLogger), the pressure logger's and the
+// mixer's gas channel derive from it and take their samples each in their own way.
 //
 // Threads: the recording worker samples, evaluates and appends; the user-interface thread edits and
 // its views read. One lock guards the lists and the properties, taken briefly and never across an
@@ -60,6 +62,14 @@ public:
     std::int32_t GetChannelIndex() const;
     bool GetChannelOnOff() const;
     int GetSamplingMode() const { return mode_.load(); }
+    // Whether a failure of its instrument has switched the channel off: it takes no sample then.
+    bool HasFailed() const { return GetSamplingMode() == kModeFailed; }
+    // A switched-off channel whose instrument is in the device list again samples again (traced), and
+    // is switched on again when its failure switched it off; true when it did. The run's project calls
+    // it for every channel as a new run starts.
+    bool ResumeWhenListed();
+    // Whether the channel records any signal. One that records none samples its time alone.
+    virtual bool RecordsSignals() const { return GetSignalCount() > 0; }
 
     // ---- samples
     // Appends the sample; with logLine also its line to the log file. Then 2035 to the channel's
@@ -67,6 +77,11 @@ public:
     // refused the line. Failures (that one too, naming the file) come out afterwards as a CExceptions
     // chain.
     void AddLoggedValue(TDataLogValue sample, bool logLine);
+    // What a run does with a sample it has taken: AddLoggedValue with its log line, unless the sample
+    // holds no value while the channel records signals (one missed on the line, the one that switched
+    // the channel off, one taken after the end of a set-point list): such a sample would be a gap in
+    // the charts, an empty row in the table and a line of empty fields in the log. True when kept.
+    bool RecordSample(TDataLogValue sample);
     // Empties the samples and sends 2024 to the channel's views.
     void ClearValues();
     std::size_t GetValueCount() const;
@@ -169,6 +184,11 @@ protected:
     void ClearValuesAtEnd();
     // Only a derived channel's own state operation sets the mode directly.
     void SetSamplingMode(int mode) { mode_ = mode; }
+    // A channel that ResumeWhenListed re-armed, before it samples again.
+    virtual void Resumed() {}
+    // The samples were emptied by ClearValues or SetSerialNumber: what counts them from the start of a
+    // recording starts again.
+    virtual void SamplesCleared() {}
     // After a failure, when the channel samples again: switched on again if the failure switched it
     // off (one the user had switched off stays off), and 2024 to the project's views.
     void SwitchOnAgainAfterFailure();

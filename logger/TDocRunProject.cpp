@@ -16,6 +16,9 @@ const char* const propertyNames[] = {"TimeStart",   "TimeStop", "StartLogging", 
                                      "NeverEnding", "MaxXAxis", "SampleRate",   "ChannelCount"};
 const char* const kRunStateName = "RunState";
 
+// "Every channel of the recording has failed."
+constexpr int kTextEveryChannelFailed = 1600;
+
 // SetCommState: polling stopped for exclusive device work, and polling.
 constexpr int kCommIdle = 8;
 constexpr int kCommPolling = 3;
@@ -242,9 +245,29 @@ void TDocRunProject::WriteAllLogHeaders() {
         channel->WriteLogHeader();
 }
 
+bool TDocRunProject::EveryChannelFailed() const {
+    bool recording = false;
+    for (const TDocLoggerChannel* channel : GetChannels()) {
+        if (!channel->RecordsSignals())
+            continue;
+        if (!channel->HasFailed())
+            return false;
+        recording = true;
+    }
+    return recording;
+}
+
+int TDocRunProject::EveryChannelFailedText() const {
+    return kTextEveryChannelFailed;
+}
+
 // ---------------------------------------------------------------- worker
 
 void TDocRunProject::StartWorker(std::unique_ptr<CWorkerThread> worker, unsigned pauseMs) {
+    // A new run records every instrument that is listed again, also one that failed in an earlier run
+    // (after the line came back and a search listed it again).
+    for (TDocLoggerChannel* channel : GetChannels())
+        channel->ResumeWhenListed();
     failuresReported_.clear();
     worker_ = std::move(worker);
     hasWorker_ = true;
@@ -300,6 +323,22 @@ void TDocRunProject::GiveInstrumentsBack(int tabsCaller) {
     ReleaseInstruments();
     SProjectManager::GetInstance()->SetCommState(kCommPolling);
     SProjectManager::GetInstance()->SetTabsVisible(true, tabsCaller);
+}
+
+void TDocRunProject::SampleChannels(const TChannelStep& step, const std::string& againPrefix,
+                                    const TChannelStep& passedOver) {
+    for (TDocLoggerChannel* channel : GetChannels()) {
+        try {
+            if (channel->HasFailed()) {
+                if (passedOver)
+                    passedOver(*channel);
+                continue;
+            }
+            step(*channel);
+        } catch (...) {
+            ReportChannelFailure(*channel, againPrefix, EXC_WHERE);
+        }
+    }
 }
 
 void TDocRunProject::ReportChannelFailure(const TDocLoggerChannel& channel, const std::string& againPrefix,

@@ -3,7 +3,9 @@
 // settings and the channel count (properties 10 to 17), RunState at the number the project gives it
 // with its changes applied in order, the channels in list order (one per instrument, found by serial
 // number, list position = ChannelIndex), the owned worker with its timing, the instrument claim, and
-// the once-per-run notice of a failing channel. The recording channels' projects
+// the failure rule of a run: a channel switched off by a failure of its instrument takes no sample
+// and logs no line, a new run re-arms every such channel whose instrument is listed again, and a run
+// in which every channel has failed ends with one notice (CRunWorker). The recording channels' projects
 // (TDocChannelProject) and the mix project derive from it; each numbers its further properties
 // itself, makes its own kind of channel (CreateChannel) and acts on RunState (ApplyRunState).
 //
@@ -19,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -97,6 +100,11 @@ public:
     void ClearAllValues();
     // Starts every channel's log with its header line, in list order.
     void WriteAllLogHeaders();
+    // Whether every channel that records a signal has been switched off by its instrument (false when
+    // none records one): nothing is left to record.
+    bool EveryChannelFailed() const;
+    // The notice with which a run ends when every channel has failed (text number).
+    virtual int EveryChannelFailedText() const;
 
     // ---- worker
     bool HasWorker() const { return hasWorker_.load(); }
@@ -127,8 +135,9 @@ protected:
 
     CWorkerThread* Worker() const { return worker_.get(); }
     const TWorkerTiming& Timing() const { return timing_; }
-    // Takes the worker and starts it after the pause (user-interface thread). Every channel's
-    // failure is shown once again in the new run.
+    // Takes the worker and starts it after the pause (user-interface thread). Every channel that a
+    // failure switched off and whose instrument is listed again samples again (ResumeWhenListed), and
+    // every channel's failure is shown once again in the new run.
     void StartWorker(std::unique_ptr<CWorkerThread> worker, unsigned pauseMs);
     // Stores RunState 3, then waits, letting events run, until the worker has finished the pass
     // under way (nothing without a worker).
@@ -149,6 +158,14 @@ protected:
     // polling timer off.
     void TakeInstruments(int tabsCaller);
     void GiveInstrumentsBack(int tabsCaller);
+
+    // One pass of the worker over the channels, in list order. A channel switched off by a failure of
+    // its instrument takes no sample and logs no line: `step` is not called for it, `passedOver` (when
+    // given) is. Each step fails alone: its failure is reported as ReportChannelFailure says, with the
+    // prefix, and the next channel follows.
+    using TChannelStep = std::function<void(TDocLoggerChannel&)>;
+    void SampleChannels(const TChannelStep& step, const std::string& againPrefix,
+                        const TChannelStep& passedOver = {});
 
     // In a catch block on the worker thread: the failure under way of the channel is shown (queued)
     // the first time that channel fails in the run, with the catch site's file and line; later ones

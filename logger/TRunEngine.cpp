@@ -1,17 +1,8 @@
 #include "logger/TRunEngine.h"
 
-#include "foundation/IScreenServices.h"
-#include "foundation/SLanguageManager.h"
 #include "platform/Trace.h"
 
 #include <utility>
-
-namespace {
-
-constexpr int kTextEveryChannelFailed = 1600;
-constexpr int kTextRecording = 145;
-
-} // namespace
 
 TRunEngine::TRunEngine(TDocDataLoggerProject& project, TWorkerTiming timing)
     : CRunWorker(project, std::move(timing), "recording"), project_(project) {}
@@ -51,11 +42,8 @@ void TRunEngine::Run() {
                 project_.ExecutePendingWrite(lastWrite_);
                 project_.SampleAllChannels();
                 lastSample = now;
-                if (project_.EveryChannelFailed()) {
-                    // Nothing is left to record: the recording ends as at its stop time, and says why.
-                    RequestStop();
-                    Screen().showNotice(GetText(kTextEveryChannelFailed), GetText(kTextRecording), {});
-                    project_.NotifyFirstView(WM_DOC_FINISHED);
+                if (EndWhenEveryChannelFailed()) {
+                    // Nothing is left to record: it has said so and ended.
                 } else if (project_.SetpointListUsedUp()) {
                     // Its channel has reported the end (2039); no further sample is taken meanwhile.
                     RequestStop();

@@ -102,8 +102,14 @@ int CMixContainerLogic::MixRefusal() const {
         // The first instrument measures the total the controllers after it share.
         if (!channels.empty()) {
             const std::shared_ptr<CDeviceNew> first = Instrument(channels.front());
-            if (first && first->isFunctionAvailable(CDeviceContainer::kControllerFunction))
-                return kFirstIsController;
+            try {
+                if (first && first->isFunctionAvailable(CDeviceContainer::kControllerFunction))
+                    return kFirstIsController;
+            } catch (...) {
+                // An instrument that does not answer is not refused here: the mix's first pass finds
+                // it failed and says so.
+                platform::trace("CMixContainerLogic::MixRefusal: the first instrument did not answer");
+            }
         }
         for (std::size_t i = 0; i < channels.size(); ++i) {
             double sum = ShareSum(*channels[i]);
@@ -214,6 +220,11 @@ void CMixContainerLogic::StopAndAsk() {
         }
     } release{project, outer};
     Stop();
+    // With no instrument of the mix listed any more (its line went, polling removed them) there is no
+    // set-point to write.
+    const TMixDocProject* mix = MixProject();
+    if (mix && !mix->AnyInstrumentListed())
+        return;
     if (Screen().messageBox(GetText(kZeroQuestion), GetText(kInformation), MsgButtons::YesNo,
                             MsgIcon::Question) == MsgResult::Yes)
         ZeroSetpoints();

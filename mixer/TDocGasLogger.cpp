@@ -149,10 +149,12 @@ std::string TDocGasLogger::TakeShare(CDeviceNew& device, const TGasMixSetup& sig
     const float share = static_cast<float>(static_cast<long double>(signal.Percentage) * 0.01L *
                                            static_cast<long double>(total));
     // A NaN share fails both tests and is never written.
-    if (!(share < 0.0f) && std::fabs(share - current) > kShareTolerance) {
+    if (!(share < 0.0f) && !std::isnan(share) &&
+        (shareOwed_ || std::fabs(share - current) > kShareTolerance)) {
         // What the instrument refused is not recorded as its set-point: it kept the one read.
         if (!device.setValue(FlowSoll, FloatToStr(share), true))
             return FormatValue("%f", current);
+        shareOwed_ = false;
     }
     return FormatValue("%f", share);
 }

@@ -7,8 +7,10 @@
 //
 // Failures of the instrument: a line fault (a reply missing, short or failing its check) is a missed
 // sample, which keeps what it has; anything else (the port's limit of line faults, an exception
-// reply, an instrument missing from the device list) switches the channel off with one notice.
-// Sample then reads nothing until an instrument is assigned again; SampleReadOnly goes on reading.
+// reply, an instrument missing from the device list) switches the channel off with one notice. The
+// mix then takes no sample of it until an instrument is assigned again or a new run finds the
+// instrument listed again (TDocLoggerChannel); a controller re-armed so takes its share anew at its
+// first sample, whatever set-point it reads, since it may have been restarted meanwhile.
 //
 // Threads: sampling, AddLoggedValue and the failure path run on the mixing worker, everything else on
 // the user-interface thread. The signals have a lock of their own beside the base's (samples,
@@ -17,6 +19,7 @@
 #include "logger/TDocLoggerChannel.h"
 #include "mixer/TGasMixSetup.h"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -62,11 +65,16 @@ public:
     // share is Percentage % of the total, rounded to a float; it is written unless it is negative, NaN
     // or within 0.0001 of the set-point read, and the sample records it whether written or not. A
     // write the instrument refuses records the set-point it kept. In state 3: an empty sample (time 0)
-    // without a request.
+    // without a request (the mix does not ask a failed channel for one).
     TDataLogValue Sample(float total, ESampleOutcome* outcome = nullptr);
-    // Reads every signal of the given device, writes nothing, whatever the state.
+    // Reads every signal of the given device, writes nothing, whatever the state (the mix does not ask a
+    // failed channel for one).
     TDataLogValue SampleReadOnly(const std::shared_ptr<CDeviceNew>& device,
                                  ESampleOutcome* outcome = nullptr);
+
+    // A request the mix made of the instrument for the channel failed (not a line fault): the channel
+    // is switched off with its notice, as by a failed sample.
+    void InstrumentFailed() { SwitchOffAfterFailure(); }
 
     // Empties the log file and writes its header line ("DateTime", then each signal's name after a
     // TAB and a blank). A file that cannot be written raises a CExceptions naming it.
@@ -80,17 +88,23 @@ public:
     std::vector<float> GetSetpointList() const;
     void SetSetpointList(std::vector<float> setpoints);
 
+    bool RecordsSignals() const override { return GetSignalCount() > 0; }
+
 protected:
     // The time, then every value of the sample in name order, each after a TAB and a blank.
     std::string LogLine(const TDataLogValue& sample) const override;
     std::string LogHeader() const override;
     int AddLoggedValueLine() const override { return 228; }
     std::string AddLoggedValueUnknownMessage() const override;
+    void Resumed() override { shareOwed_ = true; }
 
 private:
     TDataLogValue Read(const std::shared_ptr<CDeviceNew>& device, const TGasMixSetups& setups,
                        const float* total, ESampleOutcome* outcome);
-    static std::string TakeShare(CDeviceNew& device, const TGasMixSetup& signal, float total);
+    std::string TakeShare(CDeviceNew& device, const TGasMixSetup& signal, float total);
+
+    // Whether the share is to be written at the next sample even when the set-point read is the share.
+    std::atomic<bool> shareOwed_{false};
 
     mutable std::mutex signalsMutex_;
     TGasMixSetups signals_;

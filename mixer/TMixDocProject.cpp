@@ -34,6 +34,9 @@ constexpr int kTabsOfMixer = 1;
 // isFunctionAvailable's kind of a controller.
 constexpr int kControllerFunction = 2;
 
+// "Every channel of the mix has failed. The mix has been stopped."
+constexpr int kTextEveryChannelFailed = 1681;
+
 // Above this a ".mix" file is no project of ours: it is refused before it is parsed.
 constexpr std::uintmax_t kMaxProjectFileBytes = 4u * 1024u * 1024u;
 
@@ -119,6 +122,16 @@ bool readFileDate(const std::string& text, TDateTime& date) {
         return true;
     date = EncodeDateTime(parts);
     return true;
+}
+
+bool IsLineFault(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CExceptions& e) {
+        return e.isLineFault();
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace
@@ -477,51 +490,76 @@ bool TMixDocProject::ReadGasNode(const pugi::xml_node& node) {
 
 // ---------------------------------------------------------------- mixing
 
-void TMixDocProject::LogSample(TDocGasLogger& channel, TDataLogValue sample) {
+int TMixDocProject::EveryChannelFailedText() const {
+    return kTextEveryChannelFailed;
+}
+
+std::optional<TDataLogValue> TMixDocProject::MixChannel(TDocGasLogger& channel, float total, float& base) {
+    const std::int32_t mode = mixMode_.load();
+    if (mode == kMixShares)
+        return channel.Sample(total);
+    if (mode != kMixChained)
+        return std::nullopt;
+    const std::shared_ptr<CDeviceNew> device =
+        CDeviceContainer::getInstance()->getDeviceByName(channel.GetSerialNumber());
+    if (!device)
+        return std::nullopt;
+    bool controller = false;
     try {
-        channel.AddLoggedValue(std::move(sample), true);
+        controller = device->isFunctionAvailable(kControllerFunction);
     } catch (...) {
-        ReportChannelFailure(channel, "TMixDocProject::MixAllChannels: the log of ", EXC_WHERE);
+        // Whether this is a measuring instrument is unknown: the controllers that follow keep their
+        // set-points rather than take a total nobody measured.
+        base = std::numeric_limits<float>::quiet_NaN();
+        // A line fault is a missed pass; anything else (the port's limit of them, a line gone, an
+        // exception reply) is a failure of the instrument, as in a sample.
+        if (!IsLineFault(std::current_exception()))
+            channel.InstrumentFailed();
+        return std::nullopt;
     }
+    controllers_[channel.GetSerialNumber()] = controller;
+    if (controller)
+        return channel.Sample(base);
+    TDocGasLogger::ESampleOutcome outcome = TDocGasLogger::ESampleOutcome::Taken;
+    TDataLogValue sample = channel.SampleReadOnly(device, &outcome);
+    // A value lost on the line is no measurement of 0.
+    base = outcome == TDocGasLogger::ESampleOutcome::Taken
+               ? static_cast<float>(TextToDoubleSilent(sample.GetLastValue()))
+               : std::numeric_limits<float>::quiet_NaN();
+    return sample;
 }
 
 void TMixDocProject::MixAllChannels(float total) {
     float base = 0.0f;
-    for (TDocGasLogger* channel : GetChannels()) {
-        try {
-            const std::int32_t mode = mixMode_.load();
-            if (mode == kMixShares) {
-                LogSample(*channel, channel->Sample(total));
-            } else if (mode == kMixChained) {
-                const std::shared_ptr<CDeviceNew> device =
-                    CDeviceContainer::getInstance()->getDeviceByName(channel->GetSerialNumber());
-                if (!device)
-                    continue;
-                bool controller = false;
-                try {
-                    controller = device->isFunctionAvailable(kControllerFunction);
-                } catch (const CExceptions& e) {
-                    // Whether this is a measuring instrument is unknown: the controllers that
-                    // follow keep their set-points rather than take a total nobody measured.
-                    if (e.isLineFault())
-                        base = std::numeric_limits<float>::quiet_NaN();
-                    throw;
-                }
-                if (controller) {
-                    LogSample(*channel, channel->Sample(base));
-                } else {
-                    TDocGasLogger::ESampleOutcome outcome = TDocGasLogger::ESampleOutcome::Taken;
-                    TDataLogValue sample = channel->SampleReadOnly(device, &outcome);
-                    // A value lost on the line is no measurement of 0.
-                    base = outcome == TDocGasLogger::ESampleOutcome::Missed
-                               ? std::numeric_limits<float>::quiet_NaN()
-                               : static_cast<float>(TextToDoubleSilent(sample.GetLastValue()));
-                    LogSample(*channel, std::move(sample));
-                }
+    SampleChannels(
+        [&](TDocLoggerChannel& each) {
+            auto& channel = static_cast<TDocGasLogger&>(each);
+            std::optional<TDataLogValue> sample;
+            try {
+                sample = MixChannel(channel, total, base);
+            } catch (...) {
+                platform::trace("TMixDocProject::MixAllChannels: channel " + channel.GetSerialNumber() +
+                                " left out of this pass");
             }
-        } catch (...) {
-            platform::trace("TMixDocProject::MixAllChannels: channel " + channel->GetSerialNumber() +
-                            " left out of this pass");
-        }
-    }
+            // Only what the log refuses is reported (once per channel and run).
+            if (sample)
+                channel.RecordSample(std::move(*sample));
+        },
+        "TMixDocProject::MixAllChannels: the log of ",
+        [&](TDocLoggerChannel& each) {
+            // A measuring instrument that failed measures no total for the controllers after it. Its
+            // kind is the one it answered before it failed: a failed instrument is not asked.
+            if (mixMode_.load() != kMixChained)
+                return;
+            const auto known = controllers_.find(each.GetSerialNumber());
+            if (known == controllers_.end() || !known->second)
+                base = std::numeric_limits<float>::quiet_NaN();
+        });
+}
+
+bool TMixDocProject::AnyInstrumentListed() const {
+    for (const TDocGasLogger* channel : GetChannels())
+        if (IsDeviceInList(channel->GetSerialNumber()))
+            return true;
+    return false;
 }

@@ -21,6 +21,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,18 +110,27 @@ public:
     // One mixing pass over the channels in list order, with the mix mode read for each channel. Mode
     // 0: every channel takes its share of the total. Mode 1: an instrument without the controller
     // function is only read, and its last value is the total of the controllers that follow; a value
-    // lost to a line fault makes that total NaN, so those controllers keep their set-points. A
-    // channel not in the device list is skipped in mode 1. Each channel fails alone: a log that
-    // cannot be written is reported (queued) once per channel and run, the rest is traced.
-    // Worker thread.
+    // lost to a line fault, or a measuring instrument switched off by its failure, makes that total
+    // NaN, so those controllers keep their set-points. A channel not in the device list is skipped in
+    // mode 1. As in every run (TDocRunProject::SampleChannels, TDocLoggerChannel::RecordSample): a
+    // channel switched off by its instrument takes no sample and logs no line, a sample without a
+    // value is not kept, and each channel fails alone: a log that cannot be written is reported
+    // (queued) once per channel and run, the rest is traced. Worker thread.
     void MixAllChannels(float total);
+    // Whether some channel's instrument is in the device list: only then is there a set-point to ask
+    // about when the mix stops.
+    bool AnyInstrumentListed() const;
+    // "Every channel of the mix has failed."
+    int EveryChannelFailedText() const override;
 
 protected:
     TDocLoggerChannel* CreateChannel(const std::string& serialNumber) override;
     void ApplyRunState(std::int32_t previous, std::int32_t next) override;
 
 private:
-    void LogSample(TDocGasLogger& channel, TDataLogValue sample);
+    // The channel's sample of the pass by the mix mode, none when the mode takes none; `base` is mode
+    // 1's total for the controllers that follow.
+    std::optional<TDataLogValue> MixChannel(TDocGasLogger& channel, float total, float& base);
     bool ReadConfiguration(const pugi::xml_node& node);
     bool ReadGasNode(const pugi::xml_node& node);
 
@@ -127,4 +138,6 @@ private:
     std::atomic<float> sollWertMix_{0.0f};
     std::atomic<double> sumOfAllFlows_{0.0};
     TDateTime fileDate_ = 0.0;
+    // Mode 1: whether each instrument answered as a controller when it was last asked (worker only).
+    std::map<std::string, bool> controllers_;
 };

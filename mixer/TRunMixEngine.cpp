@@ -48,8 +48,10 @@ void TRunMixEngine::Cycle(bool& waiting, TDateTime& lastPass) {
     } else if (now - lastPass >= SampleInterval()) {
         project_.MixAllChannels(static_cast<float>(std::get<double>(total)));
         lastPass = now;
-        // Compared only after a pass: the last pass is the first at or after the stop time.
-        if (now >= StopTime()) {
+        if (EndWhenEveryChannelFailed()) {
+            // Nothing is mixed any more: it has said so and ended.
+        } else if (now >= StopTime()) {
+            // Compared only after a pass: the last pass is the first at or after the stop time.
             RequestStop();
             project_.NotifyFirstView(WM_DOC_FINISHED);
         }

@@ -11,8 +11,9 @@
 //
 // Failures of the instrument: a line fault ends the sample with what it has and leaves the channel
 // on; anything else (an exception reply, the port's limit of line faults, an instrument missing from
-// the device list) switches the channel off for good with one queued notice, and its later samples
-// are empty (their log line is "0" and a TAB). A set-point the sample did not write stays handed over.
+// the device list) switches the channel off with one queued notice, and it takes no sample until a
+// new recording finds its instrument listed again (TDocLoggerChannel). A set-point the sample did not
+// write stays handed over.
 //
 // Its log is "CH" + (ChannelIndex + 1) + ".log" in the project's log folder, LF line ends: the header
 // names the signals and one "Alarm" column per action, each line holds the time and the sample's

@@ -222,11 +222,11 @@ void TDocDataPresureLogger::ExecutePendingWrite(const TPendingWrite& write) {
 // ---------------------------------------------------------------- sampling
 
 void TDocDataPresureLogger::SampleAllChannels(float flow, float pressure) {
-    for (TDocLoggerChannel* each : GetChannels()) {
-        auto* channel = dynamic_cast<TDocDataLoggerPressure*>(each);
-        if (!channel)
-            continue;
-        try {
+    SampleChannels(
+        [this, flow, pressure](TDocLoggerChannel& each) {
+            auto* channel = dynamic_cast<TDocDataLoggerPressure*>(&each);
+            if (!channel)
+                return;
             TDocDataLoggerPressure::TSampleResult taken;
             TDataLogValue sample = channel->SampleDevice(flow, pressure, &taken);
             {
@@ -238,9 +238,7 @@ void TDocDataPresureLogger::SampleAllChannels(float flow, float pressure) {
                     pressureSetpoint_ == pressure)
                     pressureSetpoint_ = TDocDataLoggerPressure::kNoPressureSetpoint;
             }
-            channel->AddLoggedValue(std::move(sample), true);
-        } catch (...) {
-            ReportChannelFailure(*channel, "TDocDataPresureLogger::SampleAllChannels: channel ", EXC_WHERE);
-        }
-    }
+            channel->RecordSample(std::move(sample));
+        },
+        "TDocDataPresureLogger::SampleAllChannels: channel ");
 }

@@ -4,7 +4,8 @@
 // device write, and the thread-state word of the views' hold.
 //
 // Run control (user-interface thread): RunState 1 claims the instruments (EInstrumentHolder::
-// PressureLogger) and starts the worker after 100 ms, or lets it go on, then sets the word to 1; 3
+// PressureLogger) and starts the worker after 100 ms (re-arming every failed channel whose instrument
+// is listed again), or lets it go on, then sets the word to 1; 3
 // sets the word to 3 (the worker also idles while RunState is 3); 2 stops and joins the worker and
 // releases the claim. The communication state is not touched: the claim keeps polling off.
 //
@@ -86,9 +87,11 @@ public:
     // Writes VentilAuslastung (92) to the listed instrument and clears the pending write if it is still
     // this one. Anything else, a refusal or a failure leaves it pending.
     void ExecutePendingWrite(const TPendingWrite& write);
-    // Samples and appends every channel in list order with the same two set-points; clears each
-    // set-point a channel took while the project still holds it. A channel whose step fails is
-    // reported once per recording (queued); the next channel follows.
+    // Samples and records every channel in list order with the same two set-points; clears each
+    // set-point a channel took while the project still holds it. As in every run
+    // (TDocRunProject::SampleChannels, TDocLoggerChannel::RecordSample): a channel switched off by its
+    // instrument takes no sample, a sample without a value is not kept, and a channel whose step fails
+    // is reported once per recording (queued) while the next channel follows.
     void SampleAllChannels(float flow, float pressure);
 
 protected:

@@ -444,7 +444,7 @@ TEST_F(LoggerRecording, AFailedChannelLogsNothingTheLastFailureEndsTheRunAndTheN
     ASSERT_TRUE(eventually([&] { return channels[0]->HasFailed() && channels[1]->GetValueCount() >= 3; }));
     EXPECT_FALSE(channels[0]->GetChannelOnOff()) << "switched off by its failure";
     const std::size_t failedAt = channels[0]->GetValueCount();
-    EXPECT_EQ(failedAt, 1u) << "the sample of the failure, with its time";
+    EXPECT_EQ(failedAt, 0u) << "the sample of the failure held no value";
     bus.clearRequestLog();
     const std::size_t alive = channels[1]->GetValueCount();
     ASSERT_TRUE(eventually([&] { return channels[1]->GetValueCount() >= alive + 5; }));

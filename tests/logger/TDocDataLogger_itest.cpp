@@ -89,12 +89,20 @@ protected:
             channel->AddNewSignal(name);
     }
 
-    // Samples, evaluates and appends, as a recording pass does.
+    // Samples, evaluates and records, as a recording pass does.
     TDataLogValue sampleAndLog() {
         TDataLogValue sample = channel->Sample();
         channel->EvaluateActions(sample);
-        channel->AddLoggedValue(sample, true);
+        channel->RecordSample(sample);
         return sample;
+    }
+
+    std::vector<std::string> logLines() const {
+        std::ifstream log(channel->GetLogFilePath(), std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(log, line);)
+            lines.push_back(line);
+        return lines;
     }
 
     // The log's requests as function code and the order id of their first register.
@@ -159,15 +167,13 @@ TEST_F(LoggerChannelOverPty, TheSetpointListIsWrittenSampleBySampleInEitherLangu
 
         bus.clearRequestLog();
         projectView.clear();
+        const std::size_t lines = logLines().size();
         const TDataLogValue usedUp = sampleAndLog();
         EXPECT_EQ(projectView.count(WM_DOC_FINISHED), 1);
         EXPECT_TRUE(usedUp.GetValues().empty()) << "no set-point that was never written";
-        EXPECT_EQ(usedUp.GetX(), kNoon);
-        std::ifstream log(channel->GetLogFilePath(), std::ios::binary);
-        std::string line, last;
-        while (std::getline(log, line))
-            last = line;
-        EXPECT_EQ(last, FloatToStr(kNoon) + "\t\t \t \r") << "its fields are empty";
+        EXPECT_EQ(channel->GetValueCount(), 3u) << "the recording ends with the last set-point's sample";
+        EXPECT_EQ(logLines().size(), lines) << "and no line of empty fields";
+        EXPECT_TRUE(channel->SetpointListUsedUp());
         EXPECT_TRUE(bus.requestLog().empty());
         EXPECT_EQ(channel->GetSamplingMode(), TDocLoggerChannel::kModeSampling);
     }
@@ -204,6 +210,40 @@ TEST_F(LoggerChannelOverPty, AReplyCutShortIsAMissedSampleAndTheNextReadsAgain) 
     const TDataLogValue next = sampleAndLog();
     EXPECT_EQ(requests(), (std::vector<Request>{{3, FlowIst}, {3, Temperatur}, {3, VentilAuslastung}}));
     EXPECT_EQ(next.GetValues().size(), 3u);
+}
+
+TEST_F(LoggerChannelOverPty, ALineSilentForAFewReadsLeavesNoEmptySampleAndTheScriptKeepsItsTimes) {
+    addSignals({"Temperatur", "FlowSoll"});
+    channel->SetSetpointList({10.0f, 20.0f, 30.0f, 40.0f, 50.0f, 60.0f});
+    channel->WriteLogHeader();
+    sampleAndLog();
+    // The set-point writes of passes 1 to 3 go unanswered, each a missed sample that holds nothing;
+    // the instrument stays on, well below the port's limit.
+    bus.injectFault(1, sim::Fault::noReply(3));
+    for (int pass = 1; pass < 6; ++pass)
+        sampleAndLog();
+    EXPECT_TRUE(screen.boxes().empty());
+    EXPECT_EQ(channel->GetSamplingMode(), TDocLoggerChannel::kModeSampling);
+
+    // Each kept sample holds the set-point of its own pass: the silent passes used theirs up.
+    std::vector<std::string> written;
+    for (const TDataLogValue& sample : channel->GetValues()) {
+        EXPECT_NE(value(sample, "Temperatur"), "<absent>");
+        written.push_back(value(sample, "FlowSoll"));
+    }
+    EXPECT_EQ(written, (std::vector<std::string>{"10", "50", "60"}));
+    EXPECT_EQ(TextToDoubleSilent(driver->getValueAsString(FlowSoll, true)), 60.0);
+    const std::vector<std::string> lines = logLines();
+    ASSERT_EQ(lines.size(), 4u) << "the header and the three samples";
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_NE(lines[i].find("\t" + written[i - 1] + "\t"), std::string::npos) << lines[i];
+
+    // The sample after the list ends the recording and is neither kept nor logged.
+    projectView.clear();
+    sampleAndLog();
+    EXPECT_EQ(projectView.count(WM_DOC_FINISHED), 1);
+    EXPECT_EQ(channel->GetValueCount(), 3u);
+    EXPECT_EQ(logLines().size(), 4u);
 }
 
 class LoggerChannelSwitchOff : public LoggerChannelOverPty,

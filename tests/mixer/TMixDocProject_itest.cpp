@@ -267,13 +267,15 @@ TEST_F(MixOverPty, ModeOneChainsTheMetersValueToTheControllersAfterIt) {
 
     project->MixAllChannels(10.0f);
     EXPECT_EQ(value(b->GetValues().back(), "FlowSoll"), "3.75");
-    for (TDocGasLogger* each : {a, m, b})
+    for (TDocGasLogger* each : {a, b})
         EXPECT_EQ(lines(each->GetLogFilePath()).size(), 4u) << "a header and three passes";
+    EXPECT_EQ(lines(m->GetLogFilePath()).size(), 3u) << "the meter's cut reply held no value";
+    EXPECT_EQ(m->GetValueCount(), 2u);
     EXPECT_EQ(badFrames.load(), 0);
     EXPECT_TRUE(screen.boxes().empty());
 }
 
-TEST_F(MixOverPty, AnUnlistedInstrumentIsSkippedSilentlyInModeOneAndFailsOnceInModeZero) {
+TEST_F(MixOverPty, AnUnlistedInstrumentIsSkippedSilentlyInModeOneAndFailsOnceInModeZeroLoggingNothing) {
     channel(kSerials[0], {{"FlowSoll", 50.0}});
     TDocGasLogger* lost = channel("100077", {{"FlowSoll", 50.0}});
     TDocGasLogger* m = channel(kSerials[2], {{"FlowIst", 0.0}});
@@ -290,10 +292,8 @@ TEST_F(MixOverPty, AnUnlistedInstrumentIsSkippedSilentlyInModeOneAndFailsOnceInM
         project->MixAllChannels(10.0f);
     ASSERT_EQ(screen.boxes().size(), 1u);
     EXPECT_NE(screen.boxes()[0].text.find("100077"), std::string::npos);
-    const std::vector<std::string> log = lines(lost->GetLogFilePath());
-    ASSERT_EQ(log.size(), 4u);
-    EXPECT_EQ(log[2], "0\t");
-    EXPECT_EQ(log[3], "0\t");
+    EXPECT_EQ(lost->GetValueCount(), 0u);
+    EXPECT_EQ(lines(lost->GetLogFilePath()).size(), 1u) << "the header alone";
     EXPECT_EQ(setpointWrites(), (std::vector<std::pair<int, float>>{{1, 5.0f}}));
 }
 

@@ -204,7 +204,7 @@ TEST_F(PressureLoggerOverPty, SetpointsAreWrittenInEnglishWithTheLabelsNeverUpda
 
 class LineFailure : public PressureLoggerOverPty, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(LineFailure, SwitchesTheChannelOffWithOneNoticeAndEmptyLinesAfter) {
+TEST_P(LineFailure, SwitchesTheChannelOffWithOneNoticeAndLogsNothingWithoutAValue) {
     const std::string fault = GetParam();
     addSignals({"FlowIst"});
     channel->WriteLogHeader();
@@ -218,16 +218,16 @@ TEST_P(LineFailure, SwitchesTheChannelOffWithOneNoticeAndEmptyLinesAfter) {
         project->SampleAllChannels(-1.0f, -6e7f);
         ++samples;
     }
+    bus.clearRequestLog();
     project->SampleAllChannels(-1.0f, -6e7f);
     project->SampleAllChannels(-1.0f, -6e7f);
+    EXPECT_TRUE(bus.requestLog().empty()) << "a switched-off channel is not asked";
     EXPECT_EQ(samples == 1, fault == "exception");
     EXPECT_EQ(channel->GetSamplingMode(), TDocLoggerChannel::kModeFailed);
     EXPECT_FALSE(channel->GetChannelOnOff());
     EXPECT_EQ(screen.openNoticeCount(), 1u);
-    const std::vector<std::string> lines = logLines(channel->GetLogFilePath());
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[lines.size() - 1], "0\t");
-    EXPECT_EQ(lines[lines.size() - 2], "0\t");
+    EXPECT_EQ(channel->GetValueCount(), 0u) << "no sample held a value";
+    EXPECT_EQ(logLines(channel->GetLogFilePath()).size(), 1u) << "the header alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, LineFailure, ::testing::Values("exception", "silence"));

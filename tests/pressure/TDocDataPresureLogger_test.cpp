@@ -276,7 +276,7 @@ TEST_F(PressureLoggerFixture, ALineFaultEndsTheSampleQuietlyAndKeepsTheChannelOn
     EXPECT_TRUE(screen.boxes().empty());
 }
 
-TEST_F(PressureLoggerFixture, AFailureSwitchesTheChannelOffForGoodWithOneNoticeAndEmptyLines) {
+TEST_F(PressureLoggerFixture, AFailureSwitchesTheChannelOffWithOneNoticeAndNothingIsLoggedAfter) {
     ScriptedDevice* device = listDevice();
     device->hook = [](const std::string& call) {
         if (call == "get 20")
@@ -290,11 +290,9 @@ TEST_F(PressureLoggerFixture, AFailureSwitchesTheChannelOffForGoodWithOneNoticeA
     EXPECT_FALSE(channel->GetChannelOnOff());
     EXPECT_EQ(screen.openNoticeCount(), 1u);
     EXPECT_EQ(device->callsStartingWith("get"), std::vector<std::string>{"get 20"});
-    const std::vector<std::string> lines = splitLines(readBytes(channel->GetLogFilePath()));
-    ASSERT_EQ(lines.size(), 3u);
-    // The failing sample keeps its time; the later ones are empty.
-    EXPECT_EQ(lines[1], FloatToStr(kNoon) + "\t");
-    EXPECT_EQ(lines[2], "0\t");
+    // The failing sample held no value and the switched-off channel took none: only the header.
+    EXPECT_EQ(channel->GetValueCount(), 0u);
+    EXPECT_EQ(splitLines(readBytes(channel->GetLogFilePath())).size(), 1u);
 }
 
 TEST_F(PressureLoggerFixture, ALostLogLineIsReportedOncePerRecordingAfterTheSampleIsKept) {

@@ -1012,7 +1012,7 @@ TEST_F(LoggerTabEndToEnd, BuildRunSaveReopenAndRunAgain) {
     waitUntilStopped();
     EXPECT_EQ(setpointWrites(1), (std::vector<float>{10, 20, 30}));
     EXPECT_EQ(setpointWrites(2), (std::vector<float>{5}));
-    EXPECT_EQ(first->GetValueCount(), 4u) << "the fourth sample ends the run";
+    EXPECT_EQ(first->GetValueCount(), 3u) << "the fourth pass ends the run and keeps nothing";
     EXPECT_EQ(window.commState, 3) << "polling resumes";
     EXPECT_TRUE(tree().TreeView1->isEnabled()) << "2038";
 
@@ -1030,10 +1030,10 @@ TEST_F(LoggerTabEndToEnd, BuildRunSaveReopenAndRunAgain) {
     EXPECT_EQ(reopened->GetSerialNumber(), "100001");
     EXPECT_TRUE(reopened->HasSignal("FlowSoll"));
     EXPECT_EQ(reopened->GetScriptLines(), (std::vector<std::string>{"STEP 10", "STEP 20", "STEP 30"}));
-    EXPECT_EQ(reopened->GetValueCount(), 4u);
+    EXPECT_EQ(reopened->GetValueCount(), 3u);
     // The channel's view, attached while the file was read, took every sample read.
     ASSERT_FALSE(frame->Container()->ChannelViews().empty());
-    EXPECT_EQ(frame->Container()->ChannelViews()[0]->TableModel()->Table().SampleCount(), 4u);
+    EXPECT_EQ(frame->Container()->ChannelViews()[0]->TableModel()->Table().SampleCount(), 3u);
     EXPECT_TRUE(reopened->GetSetpointList().empty()) << "the file keeps the script, not the list";
     EXPECT_TRUE(project().GetChannel(1)->HasSignal("FlowIst"));
     EXPECT_TRUE(project().GetChannel(1)->HasSignal("Temperatur"));
@@ -1045,7 +1045,7 @@ TEST_F(LoggerTabEndToEnd, BuildRunSaveReopenAndRunAgain) {
     EXPECT_EQ(setpointWrites(1), (std::vector<float>{10, 20, 30}));
 }
 
-TEST_F(LoggerTabEndToEnd, TheSampleAfterAUsedUpListHoldsNoSetpointAndDrawsNoPoint) {
+TEST_F(LoggerTabEndToEnd, ThePassAfterAUsedUpListEndsTheRunWithoutASampleALineOrARow) {
     makeFrame();
     TDocDataLogger* channel = newChannel("100001");
     ASSERT_NE(channel, nullptr);
@@ -1055,28 +1055,28 @@ TEST_F(LoggerTabEndToEnd, TheSampleAfterAUsedUpListHoldsNoSetpointAndDrawsNoPoin
     frame->Container()->BtnStartClick();
     waitUntilStopped();
 
-    // The fourth sample ends the run; on a slow machine a pass or two may follow before it stops.
+    // The fourth pass ends the run; on a slow machine a pass or two may follow before it stops, and
+    // they are past the list as well.
     const TDataLogValues samples = channel->GetValues();
-    ASSERT_GE(samples.size(), 4u);
+    ASSERT_EQ(samples.size(), 3u);
     std::string value;
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        EXPECT_EQ(samples[i].FindValue("FlowSoll", value), i < 3) << i;
+    for (const TDataLogValue& sample : samples)
+        EXPECT_TRUE(sample.FindValue("FlowSoll", value));
     EXPECT_EQ(setpointWrites(1), (std::vector<float>{10, 20, 30}));
 
     std::ifstream log(channel->GetLogFilePath(), std::ios::binary);
     std::vector<std::string> lines;
     for (std::string line; std::getline(log, line);)
         lines.push_back(line);
-    ASSERT_EQ(lines.size(), 1 + samples.size());
+    ASSERT_EQ(lines.size(), 4u) << "the header and the three samples";
     EXPECT_EQ(lines[0].rfind("DateTime\tFlowSoll\t ", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[4].substr(lines[4].find('\t')), "\t\t \t \r") << "the set-point field is empty";
+    EXPECT_NE(lines[3].find("\t30\t"), std::string::npos) << lines[3];
 
     ASSERT_EQ(frame->Container()->ChannelViews().size(), 1u);
     TViewChannel* view = frame->Container()->ChannelViews()[0];
     ASSERT_TRUE(eventually([&] { return view->DrawnCount() == samples.size(); }));
     EXPECT_EQ(view->Chart2->series(0).count(), 3u);
-    EXPECT_EQ(view->TableModel()->Table().SampleCount(), samples.size());
-    EXPECT_EQ(view->TableModel()->Table().CellText(1, 2 + 3), "");
+    EXPECT_EQ(view->TableModel()->Table().SampleCount(), 3u) << "no empty row to copy";
     EXPECT_EQ(view->TableModel()->Table().CellText(1, 2 + 2), "30");
 }
 

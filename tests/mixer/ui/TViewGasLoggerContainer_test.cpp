@@ -277,6 +277,9 @@ TEST_F(GasContainerTest, TheButtonsFollowTheRunStateAndTheEntryShowsItsBalloonsA
 }
 
 TEST_F(GasContainerTest, WhilePausedTheStackIgnoresNewValuesAndTheZoomViewTakesThemAndStopAsksOnce) {
+    // Listed: the stop's question is about their set-points.
+    listDevice("100001");
+    listDevice("100002");
     TDocGasLogger* channel = addChannel("100001");
     addChannel("100002");
     makeContainer();

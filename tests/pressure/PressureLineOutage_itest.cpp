@@ -1,0 +1,42 @@
+// The PID-tuning recorder through the table of line outages (support/RecorderLineOutage): its one
+// channel on a controller, started and stopped as the tuning chart's buttons do. Runs under the tsan
+// preset as well.
+
+#include "pressure/CTuningChartControl.h"
+#include "pressure/TDocDataPresureLogger.h"
+#include "support/RecorderLineOutage.h"
+
+#include <memory>
+
+namespace {
+
+class PressureLineOutage : public RecorderLineOutage {
+protected:
+    void MakeRecorder() override {
+        project = std::make_unique<TDocDataPresureLogger>();
+        project->Open("");
+        TDocDataLoggerPressure* channel = project->AddChannel(kSerials[0]);
+        channel->AddNewSignal("FlowIst");
+        channel->AddNewSignal("FlowSoll");
+        chart = std::make_unique<CTuningChartControl>(project.get());
+    }
+    void DeleteRecorder() override {
+        chart.reset();
+        project.reset();
+    }
+    TDocRunProject& Project() override { return *project; }
+    void Start() override { chart->Start(); }
+    void StopAfterTheEnd() override { chart->Stop(); }
+    int EndText() const override { return 1600; }
+
+    std::unique_ptr<CTuningChartControl> chart;
+    std::unique_ptr<TDocDataPresureLogger> project;
+};
+
+TEST_P(PressureLineOutage, EndsTheRecordingWithoutEmptySamplesAndRecordsAgainOnlyWhenListedAgain) {
+    RunCase(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PressureLineOutage, ::testing::ValuesIn(kOutageCases), OutageCaseName);
+
+} // namespace
