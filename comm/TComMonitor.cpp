@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <set>
 
 namespace {
 
@@ -17,6 +18,9 @@ namespace {
 // line of any port, so two ports polled in turn both show short times.
 std::mutex monitorMutex;
 int liveCount = 0;
+// The places along the screen's bottom edge taken by monitor windows that exist: a new window takes
+// the first free one, so no two windows of this program cover each other, also after some closed.
+std::set<int> takenPlaces;
 bool lastTickSet = false;
 std::uint32_t lastTick = 0;
 int byteCounter = 0;
@@ -96,6 +100,8 @@ TComMonitor::TComMonitor(const TComMonitorConfig& config) : config_(config), dec
 TComMonitor::~TComMonitor() {
     std::lock_guard lock(monitorMutex);
     --liveCount;
+    if (place_ >= 0)
+        takenPlaces.erase(place_);
     if (window_)
         Screen().destroyMonitorWindow(window_);
 }
@@ -116,12 +122,22 @@ void TComMonitor::CreateMonitorWindow(const std::string& title) {
     g.width = config_.width ? config_.width : 150;
     g.height = config_.height ? config_.height : 250;
     const IScreenServices::MonitorGeometry area = screen.screenClientArea();
-    // From the bottom right corner leftwards, one width per live monitor; a row that is full goes on
-    // one height higher, so that every window stays on the screen's available area.
+    // From the bottom right corner leftwards, one width per window, each in the first place no other
+    // monitor window holds; a row that is full goes on one height higher, so that every window stays
+    // on the screen's available area.
     g.width = std::max(1, std::min(g.width, area.width));
     g.height = std::max(1, std::min(g.height, area.height));
     const int columns = std::max(1, area.width / g.width);
-    const int index = std::max(0, liveCount - 1);
+    const int rows = std::max(1, area.height / g.height);
+    int index = 0;
+    if (!config_.x || !config_.y) {
+        while (takenPlaces.count(index))
+            ++index;
+        place_ = index;
+        takenPlaces.insert(place_);
+    }
+    // More windows than places: they start over at the bottom right.
+    index %= columns * rows;
     g.x = config_.x ? config_.x : area.x + area.width - (index % columns + 1) * g.width;
     g.y = config_.y ? config_.y : area.y + area.height - (index / columns + 1) * g.height;
     g.x = std::clamp(g.x, area.x, area.x + area.width - g.width);

@@ -61,5 +61,6 @@ private:
     int indent_ = 0;
     bool decode_ = false;
     int window_ = 0;                // guarded by the class-wide lock
+    int place_ = -1;                // the window's place on the screen; guarded the same way
     std::deque<std::string> lines_; // guarded by the class-wide lock
 };

@@ -4,7 +4,6 @@
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "devices/TDocParamDump.h"
-#include "comm/enumOrderID.h"
 #include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IMainWindowServices.h"
@@ -28,6 +27,8 @@ constexpr int kTextNotice = 23;
 constexpr int kTextQuestionCaption = 91;
 constexpr int kTextNotNumber = 96;
 constexpr int kTextInput = 103;
+constexpr int kTextAttention = 104;
+constexpr int kTextRangeNotNumber = 1742;
 constexpr int kTextRangeQuestion = 193;
 constexpr int kTextNoTable = 710;
 constexpr int kTextTableOne = 711;
@@ -74,13 +75,14 @@ std::string CParamAdjustRangeLogic::UnitText() const {
                : std::string();
 }
 
-void CParamAdjustRangeLogic::Balloon(const std::string& anchor, int heading, const std::string& text) {
-    Screen().showBalloonHint(anchor, BalloonIcon::Information, GetText(heading), text, kBalloonMs,
+void CParamAdjustRangeLogic::Balloon(const std::string& anchor, bool refused, const std::string& text) {
+    Screen().showBalloonHint(anchor, refused ? BalloonIcon::Error : BalloonIcon::Warning,
+                             GetText(refused ? kTextInput : kTextAttention), text, kBalloonMs,
                              [this] { BalloonHintErrorClose(); });
 }
 
 bool CParamAdjustRangeLogic::Fail(Field& field, const std::string& anchor, int message) {
-    Balloon(anchor, kTextInput, GetText(message));
+    Balloon(anchor, true, GetText(message));
     field.red = true;
     view_.ModelChanged();
     return false;
@@ -304,7 +306,8 @@ void CParamAdjustRangeLogic::ApplyToDevice() {
     selectPageTable(*device);
     // The reference conditions of a confirmed apply, temperature first. An unconfirmed one stops the
     // apply before anything else is written.
-    if (const std::optional<ReferenceConditions> conditions = std::exchange(pendingConditions_, std::nullopt)) {
+    if (const std::optional<ReferenceConditions> conditions =
+            std::exchange(pendingConditions_, std::nullopt)) {
         if (!device->setValueAsFloat(RefTemp, static_cast<float>(conditions->temperature), true) ||
             !device->setValueAsFloat(RefPressure, static_cast<float>(conditions->pressure), true))
             throw CExceptions(GetText(kTextNotConfirmed), ClassNameOf(*this), EXC_WHERE, 0);
@@ -454,7 +457,7 @@ bool CParamAdjustRangeLogic::CheckRangeText() {
     if (Bereich.text.empty())
         return Fail(Bereich, "LEditBereich", kTextEmpty);
     if (!IsFloat(Bereich.text))
-        return Fail(Bereich, "LEditBereich", kTextNotNumber);
+        return Fail(Bereich, "LEditBereich", kTextRangeNotNumber); // a range may have decimals
     // A range of 0 or less would be written as the instrument's full scale.
     if (!(TextToDouble(Bereich.text) > 0.0))
         return Fail(Bereich, "LEditBereich", kTextRangeNotPositive);
@@ -471,7 +474,7 @@ bool CParamAdjustRangeLogic::CheckRange() {
     if (converter.ToBaseUnit(r) > CalibrationMaximum) {
         const double m = converter.FromBaseUnit(CalibrationMaximum);
         const std::string message = FormatFloats(GetText(kTextRangeAbove), {m});
-        Balloon("LEditBereich", kTextInput, message);
+        Balloon("LEditBereich", false, message);
         Bereich.red = true;
         view_.ModelChanged();
         const MsgResult answer =
@@ -505,7 +508,7 @@ bool CParamAdjustRangeLogic::CheckDynamic() {
         warning = FormatIntegers(GetText(kTextDynamicZero), {1});
     if (!warning.empty()) {
         // A warning only: the value is accepted.
-        Balloon("LEditDynamic", kTextInput, warning);
+        Balloon("LEditDynamic", false, warning);
         Dynamic.red = true;
         view_.ModelChanged();
     }

@@ -36,8 +36,8 @@ public:
     // the conditions when it ended with OK, nothing otherwise. The popup writes nothing: the apply
     // writes them, and only when it goes on. Set by the form; without it the conditions count as
     // refused.
-    std::function<std::optional<ReferenceConditions>(const std::shared_ptr<CDeviceNew>&,
-                                                     const std::string& temperature, const std::string& pressure)>
+    std::function<std::optional<ReferenceConditions>(
+        const std::shared_ptr<CDeviceNew>&, const std::string& temperature, const std::string& pressure)>
         AskReferenceConditions;
 
     void ShowPage();
@@ -124,7 +124,9 @@ public:
 private:
     void UpdateViewFromDevice();
     void ApplyToDevice();
-    void Balloon(const std::string& anchor, int heading, const std::string& text);
+    // A refused entry is an error; a value that is taken but unusual (above the calibration, an odd
+    // dynamic) a warning: heading and icon say the same.
+    void Balloon(const std::string& anchor, bool refused, const std::string& text);
     bool Fail(Field& field, const std::string& anchor, int message);
     std::string EntryOfTable(CDeviceNew& device, int table);
     void selectPageTable(CDeviceNew& device);

@@ -1,5 +1,11 @@
 #include "shell/CMainMenuCommands.h"
 
+#include "foundation/ApiErrors.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/SLanguageManager.h"
+
+#include <cerrno>
+
 #include <exception>
 
 void CMainMenuCommands::MenuItemExtrasClick() {
@@ -38,7 +44,22 @@ int CMainMenuCommands::MenuItemFirmwareUpdateClick() {
 }
 
 int CMainMenuCommands::OpenWebForm(TWebForm form, const platform::IniFile& store) {
-    return host_.openDocument(WebFormAddress(form, store));
+    const std::string address = WebFormAddress(form, store);
+    const int error = host_.openDocument(address);
+    if (error != 0)
+        Screen().messageBox(CannotOpenText(error, address, true), GetText(596), MsgButtons::Ok,
+                            MsgIcon::Error);
+    return error;
+}
+
+std::string CMainMenuCommands::CannotOpenText(int error, const std::string& target, bool isAddress) {
+    // A missing file is named as missing; anything else the desktop refused means no program is set
+    // up for it, which is what the user can mend.
+    const int what = error == ENOENT && !isAddress ? 1740 : isAddress ? 1739 : 1738;
+    std::string text = GetText(what) + "\n" + target;
+    if (const std::string detail = SystemErrorText(error); !detail.empty())
+        text += "\n\n" + GetText(1741) + " " + detail;
+    return text;
 }
 
 bool CMainMenuCommands::FormKeyUp(int keyCode) {

@@ -41,12 +41,17 @@ public:
     // The dialog's result; after 3 (updated) or 4 (failed) the connection page shows and the bus is
     // searched again, since an update empties the device list.
     int MenuItemFirmwareUpdateClick();
-    // Opens the form's address; what the desktop answered (0 accepted).
+    // Opens the form's address; what the desktop answered (0 accepted). When the desktop refuses, a
+    // box in the user's language gives the address to open by hand.
     int OpenWebForm(TWebForm form, const platform::IniFile& store);
     // True when the key code was F1 and the manual was opened.
     bool FormKeyUp(int keyCode);
 
     static bool FormCanResize(int currentWidth, int currentHeight, int newWidth, int newHeight);
+    // The box text when the desktop could not open a file or an address: what went wrong in the
+    // user's language, the file's full path or the address to open by hand, then the system's own
+    // text for the error code as a detail.
+    static std::string CannotOpenText(int error, const std::string& target, bool isAddress);
     // Base address from "Programm", with a slash between it and the form's path.
     static std::string WebFormAddress(TWebForm form, const platform::IniFile& store);
 

@@ -52,6 +52,14 @@ int COverviewPanel::LeadingInteger(const std::string& text) {
     return static_cast<int>(value);
 }
 
+std::string COverviewPanel::ModeText(int modeTextNumber) {
+    return GetText(kModeCaption) + GetText(modeTextNumber);
+}
+
+std::string COverviewPanel::ModeWarningText() {
+    return GetText(kModeWarning);
+}
+
 TOverviewValue COverviewPanel::ForDevice(CDeviceNew* device) {
     TOverviewValue value;
     if (!device)
@@ -73,8 +81,9 @@ TOverviewValue COverviewPanel::ForDevice(CDeviceNew* device) {
     const TModeRule* rule = ruleOf(mode);
     if (!rule) {
         // A mode this program does not know: the texts are set but hidden, the unit stays.
-        value.modeText = GetText(kModeCaption) + GetText(kUnknownMode);
-        value.warningText = GetText(kModeWarning);
+        value.modeTextNumber = kUnknownMode;
+        value.modeText = ModeText(kUnknownMode);
+        value.warningText = ModeWarningText();
         return value;
     }
     if (rule->pressure && pressureController) {
@@ -83,9 +92,10 @@ TOverviewValue COverviewPanel::ForDevice(CDeviceNew* device) {
         value.pressureMode = true;
         value.flowTop = kFlowTopPressure;
     }
-    value.modeText = GetText(kModeCaption) + GetText(rule->text);
+    value.modeTextNumber = rule->text;
+    value.modeText = ModeText(rule->text);
     value.modeTextVisible = true;
-    value.warningText = GetText(kModeWarning);
+    value.warningText = ModeWarningText();
     value.warningVisible = rule->warning;
     value.setpointControlsEnabled = rule->pressure ? pressureController : rule->entry;
     value.unit = rule->pressure && pressureController ? device->getValueAsString(Press_PressUnit, true)

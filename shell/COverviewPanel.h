@@ -25,7 +25,8 @@ struct TOverviewValue {
     std::optional<std::string> unit;
 
     // Controller group only (controllerGroup true).
-    std::string modeText; // LabelPressCont
+    std::string modeText;   // LabelPressCont
+    int modeTextNumber = 0; // the mode's own text in modeText, for a later change of language
     bool modeTextVisible = false;
     std::string warningText; // LabelControllModeWarning
     bool warningVisible = false;
@@ -40,6 +41,10 @@ public:
     // The overview of the device (nullptr: only the always-set part). Reads the instrument and lets
     // its failures through.
     static TOverviewValue ForDevice(CDeviceNew* device);
+    // LabelPressCont's text for the mode's own text number, and the warning beside it, in the
+    // program's language.
+    static std::string ModeText(int modeTextNumber);
+    static std::string ModeWarningText();
 
     enum class EFlowColour { Unchanged, White, Red };
     // The flow's colour for the 500 ms timer: unchanged while the set-point can't be entered or the

@@ -1,16 +1,16 @@
 #include "shell/CPollScheduler.h"
 
-#include "comm/enumOrderID.h"
 #include "comm/enumCastType.h"
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/CExceptions.h"
+#include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "shell/CAlarmLedState.h"
 #include "shell/CCommStateMachine.h"
 #include "shell/ICommDeviceList.h"
-#include "foundation/IMainWindowServices.h"
 #include "shell/IPollView.h"
 
 #include <exception>
@@ -150,8 +150,10 @@ void CPollScheduler::pollSecondSeries(CDeviceNew& device, const std::string& ser
     const std::string flow = window_.deviceGridCell(kColFlow, row);
     if (flow != kNoValue) {
         const int decimals = precision_.GetDisplayPrecision(TextToDoubleSilent(flow));
-        view_.setOverviewText("txtDevTrelvanFlow", TrimTrailingZeros(CDisplayPrecision::OverviewText(
-                                                       precision_.FilteredFlow(), decimals)));
+        // With the display precision's decimals, as the first series' overview and the grid show
+        // them: trimmed zeros would make the number's width jump from one poll to the next.
+        view_.setOverviewText("txtDevTrelvanFlow",
+                              CDisplayPrecision::OverviewText(precision_.FilteredFlow(), decimals));
     }
     view_.setOverviewText("txtDevTrelvanTotal", window_.deviceGridCell(kColTotal, row));
     view_.setOverviewText("txtDevTrelvanSerialNumber", window_.deviceGridCell(kColSerial, row));

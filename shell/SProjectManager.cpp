@@ -9,6 +9,7 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "platform/Folders.h"
+#include "shell/CMainMenuCommands.h"
 #include "shell/CMainTabs.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IShellDeviceList.h"
@@ -217,5 +218,6 @@ void SProjectManager::OpenManual() {
     std::error_code ec;
     const int error = std::filesystem::is_regular_file(path, ec) ? Screen().openDocument(path) : ENOENT;
     if (error != 0)
-        Screen().messageBox(SystemErrorText(error), GetText(596), MsgButtons::Ok, MsgIcon::Error);
+        Screen().messageBox(CMainMenuCommands::CannotOpenText(error, path, false), GetText(596),
+                            MsgButtons::Ok, MsgIcon::Error);
 }

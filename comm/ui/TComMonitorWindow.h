@@ -17,6 +17,10 @@ public:
     // Appends the lines, dropping the oldest beyond maxLines, and selects the last one.
     void appendLines(const std::vector<std::string>& lines);
 
+protected:
+    // Once the desktop has framed the window: the frame, not only the list, on the available area.
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::size_t maxLines_;
 };

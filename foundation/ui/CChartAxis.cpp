@@ -209,6 +209,7 @@ void CChartAxis::installTicker() {
         auto ticker = QSharedPointer<chartparts::CChartDateTimeTicker>::create();
         ticker->fixedStepDays = increment_;
         ticker->format = format_;
+        ticker->axis = axis_;
         axis_->setTicker(ticker);
     } else {
         auto ticker = QSharedPointer<chartparts::CChartValueTicker>::create();

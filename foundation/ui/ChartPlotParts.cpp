@@ -40,6 +40,42 @@ double CappedStep(double step, double span) {
     return ticks > kMaxTicks ? step * std::ceil(ticks / kMaxTicks) : step;
 }
 
+// How many steps fit on the axis as last laid out when each label takes `extent` pixels along it
+// and keeps a gap to the next; kMaxTicks while the axis has no length yet.
+double StepsThatFit(const QCPAxis* axis, int extent) {
+    if (!axis || !axis->axisRect())
+        return kMaxTicks;
+    const bool vertical = axis->orientation() == Qt::Vertical;
+    const int length = vertical ? axis->axisRect()->height() : axis->axisRect()->width();
+    if (length <= 0)
+        return kMaxTicks;
+    // n steps put n + 1 labels on the axis, the outer two centred on its ends.
+    const double steps = std::floor(static_cast<double>(length) / (extent + kLabelGap));
+    return std::clamp(steps, 1.0, kMaxTicks);
+}
+
+// A step no finer than the labels allow: at most as many ticks as fit side by side on the axis.
+double StepWithinAxis(double step, const QCPRange& range, const QCPAxis* axis, int extent) {
+    if (!(step > 0) || !std::isfinite(step) || !(range.size() > 0))
+        return step;
+    // Whole steps only: a part of a step at the end holds no further label.
+    const double steps = std::floor(range.size() / step + 1e-9);
+    const double fit = StepsThatFit(axis, extent);
+    return steps > fit ? step * std::ceil(steps / fit) : step;
+}
+
+// The pixels the widest of these labels takes along the axis: its width on a horizontal axis, its
+// height on a vertical one.
+int LabelExtent(const QCPAxis* axis, std::initializer_list<QString> labels) {
+    const QFontMetrics metrics(axis ? axis->tickLabelFont() : QFont());
+    if (axis && axis->orientation() == Qt::Vertical)
+        return metrics.height();
+    int widest = 0;
+    for (const QString& label : labels)
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    return widest;
+}
+
 } // namespace
 
 int AxisMargin(QCPAxis* axis) {
@@ -190,9 +226,10 @@ void CChartAxisRect::draw(QCPPainter* painter) {
 // ---------------------------------------------------------------- tickers
 
 double CChartValueTicker::getTickStep(const QCPRange& range) {
+    const int labelExtent = LabelExtent(axis, {QString::number(range.lower), QString::number(range.upper)});
     if (fixedStep > 0)
-        return CappedStep(fixedStep, range.size());
-    const double step = QCPAxisTicker::getTickStep(range);
+        return StepWithinAxis(CappedStep(fixedStep, range.size()), range, axis, labelExtent);
+    const double step = StepWithinAxis(QCPAxisTicker::getTickStep(range), range, axis, labelExtent);
     if (labelsSeparation <= 0 || !axis || !axis->axisRect())
         return step;
     const bool vertical = axis->orientation() == Qt::Vertical;
@@ -226,11 +263,19 @@ void CChartDateTimeTicker::generate(const QCPRange& range, const QLocale& locale
 }
 
 double CChartDateTimeTicker::getTickStep(const QCPRange& range) {
+    // The range is in seconds here; a label of its end stands for all (they share one format).
+    const int labelExtent = LabelExtent(axis, {getTickLabel(range.upper, QLocale(), QChar(), 0)});
     if (fixedStepDays > 0) {
         mDateStrategy = dsNone;
-        return CappedStep(fixedStepDays * kSecondsPerDay, range.size());
+        return StepWithinAxis(CappedStep(fixedStepDays * kSecondsPerDay, range.size()), range, axis,
+                              labelExtent);
     }
-    return QCPAxisTickerDateTime::getTickStep(range);
+    const double step = QCPAxisTickerDateTime::getTickStep(range);
+    const double within = StepWithinAxis(step, range, axis, labelExtent);
+    // A step widened beyond the library's choice no longer lies on its calendar grid.
+    if (within != step)
+        mDateStrategy = dsNone;
+    return within;
 }
 
 QString CChartDateTimeTicker::getTickLabel(double tick, const QLocale&, QChar, int) {

@@ -20,6 +20,8 @@ constexpr double kSecondsPerDay = 86400.0;
 // More ticks than this on one axis would only paint labels over each other (and a tiny fixed step
 // over a long range would make millions): the step is then multiplied until it fits.
 constexpr double kMaxTicks = 100.0;
+// Nor more than fit side by side on the axis as laid out: each label's extent plus this gap.
+constexpr int kLabelGap = 8;
 // The lowered frame around the plot area.
 inline const QColor kFrameShadow{128, 128, 128};
 inline const QColor kFrameLight{224, 224, 224};
@@ -79,7 +81,8 @@ protected:
     void draw(QCPPainter* painter) override;
 };
 
-// Value axes: the library's readable steps, or a fixed increment. With a labels separation, an
+// Value axes: the library's readable steps, or a fixed increment, either kept to as many labels as
+// fit side by side on the axis's present length. With a labels separation, an
 // automatic step grows to the next readable one (1, 2, 2.5 or 5 times a power of ten) that keeps
 // neighbouring labels that many pixels apart, centre to centre and never touching, on the axis's
 // present length.
@@ -93,12 +96,14 @@ protected:
     double getTickStep(const QCPRange& range) override;
 };
 
-// Date-time axes over days since 1899 with a label format of the user's locale.
+// Date-time axes over days since 1899 with a label format of the user's locale. Fixed or automatic,
+// the step keeps its labels side by side on the axis's present length.
 class CChartDateTimeTicker : public QCPAxisTickerDateTime {
 public:
     CChartDateTimeTicker();
     double fixedStepDays = 0; // 0: automatic
     QString format;
+    QCPAxis* axis = nullptr;
 
     void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
                   QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels) override;

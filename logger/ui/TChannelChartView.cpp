@@ -1,5 +1,6 @@
 #include "logger/ui/TChannelChartView.h"
 
+#include "devices/TIDTransformer.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <stdexcept>
 
 namespace {
 
@@ -35,6 +37,7 @@ constexpr int kHintZoom = 411;
 constexpr int kHintDiagram = 412;
 constexpr int kHintList = 413;
 constexpr int kHintTable = 415;
+constexpr int kTimeHeader = 416; // the table's time column, as the chart model names it
 constexpr int kCopyData = 623;
 constexpr int kExportPicture = 624;
 constexpr int kSaveDialogTitle = 836;
@@ -200,6 +203,9 @@ void TChannelChartView::CreateTableAndMenu() {
     StringGrid1->setWordWrap(false);
     StringGrid1->hide();
     tableModel_->Reset({});
+    // The time column takes the width of its texts (a date and a time of day), in any language.
+    connect(tableModel_, &QAbstractItemModel::rowsInserted, this, [this] { FitTimeColumn(); });
+    connect(tableModel_, &QAbstractItemModel::modelReset, this, [this] { FitTimeColumn(); });
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
@@ -240,6 +246,7 @@ void TChannelChartView::UpdateLanguage() {
     SpeedListe->setToolTip(qs(GetText(kHintList)));
     SpeedButtonOldVisioMode->setToolTip(qs(GetText(kHintTimeWindow)));
     StringGrid1->setToolTip(qs(GetText(kHintTable)));
+    RenameTableColumns();
     MessdatenindieZwischenablagespeichern1->setText(qs(GetText(kCopyData)));
     DiagramminBildexportieren1->setText(qs(GetText(kExportPicture)));
     mnuCopyDiagrammToClipboard->setText(qs(GetText(kCopyPicture)));
@@ -273,6 +280,7 @@ void TChannelChartView::TakePlan(CChannelChartModel::ChartPlan plan, const TSetu
         signalNames_.push_back(signal.SignalName);
     signalNames_.resize(plan_.series.size());
     tableModel_->Reset(plan_.headers);
+    tableModel_->SetHeaderTexts({}); // the plan's are in the language of now
     StringGrid1->hide();
     ApplyPlan();
 }
@@ -444,6 +452,38 @@ void TChannelChartView::FitGridToChart() {
     StringGrid1->raise();
 }
 
+void TChannelChartView::RenameTableColumns() {
+    // The time, then each series' signal by the dictionary's label in the language of now; the
+    // alarm columns' headings name no language.
+    std::vector<std::string> headers{GetText(kTimeHeader)};
+    try {
+        for (const std::string& name : signalNames_)
+            headers.push_back(name.empty() ? std::string() : IDTransformer().GetLabel(name));
+    } catch (const std::logic_error&) {
+        // No dictionary yet: the signals keep the headings they were built with.
+    }
+    tableModel_->SetHeaderTexts(std::move(headers));
+    FitTimeColumn();
+}
+
+void TChannelChartView::FitTimeColumn() {
+    // Only while the table shows the model; the last row stands for all, they share one form.
+    if (StringGrid1->model() != tableModel_ || tableModel_->columnCount() == 0)
+        return;
+    QHeaderView* header = StringGrid1->horizontalHeader();
+    const QFontMetrics metrics(StringGrid1->font());
+    const int margin =
+        2 * StringGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, StringGrid1) + 8;
+    int need = QFontMetrics(header->font())
+                   .horizontalAdvance(tableModel_->headerData(0, Qt::Horizontal).toString()) +
+               2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    if (const int rows = tableModel_->rowCount(); rows > 0)
+        need = std::max(need, metrics.horizontalAdvance(tableModel_->index(rows - 1, 0).data().toString()) +
+                                  margin);
+    if (header->sectionSize(0) < need)
+        header->resizeSection(0, need);
+}
+
 void TChannelChartView::ShowChannel() {
     ShowView();
     FitGridToChart();
@@ -482,6 +522,7 @@ void TChannelChartView::SpeedDiagramClick() {
 void TChannelChartView::SpeedListeClick() {
     if (StringGrid1->model() != tableModel_)
         StringGrid1->setModel(tableModel_);
+    FitTimeColumn();
     StringGrid1->show();
     FitGridToChart();
     if (TDocLoggerChannel* channel = Channel())

@@ -51,6 +51,10 @@ public:
 
     // The table over the chart: its size and left edge.
     void FitGridToChart();
+    // Widens the table's time column to its heading and its texts (never narrows it).
+    void FitTimeColumn();
+    // The table's headings in the language of now, the rows kept.
+    void RenameTableColumns();
     void ShowChannel();
     // The channel is gone: the view's zoom window closes, and a zoom view closes the window it sits
     // in, so no window stays open on a channel the project deleted.

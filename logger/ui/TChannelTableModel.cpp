@@ -31,6 +31,12 @@ void TChannelTableModel::Append(const CChannelTable& rows) {
     endInsertRows();
 }
 
+void TChannelTableModel::SetHeaderTexts(std::vector<std::string> headers) {
+    headerTexts_ = std::move(headers);
+    if (columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
 // Model row m is table row m + 1: the header row is the horizontal header.
 int TChannelTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(table_.RowCount() - 1);
@@ -58,5 +64,8 @@ QVariant TChannelTableModel::data(const QModelIndex& index, int role) const {
 QVariant TChannelTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return QAbstractTableModel::headerData(section, orientation, role);
+    if (section >= 0 && static_cast<std::size_t>(section) < headerTexts_.size() &&
+        !headerTexts_[static_cast<std::size_t>(section)].empty())
+        return QString::fromStdString(headerTexts_[static_cast<std::size_t>(section)]);
     return QString::fromStdString(table_.CellText(static_cast<std::size_t>(section), 0));
 }

@@ -20,6 +20,9 @@ public:
     void Replace(CChannelTable table);
     // The rows of `rows` (same columns) are appended.
     void Append(const CChannelTable& rows);
+    // Column headings in the program's language, in place of those the table was made with (after a
+    // change of language); an empty list or text leaves the table's own.
+    void SetHeaderTexts(std::vector<std::string> headers);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -28,4 +31,5 @@ public:
 
 private:
     CChannelTable table_;
+    std::vector<std::string> headerTexts_;
 };

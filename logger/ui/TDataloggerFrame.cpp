@@ -74,6 +74,8 @@ void TDataloggerFrame::CreateViews() {
     // A reopened project keeps its script, not the list computed from it: Start computes it first.
     TDocDataLoggerProject* project = project_;
     container_->Logic().BeforeStart = [project] { return CSignalSetupLogic::PrepareScripts(*project); };
+    // The run controls' captions come from the texts, also for a project opened from a file.
+    container_->UpdateLanguage();
     container_->show();
     UpdateCaption();
 

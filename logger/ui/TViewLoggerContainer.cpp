@@ -102,6 +102,8 @@ void TViewLoggerContainer::UpdateLanguage() {
         label->adjustSize();
     PlaceFunctionHeading();
     PlaceBottomBar();
+    for (TViewChannel* view : channelViews_)
+        view->UpdateLanguage();
 }
 
 void TViewLoggerContainer::HandleUpdate(const TDocNotification&) {

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -102,7 +103,11 @@ void TPidTuningViewBase::CreatePidControls(QGridLayout* grid, QWidget* box, cons
         TrackBar[f]->setMinimumWidth(160);
         PidEdit[f] = new QLineEdit(box);
         PidEdit[f]->setObjectName(QString(names[f]) + "Edit");
-        PidEdit[f]->setMaximumWidth(70);
+        // Room for the largest gain the instrument takes (five digits) and a decimal part, whatever
+        // the layout would squeeze it to.
+        const int digits = PidEdit[f]->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12;
+        PidEdit[f]->setMinimumWidth(digits);
+        PidEdit[f]->setMaximumWidth(std::max(70, digits));
         PidEdit[f]->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), PidEdit[f]));
         grid->addWidget(PidLabel[f], f, 0);
         grid->addWidget(PidMinText[f], f, 1);

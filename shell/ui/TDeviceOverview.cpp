@@ -16,6 +16,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -158,6 +159,22 @@ TDeviceOverview::TDeviceOverview(QWidget* deviceSheet, QWidget* trelvanSheet, QT
         rows->addWidget(name, row, 0);
         rows->addWidget(field(information, value), row++, 1);
     }
+    // The overview's heading directly above its memo, below the values.
+    auto* heading = new QLabel(information);
+    heading->setObjectName("LabelUebersichtTrelvan");
+    rows->addWidget(heading, row++, 0, 1, 2);
+    auto* memo = new QPlainTextEdit(information);
+    memo->setObjectName("MemoÜbersicht2");
+    memo->setReadOnly(true);
+    memo->setMaximumHeight(90);
+    rows->addWidget(memo, row++, 0, 1, 3);
+    // The window's texts name version labels here too, but the second series' polling reads no
+    // versions: rows without values would only puzzle, so the labels stay hidden.
+    for (const char* name : {"lblDevTrelvanSWVer", "lblDevTrelvanHWVer"}) {
+        auto* version = new QLabel(information);
+        version->setObjectName(name);
+        version->hide();
+    }
     rows->setColumnStretch(2, 1);
     trelvanSheet->layout()->addWidget(information);
 }
@@ -195,16 +212,28 @@ void TDeviceOverview::ShowOverview(const TOverviewValue& value) {
     EditSollwert->setText(QString::fromStdString(value.setpoint));
     txtTagName->setText(QString::fromStdString(value.tagName));
     GroupBoxRegler->setVisible(value.controllerGroup);
-    if (value.unit)
+    if (value.unit) {
+        shownUnit_ = *value.unit;
         lbUnit->setText(QString::fromStdString(*value.unit));
+    }
     if (!value.controllerGroup)
         return;
+    shownModeText_ = value.modeTextNumber;
     LabelPressCont->setText(QString::fromStdString(value.modeText));
     LabelPressCont->setVisible(value.modeTextVisible);
     LabelControllModeWarning->setText(QString::fromStdString(value.warningText));
     LabelControllModeWarning->setVisible(value.warningVisible);
     modeAllowsEntry_ = value.setpointControlsEnabled;
     UpdateEnabled();
+}
+
+void TDeviceOverview::UpdateLanguage() {
+    if (!shownUnit_.empty())
+        lbUnit->setText(QString::fromStdString(shownUnit_));
+    if (shownModeText_ != 0) {
+        LabelPressCont->setText(QString::fromStdString(COverviewPanel::ModeText(shownModeText_)));
+        LabelControllModeWarning->setText(QString::fromStdString(COverviewPanel::ModeWarningText()));
+    }
 }
 
 QLabel* TDeviceOverview::field(QWidget* sheet, const char* name) {

@@ -50,6 +50,9 @@ public:
 
     // What the page routine read for the selected instrument (without one: only the pressure rows).
     void ShowOverview(const TOverviewValue& value);
+    // After the window's language texts: the unit and the control mode of the instrument shown
+    // replace the design texts those put there, the mode in the new language.
+    void UpdateLanguage();
     // The set-point controls follow the control mode and the instrument claims.
     void UpdateEnabled();
     // The flow value's text colour (the hysteresis band).
@@ -92,5 +95,8 @@ private:
     int pollingTag_ = 0;
     // The control mode allows entering a set-point (the claims may still refuse it).
     bool modeAllowsEntry_ = true;
+    // What the instrument shown last put into lbUnit and LabelPressCont (empty and 0: nothing yet).
+    std::string shownUnit_;
+    int shownModeText_ = 0;
     bool flowRed_ = false;
 };

@@ -722,6 +722,9 @@ void TfrmMain::ApplyLanguageTexts() {
     }
     // The firmware entry is not in the window's text list; it has a number of its own.
     MenuItemFirmwareUpdate->setText(qs(GetText(1410)));
+    // The overview's unit and control mode belong to the instrument shown, not to the design.
+    if (overview_)
+        overview_->UpdateLanguage();
     fConnection->UpdateLanguage();
     for (TBaseFrame* frame :
          std::initializer_list<TBaseFrame*>{JustierFrame, DataloggerFrame, ParameterFrame, MixerFrame})

@@ -194,6 +194,43 @@ TEST_F(TComMonitorTest, EveryWindowStaysOnTheAvailableAreaHoweverManyThereAre) {
     }
 }
 
+// Monitors whose ports share a line have no window of their own, and windows close while others
+// stay: a window still takes a place where no other lies, never the place of a live one.
+TEST_F(TComMonitorTest, NoTwoWindowsCoverEachOtherWhenMonitorsWithoutWindowsLiveOrWindowsClose) {
+    screen.setScreenClientArea(1600, 1000);
+    std::vector<std::unique_ptr<TComMonitor>> withWindow;
+    std::vector<std::unique_ptr<TComMonitor>> withoutWindow;
+    const auto open = [&] {
+        withWindow.push_back(std::make_unique<TComMonitor>(config(true)));
+        withWindow.back()->CreateMonitorWindow("port");
+    };
+    open();
+    withoutWindow.push_back(std::make_unique<TComMonitor>(config(true)));
+    open();
+    open();
+    withoutWindow.push_back(std::make_unique<TComMonitor>(config(true)));
+    withWindow.erase(withWindow.begin()); // the first window closes
+    open();
+    open();
+    open();
+    std::vector<IScreenServices::MonitorGeometry> places;
+    for (const auto& monitor : withWindow)
+        places.push_back(screen.monitorWindow(monitor->windowId()).geometry);
+    for (std::size_t a = 0; a < places.size(); ++a) {
+        const auto& p = places[a];
+        EXPECT_GE(p.x, 0) << a;
+        EXPECT_LE(p.x + p.width, 1600) << a;
+        EXPECT_LE(p.y + p.height, 1000) << a;
+        for (std::size_t b = a + 1; b < places.size(); ++b) {
+            const auto& q = places[b];
+            const bool apart = p.x + p.width <= q.x || q.x + q.width <= p.x || p.y + p.height <= q.y ||
+                               q.y + q.height <= p.y;
+            EXPECT_TRUE(apart) << "windows " << a << " and " << b << " at " << p.x << "," << p.y << " and "
+                               << q.x << "," << q.y;
+        }
+    }
+}
+
 TEST_F(TComMonitorTest, TheWindowMirrorsTheLinesAndSetVisibleCreatesAnUntitledOne) {
     TComMonitor monitor(config(false));
     const Bytes text{'h', 'i'};

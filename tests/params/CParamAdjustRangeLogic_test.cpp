@@ -377,30 +377,48 @@ TEST_F(AdjustRange, DynamicWarningsAreShownYetAccepted) {
     EXPECT_FALSE(page.CheckDynamic());
 }
 
-// Every balloon of the page carries the information icon, the unit-factor warning the warning icon;
-// the balloon after that warning is back to information.
-TEST_F(AdjustRange, BalloonsShowTheInformationIconAndTheUnitFactorWarningTheWarningIcon) {
+// A balloon's heading and icon say the same: a refused entry is an error ("Fehler" and the error
+// icon), a value taken but unusual a warning ("Achtung" and the warning icon), a notice about the
+// page's state information. A range that is no number asks for a number (it may have decimals), a
+// dynamic that is none for a whole number.
+TEST_F(AdjustRange, EachBalloonsHeadingAndIconSayTheSame) {
     struct Case {
         const char* what;
         std::function<void()> act;
         std::string anchor;
         BalloonIcon icon;
+        int heading; // 0: not looked at
+        int text;    // 0: not looked at
     };
     const std::vector<Case> cases{
         {"no gas table", [this] {
              device->values[LutSelect] = "0";
              device->values[LutAccess] = "0";
              page.ShowPage();
-         }, "ComboGasart", BalloonIcon::Information},
+         }, "ComboGasart", BalloonIcon::Information, 0, 0},
         {"dynamic 0", [this] {
              page.Dynamic.text = "0";
              page.CheckDynamic();
-         }, "LEditDynamic", BalloonIcon::Information},
+         }, "LEditDynamic", BalloonIcon::Warning, 104, 0},
+        {"dynamic no number", [this] {
+             page.Dynamic.text = "abc";
+             page.CheckDynamic();
+         }, "LEditDynamic", BalloonIcon::Error, 103, 96},
+        {"range no number", [this] {
+             page.Bereich.text = "abc";
+             page.CheckRange();
+         }, "LEditBereich", BalloonIcon::Error, 103, 1742},
+        {"range above the calibration", [this] {
+             page.CalibrationMaximum = 50;
+             page.Bereich.text = "80";
+             screen.answer(MsgResult::Yes);
+             page.CheckRange();
+         }, "LEditBereich", BalloonIcon::Warning, 104, 0},
         {"unit factor out of bounds", [this] {
              page.HeldKnUnit = 1e7;
              page.ConvertToUnit(page.UnitText());
-         }, "LEditkn_unit", BalloonIcon::Warning},
-        {"scale entered", [this] { page.LEditkn_scaleEnter(); }, "LEditkn_scale", BalloonIcon::Information},
+         }, "LEditkn_unit", BalloonIcon::Warning, 0, 0},
+        {"scale entered", [this] { page.LEditkn_scaleEnter(); }, "LEditkn_scale", BalloonIcon::Information, 0, 0},
     };
     for (const Case& c : cases) {
         const std::size_t before = screen.balloons().size();
@@ -409,6 +427,12 @@ TEST_F(AdjustRange, BalloonsShowTheInformationIconAndTheUnitFactorWarningTheWarn
         ASSERT_EQ(balloons.size(), before + 1) << c.what;
         EXPECT_EQ(balloons.back().anchor, c.anchor) << c.what;
         EXPECT_EQ(balloons.back().icon, c.icon) << c.what;
+        if (c.heading) {
+            EXPECT_EQ(balloons.back().heading, GetText(c.heading)) << c.what;
+        }
+        if (c.text) {
+            EXPECT_EQ(balloons.back().text, GetText(c.text)) << c.what;
+        }
     }
 }
 

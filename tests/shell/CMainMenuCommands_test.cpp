@@ -1,7 +1,11 @@
 #include "shell/CMainMenuCommands.h"
 
+#include "foundation/SLanguageManager.h"
+#include "support/FakeScreenServices.h"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -126,6 +130,32 @@ TEST(CMainMenuCommandsTest, WebFormsOpenTheBaseAddressWithTheirPath) {
               (std::vector<std::string>{std::string(CMainMenuCommands::kWebFormBaseDefault) +
                                             "forms/error-reporting-fehlerbericht/http/true",
                                         "https://host.test/base/forms/user-feedback-form/http/true"}));
+}
+
+TEST(CMainMenuCommandsTest, AWebFormTheDesktopCannotOpenNamesItsAddressInTheUsersLanguage) {
+    FakeScreenServices screen;
+    platform::IniFile store;
+    int result = 0;
+    TMainMenuHost host;
+    host.openDocument = [&](const std::string&) { return result; };
+    CMainMenuCommands commands(host);
+    EXPECT_EQ(commands.OpenWebForm(TWebForm::UserFeedback, store), 0);
+    EXPECT_TRUE(screen.boxes().empty());
+
+    result = EOPNOTSUPP;
+    for (const char* language : {"DE", "KR"}) {
+        SetLanguage(language);
+        screen.clear();
+        EXPECT_EQ(commands.OpenWebForm(TWebForm::ErrorReport, store), EOPNOTSUPP);
+        ASSERT_EQ(screen.boxes().size(), 1u) << language;
+        EXPECT_EQ(
+            screen.boxes()[0].text.rfind(
+                GetText(1739) + "\n" + CMainMenuCommands::WebFormAddress(TWebForm::ErrorReport, store), 0),
+            0u)
+            << screen.boxes()[0].text;
+        EXPECT_EQ(screen.boxes()[0].caption, GetText(596));
+    }
+    SLanguageManager::DeleteInstance();
 }
 
 } // namespace

@@ -213,12 +213,13 @@ TEST_F(PollSchedulerTest, AnEmptySecondSeriesReadShowsQuestionMarksAndLeavesTheO
     window.gridCurrentRow = 1;
     poll.doStatePolling();
     EXPECT_EQ(cell(5, 1), "7.5");
-    EXPECT_EQ(view.overview["txtDevTrelvanFlow"], "7.5");
+    // The display precision's decimals for 7.5, zeros kept as the first series' overview keeps them.
+    EXPECT_EQ(view.overview["txtDevTrelvanFlow"], "7.50");
     d[0]->flowText = "";
     poll.doStatePolling(); // even visit: not read
     poll.doStatePolling();
     EXPECT_EQ(cell(5, 1), "????");
-    EXPECT_EQ(view.overview["txtDevTrelvanFlow"], "7.5");
+    EXPECT_EQ(view.overview["txtDevTrelvanFlow"], "7.50");
     EXPECT_EQ(view.overview["txtDevTrelvanSerialNumber"], "100001");
 }
 

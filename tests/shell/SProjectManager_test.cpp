@@ -276,22 +276,40 @@ TEST_F(SProjectManagerTest, TheManualFollowsTheInstalledLanguageOnlyForEnglish) 
     }
 }
 
-TEST_F(SProjectManagerTest, AManualThatCannotBeOpenedShowsTheSystemsText) {
+TEST_F(SProjectManagerTest, AManualThatCannotBeOpenedNamesItsPathInTheUsersLanguage) {
     FakeMainWindowServices window;
     FakeScreenServices screen;
-    SProjectManager::GetInstance()->OpenManual();
-    ASSERT_EQ(screen.boxes().size(), 1u);
-    EXPECT_TRUE(screen.openedDocuments().empty());
-    EXPECT_EQ(screen.boxes()[0].text, SystemErrorText(ENOENT));
-    EXPECT_EQ(screen.boxes()[0].caption, GetText(596));
-    EXPECT_EQ(screen.boxes()[0].icon, MsgIcon::Error);
-
-    program.write("Bedienungsanleitung get Tarvo 5.pdf", "%PDF");
-    screen.clear();
-    screen.openDocumentResult = EOPNOTSUPP;
-    SProjectManager::GetInstance()->OpenManual();
-    ASSERT_EQ(screen.boxes().size(), 1u);
-    EXPECT_EQ(screen.boxes()[0].text, SystemErrorText(EOPNOTSUPP));
+    const std::string path = (program.folder() / "Manual get Tarvo 5.pdf").string();
+    struct Case {
+        const char* language;
+        bool present;
+        int openResult;
+        int heading; // the text that says what went wrong
+    };
+    const std::vector<Case> cases = {
+        {"DE", false, 0, 1740},
+        {"EN", true, EOPNOTSUPP, 1738},
+        {"KR", true, EOPNOTSUPP, 1738},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        SetLanguage(c.language);
+        window.settings.writeString("Installed", "Language", "EN");
+        std::filesystem::remove(path);
+        if (c.present)
+            program.write("Manual get Tarvo 5.pdf", "%PDF");
+        screen.clear();
+        screen.openDocumentResult = c.openResult;
+        SProjectManager::GetInstance()->OpenManual();
+        ASSERT_EQ(screen.boxes().size(), 1u);
+        EXPECT_EQ(screen.openedDocuments().size(), c.present ? 1u : 0u);
+        const std::string text = screen.boxes()[0].text;
+        // The user's words first, then the full path on its own line, the system's words last.
+        EXPECT_EQ(text.rfind(GetText(c.heading) + "\n" + path + "\n\n", 0), 0u) << text;
+        EXPECT_NE(text.find(SystemErrorText(c.present ? c.openResult : ENOENT)), std::string::npos) << text;
+        EXPECT_EQ(screen.boxes()[0].caption, GetText(596));
+        EXPECT_EQ(screen.boxes()[0].icon, MsgIcon::Error);
+    }
 }
 
 namespace {

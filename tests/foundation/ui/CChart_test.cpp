@@ -40,6 +40,8 @@ protected:
     static QWidget* plotWidget(CChart& chart) { return chart.findChild<QWidget*>(); }
 };
 
+std::vector<double> LabelGaps(CChartAxis& axis);
+
 // Rows of the image column x between top and bottom whose pixel has exactly that colour.
 int PixelsOfColour(const QImage& image, int x, int top, int bottom, QColor colour) {
     int n = 0;
@@ -239,6 +241,59 @@ TEST_F(ChartTest, ADateTimeAxisLabelsDaysSince1899InTheUsersLongTimeFormat) {
     EXPECT_LE(chart.bottomAxis().tickLabels().size(), 101);
 }
 
+// However a time axis is set up and rebuilt, its labels lie side by side within the axis: for spans
+// from nothing to a million seconds; with no step, the step a view takes for the span it shows (a
+// fifth of it), and a tiny one; and after each kind of rebuild: the range grown over a recording
+// twenty times longer than that span with the step kept, the chart made narrower, the step set anew.
+TEST_F(ChartTest, TimeLabelsStayWithinTheAxisWidthForAnySpanAndAfterEachRebuild) {
+    const QFontMetrics metrics{QFont()};
+    const auto fits = [&](CChart& chart, const std::string& state) {
+        chart.replotNow();
+        const QStringList labels = chart.bottomAxis().tickLabels();
+        int widest = 0;
+        for (const QString& label : labels)
+            widest = std::max(widest, metrics.horizontalAdvance(label));
+        const int width = chart.plotRect().width();
+        EXPECT_LE(labels.size() * widest, width + widest)
+            << state << ": " << labels.size() << " labels of " << widest << " px on " << width << " px";
+        EXPECT_GE(labels.size(), 1) << state;
+    };
+    for (double span : {0.0, 1.0, 60.0, 3600.0, 86400.0, 1e6}) {
+        for (double step : {0.0, 0.2 * span * kSecond, 0.001 * kSecond}) {
+            const std::string what = std::to_string(span) + " s, step " + std::to_string(step / kSecond) + " s";
+            CChart chart;
+            chart.bottomAxis().setIncrement(step);
+            chart.bottomAxis().setRange(kNoon, kNoon + span * kSecond);
+            show(chart, 800, 200);
+            fits(chart, what);
+            chart.bottomAxis().setRange(kNoon, kNoon + 20 * span * kSecond);
+            fits(chart, what + ", over a longer recording");
+            chart.resize(220, 200);
+            QCoreApplication::processEvents();
+            fits(chart, what + ", narrow");
+            chart.bottomAxis().setIncrement(step);
+            fits(chart, what + ", step set anew");
+        }
+    }
+}
+
+// A value axis with a fixed step keeps its labels apart however low the chart (0 ... 100 in tens).
+TEST_F(ChartTest, ValueLabelsWithAFixedStepNeverStackOnALowChart) {
+    const int labelHeight = QFontMetrics(QFont()).height();
+    for (int height : {60, 90, 300}) {
+        SCOPED_TRACE(height);
+        CChart chart;
+        chart.leftAxis().setRange(0, 100);
+        chart.leftAxis().setIncrement(10);
+        show(chart, 400, height);
+        chart.replotNow();
+        const std::vector<double> gaps = LabelGaps(chart.leftAxis());
+        ASSERT_FALSE(gaps.empty());
+        for (double gap : gaps)
+            EXPECT_GT(gap, labelHeight) << "labels overlap";
+    }
+}
+
 TEST_F(ChartTest, AutomaticAxesFollowTheActiveSeriesAndKeepTheirRangeWhenFixedAgain) {
     CChart chart;
     CChartSeries& flow = chart.addSeries("FlowIst", Qt::red);
@@ -379,9 +434,9 @@ TEST_F(ChartTest, ALabelsSeparationKeepsValueLabelsThatFarApartOnAnyHeight) {
             EXPECT_GE(gap, std::max(30, labelHeight + 2) - 1);
         // Never more labels than the library's own choice.
         EXPECT_LE(gaps.size(), library.size());
-        if (height == 90)
-            EXPECT_LT(*std::min_element(library.begin(), library.end()), 30)
-                << "without it the labels of a low chart crowd";
+        // Without it the labels of a low chart still never overlap.
+        for (double gap : library)
+            EXPECT_GT(gap, labelHeight);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -277,6 +278,23 @@ TEST_F(MainWindowTest, TheSecondSeriesOverviewShowsEachValueBesideItsLabelInside
         EXPECT_GE(v.left(), l.right()) << valueName << " to the right of its label";
         EXPECT_LE(std::abs(v.center().y() - l.center().y()), 2) << valueName << " on its label's row";
         EXPECT_FALSE(label->text().isEmpty()) << labelName;
+    }
+    // Below the values the overview's heading stands directly above its memo; the versions, which
+    // the second series' polling never fills, show no rows.
+    auto* heading = sheet->findChild<QLabel*>("LabelUebersichtTrelvan");
+    auto* memo = sheet->findChild<QPlainTextEdit*>(QString::fromUtf8("MemoÜbersicht2"));
+    auto* total = sheet->findChild<QLabel*>("txtDevTrelvanTotal");
+    ASSERT_TRUE(heading && memo && total);
+    EXPECT_EQ(heading->text().toStdString(), GetText(20));
+    const QRect h(heading->mapTo(box, QPoint(0, 0)), heading->size());
+    const QRect m(memo->mapTo(box, QPoint(0, 0)), memo->size());
+    const QRect t(total->mapTo(box, QPoint(0, 0)), total->size());
+    EXPECT_GT(h.top(), t.bottom()) << "the heading below the values";
+    EXPECT_GE(m.top(), h.bottom()) << "the memo below its heading";
+    EXPECT_LE(m.top() - h.bottom(), 12) << "the memo right below its heading";
+    for (const char* version : {"lblDevTrelvanSWVer", "lblDevTrelvanHWVer"}) {
+        auto* label = sheet->findChild<QLabel*>(version);
+        EXPECT_TRUE(!label || !label->isVisible()) << version;
     }
 }
 

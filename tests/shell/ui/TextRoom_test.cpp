@@ -408,6 +408,7 @@ protected:
                     "\nDeviceType=2\nModbusAddress=-1\nDeviceIsOn=1\n";
         serials.push_back(std::to_string(second.serial));
         program.folder.writeSettings(settings);
+        settingsText = settings;
     }
     void TearDown() override {
         stop();
@@ -557,6 +558,8 @@ protected:
 
     void walkDeviceWindows(const std::string& language, int row, bool zoom,
                            const std::vector<QAction*>& entries);
+    void chooseLanguage(int row);
+    void showView(const std::string& view);
     void walkLoggerWindows(const std::string& language);
     void start();
     void walk(int row, bool windows = true);
@@ -570,6 +573,7 @@ protected:
     std::unique_ptr<sim::TrelvanLine> trelvan;
     std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
     std::vector<std::string> serials;
+    std::string settingsText;
     TextRoom room;
 };
 
@@ -632,6 +636,38 @@ void ProgramInFiveLanguages::stop() {
     window->close();
     delete window;
     window = nullptr;
+}
+
+// The language chosen in the program settings dialog (row of the list: DE, EN, FR, IT, KR), as the
+// user does it: the window and its frames renew their texts.
+void ProgramInFiveLanguages::chooseLanguage(int row) {
+    TFormProgrammSettings dialog(window);
+    dialog.show();
+    dialog.ListBoxLanguagesClick(row);
+    dialog.ButtonOkClick();
+}
+
+// One of the views a language switch must renew, brought to the screen as the user reaches it: the
+// controller's overview, the second series' overview, the logger's tab with its channel's table,
+// the mixer's tab with its charts.
+void ProgramInFiveLanguages::showView(const std::string& view) {
+    if (view == "overview") {
+        choose(*window, 4);
+        window->pcCtrl->setCurrentIndex(tsDevice);
+    } else if (view == "second series") {
+        choose(*window, static_cast<int>(serials.size()));
+        window->pcCtrl->setCurrentIndex(tsDeviceTrelvan);
+    } else if (view == "logger") {
+        window->pcCtrl->setCurrentIndex(tsDataLogger);
+        for (TViewChannel* channel : window->DataloggerFrame->Container()->findChildren<TViewChannel*>())
+            if (channel->SpeedListe->isVisible()) {
+                QTest::mouseClick(channel->SpeedListe, Qt::LeftButton);
+                break;
+            }
+    } else if (view == "mixer") {
+        window->pcCtrl->setCurrentIndex(tsMixer);
+    }
+    QTest::qWait(100);
 }
 
 // The language chosen in the program settings dialog (row of the list: DE, EN, FR, IT, KR), then
@@ -784,6 +820,66 @@ TEST_F(ProgramInFiveLanguages, NoTextReadsTheSameInGermanAndKoreanButNumbersUnit
     EXPECT_TRUE(untranslated.empty()) << untranslated.size() << " texts the same in German and Korean:"
                                       << listed(untranslated);
     stop();
+}
+
+// Right after a switch of language each view reads as the same view built fresh in that language:
+// nothing keeps the design's text or the old language's until it is clicked. The program is started
+// in German and each view switched to Korean and back while it shows; then started in Korean, with
+// the logger's project opened from the file the German run saved, and looked at as it comes up.
+// Live values (numbers and units) may differ between the runs; words may not.
+TEST_F(ProgramInFiveLanguages, EachViewRightAfterASwitchReadsAsTheSameViewBuiltFresh) {
+    const std::vector<std::string> views = {"overview", "second series", "logger", "mixer"};
+    const std::string project = (program.folder.folder() / "switch.bprj").string();
+    start();
+    for (const std::string& view : views) {
+        showView(view);
+        room.check(window, view, "DE fresh");
+        chooseLanguage(4);
+        room.check(window, view, "KR switched");
+        chooseLanguage(0);
+        room.check(window, view, "DE switched");
+    }
+    screen.answerDialog(project);
+    window->DataloggerFrame->SaveAsFileClicked();
+    stop();
+
+    // A start in Korean: the language comes from the settings file, read when the texts are first
+    // asked for.
+    program.folder.writeSettings(settingsText + "[LanguageSelected]\nLanguage=KR\n");
+    SLanguageManager::DeleteInstance();
+    start();
+    ASSERT_EQ(SLanguageManager::GetLanguage(), "KR");
+    window->pcCtrl->setCurrentIndex(tsDataLogger);
+    screen.answerDialog(project);
+    window->DataloggerFrame->OpenFileClicked();
+    for (const std::string& view : views) {
+        showView(view);
+        room.check(window, view, "KR fresh");
+    }
+    stop();
+    SetLanguage("DE"); // the next test starts as every other does
+
+    std::vector<std::string> differing;
+    for (const char* language : {"DE", "KR"}) {
+        const auto& fresh = room.texts[std::string(language) + " fresh"];
+        const auto& switched = room.texts[std::string(language) + " switched"];
+        std::set<std::string> places;
+        for (const auto& [where, text] : fresh)
+            places.insert(where);
+        for (const auto& [where, text] : switched)
+            places.insert(where);
+        for (const std::string& where : places) {
+            const auto f = fresh.find(where);
+            const auto w = switched.find(where);
+            const QString freshText = f == fresh.end() ? QString() : f->second;
+            const QString switchedText = w == switched.end() ? QString() : w->second;
+            if (freshText == switchedText || (languageFree(freshText) && languageFree(switchedText)))
+                continue;
+            differing.push_back(std::string(language) + " " + room.forms[where] + ": " + where + " fresh \"" +
+                                str(freshText) + "\", after a switch \"" + str(switchedText) + "\"");
+        }
+    }
+    EXPECT_TRUE(differing.empty()) << differing.size() << " texts differ after a switch:" << listed(differing);
 }
 
 // The check itself: a label made too narrow for its text, a button too short, a group title wider
