@@ -363,7 +363,13 @@ void QtScreenServices::showBalloonHint(const std::string& anchor, BalloonIcon ic
                                  QString::fromStdString(text).toHtmlEscaped());
     if (target) {
         delete balloon_;
-        balloon_ = new QFrame(target->window(), Qt::ToolTip | Qt::FramelessWindowHint);
+        // The balloon lies under its field and may cover the field's own button (Apply beside or below
+        // it): clicks go through it to what lies beneath, so the button the user aims at gets them.
+        balloon_ = new QFrame(target->window(), Qt::ToolTip | Qt::FramelessWindowHint |
+                                                    Qt::WindowTransparentForInput |
+                                                    Qt::WindowDoesNotAcceptFocus);
+        balloon_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        balloon_->setAttribute(Qt::WA_ShowWithoutActivating);
         balloon_->setObjectName("BalloonHint");
         balloon_->setForegroundRole(QPalette::ToolTipText);
         balloon_->setBackgroundRole(QPalette::ToolTipBase);
@@ -388,6 +394,14 @@ void QtScreenServices::showBalloonHint(const std::string& anchor, BalloonIcon ic
         balloon_->move(target->mapToGlobal(QPoint(target->width() / 2, target->height())));
         balloon_->show();
         QTimer::singleShot(showMs, balloon_, &QObject::deleteLater);
+        // An input error speaks of the text the user typed: the user's next edit of the field makes it
+        // stale, so it goes then (the field's check raises a new one for a text still wrong). Texts the
+        // program puts into the field (a limit after a refusal) leave it standing.
+        if (auto* edit = qobject_cast<QLineEdit*>(target); edit && icon == BalloonIcon::Error)
+            QObject::connect(edit, &QLineEdit::textEdited, balloon_, [balloon = balloon_.data()] {
+                balloon->hide();
+                balloon->deleteLater();
+            });
     } else {
         platform::trace("balloon without its control " + anchor + ": " + heading + ": " + text);
     }
