@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -179,6 +180,10 @@ TEST(QtScreenServicesBalloon, LetsClicksThroughAndAnErrorGoesWithTheUsersNextEdi
     auto* field = new QLineEdit(&window);
     field->setObjectName("EditSollWert");
     field->setGeometry(10, 10, 80, 22);
+    auto* apply = new QPushButton("Sollwert setzen", &window);
+    apply->setGeometry(10, 36, 160, 26);
+    int clicks = 0;
+    QObject::connect(apply, &QPushButton::clicked, [&clicks] { ++clicks; });
     window.resize(300, 150);
     window.show();
     field->setFocus();
@@ -187,7 +192,17 @@ TEST(QtScreenServicesBalloon, LetsClicksThroughAndAnErrorGoesWithTheUsersNextEdi
     QPointer<QWidget> balloon = window.findChild<QWidget*>("BalloonHint");
     ASSERT_NE(balloon, nullptr);
     EXPECT_TRUE(balloon->windowFlags().testFlag(Qt::WindowTransparentForInput));
-    EXPECT_TRUE(balloon->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // Where the platform still gives the balloon the click, the button under it gets it.
+    const QPoint overButton = apply->mapToGlobal(QPoint(apply->width() - 20, apply->height() / 2));
+    ASSERT_TRUE(balloon->geometry().contains(overButton)) << "the balloon covers the button there";
+    QTest::mouseClick(balloon, Qt::LeftButton, {}, balloon->mapFromGlobal(overButton));
+    EXPECT_EQ(clicks, 1);
+    QTest::qWait(10);
+    EXPECT_TRUE(balloon.isNull()) << "gone with the click";
+
+    screen.showBalloonHint("EditSollWert", BalloonIcon::Error, "Eingabefehler", "Nur Zahlen: x", 5000);
+    balloon = window.findChild<QWidget*>("BalloonHint");
+    ASSERT_NE(balloon, nullptr);
     EXPECT_TRUE(balloon->testAttribute(Qt::WA_ShowWithoutActivating)) << "the field keeps the focus";
 
     field->setText("100"); // the program's limit after a refusal
