@@ -167,7 +167,7 @@ void TPidSettingsView::CreateComponents() {
 }
 
 bool TPidSettingsView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == EditSollwert && event->type() != QEvent::MouseButtonPress) {
+    if (watched == EditSollwert) {
         // A key pressed with Ctrl held is one of the field's shortcuts (select all, copy, paste, undo),
         // no input, in whichever order its keys come up; a release whose press went elsewhere neither.
         if (setpointKeys_.classify(*event) == TKeyPressPairing::Kind::Release) {

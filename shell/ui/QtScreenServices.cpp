@@ -407,7 +407,12 @@ void QtScreenServices::showBalloonHint(const std::string& anchor, BalloonIcon ic
                             .arg(QString::fromStdString(heading).toHtmlEscaped(),
                                  QString::fromStdString(text).toHtmlEscaped());
     if (target) {
-        delete balloon_;
+        // The old balloon may be handing on the click that led here: it goes once that has returned.
+        if (QFrame* old = balloon_) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
         balloon_ = new TBalloonFrame(target->window());
         balloon_->setObjectName("BalloonHint");
         balloon_->setForegroundRole(QPalette::ToolTipText);

@@ -183,7 +183,11 @@ TEST(QtScreenServicesBalloon, LetsClicksThroughAndAnErrorGoesWithTheUsersNextEdi
     auto* apply = new QPushButton("Sollwert setzen", &window);
     apply->setGeometry(10, 36, 160, 26);
     int clicks = 0;
-    QObject::connect(apply, &QPushButton::clicked, [&clicks] { ++clicks; });
+    // The button refuses again: a new balloon takes the place of the one handing on the click.
+    QObject::connect(apply, &QPushButton::clicked, [&] {
+        ++clicks;
+        screen.showBalloonHint("EditSollWert", BalloonIcon::Error, "Eingabe: 999", "Höchstwert 10", 5000);
+    });
     window.resize(300, 150);
     window.show();
     field->setFocus();
@@ -199,6 +203,7 @@ TEST(QtScreenServicesBalloon, LetsClicksThroughAndAnErrorGoesWithTheUsersNextEdi
     EXPECT_EQ(clicks, 1);
     QTest::qWait(10);
     EXPECT_TRUE(balloon.isNull()) << "gone with the click";
+    ASSERT_EQ(window.findChildren<QWidget*>("BalloonHint").size(), 1) << "the button's own";
 
     screen.showBalloonHint("EditSollWert", BalloonIcon::Error, "Eingabefehler", "Nur Zahlen: x", 5000);
     balloon = window.findChild<QWidget*>("BalloonHint");
