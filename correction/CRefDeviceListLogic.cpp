@@ -21,6 +21,8 @@ constexpr int kDeleteCaption = 157;
 constexpr int kNoRowSelected = 158;
 constexpr int kNoRowCaption = 159;
 constexpr int kInvalidSerial = 1109;
+constexpr int kAlreadyListed = 120;
+constexpr int kListCaption = 121;
 
 } // namespace
 
@@ -51,6 +53,10 @@ bool CRefDeviceListLogic::AddFromInput(int modalResult, const std::string& seria
         return false;
     if (!externDevice && !IsValidSerialNumber(serialNo)) {
         Screen().messageBox(GetText(kInvalidSerial), GetText(kError), MsgButtons::Ok, MsgIcon::None);
+        return false;
+    }
+    if (!externDevice && list_->FindDevice(serialNo)) {
+        Screen().messageBox(GetText(kAlreadyListed), GetText(kListCaption), MsgButtons::Ok, MsgIcon::None);
         return false;
     }
     try {
@@ -90,25 +96,25 @@ bool CRefDeviceListLogic::DeleteRow(int row) {
     return true;
 }
 
-bool CRefDeviceListLogic::EditRow(const TRow& row, const std::string& textBeforeEdit) {
-    if (!list_)
+bool CRefDeviceListLogic::EditRow(int row, const TRow& texts) {
+    if (!list_ || row <= 0)
         return false;
-    if (!std::all_of(row.begin(), row.end(), TDocRefDeviceList::IsStorableText))
+    auto& devices = list_->GetDevices();
+    const auto index = static_cast<std::size_t>(row - 1);
+    if (index >= devices.size())
         return false;
-    auto update = [&](const std::string& key) {
-        bool changed = false;
-        for (TRefDevice& device : list_->GetDevices())
-            if (device.SerialNo == key) {
-                device.Tag = row[0];
-                device.SerialNo = row[1];
-                device.Description = row[2];
-                changed = true;
-            }
-        return changed;
-    };
-    const bool changed = update(row[1]) || update(textBeforeEdit);
-    if (!changed)
+    if (!std::all_of(texts.begin(), texts.end(), TDocRefDeviceList::IsStorableText))
         return false;
+    TRefDevice& device = devices[index];
+    if (!device.ExternDevice && texts[1] != device.SerialNo && !IsValidSerialNumber(texts[1])) {
+        Screen().messageBox(GetText(kInvalidSerial), GetText(kError), MsgButtons::Ok, MsgIcon::None);
+        return false;
+    }
+    if (device.Tag == texts[0] && device.SerialNo == texts[1] && device.Description == texts[2])
+        return false;
+    device.Tag = texts[0];
+    device.SerialNo = texts[1];
+    device.Description = texts[2];
     list_->SetModified(true);
     list_->Commit();
     ReportUnwritten("edit");

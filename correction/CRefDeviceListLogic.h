@@ -29,16 +29,19 @@ public:
 
     // What the input dialog returned (modal result 1 is Add). An external designation is taken as it
     // stands (the external instrument is made first); an instrument's serial number must lie from
-    // 100000 to 1000000 (1109, else). A text with a TAB or line break is refused. True when added.
+    // 100000 to 1000000 (1109, else) and must not be listed yet (120, as the device grid's menu says).
+    // A text with a TAB or line break is refused. True when added.
     bool AddFromInput(int modalResult, const std::string& serialNo, const std::string& description,
                       bool externDevice);
     // Deletes the device of the grid row (0 is the header: 158/159) after the question 155/157.
     // True when deleted.
     bool DeleteRow(int row);
-    // Enter in the grid: every device keyed by the row's SerialNo takes the row's texts; when none
-    // is, every device keyed by the text the cell held when its editing began (a changed key). True
-    // when a device changed.
-    bool EditRow(const TRow& row, const std::string& textBeforeEdit);
+    // Enter in the grid: the device of that grid row (1 is the first device) takes the row's texts,
+    // and no other: serial numbers may repeat in the list. An instrument's serial number typed there
+    // is checked as the dialog checks it (1109); an external instrument's designation is free text.
+    // True when the device changed; a refused row leaves the device as it was (the window shows it
+    // again).
+    bool EditRow(int row, const TRow& texts);
 
 private:
     // Shows the failure when the list could not be written.

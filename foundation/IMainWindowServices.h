@@ -71,10 +71,15 @@ public:
     virtual int GetFlowStabilizationTime() const { return 10; }
     virtual int GetAdjustmentSamplePointFaktorExternalDevice() const { return 1; }
 
-    // The set-point field of the overview (EditSollwert), which a recording fills as it writes its
-    // set-points. Accepted from any thread and queued like the timer switch; a window without the
-    // field ignores it.
-    virtual void setSetpointFieldText(const std::string& text) { (void)text; }
+    // The set-point field of the overview (EditSollwert), which a recording fills as it writes the
+    // set-point of the instrument with that serial number. The field takes it only while that
+    // instrument is the selected one: the field belongs to the selected instrument and Apply writes it
+    // there. Accepted from any thread and queued like the timer switch; a window without the field
+    // ignores it.
+    virtual void setSetpointFieldText(const std::string& serial, const std::string& text) {
+        (void)serial;
+        (void)text;
+    }
 
     // The line width of chart signals in pixels (the setting "DiagrammBorderWidth", 1 unless set).
     virtual int GetDiagrammBorderWidth() const { return 1; }

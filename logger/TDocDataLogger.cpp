@@ -86,7 +86,7 @@ TDataLogValue TDocDataLogger::Sample() {
                     if (pressure)
                         continue;
                     if (IMainWindowServices* window = MainWindow())
-                        window->setSetpointFieldText(FloatToStr(value));
+                        window->setSetpointFieldText(device->getSerialNumber(false), FloatToStr(value));
                 }
             }
             // The flow set-point's read-back only becomes the last value when the written one is kept.

@@ -3,7 +3,9 @@
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/CExceptions.h"
+#include "foundation/ConversionMessage.h"
 #include "foundation/IScreenServices.h"
+#include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "params/PageWait.h"
@@ -13,7 +15,6 @@ namespace {
 
 constexpr const char* kClass = "TFormAnalogNullpunktVerschiebung";
 constexpr int kTextError = 91;
-constexpr int kTextHeading = 103;
 constexpr int kTextFailed = 854;
 constexpr int kTextConversion = 981;
 
@@ -89,12 +90,12 @@ void CAnalogZeroShiftLogic::ButtonCancelClick() {
     }
 }
 
-void CAnalogZeroShiftLogic::refuse() {
+void CAnalogZeroShiftLogic::refuse(const std::string& text) {
     EditRed = true;
     changed();
     std::weak_ptr<CAnalogZeroShiftLogic*> window = self_;
-    Screen().showBalloonHint(kEditName, BalloonIcon::Error, GetText(kTextHeading), GetText(kTextConversion),
-                             kBalloonMs, [window] {
+    Screen().showBalloonHint(kEditName, BalloonIcon::Error, GetText(kTextConversion), text, kBalloonMs,
+                             [window] {
                                  if (const auto alive = window.lock())
                                      (*alive)->BalloonHintErrorClose();
                              });
@@ -105,19 +106,19 @@ void CAnalogZeroShiftLogic::refuse() {
 
 void CAnalogZeroShiftLogic::btnSaveClick() {
     const std::string text = EditAnalogNullpunktVerschiebung;
-    bool valid = true;
-    if (text.empty()) {
-        refuse();
-        valid = false;
-    }
     if (!isWholeNumber(text)) {
-        // The conversion's own box (caption 981), then the same balloon.
-        TextToIntStrict(text);
-        refuse();
-        valid = false;
-    }
-    if (!valid)
+        // One message at the field: the balloon names the text that is no whole number, instead of the
+        // conversion's own box followed by a balloon that repeats it.
+        std::string message;
+        try {
+            StrToInt64(text);
+            message = GetText(kTextConversion);
+        } catch (const EConvertError& e) {
+            message = ConversionMessage(e);
+        }
+        refuse(message);
         return;
+    }
     try {
         using pressure::RequireConfirmed;
         RequireConfirmed(device_->unlock(), Password, kClass);

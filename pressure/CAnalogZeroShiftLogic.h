@@ -60,7 +60,8 @@ public:
     static constexpr const char* kEditName = "EditAnalogNullpunktVerschiebung";
 
 private:
-    void refuse();
+    // The edit turns red and a balloon at it says why the text was refused.
+    void refuse(const std::string& text);
     void changed();
 
     std::shared_ptr<CDeviceNew> device_;

@@ -86,6 +86,8 @@ bool CPageRoutine::pcCtrlChanging() {
     }
     if (view_.ActivePage() == tsDataLogger && LoggerMayLeave && !LoggerMayLeave())
         return false;
+    if (view_.ActivePage() == tsMixer && MixerMayLeave && !MixerMayLeave())
+        return false;
     return true;
 }
 

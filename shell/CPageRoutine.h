@@ -38,6 +38,8 @@ public:
     std::function<int()> LoggerRunState;
     // Asked before the user leaves the data-logger page (its save question); false keeps the page.
     std::function<bool()> LoggerMayLeave;
+    // The same for the mixer page.
+    std::function<bool()> MixerMayLeave;
     // Shows the pressure-controller tuning window modally and destroys it; empty until that window
     // exists, and the graph controls stay disabled meanwhile.
     std::function<void()> OpenTuningWindow;

@@ -136,15 +136,24 @@ void CSetpointEntry::spin(int direction) {
     WriteSetpoint(field_.text());
 }
 
+void CSetpointEntry::EditSollwertKeyDown(std::uint16_t key) {
+    if (key == kKeyEnter)
+        WriteSetpoint(field_.text());
+}
+
 void CSetpointEntry::EditSollwertKeyUp(std::uint16_t key) {
     if (key == kKeyUp)
         spin(+1);
     else if (key == kKeyDown)
         spin(-1);
-    else if (key == kKeyEnter)
-        WriteSetpoint(field_.text());
     if (!IsNumberKey(key))
         balloon(GetText(620), GetText(621) + field_.text());
+}
+
+void CSetpointEntry::RecordedSetpoint(const std::string& serial, const std::string& text) {
+    const std::shared_ptr<CDeviceNew> device = devices_.getSelectedDevice();
+    if (device && device->getSerialNumber(false) == serial)
+        field_.setText(text);
 }
 
 void CSetpointEntry::ButtonAlleSoll_ZeroClick() {

@@ -50,8 +50,15 @@ public:
     void ButtonSollOkClick() { WriteSetpoint(field_.text()); }
     void SpinButtonSollWertTopClick() { spin(+1); }
     void SpinButtonSollWertBottomClick() { spin(-1); }
-    // A key released in the field, as the virtual-key code IsNumberKey takes.
+    // A key pressed in the field, as the virtual-key code IsNumberKey takes: Enter applies the field's
+    // text (on its press, so that the release of an Enter pressed elsewhere writes nothing).
+    void EditSollwertKeyDown(std::uint16_t key);
+    // The release of a key pressed in the field: the arrows step, and a key that is no number key
+    // raises the input balloon.
     void EditSollwertKeyUp(std::uint16_t key);
+    // A recording wrote this set-point to the instrument with that serial number: the field shows it
+    // only while that instrument is the selected one, so that Apply never sends it to another.
+    void RecordedSetpoint(const std::string& serial, const std::string& text);
     // Both let their failure go on after polling has been restored.
     void ButtonAlleSoll_ZeroClick();
     void ButtonTotal_ZeroClick();

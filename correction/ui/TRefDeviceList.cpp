@@ -16,25 +16,21 @@
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
-// Remembers a cell's text when its editing begins, and keeps TAB and line breaks out of the editor:
-// they would split the list file's fields.
+// Keeps TAB and line breaks out of the editor: they would split the list file's fields.
 class TRefDeviceListEditDelegate : public QStyledItemDelegate {
 public:
-    explicit TRefDeviceListEditDelegate(TRefDeviceList* frame) : QStyledItemDelegate(frame), frame_(frame) {}
+    explicit TRefDeviceListEditDelegate(TRefDeviceList* frame) : QStyledItemDelegate(frame) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* edit = qobject_cast<QLineEdit*>(editor))
             edit->setValidator(TFormRefListInput::NewStorableTextValidator(edit));
-        frame_->strRefDeviceListGetEditText(index.data().toString().toStdString());
         return editor;
     }
-
-private:
-    TRefDeviceList* frame_;
 };
 
 TRefDeviceList::TRefDeviceList(QWidget* owner) : TView(owner) {
@@ -198,7 +194,11 @@ void TRefDeviceList::strRefDeviceListKeyPress() {
         const QTableWidgetItem* item = strRefDeviceList->item(row, c);
         texts[static_cast<std::size_t>(c)] = item ? item->text().toStdString() : std::string();
     }
-    logic_.EditRow(texts, textBeforeEdit_);
+    // The grid's rows count from the header, as the list window always has. A refused row shows the
+    // device's texts again.
+    // (after the editor has gone).
+    if (!logic_.EditRow(row + 1, texts))
+        QTimer::singleShot(0, this, [this] { UpdateView(); });
 }
 
 bool TRefDeviceList::eventFilter(QObject* watched, QEvent* event) {

@@ -55,13 +55,9 @@ protected:
 
 private:
     TDocRefDeviceList* list() const;
-    // Enter in the grid: the selected row's texts go to its devices.
+    // Enter in the grid: the selected row's texts go to that row's device.
     void strRefDeviceListKeyPress();
-    void strRefDeviceListGetEditText(const std::string& text) { textBeforeEdit_ = text; }
 
     CRefDeviceListLogic logic_;
-    std::string textBeforeEdit_;
     QDialog* host_ = nullptr;
-
-    friend class TRefDeviceListEditDelegate;
 };

@@ -155,9 +155,13 @@ void TMixFrame::ShowFrame() {
     Screen().setHourglass(false);
 }
 
+bool TMixFrame::MayLeave() {
+    return CLoggerTabLogic::MayLeave(project_);
+}
+
 void TMixFrame::HideFrame() {
-    if (project_)
-        project_->QuerySave(project_->IsModified());
+    // The save question belongs to the user's leaving (MayLeave, asked while the tab still shows),
+    // not to hiding, which the main window also does by itself.
     TBaseFrame::HideFrame();
 }
 

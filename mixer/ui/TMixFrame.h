@@ -23,6 +23,9 @@ public:
     std::string GetTitle() override;
     void CreateViews() override;
     bool CanClose() override;
+    // Asked before the user leaves the mixer tab: the save question of a modified project; false
+    // (Cancel, or a save that failed) keeps the tab.
+    bool MayLeave();
     void HideFrame() override;
     void ShowFrame() override;
     void UpdateLanguage() override;

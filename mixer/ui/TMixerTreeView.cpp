@@ -213,7 +213,13 @@ bool TMixerTreeView::CheckChannelCount(bool isController) {
 }
 
 void TMixerTreeView::RemoveAllChannels() {
-    HideSetupViews();
+    // The operating-mode frame asks for this when the user changes the mode, and stays open with the
+    // new mode chosen, so that one more Apply takes it; the frames of the channels and their signals
+    // go with what they show.
+    if (channelSetup_)
+        channelSetup_->Hide();
+    if (signalSetup_)
+        signalSetup_->Hide();
     if (TMixDocProject* project = Project())
         CMixerTreeLogic::RemoveAllChannels(nodes_, *project);
 }

@@ -80,13 +80,18 @@ void TXViewOperationModeSetup::btnSaveXClick() {
     auto* project = dynamic_cast<TMixDocProject*>(GetDocument());
     if (!project || !tree_)
         return;
-    const int checked = CGasSetupLogic::CheckMixMode(ComboBoxTyp->currentIndex(), *project, *tree_);
+    const int chosen = ComboBoxTyp->currentIndex();
+    const int checked = CGasSetupLogic::CheckMixMode(chosen, *project, *tree_);
     if (checked < 0) {
         ShowFieldError(ComboBoxTyp, 1011);
         return;
     }
-    if (checked == 0)
+    if (checked == 0) {
+        // The channels are deleted; the frame stays with the chosen mode (the project's update has
+        // shown its old one meanwhile), which one more Apply takes.
+        ComboBoxTyp->setCurrentIndex(chosen);
         return;
+    }
     // Both numbers are checked before the mode goes in, which it does before the views hear 2024.
     if (const auto refusal = CRunSetupLogic::CheckSampleRate(txtSampleRate->text().toStdString());
         refusal != CRunSetupLogic::Refusal::None) {

@@ -82,10 +82,7 @@ TFormAnalogNullpunktVerschiebung::TFormAnalogNullpunktVerschiebung(QWidget* owne
     ButtonCancel->setGeometry(10, 16, 110, 30);
     // Enter in the edit saves; it must not also press a dialog button.
     ButtonCancel->setAutoDefault(false);
-    connect(ButtonCancel, &QPushButton::clicked, this, [this] {
-        RunHandler(kClass, [this] { logic_.ButtonCancelClick(); });
-        close();
-    });
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
     btnSave = new QPushButton(gbxPControlPFunctions);
     btnSave->setObjectName("btnSave");
     btnSave->setGeometry(gbxPControlPFunctions->width() - 120, 16, 110, 30);
@@ -144,6 +141,13 @@ void TFormAnalogNullpunktVerschiebung::SyncFromModel() {
     JvxSliderNullPunkt->setToolTip(QString::number(JvxSliderNullPunkt->value()));
     LabelMin->setText(qs(logic_.LabelMin));
     LabelMax->setText(qs(logic_.LabelMax));
+}
+
+void TFormAnalogNullpunktVerschiebung::reject() {
+    // Cancel, Escape and the title bar's close button all end here: each leaves the instrument with
+    // the coefficient it had when the window opened (or at the last Save), not the slider's last one.
+    RunHandler(kClass, [this] { logic_.ButtonCancelClick(); });
+    QDialog::reject();
 }
 
 bool TFormAnalogNullpunktVerschiebung::eventFilter(QObject* watched, QEvent* event) {

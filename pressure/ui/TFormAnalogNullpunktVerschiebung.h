@@ -43,6 +43,10 @@ public:
     static constexpr int kWidth = 315;
     static constexpr int kHeight = 225;
 
+public slots:
+    // Every way out but Save restores the coefficient.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -167,11 +167,11 @@ void TPidSettingsView::CreateComponents() {
 }
 
 bool TPidSettingsView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == EditSollwert && event->type() == QEvent::KeyRelease) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        // A key with Ctrl held is one of the field's shortcuts (select all, copy, paste, undo), no input.
-        if (!key->isAutoRepeat() && !key->modifiers().testFlag(Qt::ControlModifier)) {
-            const std::uint16_t code = setpointKeyCode(*key);
+    if (watched == EditSollwert) {
+        // A key pressed with Ctrl held is one of the field's shortcuts (select all, copy, paste, undo),
+        // no input, in whichever order its keys come up; a release whose press went elsewhere neither.
+        if (setpointKeys_.classify(*event) == TKeyPressPairing::Kind::Release) {
+            const std::uint16_t code = setpointKeyCode(static_cast<QKeyEvent&>(*event));
             Run([&] { logic_.EditSollwertKeyUp(code); });
         }
     } else if (watched == ComboBoxRegelModus && event->type() == QEvent::MouseButtonPress) {

@@ -7,6 +7,7 @@
 // Lifetime: the view creates the project and deletes it in its destructor, after the chart has gone
 // and the recording has been stopped and joined.
 
+#include "foundation/ui/TKeyPressPairing.h"
 #include "pressure/CFlowPidTuning.h"
 #include "pressure/IFlowPidTuningView.h"
 #include "pressure/ui/TPidTuningViewBase.h"
@@ -68,4 +69,6 @@ private:
 
     QWidget* ownerWindow_ = nullptr;
     CFlowPidTuning logic_;
+    // Which key releases in the set-point field belong to presses typed in it.
+    TKeyPressPairing setpointKeys_;
 };

@@ -155,11 +155,12 @@ void TPressureControllerPIDSettings::CreateComponents() {
 }
 
 bool TPressureControllerPIDSettings::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == EditSollwert || watched == EditSollwert2) && event->type() == QEvent::KeyRelease) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat()) {
-            const int field = watched == EditSollwert ? 0 : 1;
-            const std::uint16_t code = keyCode(*key);
+    if (watched == EditSollwert || watched == EditSollwert2) {
+        // Only keys typed in the field count: a shortcut's keys (Ctrl+A, in whichever order they come
+        // up) and a release whose press went elsewhere are no input.
+        const int field = watched == EditSollwert ? 0 : 1;
+        if (setpointKeys_[field].classify(*event) == TKeyPressPairing::Kind::Release) {
+            const std::uint16_t code = keyCode(static_cast<QKeyEvent&>(*event));
             Run([&] { logic_.EditSollwertKeyUp(field, code); });
         }
     }

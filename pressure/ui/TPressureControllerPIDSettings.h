@@ -7,6 +7,7 @@
 // Lifetime: the view creates the project and deletes it in its destructor, after the chart has gone
 // and the recording has been stopped and joined.
 
+#include "foundation/ui/TKeyPressPairing.h"
 #include "pressure/CPressurePidTuning.h"
 #include "pressure/IPressurePidTuningView.h"
 #include "pressure/ui/TPidTuningViewBase.h"
@@ -75,4 +76,6 @@ private:
     QLineEdit* Field(int field) const { return field == 0 ? EditSollwert : EditSollwert2; }
 
     CPressurePidTuning logic_;
+    // Which key releases in the two set-point fields belong to presses typed in them.
+    TKeyPressPairing setpointKeys_[2];
 };

@@ -280,7 +280,9 @@ void TPressureControllerView::SyncFromModel() {
 }
 
 bool TPressureControllerView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == EditSollWert && event->type() == QEvent::KeyRelease) {
+    // Only a key typed in the field counts: a shortcut's keys (Ctrl+A, in whichever order they come up)
+    // and a release whose press went elsewhere are no input.
+    if (watched == EditSollWert && setpointKeys_.classify(*event) == TKeyPressPairing::Kind::Release) {
         const std::uint16_t key = keyCode(static_cast<QKeyEvent&>(*event));
         run([this, key] { logic().EditSollWertKeyUp(key); });
     }

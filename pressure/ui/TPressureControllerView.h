@@ -5,6 +5,7 @@
 // CPressureControllerViewLogic; the base's Apply, Undo and expert box stay hidden, and Timer2 (500 ms)
 // runs the page's live-value cycle instead of the base's handler.
 
+#include "foundation/ui/TKeyPressPairing.h"
 #include "params/ui/TParamBaseOption.h"
 #include "pressure/CPressureControllerViewLogic.h"
 
@@ -71,4 +72,6 @@ protected:
 
 private:
     template <class Handler> void run(Handler&& handler);
+    // Which key releases in the set-point field belong to presses typed in it.
+    TKeyPressPairing setpointKeys_;
 };

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStringList>
@@ -306,6 +308,49 @@ int QtScreenServices::openDocument(const std::string& path) {
 
 namespace {
 
+// A balloon's window. It lies under its field and may cover the field's own button (Apply beside or
+// below it), so clicks go through it to what lies beneath. Where the platform honours a window that is
+// transparent for input, no click comes here; where it does not (an X server may still pick the
+// balloon), the click is handed on to the control under it, press and release to the same control,
+// and the balloon goes with the release.
+class TBalloonFrame : public QFrame {
+public:
+    explicit TBalloonFrame(QWidget* window)
+        : QFrame(window, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                             Qt::WindowDoesNotAcceptFocus),
+          window_(window) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { handOn(*event); }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        handOn(*event);
+        receiver_ = nullptr;
+        hide();
+        deleteLater();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { handOn(*event); }
+
+private:
+    void handOn(const QMouseEvent& event) {
+        if (!window_)
+            return;
+        const QPointF global = event.globalPosition();
+        if (!receiver_) {
+            receiver_ = window_->childAt(window_->mapFromGlobal(global.toPoint()));
+            if (!receiver_)
+                receiver_ = window_;
+        }
+        QMouseEvent copy(event.type(), receiver_->mapFromGlobal(global), global, event.button(), event.buttons(),
+                         event.modifiers());
+        QApplication::sendEvent(receiver_, &copy);
+    }
+
+    QPointer<QWidget> window_;
+    QPointer<QWidget> receiver_;
+};
+
 // The style's message-box picture for a balloon icon; SP_CustomBase for none.
 QStyle::StandardPixmap balloonPicture(BalloonIcon icon) {
     switch (icon) {
@@ -362,8 +407,13 @@ void QtScreenServices::showBalloonHint(const std::string& anchor, BalloonIcon ic
                             .arg(QString::fromStdString(heading).toHtmlEscaped(),
                                  QString::fromStdString(text).toHtmlEscaped());
     if (target) {
-        delete balloon_;
-        balloon_ = new QFrame(target->window(), Qt::ToolTip | Qt::FramelessWindowHint);
+        // The old balloon may be handing on the click that led here: it goes once that has returned.
+        if (QFrame* old = balloon_) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+        balloon_ = new TBalloonFrame(target->window());
         balloon_->setObjectName("BalloonHint");
         balloon_->setForegroundRole(QPalette::ToolTipText);
         balloon_->setBackgroundRole(QPalette::ToolTipBase);
@@ -377,17 +427,27 @@ void QtScreenServices::showBalloonHint(const std::string& anchor, BalloonIcon ic
             const int size = style->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, balloon_);
             auto* iconLabel = new QLabel(balloon_);
             iconLabel->setObjectName("BalloonIcon");
+            iconLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
             iconLabel->setPixmap(style->standardIcon(picture, nullptr, balloon_).pixmap(size, size));
             row->addWidget(iconLabel, 0, Qt::AlignTop);
         }
         auto* textLabel = new QLabel(tip, balloon_);
         textLabel->setObjectName("BalloonText");
+        textLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
         textLabel->setForegroundRole(QPalette::ToolTipText);
         row->addWidget(textLabel);
         balloon_->adjustSize();
         balloon_->move(target->mapToGlobal(QPoint(target->width() / 2, target->height())));
         balloon_->show();
         QTimer::singleShot(showMs, balloon_, &QObject::deleteLater);
+        // An input error speaks of the text the user typed: the user's next edit of the field makes it
+        // stale, so it goes then (the field's check raises a new one for a text still wrong). Texts the
+        // program puts into the field (a limit after a refusal) leave it standing.
+        if (auto* edit = qobject_cast<QLineEdit*>(target); edit && icon == BalloonIcon::Error)
+            QObject::connect(edit, &QLineEdit::textEdited, balloon_, [balloon = balloon_.data()] {
+                balloon->hide();
+                balloon->deleteLater();
+            });
     } else {
         platform::trace("balloon without its control " + anchor + ": " + heading + ": " + text);
     }

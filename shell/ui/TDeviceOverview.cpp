@@ -309,13 +309,16 @@ void TDeviceOverview::UpdateEnabled() {
 
 bool TDeviceOverview::eventFilter(QObject* watched, QEvent* event) {
     if (watched == EditSollwert) {
-        if (event->type() == QEvent::KeyRelease && setpoints_) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            // Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+Z are the field's own shortcuts, no input; a pasted text
-            // is judged when it is applied.
-            if (!key->isAutoRepeat() && !key->modifiers().testFlag(Qt::ControlModifier))
-                setpoints_->EditSollwertKeyUp(keyCode(*key));
-        } else if (event->type() == QEvent::Enter && EditSollwert->isEnabled()) {
+        // Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+Z are the field's own shortcuts, no input, in whichever order
+        // their keys come up; a pasted text is judged when it is applied. A key counts only when its
+        // press came to the field: Return applies on its press, and a release whose press went to
+        // a message box does nothing here.
+        const TKeyPressPairing::Kind kind = keys_.classify(*event);
+        if (kind == TKeyPressPairing::Kind::Press && setpoints_)
+            setpoints_->EditSollwertKeyDown(keyCode(static_cast<QKeyEvent&>(*event)));
+        else if (kind == TKeyPressPairing::Kind::Release && setpoints_)
+            setpoints_->EditSollwertKeyUp(keyCode(static_cast<QKeyEvent&>(*event)));
+        else if (event->type() == QEvent::Enter && EditSollwert->isEnabled()) {
             // The mouse over the field gives it the focus.
             EditSollwert->setFocus();
         }

@@ -5,6 +5,7 @@
 // (CSetpointEntry) what a click or key does; this class only shows and forwards. The first-series page
 // places its parts at fixed positions, since the flow row moves up in pressure mode.
 
+#include "foundation/ui/TKeyPressPairing.h"
 #include "shell/CSetpointEntry.h"
 #include "shell/IPollView.h"
 
@@ -99,4 +100,6 @@ private:
     std::string shownUnit_;
     int shownModeText_ = 0;
     bool flowRed_ = false;
+    // Which of the set-point field's key releases belong to presses typed in it.
+    TKeyPressPairing keys_;
 };

@@ -502,6 +502,7 @@ void TfrmMain::myFormCreate() {
                             frameOf(MixerFrame)};
     pageRoutine_->LoggerRunState = [this] { return DataloggerFrame ? DataloggerFrame->GetRunState() : 2; };
     pageRoutine_->LoggerMayLeave = [this] { return !DataloggerFrame || DataloggerFrame->MayLeave(); };
+    pageRoutine_->MixerMayLeave = [this] { return !MixerFrame || MixerFrame->MayLeave(); };
     pageRoutine_->Setpoints = setpoints_.get();
     pageRoutine_->Poll = poll_.get();
     pageRoutine_->OpenTuningWindow = [this] { TFormPressureGraph::OpenModal(this); };
@@ -792,11 +793,12 @@ void TfrmMain::setCommTimerInterval(int milliseconds) {
     TimerCommunication->setInterval(milliseconds);
 }
 
-void TfrmMain::setSetpointFieldText(const std::string& text) {
-    // The overview's field lives on this thread; a recording worker's text waits for its turn.
-    auto apply = [this, text] {
-        if (overview_)
-            overview_->setText(text);
+void TfrmMain::setSetpointFieldText(const std::string& serial, const std::string& text) {
+    // The overview's field lives on this thread; a recording worker's text waits for its turn, and the
+    // selection is judged then, when the field is written.
+    auto apply = [this, serial, text] {
+        if (setpoints_)
+            setpoints_->RecordedSetpoint(serial, text);
     };
     if (QThread::currentThread() == thread())
         apply();

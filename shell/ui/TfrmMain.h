@@ -97,7 +97,7 @@ public:
     void setCommTimerEnabled(bool enabled) override;
     int commTimerInterval() const override;
     void setCommTimerInterval(int milliseconds) override;
-    void setSetpointFieldText(const std::string& text) override;
+    void setSetpointFieldText(const std::string& serial, const std::string& text) override;
     void setDeviceGridRowCount(int rows) override;
     void setDeviceGridCell(int column, int row, const std::string& text) override;
     void repaintDeviceGrid() override;

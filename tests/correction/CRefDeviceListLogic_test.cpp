@@ -164,28 +164,55 @@ TEST_F(ListWindowLogic, DeleteAsksAndRemovesTheSelectedRowsOwnDevice) {
     EXPECT_TRUE(reread.GetDevices().empty());
 }
 
-TEST_F(ListWindowLogic, EnterGivesTheEditedTextsToTheDevicesOfTheRowsKey) {
-    fill({{"", "123456", "old", false}, {"", "222222", "x", false}, {"", "222222", "y", false}});
+TEST_F(ListWindowLogic, EnterGivesTheEditedTextsToThatRowsDeviceOnly) {
+    fill({{"", "400412", "first", false}, {"", "400412", "second", false}, {"", "Bench", "ext", true}});
 
-    // A key changed in column 1 finds its device by the text the cell held before.
-    EXPECT_TRUE(logic.EditRow({"T", "654321", "old"}, "123456"));
-    EXPECT_EQ(serials(), (std::vector<std::string>{"654321", "222222", "222222"}));
-    EXPECT_EQ(list->GetDevices()[0].Tag, "T");
+    // The second of two rows with one serial: the first keeps its texts.
+    EXPECT_TRUE(logic.EditRow(2, {"T", "654321", "zweiter Eintrag"}));
+    EXPECT_EQ(serials(), (std::vector<std::string>{"400412", "654321", "Bench"}));
+    EXPECT_EQ(list->GetDevices()[0].Description, "first");
+    EXPECT_EQ(list->GetDevices()[1].Tag, "T");
+    EXPECT_TRUE(screen.boxes().empty());
 
-    // Only the description changed: both devices of that key take it.
-    EXPECT_TRUE(logic.EditRow({"", "222222", "same"}, "y"));
-    EXPECT_EQ(list->GetDevices()[1].Description, "same");
-    EXPECT_EQ(list->GetDevices()[2].Description, "same");
+    // A serial number is checked as the dialog checks it; the external instrument's is free text.
+    struct Case {
+        int row;
+        const char* serial;
+        bool taken;
+    };
+    for (const Case c : {Case{1, "abc", false}, Case{1, "99999", false}, Case{1, "", false},
+                         Case{1, "100000", true}, Case{3, "Flowmeter A", true}}) {
+        SCOPED_TRACE(c.serial);
+        screen.clear();
+        const std::vector<std::string> before = serials();
+        EXPECT_EQ(logic.EditRow(c.row, {"", c.serial, "d"}), c.taken);
+        EXPECT_EQ(boxTexts(), c.taken ? std::vector<std::string>{} : std::vector<std::string>{box(1109, 91)});
+        if (!c.taken) {
+            EXPECT_EQ(serials(), before);
+        }
+    }
+    EXPECT_EQ(serials(), (std::vector<std::string>{"100000", "654321", "Flowmeter A"}));
 
     TDocRefDeviceList reread;
     ASSERT_TRUE(reread.OpenFile(list->GetPropertyText("File")));
-    EXPECT_EQ(reread.GetDevices()[0].SerialNo, "654321");
-    EXPECT_EQ(reread.GetDevices()[2].Description, "same");
+    ASSERT_EQ(reread.GetDevices().size(), 3u);
+    EXPECT_EQ(reread.GetDevices()[1].Description, "zweiter Eintrag");
+    EXPECT_EQ(reread.GetDevices()[2].SerialNo, "Flowmeter A");
 
-    EXPECT_FALSE(logic.EditRow({"", "777777", "z"}, "888888")) << "no device of either key";
-    EXPECT_FALSE(logic.EditRow({"", "222222", "a\tb"}, "222222")) << "a TAB is refused";
-    EXPECT_EQ(list->GetDevices()[1].Description, "same");
+    EXPECT_FALSE(logic.EditRow(0, {"", "222222", "z"})) << "the header";
+    EXPECT_FALSE(logic.EditRow(4, {"", "222222", "z"})) << "past the list";
+    EXPECT_FALSE(logic.EditRow(2, {"", "654321", "a\tb"})) << "a TAB is refused";
+    EXPECT_EQ(list->GetDevices()[1].Description, "zweiter Eintrag");
     EXPECT_FALSE(list->IsModified());
+}
+
+TEST_F(ListWindowLogic, TheDialogRefusesASerialNumberAlreadyListed) {
+    fill({{"", "400412", "first", false}});
+    EXPECT_FALSE(logic.AddFromInput(1, "400412", "again", false));
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{box(120, 121)});
+    EXPECT_EQ(serials(), std::vector<std::string>{"400412"});
+    EXPECT_TRUE(logic.AddFromInput(1, "500415", "", false));
+    EXPECT_EQ(serials(), (std::vector<std::string>{"400412", "500415"}));
 }
 
 TEST_F(ListWindowLogic, AListThatCannotBeWrittenIsReportedAndStaysModified) {
@@ -205,7 +232,7 @@ TEST_F(ListWindowLogic, AListThatCannotBeWrittenIsReportedAndStaysModified) {
     EXPECT_TRUE(list->IsModified());
     screen.answer(MsgResult::Yes);
     EXPECT_TRUE(logic.DeleteRow(1));
-    EXPECT_TRUE(logic.EditRow({"T", "222222", "d"}, "222222"));
+    EXPECT_TRUE(logic.EditRow(1, {"T", "222222", "d"}));
     const auto windows = screen.exceptionsWindows();
     ASSERT_EQ(windows.size(), 3u);
     for (const auto& shown : windows) {

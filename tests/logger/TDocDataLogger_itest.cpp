@@ -164,6 +164,8 @@ TEST_F(LoggerChannelOverPty, TheSetpointListIsWrittenSampleBySampleInEitherLangu
         const std::vector<std::string> texts = window.setpointFieldTexts();
         EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<long>(fieldTextsBefore), texts.end()),
                   (std::vector<std::string>{"10", "20", "30"}));
+        for (const std::string& serial : window.setpointFieldSerials())
+            EXPECT_EQ(serial, driver->getSerialNumber(false)) << "each named with the channel's instrument";
 
         bus.clearRequestLog();
         projectView.clear();

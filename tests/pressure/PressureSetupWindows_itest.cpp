@@ -306,30 +306,26 @@ TEST_F(ZeroShiftOnTheLine, InCurrentModeSaveWritesTheCurrentCoefficientOnce) {
     EXPECT_EQ(window.SliderMin, -157);
 }
 
-TEST_F(ZeroShiftOnTheLine, AnEntryThatIsNoWholeNumberIsRefusedWithoutARequest) {
-    struct Case {
-        const char* text;
-        std::size_t boxes;
-        std::size_t balloons;
-    };
-    for (const Case c : {Case{"", 1, 2}, Case{"4x", 1, 1}}) {
-        SCOPED_TRACE(c.text);
+TEST_F(ZeroShiftOnTheLine, AnEntryThatIsNoWholeNumberIsRefusedWithOneMessageAndNoRequest) {
+    for (const char* text : {"", "4x", "abc"}) {
+        SCOPED_TRACE(text);
         CAnalogZeroShiftLogic window(device);
-        window.EditAnalogNullpunktVerschiebung = c.text;
+        window.EditAnalogNullpunktVerschiebung = text;
         std::vector<bool> red;
         window.Changed = [&] { red.push_back(window.EditRed); };
         clearLogs();
         window.btnSaveClick();
         EXPECT_TRUE(bus.requestLog().empty());
-        ASSERT_EQ(screen.boxes().size(), c.boxes);
-        EXPECT_EQ(screen.boxes()[0].caption, GetText(981));
-        ASSERT_EQ(newBalloons().size(), c.balloons);
-        EXPECT_EQ(newBalloons()[0].heading, GetText(103));
-        EXPECT_EQ(newBalloons()[0].text, GetText(981));
-        EXPECT_EQ(newBalloons()[0].anchor, CAnalogZeroShiftLogic::kEditName);
+        EXPECT_TRUE(screen.boxes().empty()) << "no box besides the balloon";
+        const auto balloons = newBalloons();
+        ASSERT_EQ(balloons.size(), 1u);
+        EXPECT_EQ(balloons[0].heading, GetText(981));
+        EXPECT_NE(balloons[0].text.find(std::string("'") + text + "'"), std::string::npos)
+            << "names the refused text: " << balloons[0].text;
+        EXPECT_EQ(balloons[0].anchor, CAnalogZeroShiftLogic::kEditName);
         EXPECT_EQ(red.front(), true);
         EXPECT_FALSE(window.EditRed) << "white again once the balloon closed";
-        EXPECT_EQ(waits.size(), c.balloons);
+        ASSERT_EQ(waits.size(), 1u);
         EXPECT_EQ(waits.front().first, 600u);
     }
 }

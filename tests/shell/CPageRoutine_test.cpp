@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -140,25 +142,36 @@ TEST_F(PageRoutine, EachTabSetShowsItsPagesInOrderAndActivatesTheAskedPageOrItsF
     EXPECT_EQ(view.repaints, 6);
 }
 
-TEST_F(PageRoutine, LeavingTheLoggerPageAsksTheLoggerAndItsCancelKeepsThePage) {
-    bool mayLeave = false;
-    int asked = 0;
-    routine.LoggerMayLeave = [&] {
-        ++asked;
-        return mayLeave;
+TEST_F(PageRoutine, LeavingTheLoggerOrMixerPageAsksThatTabAndItsCancelKeepsThePage) {
+    struct Case {
+        int page;
+        std::function<bool()> CPageRoutine::*ask;
     };
-    view.activePage = tsDataLogger;
-    EXPECT_FALSE(routine.pcCtrlChanging());
-    EXPECT_EQ(view.activePage, tsDataLogger);
-    mayLeave = true;
-    EXPECT_TRUE(routine.pcCtrlChanging());
-    view.activePage = tsParameter;
-    EXPECT_TRUE(routine.pcCtrlChanging()) << "only leaving the logger page asks";
-    EXPECT_EQ(asked, 2);
+    for (const Case c : {Case{tsDataLogger, &CPageRoutine::LoggerMayLeave},
+                         Case{tsMixer, &CPageRoutine::MixerMayLeave}}) {
+        SCOPED_TRACE(c.page);
+        bool mayLeave = false;
+        int asked = 0;
+        routine.LoggerMayLeave = nullptr;
+        routine.MixerMayLeave = nullptr;
+        routine.*c.ask = [&] {
+            ++asked;
+            return mayLeave;
+        };
+        view.activePage = c.page;
+        EXPECT_FALSE(routine.pcCtrlChanging());
+        EXPECT_EQ(view.activePage, c.page);
+        mayLeave = true;
+        EXPECT_TRUE(routine.pcCtrlChanging());
+        view.activePage = tsParameter;
+        EXPECT_TRUE(routine.pcCtrlChanging()) << "only leaving that page asks";
+        EXPECT_EQ(asked, 2);
 
-    // Hiding the page by the routine itself (a device failure shows the connection tabs) asks nothing.
-    routine.ActivatePage(tsConnection);
-    EXPECT_EQ(asked, 2);
+        // Hiding the page by the routine itself (a device failure shows the connection tabs) asks
+        // nothing.
+        routine.ActivatePage(tsConnection);
+        EXPECT_EQ(asked, 2);
+    }
 }
 
 TEST_F(PageRoutine, AChangeIsRefusedForADeviceThatIsOffAndWhileAPageTransfers) {

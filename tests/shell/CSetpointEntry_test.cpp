@@ -194,11 +194,22 @@ TEST_F(SetpointEntryTest, ALetterShowsTheInputBalloonAndStaysInTheField) {
     EXPECT_TRUE(device->floatWrites.empty());
 }
 
-TEST_F(SetpointEntryTest, EnterWritesOnce) {
+TEST_F(SetpointEntryTest, EnterWritesOnItsPressAndItsReleaseWritesNothing) {
     field.value = "40";
-    entry.EditSollwertKeyUp(13);
+    entry.EditSollwertKeyDown(13);
     EXPECT_EQ(device->floatWrites.size(), 1u);
+    entry.EditSollwertKeyUp(13);
+    EXPECT_EQ(device->floatWrites.size(), 1u) << "the release of the same Enter";
     EXPECT_TRUE(screen.balloons().empty());
+}
+
+TEST_F(SetpointEntryTest, ARecordedSetpointReachesTheFieldOnlyForTheSelectedInstrument) {
+    field.value = "10";
+    entry.RecordedSetpoint("500415", "50");
+    EXPECT_EQ(field.value, "10") << "another instrument's set-point";
+    entry.RecordedSetpoint("123456", "50");
+    EXPECT_EQ(field.value, "50");
+    EXPECT_TRUE(device->floatWrites.empty()) << "showing it writes nothing";
 }
 
 TEST_F(SetpointEntryTest, DuringADataLoggerRecordingTheSetpointIsHandedOverOnce) {

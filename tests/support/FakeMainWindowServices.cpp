@@ -22,14 +22,20 @@ void FakeMainWindowServices::setCommTimerEnabled(bool enabled) {
     timerSwitches.push_back(enabled);
 }
 
-void FakeMainWindowServices::setSetpointFieldText(const std::string& text) {
+void FakeMainWindowServices::setSetpointFieldText(const std::string& serial, const std::string& text) {
     std::lock_guard lock(mutex_);
+    setpointFieldSerials_.push_back(serial);
     setpointFieldTexts_.push_back(text);
 }
 
 std::vector<std::string> FakeMainWindowServices::setpointFieldTexts() const {
     std::lock_guard lock(mutex_);
     return setpointFieldTexts_;
+}
+
+std::vector<std::string> FakeMainWindowServices::setpointFieldSerials() const {
+    std::lock_guard lock(mutex_);
+    return setpointFieldSerials_;
 }
 
 void FakeMainWindowServices::setDeviceGridRowCount(int rows) {

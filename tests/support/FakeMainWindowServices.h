@@ -30,7 +30,7 @@ public:
     }
     int GetFlowStabilizationTime() const override { return flowStabilizationTime; }
     int GetAdjustmentSamplePointFaktorExternalDevice() const override { return samplePointFaktorExternal; }
-    void setSetpointFieldText(const std::string& text) override;
+    void setSetpointFieldText(const std::string& serial, const std::string& text) override;
     int GetDiagrammBorderWidth() const override { return diagrammBorderWidth; }
     int GetGraphLegendSize() const override { return graphLegendSize; }
     int GetMixerLegendSize() const override { return mixerLegendSize; }
@@ -73,6 +73,8 @@ public:
     std::string gridCell(int column, int row) const;
     // Every text given to the set-point field, from any thread, in order.
     std::vector<std::string> setpointFieldTexts() const;
+    // The instruments whose set-points those were.
+    std::vector<std::string> setpointFieldSerials() const;
 
     // Public so tests script and inspect them directly.
     platform::IniFile settings;
@@ -115,4 +117,5 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<std::string> setpointFieldTexts_;
+    std::vector<std::string> setpointFieldSerials_;
 };

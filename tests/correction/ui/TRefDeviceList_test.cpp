@@ -163,6 +163,52 @@ TEST_F(ListWindow, EnterAfterEditingACellGivesTheDeviceItsNewKey) {
     EXPECT_EQ(list->GetDevices()[0].Description, "new");
 }
 
+// Types the text into the grid's cell and confirms it with Enter, as the user does.
+void editCell(QTableWidget* grid, int row, int column, const char* text) {
+    grid->setCurrentCell(row, column);
+    grid->editItem(grid->item(row, column));
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(row, column)));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+TEST_F(ListWindow, ASecondEntryOfOneSerialIsRefusedAndAnEditChangesOnlyItsOwnRow) {
+    frame->GetHostWindow()->show();
+    frame->answer = {1, "400412", "erster Eintrag", false};
+    QTest::mouseClick(frame->btnAdd, Qt::LeftButton);
+    frame->answer = {1, "400412", "zweiter Eintrag", false};
+    QTest::mouseClick(frame->btnAdd, Qt::LeftButton);
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text, GetText(120));
+    // A list written by an older version may still hold a serial twice.
+    list->AppendDevice({"", "400412", "zweiter Eintrag", false});
+    list->AppendDevice({"", "Bench", "extern", true});
+    screen.clear();
+
+    QTableWidget* grid = frame->strRefDeviceList;
+    editCell(grid, 1, 1, "abc");
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text, GetText(1109));
+    QApplication::processEvents();
+    EXPECT_EQ(column(1), (std::vector<std::string>{"400412", "400412", "Bench"})) << "shown as kept";
+
+    editCell(grid, 1, 1, "500415");
+    editCell(grid, 2, 1, "Flowmeter A");
+    EXPECT_EQ(column(1), (std::vector<std::string>{"400412", "500415", "Flowmeter A"}));
+    EXPECT_EQ(column(2), (std::vector<std::string>{"erster Eintrag", "zweiter Eintrag", "extern"}));
+    TDocRefDeviceList reread;
+    ASSERT_TRUE(reread.OpenFile(list->GetPropertyText("File")));
+    ASSERT_EQ(reread.GetDevices().size(), 3u);
+    EXPECT_EQ(reread.GetDevices()[0].SerialNo, "400412");
+    EXPECT_EQ(reread.GetDevices()[0].Description, "erster Eintrag");
+    EXPECT_EQ(reread.GetDevices()[1].SerialNo, "500415");
+    EXPECT_EQ(reread.GetDevices()[2].SerialNo, "Flowmeter A");
+    EXPECT_EQ(screen.boxes().size(), 1u);
+}
+
 TEST(RefListInput, TheDialogReturnsWhatWasEnteredAndRefusesTabs) {
     FakeScreenServices screen;
     TFormRefListInput dialog;

@@ -379,6 +379,62 @@ TEST_F(MixerTabTest, StoppedWithChangesOnlyCancelRefuses) {
     EXPECT_EQ(frame->Project(), before);
 }
 
+TEST_F(MixerTabTest, LeavingTheTabAsksBeforeItHidesAndCancelKeepsIt) {
+    makeFrame();
+    project().SetFile((program.workFolder() / "kept.mix").string());
+    struct Case {
+        MsgResult answer;
+        bool leaves;
+    };
+    for (const Case& c :
+         {Case{MsgResult::Cancel, false}, Case{MsgResult::No, true}, Case{MsgResult::Yes, true}}) {
+        project().SetModified(true);
+        screen.clear();
+        screen.answer(c.answer);
+        EXPECT_EQ(frame->MayLeave(), c.leaves);
+        ASSERT_EQ(screen.boxes().size(), 1u) << "the save question";
+        EXPECT_TRUE(frame->isVisible()) << "asked over the tab itself";
+    }
+    EXPECT_TRUE(fs::exists(program.workFolder() / "kept.mix")) << "Yes saved";
+    // Hiding, which the window also does by itself, asks nothing.
+    project().SetModified(true);
+    screen.clear();
+    frame->HideFrame();
+    EXPECT_TRUE(screen.boxes().empty());
+    project().SetModified(false);
+}
+
+TEST_F(MixerTabTest, ChangingTheModeWithChannelsDeletesThemAndKeepsTheFrameOpenWithTheNewMode) {
+    listDevice("111", "Air");
+    listDevice("222", "N2");
+    makeFrame();
+    channelWith("111", 40.0);
+    channelWith("222", 60.0);
+    project().UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+    QTreeWidget& view = *tree().TreeView1;
+    QTreeWidgetItem* modeNode = view.topLevelItem(0)->child(0);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualItemRect(modeNode).center());
+    TXViewOperationModeSetup& setup = *tree().ModeSetup();
+    ASSERT_TRUE(setup.isVisible());
+    ASSERT_EQ(setup.ComboBoxTyp->currentIndex(), 0);
+
+    setup.ComboBoxTyp->setCurrentIndex(1);
+    screen.answer(MsgResult::Yes); // delete all channels
+    QTest::mouseClick(setup.btnSaveX, Qt::LeftButton);
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].caption, GetText(1032));
+    EXPECT_EQ(project().GetChannelCount(), 0);
+    EXPECT_EQ(project().GetMixMode(), 0) << "not applied yet";
+    EXPECT_TRUE(setup.isVisible());
+    EXPECT_EQ(setup.ComboBoxTyp->currentIndex(), 1) << "the chosen mode stays chosen";
+
+    QTest::mouseClick(setup.btnSaveX, Qt::LeftButton);
+    EXPECT_EQ(project().GetMixMode(), 1);
+    EXPECT_FALSE(setup.isVisible());
+    EXPECT_EQ(view.topLevelItem(0)->child(0)->text(0).toStdString(), GetText(1023));
+    EXPECT_EQ(screen.boxes().size(), 1u) << "no second question";
+}
+
 TEST_F(MixerTabTest, OpenShowsTheFileInAFreshTree) {
     listDevice("111", "Air");
     listDevice("222", "N2");

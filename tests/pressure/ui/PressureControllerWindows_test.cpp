@@ -18,6 +18,7 @@
 #include "shell/CInstrumentOwners.h"
 #include "shell/CMainTabs.h"
 #include "sim/Fault.h"
+#include "support/ui/XKeyEvents.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -101,29 +102,83 @@ TEST_F(PressureForms, TheZeroShiftSliderWritesOnlyWhenTheUserMovesIt) {
     EXPECT_TRUE(screen.exceptionsWindows().empty());
 }
 
-TEST_F(PressureForms, CancelInTheZeroShiftWindowWritesBackTheCoefficientItOpenedWith) {
-    {
-        TFormAnalogNullpunktVerschiebung window(nullptr, device);
-        window.show();
-        window.JvxSliderNullPunkt->setValue(40);
-        ASSERT_EQ(writes(AdcVoltage_k0).size(), 1u);
-        const std::vector<std::uint16_t> moved = lastWritten(AdcVoltage_k0);
+// The ways out of the zero-shift window other than Save.
+enum class WayOut { Cancel, Escape, CloseButton };
+
+void leave(TFormAnalogNullpunktVerschiebung& window, WayOut way) {
+    switch (way) {
+    case WayOut::Cancel:
         QTest::mouseClick(window.ButtonCancel, Qt::LeftButton);
-        ASSERT_EQ(writes(AdcVoltage_k0).size(), 2u);
-        const std::vector<std::uint16_t> back = lastWritten(AdcVoltage_k0);
-        EXPECT_NE(back, moved);
-        EXPECT_TRUE(std::all_of(back.begin(), back.end(), [](std::uint16_t word) { return word == 0; }))
-            << "the coefficient read at opening: 0";
-        EXPECT_FALSE(window.isVisible());
+        break;
+    case WayOut::Escape:
+        QTest::keyClick(window.JvxSliderNullPunkt, Qt::Key_Escape);
+        break;
+    case WayOut::CloseButton:
+        window.close(); // what the title bar's button does
+        break;
     }
-    // Reopened, the window reads the old coefficient; Cancel without a move writes nothing.
-    clearLogs();
-    TFormAnalogNullpunktVerschiebung again(nullptr, device);
-    again.show();
-    EXPECT_EQ(again.EditAnalogNullpunktVerschiebung->text(), "0");
-    QTest::mouseClick(again.ButtonCancel, Qt::LeftButton);
-    EXPECT_TRUE(writes(AdcVoltage_k0).empty());
+}
+
+// The coefficient's register as the request log holds it (one word).
+std::vector<std::uint16_t> coefficientWords(std::uint16_t value) {
+    return {value};
+}
+
+TEST_F(PressureForms, EveryWayOutOfTheZeroShiftWindowButSaveWritesBackTheCoefficientItOpenedWith) {
+    for (const WayOut way : {WayOut::Cancel, WayOut::Escape, WayOut::CloseButton}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        {
+            TFormAnalogNullpunktVerschiebung window(nullptr, device);
+            window.show();
+            clearLogs();
+            window.JvxSliderNullPunkt->setValue(40);
+            window.JvxSliderNullPunkt->setValue(63);
+            ASSERT_EQ(writes(AdcVoltage_k0).size(), 2u);
+            EXPECT_EQ(lastWritten(AdcVoltage_k0), coefficientWords(63));
+            leave(window, way);
+            ASSERT_EQ(writes(AdcVoltage_k0).size(), 3u);
+            EXPECT_EQ(lastWritten(AdcVoltage_k0), coefficientWords(0)) << "the coefficient read at opening";
+            EXPECT_FALSE(window.isVisible());
+        }
+        // Reopened, the window reads the old coefficient; leaving without a move writes nothing.
+        clearLogs();
+        TFormAnalogNullpunktVerschiebung again(nullptr, device);
+        again.show();
+        EXPECT_EQ(again.EditAnalogNullpunktVerschiebung->text(), "0");
+        leave(again, way);
+        EXPECT_TRUE(writes(AdcVoltage_k0).empty());
+    }
     EXPECT_TRUE(screen.exceptionsWindows().empty());
+}
+
+TEST_F(PressureForms, AfterSaveAFurtherMoveAndEscapeRestoreTheSavedCoefficient) {
+    TFormAnalogNullpunktVerschiebung window(nullptr, device);
+    window.show();
+    window.JvxSliderNullPunkt->setValue(25);
+    QTest::mouseClick(window.btnSave, Qt::LeftButton);
+    EXPECT_EQ(lastWritten(AdcVoltage_k0), coefficientWords(25));
+    clearLogs();
+    window.JvxSliderNullPunkt->setValue(90);
+    QTest::keyClick(window.JvxSliderNullPunkt, Qt::Key_Escape);
+    ASSERT_EQ(writes(AdcVoltage_k0).size(), 2u);
+    EXPECT_EQ(lastWritten(AdcVoltage_k0), coefficientWords(25)) << "the saved value, not the opening one";
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+}
+
+TEST_F(PressureForms, TheZeroShiftWindowRefusesAWordWithOneBalloonAndNoBox) {
+    TFormAnalogNullpunktVerschiebung window(nullptr, device);
+    window.show();
+    clearLogs();
+    const std::size_t before = screen.balloons().size();
+    window.EditAnalogNullpunktVerschiebung->selectAll();
+    QTest::keyClicks(window.EditAnalogNullpunktVerschiebung, "abc");
+    QTest::mouseClick(window.btnSave, Qt::LeftButton);
+    EXPECT_TRUE(screen.boxes().empty());
+    ASSERT_EQ(screen.balloons().size(), before + 1);
+    EXPECT_EQ(screen.balloons().back().heading, GetText(981));
+    EXPECT_TRUE(writes(AdcVoltage_k0).empty());
+    EXPECT_TRUE(writes(Password).empty());
 }
 
 TEST_F(PressureForms, TheSetUpWindowRefusesAZeroNotBelowTheFullScaleOrABadFilterAndWritesNothing) {
@@ -281,6 +336,49 @@ protected:
     sim::SimBus bus;
     std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
 };
+
+// Opens the pressure controller's page 7 of the main window over the demo bus.
+TPressureControllerView* openPressurePage(TfrmMain& window) {
+    if (!QTest::qWaitFor([&] { return window.DeviceGrid().Cell(2, 1) == "600010"; }, 30000))
+        return nullptr;
+    window.setDeviceGridCurrentRow(1);
+    window.GridCommands().StringGridDeviceConnectionsKeyUp(13);
+    window.pcCtrl->setCurrentIndex(tsParameter);
+    TParameterFrame* frame = window.ParameterFrame;
+    frame->PageControl1->setCurrentIndex(1);
+    QTest::mouseClick(frame->Buttons[CParameterFrameLogic::kPagePressure], Qt::LeftButton);
+    return frame->PanelFrameContainer->findChild<TPressureControllerView*>();
+}
+
+TEST_F(PressurePageWithDemoBus, ASetpointTypedAfterAnInputHintIsWrittenByOneClickAndCtrlAIsNoInput) {
+    auto* window = new TfrmMain;
+    window->show();
+    TPressureControllerView* page = openPressurePage(*window);
+    ASSERT_NE(page, nullptr);
+    std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getSelectedDevice();
+    ASSERT_TRUE(device);
+    const std::uint16_t setpoint = device->getRegisterAddress(Press_Setpoint);
+    QLineEdit* field = page->EditSollWert;
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, "x");
+    ASSERT_EQ(screen.balloons().size(), 1u);
+    EXPECT_EQ(screen.balloons()[0].anchor, field->objectName().toStdString());
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, "5");
+    // Ctrl+A as an X server delivers it: the "a" comes up after Ctrl and without it.
+    xkeys::ctrlShortcut(field, Qt::Key_A);
+    EXPECT_EQ(screen.balloons().size(), 1u) << screen.balloons().back().text;
+    EXPECT_EQ(field->selectedText(), "5");
+
+    bus.clearRequestLog();
+    QTest::mouseClick(page->Button1, Qt::LeftButton);
+    const auto written = writesTo(setpoint);
+    ASSERT_EQ(written.size(), 1u) << "one click writes it";
+    EXPECT_EQ(page->EditSollWert->text(), "5");
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+    delete window;
+}
 
 TEST_F(PressurePageWithDemoBus, PageSevenOpensTheSetUpWindowWhichSavesModeFiveAndOpensTheZeroShift) {
     auto* window = new TfrmMain;

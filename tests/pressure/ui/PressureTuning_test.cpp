@@ -29,6 +29,7 @@
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
+#include "support/ui/XKeyEvents.h"
 
 #include <QAction>
 #include <QApplication>
@@ -455,6 +456,31 @@ TEST_F(TuningWindowOnSim, EnterInAFieldAppliesThatFieldAndPressesNoButton) {
     EXPECT_EQ(recording->GetRunStateValue(), 1);
     EXPECT_TRUE(form->isVisible());
     form->close();
+}
+
+// Ctrl+A as an X server delivers it (the "a" comes up after Ctrl and without it) selects the valid
+// set-point in each field of either view and raises no input hint.
+TEST_F(TuningWindowOnSim, CtrlAInEverySetpointFieldIsNoInput) {
+    serve();
+    for (const char* mode : {"5", "0"}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(device->setValue(ControlMode, mode, true));
+        auto form = open();
+        std::vector<QLineEdit*> fields;
+        if (TPressureControllerPIDSettings* view = form->PressureView())
+            fields = {view->EditSollwert, view->EditSollwert2};
+        else if (TPidSettingsView* view = form->FlowView())
+            fields = {view->EditSollwert};
+        ASSERT_FALSE(fields.empty());
+        for (QLineEdit* field : fields) {
+            field->setText("20");
+            field->setFocus();
+            xkeys::ctrlShortcut(field, Qt::Key_A);
+            EXPECT_EQ(field->selectedText(), "20");
+        }
+        EXPECT_TRUE(screen.balloons().empty()) << screen.balloons().front().text;
+        form->close();
+    }
 }
 
 TEST_F(TuningWindowOnSim, AnotherRecordingsClaimRefusesTheWindowWithoutAView) {

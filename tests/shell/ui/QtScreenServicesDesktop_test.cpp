@@ -3,15 +3,19 @@
 
 #include "shell/ui/QtScreenServices.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -166,6 +170,61 @@ TEST(QtScreenServicesBalloon, ShowsTheStylesPictureOfItsIconBesideHeadingAndText
     EXPECT_NE(shown[0], shown[1]);
     EXPECT_NE(shown[1], shown[2]);
     EXPECT_NE(shown[0], shown[2]);
+}
+
+// A balloon lies under its field, often over the field's own Apply button: clicks pass through it,
+// and an input error goes with the user's next edit of the field, not with a text the program sets.
+TEST(QtScreenServicesBalloon, LetsClicksThroughAndAnErrorGoesWithTheUsersNextEdit) {
+    QtScreenServices screen;
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    field->setObjectName("EditSollWert");
+    field->setGeometry(10, 10, 80, 22);
+    auto* apply = new QPushButton("Sollwert setzen", &window);
+    apply->setGeometry(10, 36, 160, 26);
+    int clicks = 0;
+    // The button refuses again: a new balloon takes the place of the one handing on the click.
+    QObject::connect(apply, &QPushButton::clicked, [&] {
+        ++clicks;
+        screen.showBalloonHint("EditSollWert", BalloonIcon::Error, "Eingabe: 999", "Höchstwert 10", 5000);
+    });
+    window.resize(300, 150);
+    window.show();
+    field->setFocus();
+
+    screen.showBalloonHint("EditSollWert", BalloonIcon::Error, "Eingabefehler", "Nur Zahlen: x", 5000);
+    QPointer<QWidget> balloon = window.findChild<QWidget*>("BalloonHint");
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_TRUE(balloon->windowFlags().testFlag(Qt::WindowTransparentForInput));
+    // Where the platform still gives the balloon the click, the button under it gets it.
+    const QPoint overButton = apply->mapToGlobal(QPoint(apply->width() - 20, apply->height() / 2));
+    ASSERT_TRUE(balloon->geometry().contains(overButton)) << "the balloon covers the button there";
+    QTest::mouseClick(balloon, Qt::LeftButton, {}, balloon->mapFromGlobal(overButton));
+    EXPECT_EQ(clicks, 1);
+    QTest::qWait(10);
+    EXPECT_TRUE(balloon.isNull()) << "gone with the click";
+    ASSERT_EQ(window.findChildren<QWidget*>("BalloonHint").size(), 1) << "the button's own";
+
+    screen.showBalloonHint("EditSollWert", BalloonIcon::Error, "Eingabefehler", "Nur Zahlen: x", 5000);
+    balloon = window.findChild<QWidget*>("BalloonHint");
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_TRUE(balloon->testAttribute(Qt::WA_ShowWithoutActivating)) << "the field keeps the focus";
+
+    field->setText("100"); // the program's limit after a refusal
+    QApplication::processEvents();
+    EXPECT_TRUE(!balloon.isNull() && balloon->isVisible()) << "a text the program set leaves it";
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_TRUE(balloon.isNull() || !balloon->isVisible()) << "the user's edit takes it away";
+    QTest::qWait(10);
+    EXPECT_TRUE(balloon.isNull());
+
+    // A hint that is no error stays while the user types.
+    screen.showBalloonHint("EditSollWert", BalloonIcon::Information, "Hinweis", "Enter", 5000);
+    QPointer<QWidget> hint = window.findChild<QWidget*>("BalloonHint");
+    ASSERT_NE(hint, nullptr);
+    QTest::keyClicks(field, "5");
+    QTest::qWait(10);
+    EXPECT_TRUE(!hint.isNull() && hint->isVisible());
 }
 
 } // namespace

@@ -1,0 +1,126 @@
+// The overview's set-point field of the real main window over the simulated demo bus: a recording's
+// set-point shows only for the selected instrument, keys count only when they went down in the field
+// (Return applies on its press; a shortcut's keys in X's order are no input), checked on the line.
+
+#include "shell/ui/TDeviceOverview.h"
+#include "shell/ui/TfrmMain.h"
+
+#include "comm/enumOrderID.h"
+#include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
+#include "devices/TIDTransformer.h"
+#include "params/PageWait.h"
+#include "platform/IniFile.h"
+#include "shell/CInstrumentOwners.h"
+#include "sim/BusDescription.h"
+#include "sim/SimBus.h"
+#include "sim/SimClock.h"
+#include "support/BuiltProgramFolder.h"
+#include "support/FakeScreenServices.h"
+#include "support/ui/XKeyEvents.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class OverviewOnTheDemoBus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program.enter(scratch);
+        fs::copy(program.builtTexts.parent_path().parent_path() / "Images",
+                 program.folder.folder() / "Resources" / "Images", fs::copy_options::recursive);
+        params::SetPageWaitForTesting([](unsigned) {});
+        CreateIDTransformer();
+        instruments = sim::BusDescription::demo().build(bus, program.builtDatabase,
+                                                        std::make_shared<sim::RealTimeClock>());
+        ASSERT_TRUE(bus.start()) << bus.lastError();
+        program.folder.writeSettings("[Device300109]\ninterfaceName=" + bus.path() +
+                                     "\nSoftwareVersion=3.1.09\nDeviceType=3\nModbusAddress=3\nDeviceIsOn=1\n"
+                                     "[Device500415]\ninterfaceName=" + bus.path() +
+                                     "\nSoftwareVersion=5.4.15\nDeviceType=5\nModbusAddress=5\nDeviceIsOn=1\n");
+    }
+    void TearDown() override {
+        params::SetPageWaitForTesting(nullptr);
+        DestroyIDTransformer();
+        CInstrumentOwners::Instance().Clear();
+        bus.stop();
+        program.leave();
+    }
+
+    // The flow set-point writes on the line since the last clear, as their slave addresses (every
+    // generation keeps the set-point at its own register).
+    std::vector<int> writeSlaves() const {
+        std::vector<int> slaves;
+        for (const sim::ModbusRequest& r : bus.requestLog()) {
+            const auto device = CDeviceContainer::getInstance()->getDeviceByName(r.slave == 3 ? "300109" : "500415");
+            if ((r.function == 6 || r.function == 16) && device && r.start == device->getRegisterAddress(FlowSoll))
+                slaves.push_back(r.slave);
+        }
+        return slaves;
+    }
+
+    platform::IniFile scratch;
+    BuiltProgramFolder program;
+    FakeScreenServices screen;
+    sim::SimBus bus;
+    std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
+};
+
+TEST_F(OverviewOnTheDemoBus, AnotherInstrumentsRecordedValueAndStrayKeyReleasesNeverReachTheLine) {
+    auto* window = new TfrmMain;
+    window->show();
+    int row = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (int r = 1; r <= 2; ++r)
+                if (window->DeviceGrid().Cell(2, r) == "300109")
+                    row = r;
+            return row != 0;
+        },
+        30000));
+    window->setDeviceGridCurrentRow(row);
+    window->GridCommands().StringGridDeviceConnectionsKeyUp(13);
+    QLineEdit* field = window->Overview()->EditSollwert;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->isEnabled() && field->isVisible(); }, 5000));
+    ASSERT_EQ(CDeviceContainer::getInstance()->getSelectedDevice()->getSerialNumber(false), "300109");
+    QTest::qWait(300);
+    field->setText("10");
+    field->setFocus();
+    bus.clearRequestLog();
+
+    // A recording on 500415 sets its set-point: the field of 300109 keeps its text.
+    std::thread([&] { window->setSetpointFieldText("500415", "50"); }).join();
+    window->setSetpointFieldText("500415", "50");
+    QTest::qWait(50);
+    EXPECT_EQ(field->text(), "10");
+    // One on the selected instrument shows, queued from its worker.
+    std::thread([&] { window->setSetpointFieldText("300109", "12"); }).join();
+    EXPECT_EQ(field->text(), "10") << "nothing touched the field off its thread";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->text() == "12"; }, 2000));
+
+    // The release of a Return pressed in a message box, and Ctrl+A as X delivers it.
+    xkeys::release(field, Qt::Key_Return);
+    xkeys::ctrlShortcut(field, Qt::Key_A);
+    QTest::qWait(100);
+    EXPECT_TRUE(writeSlaves().empty());
+    EXPECT_TRUE(screen.balloons().empty()) << screen.balloons().front().text;
+    EXPECT_EQ(field->selectedText(), "12");
+
+    // Return typed in the field applies on its press, once, to the selected instrument.
+    xkeys::press(field, Qt::Key_Return);
+    EXPECT_EQ(writeSlaves(), std::vector<int>{3});
+    xkeys::release(field, Qt::Key_Return);
+    QTest::qWait(100);
+    EXPECT_EQ(writeSlaves(), std::vector<int>{3});
+    EXPECT_TRUE(screen.balloons().empty());
+    delete window;
+}
+
+} // namespace
