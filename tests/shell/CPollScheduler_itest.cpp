@@ -307,8 +307,9 @@ TEST_F(PollingOverPty, AFailedSecondSeriesPollSwitchesItOffOnceAndNeverShowsAFlo
         const std::string text = screen.boxes()[0].text;
         EXPECT_EQ(text.rfind(GetText(638), 0), 0u) << text;
         EXPECT_NE(text.find(GetText(25) + " 200001"), std::string::npos) << text;
-        if (death == Death::PortWriteFails)
+        if (death == Death::PortWriteFails) {
             EXPECT_NE(text.find(GetText(528) + ": " + SystemErrorText(EIO)), std::string::npos) << text;
+        }
         EXPECT_TRUE(devices.list[1].device->getDeviceIsOn());
         EXPECT_GE(secondReads, 3u) << "the other instrument is still polled";
         EXPECT_TRUE(devices.removed.empty());

@@ -192,8 +192,9 @@ TEST_F(ChartTest, ChartsAskingTogetherAreReplottedOnceEachInTurnsAndADeletedOneI
     for (int turn = 0; turn < 10; ++turn)
         QCoreApplication::processEvents();
     for (int c = 0; c < kCharts; ++c)
-        if (replots[static_cast<std::size_t>(c)])
+        if (replots[static_cast<std::size_t>(c)]) {
             EXPECT_EQ(replots[static_cast<std::size_t>(c)]->count(), 1) << "chart " << c;
+        }
 }
 
 TEST_F(ChartTest, ADateTimeAxisLabelsDaysSince1899InTheUsersLongTimeFormat) {
@@ -379,9 +380,10 @@ TEST_F(ChartTest, ALabelsSeparationKeepsValueLabelsThatFarApartOnAnyHeight) {
             EXPECT_GE(gap, std::max(30, labelHeight + 2) - 1);
         // Never more labels than the library's own choice.
         EXPECT_LE(gaps.size(), library.size());
-        if (height == 90)
+        if (height == 90) {
             EXPECT_LT(*std::min_element(library.begin(), library.end()), 30)
                 << "without it the labels of a low chart crowd";
+        }
     }
 }
 

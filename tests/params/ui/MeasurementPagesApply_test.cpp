@@ -58,8 +58,9 @@ protected:
         for (std::size_t i = 0; i < ids.size(); ++i) {
             const std::vector<std::size_t> at = writes(ids[i]);
             ASSERT_FALSE(at.empty()) << "parameter " << ids[i];
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LT(last, at[0]) << "parameter " << ids[i] << " after " << ids[i - 1];
+            }
             last = at[0];
         }
     }
