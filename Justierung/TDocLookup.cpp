@@ -447,13 +447,7 @@ TDocLookup::TOutcome TDocLookup::ProcessFirstSeries(CDeviceNew& device) {
 
         after.writeAdjustmentReport(AdjustmentReportFile);
         outcome.tableWritten = true;
-        try {
-            after.setLUT(device, slot, 1, nullptr);
-        } catch (...) {
-            StoreLuts(before, after);
-            throw;
-        }
-        StoreLuts(before, after);
+        WriteTable(device, tables, slot, 1);
         justierung::JustierungWait(kBeforeResetMs);
         require(device.softReset(), "Soft reset");
         justierung::JustierungWait(kAfterResetMs);
@@ -473,41 +467,23 @@ TDocLookup::TOutcome TDocLookup::ProcessSecondSeries(CDeviceNew& device) {
     TLutCopies tables = CopyLuts();
     LUT& before = tables.before;
     LUT& after = tables.after;
-    try {
-        before.getLUT(device, 1);
-    } catch (...) {
-        traceCaught("TDocLookup::Process");
-        ShowFailure({kReadFailed, kTryAgain}, kCaptionError);
+    const std::string where = "TDocLookup::Process";
+    if (!Attempt(where, {kReadFailed, kTryAgain}, [&] { before.getLUT(device, 1); }))
         return outcome;
-    }
     outcome.tableRead = true;
     after = before;
     StoreLuts(before, after);
     UpdateAllViews(WM_DOC_UPDATE, true, this);
-    try {
-        Adjust(after, AdjustmentInputFile(GetPropertyText("BackupFile")));
-    } catch (...) {
-        traceCaught("TDocLookup::Process");
-        ShowFailure({kAdjustFailed, kTryAgain}, kCaptionError);
+    if (!Attempt(where, {kAdjustFailed, kTryAgain},
+                 [&] { Adjust(after, AdjustmentInputFile(GetPropertyText("BackupFile"))); }))
         return outcome;
-    }
-    try {
+    outcome.succeeded = Attempt(where, {kProcessFailed, kProcessFailedHint}, [&] {
         StoreLuts(before, after);
         UpdateAllViews(WM_DOC_UPDATE, true, this);
         outcome.tableWritten = true;
-        try {
-            after.setLUT(device, 1, 1, nullptr);
-        } catch (...) {
-            StoreLuts(before, after);
-            throw;
-        }
-        StoreLuts(before, after);
+        WriteTable(device, tables, 1, 1);
         refreshDeviceGrid();
-        outcome.succeeded = true;
-    } catch (...) {
-        traceCaught("TDocLookup::Process");
-        ShowFailure({kProcessFailed, kProcessFailedHint}, kCaptionError);
-    }
+    });
     return outcome;
 }
 
@@ -530,28 +506,24 @@ TDocLookup::TOutcome TDocLookup::RunPreview() {
     TLutCopies tables = CopyLuts();
     LUT& before = tables.before;
     LUT& after = tables.after;
-    try {
-        if (IsModified())
-            Commit();
-        // The first series reads the slot the instrument works with; the second series its one table.
-        const int table = type == 2 ? 0 : device->getValueAsInt(kLutSelect, true);
-        before.getLUT(*device, table);
-    } catch (...) {
-        traceCaught("TDocLookup::PreViewLookup");
-        ShowFailure({kReadFailed, kTryAgain}, kCaptionError);
+    const std::string where = "TDocLookup::PreViewLookup";
+    if (!Attempt(where, {kReadFailed, kTryAgain}, [&] {
+            if (IsModified())
+                Commit();
+            // The first series reads the slot the instrument works with; the second series its one
+            // table.
+            const int table = type == 2 ? 0 : device->getValueAsInt(kLutSelect, true);
+            before.getLUT(*device, table);
+        }))
         return outcome;
-    }
     outcome.tableRead = true;
     after = before;
     StoreLuts(before, after);
-    try {
-        const std::string input = type == 2 ? GetPropertyText("File") : GetPropertyText("BackupFile");
-        Adjust(after, AdjustmentInputFile(input));
-    } catch (...) {
-        traceCaught("TDocLookup::PreViewLookup");
-        ShowFailure({kAdjustFailed, kTryAgain}, kCaptionError);
+    if (!Attempt(where, {kAdjustFailed, kTryAgain}, [&] {
+            const std::string input = type == 2 ? GetPropertyText("File") : GetPropertyText("BackupFile");
+            Adjust(after, AdjustmentInputFile(input));
+        }))
         return outcome;
-    }
     StoreLuts(before, after);
     UpdateAllViews(WM_DOC_UPDATE, true, this);
     outcome.succeeded = true;
@@ -560,8 +532,13 @@ TDocLookup::TOutcome TDocLookup::RunPreview() {
 
 // ---------------------------------------------------------------- Undo and ReturnToBackup
 
-bool TDocLookup::ReadTableToRestore(const std::string& path, int deviceType, LUT& before, LUT& after) {
+bool TDocLookup::ReadTableToRestore(const std::string& path, int deviceType, TLutCopies& tables,
+                                    const std::vector<int>& failureTexts, int caption) {
+    tables = CopyLuts();
+    LUT& before = tables.before;
+    LUT& after = tables.after;
     before = after;
+    bool read = false;
     try {
         // A file without the section would read as "-1" parameters and whatever curves the table
         // held: nothing of that may reach the instrument.
@@ -569,39 +546,56 @@ bool TDocLookup::ReadTableToRestore(const std::string& path, int deviceType, LUT
             throw std::runtime_error("no section " + std::string(kRestoreSection) + " in " + path);
         after.setNumber(0);
         after.readFromIni(path, deviceType);
-        return true;
+        read = true;
     } catch (...) {
         traceCaught("TDocLookup: " + path);
         after = before;
+    }
+    StoreLuts(before, after);
+    if (!read)
+        ShowFailure(failureTexts, caption);
+    return read;
+}
+
+bool TDocLookup::Attempt(const std::string& where, const std::vector<int>& failureTexts,
+                         const std::function<void()>& step) {
+    try {
+        step();
+        return true;
+    } catch (...) {
+        traceCaught(where);
+        ShowFailure(failureTexts, kCaptionError);
         return false;
     }
+}
+
+void TDocLookup::WriteTable(CDeviceNew& device, TLutCopies& tables, int table, int mode) {
+    try {
+        tables.after.setLUT(device, table, mode, nullptr);
+    } catch (...) {
+        StoreLuts(tables.before, tables.after);
+        throw;
+    }
+    StoreLuts(tables.before, tables.after);
 }
 
 bool TDocLookup::ReturnToBackup() {
     const std::shared_ptr<CDeviceNew> device = SelectedDevice();
     if (!device)
         return false;
-    const std::string path = GetPropertyText("BackupFile");
-    TLutCopies tables = CopyLuts();
-    LUT& before = tables.before;
-    LUT& after = tables.after;
-    const bool read = ReadTableToRestore(path, device->getType(), before, after);
-    StoreLuts(before, after);
-    if (!read) {
-        ShowFailure({kBackupFailed, kTryAgain}, kTryAgain);
+    TLutCopies tables;
+    if (!ReadTableToRestore(GetPropertyText("BackupFile"), device->getType(), tables, {kBackupFailed, kTryAgain},
+                            kTryAgain))
         return false;
-    }
 
     try {
         device->syncLutSelect();
-        after.setLUT(*device, 0, 0, nullptr);
+        WriteTable(*device, tables, 0, 0);
     } catch (...) {
         traceCaught("TDocLookup::ReturnToBackup");
-        StoreLuts(before, after);
         ShowFailure({kBackupFailed, kRestoreCaption}, kRestoreCaption);
         return false;
     }
-    StoreLuts(before, after);
 
     try {
         justierung::JustierungWait(kBeforeResetMs);
@@ -628,20 +622,13 @@ bool TDocLookup::Undo() {
     if (!device)
         return false;
     const std::string path = GetPropertyText("LastFile");
-    TLutCopies tables = CopyLuts();
-    LUT& before = tables.before;
-    LUT& after = tables.after;
-    const bool read = ReadTableToRestore(path, device->getType(), before, after);
-    StoreLuts(before, after);
-    if (!read) {
-        ShowFailure({kUndoReadFailed, kRestoreCaption}, kRestoreCaption);
+    TLutCopies tables;
+    if (!ReadTableToRestore(path, device->getType(), tables, {kUndoReadFailed, kRestoreCaption}, kRestoreCaption))
         return false;
-    }
 
     try {
         device->syncLutSelect();
-        after.setLUT(*device, 0, 0, nullptr);
-        StoreLuts(before, after);
+        WriteTable(*device, tables, 0, 0);
         justierung::JustierungWait(kBeforeResetMs);
         // The slot is read before the restart, which may select another one.
         const int slot = device->getValueAsInt(kLutSelect, true);
@@ -652,7 +639,6 @@ bool TDocLookup::Undo() {
         platform::eraseProfileSection(path, kRestoreSection);
     } catch (...) {
         traceCaught("TDocLookup::Undo");
-        StoreLuts(before, after);
         ShowFailure({kUndoFailed, kUndoFailedHint}, kUndoCaption);
         return false;
     }

@@ -178,8 +178,16 @@ private:
     TOutcome ProcessSecondSeries(CDeviceNew& device);
     void Adjust(LUT& target, const std::string& inputFile);
     // Reads section LOOKUP00 of the file into table after for Undo and ReturnToBackup, table before
-    // keeping the old table after; false (the old table after back) when it is missing or unreadable.
-    bool ReadTableToRestore(const std::string& path, int deviceType, LUT& before, LUT& after);
+    // keeping the old table after, and stores both; false (the old table after back) after the box
+    // with failureTexts when it is missing or unreadable.
+    bool ReadTableToRestore(const std::string& path, int deviceType, TLutCopies& tables,
+                            const std::vector<int>& failureTexts, int caption);
+    // Runs one step of an operation; false when it failed, which is traced after where and shown as
+    // the box with the texts under the error caption.
+    static bool Attempt(const std::string& where, const std::vector<int>& failureTexts,
+                        const std::function<void()>& step);
+    // after.setLUT, then both tables stored, also when the write failed part-way (and is rethrown).
+    void WriteTable(CDeviceNew& device, TLutCopies& tables, int table, int mode);
     std::string FileProperty(int number) const;
 
     mutable std::mutex dataMutex_; // the fields and both tables

@@ -97,6 +97,11 @@ int numericWidth(int castType) {
     }
 }
 
+// The cast types of one plain value, a number or a text; the others are records and lists of fields.
+bool isSingleValue(int castType) {
+    return numericWidth(castType) > 0 || castType == ctText8 || castType == ctText50;
+}
+
 void requireWidth(int castType, int byteCount) {
     const int width = numericWidth(castType);
     if (byteCount < width)
@@ -203,16 +208,6 @@ int CModbus::buildRequest(std::uint8_t* frame, int slaveAddress, int functionCod
             built[6] = static_cast<std::uint8_t>(dataBytes);
             std::uint8_t* data = &built[7];
             switch (castType) {
-            case ctFloat:
-            case ctUInt16Byte:
-            case ctUInt16:
-            case ctUInt32:
-            case ctFloat2:
-            case ctInt16:
-            case ctText8:
-            case ctText50:
-                writeValue(valueAt(values, 0), data, castType, dataBytes);
-                break;
             case ctRecord14:
             case ctRecord20:
                 // Only the record's leading 8-byte text is written; the rest stays zero.
@@ -231,6 +226,8 @@ int CModbus::buildRequest(std::uint8_t* frame, int slaveAddress, int functionCod
                     writeValue(valueAt(values, static_cast<std::size_t>(i)), data + 2 * i, ctInt16, 2);
                 break;
             default:
+                if (isSingleValue(castType))
+                    writeValue(valueAt(values, 0), data, castType, dataBytes);
                 break;
             }
             length = 7 + dataBytes;
@@ -265,16 +262,6 @@ std::vector<std::string> CModbus::readValues(const std::uint8_t* reply, int cast
         };
 
         switch (castType) {
-        case ctFloat:
-        case ctUInt16Byte:
-        case ctUInt16:
-        case ctUInt32:
-        case ctFloat2:
-        case ctInt16:
-        case ctText8:
-        case ctText50:
-            texts.push_back(readValue(data, castType, byteCount));
-            break;
         case ctLiveValues:
             for (const TRecordField& field : kLiveValues) {
                 const int fieldCast = owner_ ? owner_->getCastType(field.id) : 0;
@@ -299,7 +286,10 @@ std::vector<std::string> CModbus::readValues(const std::uint8_t* reply, int cast
                 texts.push_back(readValue(data + 2 * i, ctInt16, 2));
             break;
         default:
-            Screen().messageBox("Default Cast Type", "Default", MsgButtons::Ok, MsgIcon::None);
+            if (isSingleValue(castType))
+                texts.push_back(readValue(data, castType, byteCount));
+            else
+                Screen().messageBox("Default Cast Type", "Default", MsgButtons::Ok, MsgIcon::None);
             break;
         }
         if (texts.empty())

@@ -1,7 +1,7 @@
 #include "drivers/CDeviceDravo4.h"
 
 CDeviceDravo4::CDeviceDravo4(int slaveAddress, const CInterfaceSettings& settings, bool offline)
-    : CDeviceNew(slaveAddress, settings) {
+    : TDravoDevice(slaveAddress, settings) {
     Driver::construct(*this, slaveAddress, offline);
 }
 

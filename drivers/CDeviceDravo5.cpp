@@ -1,7 +1,7 @@
 #include "drivers/CDeviceDravo5.h"
 
 CDeviceDravo5::CDeviceDravo5(int slaveAddress, const CInterfaceSettings& settings, bool offline)
-    : CDeviceNew(slaveAddress, settings) {
+    : TDravoDevice(slaveAddress, settings) {
     Driver::construct(*this, slaveAddress, offline);
 }
 

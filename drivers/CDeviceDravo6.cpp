@@ -1,7 +1,7 @@
 #include "drivers/CDeviceDravo6.h"
 
 CDeviceDravo6::CDeviceDravo6(int slaveAddress, const CInterfaceSettings& settings, bool offline)
-    : CDeviceNew(slaveAddress, settings) {
+    : TDravoDevice(slaveAddress, settings) {
     Driver::construct(*this, slaveAddress, offline);
 }
 

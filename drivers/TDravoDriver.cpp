@@ -96,12 +96,12 @@ template <class Device> std::string TDravoDriver<Device>::contextText(const Devi
 
 template <class Device>
 template <class Result>
-Result TDravoDriver<Device>::withContext(Device& d, const std::function<Result()>& read) {
-    const std::string context = contextText(d);
+Result TDravoDriver<Device>::withContext(Device& d, const std::string& context,
+                                         const std::function<Result()>& step) {
     const std::string className = ClassNameOf(d);
     const std::string file(generation().className);
     try {
-        return read();
+        return step();
     } catch (int) {
         throw;
     } catch (CExceptions& e) {
@@ -197,7 +197,7 @@ template <class Device> bool TDravoDriver<Device>::isPasswordAddress(const Devic
 
 template <class Device>
 std::string TDravoDriver<Device>::getValueAsString(Device& d, int orderId, bool throwOnError) {
-    return withContext<std::string>(d, [&]() -> std::string {
+    return withContext<std::string>(d, contextText(d), [&]() -> std::string {
         const TRegisterSetMb reg = registerOf(d, orderId);
         if (!containsId(generation().alwaysRead, orderId)) {
             const std::string cached = cachedText(d, orderId);
@@ -215,7 +215,7 @@ std::string TDravoDriver<Device>::getValueAsString(Device& d, int orderId, bool 
 }
 
 template <class Device> std::string TDravoDriver<Device>::getValueFromDevice(Device& d, int orderId) {
-    return withContext<std::string>(d, [&]() -> std::string {
+    return withContext<std::string>(d, contextText(d), [&]() -> std::string {
         const TRegisterSetMb reg = registerOf(d, orderId);
         const auto texts = readRegisters(d, reg.registerAddress, reg.registerCount, reg.castType, true);
         const std::string value = texts->empty() ? std::string() : texts->front();
@@ -226,7 +226,7 @@ template <class Device> std::string TDravoDriver<Device>::getValueFromDevice(Dev
 
 template <class Device>
 std::vector<std::string> TDravoDriver<Device>::getValueList(Device& d, int orderId, bool throwOnError) {
-    return withContext<std::vector<std::string>>(d, [&]() -> std::vector<std::string> {
+    return withContext<std::vector<std::string>>(d, contextText(d), [&]() -> std::vector<std::string> {
         const TRegisterSetMb reg = registerOf(d, orderId);
         auto texts = readRegisters(d, reg.registerAddress, reg.registerCount, reg.castType, throwOnError);
         return texts ? std::move(*texts) : std::vector<std::string>{"0"};
@@ -236,7 +236,7 @@ std::vector<std::string> TDravoDriver<Device>::getValueList(Device& d, int order
 template <class Device>
 std::string TDravoDriver<Device>::getValueAtAddress(Device& d, std::uint16_t address, int castType,
                                                     bool throwOnError) {
-    return withContext<std::string>(d, [&]() -> std::string {
+    return withContext<std::string>(d, contextText(d), [&]() -> std::string {
         const auto texts = readRegisters(d, address, castRegisterCount(d, castType), castType, throwOnError);
         if (!texts)
             return "0";
@@ -489,12 +489,10 @@ void TDravoDriver<Device>::checkTableValues(const Device& d, const TLutRecord& r
 
 template <class Device>
 TLutRecord TDravoDriver<Device>::readLUT(Device& d, int tableOrderId, int tableIndex) {
-    const std::string className = ClassNameOf(d);
-    const std::string file(generation().className);
-    try {
+    return withContext<TLutRecord>(d, GetText(493), [&]() -> TLutRecord {
         selectTable(d, tableIndex);
         if (!isTableId(tableOrderId))
-            throw CExceptions(GetText(492), className, file, __LINE__, 0);
+            throw CExceptions(GetText(492), ClassNameOf(d), std::string(generation().className), __LINE__, 0);
         const TRegisterSetMb reg = registerOf(d, tableOrderId);
         TLutRecord record;
         for (int block = 0; block < kLutBlocks; ++block) {
@@ -507,24 +505,15 @@ TLutRecord TDravoDriver<Device>::readLUT(Device& d, int tableOrderId, int tableI
         }
         record.layout = kLutLayout;
         return record;
-    } catch (int) {
-        throw;
-    } catch (CExceptions& e) {
-        e.AddException(GetText(493), className, file, __LINE__, 0);
-        throw CExceptions(e);
-    } catch (const std::exception& e) {
-        throw CExceptions(GetText(493) + " " + e.what(), className, file, __LINE__, 0);
-    } catch (...) {
-        throw CExceptions(GetText(493) + GetText(481), className, file, __LINE__, 0);
-    }
+    });
 }
 
 template <class Device>
 void TDravoDriver<Device>::receiveLUT(Device& d, int tableOrderId, const TLutRecord& record, int tableIndex) {
-    const std::string className = ClassNameOf(d);
-    const std::string file(generation().className);
     const std::string context = std::string(generation().className) + "::receiveLUT: " + GetText(516);
-    try {
+    withContext<void>(d, context, [&] {
+        const std::string className = ClassNameOf(d);
+        const std::string file(generation().className);
         checkTableValues(d, record);
         selectTable(d, tableIndex);
         if (!isTableId(tableOrderId))
@@ -547,16 +536,7 @@ void TDravoDriver<Device>::receiveLUT(Device& d, int tableOrderId, const TLutRec
                 throw CExceptions(GetText(497), className, file, __LINE__, 8);
             DriverWait(TDravoWaits::kAfterWriteMs);
         }
-    } catch (int) {
-        throw;
-    } catch (CExceptions& e) {
-        e.AddException(context, className, file, __LINE__, 0);
-        throw CExceptions(e);
-    } catch (const std::exception& e) {
-        throw CExceptions(context + " " + e.what(), className, file, __LINE__, 0);
-    } catch (...) {
-        throw CExceptions(context + GetText(481), className, file, __LINE__, 0);
-    }
+    });
 }
 
 template <class Device>

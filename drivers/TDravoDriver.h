@@ -101,9 +101,10 @@ private:
     };
 
     static std::string contextText(const Device& d);
-    // Runs a read, adding the driver's context record to whatever it raises; the port's integer
+    // Runs a step, adding a record with the context text to whatever it raises; the port's integer
     // time-out passes unchanged.
-    template <class Result> static Result withContext(Device& d, const std::function<Result()>& read);
+    template <class Result>
+    static Result withContext(Device& d, const std::string& context, const std::function<Result()>& step);
     // The parameter's register; an id the map lacks is refused before anything is sent.
     static TRegisterSetMb registerOf(const Device& d, int orderId);
     static int castRegisterCount(const Device& d, int castType);

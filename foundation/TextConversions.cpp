@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -389,57 +390,14 @@ std::string NormalizeDecimalSeparator(const std::string& text) {
 
 namespace {
 
-// printf for a translated text whose placeholders must all be of one kind (the conversions allowed),
-// as many as there are values; otherwise the text as it is.
-template <typename T>
-std::string FormatPlaceholders(const std::string& format, const std::vector<T>& values,
-                               std::string_view conversions, const char* lengthModifier) {
+// Walks a printf format: plain text and "%%" go to the result as they are; each other directive is
+// read up to its conversion letter (flags, width and precision kept, a length modifier dropped: the
+// value is always passed at the full width of its kind) and handed to `convert` as the directive
+// without its letter and the letter. `convert` appends the value to the result, or refuses it with
+// false. Nothing when a directive is cut short or refused.
+template <typename Convert>
+std::optional<std::string> ExpandDirectives(const std::string& format, Convert&& convert) {
     std::string out;
-    std::size_t used = 0;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%') {
-            out += format[i];
-            continue;
-        }
-        if (i + 1 < format.size() && format[i + 1] == '%') {
-            out += '%';
-            ++i;
-            continue;
-        }
-        std::size_t j = i + 1;
-        std::string spec = "%";
-        while (j < format.size() && std::string_view("-+ 0#").find(format[j]) != std::string_view::npos)
-            spec += format[j++];
-        while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j])))
-            spec += format[j++];
-        if (j < format.size() && format[j] == '.') {
-            spec += format[j++];
-            while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j])))
-                spec += format[j++];
-        }
-        while (j < format.size() && (format[j] == 'l' || format[j] == 'h'))
-            ++j; // the value is always passed at the full width of its kind
-        if (j >= format.size() || conversions.find(format[j]) == std::string_view::npos || used >= values.size())
-            return format;
-        spec += lengthModifier;
-        spec += format[j];
-        char buffer[512];
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), values[used++]);
-        out += buffer;
-        i = j;
-    }
-    return used == values.size() ? out : format;
-}
-
-} // namespace
-
-std::string FormatIntegers(const std::string& format, const std::vector<long long>& values) {
-    return FormatPlaceholders(format, values, "diu", "ll");
-}
-
-std::string FormatIntegers(const std::string& format, const std::vector<FormatArgument>& values) {
-    std::string out;
-    std::size_t used = 0;
     for (std::size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%') {
             out += format[i];
@@ -462,47 +420,85 @@ std::string FormatIntegers(const std::string& format, const std::vector<FormatAr
                 directive += format[j++];
         }
         while (j < format.size() && (format[j] == 'l' || format[j] == 'h'))
-            ++j; // the value is always passed at the full width of its kind
-        if (j >= format.size() || used >= values.size())
-            return format;
-        const FormatArgument& value = values[used++];
-        const char conversion = format[j];
-        const auto* integer = std::get_if<long long>(&value);
-        const auto* text = std::get_if<std::string>(&value);
-        const auto* floating = std::get_if<double>(&value);
-        if (floating && std::string_view("fFeEgG").find(conversion) != std::string_view::npos) {
-            directive += conversion;
-            // A precision in the hundreds would still fit; a width beyond the buffer is refused.
-            const int length = std::snprintf(nullptr, 0, directive.c_str(), *floating);
-            if (length < 0 || length > 65536)
-                return format;
-            std::string formatted(static_cast<std::size_t>(length) + 1, '\0');
-            std::snprintf(formatted.data(), formatted.size(), directive.c_str(), *floating);
-            formatted.resize(static_cast<std::size_t>(length));
-            out += NormalizeDecimalSeparator(formatted);
-        } else if (integer && std::string_view("diu").find(conversion) != std::string_view::npos) {
-            directive += "ll";
-            directive += conversion;
-            char buffer[512];
-            std::snprintf(buffer, sizeof buffer, directive.c_str(), *integer);
-            out += buffer;
-        } else if (text && conversion == 's') {
-            directive += 's';
-            // A text may be longer than any fixed buffer: ask for the length first.
-            const int length = std::snprintf(nullptr, 0, directive.c_str(), text->c_str());
-            // A translation's width of millions is no text anyone reads.
-            if (length < 0 || length > 65536)
-                return format;
-            std::string formatted(static_cast<std::size_t>(length) + 1, '\0');
-            std::snprintf(formatted.data(), formatted.size(), directive.c_str(), text->c_str());
-            formatted.resize(static_cast<std::size_t>(length));
-            out += formatted;
-        } else {
-            return format;
-        }
+            ++j;
+        if (j >= format.size() || !convert(directive, format[j], out))
+            return std::nullopt;
         i = j;
     }
-    return used == values.size() ? out : format;
+    return out;
+}
+
+// One value through a complete directive into a text of its own length; nothing when the length is
+// one no one reads (a translation's width or precision of millions) or printf refuses.
+template <typename T> std::optional<std::string> PrintedWhole(const std::string& directive, T value) {
+    const int length = std::snprintf(nullptr, 0, directive.c_str(), value);
+    if (length < 0 || length > 65536)
+        return std::nullopt;
+    std::string formatted(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(formatted.data(), formatted.size(), directive.c_str(), value);
+    formatted.resize(static_cast<std::size_t>(length));
+    return formatted;
+}
+
+// One value through a complete directive, cut to what a fixed buffer of 511 characters holds.
+template <typename T> std::string PrintedShort(const std::string& directive, T value) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
+    return buffer;
+}
+
+// printf for a translated text whose placeholders must all be of one kind (the conversions allowed),
+// as many as there are values; otherwise the text as it is.
+template <typename T>
+std::string FormatPlaceholders(const std::string& format, const std::vector<T>& values,
+                               std::string_view conversions, const char* lengthModifier) {
+    std::size_t used = 0;
+    const std::optional<std::string> out =
+        ExpandDirectives(format, [&](const std::string& directive, char conversion, std::string& text) {
+            if (conversions.find(conversion) == std::string_view::npos || used >= values.size())
+                return false;
+            text += PrintedShort(directive + lengthModifier + conversion, values[used++]);
+            return true;
+        });
+    return out && used == values.size() ? *out : format;
+}
+
+} // namespace
+
+std::string FormatIntegers(const std::string& format, const std::vector<long long>& values) {
+    return FormatPlaceholders(format, values, "diu", "ll");
+}
+
+std::string FormatIntegers(const std::string& format, const std::vector<FormatArgument>& values) {
+    std::size_t used = 0;
+    const std::optional<std::string> out =
+        ExpandDirectives(format, [&](const std::string& directive, char conversion, std::string& text) {
+            if (used >= values.size())
+                return false;
+            const FormatArgument& value = values[used++];
+            const auto* integer = std::get_if<long long>(&value);
+            const auto* words = std::get_if<std::string>(&value);
+            const auto* floating = std::get_if<double>(&value);
+            if (floating && std::string_view("fFeEgG").find(conversion) != std::string_view::npos) {
+                // A precision in the hundreds still fits; a width beyond any reading is refused.
+                const std::optional<std::string> formatted = PrintedWhole(directive + conversion, *floating);
+                if (!formatted)
+                    return false;
+                text += NormalizeDecimalSeparator(*formatted);
+            } else if (integer && std::string_view("diu").find(conversion) != std::string_view::npos) {
+                text += PrintedShort(directive + "ll" + conversion, *integer);
+            } else if (words && conversion == 's') {
+                // A text may be longer than any fixed buffer.
+                const std::optional<std::string> formatted = PrintedWhole(directive + 's', words->c_str());
+                if (!formatted)
+                    return false;
+                text += *formatted;
+            } else {
+                return false;
+            }
+            return true;
+        });
+    return out && used == values.size() ? *out : format;
 }
 
 std::string FormatIntegers(const std::string& format, std::initializer_list<FormatArgument> values) {

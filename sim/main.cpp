@@ -34,7 +34,7 @@ struct Options {
     bool demo = false;
     fs::path database;
     bool trace = false;
-    std::string trelvanLink = "/tmp/tarvo-sim/ttySIM1";
+    std::string trelvanLink; // empty: beside the bus's link (secondLinkBeside)
     std::uint32_t trelvanSerial = 200505;
 };
 
@@ -49,7 +49,9 @@ void usage(std::ostream& out) {
            "  --demo        one instrument per generation 3 to 6 at addresses 3 to 6, and one\n"
            "                second-series instrument on a line of its own (the default)\n"
            "  --slaves LIST plain Modbus addresses 1..247 instead, each with registers 0..99\n"
-           "  --trelvan-link PATH    symlink to the second-series pty (default /tmp/tarvo-sim/ttySIM1)\n"
+           "  --trelvan-link PATH    symlink to the second-series pty (default: beside --link, the\n"
+           "                         name's number one up: .../ttySIM0 gives .../ttySIM1, and\n"
+           "                         .../bus gives .../bus1)\n"
            "  --trelvan-serial N     its serial number, 1..2147483647 (default 200505)\n"
            "  --db FILE     device database of the demo bus\n"
            "                (default Resources/DeviceDB.sqlite beside the program)\n"
@@ -75,6 +77,24 @@ struct ParseResult {
 
 ParseResult failed(std::string why) {
     return {ParseResult::Error, std::move(why)};
+}
+
+// The second-series link beside the bus's: the same folder, the name's trailing number one up (a name
+// without one gets a 1), so two simulators started with their own --link never share a line.
+std::string secondLinkBeside(const std::string& link) {
+    std::string next = link;
+    std::size_t i = next.size();
+    while (i > 0 && next[i - 1] >= '0' && next[i - 1] <= '9') {
+        --i;
+        if (next[i] != '9') {
+            ++next[i];
+            return next;
+        }
+        next[i] = '0';
+    }
+    // Only nines (ttySIM9 -> ttySIM10) or no number at all (bus -> bus1).
+    next.insert(i, "1");
+    return next;
 }
 
 ParseResult parseOptions(int argc, char** argv, Options& o) {
@@ -134,6 +154,8 @@ ParseResult parseOptions(int argc, char** argv, Options& o) {
         return failed("--demo and --slaves exclude each other");
     if (databaseGiven && !o.slaves.empty())
         return failed("--db belongs to the demo bus, not to --slaves");
+    if (o.trelvanLink.empty())
+        o.trelvanLink = secondLinkBeside(o.link);
     if (o.link == o.trelvanLink)
         return failed("--link and --trelvan-link must differ");
     return {};

@@ -1,6 +1,7 @@
 #include "params/ui/TParamExtrasView.h"
 
 #include "foundation/SLanguageManager.h"
+#include "params/ui/ParamFormParts.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -8,22 +9,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
 
-namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-QColor formColour(int value) {
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-} // namespace
+using paramform::NewGroupBox;
+using paramform::NewLabel;
+using paramform::qs;
+using paramform::ShowField;
 
 TParamExtrasView::TParamExtrasView(QWidget* owner)
     : TParamBaseOption(owner,
@@ -32,22 +25,9 @@ TParamExtrasView::TParamExtrasView(QWidget* owner)
     BtnUndo->hide();
     CheckExpert->hide();
 
-    auto group = [this](const char* name, int x, int y, int w, int h) {
-        auto* box = new QGroupBox(PageArea);
-        box->setObjectName(name);
-        box->setGeometry(x, y, w, h);
-        return box;
-    };
-    auto label = [](const char* name, QWidget* parent, int x, int y, int w) {
-        auto* text = new QLabel(parent);
-        text->setObjectName(name);
-        text->setGeometry(x, y, w, 20);
-        return text;
-    };
-
-    gpbLongNames = group("gpbLongNames", 6, 2, 458, 72);
-    lblLongGas = label("lblLongGas", gpbLongNames, 8, 19, 160);
-    lblMessstellenbezeichnung = label("lblMessstellenbezeichnung", gpbLongNames, 8, 45, 160);
+    gpbLongNames = NewGroupBox(PageArea, "gpbLongNames", 6, 2, 458, 72);
+    lblLongGas = NewLabel(gpbLongNames, "lblLongGas", 8, 19, 160);
+    lblMessstellenbezeichnung = NewLabel(gpbLongNames, "lblMessstellenbezeichnung", 8, 45, 160);
     auto name = [this](const char* objectName, int y, std::string CParamExtrasViewLogic::*member) {
         auto* field = new QLineEdit(gpbLongNames);
         field->setObjectName(objectName);
@@ -65,7 +45,7 @@ TParamExtrasView::TParamExtrasView(QWidget* owner)
     txtMessstellenbezeichnung =
         name(CParamExtrasViewLogic::kTagName, 43, &CParamExtrasViewLogic::txtMessstellenbezeichnung);
 
-    gpbFunctions = group("gpbFunctions", 6, 76, 262, 138);
+    gpbFunctions = NewGroupBox(PageArea, "gpbFunctions", 6, 76, 262, 138);
     auto box = [this](const char* objectName, int row, void (CParamExtrasViewLogic::*set)(bool)) {
         auto* check = new QCheckBox(gpbFunctions);
         check->setObjectName(objectName);
@@ -89,13 +69,13 @@ TParamExtrasView::TParamExtrasView(QWidget* owner)
     CheckBoxDisplay->setFocusPolicy(Qt::NoFocus);
     CheckBoxDisplay->hide();
 
-    gpbTotalisator = group("gpbTotalisator", 274, 76, 190, 138);
-    lbl2ndTot = label("lbl2ndTot", gpbTotalisator, 8, 18, 174);
+    gpbTotalisator = NewGroupBox(PageArea, "gpbTotalisator", 274, 76, 190, 138);
+    lbl2ndTot = NewLabel(gpbTotalisator, "lbl2ndTot", 8, 18, 174);
     txt2ndTot = new QLineEdit(gpbTotalisator);
     txt2ndTot->setObjectName("txt2ndTot");
     txt2ndTot->setReadOnly(true);
     txt2ndTot->setGeometry(8, 40, 110, 22);
-    LabelUnit = label("LabelUnit", gpbTotalisator, 124, 41, 60);
+    LabelUnit = NewLabel(gpbTotalisator, "LabelUnit", 124, 41, 60);
     CheckBoxTotalisatorRueckstellbar = new QCheckBox(gpbTotalisator);
     CheckBoxTotalisatorRueckstellbar->setObjectName("CheckBoxTotalisatorRueckstellbar");
     CheckBoxTotalisatorRueckstellbar->setGeometry(8, 72, 178, 20);
@@ -161,15 +141,8 @@ void TParamExtrasView::SyncFromModel() {
     CheckBoxDisplay->setVisible(model.DisplayVisible);
     txtLongGas->setEnabled(model.NamesEnabled);
     txtMessstellenbezeichnung->setEnabled(model.NamesEnabled);
-    auto show = [](QLineEdit* field, const std::string& text, int colour) {
-        if (field->text().toStdString() != text)
-            field->setText(qs(text));
-        QPalette palette = field->palette();
-        palette.setColor(QPalette::Base, formColour(colour));
-        field->setPalette(palette);
-    };
-    show(txtLongGas, model.txtLongGas, model.LongGasColour);
-    show(txtMessstellenbezeichnung, model.txtMessstellenbezeichnung, model.TagNameColour);
+    ShowField(txtLongGas, model.txtLongGas, model.LongGasColour);
+    ShowField(txtMessstellenbezeichnung, model.txtMessstellenbezeichnung, model.TagNameColour);
     txt2ndTot->setText(qs(model.txt2ndTot));
     LabelUnit->setText(qs(model.LabelUnit));
 }

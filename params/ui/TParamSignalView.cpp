@@ -2,6 +2,7 @@
 
 #include "foundation/ErrorOrigin.h"
 #include "foundation/SLanguageManager.h"
+#include "params/ui/ParamFormParts.h"
 #include "params/ui/RunHandler.h"
 
 #include <QAbstractItemView>
@@ -12,21 +13,17 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
+using paramform::NewGroupBox;
+using paramform::NewLabel;
+using paramform::qs;
+using paramform::ShowField;
+
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-QColor formColour(int value) {
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
 
 constexpr int kEntryHeight = 19;
 
@@ -41,12 +38,6 @@ TParamSignalView::TParamSignalView(QWidget* owner)
     CheckExpert->hide();
     LabelDescription->hide();
 
-    auto group = [this](const char* name, int x, int y, int w, int h, QWidget* parent) {
-        auto* box = new QGroupBox(parent);
-        box->setObjectName(name);
-        box->setGeometry(x, y, w, h);
-        return box;
-    };
     auto edit = [this](const char* name, QWidget* parent, int x, int y, int w) {
         auto* field = new QLineEdit(parent);
         field->setObjectName(name);
@@ -54,16 +45,10 @@ TParamSignalView::TParamSignalView(QWidget* owner)
         field->setAutoFillBackground(true);
         return field;
     };
-    auto label = [](const char* name, QWidget* parent, int x, int y, int w) {
-        auto* text = new QLabel(parent);
-        text->setObjectName(name);
-        text->setGeometry(x, y, w, 20);
-        return text;
-    };
 
-    Sollwertvorgabe = group("Sollwertvorgabe", 6, 2, 144, 150, PageArea);
+    Sollwertvorgabe = NewGroupBox(PageArea, "Sollwertvorgabe", 6, 2, 144, 150);
     SollwertButtons = new QButtonGroup(this);
-    Messwertausgabe = group("Messwertausgabe", 154, 2, 150, 176, PageArea);
+    Messwertausgabe = NewGroupBox(PageArea, "Messwertausgabe", 154, 2, 150, 176);
     MesswertButtons = new QButtonGroup(this);
     connect(SollwertButtons, &QButtonGroup::idToggled, this, [this](int entry, bool checked) {
         if (!checked)
@@ -79,7 +64,7 @@ TParamSignalView::TParamSignalView(QWidget* owner)
         SyncFromModel();
     });
 
-    ModusGroup = group(CParamSignalViewLogic::kModusGroupName, 308, 2, 158, 50, PageArea);
+    ModusGroup = NewGroupBox(PageArea, CParamSignalViewLogic::kModusGroupName, 308, 2, 158, 50);
     ModusBox = new QComboBox(ModusGroup);
     ModusBox->setObjectName(CParamSignalViewLogic::kModusBoxName);
     ModusBox->setGeometry(8, 18, 142, 24);
@@ -92,7 +77,7 @@ TParamSignalView::TParamSignalView(QWidget* owner)
         SyncFromModel();
     });
 
-    Aufstartwert = group("Aufstartwert", 308, 56, 158, 72, PageArea);
+    Aufstartwert = NewGroupBox(PageArea, "Aufstartwert", 308, 56, 158, 72);
     PowerUpSet = new QCheckBox(Aufstartwert);
     PowerUpSet->setObjectName("PowerUpSet");
     PowerUpSet->setGeometry(8, 16, 144, 20);
@@ -100,20 +85,20 @@ TParamSignalView::TParamSignalView(QWidget* owner)
         logic().SetPowerUpSet(checked);
         SyncFromModel();
     });
-    PowerUpLabel = label("PowerUpLabel", Aufstartwert, 8, 44, 44);
+    PowerUpLabel = NewLabel(Aufstartwert, "PowerUpLabel", 8, 44, 44);
     PowerUpVal = edit("PowerUpVal", Aufstartwert, 54, 42, 52);
-    SUpLabel = label("SUpLabel", Aufstartwert, 110, 44, 46);
+    SUpLabel = NewLabel(Aufstartwert, "SUpLabel", 110, 44, 46);
     Aufstartwert->hide();
 
-    Schleichmenge = group("Schleichmenge", 308, 132, 158, 50, PageArea);
+    Schleichmenge = NewGroupBox(PageArea, "Schleichmenge", 308, 132, 158, 50);
     CutOff = edit("CutOff", Schleichmenge, 8, 20, 80);
-    CutLabel = label("CutLabel", Schleichmenge, 94, 21, 60);
+    CutLabel = NewLabel(Schleichmenge, "CutLabel", 94, 21, 60);
 
     // Beside the heading on the strip: the description is not shown on this page.
-    GroupBoxUserDefined = group("GroupBoxUserDefined", 6, 40, Shape2->width() - 12, 80, Shape2);
-    LabelMinFlow = label("LabelMinFlow", GroupBoxUserDefined, 8, 20, 110);
+    GroupBoxUserDefined = NewGroupBox(Shape2, "GroupBoxUserDefined", 6, 40, Shape2->width() - 12, 80);
+    LabelMinFlow = NewLabel(GroupBoxUserDefined, "LabelMinFlow", 8, 20, 110);
     EditSetPointMin = edit(CParamSignalViewLogic::kMinName, GroupBoxUserDefined, 122, 18, 80);
-    LabelMaxFlow = label("LabelMaxFlow", GroupBoxUserDefined, 8, 48, 110);
+    LabelMaxFlow = NewLabel(GroupBoxUserDefined, "LabelMaxFlow", 8, 48, 110);
     EditSetPointMax = edit(CParamSignalViewLogic::kMaxName, GroupBoxUserDefined, 122, 46, 80);
     GroupBoxUserDefined->hide();
     const auto digits = new QRegularExpressionValidator(QRegularExpression("[0-9]*"), this);
@@ -232,17 +217,10 @@ void TParamSignalView::SyncFromModel() {
     PowerUpVal->setEnabled(model.PowerUpValEnabled);
     CutLabel->setText(qs(model.FlowUnit));
     SUpLabel->setText(qs(model.FlowUnit));
-    auto show = [](QLineEdit* field, const std::string& text, int colour) {
-        if (field->text().toStdString() != text)
-            field->setText(qs(text));
-        QPalette palette = field->palette();
-        palette.setColor(QPalette::Base, formColour(colour));
-        field->setPalette(palette);
-    };
-    show(PowerUpVal, model.PowerUpVal, model.PowerUpValColour);
-    show(CutOff, model.CutOff, CParamSignalViewLogic::kWhite);
-    show(EditSetPointMin, model.EditSetPointMin, model.EditSetPointMinColour);
-    show(EditSetPointMax, model.EditSetPointMax, model.EditSetPointMaxColour);
+    ShowField(PowerUpVal, model.PowerUpVal, model.PowerUpValColour);
+    ShowField(CutOff, model.CutOff, CParamSignalViewLogic::kWhite);
+    ShowField(EditSetPointMin, model.EditSetPointMin, model.EditSetPointMinColour);
+    ShowField(EditSetPointMax, model.EditSetPointMax, model.EditSetPointMaxColour);
 }
 
 bool TParamSignalView::eventFilter(QObject* watched, QEvent* event) {

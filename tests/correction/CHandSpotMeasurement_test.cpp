@@ -118,8 +118,9 @@ TEST_F(HandSpot, TheDeviationFollowsTheMeasuredRowAndIsEmptyWithoutReference) {
 TEST_F(HandSpot, AControllerGetsItsSetPointAndACountdownAtTheSlowTimer) {
     controller->values[20] = "20.0";
     controller->hook = [&](const std::string& call) {
-        if (call == "get 20")
+        if (call == "get 20") {
             EXPECT_EQ(controller->callsStartingWith("set 25").size(), 1u);
+        }
     };
     CHandSpotMeasurement spot(document, panel);
     ASSERT_TRUE(spot.Start(1, controller, ""));

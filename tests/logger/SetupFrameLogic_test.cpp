@@ -207,8 +207,9 @@ TEST_F(SetupLogicTest, TheIntervalIsJudgedWhenAppliedAndOneOfZeroOrBelowIsRefuse
         EXPECT_EQ(CRunSetupLogic::Apply(*project, fields), c.refusal);
         EXPECT_EQ(CRunSetupLogic::RefusalText(c.refusal), c.balloon);
         EXPECT_EQ(project->IsModified(), c.refusal == CRunSetupLogic::Refusal::None);
-        if (c.refusal != CRunSetupLogic::Refusal::None)
+        if (c.refusal != CRunSetupLogic::Refusal::None) {
             EXPECT_EQ(project->GetPropertyDouble("SampleRate"), rate);
+        }
     }
     EXPECT_DOUBLE_EQ(project->GetPropertyDouble("SampleRate"), 0.5 * kSecond);
     EXPECT_TRUE(screen.boxes().empty()) << "no conversion box";

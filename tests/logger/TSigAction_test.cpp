@@ -55,13 +55,14 @@ TEST(ActionLines, DefaultsAreWrittenAsTheProjectFileKeepsThem) {
 }
 
 TEST(ActionLines, AnActionComesBackAsItWasWritten) {
-    TSigAction action;
-    action.SignalName = "FlowIst";
-    action.Comparison = "!=";
-    action.Action = "Alarm";
-    action.Reference = "12,5";
-    action.Enabled = true;
-    action.State = true;
+    // Made whole at once: assigning the texts one by one to a default-made action makes GCC 12 (-O3)
+    // see the string's overlap path read bytes it never wrote, which it cannot take here.
+    const TSigAction action{.SignalName = "FlowIst",
+                            .Comparison = "!=",
+                            .Action = "Alarm",
+                            .Reference = "12,5",
+                            .Enabled = true,
+                            .State = true};
     std::stringstream file;
     file << action;
     EXPECT_EQ(file.str(), " Action  \t:FlowIst:!=:Alarm:12,5:1:1:\n");

@@ -50,8 +50,9 @@ TEST(LutDataFile, PathFollowsTypeAndSerialAndRefusesAnythingButDigits) {
         SCOPED_TRACE(std::string(c.folder) + " " + c.serial);
         const auto path = Logic::DataFilePath(c.folder, c.type, c.serial);
         ASSERT_EQ(path.has_value(), c.path.has_value());
-        if (path)
+        if (path) {
             EXPECT_EQ(path->string(), *c.path);
+        }
     }
 }
 

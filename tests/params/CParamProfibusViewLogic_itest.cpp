@@ -195,7 +195,7 @@ TEST_F(ProfibusPageOnTheLine, ASlotOrIndexThatIsNoHexByteGetsABalloonAndNothingI
     start();
     store(604, "1");
     page.ShowPage();
-    for (const std::string& slot : {"1G", "100", ""}) {
+    for (const char* slot : {"1G", "100", ""}) {
         SCOPED_TRACE(slot);
         clearLogs();
         page.txtDataSlot = slot;

@@ -55,7 +55,7 @@ protected:
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         args.insert(args.begin(), program.string());
-        if (std::find(args.begin(), args.end(), "--trelvan-link") == args.end()) {
+        if (giveTrelvanLink && std::find(args.begin(), args.end(), "--trelvan-link") == args.end()) {
             args.push_back("--trelvan-link");
             args.push_back(trelvanLink.string());
         }
@@ -105,6 +105,8 @@ protected:
     }
 
     fs::path dir, link, trelvanLink, program;
+    // Off: the program chooses the second-series link itself.
+    bool giveTrelvanLink = true;
     pid_t pid = -1;
     int outFd = -1;
 };
@@ -180,6 +182,29 @@ TEST_F(TarvoSimProgram, ServesTheSecondSeriesInstrumentBehindItsOwnLink) {
 
     EXPECT_EQ(stop(SIGTERM), 0);
     EXPECT_FALSE(fs::exists(fs::symlink_status(trelvanLink)));
+}
+
+// Two simulators each started with a --link of its own must not share the second-series line.
+TEST_F(TarvoSimProgram, PutsTheSecondSeriesLinkBesideTheBusLinkWhenNoneIsGiven) {
+    giveTrelvanLink = false;
+    const fs::path bus = dir / "ttySIM0";
+    const fs::path second = dir / "ttySIM1";
+    ASSERT_EQ(start({"--link", bus.string(), "--trelvan-serial", "123456"}).rfind("pty ", 0), 0u);
+    std::string line;
+    for (int i = 0; i < 10 && line.rfind("second series ", 0) != 0; ++i)
+        line = nextLine();
+    EXPECT_NE(line.find(" link " + second.string() + " "), std::string::npos) << line;
+    ASSERT_TRUE(fs::is_symlink(second));
+
+    RawTerminalClient client;
+    ASSERT_TRUE(client.open(second.string()));
+    // A byte of the serial number in the instrument's memory: the second-series meter answers there.
+    client.write("RBEEPROM=1003\r\n");
+    EXPECT_EQ(client.read(19, 500), "RBEEPROM=1003\r\n40\r\n");
+    client.close();
+
+    EXPECT_EQ(stop(SIGTERM), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(second)));
 }
 
 TEST_F(TarvoSimProgram, ServesNoSecondSeriesInstrumentBesidePlainSlaves) {

@@ -194,8 +194,9 @@ TEST_F(ChartTest, ChartsAskingTogetherAreReplottedOnceEachInTurnsAndADeletedOneI
     for (int turn = 0; turn < 10; ++turn)
         QCoreApplication::processEvents();
     for (int c = 0; c < kCharts; ++c)
-        if (replots[static_cast<std::size_t>(c)])
+        if (replots[static_cast<std::size_t>(c)]) {
             EXPECT_EQ(replots[static_cast<std::size_t>(c)]->count(), 1) << "chart " << c;
+        }
 }
 
 TEST_F(ChartTest, ADateTimeAxisLabelsDaysSince1899InTheUsersLongTimeFormat) {

@@ -460,7 +460,7 @@ TEST_F(LoggerTabTest, TheSignalFrameShowsOnlyTheEditedChannelsScriptAndValues) {
 // The preview's value list shows its entries whole (the scroll bar of a long list beside them), the
 // script editor keeps a usable width, and the frame holds both.
 TEST_F(LoggerTabTest, TheScriptValueListIsAsWideAsItsLongestEntry) {
-    TDocDataLogger* channel = setpointChannel();
+    setpointChannel(); // the frame shows its set-point signal
     TViewSetupSignal& setup = *tree().SignalSetup();
     setup.show();
     for (const char* script : {"STEP 1", "STEP 33.3333\nRAMP 66.6666,20\nSTEP 0.000012345\nWAIT 3"}) {

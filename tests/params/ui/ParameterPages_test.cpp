@@ -257,7 +257,7 @@ TEST_F(PageForms, TheFilterPageRunsItsTimerWhileShownAndItsTrackBarFillsTheEdits
     EXPECT_EQ(page.ExpertEdits[0]->text(), "16");
     EXPECT_EQ(window.commState, 8);
     // The timer's turn comes within its interval; a loaded machine may take longer.
-    QTest::qWaitFor([&] { return !writes(119).empty(); }, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !writes(119).empty(); }, 5000)) << "the timer wrote nothing";
     EXPECT_EQ(TextToInt(device->getValueAsString(119, true)), 16) << "written by the timer";
     page.HidePage();
     EXPECT_FALSE(page.Timer1->isActive());

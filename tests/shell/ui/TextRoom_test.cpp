@@ -481,7 +481,7 @@ protected:
         watcher.start(30);
         trigger();
         // A window that is not modal may show a moment later.
-        QTest::qWaitFor([&] { return seen > 0; }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen > 0; }, 2000)) << "no window opened from " << where;
         EXPECT_TRUE(QTest::qWaitFor([&] { return pending == 0; }, 20000)) << "a window stays open";
     }
 
