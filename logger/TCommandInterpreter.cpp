@@ -88,26 +88,6 @@ double readNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
-// "%E" with "." whatever the user's separator: one digit, the point, nine digits, "E", the
-// exponent's sign and its digits without leading zeros.
-std::string writeNumber(double value) {
-    if (std::isnan(value))
-        return "NAN";
-    if (std::isinf(value))
-        return value < 0 ? "-INF" : "INF";
-    char buffer[64];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 9);
-    std::string text(buffer, error == std::errc() ? end : buffer);
-    const std::size_t e = text.find('e');
-    if (e == std::string::npos || e + 2 > text.size())
-        return text;
-    std::string exponent = text.substr(e + 2);
-    const std::size_t digit = exponent.find_first_not_of('0');
-    exponent = digit == std::string::npos ? "0" : exponent.substr(digit);
-    return text.substr(0, e) + "E" + text[e + 1] + exponent;
-}
-
 // The operator words and the tokens that get blanks around them, in the order they are handled.
 const char* const spacedTokens[] = {"(", ")", "YPARAM", "XPARAM", "P10", "L10", "ADD", "SUB", "MUL", "DIV"};
 
@@ -193,7 +173,7 @@ std::string TCommandInterpreter::EvaluateOperations(std::string s) const {
             float x = static_cast<float>(WordValue(s.substr(start, end - start)));
             if (x == 0.0f)
                 x = 1.0e-10f;
-            s.replace(op, end - op, writeNumber(function(static_cast<double>(x))));
+            s.replace(op, end - op, TCommandInterpreter::WriteNumber(function(static_cast<double>(x))));
         }
     };
     // A binary operation replaces its left word, itself and its right word. Without a left word the
@@ -205,7 +185,7 @@ std::string TCommandInterpreter::EvaluateOperations(std::string s) const {
         const double a = WordValue(s.substr(left, leftEnd - left));
         const double b = WordValue(s.substr(start, end - start));
         const std::size_t from = left == leftEnd ? op : left;
-        s.replace(from, end - from, writeNumber(function(a, b)));
+        s.replace(from, end - from, TCommandInterpreter::WriteNumber(function(a, b)));
     };
 
     unary("P10", [](double x) { return std::pow(10.0, x); });
@@ -235,7 +215,7 @@ std::string TCommandInterpreter::EvaluateOperations(std::string s) const {
     for (const auto& [name, value] : {std::pair{"XPARAM", xParam_}, std::pair{"YPARAM", yParam_}}) {
         const std::size_t pos = s.find(name);
         if (pos != std::string::npos)
-            s.replace(pos, std::min<std::size_t>(7, s.size() - pos), writeNumber(value));
+            s.replace(pos, std::min<std::size_t>(7, s.size() - pos), TCommandInterpreter::WriteNumber(value));
     }
     return s;
 }
@@ -307,7 +287,7 @@ std::string TCommandInterpreter::InterpretLine(const std::string& line, float in
         if (percent)
             v = percentOf(v);
         current = v;
-        result = writeNumber(v);
+        result = TCommandInterpreter::WriteNumber(v);
     } else {
         const std::size_t ramp = work.find("RAMP");
         const std::size_t wait = ramp == std::string::npos ? work.find("WAIT") : std::string::npos;
@@ -344,7 +324,7 @@ std::string TCommandInterpreter::InterpretLine(const std::string& line, float in
                         Refuse(kTextTooManyValues, line);
                     if (ramp != std::string::npos)
                         current += increment;
-                    result += writeNumber(current);
+                    result += TCommandInterpreter::WriteNumber(current);
                     result += '\n';
                     const float next = t + interval;
                     if (next == t)
@@ -359,4 +339,22 @@ std::string TCommandInterpreter::InterpretLine(const std::string& line, float in
     currentValue_ = current;
     work_ = std::move(result);
     return work_;
+}
+
+std::string TCommandInterpreter::WriteNumber(double value) {
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value < 0 ? "-INF" : "INF";
+    char buffer[64];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 9);
+    std::string text(buffer, error == std::errc() ? end : buffer);
+    const std::size_t e = text.find('e');
+    if (e == std::string::npos || e + 2 > text.size())
+        return text;
+    std::string exponent = text.substr(e + 2);
+    const std::size_t digit = exponent.find_first_not_of('0');
+    exponent = digit == std::string::npos ? "0" : exponent.substr(digit);
+    return text.substr(0, e) + "E" + text[e + 1] + exponent;
 }

@@ -36,6 +36,10 @@ public:
 
     float GetCurrentValue() const { return currentValue_; }
 
+    // A number as the interpreter writes it: "%E" with "." whatever the user's separator, nine
+    // decimals, the exponent without leading zeros ("2.500000000E+1"); "NAN", "INF", "-INF".
+    static std::string WriteNumber(double value);
+
 private:
     std::string Evaluate(std::string s) const;
     std::string EvaluateOperations(std::string s) const;

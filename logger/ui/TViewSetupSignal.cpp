@@ -11,6 +11,7 @@
 #include "foundation/ui/CChartSeries.h"
 #include "logger/CChannelChartModel.h"
 #include "logger/CSignalSetupLogic.h"
+#include "logger/TCommandInterpreter.h"
 #include "logger/IProjectTree.h"
 #include "logger/TDocDataLogger.h"
 #include "logger/TDocLoggerChannel.h"
@@ -26,8 +27,6 @@
 #include <QStyle>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <iterator>
 
 namespace {
@@ -60,27 +59,6 @@ constexpr int kScriptPanelWidth = 245;
 constexpr int kScriptGap = 5;
 constexpr int kValueListWidth = 120;
 constexpr int kLeastScriptWidth = 90;
-
-// A stored set-point as the script's calculation lists it: "%E" with ".", nine decimals, the
-// exponent without leading zeros ("2.500000000E+1").
-std::string SetpointText(float setpoint) {
-    const double value = setpoint;
-    if (std::isnan(value))
-        return "NAN";
-    if (std::isinf(value))
-        return value < 0 ? "-INF" : "INF";
-    char buffer[64];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 9);
-    const std::string text(buffer, error == std::errc() ? end : buffer);
-    const std::size_t e = text.find('e');
-    if (e == std::string::npos || e + 2 > text.size())
-        return text;
-    const std::string exponent = text.substr(e + 2);
-    const std::size_t digit = exponent.find_first_not_of('0');
-    return text.substr(0, e) + "E" + text[e + 1] +
-           (digit == std::string::npos ? "0" : exponent.substr(digit));
-}
 
 } // namespace
 
@@ -333,7 +311,7 @@ void TViewSetupSignal::UpdateView() {
     const std::vector<float> setpoints = StoredSetpoints();
     std::vector<std::string> texts;
     for (float setpoint : setpoints)
-        texts.push_back(SetpointText(setpoint));
+        texts.push_back(TCommandInterpreter::WriteNumber(setpoint));
     ShowSetpoints(texts, setpoints);
     ShowScriptControls();
 }
