@@ -40,8 +40,14 @@ public:
     // defaults of a new project. Always true, unless ReadData throws.
     bool Open(const std::string& path) override;
     // Writes the file (through a replacement file) when modified. A project without a file name
-    // asks its views for one (2028); still without one, box 154 and nothing is written.
+    // asks its views for one (2028); still without one nothing is written, and box 154 says so
+    // unless the user cancelled the file dialog (DeclineFileName), which keeps the modified mark
+    // quietly.
     void Commit() override;
+    // Whether the project has a file of its own ("noname" is none).
+    bool HasFileName() const;
+    // Said by the view whose file dialog, opened for 2028, the user cancelled.
+    void DeclineFileName() { nameDeclined_ = true; }
     // True when nothing is left unsaved; false when the user cancels or the edits were not written.
     // Asking, also a project without a file name asks the question first (AskToSave), and No drops
     // the modified mark.
@@ -97,4 +103,5 @@ protected:
 
 private:
     CPendingWrite pending_;
+    bool nameDeclined_ = false;
 };
