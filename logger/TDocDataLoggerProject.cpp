@@ -321,11 +321,16 @@ void TDocDataLoggerProject::SampleAllChannels() {
         "TDocDataLoggerProject::SampleAllChannels: channel ");
 }
 
-bool TDocDataLoggerProject::SetpointListUsedUp() const {
+bool TDocDataLoggerProject::EveryScriptUsedUp() const {
+    bool scripts = false;
     for (const TDocLoggerChannel* each : GetChannels()) {
         const auto* channel = dynamic_cast<const TDocDataLogger*>(each);
-        if (channel && channel->SetpointListUsedUp())
-            return true;
+        if (!channel || channel->GetSamplingMode() != TDocLoggerChannel::kModeSampling ||
+            !channel->HasScript())
+            continue;
+        if (!channel->SetpointListUsedUp())
+            return false;
+        scripts = true;
     }
-    return false;
+    return scripts;
 }

@@ -94,8 +94,10 @@ public:
     // switched-off channel takes no sample, a failing step is reported once per recording; and
     // TDocLoggerChannel::RecordSample: a sample without a value is not kept).
     void SampleAllChannels();
-    // Whether a channel has taken the sample after the end of its set-point list.
-    bool SetpointListUsedUp() const;
+    // Whether every channel with a script has written the last entry of its set-point list, and
+    // there is at least one. A channel switched off by its instrument writes nothing more and is not
+    // waited for.
+    bool EveryScriptUsedUp() const;
 
 protected:
     TDocLoggerChannel* CreateChannel(const std::string& serialNumber) override;

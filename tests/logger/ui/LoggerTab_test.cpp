@@ -1059,8 +1059,7 @@ TEST_F(LoggerTabEndToEnd, ThePassAfterAUsedUpListEndsTheRunWithoutASampleALineOr
     frame->Container()->BtnStartClick();
     waitUntilStopped();
 
-    // The fourth pass ends the run; on a slow machine a pass or two may follow before it stops, and
-    // they are past the list as well.
+    // The fourth pass ends the run before it samples: the last set-point was held for an interval.
     const TDataLogValues samples = channel->GetValues();
     ASSERT_EQ(samples.size(), 3u);
     std::string value;
@@ -1082,6 +1081,65 @@ TEST_F(LoggerTabEndToEnd, ThePassAfterAUsedUpListEndsTheRunWithoutASampleALineOr
     EXPECT_EQ(view->Chart2->series(0).count(), 3u);
     EXPECT_EQ(view->TableModel()->Table().SampleCount(), 3u) << "no empty row to copy";
     EXPECT_EQ(view->TableModel()->Table().CellText(1, 2 + 2), "30");
+}
+
+TEST_F(LoggerTabEndToEnd, TheRecordingRunsUntilTheLongestScriptIsUsedUp) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> first, second; // the scripts of channels 1 and 2
+    };
+    const Case cases[] = {
+        {"the second shorter", {"STEP 10", "STEP 20", "STEP 30", "STEP 40"}, {"STEP 5"}},
+        {"the first shorter", {"STEP 10"}, {"STEP 5", "STEP 6", "STEP 7"}},
+        {"a ramp after a wait", {"RAMP 10, 2"}, {"WAIT 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeFrame();
+        TDocDataLogger* first = newChannel("100001");
+        ASSERT_NE(first, nullptr);
+        ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+        saveSignal("FlowSoll", c.first);
+        TDocDataLogger* second = newChannel("100002");
+        ASSERT_NE(second, nullptr);
+        ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+        saveSignal("FlowSoll", c.second);
+        for (TDocDataLogger* channel : {first, second}) {
+            tree().SelectNode(nodeOf(channel));
+            tree().muiAddSignalClick();
+            ASSERT_TRUE(tree().SignalSetup()->isVisible());
+            saveSignal("Temperatur");
+        }
+        const std::vector<float> firstList = first->GetSetpointList();
+        const std::vector<float> secondList = second->GetSetpointList();
+        ASSERT_NE(firstList.size(), secondList.size());
+        ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2; }));
+
+        bus.clearRequestLog();
+        frame->Container()->BtnStartClick();
+        waitUntilStopped();
+        EXPECT_EQ(setpointWrites(1), firstList);
+        EXPECT_EQ(setpointWrites(2), secondList);
+        const std::size_t longest = std::max(firstList.size(), secondList.size());
+        for (TDocDataLogger* channel : {first, second}) {
+            const TDataLogValues samples = channel->GetValues();
+            const std::size_t written = channel->GetSetpointList().size();
+            ASSERT_EQ(samples.size(), longest) << channel->GetSerialNumber() << " records to the end";
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                std::string text;
+                EXPECT_EQ(samples[i].FindValue("FlowSoll", text), i < written)
+                    << channel->GetSerialNumber() << " sample " << i << ": a set-point only while written";
+            }
+            const std::string log = readFile(channel->GetLogFilePath());
+            EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), static_cast<long>(longest + 1))
+                << "the header and a line per sample";
+        }
+        for (TDocDataLogger* channel : {first, second}) {
+            std::string temperature;
+            EXPECT_TRUE(channel->GetValues().back().FindValue("Temperatur", temperature));
+        }
+        frame.reset();
+    }
 }
 
 TEST_F(LoggerTabEndToEnd, AScriptComputedAtAnotherSampleRateRunsAtItsWrittenTimes) {
