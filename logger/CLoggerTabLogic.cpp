@@ -4,6 +4,7 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TDocument.h"
 #include "logger/TDocDataLoggerProject.h"
+#include "logger/TDocLoggerChannel.h"
 
 int CLoggerTabLogic::RunState(const TDocument* project) {
     if (!project)
@@ -41,4 +42,23 @@ bool CLoggerTabLogic::MayOpen(TDocument* project) {
 
 bool CLoggerTabLogic::MayLeave(TDocument* project) {
     return !project || project->QuerySave(project->IsModified());
+}
+
+bool CLoggerTabLogic::MayStart(TDocDataLoggerProject& project, TDateTime now) {
+    // Without an end time (0) or with "never ending" the run has no end to lie in the past.
+    TPropertyValue neverEnding = false;
+    project.GetProperty(TDocRunProject::PropNeverEnding, neverEnding);
+    const double stop = project.GetPropertyDouble("StopLogging");
+    const bool* endless = std::get_if<bool>(&neverEnding);
+    if (!(endless && *endless) && stop != 0.0 && stop <= now) {
+        Screen().messageBox(GetText(1683), "getTarvo", MsgButtons::Ok, MsgIcon::Warning);
+        return false;
+    }
+    if (!project.IsModified())
+        return true;
+    // Only samples are lost by a new recording: edited set-ups stay and are asked for on leaving.
+    bool samples = false;
+    for (const TDocLoggerChannel* channel : project.GetChannels())
+        samples = samples || (channel && channel->GetValueCount() > 0);
+    return !samples || project.AskToSave() != TDocDataLoggerProject::SaveAnswer::Cancel;
 }

@@ -4,8 +4,12 @@
 // project whose recording runs or is paused (box 153, caption "getTarvo"); a stopped project first
 // settles its unsaved changes, and a false answer of that question (Cancel, or a save that failed)
 // stops all three. Only these ask: the tab hidden by the main window itself (after a device failure)
-// asks nothing.
+// asks nothing. Start, which clears every channel's samples and log file, asks the same question
+// first while samples are there that are not saved.
 
+#include "foundation/DateTimes.h"
+
+class TDocDataLoggerProject;
 class TDocument;
 
 class CLoggerTabLogic {
@@ -18,4 +22,10 @@ public:
     static bool MayOpen(TDocument* project);
     // The save question alone, in any run state (the tabs are hidden while a recording runs).
     static bool MayLeave(TDocument* project);
+    // Before a recording starts. A timed run whose end time is not after now starts nothing and says
+    // so in box 1683 (a run with an end time in the past would take one sample and stop unexplained).
+    // Then a modified project whose channels hold samples asks the save question: Yes saves, No goes
+    // on (the new recording replaces the samples), and Cancel, or a save that did not happen, starts
+    // nothing.
+    static bool MayStart(TDocDataLoggerProject& project, TDateTime now);
 };

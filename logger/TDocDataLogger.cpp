@@ -32,9 +32,8 @@ void TDocDataLogger::SetSetpointList(std::vector<float> setpoints, double interv
     setpointInterval_ = interval;
 }
 
-bool TDocDataLogger::PastTheList(std::size_t pass, const std::vector<float>& setpoints,
-                                 const TSetupSignals& setups) {
-    if (setpoints.empty() || pass < setpoints.size())
+bool TDocDataLogger::HasScript(const std::vector<float>& setpoints, const TSetupSignals& setups) {
+    if (setpoints.empty())
         return false;
     for (const TSignalSetup& signal : setups)
         if (signal.SignalName == kFlowSetpointSignal || signal.SignalName == kPressureSetpointSignal)
@@ -42,9 +41,13 @@ bool TDocDataLogger::PastTheList(std::size_t pass, const std::vector<float>& set
     return false;
 }
 
+bool TDocDataLogger::HasScript() const {
+    return HasScript(GetSetpointList(), GetSignals());
+}
+
 bool TDocDataLogger::SetpointListUsedUp() const {
-    const std::size_t passes = passes_.load();
-    return passes > 0 && PastTheList(passes - 1, GetSetpointList(), GetSignals());
+    const std::vector<float> setpoints = GetSetpointList();
+    return HasScript(setpoints, GetSignals()) && passes_.load() >= setpoints.size();
 }
 
 TDataLogValue TDocDataLogger::Sample() {
@@ -56,12 +59,9 @@ TDataLogValue TDocDataLogger::Sample() {
     const TSetupSignals signals = GetSignals();
     const std::vector<float> setpoints = GetSetpointList();
     const std::size_t n = passes_++;
-    if (PastTheList(n, setpoints, signals)) {
-        // The instrument keeps its last set-point; the recording ends with the sample that wrote it.
-        if (TDocument* project = GetParent())
-            project->NotifyFirstView(WM_DOC_FINISHED);
-        return sample;
-    }
+    // Past its list the instrument keeps the last set-point written, and the channel records on
+    // without one until every channel's list is used up.
+    const bool pastTheList = HasScript(setpoints, signals) && n >= setpoints.size();
 
     const std::shared_ptr<CDeviceNew> device =
         CDeviceContainer::getInstance()->getDeviceByName(GetSerialNumber());
@@ -77,6 +77,8 @@ TDataLogValue TDocDataLogger::Sample() {
             const std::string& name = signal.SignalName;
             const bool flow = name == kFlowSetpointSignal;
             const bool pressure = name == kPressureSetpointSignal;
+            if ((flow || pressure) && pastTheList)
+                continue;
             if ((flow || pressure) && !setpoints.empty()) {
                 const float value = setpoints[n];
                 // A write the instrument did not confirm is not logged as written: the sample then

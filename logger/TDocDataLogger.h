@@ -2,8 +2,9 @@
 // One channel of a data-logger project: one instrument, found by its serial-number text in the device
 // list, sampled on the project's recording worker. A sample reads every signal in name order and
 // writes the next entry of the channel's set-point list to "FlowSoll" (25) or "Press_Setpoint" (187);
-// once the list is used up it tells the project's first view (2039) and reads nothing more: that
-// sample holds neither the set-point signal nor the signals after it.
+// once the list is used up it writes no further set-point and records the other signals on, its
+// samples holding no value under the set-point signal (the project ends the recording once every
+// channel with a script has used up its list).
 //
 // Failures of the instrument: a line fault (a reply missing, short or failing its check) is a missed
 // sample, which keeps what it has; anything else (the port's limit of line faults, an exception
@@ -33,8 +34,9 @@ public:
     std::vector<float> GetSetpointList() const;
     double GetSetpointInterval() const;
     void SetSetpointList(std::vector<float> setpoints, double interval = 0.0);
-    // Whether the sample after the last set-point of a set-point signal's list has been taken: that
-    // sample ends the recording.
+    // Whether the channel has a script to write: a set-point list and a set-point signal.
+    bool HasScript() const;
+    // Whether a channel with a script has written the last entry of its list.
     bool SetpointListUsedUp() const;
 
 protected:
@@ -42,9 +44,7 @@ protected:
     void SamplesCleared() override { passes_ = 0; }
 
 private:
-    // Whether the list has an entry for the pass and the channel a set-point signal to write it to.
-    static bool PastTheList(std::size_t pass, const std::vector<float>& setpoints,
-                            const TSetupSignals& setups);
+    static bool HasScript(const std::vector<float>& setpoints, const TSetupSignals& setups);
 
     // Sample calls since the samples were emptied (recording worker; reset while no worker runs).
     std::atomic<std::size_t> passes_{0};

@@ -75,27 +75,30 @@ void TDocDataLoggerProject::Commit() {
     if (!IsModified())
         return;
     UpdateAllViews(WM_DOC_APPLY_EDITS, true, nullptr);
-    std::string file;
-    const auto named = [&] {
-        file = GetPropertyText("File");
-        const std::string name = GetPropertyText("FileName");
-        // "noname" is no file: a new project would be written to the working folder unasked.
-        return !file.empty() && !name.empty() && name != GetDefaultDocumentName();
-    };
-    if (!named()) {
+    if (!HasFileName()) {
+        nameDeclined_ = false;
         UpdateAllViews(WM_DOC_SAVE_AS, false, this);
-        if (!named()) {
-            Screen().messageBox(GetText(154), GetText(103), MsgButtons::Ok, MsgIcon::Warning);
+        if (!HasFileName()) {
+            // A cancelled dialog is the user's choice not to save now, no failure to report.
+            if (!nameDeclined_)
+                Screen().messageBox(GetText(154), GetText(103), MsgButtons::Ok, MsgIcon::Warning);
             UpdateAllViews(WM_DOC_NAME_CHANGED, false, this);
             return;
         }
     }
     // An unwritable file keeps the old one and the modified flag.
+    const std::string file = GetPropertyText("File");
     if (WriteFile(file))
         SetModified(false);
     else
         platform::trace("TDocDataLoggerProject::Commit: " + file + " was not written");
     UpdateAllViews(WM_DOC_NAME_CHANGED, false, this);
+}
+
+bool TDocDataLoggerProject::HasFileName() const {
+    const std::string name = GetPropertyText("FileName");
+    // "noname" is no file: a new project would be written to the working folder unasked.
+    return !GetPropertyText("File").empty() && !name.empty() && name != GetDefaultDocumentName();
 }
 
 bool TDocDataLoggerProject::QuerySave(bool ask) {
@@ -318,11 +321,16 @@ void TDocDataLoggerProject::SampleAllChannels() {
         "TDocDataLoggerProject::SampleAllChannels: channel ");
 }
 
-bool TDocDataLoggerProject::SetpointListUsedUp() const {
+bool TDocDataLoggerProject::EveryScriptUsedUp() const {
+    bool scripts = false;
     for (const TDocLoggerChannel* each : GetChannels()) {
         const auto* channel = dynamic_cast<const TDocDataLogger*>(each);
-        if (channel && channel->SetpointListUsedUp())
-            return true;
+        if (!channel || channel->GetSamplingMode() != TDocLoggerChannel::kModeSampling ||
+            !channel->HasScript())
+            continue;
+        if (!channel->SetpointListUsedUp())
+            return false;
+        scripts = true;
     }
-    return false;
+    return scripts;
 }

@@ -40,8 +40,14 @@ public:
     // defaults of a new project. Always true, unless ReadData throws.
     bool Open(const std::string& path) override;
     // Writes the file (through a replacement file) when modified. A project without a file name
-    // asks its views for one (2028); still without one, box 154 and nothing is written.
+    // asks its views for one (2028); still without one nothing is written, and box 154 says so
+    // unless the user cancelled the file dialog (DeclineFileName), which keeps the modified mark
+    // quietly.
     void Commit() override;
+    // Whether the project has a file of its own ("noname" is none).
+    bool HasFileName() const;
+    // Said by the view whose file dialog, opened for 2028, the user cancelled.
+    void DeclineFileName() { nameDeclined_ = true; }
     // True when nothing is left unsaved; false when the user cancels or the edits were not written.
     // Asking, also a project without a file name asks the question first (AskToSave), and No drops
     // the modified mark.
@@ -88,8 +94,10 @@ public:
     // switched-off channel takes no sample, a failing step is reported once per recording; and
     // TDocLoggerChannel::RecordSample: a sample without a value is not kept).
     void SampleAllChannels();
-    // Whether a channel has taken the sample after the end of its set-point list.
-    bool SetpointListUsedUp() const;
+    // Whether every channel with a script has written the last entry of its set-point list, and
+    // there is at least one. A channel switched off by its instrument writes nothing more and is not
+    // waited for.
+    bool EveryScriptUsedUp() const;
 
 protected:
     TDocLoggerChannel* CreateChannel(const std::string& serialNumber) override;
@@ -97,4 +105,5 @@ protected:
 
 private:
     CPendingWrite pending_;
+    bool nameDeclined_ = false;
 };

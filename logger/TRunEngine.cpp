@@ -40,22 +40,30 @@ void TRunEngine::Run() {
             if (now - lastSample >= SampleInterval()) {
                 lastWrite_ = project_.GetPendingWrite();
                 project_.ExecutePendingWrite(lastWrite_);
-                project_.SampleAllChannels();
-                lastSample = now;
-                if (EndWhenEveryChannelFailed()) {
-                    // Nothing is left to record: it has said so and ended.
-                } else if (project_.SetpointListUsedUp()) {
-                    // Its channel has reported the end (2039); no further sample is taken meanwhile.
-                    RequestStop();
-                } else if (now >= StopTime()) {
-                    // Compared only after a sample: the last sample is the first at or after the stop.
+                if (project_.EveryScriptUsedUp()) {
+                    // The last set-point of the longest script has been held for one interval: the
+                    // recording ends without a sample past every list.
                     RequestStop();
                     project_.NotifyFirstView(WM_DOC_FINISHED);
+                } else {
+                    project_.SampleAllChannels();
+                    lastSample = now;
+                    EndAfterTheSample(now);
                 }
             }
             platform::trace("WAIT_OVER_SAMPLE");
         }
         TickViews();
         Sleep(TDocDataLoggerProject::kPassMs);
+    }
+}
+
+void TRunEngine::EndAfterTheSample(TDateTime now) {
+    if (EndWhenEveryChannelFailed()) {
+        // Nothing is left to record: it has said so and ended.
+    } else if (now >= StopTime()) {
+        // Compared only after a sample: the last sample is the first at or after the stop.
+        RequestStop();
+        project_.NotifyFirstView(WM_DOC_FINISHED);
     }
 }

@@ -5,6 +5,8 @@
 // the stop time (2039 to the project's first view). A pass comes every 20 ms, every 300 ms while
 // the project is paused; a paused pass only acknowledges the pause and sleeps. Once every channel
 // that records a signal has been switched off by its instrument, it ends the same way after a notice.
+// A recording with set-point scripts ends, the same way, at the first due sample after every script's
+// list has been written: a channel whose list ended earlier records on without writing.
 //
 // A failure that escapes a pass ends the recording: it is reported (queued) and the first view gets
 // 2039, as at the stop time, so the project stops and polling comes back.
@@ -22,6 +24,9 @@ protected:
     void Run() override;
 
 private:
+    // After a sample: the end when every channel has failed or the stop time has come.
+    void EndAfterTheSample(TDateTime now);
+
     TDocDataLoggerProject& project_;
     TDocDataLoggerProject::TPendingWrite lastWrite_;
 };

@@ -71,9 +71,13 @@ void TDataloggerFrame::CreateViews() {
     platform::trace("TDataloggerFrame Konstruktor: LoggerContainer->SetDocu");
     container_->SetDocument(project_);
     project_->AddView(container_);
-    // A reopened project keeps its script, not the list computed from it: Start computes it first.
+    // A run whose end time has passed does not start, and samples not yet saved are asked for before
+    // Start clears them. A reopened project keeps its script, not the list computed from it: Start
+    // computes it first.
     TDocDataLoggerProject* project = project_;
-    container_->Logic().BeforeStart = [project] { return CSignalSetupLogic::PrepareScripts(*project); };
+    container_->Logic().BeforeStart = [project] {
+        return CLoggerTabLogic::MayStart(*project, Now()) && CSignalSetupLogic::PrepareScripts(*project);
+    };
     // The run controls' captions come from the texts, also for a project opened from a file.
     container_->UpdateLanguage();
     container_->show();
@@ -199,6 +203,9 @@ void TDataloggerFrame::Dispatch(const TDocNotification& notification) {
     switch (notification.message) {
     case WM_DOC_SAVE_AS:
         SaveDocumentAs();
+        // Still without a name: the user cancelled the dialog.
+        if (project_ && !project_->HasFileName())
+            project_->DeclineFileName();
         break;
     case WM_DOC_LOCK_FILE_MENU:
         LockFileMenu();

@@ -145,7 +145,7 @@ TEST_F(LoggerChannelOverPty, EachSignalIsOneReadInNameOrder) {
         EXPECT_NE(value(sample, name), "") << name;
 }
 
-TEST_F(LoggerChannelOverPty, TheSetpointListIsWrittenSampleBySampleInEitherLanguageThenUsedUp) {
+TEST_F(LoggerChannelOverPty, TheSetpointListIsWrittenSampleBySampleInEitherLanguageThenRecordsOnWithoutIt) {
     addSignals({"Temperatur", "FlowSoll"});
     channel->SetSetpointList({10.0f, 20.0f, 30.0f});
     for (const char* language : {"DE", "EN"}) {
@@ -167,16 +167,20 @@ TEST_F(LoggerChannelOverPty, TheSetpointListIsWrittenSampleBySampleInEitherLangu
         for (const std::string& serial : window.setpointFieldSerials())
             EXPECT_EQ(serial, driver->getSerialNumber(false)) << "each named with the channel's instrument";
 
+        // Past its list the channel records on for the channels whose lists are longer.
+        EXPECT_TRUE(channel->SetpointListUsedUp());
         bus.clearRequestLog();
         projectView.clear();
         const std::size_t lines = logLines().size();
-        const TDataLogValue usedUp = sampleAndLog();
-        EXPECT_EQ(projectView.count(WM_DOC_FINISHED), 1);
-        EXPECT_TRUE(usedUp.GetValues().empty()) << "no set-point that was never written";
-        EXPECT_EQ(channel->GetValueCount(), 3u) << "the recording ends with the last set-point's sample";
-        EXPECT_EQ(logLines().size(), lines) << "and no line of empty fields";
-        EXPECT_TRUE(channel->SetpointListUsedUp());
-        EXPECT_TRUE(bus.requestLog().empty());
+        const TDataLogValue past = sampleAndLog();
+        EXPECT_EQ(projectView.count(WM_DOC_FINISHED), 0) << "the project decides the end";
+        EXPECT_EQ(requests(), (std::vector<Request>{{3, Temperatur}})) << "no set-point written or read";
+        std::string text;
+        EXPECT_FALSE(past.FindValue("FlowSoll", text)) << "no set-point that was never written";
+        EXPECT_NE(value(past, "Temperatur"), "");
+        EXPECT_EQ(channel->GetValueCount(), 4u);
+        EXPECT_EQ(logLines().size(), lines + 1);
+        EXPECT_EQ(TextToDoubleSilent(driver->getValueAsString(FlowSoll, true)), 30.0) << "it keeps the last";
         EXPECT_EQ(channel->GetSamplingMode(), TDocLoggerChannel::kModeSampling);
     }
     EXPECT_TRUE(screen.boxes().empty());
@@ -240,12 +244,8 @@ TEST_F(LoggerChannelOverPty, ALineSilentForAFewReadsLeavesNoEmptySampleAndTheScr
     for (std::size_t i = 1; i < lines.size(); ++i)
         EXPECT_NE(lines[i].find("\t" + written[i - 1] + "\t"), std::string::npos) << lines[i];
 
-    // The sample after the list ends the recording and is neither kept nor logged.
-    projectView.clear();
-    sampleAndLog();
-    EXPECT_EQ(projectView.count(WM_DOC_FINISHED), 1);
-    EXPECT_EQ(channel->GetValueCount(), 3u);
-    EXPECT_EQ(logLines().size(), 4u);
+    // Six passes have gone through the list: it is used up though three samples were missed.
+    EXPECT_TRUE(channel->SetpointListUsedUp());
 }
 
 class LoggerChannelSwitchOff : public LoggerChannelOverPty,

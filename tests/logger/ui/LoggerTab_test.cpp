@@ -51,6 +51,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTime>
+#include <QRadioButton>
+#include <QTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -679,8 +682,8 @@ TEST_F(LoggerTabTest, AChannelTheProjectDeletesIsForgottenByTheSignalFrameAndIts
     screen.clear();
     project().Commit(); // no name, and the save dialog is cancelled
     ASSERT_FALSE(screen.dialogs().empty());
-    ASSERT_EQ(screen.boxes().size(), 1u);
-    EXPECT_EQ(screen.boxes()[0].text, GetText(154));
+    EXPECT_TRUE(screen.boxes().empty()) << "a cancelled dialog is no failure to report";
+    EXPECT_TRUE(project().IsModified());
 
     EXPECT_EQ(setup.Channel(), nullptr);
     EXPECT_EQ(setup.cboSignals->count(), 0);
@@ -836,6 +839,7 @@ TEST_F(LoggerTabTest, ANeverSavedProjectIsAskedBeforeTheSaveDialog) {
         EXPECT_EQ(frame->MayLeave(), c.mayLeave);
         ASSERT_FALSE(screen.boxes().empty());
         EXPECT_EQ(screen.boxes()[0].text, GetText(146) + "\nnoname.bprj") << "the question comes first";
+        EXPECT_EQ(screen.boxes().size(), 1u) << "a cancelled dialog is no failure to report";
         EXPECT_EQ(screen.dialogs().size(), c.dialogs);
         EXPECT_EQ(project().IsModified(), c.modified);
         frame.reset();
@@ -1055,8 +1059,7 @@ TEST_F(LoggerTabEndToEnd, ThePassAfterAUsedUpListEndsTheRunWithoutASampleALineOr
     frame->Container()->BtnStartClick();
     waitUntilStopped();
 
-    // The fourth pass ends the run; on a slow machine a pass or two may follow before it stops, and
-    // they are past the list as well.
+    // The fourth pass ends the run before it samples: the last set-point was held for an interval.
     const TDataLogValues samples = channel->GetValues();
     ASSERT_EQ(samples.size(), 3u);
     std::string value;
@@ -1080,6 +1083,65 @@ TEST_F(LoggerTabEndToEnd, ThePassAfterAUsedUpListEndsTheRunWithoutASampleALineOr
     EXPECT_EQ(view->TableModel()->Table().CellText(1, 2 + 2), "30");
 }
 
+TEST_F(LoggerTabEndToEnd, TheRecordingRunsUntilTheLongestScriptIsUsedUp) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> first, second; // the scripts of channels 1 and 2
+    };
+    const Case cases[] = {
+        {"the second shorter", {"STEP 10", "STEP 20", "STEP 30", "STEP 40"}, {"STEP 5"}},
+        {"the first shorter", {"STEP 10"}, {"STEP 5", "STEP 6", "STEP 7"}},
+        {"a ramp after a wait", {"RAMP 10, 2"}, {"WAIT 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeFrame();
+        TDocDataLogger* first = newChannel("100001");
+        ASSERT_NE(first, nullptr);
+        ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+        saveSignal("FlowSoll", c.first);
+        TDocDataLogger* second = newChannel("100002");
+        ASSERT_NE(second, nullptr);
+        ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+        saveSignal("FlowSoll", c.second);
+        for (TDocDataLogger* channel : {first, second}) {
+            tree().SelectNode(nodeOf(channel));
+            tree().muiAddSignalClick();
+            ASSERT_TRUE(tree().SignalSetup()->isVisible());
+            saveSignal("Temperatur");
+        }
+        const std::vector<float> firstList = first->GetSetpointList();
+        const std::vector<float> secondList = second->GetSetpointList();
+        ASSERT_NE(firstList.size(), secondList.size());
+        ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2; }));
+
+        bus.clearRequestLog();
+        frame->Container()->BtnStartClick();
+        waitUntilStopped();
+        EXPECT_EQ(setpointWrites(1), firstList);
+        EXPECT_EQ(setpointWrites(2), secondList);
+        const std::size_t longest = std::max(firstList.size(), secondList.size());
+        for (TDocDataLogger* channel : {first, second}) {
+            const TDataLogValues samples = channel->GetValues();
+            const std::size_t written = channel->GetSetpointList().size();
+            ASSERT_EQ(samples.size(), longest) << channel->GetSerialNumber() << " records to the end";
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                std::string text;
+                EXPECT_EQ(samples[i].FindValue("FlowSoll", text), i < written)
+                    << channel->GetSerialNumber() << " sample " << i << ": a set-point only while written";
+            }
+            const std::string log = readFile(channel->GetLogFilePath());
+            EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), static_cast<long>(longest + 1))
+                << "the header and a line per sample";
+        }
+        for (TDocDataLogger* channel : {first, second}) {
+            std::string temperature;
+            EXPECT_TRUE(channel->GetValues().back().FindValue("Temperatur", temperature));
+        }
+        frame.reset();
+    }
+}
+
 TEST_F(LoggerTabEndToEnd, AScriptComputedAtAnotherSampleRateRunsAtItsWrittenTimes) {
     makeFrame();
     TDocDataLogger* channel = newChannel("100001");
@@ -1101,6 +1163,109 @@ TEST_F(LoggerTabEndToEnd, AScriptComputedAtAnotherSampleRateRunsAtItsWrittenTime
     waitUntilStopped();
     EXPECT_EQ(setpointWrites(1), (std::vector<float>{10, 10, 10, 10, 10, 10, 20}))
         << "WAIT 3 lasts 6 samples of 0.5 s after the STEP";
+}
+
+TEST_F(LoggerTabEndToEnd, StartAsksBeforeItReplacesAnUnsavedRecording) {
+    struct Case {
+        const char* what;
+        MsgResult answer;
+        bool starts;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"Cancel keeps the recording", MsgResult::Cancel, false, false},
+        {"No records anew", MsgResult::No, true, false},
+        {"Yes saves, then records anew", MsgResult::Yes, true, true},
+    };
+    const fs::path file = program.workFolder() / "kept.bprj";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(file);
+        makeFrame();
+        TDocDataLogger* channel = newChannel("100001");
+        ASSERT_NE(channel, nullptr);
+        ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+        saveSignal("FlowSoll", {"STEP 10", "STEP 20"});
+        ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2; }));
+        frame->Container()->BtnStartClick();
+        waitUntilStopped();
+        ASSERT_EQ(channel->GetValueCount(), 2u);
+        project().SetFile(file.string());
+        const std::string log = readFile(channel->GetLogFilePath());
+
+        screen.clear();
+        screen.answer(c.answer);
+        bus.clearRequestLog();
+        frame->Container()->BtnStartClick();
+        ASSERT_EQ(screen.boxes().size(), 1u);
+        EXPECT_EQ(screen.boxes()[0].text, GetText(146) + "\nkept.bprj");
+        EXPECT_EQ(screen.boxes()[0].buttons, MsgButtons::YesNoCancel);
+        EXPECT_EQ(frame->GetRunState(), c.starts ? 1 : 2);
+        waitUntilStopped();
+        EXPECT_EQ(fs::exists(file), c.saved);
+        if (c.starts) {
+            EXPECT_EQ(setpointWrites(1), (std::vector<float>{10, 20}));
+        } else {
+            EXPECT_TRUE(setpointWrites(1).empty());
+            EXPECT_EQ(channel->GetValueCount(), 2u);
+            EXPECT_EQ(readFile(channel->GetLogFilePath()), log) << "the log file is not restarted";
+            EXPECT_TRUE(project().IsModified());
+        }
+        frame.reset();
+    }
+}
+
+TEST_F(LoggerTabEndToEnd, ATimedRunWhoseEndTimeHasPassedDoesNotStart) {
+    struct Case {
+        const char* what;
+        std::optional<int> endInSeconds; // the end time from now, when one is set
+        bool starts;
+    };
+    const Case cases[] = {
+        {"an end an hour ago", -3600, false},
+        {"an end a minute ago", -60, false},
+        {"an end an hour ahead", 3600, true},
+        {"no end time", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeFrame();
+        TDocDataLogger* channel = newChannel("100001");
+        ASSERT_NE(channel, nullptr);
+        ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+        saveSignal("FlowSoll", {"STEP 10", "STEP 20"});
+        TViewXSetup& setup = *tree().RunSetup();
+        setup.ShowView();
+        setup.rbTimed->setChecked(true);
+        setup.chkStartDateTime->setChecked(false);
+        setup.chkEndDateTime->setChecked(c.endInSeconds.has_value());
+        if (c.endInSeconds) {
+            const QDateTime end = QDateTime::currentDateTime().addSecs(*c.endInSeconds);
+            setup.dtpEndDate->setDate(end.date());
+            setup.dtpEndTime->setTime(end.time());
+        }
+        setup.btnSaveXClick();
+        ASSERT_EQ(project().GetPropertyDouble("StopLogging") != 0.0, c.endInSeconds.has_value());
+        ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2; }));
+
+        screen.clear();
+        bus.clearRequestLog();
+        frame->Container()->BtnStartClick();
+        EXPECT_EQ(frame->GetRunState(), c.starts ? 1 : 2);
+        waitUntilStopped();
+        if (c.starts) {
+            EXPECT_TRUE(screen.boxes().empty());
+            EXPECT_EQ(setpointWrites(1), (std::vector<float>{10, 20}));
+        } else {
+            ASSERT_EQ(screen.boxes().size(), 1u);
+            EXPECT_EQ(screen.boxes()[0].text, GetText(1683));
+            EXPECT_EQ(screen.boxes()[0].buttons, MsgButtons::Ok);
+            EXPECT_TRUE(setpointWrites(1).empty());
+            EXPECT_EQ(channel->GetValueCount(), 0u);
+            EXPECT_TRUE(tree().TreeView1->isEnabled()) << "no 2037";
+        }
+        frame.reset();
+    }
 }
 
 TEST_F(LoggerTabEndToEnd, ClosingAndOpeningAreRefusedWhileRecording) {
