@@ -20,6 +20,15 @@
 namespace serialport {
 namespace {
 
+// Why a line failed, in the user's words.
+constexpr int kTextLineGone = 1692;
+constexpr int kTextNoSuchPort = 1693;
+constexpr int kTextPortInUse = 1694;
+constexpr int kTextNoPermission = 1695;
+constexpr int kTextTimedOut = 1696;
+constexpr int kTextPortNotOpen = 1697;
+constexpr int kTextSystemError = 1698;
+
 bool toPlatformParity(std::uint8_t code, platform::Parity& parity) {
     switch (code) {
     case 0:
@@ -122,20 +131,20 @@ std::string lineFailureText(int error) {
     case ENXIO:
     case ENODEV:
     case EPIPE:
-        return GetText(1692);
+        return GetText(kTextLineGone);
     case ENOENT:
-        return GetText(1693);
+        return GetText(kTextNoSuchPort);
     case EBUSY:
-        return GetText(1694);
+        return GetText(kTextPortInUse);
     case EACCES:
     case EPERM:
-        return GetText(1695);
+        return GetText(kTextNoPermission);
     case ETIMEDOUT:
-        return GetText(1696);
+        return GetText(kTextTimedOut);
     case EBADF:
-        return GetText(1697);
+        return GetText(kTextPortNotOpen);
     default:
-        return FormatIntegers(GetText(1698), {static_cast<long long>(error)});
+        return FormatIntegers(GetText(kTextSystemError), {static_cast<long long>(error)});
     }
 }
 
