@@ -8,7 +8,6 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
-#include "foundation/WaitAndAverage.h"
 #include "platform/Clock.h"
 #include "platform/Trace.h"
 
@@ -111,126 +110,32 @@ const ExceptionText* exceptionText(std::uint8_t code) {
 
 CSerial::CSerial(IInterfaceOwner* owner, const std::string& /*name*/, const CInterfaceSettings& settings,
                  SerialLineFactory lineFactory)
-    : CInterface(settings), owner_(owner), lineFactory_(std::move(lineFactory)) {
+    : CSerialPort(owner, settings, std::move(lineFactory)) {
     open_ = open();
     shortReadCount_ = 0;
-}
-
-CSerial::~CSerial() {
-    close();
-}
-
-std::string CSerial::title() const {
-    return serialport::title(*settings_);
 }
 
 void CSerial::rethrowWrapped(int textNumber) {
     serialport::rethrowWrapped(*this, textNumber);
 }
 
-bool CSerial::applyLineSettings(platform::SerialLine& line, int& error) {
-    return serialport::applyLineSettings(line, *settings_, dcb_, error);
+platform::Timeouts CSerial::lineTimeouts() const {
+    platform::Timeouts timeouts;
+    timeouts.readTotalMultiplier = kReadMsPerByte;
+    return timeouts;
 }
 
-bool CSerial::initDCB() {
-    return serialport::initLine(*this, line_.get(), dcb_);
+bool CSerial::openFailed(const std::string& path, int error) {
+    platform::trace("cannot open " + path + ": " + SystemErrorText(error));
+    if (renewing())
+        return false;
+    if (IMainWindowServices* window = MainWindow())
+        window->setCommTimerEnabled(false);
+    Screen().messageBox(GetText(648), GetText(679), MsgButtons::Ok, MsgIcon::None);
+    return false;
 }
 
-bool CSerial::open() {
-    try {
-        if (line_) {
-            if (!line_->isGone())
-                return true;
-            // Only renewGoneLine gets here: this interface gives up its use of the gone line.
-            releaseLine();
-        }
-        const std::string path = settings_->getPortName();
-        bool shared = false;
-        int openError = 0;
-        int configureError = 0;
-        bool configured = true;
-        bool timeoutsSet = true;
-        std::shared_ptr<platform::SerialLine> line =
-            shareOrOpenLine(path, shared, [&]() -> std::shared_ptr<platform::SerialLine> {
-                std::shared_ptr<platform::SerialLine> candidate =
-                    lineFactory_ ? lineFactory_()
-                                 : std::shared_ptr<platform::SerialLine>(platform::makeSerialLine());
-                if (!candidate || !candidate->open(path)) {
-                    openError = candidate ? candidate->lastError() : ENODEV;
-                    return nullptr;
-                }
-                configured = applyLineSettings(*candidate, configureError);
-                platform::Timeouts timeouts;
-                timeouts.readTotalMultiplier = kReadMsPerByte;
-                if (!candidate->setTimeouts(timeouts)) {
-                    timeoutsSet = false;
-                    candidate->close();
-                    return nullptr;
-                }
-                return candidate;
-            });
-
-        if (shared) {
-            // The line keeps the parameters of the interface that opened it first.
-            line_ = std::move(line);
-            linePath_ = path;
-            if (!renewing())
-                monitor_->CreateMonitorWindow(title());
-            return true;
-        }
-        if (!configured) {
-            errno = configureError;
-            CheckApiResult(false, "CSerial::initDCB()");
-        }
-        if (!timeoutsSet)
-            throw CExceptions(GetText(480), ClassNameOf(*this), EXC_WHERE, 0);
-        if (!line) {
-            platform::trace("cannot open " + path + ": " + SystemErrorText(openError));
-            if (renewing())
-                return false;
-            if (IMainWindowServices* window = MainWindow())
-                window->setCommTimerEnabled(false);
-            Screen().messageBox(GetText(648), GetText(679), MsgButtons::Ok, MsgIcon::None);
-            return false;
-        }
-        line_ = std::move(line);
-        linePath_ = path;
-        if (!renewing())
-            monitor_->CreateMonitorWindow(title());
-        // Converters on the line need a moment after a change of line parameters.
-        WaitMs(100, false);
-        return true;
-    } catch (...) {
-        rethrowWrapped(519);
-    }
-}
-
-bool CSerial::close() {
-    // An interface whose open failed holds no line and leaves the table alone: another interface
-    // may have opened the path since.
-    if (std::shared_ptr<platform::SerialLine> last = releaseLine())
-        last->close();
-    return true;
-}
-
-bool CSerial::setSettings(const CInterfaceSettings& settings) {
-    serialport::takeLineSettings(*settings_, settings);
-    return initDCB();
-}
-
-void CSerial::saveSettings() {
-    serialport::saveSettings(*settings_);
-}
-
-bool CSerial::purge() {
-    std::lock_guard lock(transactionLock());
-    renewGoneLine();
-    return serialport::purge(line_.get());
-}
-
-bool CSerial::send(int count, bool throwOnError, std::uint8_t tag) {
-    std::lock_guard lock(transactionLock());
-    renewGoneLine();
+void CSerial::noteRequest(int count) {
     if (count >= 2 && count <= kBufferSize) {
         const std::uint8_t* frame = sendBuffer();
         requestPending_ = true;
@@ -247,7 +152,6 @@ bool CSerial::send(int count, bool throwOnError, std::uint8_t tag) {
     } else {
         requestPending_ = false;
     }
-    return serialport::send(*this, line_.get(), count, throwOnError, tag);
 }
 
 std::uint8_t* CSerial::receive(int count, bool throwOnError, std::uint8_t tag) {
@@ -278,16 +182,8 @@ std::uint8_t* CSerial::receive(int count, bool throwOnError, std::uint8_t tag) {
 }
 
 void CSerial::receiveBlock(int count, bool throwOnError, std::uint8_t tag, const TModbusRequest* request) {
-    long received = 0;
-    if (count > 0) {
-        received = line_ ? line_->read(receiveBuffer(), static_cast<std::size_t>(count)) : -1;
-        if (received < 0) {
-            // Taken as a silent reply: the request's own failure or the limit tells the caller.
-            serialport::reportTransferFailure(*this, line_.get(), "ReadFile()", 529,
-                                              line_ ? line_->lastError() : EBADF);
-            received = 0;
-        }
-    }
+    // A failed read is taken as a silent reply: the request's own failure or the limit tells the caller.
+    const long received = readBlock(count, false);
     lastByteCount_ = static_cast<int>(received);
     monitor_->LogReceived(receiveBuffer(), lastByteCount_, tag);
     judgeReply(received >= count, request);
@@ -299,10 +195,7 @@ void CSerial::receiveBlock(int count, bool throwOnError, std::uint8_t tag, const
     const bool unusable = lastReplyVerdict_ != TReplyVerdict::Usable && !exceptionReply_;
     if (unusable && throwOnError) {
         // An unusable reply comes back marked; only a run of them means the instrument is gone.
-        if (++shortReadCount_ > kShortReplyLimit) {
-            shortReadCount_ = 0;
-            throw kShortReplyLimitCode;
-        }
+        countUnusableReply();
     } else {
         shortReadCount_ = 0;
     }
@@ -356,12 +249,9 @@ void CSerial::receiveBytes(int count, bool throwOnError, std::uint8_t tag, const
 }
 
 void CSerial::countUnusableReply() {
-    // The same limit as in block mode: one unusable reply is a line fault that polling takes for a
-    // missed poll, and only a run of them means the instrument is gone.
-    if (++shortReadCount_ > kShortReplyLimit) {
-        shortReadCount_ = 0;
-        throw kShortReplyLimitCode;
-    }
+    // The same limit in block and byte mode: in byte mode one unusable reply is a line fault that
+    // polling takes for a missed poll, and only a run of them means the instrument is gone.
+    countRepeat(shortReadCount_, kShortReplyLimit, kShortReplyLimitCode);
 }
 
 void CSerial::discardTail() {

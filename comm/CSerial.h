@@ -5,14 +5,13 @@
 // incomplete or invalid replies: by its verdict, as error records or, for repeated unusable replies,
 // as the plain integer 10000.
 
-#include "comm/CInterface.h"
-#include "comm/IInterfaceOwner.h"
+#include "comm/CSerialPort.h"
 #include "comm/ModbusFrame.h"
 
 #include <cstdint>
 #include <string>
 
-class CSerial : public CInterface {
+class CSerial : public CSerialPort {
 public:
     // More unusable replies in a row (short, silent or failing the frame check) than this end in the
     // integer kShortReplyLimitCode, in block and in byte mode.
@@ -28,41 +27,29 @@ public:
     // interface on that path. `owner` (not owned, may be null) is unlocked on exception 128.
     CSerial(IInterfaceOwner* owner, const std::string& name, const CInterfaceSettings& settings,
             SerialLineFactory lineFactory = {});
-    ~CSerial() override;
 
-    bool open() override;
-    bool close() override;
-    // Also notes the request (address, function, registers asked) that the next reply is judged by.
-    bool send(int count, bool throwOnError, std::uint8_t tag) override;
     // Judges the reply against the request last sent (only its CRC when none was sent since the last
     // reply) and sets the verdict. A reply that is short, silent or fails the check is unusable and,
     // with throwOnError, counts toward the integer 10000. Block mode returns it marked by the verdict;
     // byte mode raises it as a line fault (a code-2 record naming the stall or the failed check). Only
     // a valid exception frame is taken for an exception reply.
     std::uint8_t* receive(int count, bool throwOnError, std::uint8_t tag) override;
-    // Takes port name and line parameters (not protocol nor block flags) and applies them to the
-    // open line, which other interfaces on the path share.
-    bool setSettings(const CInterfaceSettings& settings) override;
-    // Writes the port's section of the settings store and flushes it.
-    void saveSettings() override;
-    // Discards both directions of the line.
-    virtual bool purge();
-
-    bool initDCB();
 
     // True while the last reply checked was a Modbus exception reply (function code with bit 7 set).
     bool isExceptionReply() const { return exceptionReply_; }
-    int getShortReadCount() const { return shortReadCount_; }
     // The first check the last reply failed; TFrameCheck::Ok when it passed or was a valid exception
     // frame, TooShort when nothing came.
     TFrameCheck getLastFrameCheck() const { return lastFrameCheck_; }
-    const platform::LineSettings& lineSettings() const { return dcb_; }
 
 private:
-    std::string title() const;
-    // Sets this port's line parameters on `line`; false with `error` (an errno) when it refuses them.
-    bool applyLineSettings(platform::SerialLine& line, int& error);
-    bool openLine();
+    platform::Timeouts lineTimeouts() const override;
+    bool windowForSharedLine() const override { return true; }
+    // Traces the failure; outside a renewal the communication timer stops and the 648/679 box shows.
+    bool openFailed(const std::string& path, int error) override;
+    // Notes the request (address, function, registers asked) that the next reply is judged by, and
+    // drops what is still waiting on the line.
+    void noteRequest(int count) override;
+
     void receiveBlock(int count, bool throwOnError, std::uint8_t tag, const TModbusRequest* request);
     void receiveBytes(int count, bool throwOnError, std::uint8_t tag, const TModbusRequest* request);
     // Counts one more unusable reply; throws the integer once the run exceeds the limit.
@@ -76,11 +63,7 @@ private:
     void checkExceptionReply();
     [[noreturn]] void rethrowWrapped(int textNumber);
 
-    IInterfaceOwner* owner_;
-    SerialLineFactory lineFactory_;
-    platform::LineSettings dcb_;
     bool exceptionReply_ = false;
-    int shortReadCount_ = 0;
     // The request the next reply answers; none after a reply has consumed it.
     TModbusRequest request_;
     bool requestPending_ = false;

@@ -5,7 +5,6 @@
 #include "foundation/CExceptions.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
-#include "foundation/WaitAndAverage.h"
 #include "platform/TextCodec.h"
 #include "platform/Trace.h"
 #include "foundation/IMainWindowServices.h"
@@ -44,7 +43,7 @@ std::string replyText(const std::uint8_t* bytes, int count) {
 
 CSerialTrelvan::CSerialTrelvan(IInterfaceOwner* owner, const std::string& /*name*/,
                                const CInterfaceSettings& settings, SerialLineFactory lineFactory)
-    : CInterface(settings), owner_(owner), lineFactory_(std::move(lineFactory)) {
+    : CSerialPort(owner, settings, std::move(lineFactory)) {
     try {
         open_ = open();
     } catch (...) {
@@ -56,11 +55,30 @@ CSerialTrelvan::CSerialTrelvan(IInterfaceOwner* owner, const std::string& /*name
     emptyRequestCount_ = 0;
 }
 
-CSerialTrelvan::~CSerialTrelvan() {
-    close();
+platform::Timeouts CSerialTrelvan::lineTimeouts() const {
+    platform::Timeouts timeouts;
+    timeouts.readInterval = kReadIntervalMs;
+    timeouts.readTotalMultiplier = kReadMsPerByte;
+    timeouts.readTotalConstant = kReadTotalConstantMs;
+    timeouts.writeTotalMultiplier = kWriteMsPerByte;
+    timeouts.writeTotalConstant = kWriteTotalConstantMs;
+    return timeouts;
 }
 
-void CSerialTrelvan::reportOpenFailure(const std::string& path, int error) {
+std::string CSerialTrelvan::lineRefusal() const {
+    const unsigned maxBaud = platform::maxBaudRate();
+    if (settings_->baudRate > 0 && static_cast<unsigned>(settings_->baudRate) > maxBaud)
+        return GetText(635) + std::to_string(settings_->baudRate) + ">" + std::to_string(maxBaud);
+    return {};
+}
+
+bool CSerialTrelvan::openFailed(const std::string& path, int error) {
+    if (error == 0)
+        error = ENODEV;
+    if (renewing()) {
+        platform::trace("cannot open " + path + " again: " + SystemErrorText(error));
+        return false;
+    }
     platform::trace("cannot open " + path + ": " + SystemErrorText(error));
     IMainWindowServices* window = MainWindow();
     if (window)
@@ -70,126 +88,12 @@ void CSerialTrelvan::reportOpenFailure(const std::string& path, int error) {
     CheckApiResult(false, "CreateFile");
     if (window)
         window->setCommTimerEnabled(true);
+    throw CExceptions(GetText(648), ClassNameOf(*this), EXC_WHERE, 0);
 }
 
-bool CSerialTrelvan::open() {
-    try {
-        if (line_) {
-            if (!line_->isGone())
-                return true;
-            // Only renewGoneLine gets here: this port gives up its use of the gone line.
-            releaseLine();
-        }
-        const std::string path = settings_->getPortName();
-        const unsigned maxBaud = platform::maxBaudRate();
-        bool shared = false;
-        int openError = 0;
-        int configureError = 0;
-        bool configured = true;
-        bool tooFast = false;
-        bool timeoutsSet = true;
-        std::shared_ptr<platform::SerialLine> line =
-            shareOrOpenLine(path, shared, [&]() -> std::shared_ptr<platform::SerialLine> {
-                std::shared_ptr<platform::SerialLine> candidate =
-                    lineFactory_ ? lineFactory_()
-                                 : std::shared_ptr<platform::SerialLine>(platform::makeSerialLine());
-                if (!candidate || !candidate->open(path)) {
-                    openError = candidate ? candidate->lastError() : ENODEV;
-                    if (openError == 0)
-                        openError = ENODEV;
-                    return nullptr;
-                }
-                if (settings_->baudRate > 0 && static_cast<unsigned>(settings_->baudRate) > maxBaud) {
-                    tooFast = true;
-                    candidate->close();
-                    return nullptr;
-                }
-                configured = serialport::applyLineSettings(*candidate, *settings_, dcb_, configureError);
-                platform::Timeouts timeouts;
-                timeouts.readInterval = kReadIntervalMs;
-                timeouts.readTotalMultiplier = kReadMsPerByte;
-                timeouts.readTotalConstant = kReadTotalConstantMs;
-                timeouts.writeTotalMultiplier = kWriteMsPerByte;
-                timeouts.writeTotalConstant = kWriteTotalConstantMs;
-                if (!candidate->setTimeouts(timeouts)) {
-                    timeoutsSet = false;
-                    candidate->close();
-                    return nullptr;
-                }
-                return candidate;
-            });
-
-        if (shared) {
-            // The line keeps the parameters of the interface that opened it first; this port gets no
-            // monitor window from its open.
-            line_ = std::move(line);
-            linePath_ = path;
-            return true;
-        }
-        if (openError != 0 && renewing()) {
-            platform::trace("cannot open " + path + " again: " + SystemErrorText(openError));
-            return false;
-        }
-        if (openError != 0) {
-            // Going on without a line would only make every later call ask its own question.
-            reportOpenFailure(path, openError);
-            throw CExceptions(GetText(648), ClassNameOf(*this), EXC_WHERE, 0);
-        }
-        if (tooFast)
-            throw CExceptions(GetText(635) + std::to_string(settings_->baudRate) + ">" +
-                                  std::to_string(maxBaud),
-                              ClassNameOf(*this), EXC_WHERE, 0);
-        if (!configured) {
-            errno = configureError;
-            CheckApiResult(false, "CSerial::initDCB()");
-        }
-        if (!timeoutsSet)
-            throw CExceptions(GetText(480), ClassNameOf(*this), EXC_WHERE, 0);
-        line_ = std::move(line);
-        linePath_ = path;
-        if (!renewing())
-            monitor_->CreateMonitorWindow(serialport::title(*settings_));
-        // Converters on the line need a moment after a change of line parameters.
-        WaitMs(100, false);
-        return true;
-    } catch (...) {
-        serialport::rethrowWrapped(*this, 519);
-    }
-}
-
-bool CSerialTrelvan::close() {
-    // A port whose open failed holds no line and leaves the table alone: another port may have
-    // opened the path since.
-    if (std::shared_ptr<platform::SerialLine> last = releaseLine())
-        last->close();
-    return true;
-}
-
-bool CSerialTrelvan::initDCB() {
-    return serialport::initLine(*this, line_.get(), dcb_);
-}
-
-bool CSerialTrelvan::setSettings(const CInterfaceSettings& settings) {
-    serialport::takeLineSettings(*settings_, settings);
-    return initDCB();
-}
-
-void CSerialTrelvan::saveSettings() {
-    serialport::saveSettings(*settings_);
-}
-
-bool CSerialTrelvan::purge() {
-    std::lock_guard lock(transactionLock());
-    renewGoneLine();
-    return serialport::purge(line_.get());
-}
-
-bool CSerialTrelvan::send(int count, bool throwOnError, std::uint8_t tag) {
-    std::lock_guard lock(transactionLock());
-    renewGoneLine();
+void CSerialTrelvan::noteRequest(int count) {
     if (count > 0 && count <= kBufferSize)
         lastCommandLine_ = lineText(sendBuffer(), count);
-    return serialport::send(*this, line_.get(), count, throwOnError, tag);
 }
 
 std::uint8_t* CSerialTrelvan::receive(int count, bool throwOnError, std::uint8_t tag) {
@@ -204,18 +108,7 @@ std::uint8_t* CSerialTrelvan::receive(int count, bool throwOnError, std::uint8_t
         count = std::max(count, 0);
         std::uint8_t* buffer = receiveBuffer();
         std::fill(buffer, buffer + 4, std::uint8_t{0});
-        long received = 0;
-        if (count > 0) {
-            received = line_ ? line_->read(buffer, static_cast<std::size_t>(count)) : -1;
-            if (received < 0) {
-                const int error = line_ ? line_->lastError() : EBADF;
-                // A caller that takes the failure says it once, with these words.
-                if (throwOnError)
-                    serialport::raiseTransferFailure(*this, line_.get(), "ReadFile()", error);
-                serialport::reportTransferFailure(*this, line_.get(), "ReadFile()", 529, error);
-                received = 0;
-            }
-        }
+        const long received = readBlock(count, throwOnError);
         buffer[received] = 0;
         lastByteCount_ = static_cast<int>(received);
 
@@ -225,15 +118,9 @@ std::uint8_t* CSerialTrelvan::receive(int count, bool throwOnError, std::uint8_t
 
         monitor_->LogReceived(buffer, lastByteCount_, tag);
         if (received < count && throwOnError) {
-            if (++shortReadCount_ > kRepeatLimit) {
-                shortReadCount_ = 0;
-                throw kShortReadLimitCode;
-            }
+            countRepeat(shortReadCount_, kRepeatLimit, kShortReadLimitCode);
         } else if (count == 0 && throwOnError) {
-            if (++emptyRequestCount_ > kRepeatLimit) {
-                emptyRequestCount_ = 0;
-                throw kEmptyRequestLimitCode;
-            }
+            countRepeat(emptyRequestCount_, kRepeatLimit, kEmptyRequestLimitCode);
         } else {
             shortReadCount_ = 0;
             emptyRequestCount_ = 0;

@@ -5,13 +5,12 @@
 // short receptions as the integer 10000 and repeated empty requests as 10002, and notes the
 // instrument's error replies in the trace.
 
-#include "comm/CInterface.h"
-#include "comm/IInterfaceOwner.h"
+#include "comm/CSerialPort.h"
 
 #include <cstdint>
 #include <string>
 
-class CSerialTrelvan : public CInterface {
+class CSerialTrelvan : public CSerialPort {
 public:
     // More short receptions in a row than this end in kShortReadLimitCode, more empty requests in a
     // row in kEmptyRequestLimitCode.
@@ -34,40 +33,29 @@ public:
     // the platform sets, fails here with a chain ending in text 519.
     CSerialTrelvan(IInterfaceOwner* owner, const std::string& name, const CInterfaceSettings& settings,
                    SerialLineFactory lineFactory = {});
-    ~CSerialTrelvan() override;
 
-    bool open() override;
-    bool close() override;
-    bool send(int count, bool throwOnError, std::uint8_t tag) override;
     // Reads `count` bytes (at most kMaxReceiveCount) in one call and puts a zero byte after them.
     std::uint8_t* receive(int count, bool throwOnError, std::uint8_t tag) override;
-    // Takes port name and line parameters (not protocol nor block flags) and applies them to the
-    // open line, which other interfaces on the path share.
-    bool setSettings(const CInterfaceSettings& settings) override;
-    // Writes the port's section of the settings store and flushes it.
-    void saveSettings() override;
-    // Discards both directions of the line; the driver calls it before most command lines.
-    virtual bool purge();
 
-    bool initDCB();
-
-    int getShortReadCount() const { return shortReadCount_; }
     int getEmptyRequestCount() const { return emptyRequestCount_; }
-    const platform::LineSettings& lineSettings() const { return dcb_; }
 
     // What an instrument's error reply means, for the trace: empty unless `reply` holds "Error" (the
     // last digit 1 to 9 after it is the error number) or "Err". Texts are UTF-8.
     static std::string errorReplyMessage(const std::string& commandLine, const std::string& reply);
 
 private:
-    // Switches the communication timer off, shows the 648/679 box and the "CreateFile" question,
-    // and switches the timer on again.
-    void reportOpenFailure(const std::string& path, int error);
+    platform::Timeouts lineTimeouts() const override;
+    // Text 635 with both rates when the configured baud rate is above the fastest the platform sets.
+    std::string lineRefusal() const override;
+    // A port that shares a line gets no monitor window from its open.
+    bool windowForSharedLine() const override { return false; }
+    // Outside a renewal: switches the communication timer off, shows the 648/679 box and the
+    // "CreateFile" question, switches the timer on again and fails with text 648 (going on without a
+    // line would only make every later call ask its own question). During a renewal it is traced only.
+    bool openFailed(const std::string& path, int error) override;
+    // Keeps the command line for the message of an error reply.
+    void noteRequest(int count) override;
 
-    IInterfaceOwner* owner_;
-    SerialLineFactory lineFactory_;
-    platform::LineSettings dcb_;
-    int shortReadCount_ = 0;
     int emptyRequestCount_ = 0;
     // The last command line sent, without its line end, for the message of an error reply.
     std::string lastCommandLine_;
