@@ -1,8 +1,7 @@
 #pragma once
-// What the serial ports of both instrument series do alike, written once so that the second-series
-// port runs the first series' code: the line parameters from the settings, setting up the line
-// after a change, sending the send buffer, the settings section, purging, and wrapping a failure
-// with the operation's text. Each port keeps its own state and hands it in.
+// The routines under the serial ports of both instrument series (CSerialPort): the line parameters
+// from the settings, setting up the line after a change, sending the send buffer, the settings
+// section, purging, telling a failed transfer, and wrapping a failure with the operation's text.
 
 #include "comm/CInterface.h"
 #include "comm/CInterfaceSettings.h"
