@@ -14,17 +14,18 @@ PtyServer::~PtyServer() {
 
 bool PtyServer::start(const platform::LineSettings& settings, std::function<void()> serve) {
     timing_.emplace(settings);
-    if (!pty_.open(settings)) {
-        lastError_ = pty_.lastError();
-        return false;
-    }
+    if (!pty_.open(settings))
+        return fail(pty_.lastError());
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd_ < 0) {
-        lastError_ = std::string("eventfd: ") + std::strerror(errno);
         pty_.close();
-        return false;
+        return fail(std::string("eventfd: ") + std::strerror(errno));
     }
-    lastError_.clear();
+    {
+        std::lock_guard lock(stateMutex_);
+        path_ = pty_.path();
+        lastError_.clear();
+    }
     stopping_ = false;
     thread_ = std::thread(std::move(serve));
     return true;
@@ -42,6 +43,24 @@ void PtyServer::stop() {
     if (wakeFd_ >= 0)
         ::close(wakeFd_);
     wakeFd_ = -1;
+    std::lock_guard lock(stateMutex_);
+    path_.clear();
+}
+
+bool PtyServer::fail(const std::string& text) {
+    std::lock_guard lock(stateMutex_);
+    lastError_ = text;
+    return false;
+}
+
+std::string PtyServer::path() const {
+    std::lock_guard lock(stateMutex_);
+    return path_;
+}
+
+std::string PtyServer::lastError() const {
+    std::lock_guard lock(stateMutex_);
+    return lastError_;
 }
 
 bool PtyServer::waitForInput() {

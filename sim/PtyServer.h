@@ -1,8 +1,8 @@
 #pragma once
 // A pseudo-terminal whose master side one thread serves, as a simulated line needs it: start()
 // opens the pty and runs the thread, stop() wakes and joins it before closing what it used, and the
-// thread waits for input and sends at the line's pace through it. start(), stop() and path() belong
-// to the owner; the rest is for the serving thread.
+// thread waits for input and sends at the line's pace through it. start(), stop() and fail() belong
+// to the owner, path() and lastError() to any thread; the rest is for the serving thread.
 
 #include "platform/SerialLine.h"
 #include "sim/LineTiming.h"
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -41,10 +42,12 @@ public:
     // not. Refuses nothing itself: the owner does not start a running server.
     bool start(const platform::LineSettings& settings, std::function<void()> serve);
     void stop();
+    // Notes the owner's own reason for not starting as the last error; false, for `return fail(...)`.
+    bool fail(const std::string& text);
     bool isRunning() const { return thread_.joinable(); }
     // The slave side's device path; empty while stopped.
-    const std::string& path() const { return pty_.path(); }
-    const std::string& lastError() const { return lastError_; }
+    std::string path() const;
+    std::string lastError() const;
 
     bool stopping() const { return stopping_; }
     int masterFd() const { return pty_.masterFd(); }
@@ -69,6 +72,9 @@ private:
     std::optional<LineTiming> timing_;
     PseudoTerminal pty_;
     int wakeFd_ = -1;
+    // Guards the copies of the path and the last error that other threads read.
+    mutable std::mutex stateMutex_;
+    std::string path_;
     std::string lastError_;
     std::atomic<bool> stopping_{false};
     std::thread thread_;

@@ -22,25 +22,18 @@ SimBus::~SimBus() {
 }
 
 bool SimBus::start(const BusSettings& settings) {
-    auto fail = [this](const std::string& text) {
+    if (isRunning())
+        return server_.fail("the bus is already running");
+    codec_ = std::make_unique<RtuCodec>();
+    if (!codec_->ok()) {
+        const std::string error(codec_->error());
         codec_.reset();
-        std::lock_guard lock(mutex_);
-        lastError_ = text;
-        return false;
-    };
-    if (isRunning()) {
-        std::lock_guard lock(mutex_);
-        lastError_ = "the bus is already running";
+        return server_.fail(error);
+    }
+    if (!server_.start(settings.line, [this] { serve(); })) {
+        codec_.reset();
         return false;
     }
-    codec_ = std::make_unique<RtuCodec>();
-    if (!codec_->ok())
-        return fail(std::string(codec_->error()));
-    if (!server_.start(settings.line, [this] { serve(); }))
-        return fail(server_.lastError());
-    std::lock_guard lock(mutex_);
-    path_ = server_.path();
-    lastError_.clear();
     return true;
 }
 
@@ -48,18 +41,6 @@ void SimBus::stop() {
     // Order: wake and join the bus thread, then close what it used.
     server_.stop();
     codec_.reset();
-    std::lock_guard lock(mutex_);
-    path_.clear();
-}
-
-std::string SimBus::path() const {
-    std::lock_guard lock(mutex_);
-    return path_;
-}
-
-std::string SimBus::lastError() const {
-    std::lock_guard lock(mutex_);
-    return lastError_;
 }
 
 RegisterBank& SimBus::addSlave(std::uint8_t address) {

@@ -59,8 +59,8 @@ public:
     void stop();
     bool isRunning() const { return server_.isRunning(); }
     // The slave side's device path to open; empty while stopped.
-    std::string path() const;
-    std::string lastError() const;
+    std::string path() const { return server_.path(); }
+    std::string lastError() const { return server_.lastError(); }
 
     // Adds the slave (or finds it when present). The bank lives as long as the bus.
     RegisterBank& addSlave(std::uint8_t address);
@@ -109,8 +109,8 @@ private:
     // Masks what a written secret register gets (the trace is for frames, not for access codes).
     void traceBytes(const char* what, const std::vector<std::uint8_t>& bytes, bool request = false) const;
 
-    // Guards the slave table, the faults, the request log, the handlers and the path; never
-    // held across I/O or a call into a handler.
+    // Guards the slave table, the faults, the request log and the handlers; never held across I/O
+    // or a call into a handler.
     mutable std::mutex mutex_;
     std::set<std::uint16_t> secretRegisters_;
     std::map<std::uint8_t, std::shared_ptr<ModbusSlave>> slaves_;
@@ -118,8 +118,6 @@ private:
     std::vector<ModbusRequest> log_;
     FrameHandler frameHandler_;
     std::vector<LineTakeover> takeovers_;
-    std::string path_;
-    std::string lastError_;
 
     // Set by start() before the thread runs and left alone until it is joined.
     std::unique_ptr<RtuCodec> codec_;

@@ -41,41 +41,19 @@ TrelvanLine::~TrelvanLine() {
 }
 
 bool TrelvanLine::start(const platform::LineSettings& settings) {
-    auto fail = [this](const std::string& text) {
-        std::lock_guard lock(mutex_);
-        lastError_ = text;
-        return false;
-    };
     if (isRunning())
-        return fail("the line is already running");
+        return server_.fail("the line is already running");
     partial_.clear();
     partialStart_.reset();
     lines_.clear();
     rawRemaining_ = 0;
     afterRaw_.clear();
-    if (!server_.start(settings, [this] { serve(); }))
-        return fail(server_.lastError());
-    std::lock_guard lock(mutex_);
-    path_ = server_.path();
-    lastError_.clear();
-    return true;
+    return server_.start(settings, [this] { serve(); });
 }
 
 void TrelvanLine::stop() {
     // Order: wake and join the serving thread, then close what it used.
     server_.stop();
-    std::lock_guard lock(mutex_);
-    path_.clear();
-}
-
-std::string TrelvanLine::path() const {
-    std::lock_guard lock(mutex_);
-    return path_;
-}
-
-std::string TrelvanLine::lastError() const {
-    std::lock_guard lock(mutex_);
-    return lastError_;
 }
 
 std::vector<TrelvanLineEntry> TrelvanLine::lineLog() const {

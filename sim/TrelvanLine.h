@@ -39,8 +39,8 @@ public:
     void stop();
     bool isRunning() const { return server_.isRunning(); }
     // The slave side's device path to open; empty while stopped.
-    std::string path() const;
-    std::string lastError() const;
+    std::string path() const { return server_.path(); }
+    std::string lastError() const { return server_.lastError(); }
 
     TrelvanInstrument& instrument() { return *instrument_; }
 
@@ -73,13 +73,10 @@ private:
 
     const std::shared_ptr<TrelvanInstrument> instrument_;
 
-    // Guards the log, the path and the last error; never held across I/O or a call into the
-    // instrument.
+    // Guards both logs; never held across I/O or a call into the instrument.
     mutable std::mutex mutex_;
     std::vector<TrelvanLineEntry> log_;
     std::vector<TrelvanRawByte> rawLog_;
-    std::string path_;
-    std::string lastError_;
 
     // Used by the serving thread only, and set by start() before it runs.
     std::string partial_;
