@@ -16,6 +16,9 @@
 #include "devices/TIDTransformer.h"
 #include "drivers/DriverWait.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/ui/CChart.h"
+#include "foundation/ui/CChartAxis.h"
+#include "foundation/ui/CChartSeries.h"
 #include "foundation/ui/TImageSwitch.h"
 #include "logger/TDocDataLoggerProject.h"
 #include "logger/ui/TDataloggerFrame.h"
@@ -325,8 +328,8 @@ bool languageFree(const QString& text) {
         "get", "Tarvo", "getTarvo", "Dravo", "Trelvan", "Modbus", "Profibus", "RTU", "ASCII", "RS232",
         "RS485", "USB", "COM", "N2", "Air", "O2", "Ar", "He", "H2", "CO2", "CH4", "LUT", "PID", "ID",
         "SensorTicks", "DAC", "ADC", "CRC", "OK", "Ok", "CH", "SIM", "l", "Kp", "Ki", "Kd",
-        // design captions the program never translates (the Profibus page's expert box keeps its own)
-        "Optionen", "Expert"};
+        // the Profibus page's expert box keeps its design caption
+        "Expert"};
     const QStringList words = text.split(QRegularExpression("[\\s:;,()\\[\\]=]+"), Qt::SkipEmptyParts);
     for (const QString& word : words) {
         if (!word.contains(QRegularExpression("\\p{L}")))
@@ -822,11 +825,36 @@ TEST_F(ProgramInFiveLanguages, NoTextReadsTheSameInGermanAndKoreanButNumbersUnit
     stop();
 }
 
+// The texts the charts of the shown tab draw themselves, which no widget holds: each chart's title, its
+// axes' titles and its series' titles (the legend's lines), remembered beside the widgets' texts.
+void rememberChartTexts(TextRoom& room, const TfrmMain& window, const std::string& form,
+                        const std::string& language) {
+    for (CChart* chart : window.pcCtrl->currentWidget()->findChildren<CChart*>()) {
+        const std::string where = str(pathOf(chart, chart->window()));
+        const auto keep = [&](const std::string& part, const QString& text) {
+            if (text.trimmed().isEmpty())
+                return;
+            room.texts[language][where + part] = text;
+            room.forms.emplace(where + part, form);
+        };
+        keep(" title", chart->title());
+        keep(" bottom axis", chart->bottomAxis().title());
+        keep(" left axis", chart->leftAxis().title());
+        keep(" right axis", chart->rightAxis().title());
+        for (int i = 0; i < chart->customAxisCount(); ++i)
+            keep(" axis " + std::to_string(i + 3), chart->customAxis(i).title());
+        for (int i = 0; i < chart->seriesCount(); ++i)
+            if (chart->series(i).showInLegend())
+                keep(" series " + std::to_string(i), chart->series(i).title());
+    }
+}
+
 // Right after a switch of language each view reads as the same view built fresh in that language:
 // nothing keeps the design's text or the old language's until it is clicked. The program is started
 // in German and each view switched to Korean and back while it shows; then started in Korean, with
-// the logger's project opened from the file the German run saved, and looked at as it comes up.
-// Live values (numbers and units) may differ between the runs; words may not.
+// the logger's project opened from the file the German run saved, and looked at as it comes up. The
+// charts' titles, axis titles and legends count as the widgets' texts. Live values (numbers and
+// units) may differ between the runs; words may not.
 TEST_F(ProgramInFiveLanguages, EachViewRightAfterASwitchReadsAsTheSameViewBuiltFresh) {
     const std::vector<std::string> views = {"overview", "second series", "logger", "mixer"};
     const std::string project = (program.folder.folder() / "switch.bprj").string();
@@ -834,10 +862,13 @@ TEST_F(ProgramInFiveLanguages, EachViewRightAfterASwitchReadsAsTheSameViewBuiltF
     for (const std::string& view : views) {
         showView(view);
         room.check(window, view, "DE fresh");
+        rememberChartTexts(room, *window, view, "DE fresh");
         chooseLanguage(4);
         room.check(window, view, "KR switched");
+        rememberChartTexts(room, *window, view, "KR switched");
         chooseLanguage(0);
         room.check(window, view, "DE switched");
+        rememberChartTexts(room, *window, view, "DE switched");
     }
     screen.answerDialog(project);
     window->DataloggerFrame->SaveAsFileClicked();
@@ -855,6 +886,7 @@ TEST_F(ProgramInFiveLanguages, EachViewRightAfterASwitchReadsAsTheSameViewBuiltF
     for (const std::string& view : views) {
         showView(view);
         room.check(window, view, "KR fresh");
+        rememberChartTexts(room, *window, view, "KR fresh");
     }
     stop();
     SetLanguage("DE"); // the next test starts as every other does
