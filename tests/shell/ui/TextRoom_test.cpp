@@ -53,6 +53,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -825,10 +826,17 @@ TEST_F(ProgramInFiveLanguages, NoTextReadsTheSameInGermanAndKoreanButNumbersUnit
     stop();
 }
 
-// The texts the charts of the shown tab draw themselves, which no widget holds: each chart's title, its
-// axes' titles and its series' titles (the legend's lines), remembered beside the widgets' texts.
+// The texts of the shown tab that the room's check does not read: each shown choice box's choice, and
+// what the charts draw themselves (each chart's title, its shown axes' titles and its series' titles,
+// the legend's lines), remembered beside the widgets' texts.
 void rememberChartTexts(TextRoom& room, const TfrmMain& window, const std::string& form,
                         const std::string& language) {
+    for (QComboBox* box : window.pcCtrl->currentWidget()->findChildren<QComboBox*>())
+        if (box->isVisible() && !box->currentText().trimmed().isEmpty()) {
+            const std::string where = str(pathOf(box, box->window())) + " choice";
+            room.texts[language][where] = box->currentText();
+            room.forms.emplace(where, form);
+        }
     for (CChart* chart : window.pcCtrl->currentWidget()->findChildren<CChart*>()) {
         const std::string where = str(pathOf(chart, chart->window()));
         const auto keep = [&](const std::string& part, const QString& text) {
@@ -837,12 +845,16 @@ void rememberChartTexts(TextRoom& room, const TfrmMain& window, const std::strin
             room.texts[language][where + part] = text;
             room.forms.emplace(where + part, form);
         };
+        const auto keepAxis = [&](const std::string& part, const CChartAxis& axis) {
+            if (axis.isVisible())
+                keep(part, axis.title());
+        };
         keep(" title", chart->title());
-        keep(" bottom axis", chart->bottomAxis().title());
-        keep(" left axis", chart->leftAxis().title());
-        keep(" right axis", chart->rightAxis().title());
+        keepAxis(" bottom axis", chart->bottomAxis());
+        keepAxis(" left axis", chart->leftAxis());
+        keepAxis(" right axis", chart->rightAxis());
         for (int i = 0; i < chart->customAxisCount(); ++i)
-            keep(" axis " + std::to_string(i + 3), chart->customAxis(i).title());
+            keepAxis(" axis " + std::to_string(i + 3), chart->customAxis(i));
         for (int i = 0; i < chart->seriesCount(); ++i)
             if (chart->series(i).showInLegend())
                 keep(" series " + std::to_string(i), chart->series(i).title());
@@ -853,12 +865,23 @@ void rememberChartTexts(TextRoom& room, const TfrmMain& window, const std::strin
 // nothing keeps the design's text or the old language's until it is clicked. The program is started
 // in German and each view switched to Korean and back while it shows; then started in Korean, with
 // the logger's project opened from the file the German run saved, and looked at as it comes up. The
-// charts' titles, axis titles and legends count as the widgets' texts. Live values (numbers and
-// units) may differ between the runs; words may not.
+// choice boxes' choices and the charts' titles, axis titles and legends count as the widgets' texts.
+// Live values (numbers and units) may differ between the runs; words may not.
 TEST_F(ProgramInFiveLanguages, EachViewRightAfterASwitchReadsAsTheSameViewBuiltFresh) {
     const std::vector<std::string> views = {"overview", "second series", "logger", "mixer"};
     const std::string project = (program.folder.folder() / "switch.bprj").string();
+    // The signal frame a new mixer channel opens, applied as the user does: the channel charts its
+    // signal.
+    const auto applyMixerSignal = [&] {
+        window->pcCtrl->setCurrentIndex(tsMixer);
+        TViewSetupGasSignal* signal = window->MixerFrame->Tree()->SignalSetup();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return signal && signal->isVisible(); }, 2000));
+        signal->EditProzent->setText("50");
+        signal->btnSaveClick();
+        ASSERT_FALSE(signal->isVisible()) << "the signal is applied";
+    };
     start();
+    applyMixerSignal();
     for (const std::string& view : views) {
         showView(view);
         room.check(window, view, "DE fresh");
@@ -880,6 +903,7 @@ TEST_F(ProgramInFiveLanguages, EachViewRightAfterASwitchReadsAsTheSameViewBuiltF
     SLanguageManager::DeleteInstance();
     start();
     ASSERT_EQ(SLanguageManager::GetLanguage(), "KR");
+    applyMixerSignal();
     window->pcCtrl->setCurrentIndex(tsDataLogger);
     screen.answerDialog(project);
     window->DataloggerFrame->OpenFileClicked();
