@@ -349,9 +349,10 @@ void TChannelChartView::BeginRefill(TDocLoggerChannel& channel) {
     CChartAxis& bottom = Chart2->bottomAxis();
     bottom.setDateTimeFormat(CChartAxis::LongTimeFormat());
     bottom.setScaling(CChartAxis::Scaling::Automatic);
-    // Without samples (a new channel, a run armed again) the axis shows the window from now: over no
-    // points it would keep the range it was made with, days from 30 December 1899.
-    if (channel.GetValueCount() == 0) {
+    // Over no points an automatic axis keeps the range it has. A chart that never had one (a view made
+    // anew, its channel emptied by a Start) would count from the zero time, 30 December 1899: it shows
+    // the window from now instead.
+    if (channel.GetValueCount() == 0 && bottom.minimum() < 1.0) {
         const double span = SharedWindowWidth() > 0 ? SharedWindowWidth() : kEmptyWindowDays;
         const TDateTime now = Now();
         bottom.setMinimum(now);

@@ -263,9 +263,8 @@ TEST_F(GasContainerTest, AtItsDesignWidthTheBarsControlsStayApartInEachLanguageA
     EXPECT_NEAR(time.maximum() - time.minimum(), project->GetPropertyDouble("MaxXAxis"), 1e-9);
     // Refilled over no samples, as a run armed again after a stop is: still the window from now, not
     // one from the zero time.
-    const TDateTime rearmed = Now();
     container->ChannelViews()[0]->UpdateView();
-    EXPECT_GE(time.minimum(), rearmed);
+    EXPECT_GE(time.minimum(), before);
     EXPECT_NEAR(time.maximum() - time.minimum(), project->GetPropertyDouble("MaxXAxis"), 1e-9);
 }
 
