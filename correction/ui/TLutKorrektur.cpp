@@ -283,8 +283,9 @@ void TLutKorrektur::ApplyOperatorFields() {
     // Only a change is written, so leaving the field does not make an unchanged table ask to be saved.
     const std::string name = EnteredOperatorName();
     // A date left as shown keeps its text; one the user changed is written in the files' form.
+    const QString shown = OpDate->text();
     const std::string date =
-        OpDate->text() == LanguageDateOfFileDate(shownDate_) ? shownDate_ : FileDateOfLanguageDate(OpDate->text());
+        shown == LanguageDateOfFileDate(shownDate_) ? shownDate_ : FileDateOfLanguageDate(shown);
     if (document_->GetPropertyText("OperatorsName") != name)
         document_->SetPropertyByName("OperatorsName", name);
     if (document_->GetPropertyText("CreationDate") != date)

@@ -211,8 +211,9 @@ void TViewSetupSignal::UpdateLanguage() {
     if (channel_ && !offeredNames_.empty()) {
         const CSignalSetupLogic::Offer offer = CSignalSetupLogic::OfferedEntries(
             UsedNames(), SignalFields().name, channel_->GetSerialNumber(), IsGas());
+        const int count = std::min(cboSignals->count(), static_cast<int>(offer.labels.size()));
         if (offer.names == offeredNames_)
-            for (int item = 0; item < cboSignals->count() && item < static_cast<int>(offer.labels.size()); ++item)
+            for (int item = 0; item < count; ++item)
                 cboSignals->setItemText(item, qs(offer.labels[static_cast<std::size_t>(item)]));
     }
 }

@@ -237,7 +237,7 @@ TEST_F(GasContainerTest, AFreshContainerTakesTheUnitOfChannelOneAtOnce) {
     EXPECT_EQ(container->LabelUnit->text().toStdString(), "ml/min");
 }
 
-TEST_F(GasContainerTest, AtItsDesignWidthTheBarsControlsStayApartInEachLanguageAndAnEmptyChartShowsTheWindowFromNow) {
+TEST_F(GasContainerTest, AtDesignWidthTheBarStaysApartInEachLanguageAndAnEmptyChartShowsTheWindowFromNow) {
     listDevice("100001")->values[FlowEinheit] = "ml/min";
     addChannel("100001");
     addChannel("100002");
