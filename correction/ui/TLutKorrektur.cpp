@@ -10,6 +10,7 @@
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/ui/LanguageDates.h"
 #include "shell/CatchPattern.h"
 
 #include <QEvent>
@@ -256,7 +257,19 @@ void TLutKorrektur::HandleUpdate() {
     if (!document_)
         return;
     ShowOperatorName();
-    OpDate->setText(QString::fromStdString(document_->GetPropertyText("CreationDate")));
+    ShowDate(document_->GetPropertyText("CreationDate"));
+}
+
+void TLutKorrektur::ShowDate(const std::string& fileText) {
+    shownDate_ = fileText;
+    OpDate->setText(LanguageDateOfFileDate(fileText));
+}
+
+void TLutKorrektur::ShowOperatorFieldsAgain() {
+    if (!OpName->hasFocus())
+        ShowOperatorName();
+    if (!OpDate->hasFocus())
+        ShowDate(shownDate_);
 }
 
 void TLutKorrektur::ApplyFileButtons() {
@@ -269,7 +282,10 @@ void TLutKorrektur::ApplyOperatorFields() {
         return;
     // Only a change is written, so leaving the field does not make an unchanged table ask to be saved.
     const std::string name = EnteredOperatorName();
-    const std::string date = OpDate->text().toStdString();
+    // A date left as shown keeps its text; one the user changed is written in the files' form.
+    const QString shown = OpDate->text();
+    const std::string date =
+        shown == LanguageDateOfFileDate(shownDate_) ? shownDate_ : FileDateOfLanguageDate(shown);
     if (document_->GetPropertyText("OperatorsName") != name)
         document_->SetPropertyByName("OperatorsName", name);
     if (document_->GetPropertyText("CreationDate") != date)

@@ -78,6 +78,11 @@ public:
     // again.
     void ShowOperatorName();
     std::string EnteredOperatorName() const;
+    // The date field shows a date of the files' form in the language's short form (the form it was
+    // given in goes back into the document unless the user changes the date).
+    void ShowDate(const std::string& fileText);
+    // The date field and the operator field in the language of now, where the user is not typing.
+    void ShowOperatorFieldsAgain();
     void OpNameExit();
 
     // ---- The menu (MnuLUT): New, Open and Save as go to the editor as 2026, 2027 and 2028.
@@ -176,4 +181,5 @@ private:
     bool menuMerged_ = false;
     bool measuringLocked_ = false;
     std::string shownLanguage_;
+    std::string shownDate_;
 };

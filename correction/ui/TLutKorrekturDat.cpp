@@ -5,6 +5,7 @@
 #include "devices/CDeviceContainer.h"
 #include "foundation/DocumentMessages.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/ui/LanguageDates.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -111,9 +112,9 @@ void TLutKorrekturDat::UpdateLanguage() {
     btnSaveVerify->setText(qs(GetText(330)));
     BtnUndo->setText(qs(GetText(133)));
     Label1->setText(qs(GetText(287)));
-    // The field follows the language while it shows the placeholder (an edit is applied on leaving it).
-    if (!OpName->hasFocus())
-        ShowOperatorName();
+    // The fields follow the language: the placeholder name and the date (an edit is applied on leaving
+    // it).
+    ShowOperatorFieldsAgain();
     Label2->setText(qs(GetText(288)));
     Label3->setText(qs(GetText(289)));
     Label4->setText(qs(GetText(368)));
@@ -127,6 +128,21 @@ void TLutKorrekturDat::UpdateLanguage() {
         cboVerifyChoice->setPlaceholderText(qs(GetText(CVerifyChoiceLogic::kTextNoDataSet)));
     else
         cboVerifyChoice->setItemText(0, qs(GetText(CVerifyChoiceLogic::kTextNewVerification)));
+    // The data sets' dates in the language's form.
+    const std::vector<std::string> items = verify_.Items();
+    for (int i = 1; i < cboVerifyChoice->count() && i < static_cast<int>(items.size()); ++i)
+        cboVerifyChoice->setItemText(i, ShownItem(items[static_cast<std::size_t>(i)]));
+}
+
+// A data set's entry ("name  date  gas ln/min") with its date, in the files' form there, shown in the
+// language's short form.
+QString TLutKorrekturDat::ShownItem(const std::string& item) {
+    const std::size_t from = item.find("  ");
+    const std::size_t to = from == std::string::npos ? std::string::npos : item.find("  ", from + 2);
+    if (to == std::string::npos)
+        return qs(item);
+    return qs(item.substr(0, from + 2)) + LanguageDateOfFileDate(item.substr(from + 2, to - from - 2)) +
+           qs(item.substr(to));
 }
 
 void TLutKorrekturDat::VerifyChoiceChanged() {
@@ -152,14 +168,14 @@ void TLutKorrekturDat::ChoiceChanged() {
     const QSignalBlocker blocker(cboVerifyChoice);
     cboVerifyChoice->clear();
     for (const std::string& item : verify_.Items())
-        cboVerifyChoice->addItem(qs(item));
+        cboVerifyChoice->addItem(ShownItem(item));
     cboVerifyChoice->setPlaceholderText(qs(verify_.ChoiceText()));
     cboVerifyChoice->setCurrentIndex(verify_.ItemIndex());
     cboVerifyChoice->setEnabled(verify_.ChoiceEnabled());
 }
 
 void TLutKorrekturDat::SetDate(const std::string& text) {
-    OpDate->setText(qs(text));
+    ShowDate(text);
 }
 
 std::string TLutKorrekturDat::OperatorName() const {

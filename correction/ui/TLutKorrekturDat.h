@@ -55,6 +55,8 @@ protected:
     void Dispatch(const TDocNotification& notification) override;
 
 private:
+    static QString ShownItem(const std::string& item);
+
     TDocLookupVonDat* datDocument_ = nullptr;
     CVerifyChoiceLogic verify_;
 };

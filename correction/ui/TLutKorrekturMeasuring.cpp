@@ -71,9 +71,9 @@ void TLutKorrekturMeasuring::UpdateMeasuringTexts(int sampleTemplate) {
     btnReturnToBackup->setText(text(280));
     BtnUndo->setText(text(133));
     Label1->setText(text(287));
-    // The field follows the language while it shows the placeholder (an edit is applied on leaving it).
-    if (!OpName->hasFocus())
-        ShowOperatorName();
+    // The fields follow the language: the placeholder name and the date (an edit is applied on leaving
+    // it).
+    ShowOperatorFieldsAgain();
     Label2->setText(text(288));
     Label3->setText(text(289));
     LabelFilename->setText(text(290));

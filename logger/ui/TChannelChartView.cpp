@@ -1,6 +1,7 @@
 #include "logger/ui/TChannelChartView.h"
 
 #include "devices/TIDTransformer.h"
+#include "foundation/DateTimes.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
@@ -48,6 +49,8 @@ constexpr int kHintZoomShown = 977;
 
 // 10 s between the bottom axis's ticks, as designed.
 constexpr double kDesignIncrement = 0.000115740740740741;
+// The window an empty chart shows when no window width is set: a minute.
+constexpr double kEmptyWindowDays = 60 * kOneSecond;
 constexpr int kZoomWindowWidth = 800;
 constexpr int kZoomWindowHeight = 600;
 
@@ -346,6 +349,15 @@ void TChannelChartView::BeginRefill(TDocLoggerChannel& channel) {
     CChartAxis& bottom = Chart2->bottomAxis();
     bottom.setDateTimeFormat(CChartAxis::LongTimeFormat());
     bottom.setScaling(CChartAxis::Scaling::Automatic);
+    // Over no points an automatic axis keeps the range it has. A chart that never had one (a view made
+    // anew, its channel emptied by a Start) would count from the zero time, 30 December 1899: it shows
+    // the window from now instead.
+    if (channel.GetValueCount() == 0 && bottom.minimum() < 1.0) {
+        const double span = SharedWindowWidth() > 0 ? SharedWindowWidth() : kEmptyWindowDays;
+        const TDateTime now = Now();
+        bottom.setMinimum(now);
+        bottom.setMaximum(now + span);
+    }
 }
 
 void TChannelChartView::RefillFrom(const std::function<std::size_t(CChannelTable&)>& read) {
@@ -453,12 +465,16 @@ void TChannelChartView::FitGridToChart() {
 }
 
 void TChannelChartView::RenameTableColumns() {
-    // The time, then each series' signal by the dictionary's label in the language of now; the
-    // alarm columns' headings name no language.
+    // The time, then each series' signal by the dictionary's label in the language of now, in the
+    // table's header and in the chart's legend; the alarm columns' headings name no language.
     std::vector<std::string> headers{GetText(kTimeHeader)};
     try {
-        for (const std::string& name : signalNames_)
+        for (std::size_t i = 0; i < signalNames_.size(); ++i) {
+            const std::string& name = signalNames_[i];
             headers.push_back(name.empty() ? std::string() : IDTransformer().GetLabel(name));
+            if (!name.empty() && static_cast<int>(i) < Chart2->seriesCount())
+                Chart2->series(static_cast<int>(i)).setTitle(qs(headers.back()));
+        }
     } catch (const std::logic_error&) {
         // No dictionary yet: the signals keep the headings they were built with.
     }

@@ -1,6 +1,6 @@
 #include "logger/ui/TChannelTableModel.h"
 
-#include "logger/ui/LanguageDates.h"
+#include "foundation/ui/LanguageDates.h"
 
 TChannelTableModel::TChannelTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 

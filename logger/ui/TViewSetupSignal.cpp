@@ -207,6 +207,15 @@ void TViewSetupSignal::UpdateLanguage() {
     Label5->setText(qs(GetText(389)));
     for (int item = 0; item < clbColor->count(); ++item)
         clbColor->setItemText(item, ColorName(item));
+    // The offered signals by their labels in the language of now; the choice stays as it is.
+    if (channel_ && !offeredNames_.empty()) {
+        const CSignalSetupLogic::Offer offer = CSignalSetupLogic::OfferedEntries(
+            UsedNames(), SignalFields().name, channel_->GetSerialNumber(), IsGas());
+        const int count = std::min(cboSignals->count(), static_cast<int>(offer.labels.size()));
+        if (offer.names == offeredNames_)
+            for (int item = 0; item < count; ++item)
+                cboSignals->setItemText(item, qs(offer.labels[static_cast<std::size_t>(item)]));
+    }
 }
 
 TViewSetupSignal::Fields TViewSetupSignal::SignalFields() const {

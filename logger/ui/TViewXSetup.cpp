@@ -6,7 +6,7 @@
 #include "foundation/TDocument.h"
 #include "logger/CRunSetupLogic.h"
 #include "logger/ui/FieldBalloon.h"
-#include "logger/ui/LanguageDates.h"
+#include "foundation/ui/LanguageDates.h"
 
 #include <QAction>
 #include <QCheckBox>

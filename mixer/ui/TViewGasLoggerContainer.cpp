@@ -77,33 +77,47 @@ void TViewGasLoggerContainer::CreateComponents() {
     PlaceBottomBar();
 }
 
-void TViewGasLoggerContainer::PlaceBottomBar() {
+int TViewGasLoggerContainer::PlaceSetpointGroup(int editWidth, int applyWidth) {
     LabelSollwert->adjustSize();
     LabelSollwert->move(4, 10);
     int left = LabelSollwert->x() + LabelSollwert->width() + 4;
-    EditSollwert->setGeometry(left, 7, 60, 22);
-    left += 64;
-    const int applyWidth = std::max(70, ButtonSollOk->sizeHint().width());
+    EditSollwert->setGeometry(left, 7, editWidth, 22);
+    left += editWidth + 4;
     ButtonSollOk->setGeometry(left, 5, applyWidth, 26);
     left += applyWidth + 4;
     LabelUnit->adjustSize();
     LabelUnit->move(left, 10);
+    if (EditSollwert->isHidden())
+        return 0;
+    return (LabelUnit->isHidden() ? ButtonSollOk->geometry().right() : LabelUnit->geometry().right()) + 8;
+}
+
+void TViewGasLoggerContainer::PlaceBottomBar() {
+    constexpr int kEditWidth = 60;
+    constexpr int kSmallestEditWidth = 40;
+    int leftEnd = PlaceSetpointGroup(kEditWidth, std::max(70, ButtonSollOk->sizeHint().width()));
 
     int right = PlaceRunControls() - 8;
     // The run buttons take their usual width unless the set-point group would be covered: then
     // they shrink to their captions.
-    int leftEnd = 0;
-    if (!EditSollwert->isHidden())
-        leftEnd =
-            (LabelUnit->isHidden() ? ButtonSollOk->geometry().right() : LabelUnit->geometry().right()) + 8;
     const std::array<QPushButton*, 3> buttons{BtnStop, BtnPause, BtnStart};
     std::array<int, 3> widths{};
     int needed = 2 * 4;
     for (std::size_t i = 0; i < buttons.size(); ++i)
         needed += widths[i] = std::max(60, buttons[i]->sizeHint().width());
-    if (right - needed < leftEnd)
+    if (right - needed < leftEnd) {
+        needed = 2 * 4;
         for (std::size_t i = 0; i < buttons.size(); ++i)
-            widths[i] = buttons[i]->fontMetrics().horizontalAdvance(buttons[i]->text()) + 16;
+            needed += widths[i] = buttons[i]->fontMetrics().horizontalAdvance(buttons[i]->text()) + 16;
+    }
+    // Where the captions of a language are long even so, the group gives up its spare room (Apply as
+    // wide as its caption, a narrower entry field), so that the unit beside Apply stays whole.
+    if (right - needed < leftEnd) {
+        const int applyWidth = ButtonSollOk->fontMetrics().horizontalAdvance(ButtonSollOk->text()) + 16;
+        const int overflow = leftEnd - (right - needed) - (ButtonSollOk->width() - applyWidth);
+        const int editWidth = std::max(kSmallestEditWidth, kEditWidth - overflow);
+        leftEnd = PlaceSetpointGroup(std::min(kEditWidth, editWidth), applyWidth);
+    }
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         right -= widths[i];
         buttons[i]->setGeometry(right, 5, widths[i], 26);

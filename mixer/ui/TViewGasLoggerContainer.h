@@ -49,6 +49,9 @@ public:
 
 protected:
     void PlaceBottomBar() override;
+    // The set-point label, entry field, Apply and the unit from the left edge; the right end of the
+    // group with a gap (0 while the group is hidden).
+    int PlaceSetpointGroup(int editWidth, int applyWidth);
     void ApplyButtons() override;
     // 2039: the mix ends as its logic says.
     void RunFinished() override { logic_.Finished(); }

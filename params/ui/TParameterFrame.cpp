@@ -240,6 +240,7 @@ void TParameterFrame::UpdateLanguage() {
     QPalette white = PanelBtnContainer->palette();
     white.setColor(QPalette::Window, Qt::white);
     PanelBtnContainer->setPalette(white);
+    GroupBox1a->setTitle(qs(GetText(636)));
     PageControl1->setTabText(0, qs(GetText(636) + " 1"));
     PageControl1->setTabText(1, qs(GetText(636) + " 2"));
     auto caption = [this](const ButtonRow& row) {

@@ -127,6 +127,8 @@ protected:
 };
 
 TEST_F(AdjustTabUi, TheVerificationFrameChoosesADataSetAndSavesANewOne) {
+    // Files keep the user's short date (here the US one); the screen shows the language's.
+    SetShortDateFormat("%m/%d/%y");
     verification = std::make_unique<TLutKorrekturDat>();
     verification->resize(900, 420);
     verification->hide();
@@ -143,7 +145,7 @@ TEST_F(AdjustTabUi, TheVerificationFrameChoosesADataSetAndSavesANewOne) {
     EXPECT_EQ(frame.cboVerifyChoice->itemText(0).toStdString(), GetText(531));
     EXPECT_EQ(frame.cboVerifyChoice->currentIndex(), 0);
     EXPECT_EQ(doc.GetNextDataIndex(), 8);
-    EXPECT_EQ(frame.OpDate->text().toStdString(), "17.05.2024");
+    EXPECT_EQ(frame.OpDate->text().toStdString(), "17.05.24");
     EXPECT_FALSE(frame.BtnPreview->isEnabled());
     EXPECT_FALSE(frame.BtnProcess->isEnabled());
     EXPECT_TRUE(frame.btnSaveVerify->isHidden());
@@ -167,11 +169,23 @@ TEST_F(AdjustTabUi, TheVerificationFrameChoosesADataSetAndSavesANewOne) {
     frame.btnSaveVerify->click();
     EXPECT_EQ(key(8, "OperatorName"), TVersion().GetFileVersion());
     EXPECT_EQ(frame.cboVerifyChoice->count(), 4);
-    EXPECT_EQ(frame.cboVerifyChoice->currentText().toStdString().rfind("DATA8 ", 0), 0u);
+    EXPECT_EQ(frame.cboVerifyChoice->currentText().toStdString().rfind("DATA8  17.05.24  ", 0), 0u);
+    EXPECT_EQ(key(8, "Date"), "05/17/24");
     EXPECT_EQ(doc.GetDataIndex(), 8);
     EXPECT_EQ(doc.GetNextDataIndex(), 9);
     EXPECT_TRUE(frame.btnSaveVerify->isHidden());
     EXPECT_FALSE(frame.BtnUndo->isEnabled());
+
+    // Right after a switch to Korean the date and the list's dates read in Korean's short form; a
+    // date of another form (the data sets written elsewhere) stays as the file has it.
+    SetLanguage("KR");
+    frame.UpdateLanguage();
+    EXPECT_EQ(frame.OpDate->text().toStdString(), "24. 5. 17.");
+    EXPECT_EQ(frame.cboVerifyChoice->currentText().toStdString().rfind("DATA8  24. 5. 17.  ", 0), 0u);
+    EXPECT_EQ(frame.cboVerifyChoice->itemText(1).toStdString().rfind("DATA3  2009-03-15  ", 0), 0u);
+    SetLanguage("DE");
+    frame.UpdateLanguage();
+    EXPECT_EQ(frame.OpDate->text().toStdString(), "17.05.24");
 
     frame.HideFrame();
     EXPECT_FALSE(frame.isVisible());

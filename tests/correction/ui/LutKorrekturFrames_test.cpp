@@ -17,6 +17,7 @@
 #include "devices/CDeviceContainer.h"
 #include "drivers/CDeviceDravo6.h"
 #include "drivers/DriverWait.h"
+#include "foundation/DateTimes.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
@@ -288,8 +289,8 @@ TEST_F(CorrectionFrames, ShowingMergesTheMenuWhoseItemsGoToTheEditorAndHidingRem
 }
 
 // Nobody named: the document keeps "your name", the field shows it in the user's language and follows a
-// language switch; that text left in the field keeps the document's "your name".
-TEST_F(CorrectionFrames, TheOperatorPlaceholderIsShownTranslatedAndStoredAsItIs) {
+// language switch; that text left in the field keeps the document's "your name". The date likewise.
+TEST_F(CorrectionFrames, TheOperatorPlaceholderAndTheDateAreShownInTheLanguageAndStoredInTheirOwnForm) {
     select(kController);
     hand = show<HandFrame>(0, {100, 50, 10});
     TDocLookup& document = *hand->GetDocument();
@@ -314,6 +315,29 @@ TEST_F(CorrectionFrames, TheOperatorPlaceholderIsShownTranslatedAndStoredAsItIs)
     EXPECT_EQ(document.GetPropertyText("OperatorsName"), "Jo");
     hand->UpdateLanguage();
     EXPECT_EQ(hand->OpName->text().toStdString(), "Jo");
+
+    // The date keeps the files' form (here the US short date) in the document and shows in the
+    // language's short form, after a switch too; a date typed in that form goes back in the files'
+    // form, any other text as it is.
+    const std::string fileForm = ShortDateFormat();
+    SetShortDateFormat("%m/%d/%y");
+    document.SetPropertyByName("CreationDate", std::string("12/13/26"));
+    document.UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+    EXPECT_EQ(hand->OpDate->text().toStdString(), "13.12.26");
+    hand->ApplyOperatorFields();
+    EXPECT_EQ(document.GetPropertyText("CreationDate"), "12/13/26");
+    SLanguageManager::SetLanguage("KR");
+    hand->UpdateLanguage();
+    EXPECT_EQ(hand->OpDate->text().toStdString(), "26. 12. 13.");
+    SLanguageManager::SetLanguage("DE");
+    hand->UpdateLanguage();
+    hand->OpDate->setText("01.02.27");
+    hand->ApplyOperatorFields();
+    EXPECT_EQ(document.GetPropertyText("CreationDate"), "02/01/27");
+    hand->OpDate->setText("gestern");
+    hand->ApplyOperatorFields();
+    EXPECT_EQ(document.GetPropertyText("CreationDate"), "gestern");
+    SetShortDateFormat(fileForm);
 }
 
 // The instrument's table file was made while it reported SLPM and a range of 101.7; it reports its

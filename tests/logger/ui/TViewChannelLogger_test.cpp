@@ -377,6 +377,12 @@ TEST_F(ChannelViewTest, TheZoomWindowShowsASecondViewOfTheChannelAndHidesAgain) 
     EXPECT_FALSE(zoomView->IsOwnerless());
     EXPECT_FALSE(zoomView->FlowPanel2->isVisible());
     EXPECT_EQ(zoomView->Chart2->leftAxis().title(), "my left");
+    // Without samples its time axis shows a window from now in a few labels, none of 30 December 1899.
+    CChartAxis& time = zoomView->Chart2->bottomAxis();
+    EXPECT_GT(time.minimum(), EncodeDateTime({2000, 1, 1}));
+    zoomView->Chart2->replotNow();
+    EXPECT_GE(time.tickLabels().size(), 1);
+    EXPECT_LE(time.tickLabels().size(), 20);
 
     channel->AddLoggedValue(sample(0), false);
     EXPECT_EQ(points(*zoomView), 1u);

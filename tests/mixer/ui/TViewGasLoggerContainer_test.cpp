@@ -237,7 +237,7 @@ TEST_F(GasContainerTest, AFreshContainerTakesTheUnitOfChannelOneAtOnce) {
     EXPECT_EQ(container->LabelUnit->text().toStdString(), "ml/min");
 }
 
-TEST_F(GasContainerTest, AtItsDesignWidthTheBarsControlsStayApartAndAnEmptyChartShowsTheWindowFromNow) {
+TEST_F(GasContainerTest, AtDesignWidthTheBarStaysApartInEachLanguageAndAnEmptyChartShowsTheWindowFromNow) {
     listDevice("100001")->values[FlowEinheit] = "ml/min";
     addChannel("100001");
     addChannel("100002");
@@ -245,12 +245,25 @@ TEST_F(GasContainerTest, AtItsDesignWidthTheBarsControlsStayApartAndAnEmptyChart
     makeContainer();
     container->resize(579, container->height());
     QApplication::processEvents();
-    const int start = container->BtnStart->geometry().left();
-    EXPECT_LT(container->ButtonSollOk->geometry().right(), start);
-    EXPECT_LT(container->LabelUnit->geometry().right(), start);
-    EXPECT_LT(container->BtnStop->geometry().right(), container->LabeledEdit1Label->geometry().left());
+    // In every language, right after a switch: the unit whole beside Apply, nothing under the buttons.
+    for (const char* language : {"DE", "EN", "FR", "IT", "KR", "DE"}) {
+        SCOPED_TRACE(language);
+        SetLanguage(language);
+        container->UpdateLanguage();
+        const int start = container->BtnStart->geometry().left();
+        EXPECT_LT(container->ButtonSollOk->geometry().right(), container->LabelUnit->geometry().left());
+        EXPECT_LT(container->LabelUnit->geometry().right(), start);
+        EXPECT_GE(container->LabelUnit->width(), container->LabelUnit->sizeHint().width());
+        EXPECT_GE(container->EditSollwert->width(), 40);
+        EXPECT_LT(container->BtnStop->geometry().right(), container->LabeledEdit1Label->geometry().left());
+    }
 
     CChartAxis& time = container->ChannelViews()[0]->Chart2->bottomAxis();
+    EXPECT_GE(time.minimum(), before);
+    EXPECT_NEAR(time.maximum() - time.minimum(), project->GetPropertyDouble("MaxXAxis"), 1e-9);
+    // Refilled over no samples, as a run armed again after a stop is: still the window from now, not
+    // one from the zero time.
+    container->ChannelViews()[0]->UpdateView();
     EXPECT_GE(time.minimum(), before);
     EXPECT_NEAR(time.maximum() - time.minimum(), project->GetPropertyDouble("MaxXAxis"), 1e-9);
 }

@@ -16,6 +16,9 @@
 #include "devices/TIDTransformer.h"
 #include "drivers/DriverWait.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/ui/CChart.h"
+#include "foundation/ui/CChartAxis.h"
+#include "foundation/ui/CChartSeries.h"
 #include "foundation/ui/TImageSwitch.h"
 #include "logger/TDocDataLoggerProject.h"
 #include "logger/ui/TDataloggerFrame.h"
@@ -50,6 +53,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -325,8 +329,8 @@ bool languageFree(const QString& text) {
         "get", "Tarvo", "getTarvo", "Dravo", "Trelvan", "Modbus", "Profibus", "RTU", "ASCII", "RS232",
         "RS485", "USB", "COM", "N2", "Air", "O2", "Ar", "He", "H2", "CO2", "CH4", "LUT", "PID", "ID",
         "SensorTicks", "DAC", "ADC", "CRC", "OK", "Ok", "CH", "SIM", "l", "Kp", "Ki", "Kd",
-        // design captions the program never translates (the Profibus page's expert box keeps its own)
-        "Optionen", "Expert"};
+        // the Profibus page's expert box keeps its design caption
+        "Expert"};
     const QStringList words = text.split(QRegularExpression("[\\s:;,()\\[\\]=]+"), Qt::SkipEmptyParts);
     for (const QString& word : words) {
         if (!word.contains(QRegularExpression("\\p{L}")))
@@ -822,22 +826,72 @@ TEST_F(ProgramInFiveLanguages, NoTextReadsTheSameInGermanAndKoreanButNumbersUnit
     stop();
 }
 
+// The texts of the shown tab that the room's check does not read: each shown choice box's choice, and
+// what the charts draw themselves (each chart's title, its shown axes' titles and its series' titles,
+// the legend's lines), remembered beside the widgets' texts.
+void rememberChartTexts(TextRoom& room, const TfrmMain& window, const std::string& form,
+                        const std::string& language) {
+    for (QComboBox* box : window.pcCtrl->currentWidget()->findChildren<QComboBox*>())
+        if (box->isVisible() && !box->currentText().trimmed().isEmpty()) {
+            const std::string where = str(pathOf(box, box->window())) + " choice";
+            room.texts[language][where] = box->currentText();
+            room.forms.emplace(where, form);
+        }
+    for (CChart* chart : window.pcCtrl->currentWidget()->findChildren<CChart*>()) {
+        const std::string where = str(pathOf(chart, chart->window()));
+        const auto keep = [&](const std::string& part, const QString& text) {
+            if (text.trimmed().isEmpty())
+                return;
+            room.texts[language][where + part] = text;
+            room.forms.emplace(where + part, form);
+        };
+        const auto keepAxis = [&](const std::string& part, const CChartAxis& axis) {
+            if (axis.isVisible())
+                keep(part, axis.title());
+        };
+        keep(" title", chart->title());
+        keepAxis(" bottom axis", chart->bottomAxis());
+        keepAxis(" left axis", chart->leftAxis());
+        keepAxis(" right axis", chart->rightAxis());
+        for (int i = 0; i < chart->customAxisCount(); ++i)
+            keepAxis(" axis " + std::to_string(i + 3), chart->customAxis(i));
+        for (int i = 0; i < chart->seriesCount(); ++i)
+            if (chart->series(i).showInLegend())
+                keep(" series " + std::to_string(i), chart->series(i).title());
+    }
+}
+
 // Right after a switch of language each view reads as the same view built fresh in that language:
 // nothing keeps the design's text or the old language's until it is clicked. The program is started
 // in German and each view switched to Korean and back while it shows; then started in Korean, with
-// the logger's project opened from the file the German run saved, and looked at as it comes up.
+// the logger's project opened from the file the German run saved, and looked at as it comes up. The
+// choice boxes' choices and the charts' titles, axis titles and legends count as the widgets' texts.
 // Live values (numbers and units) may differ between the runs; words may not.
 TEST_F(ProgramInFiveLanguages, EachViewRightAfterASwitchReadsAsTheSameViewBuiltFresh) {
     const std::vector<std::string> views = {"overview", "second series", "logger", "mixer"};
     const std::string project = (program.folder.folder() / "switch.bprj").string();
+    // The signal frame a new mixer channel opens, applied as the user does: the channel charts its
+    // signal.
+    const auto applyMixerSignal = [&] {
+        window->pcCtrl->setCurrentIndex(tsMixer);
+        TViewSetupGasSignal* signal = window->MixerFrame->Tree()->SignalSetup();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return signal && signal->isVisible(); }, 2000));
+        signal->EditProzent->setText("50");
+        signal->btnSaveClick();
+        ASSERT_FALSE(signal->isVisible()) << "the signal is applied";
+    };
     start();
+    applyMixerSignal();
     for (const std::string& view : views) {
         showView(view);
         room.check(window, view, "DE fresh");
+        rememberChartTexts(room, *window, view, "DE fresh");
         chooseLanguage(4);
         room.check(window, view, "KR switched");
+        rememberChartTexts(room, *window, view, "KR switched");
         chooseLanguage(0);
         room.check(window, view, "DE switched");
+        rememberChartTexts(room, *window, view, "DE switched");
     }
     screen.answerDialog(project);
     window->DataloggerFrame->SaveAsFileClicked();
@@ -849,12 +903,14 @@ TEST_F(ProgramInFiveLanguages, EachViewRightAfterASwitchReadsAsTheSameViewBuiltF
     SLanguageManager::DeleteInstance();
     start();
     ASSERT_EQ(SLanguageManager::GetLanguage(), "KR");
+    applyMixerSignal();
     window->pcCtrl->setCurrentIndex(tsDataLogger);
     screen.answerDialog(project);
     window->DataloggerFrame->OpenFileClicked();
     for (const std::string& view : views) {
         showView(view);
         room.check(window, view, "KR fresh");
+        rememberChartTexts(room, *window, view, "KR fresh");
     }
     stop();
     SetLanguage("DE"); // the next test starts as every other does
