@@ -31,6 +31,8 @@ std::int64_t StrToInt64(std::string_view text);
 double StrToFloat(std::string_view text);
 bool TryStrToInt64(std::string_view text, std::int64_t& value);
 bool TryStrToFloat(std::string_view text, double& value);
+// As TryStrToFloat, with "." and "," both taken as the decimal separator (still at most one of them).
+bool TryStrToFloatEitherSeparator(std::string_view text, double& value);
 // Any number (0 is false, every other true), or "true"/"false" in any case. Throws EConvertError.
 bool StrToBool(std::string_view text);
 // "-1" for true and "0" for false, the form the settings file keeps.

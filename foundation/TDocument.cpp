@@ -49,15 +49,46 @@ std::string toFileBytes(const std::string& text) {
 }
 
 std::string fromFileBytes(const std::string& bytes) {
-    std::string text = platform::cp1252ToUtf8(bytes);
-    std::string lf;
-    lf.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            continue;
-        lf += text[i];
+    // Most of a file is ASCII without a lone CR: its runs are copied whole, and only a CR before a
+    // line feed (dropped) or a byte above 0x7F (decoded) ends one.
+    std::string text;
+    text.reserve(bytes.size());
+    const std::size_t size = bytes.size();
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte >= 0x80) {
+            text.append(bytes, run, i - run);
+            text += platform::cp1252ToUtf8(std::string_view(bytes).substr(i, 1));
+            run = i + 1;
+        } else if (byte == '\r' && i + 1 < size && bytes[i + 1] == '\n') {
+            text.append(bytes, run, i - run);
+            run = i + 1;
+        }
     }
-    return lf;
+    text.append(bytes, run, size - run);
+    return text;
+}
+
+// The whole file in one read when its size is known, else in large pieces.
+std::string readAllBytes(std::istream& file) {
+    std::string bytes;
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(0, std::ios::beg);
+    if (size > 0 && file) {
+        bytes.resize(static_cast<std::size_t>(size));
+        file.read(bytes.data(), size);
+        bytes.resize(static_cast<std::size_t>(file.gcount()));
+    }
+    // Whatever the size did not tell (a file that grew, or one whose size is unknown).
+    file.clear(file.rdstate() & std::ios::badbit);
+    std::string piece(std::size_t{1} << 16, '\0');
+    while (file) {
+        file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        bytes.append(piece, 0, static_cast<std::size_t>(file.gcount()));
+    }
+    return bytes;
 }
 
 } // namespace
@@ -314,7 +345,7 @@ bool TDocument::Open(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return false;
-    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string bytes = readAllBytes(file);
     if (file.bad())
         return false;
     std::istringstream in(fromFileBytes(bytes));
