@@ -188,19 +188,31 @@ std::string exponentFormat(const Decimal& d, char sep, int mantissaDigits, int e
 
 // The digits placed around the separator, with exactly `decimals` places after it.
 std::string positional(const Decimal& d, char sep, int decimals) {
-    std::string out = d.negative && !d.digits.empty() ? "-" : "";
+    // Written to the stack first: the text is made once instead of growing by every character.
+    const int wholeDigits = d.digits.empty() || d.exponent < 0 ? 1 : d.exponent + 1;
+    const std::size_t length = 1 + static_cast<std::size_t>(wholeDigits) + 1 + static_cast<std::size_t>(std::max(decimals, 0));
+    char small[96];
+    std::string large;
+    char* out = small;
+    if (length > sizeof small) {
+        large.resize(length);
+        out = large.data();
+    }
+    std::size_t n = 0;
+    if (d.negative && !d.digits.empty())
+        out[n++] = '-';
     if (d.digits.empty() || d.exponent < 0) {
-        out += '0';
+        out[n++] = '0';
     } else {
         for (int i = 0; i <= d.exponent; ++i)
-            out += digitAt(d, i);
+            out[n++] = digitAt(d, i);
     }
     if (decimals > 0) {
-        out += sep;
+        out[n++] = sep;
         for (int k = 1; k <= decimals; ++k)
-            out += d.digits.empty() ? '0' : digitAt(d, d.exponent + k);
+            out[n++] = d.digits.empty() ? '0' : digitAt(d, d.exponent + k);
     }
-    return out;
+    return std::string(out, n);
 }
 
 // The shortest digits that read back as the value, when there are at most `count` of them (at most 15)
@@ -328,8 +340,44 @@ std::int32_t StrToInt(std::string_view text) {
 
 namespace {
 
+// A text of at most 15 digits with at most one separator (a time or a value as the program writes
+// them): its digits as an integer divided by a power of ten, both exact doubles, which gives the
+// correctly rounded value as from_chars does. False for any other text.
+bool readShortDecimal(std::string_view text, char sep, bool eitherSeparator, double& value) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    const bool minus = !text.empty() && text[0] == '-';
+    if (minus)
+        ++i;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = -1;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (isDigit(c)) {
+            if (++count > 15)
+                return false;
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            if (decimals >= 0)
+                ++decimals;
+        } else if (decimals < 0 && (c == sep || (eitherSeparator && (c == '.' || c == ',')))) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || decimals == 0)
+        return false;
+    const double number = static_cast<double>(digits) / kPowers[std::max(decimals, 0)];
+    value = minus ? -number : number;
+    return true;
+}
+
 bool readFloat(std::string_view text, bool eitherSeparator, double& value) {
     text = trimBlanks(text);
+    if (readShortDecimal(text, DecimalSeparator(), eitherSeparator, value))
+        return true;
     // Number texts are short: their plain form is written to the stack, a long one to the heap.
     char small[64];
     std::string large;
@@ -387,6 +435,38 @@ bool StrToBool(std::string_view text) {
     if (lower == "false")
         return false;
     throw EConvertError(quoted(text) + " is not a valid boolean value");
+}
+
+bool IsGeneralFormNumber(std::string_view text) {
+    std::size_t i = 0;
+    const bool minus = !text.empty() && text[0] == '-';
+    if (minus)
+        ++i;
+    const std::size_t whole = i;
+    while (i < text.size() && isDigit(text[i]))
+        ++i;
+    const std::size_t wholeDigits = i - whole;
+    if (wholeDigits == 0 || wholeDigits > 15 || (wholeDigits > 1 && text[whole] == '0'))
+        return false;
+    const bool zeroWhole = text[whole] == '0';
+    // An integer of up to 15 digits; "-0" is written "0".
+    if (i == text.size())
+        return !(minus && zeroWhole);
+    if (text[i] != '.' && text[i] != ',')
+        return false;
+    const std::size_t fraction = ++i;
+    while (i < text.size() && isDigit(text[i]))
+        ++i;
+    if (i != text.size() || i == fraction || text[i - 1] == '0')
+        return false;
+    if (!zeroWhole)
+        return wholeDigits + (i - fraction) <= 15;
+    // Below 1 the first significant digit stands at most at the fifth decimal: smaller numbers are
+    // written with an exponent.
+    std::size_t first = fraction;
+    while (text[first] == '0')
+        ++first;
+    return first - fraction < 5 && i - first <= 15;
 }
 
 std::string BoolToStr(bool value) {

@@ -48,25 +48,34 @@ std::string toFileBytes(const std::string& text) {
     return platform::utf8ToCp1252(crlf);
 }
 
-std::string fromFileBytes(const std::string& bytes) {
-    // Most of a file is ASCII without a lone CR: its runs are copied whole, and only a CR before a
-    // line feed (dropped) or a byte above 0x7F (decoded) ends one.
-    std::string text;
-    text.reserve(bytes.size());
+std::string fromFileBytes(std::string bytes) {
+    // Most of a file is ASCII: it is decoded in place, each CR before a line feed dropped. From the
+    // first byte above 0x7F on, the text goes to a string of its own, each such byte decoded.
     const std::size_t size = bytes.size();
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < size; ++i) {
+    std::size_t kept = 0;
+    std::size_t i = 0;
+    for (; i < size; ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte >= 0x80) {
-            text.append(bytes, run, i - run);
-            text += platform::cp1252ToUtf8(std::string_view(bytes).substr(i, 1));
-            run = i + 1;
-        } else if (byte == '\r' && i + 1 < size && bytes[i + 1] == '\n') {
-            text.append(bytes, run, i - run);
-            run = i + 1;
-        }
+        if (byte >= 0x80)
+            break;
+        if (byte == '\r' && i + 1 < size && bytes[i + 1] == '\n')
+            continue;
+        bytes[kept++] = bytes[i];
     }
-    text.append(bytes, run, size - run);
+    if (i == size) {
+        bytes.resize(kept);
+        return bytes;
+    }
+    std::string text;
+    text.reserve(size + size / 8);
+    text.append(bytes, 0, kept);
+    for (; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte >= 0x80)
+            text += platform::cp1252ToUtf8(std::string_view(bytes).substr(i, 1));
+        else if (byte != '\r' || i + 1 == size || bytes[i + 1] != '\n')
+            text += bytes[i];
+    }
     return text;
 }
 
@@ -345,10 +354,10 @@ bool TDocument::Open(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return false;
-    const std::string bytes = readAllBytes(file);
+    std::string bytes = readAllBytes(file);
     if (file.bad())
         return false;
-    std::istringstream in(fromFileBytes(bytes));
+    std::istringstream in(fromFileBytes(std::move(bytes)));
     if (ReadHeaderValue(in).empty())
         return false;
     in.clear();

@@ -87,10 +87,17 @@ TDataLogValue ReadLogDataLine(std::string_view line, const std::vector<std::stri
                 x = 0.0;
             sample.SetX(x);
         } else if (!keys[i].empty() && !field.empty()) {
-            if (double number = 0.0; TryStrToFloatEitherSeparator(field, number))
+            if (IsGeneralFormNumber(field)) {
+                // What the writer wrote is the general form already, only its separator may differ.
+                std::string value(field);
+                if (const std::size_t separator = value.find_first_of(".,"); separator != std::string::npos)
+                    value[separator] = DecimalSeparator();
+                sample.SetY(keys[i], std::move(value));
+            } else if (double number = 0.0; TryStrToFloatEitherSeparator(field, number)) {
                 sample.SetY(keys[i], FloatToStr(number));
-            else
+            } else {
                 sample.SetY(keys[i], std::string(field));
+            }
         }
         if (tab == std::string_view::npos || i + 1 >= keys.size())
             break;

@@ -213,7 +213,7 @@ void TDocDataLoggerProject::ReadData(std::istream& in) {
         readLine(in);
     // The data parts make up nearly all of a long recording's file: they are read in large blocks,
     // each line in place, and handed to the channel in batches.
-    constexpr std::size_t kBatch = 4096;
+    constexpr std::size_t kBatch = 512;
     CBlockLineReader lines(in);
     std::string_view part;
     std::set<std::string> read;

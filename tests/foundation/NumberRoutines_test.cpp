@@ -5,7 +5,9 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -119,6 +121,39 @@ TEST_F(NumberRoutinesTest, GeneralFormatRoundsTheExactValueAtEveryPrecision) {
             std::snprintf(expected, sizeof expected, "%.*e", precision - 1, value);
             const std::string text = FloatToStrF(value, TFloatFormat::General, precision, 0);
             EXPECT_EQ(digitsAndPower(text), digitsAndPower(expected)) << text << " " << expected;
+        }
+    }
+}
+
+TEST_F(NumberRoutinesTest, ATextInTheGeneralFormIsToldWithoutItsNumber) {
+    for (const char* text : {"0", "7", "-12", "100", "0.5", "-0.5", "1,5", "0.00001", "-0.00012345678901234",
+                             "999999999999999", "99999999999999.9", "45352.5000115741"})
+        EXPECT_TRUE(IsGeneralFormNumber(text)) << text;
+    for (const char* text : {"", "-", "-0", "+1", "00", "01", "0.10", "5.", ".5", "1.5.", "1,5,", " 1", "1 ",
+                             "0.000001", "1000000000000000", "1.000000000000001", "1E5", "1e-3", "NaN", "-INF"})
+        EXPECT_FALSE(IsGeneralFormNumber(text)) << text;
+    // Every text it accepts is what FloatToStr writes for its number, and the reader's numbers agree.
+    std::uint64_t state = 2463534242u;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        std::string text = (state >> 63) ? "-" : "";
+        const int digits = 1 + static_cast<int>((state >> 40) % 15);
+        const int point = static_cast<int>((state >> 20) % 21) - 5; // digits before the separator
+        std::string body = std::to_string((state >> 8) % 1000000000000000u);
+        body = body.substr(0, std::min<std::size_t>(body.size(), static_cast<std::size_t>(digits)));
+        if (point <= 0)
+            text += "0." + std::string(static_cast<std::size_t>(-point), '0') + body;
+        else if (point >= static_cast<int>(body.size()))
+            text += body + std::string(static_cast<std::size_t>(point) - body.size(), '0');
+        else
+            text += body.substr(0, static_cast<std::size_t>(point)) + "." + body.substr(static_cast<std::size_t>(point));
+        double number = 0;
+        ASSERT_TRUE(TryStrToFloat(text, number)) << text;
+        char exact[64];
+        std::snprintf(exact, sizeof exact, "%.17g", number);
+        EXPECT_EQ(number, std::strtod(text.c_str(), nullptr)) << text;
+        if (IsGeneralFormNumber(text)) {
+            EXPECT_EQ(FloatToStr(number), text) << exact;
         }
     }
 }
