@@ -293,16 +293,12 @@ void TDocLoggerChannel::AddReadValues(const TDataLogValues& samples) {
         return;
     try {
         std::string lines;
-        std::size_t longest = 0;
         for (const TDataLogValue& sample : samples) {
-            // Room for the rest at the longest line so far: the text is not copied again and again.
-            const std::size_t before = lines.size();
             appendCp1252(lines, LogLine(sample));
             lines += logFormat_.lineEnd;
-            if (lines.size() - before > longest) {
-                longest = lines.size() - before;
-                lines.reserve(lines.size() + longest * (samples.size() - static_cast<std::size_t>(&sample - samples.data())));
-            }
+            // Room for the others at about the first one's length.
+            if (&sample == &samples.front())
+                lines.reserve((lines.size() + 8) * samples.size());
         }
         {
             std::lock_guard lock(mutex_);
