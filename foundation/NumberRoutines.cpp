@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <langinfo.h>
+#include <limits>
 #include <locale.h>
 #include <system_error>
 
@@ -42,13 +43,15 @@ std::string quoted(std::string_view text) {
 }
 
 // A sign, digits, one separator, an exponent: rewritten for from_chars (which takes no "+" and always
-// reads "."). Anything else, including from_chars' own "inf" and "nan", is refused.
-bool toPlainFloatText(std::string_view text, char sep, std::string& out) {
-    out.clear();
+// reads "."). Anything else, including from_chars' own "inf" and "nan", is refused. The separator is
+// `sep`, or with eitherSeparator "." or ",". The plain text is never longer than the text: `out` has
+// room for text.size() characters; the length written comes back in `length`.
+bool toPlainFloatText(std::string_view text, char sep, bool eitherSeparator, char* out, std::size_t& length) {
+    length = 0;
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         if (text[i] == '-')
-            out += '-';
+            out[length++] = '-';
         ++i;
     }
     int mantissaDigits = 0;
@@ -57,10 +60,10 @@ bool toPlainFloatText(std::string_view text, char sep, std::string& out) {
         char c = text[i];
         if (isDigit(c)) {
             ++mantissaDigits;
-            out += c;
-        } else if (c == sep && !seenSeparator) {
+            out[length++] = c;
+        } else if ((c == sep || (eitherSeparator && (c == '.' || c == ','))) && !seenSeparator) {
             seenSeparator = true;
-            out += '.';
+            out[length++] = '.';
         } else {
             break;
         }
@@ -68,16 +71,16 @@ bool toPlainFloatText(std::string_view text, char sep, std::string& out) {
     if (mantissaDigits == 0)
         return false;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        out += 'e';
+        out[length++] = 'e';
         ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
             if (text[i] == '-')
-                out += '-';
+                out[length++] = '-';
             ++i;
         }
         int exponentDigits = 0;
         for (; i < text.size() && isDigit(text[i]); ++i, ++exponentDigits)
-            out += text[i];
+            out[length++] = text[i];
         if (exponentDigits == 0)
             return false;
     }
@@ -185,23 +188,73 @@ std::string exponentFormat(const Decimal& d, char sep, int mantissaDigits, int e
 
 // The digits placed around the separator, with exactly `decimals` places after it.
 std::string positional(const Decimal& d, char sep, int decimals) {
-    std::string out = d.negative && !d.digits.empty() ? "-" : "";
+    // Written to the stack first: the text is made once instead of growing by every character.
+    const int wholeDigits = d.digits.empty() || d.exponent < 0 ? 1 : d.exponent + 1;
+    const std::size_t length = 1 + static_cast<std::size_t>(wholeDigits) + 1 + static_cast<std::size_t>(std::max(decimals, 0));
+    char small[96];
+    std::string large;
+    char* out = small;
+    if (length > sizeof small) {
+        large.resize(length);
+        out = large.data();
+    }
+    std::size_t n = 0;
+    if (d.negative && !d.digits.empty())
+        out[n++] = '-';
     if (d.digits.empty() || d.exponent < 0) {
-        out += '0';
+        out[n++] = '0';
     } else {
         for (int i = 0; i <= d.exponent; ++i)
-            out += digitAt(d, i);
+            out[n++] = digitAt(d, i);
     }
     if (decimals > 0) {
-        out += sep;
+        out[n++] = sep;
         for (int k = 1; k <= decimals; ++k)
-            out += d.digits.empty() ? '0' : digitAt(d, d.exponent + k);
+            out[n++] = d.digits.empty() ? '0' : digitAt(d, d.exponent + k);
     }
-    return out;
+    return std::string(out, n);
+}
+
+// The shortest digits that read back as the value, when there are at most `count` of them (at most 15)
+// and the value is a normal one: they are then also its exact decimal expansion rounded to `count`
+// digits, since a double lies nearer to its shortest text than a quarter of the spacing between texts
+// of 15 digits. So the exact expansion, which is slow to make, is needed only for the other values.
+bool shortestDecimal(double value, int count, Decimal& d) {
+    const double magnitude = std::fabs(value);
+    if (count > 15 || !std::isfinite(value) || magnitude < std::numeric_limits<double>::min())
+        return false;
+    char buffer[40];
+    const auto res = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+    if (res.ec != std::errc())
+        return false;
+    // "d.ddde+xx" or "de-xx"
+    const std::string_view text(buffer, static_cast<std::size_t>(res.ptr - buffer));
+    const std::size_t e = text.find('e');
+    if (e == std::string_view::npos)
+        return false;
+    d.negative = std::signbit(value);
+    d.digits.assign(1, text[0]);
+    if (e > 2)
+        d.digits.append(text.substr(2, e - 2));
+    while (d.digits.size() > 1 && d.digits.back() == '0')
+        d.digits.pop_back();
+    if (static_cast<int>(d.digits.size()) > count)
+        return false;
+    std::size_t i = e + 1;
+    const bool minus = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    int exponent = 0;
+    if (std::from_chars(text.data() + i, text.data() + text.size(), exponent).ec != std::errc())
+        return false;
+    d.exponent = minus ? -exponent : exponent;
+    return true;
 }
 
 std::string generalFormat(double value, int precision, int digits, char sep) {
-    Decimal d = roundTo(exactDecimal(value), precision);
+    Decimal d;
+    if (!shortestDecimal(value, precision, d))
+        d = roundTo(exactDecimal(value), precision);
     if (d.digits.empty())
         return "0";
     if (d.exponent >= precision || d.exponent < -5)
@@ -222,21 +275,21 @@ std::string fixedFormat(double value, int precision, int digits, char sep) {
 
 // The power of ten of a plain number text's first significant digit, roughly: enough to tell a
 // number too large for a double from one too small.
-long long decimalMagnitude(const std::string& plain) {
+long long decimalMagnitude(std::string_view plain) {
     auto e = plain.find('e');
     long long exponent = 0;
-    if (e != std::string::npos) {
+    if (e != std::string_view::npos) {
         const char* first = plain.data() + e + 1;
         const char* last = plain.data() + plain.size();
         if (std::from_chars(first, last, exponent).ec == std::errc::result_out_of_range)
             exponent = *first == '-' ? -1000000 : 1000000;
     }
-    std::string mantissa = plain.substr(0, e);
+    std::string_view mantissa = plain.substr(0, e);
     auto point = mantissa.find('.');
-    if (point == std::string::npos)
+    if (point == std::string_view::npos)
         point = mantissa.size();
     auto firstDigit = mantissa.find_first_of("123456789");
-    if (firstDigit == std::string::npos)
+    if (firstDigit == std::string_view::npos)
         return -1000000;
     long long position = firstDigit < point ? static_cast<long long>(point - firstDigit - 1)
                                             : -static_cast<long long>(firstDigit - point);
@@ -285,10 +338,58 @@ std::int32_t StrToInt(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
-bool TryStrToFloat(std::string_view text, double& value) {
-    std::string plain;
-    if (!toPlainFloatText(trimBlanks(text), DecimalSeparator(), plain))
+namespace {
+
+// A text of at most 15 digits with at most one separator (a time or a value as the program writes
+// them): its digits as an integer divided by a power of ten, both exact doubles, which gives the
+// correctly rounded value as from_chars does. False for any other text.
+bool readShortDecimal(std::string_view text, char sep, bool eitherSeparator, double& value) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    const bool minus = !text.empty() && text[0] == '-';
+    if (minus)
+        ++i;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = -1;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (isDigit(c)) {
+            if (++count > 15)
+                return false;
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            if (decimals >= 0)
+                ++decimals;
+        } else if (decimals < 0 && (c == sep || (eitherSeparator && (c == '.' || c == ',')))) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || decimals == 0)
         return false;
+    const double number = static_cast<double>(digits) / kPowers[std::max(decimals, 0)];
+    value = minus ? -number : number;
+    return true;
+}
+
+bool readFloat(std::string_view text, bool eitherSeparator, double& value) {
+    text = trimBlanks(text);
+    if (readShortDecimal(text, DecimalSeparator(), eitherSeparator, value))
+        return true;
+    // Number texts are short: their plain form is written to the stack, a long one to the heap.
+    char small[64];
+    std::string large;
+    char* buffer = small;
+    if (text.size() > sizeof small) {
+        large.resize(text.size());
+        buffer = large.data();
+    }
+    std::size_t length = 0;
+    if (!toPlainFloatText(text, DecimalSeparator(), eitherSeparator, buffer, length))
+        return false;
+    const std::string_view plain(buffer, length);
     double v = 0;
     auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), v);
     if (ec == std::errc::result_out_of_range) {
@@ -303,6 +404,16 @@ bool TryStrToFloat(std::string_view text, double& value) {
         return false;
     value = v;
     return true;
+}
+
+} // namespace
+
+bool TryStrToFloat(std::string_view text, double& value) {
+    return readFloat(text, false, value);
+}
+
+bool TryStrToFloatEitherSeparator(std::string_view text, double& value) {
+    return readFloat(text, true, value);
 }
 
 double StrToFloat(std::string_view text) {
@@ -324,6 +435,38 @@ bool StrToBool(std::string_view text) {
     if (lower == "false")
         return false;
     throw EConvertError(quoted(text) + " is not a valid boolean value");
+}
+
+bool IsGeneralFormNumber(std::string_view text) {
+    std::size_t i = 0;
+    const bool minus = !text.empty() && text[0] == '-';
+    if (minus)
+        ++i;
+    const std::size_t whole = i;
+    while (i < text.size() && isDigit(text[i]))
+        ++i;
+    const std::size_t wholeDigits = i - whole;
+    if (wholeDigits == 0 || wholeDigits > 15 || (wholeDigits > 1 && text[whole] == '0'))
+        return false;
+    const bool zeroWhole = text[whole] == '0';
+    // An integer of up to 15 digits; "-0" is written "0".
+    if (i == text.size())
+        return !(minus && zeroWhole);
+    if (text[i] != '.' && text[i] != ',')
+        return false;
+    const std::size_t fraction = ++i;
+    while (i < text.size() && isDigit(text[i]))
+        ++i;
+    if (i != text.size() || i == fraction || text[i - 1] == '0')
+        return false;
+    if (!zeroWhole)
+        return wholeDigits + (i - fraction) <= 15;
+    // Below 1 the first significant digit stands at most at the fifth decimal: smaller numbers are
+    // written with an exponent.
+    std::size_t first = fraction;
+    while (text[first] == '0')
+        ++first;
+    return first - fraction < 5 && i - first <= 15;
 }
 
 std::string BoolToStr(bool value) {

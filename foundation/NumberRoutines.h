@@ -31,6 +31,14 @@ std::int64_t StrToInt64(std::string_view text);
 double StrToFloat(std::string_view text);
 bool TryStrToInt64(std::string_view text, std::int64_t& value);
 bool TryStrToFloat(std::string_view text, double& value);
+// As TryStrToFloat, with "." and "," both taken as the decimal separator (still at most one of them).
+bool TryStrToFloatEitherSeparator(std::string_view text, double& value);
+// Whether the text, its separator "." or ",", is what FloatToStr writes for the number it reads as
+// (apart from the separator, which is the user's there): a plain number of at most 15 significant
+// digits, no "+", no leading zero (a lone "0" before the separator excepted), no trailing zero after
+// the separator, not "-0", and at least 0.00001 in size unless 0. A reader keeps such a text as it is
+// instead of making it again from its number.
+bool IsGeneralFormNumber(std::string_view text);
 // Any number (0 is false, every other true), or "true"/"false" in any case. Throws EConvertError.
 bool StrToBool(std::string_view text);
 // "-1" for true and "0" for false, the form the settings file keeps.

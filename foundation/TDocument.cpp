@@ -48,16 +48,56 @@ std::string toFileBytes(const std::string& text) {
     return platform::utf8ToCp1252(crlf);
 }
 
-std::string fromFileBytes(const std::string& bytes) {
-    std::string text = platform::cp1252ToUtf8(bytes);
-    std::string lf;
-    lf.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+std::string fromFileBytes(std::string bytes) {
+    // Most of a file is ASCII: it is decoded in place, each CR before a line feed dropped. From the
+    // first byte above 0x7F on, the text goes to a string of its own, each such byte decoded.
+    const std::size_t size = bytes.size();
+    std::size_t kept = 0;
+    std::size_t i = 0;
+    for (; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte >= 0x80)
+            break;
+        if (byte == '\r' && i + 1 < size && bytes[i + 1] == '\n')
             continue;
-        lf += text[i];
+        bytes[kept++] = bytes[i];
     }
-    return lf;
+    if (i == size) {
+        bytes.resize(kept);
+        return bytes;
+    }
+    std::string text;
+    text.reserve(size + size / 8);
+    text.append(bytes, 0, kept);
+    for (; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte >= 0x80)
+            text += platform::cp1252ToUtf8(std::string_view(bytes).substr(i, 1));
+        else if (byte != '\r' || i + 1 == size || bytes[i + 1] != '\n')
+            text += bytes[i];
+    }
+    return text;
+}
+
+// The whole file in one read when its size is known, else in large pieces.
+std::string readAllBytes(std::istream& file) {
+    std::string bytes;
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(0, std::ios::beg);
+    if (size > 0 && file) {
+        bytes.resize(static_cast<std::size_t>(size));
+        file.read(bytes.data(), size);
+        bytes.resize(static_cast<std::size_t>(file.gcount()));
+    }
+    // Whatever the size did not tell (a file that grew, or one whose size is unknown).
+    file.clear(file.rdstate() & std::ios::badbit);
+    std::string piece(std::size_t{1} << 16, '\0');
+    while (file) {
+        file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        bytes.append(piece, 0, static_cast<std::size_t>(file.gcount()));
+    }
+    return bytes;
 }
 
 } // namespace
@@ -314,10 +354,10 @@ bool TDocument::Open(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return false;
-    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::string bytes = readAllBytes(file);
     if (file.bad())
         return false;
-    std::istringstream in(fromFileBytes(bytes));
+    std::istringstream in(fromFileBytes(std::move(bytes)));
     if (ReadHeaderValue(in).empty())
         return false;
     in.clear();

@@ -176,22 +176,11 @@ double TextToDoubleAnySeparator(const std::string& text) {
     return 0.0;
 }
 
-namespace {
-
-std::string withUserSeparator(std::string text) {
-    for (char& c : text)
-        if (c == '.' || c == ',')
-            c = DecimalSeparator();
-    return text;
-}
-
-} // namespace
-
 double TextToDoubleEitherSeparator(const std::string& text) {
     if (contains(text, "NaN") || contains(text, "NAN") || contains(text, "None"))
         return 0.0;
     double value = 0;
-    if (TryStrToFloat(withUserSeparator(text), value))
+    if (TryStrToFloatEitherSeparator(text, value))
         return value;
     reportConversion(EConvertError("'" + text + "' is not a valid floating point value"));
     return 0.0;
@@ -199,11 +188,11 @@ double TextToDoubleEitherSeparator(const std::string& text) {
 
 double TextToDoubleEitherSeparatorSilent(const std::string& text) {
     double value = 0;
-    return TryStrToFloat(withUserSeparator(text), value) ? value : 0.0;
+    return TryStrToFloatEitherSeparator(text, value) ? value : 0.0;
 }
 
 bool TryTextToDoubleEitherSeparator(const std::string& text, double& value) {
-    return TryStrToFloat(withUserSeparator(text), value);
+    return TryStrToFloatEitherSeparator(text, value);
 }
 
 std::int32_t HexTextToInt(const std::string& text) {

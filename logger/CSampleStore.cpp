@@ -247,7 +247,18 @@ std::uint32_t CSampleStore::NameId(const std::string& name) {
     return id;
 }
 
-std::uint32_t CSampleStore::ShapeId(std::vector<std::uint32_t> key) {
+std::uint32_t CSampleStore::NameIdAt(const std::string& name, std::size_t position) {
+    // Consecutive samples mostly have the same names: the previous sample's name at the same place is
+    // tried before the look-up.
+    if (lastShape_ != UINT32_MAX && position + 1 < lastShapeKey_.size()) {
+        const std::uint32_t id = lastShapeKey_[position];
+        if (names_[id] == name)
+            return id;
+    }
+    return NameId(name);
+}
+
+std::uint32_t CSampleStore::ShapeId(const std::vector<std::uint32_t>& key) {
     // Consecutive samples mostly have the same names.
     if (lastShape_ != UINT32_MAX && key == lastShapeKey_)
         return lastShape_;
@@ -262,7 +273,7 @@ std::uint32_t CSampleStore::ShapeId(std::vector<std::uint32_t> key) {
         found = shapeIds_.emplace(key, static_cast<std::uint32_t>(shapes_.size() - 1)).first;
     }
     lastShape_ = found->second;
-    lastShapeKey_ = std::move(key);
+    lastShapeKey_ = key;
     return lastShape_;
 }
 
@@ -276,11 +287,11 @@ void CSampleStore::Append(const TDataLogValue& sample) {
     // The last value is the cell of the first text equal to it; an empty one needs none.
     std::int32_t lastCell = last.empty() ? -1 : own;
     try {
-        std::vector<std::uint32_t> key;
-        key.reserve(values.size() + 1);
+        std::vector<std::uint32_t>& key = keyScratch_;
+        key.clear();
         std::int32_t k = 0;
         for (const auto& [name, text] : values) {
-            key.push_back(NameId(name));
+            key.push_back(NameIdAt(name, static_cast<std::size_t>(k)));
             cells_.push_back(Encode(text));
             if (lastCell == own && text == last)
                 lastCell = k;
@@ -289,7 +300,7 @@ void CSampleStore::Append(const TDataLogValue& sample) {
         if (lastCell == own)
             cells_.push_back(Encode(last));
         key.push_back(static_cast<std::uint32_t>(lastCell + 1));
-        const std::uint32_t shape = ShapeId(std::move(key));
+        const std::uint32_t shape = ShapeId(key);
         if (inBlock == 0) {
             Block block;
             block.cellBase = cellsBefore;

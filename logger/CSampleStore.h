@@ -106,7 +106,9 @@ private:
     };
 
     std::uint32_t NameId(const std::string& name);
-    std::uint32_t ShapeId(std::vector<std::uint32_t> key);
+    // The id of the name at that place among a sample's names.
+    std::uint32_t NameIdAt(const std::string& name, std::size_t position);
+    std::uint32_t ShapeId(const std::vector<std::uint32_t>& key);
     // The shape of the sample and its first cell.
     std::uint32_t Locate(std::size_t index, std::uint64_t& start) const;
 
@@ -116,6 +118,7 @@ private:
     std::map<std::vector<std::uint32_t>, std::uint32_t> shapeIds_;
     std::uint32_t lastShape_ = UINT32_MAX;
     std::vector<std::uint32_t> lastShapeKey_;
+    std::vector<std::uint32_t> keyScratch_; // the shape key of the sample being appended
 
     CChunkedArray<double> x_;
     std::vector<Block> blocks_;

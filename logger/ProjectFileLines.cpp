@@ -1,7 +1,6 @@
 #include "logger/ProjectFileLines.h"
 
 #include "foundation/NumberRoutines.h"
-#include "foundation/TextConversions.h"
 
 #include <string_view>
 #include <vector>
@@ -74,20 +73,37 @@ std::vector<std::string> LogLineKeys(const std::string& header, const TSetupSign
     return keys;
 }
 
-TDataLogValue ReadLogDataLine(const std::string& line, const std::vector<std::string>& keys) {
-    const std::vector<std::string_view> fields = SplitLogFields(line);
+TDataLogValue ReadLogDataLine(std::string_view line, const std::vector<std::string>& keys) {
+    // The fields are taken in place, as SplitLogFields splits them.
     TDataLogValue sample;
-    double x = 0.0;
-    if (!TryTextToDoubleEitherSeparator(std::string(fields[0]), x))
-        x = 0.0;
-    sample.SetX(x);
-    for (std::size_t i = 1; i < fields.size() && i < keys.size(); ++i) {
-        if (keys[i].empty() || fields[i].empty())
-            continue;
-        std::string value(fields[i]);
-        if (double number = 0.0; TryTextToDoubleEitherSeparator(value, number))
-            value = FloatToStr(number);
-        sample.SetY(keys[i], value);
+    std::size_t start = 0;
+    for (std::size_t i = 0;; ++i) {
+        const std::size_t tab = line.find('\t', start);
+        const std::string_view field =
+            line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+        if (i == 0) {
+            double x = 0.0;
+            if (!TryStrToFloatEitherSeparator(field, x))
+                x = 0.0;
+            sample.SetX(x);
+        } else if (!keys[i].empty() && !field.empty()) {
+            if (IsGeneralFormNumber(field)) {
+                // What the writer wrote is the general form already, only its separator may differ.
+                std::string value(field);
+                if (const std::size_t separator = value.find_first_of(".,"); separator != std::string::npos)
+                    value[separator] = DecimalSeparator();
+                sample.SetY(keys[i], std::move(value));
+            } else if (double number = 0.0; TryStrToFloatEitherSeparator(field, number)) {
+                sample.SetY(keys[i], FloatToStr(number));
+            } else {
+                sample.SetY(keys[i], std::string(field));
+            }
+        }
+        if (tab == std::string_view::npos || i + 1 >= keys.size())
+            break;
+        start = tab + 1;
+        if (start < line.size() && line[start] == ' ')
+            ++start;
     }
     return sample;
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One line without its line end ("\n", or "\r\n"); false when the stream has no more line.
@@ -33,4 +34,4 @@ std::vector<std::string> LogLineKeys(const std::string& header, const TSetupSign
 // the one blank the writer puts after each TAB is dropped. An empty field holds no value; a number
 // (either decimal separator) is stored in the general form; any other text ("-INF") is kept as it
 // is. Shows nothing.
-TDataLogValue ReadLogDataLine(const std::string& line, const std::vector<std::string>& keys);
+TDataLogValue ReadLogDataLine(std::string_view line, const std::vector<std::string>& keys);

@@ -33,6 +33,16 @@ void TDataLogValue::SetY(const std::string& name, const std::string& value) {
     }
 }
 
+void TDataLogValue::SetY(const std::string& name, std::string&& value) {
+    try {
+        // The text moves into the sample when the name is new; it is left as it was otherwise.
+        const auto [entry, added] = values_.try_emplace(name, std::move(value));
+        lastValue_ = added ? entry->second : value;
+    } catch (...) {
+        throwOn("TDataLogValue::SetY ", 145);
+    }
+}
+
 std::string TDataLogValue::GetValueAsString(const std::string& name) {
     try {
         return values_[name];

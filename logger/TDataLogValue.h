@@ -23,6 +23,7 @@ public:
     // Stores the text under the name unless the name holds a text already, which then stays; the
     // last value becomes the given text either way.
     void SetY(const std::string& name, const std::string& value);
+    void SetY(const std::string& name, std::string&& value);
     // The text under the name; an absent name is added with an empty text.
     std::string GetValueAsString(const std::string& name);
     // The text under the name, false (value untouched) when absent. Never adds.

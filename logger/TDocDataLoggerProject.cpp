@@ -6,6 +6,7 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "logger/CBlockLineReader.h"
 #include "logger/ProjectFileLines.h"
 #include "logger/TDocDataLogger.h"
 #include "logger/TRunEngine.h"
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <string_view>
 
 namespace {
 
@@ -209,20 +211,26 @@ void TDocDataLoggerProject::ReadData(std::istream& in) {
     // The empty line, "Data Section" and the empty line before the first data part.
     for (int i = 0; i < 3; ++i)
         readLine(in);
+    // The data parts make up nearly all of a long recording's file: they are read in large blocks,
+    // each line in place, and handed to the channel in batches.
+    constexpr std::size_t kBatch = 512;
+    CBlockLineReader lines(in);
+    std::string_view part;
     std::set<std::string> read;
-    while (ReadFileLine(in, line)) {
-        if (line.find("Channel:") == std::string::npos)
+    while (lines.Next(part)) {
+        if (part.find("Channel:") == std::string_view::npos)
             continue;
         // The text after the first colon without the blank that follows it. A channel whose log file
         // was missing at saving has its TAB here, so no channel is found for it.
-        const std::string serial = line.substr(std::min(line.size(), line.find(':') + 2));
+        const std::string serial(part.substr(std::min(part.size(), part.find(':') + 2)));
         // The copy of the log file's header names the fields: the file may hold the signals in
         // another order than the channel, which keeps them by name.
-        const std::string header = readLine(in);
+        lines.Next(part);
+        const std::string header(part);
         TDocDataLogger* channel = GetChannelBySerial(serial);
         if (!channel || !read.insert(serial).second)
             continue;
-        ReadFileLine(in, line);
+        lines.Next(part);
         channel->WriteLogHeader();
         const std::vector<std::string> keys =
             LogLineKeys(header.substr(std::min<std::size_t>(1, header.size())), channel->GetSignals(),
@@ -230,10 +238,17 @@ void TDocDataLoggerProject::ReadData(std::istream& in) {
         // The rebuilt log goes through one open file, not one open and close per line.
         channel->HoldLogFileOpen();
         try {
-            while (!line.empty()) {
-                channel->AddLoggedValue(ReadLogDataLine(line.substr(1), keys), true);
-                ReadFileLine(in, line);
+            TDataLogValues batch;
+            batch.reserve(kBatch);
+            while (!part.empty()) {
+                batch.push_back(ReadLogDataLine(part.substr(1), keys));
+                if (batch.size() == kBatch) {
+                    channel->AddReadValues(batch);
+                    batch.clear();
+                }
+                lines.Next(part);
             }
+            channel->AddReadValues(batch);
         } catch (...) {
             try {
                 channel->ReleaseLogFile();

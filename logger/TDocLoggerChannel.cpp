@@ -38,6 +38,14 @@ std::optional<TSignalSetup> findIn(const TSetupSignals& signals, const std::stri
     return it == signals.end() ? std::nullopt : std::optional<TSignalSetup>(*it);
 }
 
+// The line in the log file's 8-bit text, appended to `out`; a line of ASCII alone as it is.
+void appendCp1252(std::string& out, const std::string& line) {
+    if (std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        out += line;
+    else
+        out += platform::utf8ToCp1252(line);
+}
+
 // The log files are 8-bit text, each line written whole or reported.
 void writeLogFile(const fs::path& path, const std::string& line, const std::string& lineEnd,
                   std::ios::openmode mode) {
@@ -280,6 +288,43 @@ void TDocLoggerChannel::AddLoggedValue(TDataLogValue sample, bool logLine) {
     }
 }
 
+void TDocLoggerChannel::AddReadValues(const TDataLogValues& samples) {
+    if (samples.empty())
+        return;
+    try {
+        std::string lines;
+        for (const TDataLogValue& sample : samples) {
+            appendCp1252(lines, LogLine(sample));
+            lines += logFormat_.lineEnd;
+            // Room for the others at about the first one's length.
+            if (&sample == &samples.front())
+                lines.reserve((lines.size() + 8) * samples.size());
+        }
+        {
+            std::lock_guard lock(mutex_);
+            for (const TDataLogValue& sample : samples)
+                samples_.Append(sample);
+        }
+        std::exception_ptr lost;
+        try {
+            AppendLogText(lines);
+        } catch (...) {
+            lost = std::current_exception();
+        }
+        if (!reading_.load())
+            UpdateAllViews(WM_DOC_NEW_VALUES, true, this);
+        if (TDocument* parent = GetParent())
+            parent->SetModified(true);
+        if (lost)
+            std::rethrow_exception(lost);
+    } catch (...) {
+        const std::string className = ClassNameOf(*this);
+        ThrowOnAsChain(std::current_exception(),
+                       {"TDocDataLogger::AddLoggedValue", AddLoggedValueUnknownMessage(), className,
+                        className, AddLoggedValueLine()});
+    }
+}
+
 bool TDocLoggerChannel::RecordSample(TDataLogValue sample) {
     if (sample.GetValues().empty() && RecordsSignals())
         return false;
@@ -352,25 +397,18 @@ fs::path TDocLoggerChannel::GetLogFilePath() const {
 }
 
 std::string TDocLoggerChannel::LogLine(const TDataLogValue& sample) const {
-    TSetupSignals signals;
-    std::size_t actions = 0;
-    {
-        std::lock_guard lock(mutex_);
-        signals = signals_;
-        actions = actions_.size();
-    }
     std::string line = FloatToStr(sample.GetX()) + "\t";
-    std::string value;
-    for (const TSignalSetup& signal : signals) {
-        value.clear();
-        sample.FindValue(signal.SignalName, value);
-        line += value + "\t ";
-    }
-    for (std::size_t k = 1; k <= actions; ++k) {
-        value.clear();
-        sample.FindValue("xActionNo" + std::to_string(k), value);
-        line += value + "\t ";
-    }
+    const TDataLogMap& values = sample.GetValues();
+    const auto append = [&](const std::string& name) {
+        if (const auto found = values.find(name); found != values.end())
+            line += found->second;
+        line += "\t ";
+    };
+    std::lock_guard lock(mutex_);
+    for (const TSignalSetup& signal : signals_)
+        append(signal.SignalName);
+    for (std::size_t k = 1; k <= actions_.size(); ++k)
+        append("xActionNo" + std::to_string(k));
     return line;
 }
 
@@ -404,15 +442,27 @@ void TDocLoggerChannel::WriteLogHeaderOrThrow() {
 }
 
 void TDocLoggerChannel::AppendLogLine(const std::string& line) {
+    std::string text;
+    appendCp1252(text, line);
+    text += logFormat_.lineEnd;
+    AppendLogText(text);
+}
+
+void TDocLoggerChannel::AppendLogText(const std::string& text) {
     const fs::path folder = LogFolder();
     std::lock_guard lock(logMutex_);
     const fs::path path = folder / logFileName_;
     if (heldLog_ && heldLogPath_ == path) {
-        *heldLog_ << platform::utf8ToCp1252(line) << logFormat_.lineEnd;
+        heldLog_->write(text.data(), static_cast<std::streamsize>(text.size()));
         if (!*heldLog_)
             throw std::runtime_error("cannot write " + path.string());
     } else {
-        writeLogFile(path, line, logFormat_.lineEnd, std::ios::out | std::ios::app);
+        std::ofstream out(path, std::ios::out | std::ios::app | std::ios::binary);
+        if (out)
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.flush();
+        if (!out)
+            throw std::runtime_error("cannot write " + path.string());
     }
     logWritten_ = true;
 }

@@ -82,6 +82,10 @@ public:
     // the channel off, one taken after the end of a set-point list): such a sample would be a gap in
     // the charts, an empty row in the table and a line of empty fields in the log. True when kept.
     bool RecordSample(TDataLogValue sample);
+    // A project file's reader adds the samples it has read, in their order, each with its log line, as
+    // AddLoggedValue does one by one, but in one go: the lock taken and the project marked modified
+    // once, the lines written together (through the held log file, where no view hears of them).
+    void AddReadValues(const TDataLogValues& samples);
     // Empties the samples and sends 2024 to the channel's views.
     void ClearValues();
     std::size_t GetValueCount() const;
@@ -223,6 +227,8 @@ private:
     std::filesystem::path LogFolder() const;
     std::string LogName(std::int32_t index) const;
     void AppendLogLine(const std::string& line);
+    // Log file text already in the file's 8-bit form, line ends included.
+    void AppendLogText(const std::string& text);
     void RenameLog(std::int32_t index);
 
     mutable std::mutex mutex_; // everything below except the log and the mode

@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -56,6 +63,99 @@ TEST_F(NumberRoutinesTest, FloatToStrFFormatsByFormatPrecisionAndDigits) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(FloatToStrF(c.value, c.format, c.precision, c.digits), c.expected) << c.value;
+}
+
+namespace {
+
+// The significant digits (no trailing zeros) and the power of ten of the first one, of a general-format
+// text or of printf's "%.*e".
+std::pair<std::string, int> digitsAndPower(const std::string& text) {
+    const std::size_t e = text.find_first_of("Ee");
+    std::string mantissa = text.substr(0, e);
+    int power = e == std::string::npos ? 0 : std::stoi(text.substr(e + 1));
+    const std::size_t point = mantissa.find_first_of(".,");
+    const std::size_t whole = (point == std::string::npos ? mantissa.size() : point) - (mantissa[0] == '-' ? 1 : 0);
+    std::string digits;
+    for (char c : mantissa)
+        if (c >= '0' && c <= '9')
+            digits += c;
+    const std::size_t first = digits.find_first_not_of('0');
+    power += static_cast<int>(whole) - 1 - static_cast<int>(first);
+    digits = digits.substr(first);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    return {digits, power};
+}
+
+} // namespace
+
+TEST_F(NumberRoutinesTest, GeneralFormatRoundsTheExactValueAtEveryPrecision) {
+    // Ties in the exact binary value round away from zero, where printf would round to even.
+    EXPECT_EQ(FloatToStrF(2.5, TFloatFormat::General, 1, 0), "3");
+    EXPECT_EQ(FloatToStrF(-0.125, TFloatFormat::General, 2, 0), "-0.13");
+    EXPECT_EQ(FloatToStr(100000000000000.5), "100000000000001");
+    EXPECT_EQ(FloatToStr(5e-324), "4.94065645841247E-324");
+    EXPECT_EQ(FloatToStr(-0.0), "0");
+    // Elsewhere the digits are printf's, rounded from the exact value, for values of every size and
+    // for values read from texts of up to 15 digits (which come back as they were written).
+    std::uint64_t state = 88172645463325252u;
+    const auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        double value = 0;
+        if (i % 2 == 0) {
+            const std::uint64_t bits = next() & ~(std::uint64_t{0x7FF} << 52);
+            const std::uint64_t exponent = 1023 - 30 + next() % 60;
+            const std::uint64_t word = bits | (exponent << 52);
+            std::memcpy(&value, &word, sizeof value);
+        } else {
+            const std::string text = std::to_string(next() % 1000000000000000u) + "e" +
+                                     std::to_string(static_cast<int>(next() % 40) - 25);
+            value = std::stod(text);
+        }
+        for (const int precision : {1, 2, 7, 10, 15}) {
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "%.*e", precision - 1, value);
+            const std::string text = FloatToStrF(value, TFloatFormat::General, precision, 0);
+            EXPECT_EQ(digitsAndPower(text), digitsAndPower(expected)) << text << " " << expected;
+        }
+    }
+}
+
+TEST_F(NumberRoutinesTest, ATextInTheGeneralFormIsToldWithoutItsNumber) {
+    for (const char* text : {"0", "7", "-12", "100", "0.5", "-0.5", "1,5", "0.00001", "-0.00012345678901234",
+                             "999999999999999", "99999999999999.9", "45352.5000115741"})
+        EXPECT_TRUE(IsGeneralFormNumber(text)) << text;
+    for (const char* text : {"", "-", "-0", "+1", "00", "01", "0.10", "5.", ".5", "1.5.", "1,5,", " 1", "1 ",
+                             "0.000001", "1000000000000000", "1.000000000000001", "1E5", "1e-3", "NaN", "-INF"})
+        EXPECT_FALSE(IsGeneralFormNumber(text)) << text;
+    // Every text it accepts is what FloatToStr writes for its number, and the reader's numbers agree.
+    std::uint64_t state = 2463534242u;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        std::string text = (state >> 63) ? "-" : "";
+        const int digits = 1 + static_cast<int>((state >> 40) % 15);
+        const int point = static_cast<int>((state >> 20) % 21) - 5; // digits before the separator
+        std::string body = std::to_string((state >> 8) % 1000000000000000u);
+        body = body.substr(0, std::min<std::size_t>(body.size(), static_cast<std::size_t>(digits)));
+        if (point <= 0)
+            text += "0." + std::string(static_cast<std::size_t>(-point), '0') + body;
+        else if (point >= static_cast<int>(body.size()))
+            text += body + std::string(static_cast<std::size_t>(point) - body.size(), '0');
+        else
+            text += body.substr(0, static_cast<std::size_t>(point)) + "." + body.substr(static_cast<std::size_t>(point));
+        double number = 0;
+        ASSERT_TRUE(TryStrToFloat(text, number)) << text;
+        char exact[64];
+        std::snprintf(exact, sizeof exact, "%.17g", number);
+        EXPECT_EQ(number, std::strtod(text.c_str(), nullptr)) << text;
+        if (IsGeneralFormNumber(text)) {
+            EXPECT_EQ(FloatToStr(number), text) << exact;
+        }
+    }
 }
 
 TEST_F(NumberRoutinesTest, TheSeparatorIsTheOnlyLocalPart) {
