@@ -13,6 +13,7 @@
 #include "shell/ui/TfrmMain.h"
 
 #include "correction/ui/TLUTBaseFrame.h"
+#include "correction/ui/TViewLookupEditor.h"
 #include "devices/TIDTransformer.h"
 #include "drivers/DriverWait.h"
 #include "foundation/SLanguageManager.h"
@@ -50,6 +51,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -57,11 +59,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -76,6 +82,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -130,6 +137,17 @@ public:
         std::set<const QWidget*> seen;
         if (root->isVisible())
             checkWidget(root, root, form, language);
+        // A balloon or another window of the program lies on the screen's available area.
+        if (root->isVisible() && root->isWindow() && root->windowType() == Qt::ToolTip && root->screen()) {
+            const QRect area = root->screen()->availableGeometry();
+            if (!area.contains(root->frameGeometry())) {
+                std::ostringstream what;
+                const QRect place = root->frameGeometry();
+                what << "lies outside the screen (" << place.x() << "," << place.y() << " " << place.width() << "x"
+                     << place.height() << " in " << area.width() << "x" << area.height() << ")";
+                report(language, form, root, QString(), what.str());
+            }
+        }
         for (QWidget* widget : root->findChildren<QWidget*>())
             if (widget->isVisible() && !widget->isWindow())
                 checkWidget(widget, root, form, language);
@@ -305,6 +323,54 @@ private:
             if (need.height() > memo->viewport()->height())
                 report(language, form, memo, text.left(40), room(need, memo->viewport()->size()));
             checkInside(memo, root, form, language, text.left(40));
+        } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            // A field shows its whole value on one line: its text (or, while empty, six digits or as many
+            // as it takes) in the width inside its frame and margins, a line's height in its height.
+            QStyleOptionFrame option;
+            option.initFrom(edit);
+            option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                                                : 0;
+            QRect inside = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+            inside = inside.marginsRemoved(edit->textMargins());
+            const int horizontalMargin = 2; // the line edit's own margin left and right of its text
+            QString text = edit->echoMode() == QLineEdit::Normal ? edit->text() : QString();
+            if (text.isEmpty())
+                text = QString(std::min(edit->maxLength(), 6), QLatin1Char('0'));
+            // A path may be longer than any field: the user scrolls it.
+            const bool path = text.contains('\\') || text.contains('/');
+            const QSize need(path ? 0 : metrics.horizontalAdvance(text) + 2 * horizontalMargin, metrics.height());
+            if (need.width() > inside.width() || need.height() > inside.height())
+                report(language, form, edit, edit->text(), room(need, inside.size()));
+            checkInside(edit, root, form, language, edit->text());
+        } else if (auto* table = qobject_cast<QTableView*>(widget); table && table->model()) {
+            // Each cell in view shows what its painter needs (text and marks, as its size hint says).
+            const QAbstractItemModel* model = table->model();
+            const QRect view = table->viewport()->rect();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                if (table->isRowHidden(row))
+                    continue;
+                for (int column = 0; column < model->columnCount(); ++column) {
+                    const QModelIndex index = model->index(row, column);
+                    const QRect cell = table->visualRect(index);
+                    if (table->isColumnHidden(column) || !cell.isValid() || !view.intersects(cell))
+                        continue;
+                    const QString text = model->data(index, Qt::DisplayRole).toString();
+                    if (text.trimmed().isEmpty())
+                        continue;
+                    QStyleOptionViewItem option;
+                    option.initFrom(table);
+                    option.font = table->font();
+                    option.rect = cell;
+                    option.features = QStyleOptionViewItem::HasDisplay;
+                    option.text = text;
+                    QAbstractItemDelegate* delegate = table->itemDelegateForIndex(index);
+                    const QSize need = delegate->sizeHint(option, index);
+                    if (need.width() > cell.width())
+                        report(language, form, table, text, "cell " + std::to_string(row) + "," +
+                                                                 std::to_string(column) + " " +
+                                                                 room(need, cell.size()));
+                }
+            }
         } else if (auto* bar = qobject_cast<QTabBar*>(widget)) {
             for (int i = 0; i < bar->count(); ++i)
                 if (bar->isTabVisible(i))
@@ -367,6 +433,12 @@ public:
         monitors_.addMonitorLines(window, std::move(lines));
     }
     void destroyMonitorWindow(int window) override { monitors_.destroyMonitorWindow(window); }
+    // The balloons too, as the program shows them, so that their texts are looked at.
+    void showBalloonHint(const std::string& anchor, BalloonIcon icon, const std::string& heading,
+                         const std::string& text, int showMs, std::function<void()> closed = {}) override {
+        FakeScreenServices::showBalloonHint(anchor, icon, heading, text, showMs, closed);
+        monitors_.showBalloonHint(anchor, icon, heading, text, showMs);
+    }
 
 private:
     QtScreenServices monitors_;
@@ -511,6 +583,8 @@ protected:
             withDialogs(language, [&] { QTest::mouseClick(button, Qt::LeftButton); });
             QTest::qWait(30);
             room.check(&window, "parameter page " + std::to_string(page) + " of " + serial, language);
+            if (page == CParameterFrameLogic::kPageRange)
+                typeIntoRange(window, language, serial);
             // The pressure controller's set-up window, and its zero-point shift window.
             if (auto* setup = frame->findChild<QPushButton*>("btnPressSettings"); setup && setup->isVisible())
                 withWindows(language, serial,
@@ -529,6 +603,54 @@ protected:
             if (frame->Buttons[CParameterFrameLogic::kPageRange]->isEnabled())
                 QTest::mouseClick(frame->Buttons[CParameterFrameLogic::kPageRange], Qt::LeftButton);
         });
+    }
+
+    // The range field typed into as a user does: the hint to confirm with Enter shows; a text that is
+    // no number, confirmed, raises the field's balloon. Both are looked at.
+    void typeIntoRange(TfrmMain& window, const std::string& language, const std::string& serial) {
+        auto* range = window.ParameterFrame->findChild<QLineEdit*>("LEditBereich");
+        if (!range || !range->isVisible() || !range->isEnabled())
+            return;
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        range->setFocus();
+        QTest::qWait(20);
+        const QString before = range->text();
+        QTest::keyClicks(range, "abc");
+        room.check(&window, "parameter page 1 of " + serial + " while typing", language);
+        withDialogs(language, [&] { QTest::keyClick(range, Qt::Key_Return); });
+        QTest::qWait(50);
+        bool balloon = false;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "BalloonHint" && top->isVisible()) {
+                room.check(top, "balloon of parameter page 1 of " + serial, language);
+                balloon = true;
+            }
+        EXPECT_TRUE(balloon) << "no balloon for a range that is no number on " << serial;
+        range->setText(before);
+        range->clearFocus();
+    }
+
+    // The adjust tab's frames of the chosen instrument, each as its mode button shows it, and each
+    // frame's column property window ("more..").
+    void walkAdjustFrames(TfrmMain& window, const std::string& language, const std::string& serial) {
+        TLUTBaseFrame* adjust = window.JustierFrame;
+        if (!adjust)
+            return;
+        for (QToolButton* mode : {adjust->BtnKorrekturliste, adjust->BntHandventil, adjust->BtnGasRegler,
+                                  adjust->BtnGasMeter, adjust->BtnZelkOnly}) {
+            if (!mode || !mode->isVisible() || !mode->isEnabled())
+                continue;
+            const std::string form = "adjust frame " + str(mode->objectName()) + " of " + serial;
+            withDialogs(language, [&] { QTest::mouseClick(mode, Qt::LeftButton); });
+            QTest::qWait(30);
+            room.check(&window, form, language);
+            for (TViewLookupEditor* editor : adjust->findChildren<TViewLookupEditor*>())
+                if (editor->isVisible() && editor->Button1->isVisible() && editor->Button1->isEnabled()) {
+                    withDialogs(language, [&] { QTest::mouseClick(editor->Button1, Qt::LeftButton); });
+                    break;
+                }
+        }
     }
 
     // The tree's nodes clicked one by one: the run set-up, channel and signal frames.
@@ -550,6 +672,19 @@ protected:
                 tree.muiAddSignalClick();
             });
             room.check(&window, form + " new signal", language);
+            // The logger's set-point signal with its script panel and the script's help.
+            if constexpr (std::is_same_v<std::remove_pointer_t<decltype(tree.SignalSetup())>, TViewSetupSignal>)
+                if (TViewSetupSignal* signal = tree.SignalSetup(); signal && signal->isVisible())
+                    for (int item = 0; item < signal->cboSignals->count(); ++item) {
+                        withDialogs(language, [&] {
+                            signal->cboSignals->setCurrentIndex(item);
+                            signal->cboSignalsChange();
+                        });
+                        if (signal->SkriptWalkerPanel->isVisible()) {
+                            room.check(&window, form + " new set-point signal", language);
+                            break;
+                        }
+                    }
             if (tree.SignalSetup() && tree.SignalSetup()->isVisible())
                 withDialogs(language, [&] { tree.SignalSetup()->btnCancelClick(); });
             break;
@@ -697,6 +832,7 @@ void ProgramInFiveLanguages::walk(int row, bool windows) {
         window->pcCtrl->setCurrentIndex(sheet);
         room.check(window, str(window->pcCtrl->widget(sheet)->objectName()), language);
     }
+    walkAdjustFrames(*window, language, serials.back());
     window->SetTabSheetVisible(tsDataLogger, true);
     window->pcCtrl->setCurrentIndex(tsDataLogger);
     walkTree(*window, *window->DataloggerFrame->Tree(), "logger", language);
