@@ -5,6 +5,8 @@
 #include "correction/ui/TPropertyFrame.h"
 #include "foundation/SLanguageManager.h"
 
+#include <QLabel>
+
 #include <algorithm>
 
 namespace {
@@ -61,9 +63,15 @@ void TViewLookupEditProperty::BuildRows() {
 void TViewLookupEditProperty::FitRows() {
     // As wide as the widest row needs (name, check box, value, unit and mark), the rows as wide as the
     // window inside its margins.
-    int need = kWidth - 2 * CLookupPropertyRows::Left;
+    // The units in a column of the widest unit's width, so that the fields line up.
+    int unit = 0;
     for (TPropertyFrame* row : rows_)
+        unit = std::max(unit, row->PropUnit->sizeHint().width());
+    int need = kWidth - 2 * CLookupPropertyRows::Left;
+    for (TPropertyFrame* row : rows_) {
+        row->PropUnit->setMinimumWidth(unit);
         need = std::max(need, row->sizeHint().width());
+    }
     for (std::size_t i = 0; i < rows_.size(); ++i)
         rows_[i]->setGeometry(CLookupPropertyRows::Left, CLookupPropertyRows::RowTop(static_cast<int>(i)), need,
                               CLookupPropertyRows::RowHeight);

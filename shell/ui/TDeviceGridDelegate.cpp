@@ -7,6 +7,7 @@
 #include <QBitmap>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 
@@ -43,7 +44,10 @@ QColor colourOf(EGridColour colour, const QPalette& palette) {
 
 TDeviceGridDelegate::TDeviceGridDelegate(const CDeviceGridCommands& commands, QObject* parent)
     : QStyledItemDelegate(parent), commands_(commands), ImageAlarming(picture(kAlarmPicture)),
-      ImagePolling(picture(kPollingPicture)), ImageZoom(picture(kZoomPicture)) {}
+      ImagePolling(picture(kPollingPicture)), ImageZoom(picture(kZoomPicture)) {
+    // The lamp is drawn from the part of its picture that is not see-through ground.
+    lampPart_ = ImagePolling.mask().isNull() ? ImagePolling.rect() : QRegion(ImagePolling.mask()).boundingRect();
+}
 
 void TDeviceGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
@@ -62,16 +66,17 @@ void TDeviceGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         while (text.endsWith('-') || text.endsWith(' '))
             text.chop(1);
         const QFontMetrics metrics(option.font);
-        const int lamp = LampSize(cell.height());
-        const int width = metrics.horizontalAdvance(text) + kLampGap + lamp;
+        const QSize lamp = LampSize(cell.height());
+        const int width = metrics.horizontalAdvance(text) + kLampGap + lamp.width();
         const int left = cell.left() + std::max(0, (cell.width() - width) / 2);
-        painter->drawText(QRect(left, cell.top(), width - kLampGap - lamp, cell.height()),
+        painter->drawText(QRect(left, cell.top(), width - kLampGap - lamp.width(), cell.height()),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
         const bool lit = std::any_of(look.marks.begin(), look.marks.end(),
                                      [](const TGridMark& mark) { return mark.picture == EGridMark::Polling; });
         if (lit && !ImagePolling.isNull())
-            painter->drawPixmap(QRect(left + width - lamp, cell.top() + (cell.height() - lamp) / 2, lamp, lamp),
-                                ImagePolling);
+            painter->drawPixmap(QRect(QPoint(left + width - lamp.width(), cell.top() + (cell.height() - lamp.height()) / 2),
+                                      lamp),
+                                ImagePolling, lampPart_);
     }
     for (const TGridMark& mark : look.marks) {
         if (mark.picture == EGridMark::Polling)
@@ -89,15 +94,16 @@ void TDeviceGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->restore();
 }
 
-int TDeviceGridDelegate::LampSize(int rowHeight) {
-    return std::max(6, rowHeight - 6);
+QSize TDeviceGridDelegate::LampSize(int rowHeight) {
+    const int height = std::max(5, rowHeight - 8);
+    return {2 * height, height};
 }
 
 int TDeviceGridDelegate::StateCellWidth(const QFont& font, int rowHeight) {
     const QFontMetrics metrics(font);
     const int word = std::max(metrics.horizontalAdvance(QStringLiteral("off")),
                               metrics.horizontalAdvance(QStringLiteral("on")));
-    return word + kLampGap + LampSize(rowHeight) + 2 * kCellMargin;
+    return word + kLampGap + LampSize(rowHeight).width() + 2 * kCellMargin;
 }
 
 QSize TDeviceGridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

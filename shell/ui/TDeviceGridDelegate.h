@@ -25,8 +25,8 @@ public:
     static constexpr int kStateColumn = 0;
     // The width a state cell needs in that font at that row height: word, lamp and margins.
     static int StateCellWidth(const QFont& font, int rowHeight);
-    // The lamp's side in a row of that height.
-    static int LampSize(int rowHeight);
+    // The lamp's size in a row of that height (twice as wide as high, as the picture's lamp is).
+    static QSize LampSize(int rowHeight);
 
     // The picture files of the three marks (ImageAlarming, ImagePolling, ImageZoom).
     static constexpr const char* kAlarmPicture = "GridAlarm.bmp";
@@ -40,4 +40,5 @@ private:
     QPixmap ImageAlarming;
     QPixmap ImagePolling;
     QPixmap ImageZoom;
+    QRect lampPart_;
 };

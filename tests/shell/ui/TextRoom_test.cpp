@@ -68,6 +68,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -1063,6 +1064,87 @@ TEST(TextRoomCheck, FindsTextWithoutRoomAndPassesTextWithRoom) {
     EXPECT_EQ(all.find("lblWide"), std::string::npos) << all;
     EXPECT_EQ(all.find("chkFine"), std::string::npos) << all;
     EXPECT_EQ(all.find("MemoTall"), std::string::npos) << all;
+}
+
+// Each kind of widget the walk reaches beyond labels, buttons and titles is found when made too narrow
+// (or placed off its window or the screen), and passes with room: a wrapped hint or balloon text, a
+// field's value, a field's height, a table cell, a property row beside its window, a balloon.
+TEST(TextRoomCheck, FindsEachKindOfWidgetMadeTooNarrow) {
+    struct Case {
+        const char* kind;
+        // Makes the widget on the form, narrowed or with room; returns the window to look at.
+        std::function<QWidget*(QWidget& form, bool narrow)> make;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"wrapped hint", [](QWidget& form, bool narrow) -> QWidget* {
+             auto* hint = new QLabel("Bitte bestätigen Sie Ihre Eingabe mit der Enter-Taste", &form);
+             hint->setObjectName("LabelEnter");
+             hint->setWordWrap(true);
+             hint->setGeometry(10, 10, 120, narrow ? 18 : hint->heightForWidth(120));
+             return &form;
+         }, "LabelEnter"},
+        {"field value", [](QWidget& form, bool narrow) -> QWidget* {
+             auto* gain = new QLineEdit("10000", &form);
+             gain->setObjectName("KpEdit");
+             gain->setGeometry(10, 10, narrow ? 36 : 90, 24);
+             return &form;
+         }, "KpEdit"},
+        {"field height", [](QWidget& form, bool narrow) -> QWidget* {
+             auto* serial = new QLineEdit(&form);
+             serial->setObjectName("EditSNSollwertvorgabe");
+             serial->setMaxLength(6);
+             serial->setGeometry(10, 10, 90, narrow ? 6 : 24);
+             return &form;
+         }, "EditSNSollwertvorgabe"},
+        {"table cell", [](QWidget& form, bool narrow) -> QWidget* {
+             auto* grid = new QTableWidget(1, 2, &form);
+             grid->setObjectName("StringGridDeviceConnections");
+             grid->setItem(0, 0, new QTableWidgetItem("300109"));
+             grid->setItem(0, 1, new QTableWidgetItem("on"));
+             grid->setColumnWidth(0, narrow ? 30 : 80);
+             grid->setColumnWidth(1, 60);
+             grid->setGeometry(10, 10, 300, 120);
+             return &form;
+         }, "StringGridDeviceConnections"},
+        {"property row", [](QWidget& form, bool narrow) -> QWidget* {
+             auto* unit = new QLabel("[bar a]", &form);
+             unit->setObjectName("PropUnit");
+             unit->setGeometry(narrow ? form.width() - 20 : form.width() - 80, 10, 60, 22);
+             return &form;
+         }, "PropUnit"},
+        {"balloon", [](QWidget& form, bool narrow) -> QWidget* {
+             auto* balloon = new QFrame(&form, Qt::ToolTip);
+             balloon->setObjectName("BalloonHint");
+             auto* text = new QLabel("Bitte geben Sie eine Zahl ein.", balloon);
+             text->setObjectName("BalloonText");
+             balloon->resize(text->sizeHint() + QSize(20, 20));
+             text->move(10, 10);
+             const QRect area = form.screen()->availableGeometry();
+             balloon->move(narrow ? QPoint(area.right() - 20, area.top()) : area.topLeft());
+             balloon->show();
+             return balloon;
+         }, "BalloonHint"},
+    };
+    for (const Case& c : cases)
+        for (const bool narrow : {true, false}) {
+            QDialog form;
+            form.setObjectName("Form");
+            form.resize(400, 200);
+            QWidget* window = c.make(form, narrow);
+            form.show();
+            window->show();
+            QApplication::processEvents();
+            TextRoom room;
+            room.check(window, "form", "DE");
+            const std::string all = listed(room.offenders);
+            if (narrow) {
+                EXPECT_EQ(room.offenders.size(), 1u) << c.kind << all;
+                EXPECT_NE(all.find(std::string(" ") + c.name + " "), std::string::npos) << c.kind << all;
+            } else {
+                EXPECT_TRUE(room.offenders.empty()) << c.kind << " with room" << all;
+            }
+        }
 }
 
 TEST(TextRoomCheck, NumbersUnitsAndNamesMayReadTheSameInEveryLanguage) {
