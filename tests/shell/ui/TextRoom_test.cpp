@@ -2,10 +2,13 @@
 // beside the demo instruments of both series, walked offscreen as a user goes through it (each tab,
 // each parameter page of each instrument, the logger's and the mixer's set-up frames, the dialogs and
 // windows of the menus, of the device grid, of the pressure controller's page and of the logger's
-// charts), in German, English, French, Italian and Korean. A label, button, check box, radio button, group
-// title or header section whose text needs more room than it has, or that lies outside its parent's visible
-// area, is named with its form and language; so is a text that reads the same in German and in Korean
-// (a German text that doesn't follow the language), apart from numbers, units and names.
+// charts), in German, English, French, Italian and Korean; also the range page while the user types (its
+// Enter hint and its balloon), the second series' adjust frames with their column property window and the
+// logger's set-point signal with its script help. A label, button, check box, radio button, group title,
+// header section, field or table cell whose text needs more room than it has, or that lies outside its
+// parent's visible area (a balloon: outside the screen), is named with its form and language; so is a
+// text that reads the same in German and in Korean (a German text that doesn't follow the language),
+// apart from numbers, units and names.
 
 #include "shell/ui/QtScreenServices.h"
 #include "shell/ui/TDeviceGridView.h"
