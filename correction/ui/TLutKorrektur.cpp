@@ -9,8 +9,8 @@
 #include "foundation/DocumentMessages.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IScreenServices.h"
-#include "foundation/ui/BalloonFit.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/ui/BalloonFit.h"
 #include "shell/CatchPattern.h"
 
 #include <QEvent>
@@ -504,13 +504,15 @@ void TLutKorrektur::TViewLookupEditor1StringGrid1SelectCell(int column, int row)
     // A long text wraps at a readable width; the balloon stays on the screen.
     const QRect screen = BalloonFit::ScreenArea(*PanelHintPos);
     const QMargins frame = JvBalloonHint1->contentsMargins();
-    const int padding = 2 * JvBalloonHint1->margin() + 2 * JvBalloonHint1->indent() + 10; // the style's padding
-    JvBalloonHint1->setFixedWidth(BalloonFit::TextWidth(shown, JvBalloonHint1->font(), screen) + frame.left() +
-                                  frame.right() + padding);
+    const int padding =
+        2 * JvBalloonHint1->margin() + 2 * JvBalloonHint1->indent() + 10; // the style's padding
+    JvBalloonHint1->setFixedWidth(BalloonFit::TextWidth(shown, JvBalloonHint1->font(), screen) +
+                                  frame.left() + frame.right() + padding);
     JvBalloonHint1->setFixedHeight(JvBalloonHint1->heightForWidth(JvBalloonHint1->width()));
     // Right-up of the anchor.
     const QPoint anchor = PanelHintPos->mapToGlobal(QPoint(PanelHintPos->width(), 0));
-    JvBalloonHint1->move(BalloonFit::Place(*PanelHintPos, QPoint(anchor.x(), anchor.y() - JvBalloonHint1->height()),
+    JvBalloonHint1->move(BalloonFit::Place(*PanelHintPos,
+                                           QPoint(anchor.x(), anchor.y() - JvBalloonHint1->height()),
                                            JvBalloonHint1->size(), screen));
     JvBalloonHint1->show();
     balloonTimer_->start(kBalloonMs);

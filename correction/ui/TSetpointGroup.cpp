@@ -3,8 +3,8 @@
 #include "correction/CLutKorrekturLogic.h"
 #include "foundation/SLanguageManager.h"
 
-#include <QCheckBox>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -24,7 +24,8 @@ TSetpointGroup::TSetpointGroup(QWidget* parent, bool againstReference)
     EditSNSollwertvorgabe->setEnabled(false);
     // One row across the frame: the check box, the serial's caption and a field for its six digits.
     LabelSollwertVorgabe->setWordWrap(false);
-    EditSNSollwertvorgabe->setMinimumWidth(EditSNSollwertvorgabe->fontMetrics().horizontalAdvance("0000000") + 12);
+    EditSNSollwertvorgabe->setMinimumWidth(EditSNSollwertvorgabe->fontMetrics().horizontalAdvance("0000000") +
+                                           12);
     auto* layout = new QHBoxLayout(this);
     // Below the title only the row itself: the table under it keeps its height.
     layout->setContentsMargins(6, 0, 6, 2);

@@ -73,9 +73,10 @@ void TViewLookupEditProperty::FitRows() {
         need = std::max(need, row->sizeHint().width());
     }
     for (std::size_t i = 0; i < rows_.size(); ++i)
-        rows_[i]->setGeometry(CLookupPropertyRows::Left, CLookupPropertyRows::RowTop(static_cast<int>(i)), need,
-                              CLookupPropertyRows::RowHeight);
-    resize(need + 2 * CLookupPropertyRows::Left, CLookupPropertyRows::WindowHeight(static_cast<int>(rows_.size())));
+        rows_[i]->setGeometry(CLookupPropertyRows::Left, CLookupPropertyRows::RowTop(static_cast<int>(i)),
+                              need, CLookupPropertyRows::RowHeight);
+    resize(need + 2 * CLookupPropertyRows::Left,
+           CLookupPropertyRows::WindowHeight(static_cast<int>(rows_.size())));
 }
 
 void TViewLookupEditProperty::UpdateRows() {

@@ -37,7 +37,8 @@ int TextWidth(const QString& text, const QFont& font, const QRect& area) {
         document.setPlainText(text);
     const int natural = qCeil(document.idealWidth());
     const int readable = QFontMetrics(font).averageCharWidth() * kCharactersPerLine;
-    return std::max(1, std::min({natural, std::max(readable, kLeastWidth), std::max(area.width() / 2, kLeastWidth)}));
+    return std::max(
+        1, std::min({natural, std::max(readable, kLeastWidth), std::max(area.width() / 2, kLeastWidth)}));
 }
 
 QPoint Place(const QWidget& control, QPoint wanted, QSize size, const QRect& area) {

@@ -4,10 +4,10 @@
 #include "foundation/SLanguageManager.h"
 #include "params/ui/RunHandler.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QBoxLayout>
 #include <QFont>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -118,7 +118,8 @@ TParamAdjustRange::TParamAdjustRange(QWidget* owner)
 
     // The hint to confirm with Enter shows while an entry waits for it: at the foot of the page's help
     // strip, above the Apply button, wrapped at the strip's width.
-    LabelEnter = new QLabel(QString::fromUtf8("Bitte bestätigen Sie Ihre Eingabe mit der Enter-Taste"), Shape2);
+    LabelEnter =
+        new QLabel(QString::fromUtf8("Bitte bestätigen Sie Ihre Eingabe mit der Enter-Taste"), Shape2);
     LabelEnter->setObjectName("LabelEnter");
     LabelEnter->setWordWrap(true);
     LabelEnter->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
@@ -229,7 +230,8 @@ void TParamAdjustRange::placeEnterHint() {
     LabelEnter->setGeometry(10, top, width, height);
     const QRect description = LabelDescription->geometry();
     LabelDescription->setGeometry(description.x(), description.y(), description.width(),
-                                  (LabelEnter->isHidden() ? Shape2->height() - 10 : top - 4) - description.y());
+                                  (LabelEnter->isHidden() ? Shape2->height() - 10 : top - 4) -
+                                      description.y());
 }
 
 void TParamAdjustRange::syncField(QLineEdit* edit, const CParamAdjustRangeLogic::Field& field) {

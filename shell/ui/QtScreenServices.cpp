@@ -444,7 +444,8 @@ void QtScreenServices::showBalloonHint(const std::string& anchor, BalloonIcon ic
         row->addWidget(textLabel);
         balloon_->adjustSize();
         // Below the middle of the control.
-        balloon_->move(BalloonFit::Place(*target, target->mapToGlobal(QPoint(target->width() / 2, target->height())),
+        balloon_->move(BalloonFit::Place(*target,
+                                         target->mapToGlobal(QPoint(target->width() / 2, target->height())),
                                          balloon_->size(), screen));
         balloon_->show();
         QTimer::singleShot(showMs, balloon_, &QObject::deleteLater);

@@ -46,7 +46,8 @@ TDeviceGridDelegate::TDeviceGridDelegate(const CDeviceGridCommands& commands, QO
     : QStyledItemDelegate(parent), commands_(commands), ImageAlarming(picture(kAlarmPicture)),
       ImagePolling(picture(kPollingPicture)), ImageZoom(picture(kZoomPicture)) {
     // The lamp is drawn from the part of its picture that is not see-through ground.
-    lampPart_ = ImagePolling.mask().isNull() ? ImagePolling.rect() : QRegion(ImagePolling.mask()).boundingRect();
+    lampPart_ =
+        ImagePolling.mask().isNull() ? ImagePolling.rect() : QRegion(ImagePolling.mask()).boundingRect();
 }
 
 void TDeviceGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -71,12 +72,14 @@ void TDeviceGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         const int left = cell.left() + std::max(0, (cell.width() - width) / 2);
         painter->drawText(QRect(left, cell.top(), width - kLampGap - lamp.width(), cell.height()),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-        const bool lit = std::any_of(look.marks.begin(), look.marks.end(),
-                                     [](const TGridMark& mark) { return mark.picture == EGridMark::Polling; });
+        const bool lit = std::any_of(look.marks.begin(), look.marks.end(), [](const TGridMark& mark) {
+            return mark.picture == EGridMark::Polling;
+        });
         if (lit && !ImagePolling.isNull())
-            painter->drawPixmap(QRect(QPoint(left + width - lamp.width(), cell.top() + (cell.height() - lamp.height()) / 2),
-                                      lamp),
-                                ImagePolling, lampPart_);
+            painter->drawPixmap(
+                QRect(QPoint(left + width - lamp.width(), cell.top() + (cell.height() - lamp.height()) / 2),
+                      lamp),
+                ImagePolling, lampPart_);
     }
     for (const TGridMark& mark : look.marks) {
         if (mark.picture == EGridMark::Polling)

@@ -209,7 +209,8 @@ TEST(QtScreenServicesBalloon, ALongTextWrapsAndTheBalloonStaysOnTheScreen) {
         auto* text = balloon->findChild<QLabel*>("BalloonText");
         ASSERT_NE(text, nullptr) << c.where;
         const int line = text->fontMetrics().lineSpacing();
-        EXPECT_EQ(text->height() > 3 * line, c.wraps) << c.where << ": " << text->height() << " for lines of " << line;
+        EXPECT_EQ(text->height() > 3 * line, c.wraps)
+            << c.where << ": " << text->height() << " for lines of " << line;
         EXPECT_LE(text->width(), std::max(area.width() / 2, 120)) << c.where;
         EXPECT_GE(text->height(), text->heightForWidth(text->width())) << c.where << ": every line shows";
         EXPECT_TRUE(area.contains(balloon->frameGeometry())) << c.where;

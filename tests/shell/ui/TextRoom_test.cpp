@@ -147,8 +147,8 @@ public:
             if (!area.contains(root->frameGeometry())) {
                 std::ostringstream what;
                 const QRect place = root->frameGeometry();
-                what << "lies outside the screen (" << place.x() << "," << place.y() << " " << place.width() << "x"
-                     << place.height() << " in " << area.width() << "x" << area.height() << ")";
+                what << "lies outside the screen (" << place.x() << "," << place.y() << " " << place.width()
+                     << "x" << place.height() << " in " << area.width() << "x" << area.height() << ")";
                 report(language, form, root, QString(), what.str());
             }
         }
@@ -332,8 +332,9 @@ private:
             // as it takes) in the width inside its frame and margins, a line's height in its height.
             QStyleOptionFrame option;
             option.initFrom(edit);
-            option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
-                                                : 0;
+            option.lineWidth = edit->hasFrame()
+                                   ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                                   : 0;
             QRect inside = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
             inside = inside.marginsRemoved(edit->textMargins());
             const int horizontalMargin = 2; // the line edit's own margin left and right of its text
@@ -342,7 +343,8 @@ private:
                 text = QString(std::min(edit->maxLength(), 6), QLatin1Char('0'));
             // A path may be longer than any field: the user scrolls it.
             const bool path = text.contains('\\') || text.contains('/');
-            const QSize need(path ? 0 : metrics.horizontalAdvance(text) + 2 * horizontalMargin, metrics.height());
+            const QSize need(path ? 0 : metrics.horizontalAdvance(text) + 2 * horizontalMargin,
+                             metrics.height());
             if (need.width() > inside.width() || need.height() > inside.height())
                 report(language, form, edit, edit->text(), room(need, inside.size()));
             checkInside(edit, root, form, language, edit->text());
@@ -370,9 +372,9 @@ private:
                     QAbstractItemDelegate* delegate = table->itemDelegateForIndex(index);
                     const QSize need = delegate->sizeHint(option, index);
                     if (need.width() > cell.width())
-                        report(language, form, table, text, "cell " + std::to_string(row) + "," +
-                                                                 std::to_string(column) + " " +
-                                                                 room(need, cell.size()));
+                        report(language, form, table, text,
+                               "cell " + std::to_string(row) + "," + std::to_string(column) + " " +
+                                   room(need, cell.size()));
                 }
             }
         } else if (auto* bar = qobject_cast<QTabBar*>(widget)) {
@@ -677,7 +679,8 @@ protected:
             });
             room.check(&window, form + " new signal", language);
             // The logger's set-point signal with its script panel and the script's help.
-            if constexpr (std::is_same_v<std::remove_pointer_t<decltype(tree.SignalSetup())>, TViewSetupSignal>)
+            if constexpr (std::is_same_v<std::remove_pointer_t<decltype(tree.SignalSetup())>,
+                                         TViewSetupSignal>)
                 if (TViewSetupSignal* signal = tree.SignalSetup(); signal && signal->isVisible())
                     for (int item = 0; item < signal->cboSignals->count(); ++item) {
                         withDialogs(language, [&] {
@@ -930,7 +933,11 @@ TEST_P(ProgramInEachLanguage, EveryTextHasRoom) {
           std::string("FormFirmwareUpdate of "), std::string("FormPressureGraph of " + serials[2]),
           std::string("FormPressureGraph of " + serials[3]), std::string("FormPressureControllerForm of "),
           std::string("FormAnalogNullpunktVerschiebung of "), std::string("DlgBoolSigAction of "),
-          std::string("ZoomWindow of "), std::string("TComMonitorWindow of "), secondSeries}) {
+          std::string("ZoomWindow of "), std::string("TComMonitorWindow of "), secondSeries,
+          std::string("parameter page 1 of " + serials[1] + " while typing"),
+          std::string("balloon of parameter page 1 of "),
+          std::string("adjust frame BntHandventil of " + serials.back()),
+          std::string("ViewLookupEditProperty"), std::string("logger new set-point signal")}) {
         const auto found = room.looked.lower_bound(form);
         EXPECT_TRUE(found != room.looked.end() && found->compare(0, form.size(), form) == 0) << form;
     }
@@ -1080,27 +1087,34 @@ TEST(TextRoomCheck, FindsEachKindOfWidgetMadeTooNarrow) {
         const char* name;
     };
     const Case cases[] = {
-        {"wrapped hint", [](QWidget& form, bool narrow) -> QWidget* {
+        {"wrapped hint",
+         [](QWidget& form, bool narrow) -> QWidget* {
              auto* hint = new QLabel("Bitte bestätigen Sie Ihre Eingabe mit der Enter-Taste", &form);
              hint->setObjectName("LabelEnter");
              hint->setWordWrap(true);
              hint->setGeometry(10, 10, 120, narrow ? 18 : hint->heightForWidth(120));
              return &form;
-         }, "LabelEnter"},
-        {"field value", [](QWidget& form, bool narrow) -> QWidget* {
+         },
+         "LabelEnter"},
+        {"field value",
+         [](QWidget& form, bool narrow) -> QWidget* {
              auto* gain = new QLineEdit("10000", &form);
              gain->setObjectName("KpEdit");
              gain->setGeometry(10, 10, narrow ? 36 : 90, 24);
              return &form;
-         }, "KpEdit"},
-        {"field height", [](QWidget& form, bool narrow) -> QWidget* {
+         },
+         "KpEdit"},
+        {"field height",
+         [](QWidget& form, bool narrow) -> QWidget* {
              auto* serial = new QLineEdit(&form);
              serial->setObjectName("EditSNSollwertvorgabe");
              serial->setMaxLength(6);
              serial->setGeometry(10, 10, 90, narrow ? 6 : 24);
              return &form;
-         }, "EditSNSollwertvorgabe"},
-        {"table cell", [](QWidget& form, bool narrow) -> QWidget* {
+         },
+         "EditSNSollwertvorgabe"},
+        {"table cell",
+         [](QWidget& form, bool narrow) -> QWidget* {
              auto* grid = new QTableWidget(1, 2, &form);
              grid->setObjectName("StringGridDeviceConnections");
              grid->setItem(0, 0, new QTableWidgetItem("300109"));
@@ -1109,14 +1123,18 @@ TEST(TextRoomCheck, FindsEachKindOfWidgetMadeTooNarrow) {
              grid->setColumnWidth(1, 60);
              grid->setGeometry(10, 10, 300, 120);
              return &form;
-         }, "StringGridDeviceConnections"},
-        {"property row", [](QWidget& form, bool narrow) -> QWidget* {
+         },
+         "StringGridDeviceConnections"},
+        {"property row",
+         [](QWidget& form, bool narrow) -> QWidget* {
              auto* unit = new QLabel("[bar a]", &form);
              unit->setObjectName("PropUnit");
              unit->setGeometry(narrow ? form.width() - 20 : form.width() - 80, 10, 60, 22);
              return &form;
-         }, "PropUnit"},
-        {"balloon", [](QWidget& form, bool narrow) -> QWidget* {
+         },
+         "PropUnit"},
+        {"balloon",
+         [](QWidget& form, bool narrow) -> QWidget* {
              auto* balloon = new QFrame(&form, Qt::ToolTip);
              balloon->setObjectName("BalloonHint");
              auto* text = new QLabel("Bitte geben Sie eine Zahl ein.", balloon);
@@ -1127,7 +1145,8 @@ TEST(TextRoomCheck, FindsEachKindOfWidgetMadeTooNarrow) {
              balloon->move(narrow ? QPoint(area.right() - 20, area.top()) : area.topLeft());
              balloon->show();
              return balloon;
-         }, "BalloonHint"},
+         },
+         "BalloonHint"},
     };
     for (const Case& c : cases)
         for (const bool narrow : {true, false}) {
