@@ -397,6 +397,8 @@ bool languageFree(const QString& text) {
         "get", "Tarvo", "getTarvo", "Dravo", "Trelvan", "Modbus", "Profibus", "RTU", "ASCII", "RS232",
         "RS485", "USB", "COM", "N2", "Air", "O2", "Ar", "He", "H2", "CO2", "CH4", "LUT", "PID", "ID",
         "SensorTicks", "DAC", "ADC", "CRC", "OK", "Ok", "CH", "SIM", "l", "Kp", "Ki", "Kd",
+        // names the translation table keeps in all five languages: the script panel, the spot point button
+        "ScriptWalker", "Spot",
         // design captions the program never translates (the Profibus page's expert box keeps its own)
         "Optionen", "Expert"};
     const QStringList words = text.split(QRegularExpression("[\\s:;,()\\[\\]=]+"), Qt::SkipEmptyParts);
