@@ -16,6 +16,7 @@ public:
 
     // The definitions to show, in order; they point into the map.
     static std::vector<TListRowElement*> Choose(std::map<std::int32_t, TListRowElement>& columns);
-    static int RowTop(int index) { return 10 + 22 * index; }
+    static constexpr int RowHeight = 22;
+    static int RowTop(int index) { return 10 + RowHeight * index; }
     static int WindowHeight(int rows) { return 22 * (rows + 1) + 15; }
 };

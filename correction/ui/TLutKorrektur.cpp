@@ -10,6 +10,7 @@
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/ui/BalloonFit.h"
 #include "foundation/ui/LanguageDates.h"
 #include "shell/CatchPattern.h"
 
@@ -93,6 +94,8 @@ TLutKorrektur::TLutKorrektur(QWidget* owner) : TDocFrame(owner) {
     connect(btnReturnToBackup, &QPushButton::clicked, this, &TLutKorrektur::btnReturnToBackupClick);
 
     auto* side = new QVBoxLayout;
+    // Close together: the frames with the most buttons still leave the note below them its lines.
+    side->setSpacing(4);
     for (QPushButton* button : {BtnPreview, BtnProcess, BtnUndo, btnReturnToBackup}) {
         button->setMinimumWidth(150);
         side->addWidget(button);
@@ -107,6 +110,7 @@ TLutKorrektur::TLutKorrektur(QWidget* owner) : TDocFrame(owner) {
     auto* boxLayout = new QVBoxLayout(GroupBox1);
     boxLayout->addLayout(header);
     boxLayout->addLayout(body, 1);
+    boxLayout_ = boxLayout;
 
     // The balloon's anchor follows the mouse over the grid.
     PanelHintPos = new QWidget(this);
@@ -116,6 +120,7 @@ TLutKorrektur::TLutKorrektur(QWidget* owner) : TDocFrame(owner) {
     PanelHintPos->hide();
     JvBalloonHint1 = new QLabel(this, Qt::ToolTip);
     JvBalloonHint1->setObjectName("JvBalloonHint1");
+    JvBalloonHint1->setWordWrap(true);
     JvBalloonHint1->setStyleSheet(
         "QLabel { background: #ffffe1; border: 1px solid #767676; border-radius: 6px; padding: 4px; }");
     JvBalloonHint1->hide();
@@ -510,11 +515,21 @@ void TLutKorrektur::TViewLookupEditor1StringGrid1SelectCell(int column, int row)
     if (text.empty())
         return;
     logic_.BalloonShown(PanelHintPos->x(), PanelHintPos->y());
-    JvBalloonHint1->setText(QString::fromStdString(text));
-    JvBalloonHint1->adjustSize();
+    const QString shown = QString::fromStdString(text);
+    JvBalloonHint1->setText(shown);
+    // A long text wraps at a readable width; the balloon stays on the screen.
+    const QRect screen = BalloonFit::ScreenArea(*PanelHintPos);
+    const QMargins frame = JvBalloonHint1->contentsMargins();
+    const int padding =
+        2 * JvBalloonHint1->margin() + 2 * JvBalloonHint1->indent() + 10; // the style's padding
+    JvBalloonHint1->setFixedWidth(BalloonFit::TextWidth(shown, JvBalloonHint1->font(), screen) +
+                                  frame.left() + frame.right() + padding);
+    JvBalloonHint1->setFixedHeight(JvBalloonHint1->heightForWidth(JvBalloonHint1->width()));
     // Right-up of the anchor.
     const QPoint anchor = PanelHintPos->mapToGlobal(QPoint(PanelHintPos->width(), 0));
-    JvBalloonHint1->move(anchor.x(), anchor.y() - JvBalloonHint1->height());
+    JvBalloonHint1->move(BalloonFit::Place(*PanelHintPos,
+                                           QPoint(anchor.x(), anchor.y() - JvBalloonHint1->height()),
+                                           JvBalloonHint1->size(), screen));
     JvBalloonHint1->show();
     balloonTimer_->start(kBalloonMs);
 }

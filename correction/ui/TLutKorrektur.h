@@ -161,6 +161,8 @@ protected:
     void ReapplyDisplayMode();
     // The column of controls beside the editor; subclasses add theirs below the actions.
     QBoxLayout* SideLayout() const { return sideLayout_; }
+    // The list box's rows: the header (name, date, file), then the table with the buttons' column.
+    QBoxLayout* BoxLayout() const { return boxLayout_; }
     // The row above the editor holding the operator, date and file fields.
     QBoxLayout* HeaderLayout() const { return headerLayout_; }
     // Shows the process window modally and answers its result. Tests override it.
@@ -175,6 +177,7 @@ private:
     CLutKorrekturLogic logic_;
     IAdjustSchemePicture* schemePicture_ = nullptr;
     QBoxLayout* sideLayout_ = nullptr;
+    QBoxLayout* boxLayout_ = nullptr;
     QBoxLayout* headerLayout_ = nullptr;
     QTimer* balloonTimer_ = nullptr;
     int menuText_ = 255;

@@ -34,7 +34,8 @@ void TLutKorrekturMeasuring::CreateMeasuringControls(int panelWidth, const char*
     GroupBoxSollwertVorgbeTrelvan = new TSetpointGroup(GroupBox1, againstReference);
     CheckBoxSollwertvorgabe = GroupBoxSollwertVorgbeTrelvan->CheckBoxSollwertvorgabe;
     EditSNSollwertvorgabe = GroupBoxSollwertVorgbeTrelvan->EditSNSollwertvorgabe;
-    SideLayout()->insertWidget(SideLayout()->count() - 1, GroupBoxSollwertVorgbeTrelvan);
+    // A row of its own between the header and the table: the buttons' column has no height to spare.
+    BoxLayout()->insertWidget(1, GroupBoxSollwertVorgbeTrelvan);
     connect(CheckBoxSollwertvorgabe, &QCheckBox::clicked, this, [this] { CheckBoxSollwertvorgabeClick(); });
 
     TViewLookupEditor1->BInsert->setText("* Spot");

@@ -33,7 +33,7 @@ QPixmap checkMark() {
 
 TPropertyFrame::TPropertyFrame(QWidget* owner, TListRowElement* definition, const std::string& key)
     : QFrame(owner) {
-    resize(468, 24);
+    resize(468, 22);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 0, 2, 0);
     PropName = new QLabel(this);

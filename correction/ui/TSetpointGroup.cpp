@@ -3,8 +3,8 @@
 #include "correction/CLutKorrekturLogic.h"
 #include "foundation/SLanguageManager.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -16,17 +16,24 @@ TSetpointGroup::TSetpointGroup(QWidget* parent, bool againstReference)
     CheckBoxSollwertvorgabe->setObjectName("CheckBoxSollwertvorgabe");
     LabelSollwertVorgabe = new QLabel("Seriennummer der Sollwertvorgabe", this);
     LabelSollwertVorgabe->setObjectName("LabelSollwertVorgabe");
-    LabelSollwertVorgabe->setWordWrap(true);
     EditSNSollwertvorgabe = new QLineEdit(this);
     EditSNSollwertvorgabe->setObjectName("EditSNSollwertvorgabe");
     EditSNSollwertvorgabe->setMaxLength(6);
     EditSNSollwertvorgabe->setValidator(
         new QRegularExpressionValidator(QRegularExpression("[0-9]{0,6}"), EditSNSollwertvorgabe));
     EditSNSollwertvorgabe->setEnabled(false);
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(CheckBoxSollwertvorgabe, 0, 0);
-    layout->addWidget(LabelSollwertVorgabe, 1, 0);
-    layout->addWidget(EditSNSollwertvorgabe, 2, 0);
+    // One row across the frame: the check box, the serial's caption and a field for its six digits.
+    LabelSollwertVorgabe->setWordWrap(false);
+    EditSNSollwertvorgabe->setMinimumWidth(EditSNSollwertvorgabe->fontMetrics().horizontalAdvance("0000000") +
+                                           12);
+    auto* layout = new QHBoxLayout(this);
+    // Below the title only the row itself: the table under it keeps its height.
+    layout->setContentsMargins(6, 0, 6, 2);
+    layout->addWidget(CheckBoxSollwertvorgabe);
+    layout->addSpacing(12);
+    layout->addWidget(LabelSollwertVorgabe);
+    layout->addWidget(EditSNSollwertvorgabe);
+    layout->addStretch(1);
 }
 
 void TSetpointGroup::Reset() {

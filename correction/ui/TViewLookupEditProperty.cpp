@@ -5,6 +5,10 @@
 #include "correction/ui/TPropertyFrame.h"
 #include "foundation/SLanguageManager.h"
 
+#include <QLabel>
+
+#include <algorithm>
+
 namespace {
 
 constexpr int kCaption = 617;
@@ -53,7 +57,26 @@ void TViewLookupEditProperty::BuildRows() {
         row->show();
         rows_.push_back(row);
     }
-    resize(width(), CLookupPropertyRows::WindowHeight(static_cast<int>(rows_.size())));
+    FitRows();
+}
+
+void TViewLookupEditProperty::FitRows() {
+    // As wide as the widest row needs (name, check box, value, unit and mark), the rows as wide as the
+    // window inside its margins.
+    // The units in a column of the widest unit's width, so that the fields line up.
+    int unit = 0;
+    for (TPropertyFrame* row : rows_)
+        unit = std::max(unit, row->PropUnit->sizeHint().width());
+    int need = kWidth - 2 * CLookupPropertyRows::Left;
+    for (TPropertyFrame* row : rows_) {
+        row->PropUnit->setMinimumWidth(unit);
+        need = std::max(need, row->sizeHint().width());
+    }
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        rows_[i]->setGeometry(CLookupPropertyRows::Left, CLookupPropertyRows::RowTop(static_cast<int>(i)),
+                              need, CLookupPropertyRows::RowHeight);
+    resize(need + 2 * CLookupPropertyRows::Left,
+           CLookupPropertyRows::WindowHeight(static_cast<int>(rows_.size())));
 }
 
 void TViewLookupEditProperty::UpdateRows() {
@@ -61,6 +84,7 @@ void TViewLookupEditProperty::UpdateRows() {
         BuildRows();
     for (TPropertyFrame* row : rows_)
         row->UpdateControls();
+    FitRows();
 }
 
 void TViewLookupEditProperty::ShowView() {

@@ -45,6 +45,8 @@ private:
     // The rows' messages by number.
     void Dispatch(int message, int wparam, const TMsgLookupProperty* record);
     void BuildRows();
+    // The window and its rows as wide as the widest row needs.
+    void FitRows();
 
     std::map<std::int32_t, TListRowElement>* columns_ = nullptr;
     std::vector<TPropertyFrame*> rows_;

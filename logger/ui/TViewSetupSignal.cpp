@@ -205,6 +205,7 @@ void TViewSetupSignal::UpdateLanguage() {
     Label3->setText(qs(GetText(388)));
     Button1->setText(qs(GetText(387)));
     Label5->setText(qs(GetText(389)));
+    FitScriptHelp();
     for (int item = 0; item < clbColor->count(); ++item)
         clbColor->setItemText(item, ColorName(item));
     // The offered signals by their labels in the language of now; the choice stays as it is.
@@ -385,6 +386,16 @@ void TViewSetupSignal::FitValueList() {
     const int frame = std::max(kFrameWidth, SkriptWalkerPanel->x() + panel + kScriptGap);
     GroupBox1->resize(frame, GroupBox1->height());
     resize(frame, height());
+    FitScriptHelp();
+}
+
+void TViewSetupSignal::FitScriptHelp() {
+    // The script's help takes as many lines as its text wraps to at the panel's width, at the panel's
+    // foot; the chart above it keeps the rest.
+    const int help = Label5->heightForWidth(Label5->width());
+    const int top = SkriptWalkerPanel->height() - help;
+    Label5->setGeometry(Label5->x(), top, Label5->width(), help);
+    Chart1->resize(Chart1->width(), std::max(40, top - 1 - Chart1->y()));
 }
 
 void TViewSetupSignal::ApplyChanges() {

@@ -115,6 +115,8 @@ private:
     // The value list as wide as its longest entry needs; the script editor beside it gives up the
     // room down to a width that still shows a script line, then the panel and the frame grow.
     void FitValueList();
+    // The script help's height from its wrapped text, the chart above it the rest.
+    void FitScriptHelp();
     // The value list and the preview show these set-points, and nothing else.
     void ShowSetpoints(const std::vector<std::string>& texts, const std::vector<float>& setpoints);
 

@@ -4,9 +4,11 @@
 #include "foundation/SLanguageManager.h"
 #include "params/ui/RunHandler.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFont>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -73,18 +75,28 @@ TParamAdjustRange::TParamAdjustRange(QWidget* owner)
     LEditDensity = labelledEdit("LEditDensity", "Density", 340, 132);
     LabeledEditCaliMaxRange = labelledEdit("LabeledEditCaliMaxRange", "calibibration Range", 340, 176);
 
-    GroupBoxStandardConditions = new QGroupBox(QString::fromUtf8("Einheit bezogen auf"), PageArea);
+    GroupBoxStandardConditions = new QGroupBox(PageArea);
     GroupBoxStandardConditions->setObjectName("GroupBoxStandardConditions");
-    // Each condition's caption on a line of its own above its field and unit: the longest
-    // translations ("Temperatura", "mbar a") have the box's width.
-    GroupBoxStandardConditions->setGeometry(175, 60, 165, 145);
-    auto row = [this](QLabel*& label, QLineEdit*& edit, QLabel*& unit, const char* name, const QString& text,
-                      const QString& unitText, int y) {
+    // The caption ("Einheit bezogen auf 1013 mbar und 20 °C") is longer than a title of the box's width
+    // can be: it wraps on the box's first lines. Each condition's caption sits on a line of its own above
+    // its field and unit; hidden rows leave no gap. The box reaches down to the buttons' panel.
+    GroupBoxStandardConditions->setGeometry(175, 60, 165, PageArea->height() - 62);
+    auto* conditions = new QVBoxLayout(GroupBoxStandardConditions);
+    conditions->setContentsMargins(6, 4, 6, 4);
+    conditions->setSpacing(1);
+    LabelConditions = new QLabel(QString::fromUtf8("Einheit bezogen auf"), GroupBoxStandardConditions);
+    LabelConditions->setObjectName("LabelConditions");
+    LabelConditions->setWordWrap(true);
+    QFont bold = LabelConditions->font();
+    bold.setBold(true);
+    LabelConditions->setFont(bold);
+    conditions->addWidget(LabelConditions);
+    auto row = [this, conditions](QLabel*& label, QLineEdit*& edit, QLabel*& unit, const char* name,
+                                  const QString& text, const QString& unitText) {
         label = new QLabel(text, GroupBoxStandardConditions);
-        label->setGeometry(6, y, 133, 18);
         edit = new QLineEdit(GroupBoxStandardConditions);
         edit->setObjectName(name);
-        edit->setGeometry(6, y + 18, 60, 22);
+        edit->setFixedWidth(60);
         edit->setAutoFillBackground(true);
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& t) {
@@ -92,16 +104,29 @@ TParamAdjustRange::TParamAdjustRange(QWidget* owner)
                 field->text = t.toStdString();
         });
         unit = new QLabel(unitText, GroupBoxStandardConditions);
-        unit->setGeometry(70, y + 18, 69, 22);
+        auto* line = new QHBoxLayout;
+        line->setSpacing(4);
+        line->addWidget(edit);
+        line->addWidget(unit, 1);
+        conditions->addWidget(label);
+        conditions->addLayout(line);
     };
-    row(LabelTemp, EditTemp, Label3, "EditTemp", "Temperatur", QString::fromUtf8("C°"), 16);
-    row(LabelDruck, EditDruck, Label4, "EditDruck", "Druck", "mbar a", 58);
-    row(LabelDichte, EditDichte, LabelDichteUnit, "EditDichte", "Dichte", "g/l", 100);
+    row(LabelTemp, EditTemp, Label3, "EditTemp", "Temperatur", QString::fromUtf8("C°"));
+    row(LabelDruck, EditDruck, Label4, "EditDruck", "Druck", "mbar a");
+    row(LabelDichte, EditDichte, LabelDichteUnit, "EditDichte", "Dichte", "g/l");
+    conditions->addStretch(1);
 
+    // The hint to confirm with Enter shows while an entry waits for it: at the foot of the page's help
+    // strip, above the Apply button, wrapped at the strip's width.
     LabelEnter =
-        new QLabel(QString::fromUtf8("Bitte bestätigen Sie Ihre Eingabe mit der Enter-Taste"), PageArea);
-    LabelEnter->setGeometry(10, 205, 330, 20);
+        new QLabel(QString::fromUtf8("Bitte bestätigen Sie Ihre Eingabe mit der Enter-Taste"), Shape2);
+    LabelEnter->setObjectName("LabelEnter");
+    LabelEnter->setWordWrap(true);
+    LabelEnter->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    LabelEnter->setFont(bold);
+    LabelEnter->setStyleSheet("color: rgb(128, 0, 0);");
     LabelEnter->hide();
+    placeEnterHint();
 
     connect(CheckExpert, &QCheckBox::clicked, this, [this](bool ticked) {
         logic().CheckExpertClick(ticked);
@@ -180,6 +205,7 @@ void TParamAdjustRange::UpdateLanguage() {
     LabelDruck->setText(qs(GetText(939)));
     LabelDichte->setText(qs(GetText(940)));
     LabelEnter->setText(qs(GetText(974)));
+    placeEnterHint();
     showConditionsCaption();
     for (const auto& [edit, label] : labelled_) {
         if (edit == LEditBereich)
@@ -193,7 +219,19 @@ void TParamAdjustRange::UpdateLanguage() {
 
 void TParamAdjustRange::showConditionsCaption() {
     const int caption = logic().ConditionsCaption;
-    GroupBoxStandardConditions->setTitle(qs(GetText(caption != 0 ? caption : kTextConditionsCaption)));
+    LabelConditions->setText(qs(GetText(caption != 0 ? caption : kTextConditionsCaption)));
+}
+
+void TParamAdjustRange::placeEnterHint() {
+    // The description above keeps the rest of the strip.
+    const int width = Shape2->width() - 20;
+    const int height = LabelEnter->heightForWidth(width);
+    const int top = Shape2->height() - 8 - height;
+    LabelEnter->setGeometry(10, top, width, height);
+    const QRect description = LabelDescription->geometry();
+    LabelDescription->setGeometry(description.x(), description.y(), description.width(),
+                                  (LabelEnter->isHidden() ? Shape2->height() - 10 : top - 4) -
+                                      description.y());
 }
 
 void TParamAdjustRange::syncField(QLineEdit* edit, const CParamAdjustRangeLogic::Field& field) {
@@ -251,7 +289,10 @@ void TParamAdjustRange::SyncFromModel() {
     BtnApply->setVisible(m.ApplyVisible);
     LblUnit->setText(qs(m.UnitLabel));
     LblUnit1->setText(qs(m.UnitLabel));
-    LabelEnter->setVisible(m.LabelEnterVisible);
+    if (LabelEnter->isHidden() == m.LabelEnterVisible) {
+        LabelEnter->setVisible(m.LabelEnterVisible);
+        placeEnterHint();
+    }
 }
 
 bool TParamAdjustRange::eventFilter(QObject* watched, QEvent* event) {
@@ -279,9 +320,11 @@ bool TParamAdjustRange::eventFilter(QObject* watched, QEvent* event) {
         else if (watched == LEditkn_scale)
             m.LEditkn_scaleEnter();
         LabelEnter->setVisible(m.LabelEnterVisible);
+        placeEnterHint();
     } else if (event->type() == QEvent::FocusOut && entryEdit) {
         m.LEditBereichExit();
         LabelEnter->setVisible(m.LabelEnterVisible);
+        placeEnterHint();
     }
     return TParamBaseOption::eventFilter(watched, event);
 }

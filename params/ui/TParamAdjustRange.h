@@ -41,6 +41,8 @@ public:
     QLabel* LblUnit = nullptr;
     QLabel* LblUnit1 = nullptr;
     QGroupBox* GroupBoxStandardConditions = nullptr;
+    // The conditions' caption, wrapped on the box's first lines.
+    QLabel* LabelConditions = nullptr;
     QLabel* LabelTemp = nullptr;
     QLineEdit* EditTemp = nullptr;
     QLabel* Label3 = nullptr;
@@ -62,6 +64,8 @@ private:
     void syncField(QLineEdit* edit, const CParamAdjustRangeLogic::Field& field);
     CParamAdjustRangeLogic::Field* fieldOf(QObject* edit);
     void showConditionsCaption();
+    // The Enter hint at the foot of the help strip, the description above it.
+    void placeEnterHint();
 
     std::vector<std::pair<QLineEdit*, QLabel*>> labelled_;
 };

@@ -1,6 +1,7 @@
 #include "shell/ui/QtScreenServices.h"
 
 #include "comm/ui/TComMonitorWindow.h"
+#include "foundation/ui/BalloonFit.h"
 #include "platform/Trace.h"
 #include "shell/CatchPattern.h"
 #include "shell/ui/TfrmExceptionsForm.h"
@@ -25,6 +26,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 
 QtScreenServices::QtScreenServices() : monitorContext_(std::make_unique<QObject>()) {
@@ -435,9 +437,16 @@ void QtScreenServices::showBalloonHint(const std::string& anchor, BalloonIcon ic
         textLabel->setObjectName("BalloonText");
         textLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
         textLabel->setForegroundRole(QPalette::ToolTipText);
+        // A long text wraps at a readable width; a short one keeps its own.
+        const QRect screen = BalloonFit::ScreenArea(*target);
+        textLabel->setWordWrap(true);
+        textLabel->setFixedWidth(BalloonFit::TextWidth(tip, textLabel->font(), screen));
         row->addWidget(textLabel);
         balloon_->adjustSize();
-        balloon_->move(target->mapToGlobal(QPoint(target->width() / 2, target->height())));
+        // Below the middle of the control.
+        balloon_->move(BalloonFit::Place(*target,
+                                         target->mapToGlobal(QPoint(target->width() / 2, target->height())),
+                                         balloon_->size(), screen));
         balloon_->show();
         QTimer::singleShot(showMs, balloon_, &QObject::deleteLater);
         // An input error speaks of the text the user typed: the user's next edit of the field makes it

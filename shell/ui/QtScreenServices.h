@@ -45,7 +45,8 @@ public:
     // A balloon under the named widget, looked up among the open top-level windows (the active one
     // first). It stays for its time whatever the user clicks (a tool tip would go with the click that
     // caused it), and clicks pass through it to the controls it covers; an error balloon at an edit
-    // goes as soon as the user edits that field again; a new balloon takes the place of the one shown. A hidden widget is never the anchor;
+    // goes as soon as the user edits that field again; a new balloon takes the place of the one shown. A long
+    // text wraps, and the balloon lies on the screen. A hidden widget is never the anchor;
     // of the visible ones, one in the active window wins (one on a page that is not shown is hidden).
     // The icon is the style's message-box picture ("BalloonIcon"), left of heading and text
     // ("BalloonText"); BalloonIcon::None shows the text alone.

@@ -5,7 +5,11 @@
 #include "shell/ui/TDeviceGridTableModel.h"
 
 #include <QBitmap>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QRegion>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,7 +44,11 @@ QColor colourOf(EGridColour colour, const QPalette& palette) {
 
 TDeviceGridDelegate::TDeviceGridDelegate(const CDeviceGridCommands& commands, QObject* parent)
     : QStyledItemDelegate(parent), commands_(commands), ImageAlarming(picture(kAlarmPicture)),
-      ImagePolling(picture(kPollingPicture)), ImageZoom(picture(kZoomPicture)) {}
+      ImagePolling(picture(kPollingPicture)), ImageZoom(picture(kZoomPicture)) {
+    // The lamp is drawn from the part of its picture that is not see-through ground.
+    lampPart_ =
+        ImagePolling.mask().isNull() ? ImagePolling.rect() : QRegion(ImagePolling.mask()).boundingRect();
+}
 
 void TDeviceGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
@@ -49,11 +57,34 @@ void TDeviceGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->save();
     painter->fillRect(cell, colourOf(look.background, option.palette));
     painter->setPen(colourOf(look.text, option.palette));
-    painter->drawText(cell, Qt::AlignCenter | Qt::TextSingleLine, index.data(Qt::DisplayRole).toString());
+    QString text = index.data(Qt::DisplayRole).toString();
+    if (index.column() != kStateColumn) {
+        painter->drawText(cell, Qt::AlignCenter | Qt::TextSingleLine, text);
+    } else {
+        // The state ("on", "off") and the polling lamp side by side, centred together; the lamp's
+        // place stays free while it is dark, so the word does not jump as the lamp blinks. The
+        // poller's blink marker after the word ("on-", "on ") is not shown.
+        while (text.endsWith('-') || text.endsWith(' '))
+            text.chop(1);
+        const QFontMetrics metrics(option.font);
+        const QSize lamp = LampSize(cell.height());
+        const int width = metrics.horizontalAdvance(text) + kLampGap + lamp.width();
+        const int left = cell.left() + std::max(0, (cell.width() - width) / 2);
+        painter->drawText(QRect(left, cell.top(), width - kLampGap - lamp.width(), cell.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        const bool lit = std::any_of(look.marks.begin(), look.marks.end(), [](const TGridMark& mark) {
+            return mark.picture == EGridMark::Polling;
+        });
+        if (lit && !ImagePolling.isNull())
+            painter->drawPixmap(
+                QRect(QPoint(left + width - lamp.width(), cell.top() + (cell.height() - lamp.height()) / 2),
+                      lamp),
+                ImagePolling, lampPart_);
+    }
     for (const TGridMark& mark : look.marks) {
-        const QPixmap* pixmap = mark.picture == EGridMark::Alarm     ? &ImageAlarming
-                                : mark.picture == EGridMark::Polling ? &ImagePolling
-                                                                     : &ImageZoom;
+        if (mark.picture == EGridMark::Polling)
+            continue;
+        const QPixmap* pixmap = mark.picture == EGridMark::Alarm ? &ImageAlarming : &ImageZoom;
         if (pixmap->isNull())
             continue;
         // The rectangle's right and bottom are exclusive, as the offsets are meant.
@@ -64,4 +95,25 @@ void TDeviceGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
             painter->drawPixmap(target, *pixmap);
     }
     painter->restore();
+}
+
+QSize TDeviceGridDelegate::LampSize(int rowHeight) {
+    const int height = std::max(5, rowHeight - 8);
+    return {2 * height, height};
+}
+
+int TDeviceGridDelegate::StateCellWidth(const QFont& font, int rowHeight) {
+    const QFontMetrics metrics(font);
+    const int word = std::max(metrics.horizontalAdvance(QStringLiteral("off")),
+                              metrics.horizontalAdvance(QStringLiteral("on")));
+    return word + kLampGap + LampSize(rowHeight).width() + 2 * kCellMargin;
+}
+
+QSize TDeviceGridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    // What paint draws: the text with a small margin on either side, in the state column with the lamp.
+    const QFontMetrics metrics(option.font);
+    const int height = std::max(option.rect.height(), metrics.height());
+    if (index.column() == kStateColumn)
+        return {StateCellWidth(option.font, height), height};
+    return {metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 2 * kCellMargin, height};
 }

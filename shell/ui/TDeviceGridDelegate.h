@@ -1,7 +1,8 @@
 #pragma once
 // Paints the device grid's cells as CDeviceGridCommands describes them: background and text colour,
-// the text centred on one line, and the alarm, polling and zoom marks stretched over the cell. The
-// marks are our own pictures in Resources/Images; their magenta ground is left out.
+// the text centred on one line, and the alarm and zoom marks stretched over the cell; the state column
+// shows its word and the polling lamp side by side. The marks are our own pictures in Resources/Images;
+// their magenta ground is left out.
 
 #include <QPixmap>
 #include <QStyledItemDelegate>
@@ -16,14 +17,28 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
+    // The room paint needs: the text and a small margin; a state cell the longer state word and the
+    // lamp beside it.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The column of the state ("on", "off") with its polling lamp.
+    static constexpr int kStateColumn = 0;
+    // The width a state cell needs in that font at that row height: word, lamp and margins.
+    static int StateCellWidth(const QFont& font, int rowHeight);
+    // The lamp's size in a row of that height (twice as wide as high, as the picture's lamp is).
+    static QSize LampSize(int rowHeight);
+
     // The picture files of the three marks (ImageAlarming, ImagePolling, ImageZoom).
     static constexpr const char* kAlarmPicture = "GridAlarm.bmp";
     static constexpr const char* kPollingPicture = "GridPolling.bmp";
     static constexpr const char* kZoomPicture = "GridZoom.bmp";
 
 private:
+    static constexpr int kLampGap = 3;
+    static constexpr int kCellMargin = 2;
     const CDeviceGridCommands& commands_;
     QPixmap ImageAlarming;
     QPixmap ImagePolling;
     QPixmap ImageZoom;
+    QRect lampPart_;
 };

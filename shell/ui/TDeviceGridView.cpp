@@ -1,6 +1,7 @@
 #include "shell/ui/TDeviceGridView.h"
 
 #include "shell/CDeviceGridCommands.h"
+#include "shell/ui/TDeviceGridDelegate.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -56,7 +57,10 @@ void TDeviceGridView::FitColumns() {
     for (int c = 0; c < columns; ++c) {
         const QString text = model()->headerData(c, Qt::Horizontal).toString();
         const int need = metrics.horizontalAdvance(text) + 2 * margin + 2;
-        setColumnWidth(c, std::max(CDeviceGridCommands::kColumnWidths[c], need));
+        int content = 0;
+        if (c == TDeviceGridDelegate::kStateColumn)
+            content = TDeviceGridDelegate::StateCellWidth(font(), verticalHeader()->defaultSectionSize());
+        setColumnWidth(c, std::max({CDeviceGridCommands::kColumnWidths[c], need, content}));
     }
 }
 

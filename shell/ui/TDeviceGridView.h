@@ -18,7 +18,8 @@ public:
 
     static constexpr int kHeaderRowHeight = 19;
 
-    // The column widths from the design widths and the header texts (again after the texts change).
+    // The column widths from the design widths and the header texts (again after the texts change); the
+    // state column holds its word and lamp.
     void FitColumns();
     // A view x (from the left of column 0) in the design widths' pixels.
     int DesignX(int viewX) const;

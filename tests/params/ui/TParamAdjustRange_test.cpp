@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -273,17 +274,17 @@ TEST_F(RangeApply, TheConditionsCaptionFollowsALanguageSwitch) {
     } restore;
     TParamAdjustRange page;
     page.UpdateLanguage();
-    EXPECT_EQ(page.GroupBoxStandardConditions->title().toStdString(), GetText(1540));
+    EXPECT_EQ(page.LabelConditions->text().toStdString(), GetText(1540));
     for (const char* language : {"EN", "FR", "IT", "KR", "DE"}) {
         SetLanguage(language);
         page.UpdateLanguage();
-        EXPECT_EQ(page.GroupBoxStandardConditions->title().toStdString(), GetText(1540)) << language;
+        EXPECT_EQ(page.LabelConditions->text().toStdString(), GetText(1540)) << language;
     }
     EXPECT_EQ(GetText(1540), "Einheit bezogen auf");
     page.ShowPage();
     SetLanguage("EN");
     page.UpdateLanguage();
-    EXPECT_EQ(page.GroupBoxStandardConditions->title().toStdString(), GetText(1052)) << "the unit's caption";
+    EXPECT_EQ(page.LabelConditions->text().toStdString(), GetText(1052)) << "the unit's caption";
     EXPECT_NE(GetText(1052), "Normeinheit bezogen auf");
 }
 

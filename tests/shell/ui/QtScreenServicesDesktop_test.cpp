@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -170,6 +172,49 @@ TEST(QtScreenServicesBalloon, ShowsTheStylesPictureOfItsIconBesideHeadingAndText
     EXPECT_NE(shown[0], shown[1]);
     EXPECT_NE(shown[1], shown[2]);
     EXPECT_NE(shown[0], shown[2]);
+}
+
+// A long balloon text wraps at a readable width and the balloon stays on the screen, also for a field
+// at the screen's right and bottom edge; a short text keeps one line under its heading.
+TEST(QtScreenServicesBalloon, ALongTextWrapsAndTheBalloonStaysOnTheScreen) {
+    QtScreenServices screen;
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    field->setObjectName("LEditBereich");
+    field->setGeometry(0, 0, 100, 24);
+    window.resize(100, 24);
+    window.show();
+    const QRect area = window.screen()->availableGeometry();
+    const std::string sentence = "Der Bereich muss zwischen dem kleinsten und dem groessten Wert liegen. ";
+    struct Case {
+        const char* where;
+        QPoint windowAt;
+        std::string text;
+        bool wraps;
+    };
+    const Case cases[] = {
+        {"top left, long", area.topLeft(), sentence + sentence + sentence, true},
+        {"bottom right, long", area.bottomRight() - QPoint(60, 20), sentence + sentence + sentence, true},
+        {"top left, short", area.topLeft(), "Bitte eine Zahl.", false},
+    };
+    for (const Case& c : cases) {
+        window.move(c.windowAt);
+        QTest::qWait(20);
+        screen.showBalloonHint("LEditBereich", BalloonIcon::Error, "Eingabe", c.text, 5000);
+        QWidget* balloon = nullptr;
+        for (QWidget* shown : window.findChildren<QWidget*>("BalloonHint"))
+            if (shown->isVisible())
+                balloon = shown;
+        ASSERT_NE(balloon, nullptr) << c.where;
+        auto* text = balloon->findChild<QLabel*>("BalloonText");
+        ASSERT_NE(text, nullptr) << c.where;
+        const int line = text->fontMetrics().lineSpacing();
+        EXPECT_EQ(text->height() > 3 * line, c.wraps)
+            << c.where << ": " << text->height() << " for lines of " << line;
+        EXPECT_LE(text->width(), std::max(area.width() / 2, 120)) << c.where;
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << c.where << ": every line shows";
+        EXPECT_TRUE(area.contains(balloon->frameGeometry())) << c.where;
+    }
 }
 
 // A balloon lies under its field, often over the field's own Apply button: clicks pass through it,

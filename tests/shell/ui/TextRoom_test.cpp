@@ -2,10 +2,13 @@
 // beside the demo instruments of both series, walked offscreen as a user goes through it (each tab,
 // each parameter page of each instrument, the logger's and the mixer's set-up frames, the dialogs and
 // windows of the menus, of the device grid, of the pressure controller's page and of the logger's
-// charts), in German, English, French, Italian and Korean. A label, button, check box, radio button, group
-// title or header section whose text needs more room than it has, or that lies outside its parent's visible
-// area, is named with its form and language; so is a text that reads the same in German and in Korean
-// (a German text that doesn't follow the language), apart from numbers, units and names.
+// charts), in German, English, French, Italian and Korean; also the range page while the user types (its
+// Enter hint and its balloon), the second series' adjust frames with their column property window and the
+// logger's set-point signal with its script help. A label, button, check box, radio button, group title,
+// header section, field or table cell whose text needs more room than it has, or that lies outside its
+// parent's visible area (a balloon: outside the screen), is named with its form and language; so is a
+// text that reads the same in German and in Korean (a German text that doesn't follow the language),
+// apart from numbers, units and names.
 
 #include "shell/ui/QtScreenServices.h"
 #include "shell/ui/TDeviceGridView.h"
@@ -13,6 +16,7 @@
 #include "shell/ui/TfrmMain.h"
 
 #include "correction/ui/TLUTBaseFrame.h"
+#include "correction/ui/TViewLookupEditor.h"
 #include "devices/TIDTransformer.h"
 #include "drivers/DriverWait.h"
 #include "foundation/SLanguageManager.h"
@@ -61,11 +65,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -80,6 +89,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -134,6 +144,17 @@ public:
         std::set<const QWidget*> seen;
         if (root->isVisible())
             checkWidget(root, root, form, language);
+        // A balloon or another window of the program lies on the screen's available area.
+        if (root->isVisible() && root->isWindow() && root->windowType() == Qt::ToolTip && root->screen()) {
+            const QRect area = root->screen()->availableGeometry();
+            if (!area.contains(root->frameGeometry())) {
+                std::ostringstream what;
+                const QRect place = root->frameGeometry();
+                what << "lies outside the screen (" << place.x() << "," << place.y() << " " << place.width()
+                     << "x" << place.height() << " in " << area.width() << "x" << area.height() << ")";
+                report(language, form, root, QString(), what.str());
+            }
+        }
         for (QWidget* widget : root->findChildren<QWidget*>())
             if (widget->isVisible() && !widget->isWindow())
                 checkWidget(widget, root, form, language);
@@ -309,6 +330,56 @@ private:
             if (need.height() > memo->viewport()->height())
                 report(language, form, memo, text.left(40), room(need, memo->viewport()->size()));
             checkInside(memo, root, form, language, text.left(40));
+        } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            // A field shows its whole value on one line: its text (or, while empty, six digits or as many
+            // as it takes) in the width inside its frame and margins, a line's height in its height.
+            QStyleOptionFrame option;
+            option.initFrom(edit);
+            option.lineWidth = edit->hasFrame()
+                                   ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                                   : 0;
+            QRect inside = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+            inside = inside.marginsRemoved(edit->textMargins());
+            const int horizontalMargin = 2; // the line edit's own margin left and right of its text
+            QString text = edit->echoMode() == QLineEdit::Normal ? edit->text() : QString();
+            if (text.isEmpty())
+                text = QString(std::min(edit->maxLength(), 6), QLatin1Char('0'));
+            // A path may be longer than any field: the user scrolls it.
+            const bool path = text.contains('\\') || text.contains('/');
+            const QSize need(path ? 0 : metrics.horizontalAdvance(text) + 2 * horizontalMargin,
+                             metrics.height());
+            if (need.width() > inside.width() || need.height() > inside.height())
+                report(language, form, edit, edit->text(), room(need, inside.size()));
+            checkInside(edit, root, form, language, edit->text());
+        } else if (auto* table = qobject_cast<QTableView*>(widget); table && table->model()) {
+            // Each cell in view shows what its painter needs (text and marks, as its size hint says).
+            const QAbstractItemModel* model = table->model();
+            const QRect view = table->viewport()->rect();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                if (table->isRowHidden(row))
+                    continue;
+                for (int column = 0; column < model->columnCount(); ++column) {
+                    const QModelIndex index = model->index(row, column);
+                    const QRect cell = table->visualRect(index);
+                    if (table->isColumnHidden(column) || !cell.isValid() || !view.intersects(cell))
+                        continue;
+                    const QString text = model->data(index, Qt::DisplayRole).toString();
+                    if (text.trimmed().isEmpty())
+                        continue;
+                    QStyleOptionViewItem option;
+                    option.initFrom(table);
+                    option.font = table->font();
+                    option.rect = cell;
+                    option.features = QStyleOptionViewItem::HasDisplay;
+                    option.text = text;
+                    QAbstractItemDelegate* delegate = table->itemDelegateForIndex(index);
+                    const QSize need = delegate->sizeHint(option, index);
+                    if (need.width() > cell.width())
+                        report(language, form, table, text,
+                               "cell " + std::to_string(row) + "," + std::to_string(column) + " " +
+                                   room(need, cell.size()));
+                }
+            }
         } else if (auto* bar = qobject_cast<QTabBar*>(widget)) {
             for (int i = 0; i < bar->count(); ++i)
                 if (bar->isTabVisible(i))
@@ -329,6 +400,8 @@ bool languageFree(const QString& text) {
         "get", "Tarvo", "getTarvo", "Dravo", "Trelvan", "Modbus", "Profibus", "RTU", "ASCII", "RS232",
         "RS485", "USB", "COM", "N2", "Air", "O2", "Ar", "He", "H2", "CO2", "CH4", "LUT", "PID", "ID",
         "SensorTicks", "DAC", "ADC", "CRC", "OK", "Ok", "CH", "SIM", "l", "Kp", "Ki", "Kd",
+        // names the translation table keeps in all five languages: the script panel, the spot point button
+        "ScriptWalker", "Spot",
         // the Profibus page's expert box keeps its design caption
         "Expert"};
     const QStringList words = text.split(QRegularExpression("[\\s:;,()\\[\\]=]+"), Qt::SkipEmptyParts);
@@ -371,6 +444,12 @@ public:
         monitors_.addMonitorLines(window, std::move(lines));
     }
     void destroyMonitorWindow(int window) override { monitors_.destroyMonitorWindow(window); }
+    // The balloons too, as the program shows them, so that their texts are looked at.
+    void showBalloonHint(const std::string& anchor, BalloonIcon icon, const std::string& heading,
+                         const std::string& text, int showMs, std::function<void()> closed = {}) override {
+        FakeScreenServices::showBalloonHint(anchor, icon, heading, text, showMs, closed);
+        monitors_.showBalloonHint(anchor, icon, heading, text, showMs);
+    }
 
 private:
     QtScreenServices monitors_;
@@ -515,6 +594,8 @@ protected:
             withDialogs(language, [&] { QTest::mouseClick(button, Qt::LeftButton); });
             QTest::qWait(30);
             room.check(&window, "parameter page " + std::to_string(page) + " of " + serial, language);
+            if (page == CParameterFrameLogic::kPageRange)
+                typeIntoRange(window, language, serial);
             // The pressure controller's set-up window, and its zero-point shift window.
             if (auto* setup = frame->findChild<QPushButton*>("btnPressSettings"); setup && setup->isVisible())
                 withWindows(language, serial,
@@ -533,6 +614,54 @@ protected:
             if (frame->Buttons[CParameterFrameLogic::kPageRange]->isEnabled())
                 QTest::mouseClick(frame->Buttons[CParameterFrameLogic::kPageRange], Qt::LeftButton);
         });
+    }
+
+    // The range field typed into as a user does: the hint to confirm with Enter shows; a text that is
+    // no number, confirmed, raises the field's balloon. Both are looked at.
+    void typeIntoRange(TfrmMain& window, const std::string& language, const std::string& serial) {
+        auto* range = window.ParameterFrame->findChild<QLineEdit*>("LEditBereich");
+        if (!range || !range->isVisible() || !range->isEnabled())
+            return;
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        range->setFocus();
+        QTest::qWait(20);
+        const QString before = range->text();
+        QTest::keyClicks(range, "abc");
+        room.check(&window, "parameter page 1 of " + serial + " while typing", language);
+        withDialogs(language, [&] { QTest::keyClick(range, Qt::Key_Return); });
+        QTest::qWait(50);
+        bool balloon = false;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "BalloonHint" && top->isVisible()) {
+                room.check(top, "balloon of parameter page 1 of " + serial, language);
+                balloon = true;
+            }
+        EXPECT_TRUE(balloon) << "no balloon for a range that is no number on " << serial;
+        range->setText(before);
+        range->clearFocus();
+    }
+
+    // The adjust tab's frames of the chosen instrument, each as its mode button shows it, and each
+    // frame's column property window ("more..").
+    void walkAdjustFrames(TfrmMain& window, const std::string& language, const std::string& serial) {
+        TLUTBaseFrame* adjust = window.JustierFrame;
+        if (!adjust)
+            return;
+        for (QToolButton* mode : {adjust->BtnKorrekturliste, adjust->BntHandventil, adjust->BtnGasRegler,
+                                  adjust->BtnGasMeter, adjust->BtnZelkOnly}) {
+            if (!mode || !mode->isVisible() || !mode->isEnabled())
+                continue;
+            const std::string form = "adjust frame " + str(mode->objectName()) + " of " + serial;
+            withDialogs(language, [&] { QTest::mouseClick(mode, Qt::LeftButton); });
+            QTest::qWait(30);
+            room.check(&window, form, language);
+            for (TViewLookupEditor* editor : adjust->findChildren<TViewLookupEditor*>())
+                if (editor->isVisible() && editor->Button1->isVisible() && editor->Button1->isEnabled()) {
+                    withDialogs(language, [&] { QTest::mouseClick(editor->Button1, Qt::LeftButton); });
+                    break;
+                }
+        }
     }
 
     // The tree's nodes clicked one by one: the run set-up, channel and signal frames.
@@ -554,6 +683,20 @@ protected:
                 tree.muiAddSignalClick();
             });
             room.check(&window, form + " new signal", language);
+            // The logger's set-point signal with its script panel and the script's help.
+            if constexpr (std::is_same_v<std::remove_pointer_t<decltype(tree.SignalSetup())>,
+                                         TViewSetupSignal>)
+                if (TViewSetupSignal* signal = tree.SignalSetup(); signal && signal->isVisible())
+                    for (int item = 0; item < signal->cboSignals->count(); ++item) {
+                        withDialogs(language, [&] {
+                            signal->cboSignals->setCurrentIndex(item);
+                            signal->cboSignalsChange();
+                        });
+                        if (signal->SkriptWalkerPanel->isVisible()) {
+                            room.check(&window, form + " new set-point signal", language);
+                            break;
+                        }
+                    }
             if (tree.SignalSetup() && tree.SignalSetup()->isVisible())
                 withDialogs(language, [&] { tree.SignalSetup()->btnCancelClick(); });
             break;
@@ -701,6 +844,7 @@ void ProgramInFiveLanguages::walk(int row, bool windows) {
         window->pcCtrl->setCurrentIndex(sheet);
         room.check(window, str(window->pcCtrl->widget(sheet)->objectName()), language);
     }
+    walkAdjustFrames(*window, language, serials.back());
     window->SetTabSheetVisible(tsDataLogger, true);
     window->pcCtrl->setCurrentIndex(tsDataLogger);
     walkTree(*window, *window->DataloggerFrame->Tree(), "logger", language);
@@ -794,7 +938,11 @@ TEST_P(ProgramInEachLanguage, EveryTextHasRoom) {
           std::string("FormFirmwareUpdate of "), std::string("FormPressureGraph of " + serials[2]),
           std::string("FormPressureGraph of " + serials[3]), std::string("FormPressureControllerForm of "),
           std::string("FormAnalogNullpunktVerschiebung of "), std::string("DlgBoolSigAction of "),
-          std::string("ZoomWindow of "), std::string("TComMonitorWindow of "), secondSeries}) {
+          std::string("ZoomWindow of "), std::string("TComMonitorWindow of "), secondSeries,
+          std::string("parameter page 1 of " + serials[1] + " while typing"),
+          std::string("balloon of parameter page 1 of "),
+          std::string("adjust frame BntHandventil of " + serials.back()),
+          std::string("ViewLookupEditProperty"), std::string("logger new set-point signal")}) {
         const auto found = room.looked.lower_bound(form);
         EXPECT_TRUE(found != room.looked.end() && found->compare(0, form.size(), form) == 0) << form;
     }
@@ -983,6 +1131,99 @@ TEST(TextRoomCheck, FindsTextWithoutRoomAndPassesTextWithRoom) {
     EXPECT_EQ(all.find("lblWide"), std::string::npos) << all;
     EXPECT_EQ(all.find("chkFine"), std::string::npos) << all;
     EXPECT_EQ(all.find("MemoTall"), std::string::npos) << all;
+}
+
+// Each kind of widget the walk reaches beyond labels, buttons and titles is found when made too narrow
+// (or placed off its window or the screen), and passes with room: a wrapped hint or balloon text, a
+// field's value, a field's height, a table cell, a property row beside its window, a balloon.
+TEST(TextRoomCheck, FindsEachKindOfWidgetMadeTooNarrow) {
+    struct Case {
+        const char* kind;
+        // Makes the widget on the form, narrowed or with room; returns the window to look at.
+        std::function<QWidget*(QWidget& form, bool narrow)> make;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"wrapped hint",
+         [](QWidget& form, bool narrow) -> QWidget* {
+             auto* hint = new QLabel("Bitte bestätigen Sie Ihre Eingabe mit der Enter-Taste", &form);
+             hint->setObjectName("LabelEnter");
+             hint->setWordWrap(true);
+             hint->setGeometry(10, 10, 120, narrow ? 18 : hint->heightForWidth(120));
+             return &form;
+         },
+         "LabelEnter"},
+        {"field value",
+         [](QWidget& form, bool narrow) -> QWidget* {
+             auto* gain = new QLineEdit("10000", &form);
+             gain->setObjectName("KpEdit");
+             gain->setGeometry(10, 10, narrow ? 36 : 90, 24);
+             return &form;
+         },
+         "KpEdit"},
+        {"field height",
+         [](QWidget& form, bool narrow) -> QWidget* {
+             auto* serial = new QLineEdit(&form);
+             serial->setObjectName("EditSNSollwertvorgabe");
+             serial->setMaxLength(6);
+             serial->setGeometry(10, 10, 90, narrow ? 6 : 24);
+             return &form;
+         },
+         "EditSNSollwertvorgabe"},
+        {"table cell",
+         [](QWidget& form, bool narrow) -> QWidget* {
+             auto* grid = new QTableWidget(1, 2, &form);
+             grid->setObjectName("StringGridDeviceConnections");
+             grid->setItem(0, 0, new QTableWidgetItem("300109"));
+             grid->setItem(0, 1, new QTableWidgetItem("on"));
+             grid->setColumnWidth(0, narrow ? 30 : 80);
+             grid->setColumnWidth(1, 60);
+             grid->setGeometry(10, 10, 300, 120);
+             return &form;
+         },
+         "StringGridDeviceConnections"},
+        {"property row",
+         [](QWidget& form, bool narrow) -> QWidget* {
+             auto* unit = new QLabel("[bar a]", &form);
+             unit->setObjectName("PropUnit");
+             unit->setGeometry(narrow ? form.width() - 20 : form.width() - 80, 10, 60, 22);
+             return &form;
+         },
+         "PropUnit"},
+        {"balloon",
+         [](QWidget& form, bool narrow) -> QWidget* {
+             auto* balloon = new QFrame(&form, Qt::ToolTip);
+             balloon->setObjectName("BalloonHint");
+             auto* text = new QLabel("Bitte geben Sie eine Zahl ein.", balloon);
+             text->setObjectName("BalloonText");
+             balloon->resize(text->sizeHint() + QSize(20, 20));
+             text->move(10, 10);
+             const QRect area = form.screen()->availableGeometry();
+             balloon->move(narrow ? QPoint(area.right() - 20, area.top()) : area.topLeft());
+             balloon->show();
+             return balloon;
+         },
+         "BalloonHint"},
+    };
+    for (const Case& c : cases)
+        for (const bool narrow : {true, false}) {
+            QDialog form;
+            form.setObjectName("Form");
+            form.resize(400, 200);
+            QWidget* window = c.make(form, narrow);
+            form.show();
+            window->show();
+            QApplication::processEvents();
+            TextRoom room;
+            room.check(window, "form", "DE");
+            const std::string all = listed(room.offenders);
+            if (narrow) {
+                EXPECT_EQ(room.offenders.size(), 1u) << c.kind << all;
+                EXPECT_NE(all.find(std::string(" ") + c.name + " "), std::string::npos) << c.kind << all;
+            } else {
+                EXPECT_TRUE(room.offenders.empty()) << c.kind << " with room" << all;
+            }
+        }
 }
 
 TEST(TextRoomCheck, NumbersUnitsAndNamesMayReadTheSameInEveryLanguage) {
