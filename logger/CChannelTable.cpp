@@ -41,10 +41,15 @@ void CChannelTable::AppendColumns(std::vector<TDateTime> times, std::vector<std:
     for (auto& column : values)
         column.resize(rows, 0.0);
     if (times_.empty()) {
-        // A refill: the columns become the table's without a copy.
+        // A refill: the columns become the table's without a copy. Room left in them is given back
+        // (one copy, only where there is room): a refill holds exactly its rows, room comes only
+        // as a recording grows.
         times_ = std::move(times);
-        for (std::size_t i = 0; i < values_.size(); ++i)
+        times_.shrink_to_fit();
+        for (std::size_t i = 0; i < values_.size(); ++i) {
             values_[i] = std::move(values[i]);
+            values_[i].shrink_to_fit();
+        }
         return;
     }
     times_.insert(times_.end(), times.begin(), times.end());

@@ -378,22 +378,32 @@ void ReaderFigures(const fs::path& folder) {
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const long samples = argc > 1 ? std::atol(argv[1]) : 1000000;
+    // A second argument runs one part alone (refill, readers, store, texts, reopen, timer): for a
+    // profiler's run.
+    const std::string only = argc > 2 ? argv[2] : "";
     if (samples < 2) {
-        std::fprintf(stderr, "usage: bench_recording [samples >= 2]\n");
+        std::fprintf(stderr, "usage: bench_recording [samples >= 2] [refill|readers|store|texts|reopen|timer]\n");
         return 2;
     }
     QApplication app(argc, argv);
     CreateIDTransformer();
     const fs::path folder = fs::temp_directory_path() / ("bench_recording-" + std::to_string(::getpid()));
     fs::create_directories(folder);
+    const auto runs = [&](const char* part) { return only.empty() || only == part; };
 
     // The refill first: it is measured in a fresh process.
-    RefillFigures(samples);
-    ReaderFigures(folder);
-    StoreFigures(folder);
-    InstrumentTextFigures(folder);
-    ReopenFigures(folder, samples);
-    TimerGapFigure();
+    if (runs("refill"))
+        RefillFigures(samples);
+    if (runs("readers"))
+        ReaderFigures(folder);
+    if (runs("store"))
+        StoreFigures(folder);
+    if (runs("texts"))
+        InstrumentTextFigures(folder);
+    if (runs("reopen"))
+        ReopenFigures(folder, samples);
+    if (runs("timer"))
+        TimerGapFigure();
 
     fs::remove_all(folder);
     DestroyIDTransformer();
