@@ -88,8 +88,10 @@ TChannelChartView::TChannelChartView(QWidget* owner, const CChannelChartModel::O
     : TView(owner), model_(options), ownerless_(owner == nullptr) {}
 
 TChannelChartView::~TChannelChartView() {
-    // The zoom view draws this view's table: it goes with it.
-    delete zoomWindow_.data();
+    // A zoom window may stay open after its view (a container rebuilds its views): its view keeps the
+    // table it draws.
+    if (zoomView_ && zoomView_->sharesTable_)
+        zoomView_->TakeOverTable();
 }
 
 // ---------------------------------------------------------------- parts
@@ -240,6 +242,13 @@ void TChannelChartView::ShareTableOf(TChannelChartView& owner) {
     tableModel_ = owner.tableModel_;
     ConnectTableModel();
     tableModel_ = ownTable_;
+}
+
+void TChannelChartView::TakeOverTable() {
+    tableModel_->setParent(this);
+    ownTable_ = tableModel_;
+    tableOwner_ = nullptr;
+    sharesTable_ = false;
 }
 
 void TChannelChartView::ChooseTable() {

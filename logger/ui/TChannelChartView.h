@@ -170,6 +170,8 @@ private:
     // next build on, as long as the builds give both the same columns (ChooseTable).
     void ShareTableOf(TChannelChartView& owner);
     void ChooseTable();
+    // The opening view goes: the shared table becomes this view's own.
+    void TakeOverTable();
     void Series1MouseEnter(CChartSeries* series, std::size_t pointIndex);
     void Series1MouseLeave(CChartSeries* series);
     void ShowBox(int text);
