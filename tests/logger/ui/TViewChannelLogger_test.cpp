@@ -411,9 +411,11 @@ TEST_F(ChannelViewTest, TheZoomViewDrawsTheTableOfItsViewAndGoesWithIt) {
         for (int s = 0; s < view->Chart2->seriesCount(); ++s) {
             CChartSeries& mine = view->Chart2->series(s);
             CChartSeries& zoomed = zoomView->Chart2->series(s);
-            ASSERT_EQ(zoomed.count(), expected);
-            ASSERT_EQ(mine.count(), expected);
-            for (std::size_t i = 0; i < expected; ++i) {
+            // A signal no sample holds has no cells, hence no points.
+            ASSERT_EQ(zoomed.count(), mine.count());
+            const bool cells = !view->TableModel()->Table().Values(static_cast<std::size_t>(s)).empty();
+            ASSERT_EQ(mine.count(), cells ? expected : 0u);
+            for (std::size_t i = 0; i < mine.count(); ++i) {
                 EXPECT_EQ(zoomed.point(i).x, mine.point(i).x);
                 // Bit for bit: a signal the samples lack has empty cells (a NaN of their own).
                 EXPECT_EQ(std::bit_cast<std::uint64_t>(zoomed.point(i).y), std::bit_cast<std::uint64_t>(mine.point(i).y));
@@ -421,6 +423,7 @@ TEST_F(ChannelViewTest, TheZoomViewDrawsTheTableOfItsViewAndGoesWithIt) {
         }
     };
     sameLines(3);
+    EXPECT_EQ(view->Chart2->series(1).count(), 3u);
     EXPECT_EQ(view->Chart2->series(1).point(2).y, 22.0);
 
     // New samples, then a refill of both: still the one table, the zoom view's time window follows.
