@@ -10,6 +10,7 @@ void CChannelTable::Reset(std::vector<std::string> headers) {
     headers_ = std::move(headers);
     times_.clear();
     values_.assign(headers_.empty() ? 0 : headers_.size() - 1, {});
+    fills_.assign(values_.size(), 0.0);
 }
 
 void CChannelTable::ClearRows() {
@@ -17,6 +18,7 @@ void CChannelTable::ClearRows() {
     for (auto& column : values_)
         column.clear();
 }
+
 
 void CChannelTable::Reserve(std::size_t rows) {
     // Growing by at least half keeps a row at a time amortised: a reserve of exactly one more row
@@ -26,13 +28,40 @@ void CChannelTable::Reserve(std::size_t rows) {
     rows = std::max(rows, times_.capacity() + times_.capacity() / 2);
     times_.reserve(rows);
     for (auto& column : values_)
-        column.reserve(rows);
+        if (!column.empty() || times_.empty())
+            column.reserve(rows);
+}
+
+void CChannelTable::KeepOneValue(std::size_t column) {
+    std::vector<double>& cells = values_[column];
+    if (cells.empty())
+        return;
+    // Only empty cells: a column of numbers keeps them, the chart draws them from there.
+    const auto bits = std::bit_cast<std::uint64_t>(cells.front());
+    if (!IsBlank(cells.front()))
+        return;
+    for (const double v : cells)
+        if (std::bit_cast<std::uint64_t>(v) != bits)
+            return;
+    fills_[column] = cells.front();
+    std::vector<double>().swap(cells);
+}
+
+void CChannelTable::Materialise(std::size_t column) {
+    if (values_[column].empty() && !times_.empty())
+        values_[column].assign(times_.size(), fills_[column]);
 }
 
 void CChannelTable::AppendRow(TDateTime time, const std::vector<double>& values) {
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        const double v = i < values.size() ? values[i] : 0.0;
+        if (values_[i].empty() && !times_.empty() &&
+            std::bit_cast<std::uint64_t>(v) == std::bit_cast<std::uint64_t>(fills_[i]))
+            continue;
+        Materialise(i);
+        values_[i].push_back(v);
+    }
     times_.push_back(time);
-    for (std::size_t i = 0; i < values_.size(); ++i)
-        values_[i].push_back(i < values.size() ? values[i] : 0.0);
 }
 
 void CChannelTable::AppendColumns(std::vector<TDateTime> times, std::vector<std::vector<double>> values) {
@@ -41,15 +70,23 @@ void CChannelTable::AppendColumns(std::vector<TDateTime> times, std::vector<std:
     for (auto& column : values)
         column.resize(rows, 0.0);
     if (times_.empty()) {
-        // A refill: the columns become the table's without a copy.
+        // A refill: the columns become the table's without a copy. Room left in them is given back
+        // (one copy, only where there is room): a refill holds exactly its rows, room comes only
+        // as a recording grows.
         times_ = std::move(times);
-        for (std::size_t i = 0; i < values_.size(); ++i)
+        times_.shrink_to_fit();
+        for (std::size_t i = 0; i < values_.size(); ++i) {
             values_[i] = std::move(values[i]);
+            values_[i].shrink_to_fit();
+            KeepOneValue(i);
+        }
         return;
     }
-    times_.insert(times_.end(), times.begin(), times.end());
-    for (std::size_t i = 0; i < values_.size(); ++i)
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        Materialise(i);
         values_[i].insert(values_[i].end(), values[i].begin(), values[i].end());
+    }
+    times_.insert(times_.end(), times.begin(), times.end());
 }
 
 std::string CChannelTable::TimeText(TDateTime time) {
@@ -85,7 +122,7 @@ std::string CChannelTable::CellText(std::size_t column, std::size_t row) const {
     const std::size_t sample = row - 2;
     if (column == 0)
         return TimeText(times_[sample]);
-    const double value = values_[column - 1][sample];
+    const double value = Value(column - 1, sample);
     return IsBlank(value) ? std::string() : ValueText(value);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The table of a channel chart view as numbers: the header row, an empty row, then one row per drawn
 // sample with its time and the value of every signal. Cell texts are made only when asked for (a
-// painted cell, a copy), so a recording of a million samples holds 8 bytes per cell and no text.
+// painted cell, a copy), so a recording of a million samples holds 8 bytes per cell and no text. A
+// column that a refill gives with only empty cells (a disabled action's, a signal no sample holds)
+// holds no cell until a row brings a value.
 //
 // Grid coordinates as the table shows them: row 0 the headers, row 1 empty, row r >= 2 sample r - 2;
 // column 0 the time, column i + 1 signal i.
@@ -34,8 +36,11 @@ public:
     const std::vector<std::string>& Headers() const { return headers_; }
 
     TDateTime Time(std::size_t sample) const { return times_[sample]; }
-    double Value(std::size_t signal, std::size_t sample) const { return values_[signal][sample]; }
+    double Value(std::size_t signal, std::size_t sample) const {
+        return values_[signal].empty() ? fills_[signal] : values_[signal][sample];
+    }
     const std::vector<TDateTime>& Times() const { return times_; }
+    // A column's cells one by one; empty for a column of only empty cells.
     const std::vector<double>& Values(std::size_t signal) const { return values_[signal]; }
 
     // The time text of a sample: the user's date and long time, the decimal separator and the
@@ -58,4 +63,10 @@ private:
     std::vector<std::string> headers_;
     std::vector<TDateTime> times_;
     std::vector<std::vector<double>> values_; // per signal column
+    // The value of every cell of a column whose values_ are empty while there are rows (Blank).
+    std::vector<double> fills_;
+    // A column of only empty cells gives up its cells.
+    void KeepOneValue(std::size_t column);
+    // A column of one value takes its cells again.
+    void Materialise(std::size_t column);
 };

@@ -14,12 +14,14 @@
 #include "logger/TDocDataLogger.h"
 #include "logger/TDocDataLoggerProject.h"
 #include "logger/ui/TDataloggerFrame.h"
+#include "logger/ui/TViewChannel.h"
 #include "logger/ui/TViewChannelLogger.h"
 #include "logger/ui/TViewLoggerContainer.h"
 #include "platform/IniFile.h"
 #include "platform/ProfileFile.h"
 
 #include <QApplication>
+#include <QToolButton>
 
 #include <malloc.h>
 #include <time.h>
@@ -277,6 +279,19 @@ void ReopenFigures(const fs::path& folder, long lines) {
         Goal("  us per data line", ms * 1000.0 / static_cast<double>(lines), "us", 5.0, true);
         Figure("    its CPU time of the thread", lastCpuMs * 1000.0 / static_cast<double>(lines), "us");
         Goal("  heap bytes per line (store and views)", bytes, "B", 2 * (16.0 + 8.0 * 3), true);
+        // The channel as a user looks at it: its chart, then its table shown over it (the table view
+        // and its headers included), measured from before the file was opened.
+        if (!frame.Container()->ChannelViews().empty()) {
+            TViewChannel* view = frame.Container()->ChannelViews()[0];
+            view->SpeedDiagram->click();
+            view->SpeedListe->click();
+            QCoreApplication::processEvents();
+            const double shown = static_cast<double>(HeapInUse() - heapBefore) / static_cast<double>(lines);
+            std::printf("A channel with its chart and table (the reopened one, table shown, heap from before the "
+                        "open):\n");
+            Goal("  heap bytes per sample, store and views", shown, "B", 2 * (16.0 + 8.0 * 3), true);
+            Goal("  17 million samples of 3 values at that rate", shown * 17e6 / 1e9, "GB", 1.4, true);
+        }
         fs::current_path(before);
     }
     if (read != static_cast<std::size_t>(lines))
@@ -378,22 +393,32 @@ void ReaderFigures(const fs::path& folder) {
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const long samples = argc > 1 ? std::atol(argv[1]) : 1000000;
+    // A second argument runs one part alone (refill, readers, store, texts, reopen, timer): for a
+    // profiler's run.
+    const std::string only = argc > 2 ? argv[2] : "";
     if (samples < 2) {
-        std::fprintf(stderr, "usage: bench_recording [samples >= 2]\n");
+        std::fprintf(stderr, "usage: bench_recording [samples >= 2] [refill|readers|store|texts|reopen|timer]\n");
         return 2;
     }
     QApplication app(argc, argv);
     CreateIDTransformer();
     const fs::path folder = fs::temp_directory_path() / ("bench_recording-" + std::to_string(::getpid()));
     fs::create_directories(folder);
+    const auto runs = [&](const char* part) { return only.empty() || only == part; };
 
     // The refill first: it is measured in a fresh process.
-    RefillFigures(samples);
-    ReaderFigures(folder);
-    StoreFigures(folder);
-    InstrumentTextFigures(folder);
-    ReopenFigures(folder, samples);
-    TimerGapFigure();
+    if (runs("refill"))
+        RefillFigures(samples);
+    if (runs("readers"))
+        ReaderFigures(folder);
+    if (runs("store"))
+        StoreFigures(folder);
+    if (runs("texts"))
+        InstrumentTextFigures(folder);
+    if (runs("reopen"))
+        ReopenFigures(folder, samples);
+    if (runs("timer"))
+        TimerGapFigure();
 
     fs::remove_all(folder);
     DestroyIDTransformer();

@@ -2,6 +2,7 @@
 
 #include "foundation/ui/CChartAxis.h"
 #include "foundation/ui/CChartColorLine.h"
+#include "foundation/ui/CChartColumnPlot.h"
 #include "foundation/ui/CChartLegend.h"
 #include "foundation/ui/CChartSeries.h"
 #include "foundation/ui/ChartPlotParts.h"
@@ -203,7 +204,7 @@ void CChart::removeAllSeries() {
     hovered_ = nullptr;
     plot_->legend->clearItems();
     for (auto& s : series_)
-        plot_->removeGraph(s->graph());
+        plot_->removePlottable(s->plottable());
     series_.clear();
     requestReplot();
 }
@@ -280,32 +281,41 @@ std::optional<CChart::Hit> CChart::pointAt(const QPoint& position) const {
         double k1 = keyAxis->pixelToCoord(p.x() + kHitTolerance);
         if (k0 > k1)
             std::swap(k0, k1);
-        const auto data = s->graph()->data();
         // One point beyond each end, so a segment crossing the mouse's column counts.
-        auto first = data->findBegin(k0, true);
-        auto end = data->findEnd(k1, true);
-        auto toPixel = [&](const QCPGraphData& d) {
-            return QPointF(keyAxis->coordToPixel(d.key), valueAxis->coordToPixel(d.value));
+        std::size_t first = 0;
+        std::size_t end = 0;
+        if (const CChartColumnPlot* columns = s->columns()) {
+            columns->visibleRows(k0, k1, first, end);
+        } else {
+            const auto data = s->graph()->data();
+            first = static_cast<std::size_t>(data->findBegin(k0, true) - data->constBegin());
+            end = static_cast<std::size_t>(data->findEnd(k1, true) - data->constBegin());
+        }
+        auto toPixel = [&](const CChartPoint& d) {
+            return QPointF(keyAxis->coordToPixel(d.x), valueAxis->coordToPixel(d.y));
         };
-        for (auto it = first; it != end; ++it) {
-            if (std::isnan(it->value))
+        for (std::size_t i = first; i < end; ++i) {
+            const CChartPoint point = s->point(i);
+            if (std::isnan(point.y))
                 continue;
-            const QPointF a = toPixel(*it);
-            auto next = it + 1;
+            const QPointF a = toPixel(point);
             double distance = 0;
-            auto nearest = it;
-            if (next != end && !std::isnan(next->value)) {
-                const QPointF b = toPixel(*next);
+            std::size_t nearest = i;
+            CChartPoint nearestPoint = point;
+            const CChartPoint next = i + 1 < end ? s->point(i + 1) : CChartPoint{0, std::nan("")};
+            if (!std::isnan(next.y)) {
+                const QPointF b = toPixel(next);
                 distance = DistanceToSegment(p, a, b);
-                if (std::hypot(p.x() - b.x(), p.y() - b.y()) < std::hypot(p.x() - a.x(), p.y() - a.y()))
-                    nearest = next;
+                if (std::hypot(p.x() - b.x(), p.y() - b.y()) < std::hypot(p.x() - a.x(), p.y() - a.y())) {
+                    nearest = i + 1;
+                    nearestPoint = next;
+                }
             } else {
                 distance = std::hypot(p.x() - a.x(), p.y() - a.y());
             }
             if (distance <= bestDistance) {
                 bestDistance = distance;
-                best = Hit{s.get(), static_cast<std::size_t>(nearest - data->constBegin()), nearest->key,
-                           nearest->value};
+                best = Hit{s.get(), nearest, nearestPoint.x, nearestPoint.y};
             }
         }
     }

@@ -2,6 +2,8 @@
 
 #include "foundation/ui/CChart.h"
 #include "foundation/ui/CChartAxis.h"
+#include "foundation/ui/CChartColumnPlot.h"
+#include "foundation/ui/CChartColumnSource.h"
 #include "foundation/ui/CChartLegend.h"
 #include "foundation/ui/ChartPlotParts.h"
 
@@ -14,43 +16,43 @@ CChartSeries::CChartSeries(CChart& chart, QCPGraph* graph, CChartAxis&, CChartAx
 CChartSeries::~CChartSeries() = default;
 
 void CChartSeries::setTitle(const QString& title) {
-    graph_->setName(title);
+    plottable()->setName(title);
     chart_.requestReplot();
 }
 
 QString CChartSeries::title() const {
-    return graph_->name();
+    return plottable()->name();
 }
 
 void CChartSeries::setColor(const QColor& color) {
-    QPen pen = graph_->pen();
+    QPen pen = plottable()->pen();
     pen.setColor(color);
-    graph_->setPen(pen);
+    plottable()->setPen(pen);
     chart_.requestReplot();
 }
 
 QColor CChartSeries::color() const {
-    return graph_->pen().color();
+    return plottable()->pen().color();
 }
 
 void CChartSeries::setWidth(int pixels) {
-    QPen pen = graph_->pen();
+    QPen pen = plottable()->pen();
     pen.setWidth(std::max(0, pixels));
-    graph_->setPen(pen);
+    plottable()->setPen(pen);
     chart_.requestReplot();
 }
 
 int CChartSeries::width() const {
-    return graph_->pen().width();
+    return plottable()->pen().width();
 }
 
 void CChartSeries::setActive(bool active) {
-    graph_->setVisible(active);
+    plottable()->setVisible(active);
     chart_.requestReplot();
 }
 
 bool CChartSeries::isActive() const {
-    return graph_->visible();
+    return plottable()->visible();
 }
 
 void CChartSeries::setShowInLegend(bool show) {
@@ -63,12 +65,15 @@ void CChartSeries::setShowInLegend(bool show) {
 
 void CChartSeries::setValueAxis(CChartAxis& axis) {
     valueAxis_ = &axis;
-    graph_->setValueAxis(axis.qcp());
+    plottable()->setValueAxis(axis.qcp());
     chart_.requestReplot();
 }
 
 void CChartSeries::setAdaptiveSampling(bool on) {
-    graph_->setAdaptiveSampling(on);
+    if (graph_)
+        graph_->setAdaptiveSampling(on);
+    else
+        columns_->setAdaptiveSampling(on);
     chart_.requestReplot();
 }
 
@@ -105,22 +110,68 @@ void CChartSeries::setPoints(const std::vector<CChartPoint>& points) {
     chart_.requestReplot();
 }
 
+void CChartSeries::drawColumns(const CChartColumnSource& source, std::size_t column, double noPoint) {
+    if (!columns_) {
+        // The column line takes the graph's place with everything the user sees of it.
+        auto* plot = new CChartColumnPlot(graph_->keyAxis(), graph_->valueAxis());
+        plot->setName(graph_->name());
+        plot->setPen(graph_->pen());
+        plot->setVisible(graph_->visible());
+        plot->setAntialiased(graph_->antialiased());
+        plot->setAdaptiveSampling(graph_->adaptiveSampling());
+        plot->setLayer(graph_->layer());
+        chart_.plot()->removeGraph(graph_);
+        graph_ = nullptr;
+        columns_ = plot;
+    }
+    columns_->setColumns(&source, column, noPoint);
+    chart_.requestReplot();
+}
+
+QCPAbstractPlottable* CChartSeries::plottable() const {
+    if (graph_)
+        return graph_;
+    return columns_;
+}
+
 void CChartSeries::clear() {
-    graph_->data()->clear();
+    if (columns_)
+        columns_->setColumns(nullptr, 0, 0.0);
+    else
+        graph_->data()->clear();
     minValue_ = maxValue_ = std::numeric_limits<double>::quiet_NaN();
     chart_.requestReplot();
 }
 
+double CChartSeries::minimumValue() const {
+    return columns_ ? columns_->minimumValue() : minValue_;
+}
+
+double CChartSeries::maximumValue() const {
+    return columns_ ? columns_->maximumValue() : maxValue_;
+}
+
 std::size_t CChartSeries::count() const {
+    if (columns_)
+        return columns_->rows();
     return static_cast<std::size_t>(graph_->data()->size());
 }
 
 CChartPoint CChartSeries::point(std::size_t index) const {
+    if (columns_)
+        return {columns_->key(index), columns_->value(index)};
     const auto it = graph_->data()->constBegin() + static_cast<qsizetype>(index);
     return {it->key, it->value};
 }
 
 CChartPoint CChartSeries::last() const {
+    if (columns_) {
+        // The last row that holds a point, as a point series would have it.
+        for (std::size_t r = columns_->rows(); r > 0; --r)
+            if (!columns_->isNoPoint(columns_->value(r - 1)))
+                return {columns_->key(r - 1), columns_->value(r - 1)};
+        return {};
+    }
     if (graph_->data()->isEmpty())
         return {};
     const auto it = graph_->data()->constEnd() - 1;
@@ -128,16 +179,23 @@ CChartPoint CChartSeries::last() const {
 }
 
 double CChartSeries::firstX() const {
+    if (columns_)
+        return columns_->rows() == 0 ? std::numeric_limits<double>::quiet_NaN() : columns_->key(0);
     return graph_->data()->isEmpty() ? std::numeric_limits<double>::quiet_NaN()
                                      : graph_->data()->constBegin()->key;
 }
 
 double CChartSeries::lastX() const {
+    if (columns_)
+        return columns_->rows() == 0 ? std::numeric_limits<double>::quiet_NaN()
+                                     : columns_->key(columns_->rows() - 1);
     return graph_->data()->isEmpty() ? std::numeric_limits<double>::quiet_NaN()
                                      : (graph_->data()->constEnd() - 1)->key;
 }
 
 void CChartSeries::setFilledStairs(bool on) {
+    if (!graph_)
+        return;
     graph_->setLineStyle(on ? QCPGraph::lsStepLeft : QCPGraph::lsLine);
     QColor fill = color();
     fill.setAlpha(90);

@@ -90,6 +90,13 @@ int TChannelChartView::LineWidth() {
 TChannelChartView::TChannelChartView(QWidget* owner, const CChannelChartModel::Options& options)
     : TView(owner), model_(options), ownerless_(owner == nullptr) {}
 
+TChannelChartView::~TChannelChartView() {
+    // A zoom window may stay open after its view (a container rebuilds its views): its view keeps the
+    // table it draws.
+    if (zoomView_ && zoomView_->sharesTable_)
+        zoomView_->TakeOverTable();
+}
+
 // ---------------------------------------------------------------- parts
 
 QHBoxLayout* TChannelChartView::CreateFrame() {
@@ -191,7 +198,7 @@ void TChannelChartView::EndButtonPanel(QHBoxLayout* row) {
 
 void TChannelChartView::CreateTableAndMenu() {
     // The table lies over the chart when shown; it is no part of the layout.
-    tableModel_ = new TChannelTableModel(this);
+    tableModel_ = ownTable_ = new TChannelTableModel(this);
     StringGrid1 = new QTableView(GroupBox2);
     StringGrid1->horizontalHeader()->setHighlightSections(false);
     StringGrid1->verticalHeader()->setHighlightSections(false);
@@ -206,9 +213,7 @@ void TChannelChartView::CreateTableAndMenu() {
     StringGrid1->setWordWrap(false);
     StringGrid1->hide();
     tableModel_->Reset({});
-    // The time column takes the width of its texts (a date and a time of day), in any language.
-    connect(tableModel_, &QAbstractItemModel::rowsInserted, this, [this] { FitTimeColumn(); });
-    connect(tableModel_, &QAbstractItemModel::modelReset, this, [this] { FitTimeColumn(); });
+    ConnectTableModel();
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
@@ -227,6 +232,33 @@ void TChannelChartView::CreateTableAndMenu() {
             [this](CChartSeries* series, std::size_t index) { Series1MouseEnter(series, index); });
     connect(Chart2, &CChart::seriesMouseLeave, this,
             [this](CChartSeries* series) { Series1MouseLeave(series); });
+}
+
+void TChannelChartView::ConnectTableModel() {
+    // The time column takes the width of its texts (a date and a time of day), in any language.
+    connect(tableModel_, &QAbstractItemModel::rowsInserted, this, [this] { FitTimeColumn(); });
+    connect(tableModel_, &QAbstractItemModel::modelReset, this, [this] { FitTimeColumn(); });
+}
+
+void TChannelChartView::ShareTableOf(TChannelChartView& owner) {
+    tableOwner_ = &owner;
+    tableModel_ = owner.tableModel_;
+    ConnectTableModel();
+    tableModel_ = ownTable_;
+}
+
+void TChannelChartView::TakeOverTable() {
+    tableModel_->setParent(this);
+    ownTable_ = tableModel_;
+    tableOwner_ = nullptr;
+    sharesTable_ = false;
+}
+
+void TChannelChartView::ChooseTable() {
+    // The opening view's table when it has the columns of this build (a build that shows other
+    // columns keeps a table of its own).
+    sharesTable_ = tableOwner_ && tableOwner_->sharesTable_ == false && tableOwner_->plan_.headers == plan_.headers;
+    tableModel_ = sharesTable_ ? tableOwner_->tableModel_ : ownTable_;
 }
 
 // ---------------------------------------------------------------- document
@@ -282,8 +314,11 @@ void TChannelChartView::TakePlan(CChannelChartModel::ChartPlan plan, const TSetu
     for (const TSignalSetup& signal : setups)
         signalNames_.push_back(signal.SignalName);
     signalNames_.resize(plan_.series.size());
-    tableModel_->Reset(plan_.headers);
-    tableModel_->SetHeaderTexts({}); // the plan's are in the language of now
+    ChooseTable();
+    if (!sharesTable_) {
+        tableModel_->Reset(plan_.headers);
+        tableModel_->SetHeaderTexts({}); // the plan's are in the language of now
+    }
     StringGrid1->hide();
     ApplyPlan();
 }
@@ -320,8 +355,11 @@ void TChannelChartView::ApplyPlan() {
         axis.setLabelsSize(CChannelChartModel::kLabelsSize);
         axis.setVisible(p.visible);
     }
-    for (const CChannelChartModel::SeriesPlan& p : plan_.series) {
+    // Series i draws table column i + 1 (signal i): the chart holds no copy of the values.
+    for (std::size_t i = 0; i < plan_.series.size(); ++i) {
+        const CChannelChartModel::SeriesPlan& p = plan_.series[i];
         CChartSeries& series = Chart2->addSeries(qs(p.title), ChartColour(p.colour));
+        series.drawColumns(*tableModel_, i, CChannelTable::Blank());
         series.setWidth(p.width);
         series.setActive(p.active);
         series.setValueAxis(*axes_[static_cast<std::size_t>(p.axis)]);
@@ -343,7 +381,8 @@ void TChannelChartView::ShowStoredViewMode(TDocLoggerChannel& channel) {
 // ---------------------------------------------------------------- refill and new samples
 
 void TChannelChartView::BeginRefill(TDocLoggerChannel& channel) {
-    tableModel_->Reset(tableModel_->Table().Headers());
+    if (!sharesTable_)
+        tableModel_->Reset(tableModel_->Table().Headers());
     if (const auto width = CChannelChartModel::WindowWidth(channel.GetParent()))
         SharedWindowWidth() = *width;
     CChartAxis& bottom = Chart2->bottomAxis();
@@ -361,7 +400,16 @@ void TChannelChartView::BeginRefill(TDocLoggerChannel& channel) {
 }
 
 void TChannelChartView::RefillFrom(const std::function<std::size_t(CChannelTable&)>& read) {
-    const int seriesCount = Chart2->seriesCount();
+    if (sharesTable_) {
+        // The opening view's refill fills the table this view draws; the rows it holds now are
+        // followed as they are.
+        followedRevision_ = tableModel_->chartRevision();
+        followedRows_ = tableModel_->Table().SampleCount();
+        drawn_ = tableModel_->SamplesTaken();
+        ++epoch_;
+        Chart2->requestReplot();
+        return;
+    }
     CChannelChartModel::Batch batch(model_);
     for (;;) {
         const std::uint64_t epoch = epoch_;
@@ -371,18 +419,12 @@ void TChannelChartView::RefillFrom(const std::function<std::size_t(CChannelTable
         // Another notification was handled while a conversion box was open: start over from there.
         if (epoch != epoch_)
             continue;
-        std::vector<CChartPoint> points;
-        points.reserve(table.SampleCount());
-        for (int i = 0; i < seriesCount; ++i) {
-            const std::vector<double>& values = table.Values(static_cast<std::size_t>(i));
-            points.clear();
-            for (std::size_t r = 0; r < values.size(); ++r)
-                if (!CChannelTable::IsBlank(values[r]))
-                    points.push_back({table.Time(r), values[r]});
-            Chart2->series(i).clear();
-            Chart2->series(i).setPoints(points);
-        }
+        // The series draw the table's columns: they follow the new rows at the next replot.
         tableModel_->Replace(std::move(table));
+        tableModel_->SetSamplesTaken(count, false);
+        followedRevision_ = tableModel_->chartRevision();
+        followedRows_ = tableModel_->Table().SampleCount();
+        Chart2->requestReplot();
         drawn_ = count;
         ++epoch_;
         return;
@@ -401,46 +443,80 @@ TDataLogValues TChannelChartView::DrawSamplesAfterDrawn(TDocLoggerChannel& chann
     CChannelChartModel::Batch batch(model_);
     for (;;) {
         const std::uint64_t epoch = epoch_;
-        const std::size_t base = drawn_;
+        const std::uint64_t revision = tableModel_->chartRevision();
+        // The table may be shared with the zoom view: whichever view comes first takes the samples
+        // into it, and each view then moves its own time window over the rows it has not followed.
+        if (revision != followedRevision_) {
+            // The table was refilled (by the other view): its rows are followed as they are.
+            followedRevision_ = revision;
+            followedRows_ = tableModel_->Table().SampleCount();
+        }
+        const std::size_t taken = tableModel_->SamplesTaken();
+        const std::size_t base = std::min(drawn_, taken);
         TDataLogValues samples = channel.GetValuesAfter(base);
-        if (samples.empty())
+        if (samples.empty() && followedRows_ == tableModel_->Table().SampleCount())
             return samples;
-        CChannelTable rows;
-        rows.Reset(tableModel_->Table().Headers());
-        convert(samples, rows);
-        if (epoch != epoch_)
-            continue;
+        const std::size_t known = taken - base;
+        if (samples.size() > known) {
+            // The samples the table lacks (all of them unless the other view took some).
+            TDataLogValues fresh;
+            if (known > 0)
+                fresh.assign(samples.begin() + static_cast<std::ptrdiff_t>(known), samples.end());
+            const TDataLogValues& news = known == 0 ? samples : fresh;
+            CChannelTable rows;
+            rows.Reset(tableModel_->Table().Headers());
+            convert(news, rows);
+            // Another notification was handled while a conversion box was open: start over from there.
+            if (epoch != epoch_ || revision != tableModel_->chartRevision() || taken != tableModel_->SamplesTaken())
+                continue;
+            // Only the channel's very first sample opens the window at its time.
+            const bool opens = taken == 0 ? news.front().GetX() != 0.0 : tableModel_->FirstRowOpensWindow();
+            tableModel_->Append(rows);
+            tableModel_->SetSamplesTaken(base + samples.size(), opens);
+        }
 
-        // Only the channel's very first sample opens the window at its time.
-        const bool holdsFirstSample = base == 0 && samples.front().GetX() != 0.0;
+        const CChannelTable& table = tableModel_->Table();
         CChartAxis& bottom = Chart2->bottomAxis();
-        for (std::size_t r = 0; r < rows.SampleCount(); ++r) {
-            const double x = rows.Time(r);
-            // The axis as it was before this sample's points.
-            const CChannelChartModel::TimeWindow before{bottom.minimum(), bottom.maximum(),
-                                                        bottom.scaling() == CChartAxis::Scaling::Automatic};
-            AppendRowPoints(rows, r, x);
-            const auto next = CChannelChartModel::NextTimeWindow(before, r == 0 && holdsFirstSample ? 0 : 1,
-                                                                 x, SharedWindowWidth(), automaticTimeAxis_);
+        const std::size_t from = followedRows_;
+        for (std::size_t r = from; r < table.SampleCount(); ++r) {
+            const double x = table.Time(r);
+            // The axis as it was before this sample's points. The series draw the whole table, which
+            // may hold rows after this one already: an automatic axis spans the rows before it.
+            CChannelChartModel::TimeWindow before{0, 0, bottom.scaling() == CChartAxis::Scaling::Automatic};
+            if (before.automatic && r > 0 && DrawsAnActiveSeries()) {
+                before.minimum = table.Time(0);
+                before.maximum = table.Time(r - 1);
+            } else {
+                before.minimum = bottom.minimum();
+                before.maximum = bottom.maximum();
+            }
+            RowDrawn(table, r);
+            const auto next =
+                CChannelChartModel::NextTimeWindow(before, r == 0 && tableModel_->FirstRowOpensWindow() ? 0 : 1, x,
+                                                   SharedWindowWidth(), automaticTimeAxis_);
             if (next.automatic)
                 bottom.setScaling(CChartAxis::Scaling::Automatic);
             else
                 bottom.setRange(next.minimum, next.maximum);
         }
-        tableModel_->Append(rows);
-        drawn_ = base + samples.size();
+        followedRows_ = table.SampleCount();
+        // The series draw the table's columns: the new rows show at the next replot.
+        Chart2->requestReplot();
+        drawn_ = tableModel_->SamplesTaken();
         ++epoch_;
-        if (rows.SampleCount() > 0 && StringGrid1->model() == tableModel_)
+        if (followedRows_ > from && StringGrid1->model() == tableModel_)
             StringGrid1->setCurrentIndex(tableModel_->index(tableModel_->rowCount() - 1, 0));
         return samples;
     }
 }
 
-void TChannelChartView::AppendRowPoints(const CChannelTable& rows, std::size_t row, double x) {
-    const int seriesCount = Chart2->seriesCount();
-    for (int i = 0; i < seriesCount; ++i)
-        if (const double v = rows.Value(static_cast<std::size_t>(i), row); !CChannelTable::IsBlank(v))
-            Chart2->series(i).append(x, v);
+void TChannelChartView::RowDrawn(const CChannelTable&, std::size_t) {}
+
+bool TChannelChartView::DrawsAnActiveSeries() const {
+    for (int i = 0; i < Chart2->seriesCount(); ++i)
+        if (Chart2->series(i).isActive())
+            return true;
+    return false;
 }
 
 std::vector<CChannelChartModel::AxisValues> TChannelChartView::SeriesScales() {
@@ -478,7 +554,8 @@ void TChannelChartView::RenameTableColumns() {
     } catch (const std::logic_error&) {
         // No dictionary yet: the signals keep the headings they were built with.
     }
-    tableModel_->SetHeaderTexts(std::move(headers));
+    if (!sharesTable_)
+        tableModel_->SetHeaderTexts(std::move(headers));
     FitTimeColumn();
 }
 
@@ -560,6 +637,7 @@ void TChannelChartView::SpeedZoomClick() {
         auto* layout = new QVBoxLayout(zoomWindow_);
         layout->setContentsMargins(0, 0, 0, 0);
         zoomView_ = MakeZoomView(zoomWindow_);
+        zoomView_->ShareTableOf(*this);
         layout->addWidget(zoomView_);
         zoomView_->SetDocument(GetDocument());
         FillZoomView();

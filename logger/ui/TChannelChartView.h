@@ -8,6 +8,10 @@
 //
 // The chart rules are CChannelChartModel's. Samples arrive queued, so the view draws the samples after
 // the count it has drawn; a refill draws a snapshot and takes its count.
+//
+// The table holds the view's one copy of the numbers: the chart's series draw its columns, and the
+// zoom view draws the table of the view that opened it (it reads no samples into a table of its own,
+// only moves its time window and axes with them).
 
 #include "foundation/ui/TView.h"
 #include "logger/CChannelChartModel.h"
@@ -41,6 +45,7 @@ class TDocLoggerChannel;
 class TChannelChartView : public TView {
     Q_OBJECT
 public:
+    ~TChannelChartView() override;
     void SetDocument(TDocument* document) override;
     TDocument* GetDocument() override;
     void UpdateLanguage() override;
@@ -120,11 +125,12 @@ protected:
     void BeginRefill(TDocLoggerChannel& channel);
     // Every sample of the channel into chart and table; read fills the table and gives the count read.
     void RefillFrom(const std::function<std::size_t(CChannelTable&)>& read);
-    // The samples after those drawn, into chart and table: convert makes the rows; each row's points
-    // go through AppendRowPoints, then the time window moves on. Gives the samples drawn.
+    // The samples after those drawn, into the table the chart draws: convert makes the rows; each row
+    // goes through RowDrawn, then the time window moves on. Gives the samples drawn.
     using SampleConverter = std::function<void(const TDataLogValues&, CChannelTable&)>;
     TDataLogValues DrawSamplesAfterDrawn(TDocLoggerChannel& channel, const SampleConverter& convert);
-    virtual void AppendRowPoints(const CChannelTable& rows, std::size_t row, double x);
+    // A new row's values, before the time window moves on for it (a derived view widens its axes).
+    virtual void RowDrawn(const CChannelTable& rows, std::size_t row);
     virtual void DrawNewSamples() = 0;
 
     // The time-window width the view shares with its kind, and the view its zoom window holds, which
@@ -158,12 +164,22 @@ protected:
 
 private:
     void ApplyPlan();
+    bool DrawsAnActiveSeries() const;
+    void ConnectTableModel();
+    // The zoom view draws and shows the opening view's table instead of one of its own, from its
+    // next build on, as long as the builds give both the same columns (ChooseTable).
+    void ShareTableOf(TChannelChartView& owner);
+    void ChooseTable();
+    // The opening view goes: the shared table becomes this view's own.
+    void TakeOverTable();
     void Series1MouseEnter(CChartSeries* series, std::size_t pointIndex);
     void Series1MouseLeave(CChartSeries* series);
     void ShowBox(int text);
 
     CChannelChartModel model_;
-    TChannelTableModel* tableModel_ = nullptr;
+    TChannelTableModel* tableModel_ = nullptr; // ownTable_ or the opening view's
+    TChannelTableModel* ownTable_ = nullptr;
+    QPointer<TChannelChartView> tableOwner_;
     CChannelChartModel::ChartPlan plan_;
     std::vector<std::string> signalNames_; // series i draws signal i of the build
     std::vector<CChartAxis*> axes_;        // as plan_.axes
@@ -180,9 +196,13 @@ private:
     bool automaticTimeAxis_ = false;
     bool zoomShown_ = false;
     bool isZoomView_ = false;
+    bool sharesTable_ = false; // tableModel_ is the opening view's
 
     // Samples drawn so far, and a counter of what was drawn: a handler that finds it changed after
     // its conversion box was open (another notification was handled meanwhile) starts over.
     std::size_t drawn_ = 0;
     std::uint64_t epoch_ = 0;
+    // The table rows this view's time window has followed, in the table of that revision.
+    std::size_t followedRows_ = 0;
+    std::uint64_t followedRevision_ = 0;
 };

@@ -7,12 +7,16 @@ TChannelTableModel::TChannelTableModel(QObject* parent) : QAbstractTableModel(pa
 void TChannelTableModel::Reset(std::vector<std::string> headers) {
     beginResetModel();
     table_.Reset(std::move(headers));
+    ++revision_;
+    samplesTaken_ = 0;
+    firstRowOpens_ = false;
     endResetModel();
 }
 
 void TChannelTableModel::Replace(CChannelTable table) {
     beginResetModel();
     table_ = std::move(table);
+    ++revision_;
     endResetModel();
 }
 
@@ -29,6 +33,11 @@ void TChannelTableModel::Append(const CChannelTable& rows) {
         table_.AppendRow(rows.Time(r), values);
     }
     endInsertRows();
+}
+
+void TChannelTableModel::SetSamplesTaken(std::size_t samples, bool firstRowOpensWindow) {
+    samplesTaken_ = samples;
+    firstRowOpens_ = firstRowOpensWindow;
 }
 
 void TChannelTableModel::SetHeaderTexts(std::vector<std::string> headers) {

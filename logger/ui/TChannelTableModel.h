@@ -2,13 +2,15 @@
 // The channel chart view's table as a Qt model over a CChannelTable: the header row as the
 // horizontal header, then the empty row and one row per sample. A cell's text is made only when the
 // view paints it (or the table is copied), so scrolling through a million samples formats only the
-// rows on the screen.
+// rows on the screen. The chart's series draw the same columns (the one numeric copy of a channel's
+// samples in the view), so the model is their column source too.
 
+#include "foundation/ui/CChartColumnSource.h"
 #include "logger/CChannelTable.h"
 
 #include <QAbstractTableModel>
 
-class TChannelTableModel : public QAbstractTableModel {
+class TChannelTableModel : public QAbstractTableModel, public CChartColumnSource {
     Q_OBJECT
 public:
     explicit TChannelTableModel(QObject* parent = nullptr);
@@ -20,6 +22,12 @@ public:
     void Replace(CChannelTable table);
     // The rows of `rows` (same columns) are appended.
     void Append(const CChannelTable& rows);
+    // What the table holds of its channel, for every view that draws it: the samples taken (a row
+    // each, unless a view leaves some out) and whether the first row is the channel's first sample,
+    // which opens a time window at its own time. Nothing after Reset.
+    std::size_t SamplesTaken() const { return samplesTaken_; }
+    bool FirstRowOpensWindow() const { return firstRowOpens_; }
+    void SetSamplesTaken(std::size_t samples, bool firstRowOpensWindow);
     // Column headings in the program's language, in place of those the table was made with (after a
     // change of language); an empty list or text leaves the table's own.
     void SetHeaderTexts(std::vector<std::string> headers);
@@ -29,7 +37,19 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // The sample rows as chart columns: the times, then column c the values of signal column c
+    // (nullptr beyond the table's columns).
+    std::size_t chartRows() const override { return table_.SampleCount(); }
+    const double* chartKeys() const override { return table_.Times().data(); }
+    const double* chartValues(std::size_t column) const override {
+        return column + 1 < table_.ColumnCount() ? table_.Values(column).data() : nullptr;
+    }
+    std::uint64_t chartRevision() const override { return revision_; }
+
 private:
     CChannelTable table_;
+    std::uint64_t revision_ = 0;
+    std::size_t samplesTaken_ = 0;
+    bool firstRowOpens_ = false;
     std::vector<std::string> headerTexts_;
 };

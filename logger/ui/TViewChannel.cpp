@@ -318,7 +318,7 @@ void TViewChannel::DrawNewSamples() {
             lamps_[m]->setState(lampModel_.At(m).state);
 }
 
-void TViewChannel::AppendRowPoints(const CChannelTable& rows, std::size_t row, double x) {
+void TViewChannel::RowDrawn(const CChannelTable& rows, std::size_t row) {
     Chart2->bottomAxis().setScaling(CChartAxis::Scaling::Fixed);
     const int seriesCount = Chart2->seriesCount();
     for (int i = 0; i < seriesCount; ++i) {
@@ -326,7 +326,6 @@ void TViewChannel::AppendRowPoints(const CChannelTable& rows, std::size_t row, d
         if (CChannelTable::IsBlank(v))
             continue;
         CChartSeries& series = Chart2->series(i);
-        series.append(x, v);
         // An invisible signal sits on an axis that belongs to another signal's range.
         if (!series.isActive() || static_cast<std::size_t>(i) >= Plan().ranges.size())
             continue;

@@ -87,7 +87,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void DrawNewSamples() override;
     // With the value axes widened as a signal's range asks.
-    void AppendRowPoints(const CChannelTable& rows, std::size_t row, double x) override;
+    void RowDrawn(const CChannelTable& rows, std::size_t row) override;
 
 private:
     void CreateComponents();

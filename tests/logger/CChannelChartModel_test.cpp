@@ -427,6 +427,16 @@ TEST_F(ChartModelTest, ARefillStraightFromTheStoreGivesTheTableOfTheSamplesReadO
                         << "row " << r << " column " << c << ": " << got << " for " << want;
                 }
             }
+            // The disabled action's empty cells take no room after a refill, until a row brings a value.
+            EXPECT_EQ(table.Values(3).empty(), refill);
+            const std::size_t rows = table.SampleCount();
+            table.AppendRow(kNoon, {1, 2, CChannelTable::Blank(), CChannelTable::Blank()});
+            EXPECT_EQ(table.Values(3).empty(), refill);
+            table.AppendRow(kNoon, {1, 2, 3, 4});
+            ASSERT_EQ(table.Values(3).size(), rows + 2);
+            EXPECT_EQ(table.CellText(4, 2 + rows + 1), "4");
+            EXPECT_EQ(CChannelTable::IsBlank(table.Value(3, 0)), refill);
+            EXPECT_TRUE(CChannelTable::IsBlank(table.Value(3, rows)));
         }
     }
 

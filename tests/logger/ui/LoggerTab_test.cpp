@@ -1038,6 +1038,21 @@ TEST_F(LoggerTabEndToEnd, BuildRunSaveReopenAndRunAgain) {
     // The channel's view, attached while the file was read, took every sample read.
     ASSERT_FALSE(frame->Container()->ChannelViews().empty());
     EXPECT_EQ(frame->Container()->ChannelViews()[0]->TableModel()->Table().SampleCount(), 3u);
+    // Its chart and its table show the file's values and times: the chart draws the table's columns.
+    {
+        TViewChannel* view = frame->Container()->ChannelViews()[0];
+        const CChannelTable& table = view->TableModel()->Table();
+        const TDataLogValues samples = reopened->GetValues();
+        CChartSeries& line = view->Chart2->series(0);
+        ASSERT_EQ(line.count(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(line.point(i).x, samples[i].GetX());
+            EXPECT_EQ(line.point(i).y, 10.0 * static_cast<double>(i + 1));
+            EXPECT_EQ(table.CellText(1, 2 + i), std::to_string(10 * (i + 1)));
+        }
+        EXPECT_EQ(line.maximumValue(), 30.0);
+    }
     EXPECT_TRUE(reopened->GetSetpointList().empty()) << "the file keeps the script, not the list";
     EXPECT_TRUE(project().GetChannel(1)->HasSignal("FlowIst"));
     EXPECT_TRUE(project().GetChannel(1)->HasSignal("Temperatur"));

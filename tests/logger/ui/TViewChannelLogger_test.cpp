@@ -398,6 +398,53 @@ TEST_F(ChannelViewTest, TheZoomWindowShowsASecondViewOfTheChannelAndHidesAgain) 
     EXPECT_EQ(points(*zoomView), 2u);
 }
 
+TEST_F(ChannelViewTest, TheZoomViewDrawsTheTableOfItsViewAndGoesWithIt) {
+    for (int i = 0; i < 3; ++i)
+        channel->AddLoggedValue(sample(i, std::to_string(20 + i)), false);
+    QWidget parent;
+    auto* view = new TViewChannelLogger(&parent);
+    view->SetDocument(channel);
+    view->BuildChart();
+    channel->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+    view->SpeedZoom->click();
+    QPointer<TViewChannelLogger> zoomView = view->ZoomView();
+    ASSERT_FALSE(zoomView.isNull());
+
+    // One table for both: the zoom view's series draw the view's columns.
+    const auto sameLines = [&](std::size_t expected) {
+        EXPECT_EQ(zoomView->TableModel(), view->TableModel());
+        EXPECT_EQ(view->TableModel()->Table().SampleCount(), expected);
+        for (int s = 0; s < view->Chart2->seriesCount(); ++s) {
+            CChartSeries& mine = view->Chart2->series(s);
+            CChartSeries& zoomed = zoomView->Chart2->series(s);
+            // A signal no sample holds has no cells, hence no points.
+            ASSERT_EQ(zoomed.count(), mine.count());
+            const bool cells = !view->TableModel()->Table().Values(static_cast<std::size_t>(s)).empty();
+            ASSERT_EQ(mine.count(), cells ? expected : 0u);
+            for (std::size_t i = 0; i < mine.count(); ++i) {
+                EXPECT_EQ(zoomed.point(i).x, mine.point(i).x);
+                // Bit for bit: a signal the samples lack has empty cells (a NaN of their own).
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(zoomed.point(i).y), std::bit_cast<std::uint64_t>(mine.point(i).y));
+            }
+        }
+    };
+    sameLines(3);
+    EXPECT_EQ(view->Chart2->series(1).count(), 3u);
+    EXPECT_EQ(view->Chart2->series(1).point(2).y, 22.0);
+
+    // New samples, then a refill of both: still the one table, the zoom view's time window follows.
+    channel->AddLoggedValue(sample(3, "30"), false);
+    sameLines(4);
+    EXPECT_EQ(zoomView->DrawnCount(), 4u);
+    channel->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+    sameLines(4);
+    EXPECT_EQ(zoomView->Chart2->series(1).maximumValue(), 30.0);
+
+    delete view;
+    EXPECT_TRUE(zoomView.isNull());
+    channel->AddLoggedValue(sample(4), false);
+}
+
 TEST_F(ChannelViewTest, ParentViewAndDocumentMayGoInAnyOrder) {
     // The parent first: it takes the view and the zoom window along, each once.
     {

@@ -323,6 +323,29 @@ TEST_F(LoggerContainerTest, TheZoomViewHasTheActionColumnsButNoLampsAndTakesSamp
     container->BtnStopClick();
 }
 
+TEST_F(LoggerContainerTest, AZoomWindowOpenOverARebuildKeepsTheTableItDraws) {
+    TDocDataLogger* channel = addChannel("111111");
+    makeContainer();
+    channel->AddLoggedValue(sample(0, {{"Temperatur", "20"}}), false);
+    TViewChannel* stacked = container->ChannelViews().at(0);
+    stacked->SpeedZoom->click();
+    QPointer<TViewChannel> zoom = stacked->ZoomView();
+    ASSERT_FALSE(zoom.isNull());
+    const bool shared = zoom->TableModel() == stacked->TableModel();
+    const std::size_t rows = zoom->TableModel()->Table().SampleCount();
+
+    // The rebuild deletes the stacked view; its zoom window stays open with the table it drew.
+    container->RebuildChannelViews();
+    ASSERT_FALSE(zoom.isNull());
+    EXPECT_TRUE(zoom->ZoomWindow() == nullptr && zoom->window()->isVisible());
+    EXPECT_EQ(zoom->TableModel()->Table().SampleCount(), rows);
+    EXPECT_EQ(zoom->Chart2->series(0).count(), rows);
+    channel->AddLoggedValue(sample(1, {{"Temperatur", "21"}}), false);
+    EXPECT_EQ(zoom->TableModel()->Table().SampleCount(), rows + 1);
+    EXPECT_EQ(zoom->Chart2->series(0).count(), rows + 1);
+    EXPECT_TRUE(shared) << "the zoom view drew the stacked view's table";
+}
+
 TEST_F(LoggerContainerTest, ALampClickWritesTheActionAndTheRebuildComesAfterTheClick) {
     TDocDataLogger* channel = addChannel("111111");
     makeContainer();
