@@ -385,14 +385,11 @@ void CSampleStore::ReadNumbers(std::size_t first, const std::vector<std::string>
     if (first >= Size())
         return;
     const std::size_t count = Size() - first;
-    // Room for half as many rows again: a view's table takes these columns over and appends the
-    // samples that follow in place, so the first of them does not copy every column.
-    const std::size_t room = count + count / 2;
-    rows.times.reserve(room);
-    for (auto& column : rows.columns) {
-        column.reserve(room);
+    // Exactly as many rows as there are: a view's table takes these columns over as they are, and
+    // room comes only as a recording grows.
+    rows.times.reserve(count);
+    for (auto& column : rows.columns)
         column.resize(count);
-    }
     // Per shape, the cell of each asked name (-1: the shape lacks it), found on first use.
     std::vector<std::vector<std::int32_t>> cellOfName(shapes_.size());
     std::vector<std::uint32_t> askedIds(names.size(), UINT32_MAX);
