@@ -1,5 +1,7 @@
 #include "logger/CSampleStore.h"
 
+#include "platform/MemoryPages.h"
+
 #include <algorithm>
 #include <charconv>
 #include <iterator>
@@ -388,8 +390,11 @@ void CSampleStore::ReadNumbers(std::size_t first, const std::vector<std::string>
     // Exactly as many rows as there are: a view's table takes these columns over as they are, and
     // room comes only as a recording grows.
     rows.times.reserve(count);
-    for (auto& column : rows.columns)
-        column.resize(count);
+    BackPagesForWriting(rows.times.data(), count * sizeof(double));
+    for (auto& column : rows.columns) {
+        column.reserve(count);
+        BackPagesForWriting(column.data(), count * sizeof(double));
+    }
     // Per shape, the cell of each asked name (-1: the shape lacks it), found on first use.
     std::vector<std::vector<std::int32_t>> cellOfName(shapes_.size());
     std::vector<std::uint32_t> askedIds(names.size(), UINT32_MAX);
@@ -411,14 +416,18 @@ void CSampleStore::ReadNumbers(std::size_t first, const std::vector<std::string>
                         cells[c] = static_cast<std::int32_t>(j);
         }
         for (std::size_t c = 0; c < names.size(); ++c) {
-            double& number = rows.columns[c][row];
+            // Appended rather than assigned: the columns are not zeroed first.
+            double number = 0.0;
             if (cells[c] < 0) {
                 rows.texts.push_back({row, c, {}});
-                continue;
+            } else {
+                const std::uint64_t cell = cells_[start + static_cast<std::uint64_t>(cells[c])];
+                if (!CellNumber(cell, separator, number)) {
+                    number = 0.0;
+                    rows.texts.push_back({row, c, Decode(cell)});
+                }
             }
-            const std::uint64_t cell = cells_[start + static_cast<std::uint64_t>(cells[c])];
-            if (!CellNumber(cell, separator, number))
-                rows.texts.push_back({row, c, Decode(cell)});
+            rows.columns[c].push_back(number);
         }
     }
 }
