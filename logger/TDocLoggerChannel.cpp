@@ -274,18 +274,26 @@ void TDocLoggerChannel::AddLoggedValue(TDataLogValue sample, bool logLine) {
                 lost = std::current_exception();
             }
         }
-        if (!reading_.load())
-            UpdateAllViews(WM_DOC_NEW_VALUES, true, this);
-        if (TDocument* parent = GetParent())
-            parent->SetModified(true);
-        if (lost)
-            std::rethrow_exception(lost);
+        AnnounceAppended(lost);
     } catch (...) {
-        const std::string className = ClassNameOf(*this);
-        ThrowOnAsChain(std::current_exception(),
-                       {"TDocDataLogger::AddLoggedValue", AddLoggedValueUnknownMessage(), className,
-                        className, AddLoggedValueLine()});
+        ThrowAppendChain();
     }
+}
+
+void TDocLoggerChannel::AnnounceAppended(const std::exception_ptr& lost) {
+    if (!reading_.load())
+        UpdateAllViews(WM_DOC_NEW_VALUES, true, this);
+    if (TDocument* parent = GetParent())
+        parent->SetModified(true);
+    if (lost)
+        std::rethrow_exception(lost);
+}
+
+void TDocLoggerChannel::ThrowAppendChain() const {
+    const std::string className = ClassNameOf(*this);
+    ThrowOnAsChain(std::current_exception(),
+                   {"TDocDataLogger::AddLoggedValue", AddLoggedValueUnknownMessage(), className, className,
+                    AddLoggedValueLine()});
 }
 
 void TDocLoggerChannel::AddReadValues(const TDataLogValues& samples) {
@@ -311,17 +319,9 @@ void TDocLoggerChannel::AddReadValues(const TDataLogValues& samples) {
         } catch (...) {
             lost = std::current_exception();
         }
-        if (!reading_.load())
-            UpdateAllViews(WM_DOC_NEW_VALUES, true, this);
-        if (TDocument* parent = GetParent())
-            parent->SetModified(true);
-        if (lost)
-            std::rethrow_exception(lost);
+        AnnounceAppended(lost);
     } catch (...) {
-        const std::string className = ClassNameOf(*this);
-        ThrowOnAsChain(std::current_exception(),
-                       {"TDocDataLogger::AddLoggedValue", AddLoggedValueUnknownMessage(), className,
-                        className, AddLoggedValueLine()});
+        ThrowAppendChain();
     }
 }
 

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <istream>
@@ -230,6 +231,11 @@ private:
     // Log file text already in the file's 8-bit form, line ends included.
     void AppendLogText(const std::string& text);
     void RenameLog(std::int32_t index);
+    // After samples were appended: the views told (not while a file is read), the project marked
+    // modified, then a log write that failed rethrown.
+    void AnnounceAppended(const std::exception_ptr& lost);
+    // Inside a catch of an append: the error record chained onto the caught exception.
+    [[noreturn]] void ThrowAppendChain() const;
 
     mutable std::mutex mutex_; // everything below except the log and the mode
     TSigActions actions_;
