@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the simulator and the tests need, when they are missing.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config ccache make
+# lld links the large sanitized test executables faster than the default linker.
+packages=(g++ cmake ninja-build pkg-config ccache make lld
           qt6-base-dev qt6-multimedia-dev libqcustomplot-dev libpugixml-dev libsqlite3-dev sqlite3
           googletest libgtest-dev libgmock-dev libmodbus-dev libbenchmark-dev python3
           qt6-translations-l10n)
