@@ -14,6 +14,8 @@
 #include "foundation/ui/CChartAxis.h"
 #include "foundation/ui/CChartLegend.h"
 #include "foundation/ui/CChartSeries.h"
+#include "logger/CChannelTable.h"
+#include "logger/ui/TChannelTableModel.h"
 #include "mixer/TMixDocProject.h"
 #include "mixer/ui/TViewGasChannel.h"
 #include "shell/CInstrumentOwners.h"
@@ -24,6 +26,9 @@
 #include "support/ScriptedDevice.h"
 
 #include <QApplication>
+
+#include <bit>
+#include <cstdint>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,6 +146,33 @@ TEST_F(GasContainerTest, ANewViewShowsLastValuesAndThreeClicksGiveHiddenSeriesAn
     view->SpeedButtonShowLegend->click();
     EXPECT_EQ(legend.style(), CChartLegend::Style::LastValues);
     EXPECT_EQ(view->SpeedButtonShowLegend->toolTip().toStdString(), GetText(984));
+}
+
+TEST_F(GasContainerTest, TheChartAndItsZoomWindowDrawTheTableOfTheChannelWithoutACopy) {
+    TDocGasLogger* channel = addChannel("100001");
+    for (int i = 0; i < 3; ++i)
+        channel->AddLoggedValue(sample(i, {{"Temperatur", std::to_string(20 + i)}}), false);
+    makeView(channel);
+    channel->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+    view->SpeedZoom->click();
+    auto* zoom = dynamic_cast<TViewGasChannel*>(view->ZoomView());
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->TableModel(), view->TableModel());
+    const CChannelTable& table = view->TableModel()->Table();
+    ASSERT_EQ(table.SampleCount(), 3u);
+    ASSERT_GT(view->Chart2->seriesCount(), 0);
+    bool temperatureDrawn = false;
+    for (int s = 0; s < view->Chart2->seriesCount(); ++s) {
+        CChartSeries& series = view->Chart2->series(s);
+        EXPECT_TRUE(series.drawsColumns());
+        EXPECT_TRUE(zoom->Chart2->series(s).drawsColumns());
+        const auto& cells = table.Values(static_cast<std::size_t>(s));
+        ASSERT_EQ(series.count(), cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(series.point(i).y), std::bit_cast<std::uint64_t>(cells[i]));
+        temperatureDrawn = temperatureDrawn || (cells.size() == 3 && cells[2] == 22.0);
+    }
+    EXPECT_TRUE(temperatureDrawn);
 }
 
 TEST_F(GasContainerTest, TheCaptionIsTheChannelNameTheNumberIsTheIndexPlusOneAndTheLegendSitsAtATenth) {
