@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace Justierung_CJustierung_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -522,3 +524,5 @@ TEST_F(Library, ItsCodesNameWhatIsWrong) {
 }
 
 } // namespace
+
+} // namespace Justierung_CJustierung_test

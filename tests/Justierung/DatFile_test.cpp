@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Justierung_DatFile_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -318,3 +320,5 @@ TEST_F(ProductionDataFile, ModeSetsTheFlowFlagOnlyWhenItIsFlowExactly) {
 }
 
 } // namespace
+
+} // namespace Justierung_DatFile_test

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace Justierung_LUT_test {
+
 namespace {
 
 // Generation 5 without a line: texts by id ("1" when not set), tables by id in layout 4, and PID
@@ -269,3 +271,5 @@ TEST_F(LutModel, TheFlagChoosesBetweenInstrumentCurvesAndParameterTexts) {
 }
 
 } // namespace
+
+} // namespace Justierung_LUT_test

@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace Justierung_LUTid_test {
+
 namespace {
 
 TDateTime moment(int year, int month, int day, int hour, int minute, int second) {
@@ -67,3 +69,5 @@ TEST_F(LUTidTest, ANewIdStampsTheTableWithIdentDateAndTimeOfTheClock) {
 }
 
 } // namespace
+
+} // namespace Justierung_LUTid_test

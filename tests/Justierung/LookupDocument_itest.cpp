@@ -34,6 +34,8 @@
 #include <thread>
 #include <vector>
 
+namespace Justierung_LookupDocument_itest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -637,3 +639,5 @@ TEST_F(LookupDocumentOnSecondSeries, TheRealEngineScalesEachOfTheEightTablesInIt
 }
 
 } // namespace
+
+} // namespace Justierung_LookupDocument_itest

@@ -28,6 +28,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace Justierung_LutFiles_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -395,3 +397,5 @@ TEST_F(LutFiles, ReadersTakeItemsUpToTheFirstEmptyOneAndDefaultsForWhatIsAbsent)
     ASSERT_EQ(boxes.size(), 1u) << "the absent ident's conversion";
     EXPECT_EQ(boxes[0].caption, GetText(981));
 }
+
+} // namespace Justierung_LutFiles_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace Justierung_LutReading_itest {
+
 namespace {
 
 using namespace lutsim;
@@ -282,3 +284,5 @@ TEST_F(ReadingSecondSeries, TheEightTablesAreReadInLayout4WithTheSeriesParameter
 }
 
 } // namespace
+
+} // namespace Justierung_LutReading_itest

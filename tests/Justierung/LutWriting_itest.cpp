@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+namespace Justierung_LutWriting_itest {
+
 namespace {
 
 using namespace lutsim;
@@ -397,3 +399,5 @@ TEST_F(WritingSecondSeries, TheEightTablesGoOutReversedWithAValidChecksumAndNoId
 }
 
 } // namespace
+
+} // namespace Justierung_LutWriting_itest

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace Justierung_ProductionDataPath_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -91,3 +93,5 @@ TEST_F(ProductionFolders, OnlyDigitsAndPlainNamesFormAPathAndOtherSeriesAreLeftA
 }
 
 } // namespace
+
+} // namespace Justierung_ProductionDataPath_test

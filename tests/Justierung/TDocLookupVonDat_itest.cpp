@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace Justierung_TDocLookupVonDat_itest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -390,3 +392,5 @@ TEST_F(ProductionDataOnGeneration5, ARefusingLibraryWritesNothingToTheInstrument
 }
 
 } // namespace
+
+} // namespace Justierung_TDocLookupVonDat_itest

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace Justierung_TDocLookupVonDat_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -341,3 +343,5 @@ TEST_F(ProductionDataDocument, DataSetZeroIsReadLikeAnyOtherWhileOpeningTakesZer
 }
 
 } // namespace
+
+} // namespace Justierung_TDocLookupVonDat_test

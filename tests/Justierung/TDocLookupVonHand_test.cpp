@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace Justierung_TDocLookupVonHand_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -263,3 +265,5 @@ TEST_F(ByHandFile, ANewDocumentWithoutAnInstrumentIsMadeAndSavedAtOnce) {
 }
 
 } // namespace
+
+} // namespace Justierung_TDocLookupVonHand_test

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace Justierung_TDocLookup_test {
+
 namespace {
 
 using lookupdoc::MessageView;
@@ -252,3 +254,5 @@ TEST_F(LookupDocument, WithoutAnInstrumentTheOperationsDoNothingAndReportNoSucce
 }
 
 } // namespace
+
+} // namespace Justierung_TDocLookup_test

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+namespace Justierung_TListElement_test {
+
 namespace {
 
 // A lookup document as far as its points see it: ShowRangeAs (int) and Range (carried as double).
@@ -203,3 +205,5 @@ TEST_F(TListElementTest, AShortLineGivesEmptyTextsAndZerosWithTheirBoxes) {
     EXPECT_EQ(read.GetNote(), "");
     EXPECT_EQ(screen.boxes().size(), 7u) << "one per missing number";
 }
+
+} // namespace Justierung_TListElement_test

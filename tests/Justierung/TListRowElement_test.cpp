@@ -13,6 +13,8 @@
 #include <sstream>
 #include <vector>
 
+namespace Justierung_TListRowElement_test {
+
 namespace {
 
 // A definition written by the document writer: its key, a TAB, the definition line, the line end.
@@ -196,3 +198,5 @@ TEST(TListRowElement, AnUnderflowGoesToTheTraceAndLeavesTheCounterAt0) {
     EXPECT_NE(lines[0].find("TListRowElement::~TListRowElement()"), std::string::npos);
     EXPECT_TRUE(screen.boxes().empty());
 }
+
+} // namespace Justierung_TListRowElement_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace comm_CInterfaceSettings_test {
+
 namespace {
 
 class CInterfaceSettingsTest : public ::testing::Test {
@@ -103,3 +105,5 @@ TEST_F(CInterfaceSettingsTest, ACopyIsIndependent) {
     EXPECT_EQ(first.getPortName(), "/dev/ttyUSB0");
     EXPECT_EQ(first.baudRate, 9600);
 }
+
+} // namespace comm_CInterfaceSettings_test

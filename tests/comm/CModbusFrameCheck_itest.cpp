@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace comm_CModbusFrameCheck_itest {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -113,3 +115,5 @@ TEST_F(FrameCheckOnTheSimulator, ARefusalWithASpoiledCrcNeitherRaisesNorUnlocks)
     EXPECT_FALSE(port->isExceptionReply());
     EXPECT_EQ(owner.unlocks, 0);
 }
+
+} // namespace comm_CModbusFrameCheck_itest

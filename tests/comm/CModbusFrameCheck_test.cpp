@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace comm_CModbusFrameCheck_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -334,3 +336,5 @@ TEST_F(FrameCheck, InByteModeTenUnusableRepliesInARowAreLineFaultsAndTheEleventh
     }
     EXPECT_EQ(port->getShortReadCount(), 0);
 }
+
+} // namespace comm_CModbusFrameCheck_test

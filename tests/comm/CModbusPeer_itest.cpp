@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+namespace comm_CModbusPeer_itest {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -205,3 +207,5 @@ TEST_F(CModbusAgainstLibmodbus, AReadBeyondTheMappingRaisesIllegalDataAddress) {
     exchange(3, 0, 1, {}, 0, 7);
     EXPECT_TRUE(port->isLastReplyUsable());
 }
+
+} // namespace comm_CModbusPeer_itest

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace comm_CModbus_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -431,3 +433,5 @@ TEST_F(CModbusTest, AFailedConversionInAReplyEndsInText510) {
     EXPECT_EQ(e[1].getMessage(), GetText(511));
     EXPECT_EQ(e[2].getMessage(), GetText(510));
 }
+
+} // namespace comm_CModbus_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace comm_CProtocolTrelvan_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -180,3 +182,5 @@ TEST_F(CProtocolTrelvanTest, TheFrameOperationsDoNothing) {
     protocol.calcCRC(8, frame.data());
     EXPECT_EQ(frame, (std::array<std::uint8_t, 8>{}));
 }
+
+} // namespace comm_CProtocolTrelvan_test

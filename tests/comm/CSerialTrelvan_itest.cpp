@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+namespace comm_CSerialTrelvan_itest {
+
 namespace {
 
 using Bytes = ScriptedPtyPeer::Bytes;
@@ -129,3 +131,5 @@ TEST_F(CSerialTrelvanOverPty, AMissingPathGivesOneBoxAndOneQuestionAndTheTimerCo
     EXPECT_EQ(window.timerSwitches, (std::vector<bool>{false, true}));
     EXPECT_EQ(CInterface::sharedEntryCount(), 0u);
 }
+
+} // namespace comm_CSerialTrelvan_itest

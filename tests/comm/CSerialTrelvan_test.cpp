@@ -21,6 +21,8 @@
 #include <sstream>
 #include <unistd.h>
 
+namespace comm_CSerialTrelvan_test {
+
 namespace {
 
 const std::string kPath = "/dev/ttyFAKE2";
@@ -266,3 +268,5 @@ TEST_F(CSerialTrelvanOnFakeLine, AnErrorReplyGoesToTheTraceAndTheReceptionGoesOn
     EXPECT_NE(text.str().find("WBEEPROM=10,5"), std::string::npos) << text.str();
     std::filesystem::remove(file);
 }
+
+} // namespace comm_CSerialTrelvan_test

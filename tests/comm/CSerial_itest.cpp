@@ -16,6 +16,8 @@
 #include <cstring>
 #include <memory>
 
+namespace comm_CSerial_itest {
+
 namespace {
 
 using Bytes = ScriptedPtyPeer::Bytes;
@@ -206,3 +208,5 @@ TEST_F(CSerialOverPty, AByteWiseReadEndsWithTheFiveBytesOfAnExceptionReply) {
     }
     EXPECT_EQ(port->getLastByteCount(), 5);
 }
+
+} // namespace comm_CSerial_itest

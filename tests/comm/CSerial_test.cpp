@@ -18,6 +18,8 @@
 #include <sstream>
 #include <thread>
 
+namespace comm_CSerial_test {
+
 namespace {
 
 const std::string kPath = "/dev/ttyFAKE0";
@@ -194,3 +196,5 @@ TEST_F(CSerialOnFakeLine, PortsOpenedAndClosedOnManyThreadsLeaveTheTableConsiste
     EXPECT_EQ(CInterface::sharedEntryCount(), 0u);
     EXPECT_FALSE(line->isOpen());
 }
+
+} // namespace comm_CSerial_test

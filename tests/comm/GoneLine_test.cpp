@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace comm_GoneLine_test {
+
 namespace {
 
 const std::string kPath = "/dev/ttyFAKE7";
@@ -172,3 +174,5 @@ TEST(LineFailureText, NamesTheReasonInTheUsersLanguage) {
         EXPECT_EQ(serialport::lineFailureText(c.error), GetText(c.text)) << c.error;
     EXPECT_EQ(serialport::lineFailureText(EPROTO), FormatIntegers(GetText(1698), {static_cast<long long>(EPROTO)}));
 }
+
+} // namespace comm_GoneLine_test

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace comm_TComMonitor_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -283,3 +285,5 @@ TEST_F(TComMonitorTest, TransfersLoggedOnSeveralThreadsKeepTheirLinesTogether) {
         EXPECT_TRUE(lines[i + 3].starts_with("  0026")) << lines[i + 3];
     }
 }
+
+} // namespace comm_TComMonitor_test

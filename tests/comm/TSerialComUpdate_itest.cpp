@@ -18,6 +18,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace comm_TSerialComUpdate_itest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -138,3 +140,5 @@ TEST(UpdatePort, APathThatIsNoTerminalIsRefusedAndNothingIsCreated) {
     EXPECT_EQ(fs::file_size(plain), 8u);
     fs::remove_all(folder);
 }
+
+} // namespace comm_TSerialComUpdate_itest

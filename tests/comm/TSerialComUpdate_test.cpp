@@ -11,6 +11,8 @@
 
 #include <cerrno>
 
+namespace comm_TSerialComUpdate_test {
+
 namespace {
 
 enum class Refuses { Line, ModemLines, Timeouts };
@@ -108,3 +110,5 @@ TEST(TSerialComUpdate, WritingOrPurgingAnEmptyHandleFails) {
     EXPECT_EQ(port.WriteCon(none, bytes, 4), -1);
     EXPECT_FALSE(port.PurgeCon(none));
 }
+
+} // namespace comm_TSerialComUpdate_test

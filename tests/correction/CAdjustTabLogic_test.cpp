@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace correction_CAdjustTabLogic_test {
+
 namespace {
 
 using Logic = CAdjustTabLogic;
@@ -399,3 +401,5 @@ TEST_F(AdjustTab, TheReferenceDocumentOpensAgainOnlyWhenTheInstrumentsFileChange
 }
 
 } // namespace
+
+} // namespace correction_CAdjustTabLogic_test

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace correction_CHandSpotMeasurement_test {
+
 namespace {
 
 class RecordingPanel : public IMeasurementPanel {
@@ -229,3 +231,5 @@ TEST_F(HandSpot, NoInstrumentIsRefused) {
 }
 
 } // namespace
+
+} // namespace correction_CHandSpotMeasurement_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace correction_CLUTCopyFormLogic_test {
+
 namespace {
 
 class LutCopyDialog : public ::testing::Test {
@@ -99,3 +101,5 @@ TEST_F(LutCopyDialog, ElevenSlotsAtMostAndTheAccessedOneWhenNoneIsSelected) {
 }
 
 } // namespace
+
+} // namespace correction_CLUTCopyFormLogic_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace correction_CLookupEditorExport_itest {
+
 namespace {
 
 class SecondSeriesExport : public lutsim::SecondSeriesLut {
@@ -66,3 +68,5 @@ TEST_F(SecondSeriesExport, OtherExportsLeaveTheModeAlone) {
     EXPECT_TRUE(logic.RunExport(CLookupEditorLogic::EExport::Clipboard, [] { return true; }));
     EXPECT_TRUE(modeLines().empty());
 }
+
+} // namespace correction_CLookupEditorExport_itest

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace correction_CLookupEditorLogic_test {
+
 namespace {
 
 // Records the document operations the editor's commands call, in order.
@@ -427,3 +429,5 @@ TEST_F(LookupEditor, AThrowingExportStillResumesPollingAndRestoresTheCursor) {
     EXPECT_FALSE(screen.hourglassShown());
     EXPECT_TRUE(screen.boxes().empty());
 }
+
+} // namespace correction_CLookupEditorLogic_test

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace correction_CLutKorrekturLogic_test {
+
 namespace {
 
 using Action = CLutKorrekturLogic::EAction;
@@ -191,3 +193,5 @@ TEST_F(LutKorrektur, TheSetpointCheckBoxChangesTheAdjustTabsPicture) {
 }
 
 } // namespace
+
+} // namespace correction_CLutKorrekturLogic_test

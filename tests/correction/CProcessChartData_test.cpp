@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+namespace correction_CProcessChartData_test {
+
 namespace {
 
 // A table whose tick axis is 0, 1 ... 255 and whose curves hold the values given by index. Every
@@ -112,3 +114,5 @@ TEST(ProcessChartData, TheSecondSeriesBeepsPerZeroCurvePointAndDrawsAllItsValues
     EXPECT_GE(zeros, 2);
     EXPECT_EQ(screen.beepCount(), zeros);
 }
+
+} // namespace correction_CProcessChartData_test

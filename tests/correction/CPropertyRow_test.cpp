@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace correction_CPropertyRow_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -290,3 +292,5 @@ TEST_F(ReferenceChoices, UnreadableListLeavesNoSelectionAndAUsableRow) {
     EXPECT_FALSE(d.IsColumn());
     EXPECT_EQ(frame_.sent.size(), 2u);
 }
+
+} // namespace correction_CPropertyRow_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace correction_CRefConditionsLogic_test {
+
 namespace {
 
 class RefConditions : public ::testing::Test {
@@ -94,3 +96,5 @@ TEST_F(RefConditions, APopupNeedsADevice) {
 }
 
 } // namespace
+
+} // namespace correction_CRefConditionsLogic_test

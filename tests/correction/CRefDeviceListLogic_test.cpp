@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace correction_CRefDeviceListLogic_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -252,3 +254,5 @@ TEST_F(ListWindowLogic, AListThatCannotBeWrittenIsReportedAndStaysModified) {
     EXPECT_EQ(reread.GetDevices()[0].Description, "d");
     EXPECT_EQ(reread.GetDevices()[1].SerialNo, "444444");
 }
+
+} // namespace correction_CRefDeviceListLogic_test

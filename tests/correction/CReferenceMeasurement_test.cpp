@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace correction_CReferenceMeasurement_test {
+
 namespace {
 
 class RecordingPanel : public IMeasurementPanel {
@@ -286,3 +288,5 @@ TEST_F(RefCorrection, NoInstrumentUnderTestIsRefused) {
 }
 
 } // namespace
+
+} // namespace correction_CReferenceMeasurement_test

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace correction_CStoredTableFit_test {
+
 namespace {
 
 class StoredTable : public ::testing::Test {
@@ -119,3 +121,5 @@ TEST_F(StoredTable, ATableThatFitsOpensAsItWasWithoutANotice) {
 }
 
 } // namespace
+
+} // namespace correction_CStoredTableFit_test

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace correction_CVerifyChoiceLogic_itest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -303,3 +305,5 @@ TEST_F(VerifyOnGeneration5, AnEntryNamesItsSetByTheSectionNameBeforeTheFirstBlan
 }
 
 } // namespace
+
+} // namespace correction_CVerifyChoiceLogic_itest

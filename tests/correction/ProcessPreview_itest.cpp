@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+namespace correction_ProcessPreview_itest {
+
 namespace {
 
 using EDrawing = CProcessChartData::EDrawing;
@@ -157,3 +159,5 @@ TEST_F(FirstSeriesPreview, TheTablesAreDrawnInFlowWithTheDeviationNear40) {
 }
 
 } // namespace
+
+} // namespace correction_ProcessPreview_itest

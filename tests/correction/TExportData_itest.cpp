@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace correction_TExportData_itest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -94,3 +96,5 @@ TEST_F(ExportOnGeneration5, GasGainAndHeatPowerAreTheSelectedInstrumentsOwn) {
     EXPECT_NE(key("Gas"), "");
     EXPECT_EQ(key("FlowRef"), "99.5");
 }
+
+} // namespace correction_TExportData_itest

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace correction_TExportData_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -463,3 +465,5 @@ TEST_F(LookupExport, AHeaderHoldingAnEarlierColumnsHeaderTakesThatColumn) {
     EXPECT_EQ(doc.GetElementList()[0].GetPressure(), 1.2f);
     EXPECT_EQ(doc.GetElementList()[0].GetPressureOut(), 0.0f);
 }
+
+} // namespace correction_TExportData_test

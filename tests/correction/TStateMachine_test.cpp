@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace correction_TStateMachine_test {
+
 namespace {
 
 using K = TProcessRequest::EKind;
@@ -174,3 +176,5 @@ TEST_F(StateMachine, AnIdleWorkerEndsOnTerminateWithTheReleaseAsItsOnlyRequest) 
     EXPECT_EQ(window.kinds(), std::vector<K>{K::Release});
     EXPECT_TRUE(window.ran.empty());
 }
+
+} // namespace correction_TStateMachine_test

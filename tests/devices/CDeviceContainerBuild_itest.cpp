@@ -9,6 +9,8 @@
 
 #include <stdexcept>
 
+namespace devices_CDeviceContainerBuild_itest {
+
 namespace {
 
 class ContainerBuild : public ContainerSim {};
@@ -98,3 +100,5 @@ TEST_F(ContainerBuild, SecondSeriesDriversAreListedWithoutAddress) {
 }
 
 } // namespace
+
+} // namespace devices_CDeviceContainerBuild_itest

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace devices_CDeviceContainerReplug_itest {
+
 namespace {
 
 using Row = std::tuple<std::string, int, int, bool>;
@@ -114,3 +116,5 @@ TEST_F(ContainerReplug, TheSecondSeriesSwitchesOnAndIsFoundAgainWithTheFirstSeri
 }
 
 } // namespace
+
+} // namespace devices_CDeviceContainerReplug_itest

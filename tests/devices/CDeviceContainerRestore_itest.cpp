@@ -6,6 +6,8 @@
 #include "platform/Folders.h"
 #include "sim/Fault.h"
 
+namespace devices_CDeviceContainerRestore_itest {
+
 namespace {
 
 using Row = std::tuple<std::string, int, int, bool>;
@@ -163,3 +165,5 @@ TEST_F(ContainerRestore, ASecondSectionOfAListedSecondSeriesInstrumentLeavesItMe
 }
 
 } // namespace
+
+} // namespace devices_CDeviceContainerRestore_itest

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <filesystem>
 
+namespace devices_CDeviceContainerScan_itest {
+
 namespace {
 
 constexpr std::uint16_t kSerialRegister = 257;
@@ -231,3 +233,5 @@ TEST_F(ContainerScan, ASecondSeriesPortIsMatchedByItsWholeName) {
 }
 
 } // namespace
+
+} // namespace devices_CDeviceContainerScan_itest

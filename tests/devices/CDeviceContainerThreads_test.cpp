@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace devices_CDeviceContainerThreads_test {
+
 namespace {
 
 class DeviceContainerThreads : public ::testing::Test {
@@ -92,3 +94,5 @@ TEST_F(DeviceContainerThreads, AWorkersDeviceStaysUsableAfterItsEntryIsRemoved) 
 }
 
 } // namespace
+
+} // namespace devices_CDeviceContainerThreads_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace devices_CDeviceContainer_test {
+
 namespace {
 
 class DeviceContainerTest : public ::testing::Test {
@@ -284,3 +286,5 @@ TEST_F(DeviceContainerTest, TheShellSavesTheDeviceSectionsThroughTheContainerWhi
 }
 
 } // namespace
+
+} // namespace devices_CDeviceContainer_test

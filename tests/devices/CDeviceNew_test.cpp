@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace devices_CDeviceNew_test {
+
 namespace {
 
 TRegisterSetMb reg(int orderId, std::uint16_t address, enumCastType castType = ctUInt16) {
@@ -144,3 +146,5 @@ TEST(CDeviceNew, APortThatCannotBeCreatedEndsTheConstructorWithPlainText) {
 }
 
 } // namespace
+
+} // namespace devices_CDeviceNew_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace devices_DeviceDb_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -287,3 +289,5 @@ INSTANTIATE_TEST_SUITE_P(OneRuleBrokenEach, BrokenDeviceDb, ::testing::ValuesIn(
                          [](const ::testing::TestParamInfo<BrokenCopy>& info) { return info.param.name; });
 
 } // namespace
+
+} // namespace devices_DeviceDb_test

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace devices_RegisterSet_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -304,3 +306,5 @@ TEST_F(RegisterSetLoad, ALaterLoadAddsToTheMapButTheCacheHoldsOnlyItsOwnRegister
 }
 
 } // namespace
+
+} // namespace devices_RegisterSet_test

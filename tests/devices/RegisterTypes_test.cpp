@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace devices_RegisterTypes_test {
+
 static_assert(std::is_same_v<std::underlying_type_t<enumOrderID>, std::int32_t>);
 static_assert(std::is_same_v<std::underlying_type_t<enumCastType>, std::int32_t>);
 
@@ -94,3 +96,5 @@ TEST(RegisterRecord, KeepsTheRegisterCountItIsGivenThroughEveryCopy) {
     EXPECT_TRUE(copy.compareRelevant);
     EXPECT_FALSE(copy.readOnly);
 }
+
+} // namespace devices_RegisterTypes_test

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace devices_TDocParamDumpDev_test {
+
 namespace {
 
 class MessageLog : public TDocumentObserver {
@@ -333,3 +335,5 @@ TEST_F(ParamDumpDevTest, ASecondTransferDuringARunningOneLeavesTheInstrumentAlon
 }
 
 } // namespace
+
+} // namespace devices_TDocParamDumpDev_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace devices_TDocParamDump_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -343,3 +345,5 @@ TEST_F(UndoFile, AFailedWriteKeepsTheSetModifiedForAnotherTry) {
 }
 
 } // namespace
+
+} // namespace devices_TDocParamDump_test

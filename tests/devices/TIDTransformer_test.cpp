@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace devices_TIDTransformer_test {
+
 namespace {
 
 // Texts 1 to lastText: text n reads "de<n>" in German and "en<n>" in English; numbers beyond
@@ -566,3 +568,5 @@ TEST(TIDTransformerTexts, TheTextTableHoldsEveryTextInGermanAndEnglish) {
     }
     SLanguageManager::DeleteInstance();
 }
+
+} // namespace devices_TIDTransformer_test

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace devices_TLutRecord_test {
+
 namespace {
 
 TLutRecord layout4Curve() {
@@ -99,3 +101,5 @@ TEST(TLutRecord, TheLayoutTagIsTheLastCellBitForBit) {
 }
 
 } // namespace
+
+} // namespace devices_TLutRecord_test

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+namespace drivers_CDeviceDravo3_itest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -488,3 +490,5 @@ TEST_F(Dravo3Driver, TheSectionIsWrittenInOrderAndFlushed) {
 }
 
 } // namespace
+
+} // namespace drivers_CDeviceDravo3_itest

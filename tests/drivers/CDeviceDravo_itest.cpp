@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+namespace drivers_CDeviceDravo_itest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -628,3 +630,5 @@ TEST_F(DravoDriver, TheFacadeSendsNoWriteForTheCurrentAddressAndReportsARefusedC
 }
 
 } // namespace
+
+} // namespace drivers_CDeviceDravo_itest

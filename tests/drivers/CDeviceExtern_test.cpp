@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace drivers_CDeviceExtern_test {
+
 namespace {
 
 // What the fake windows did, shared with the test (the device owns the window).
@@ -186,3 +188,5 @@ TEST_F(ExternDevice, WithoutAnInstalledWindowNothingIsMade) {
 }
 
 } // namespace
+
+} // namespace drivers_CDeviceExtern_test

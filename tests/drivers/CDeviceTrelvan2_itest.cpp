@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace drivers_CDeviceTrelvan2_itest {
+
 namespace {
 
 constexpr unsigned kBaud = 115200;
@@ -357,3 +359,5 @@ TEST_F(CDeviceTrelvan2OverPty, OperationsTheSeriesLacksSayItWithoutTouchingTheLi
     EXPECT_EQ(table.values[255], -32512.0f);
     EXPECT_TRUE(loggedLines().empty());
 }
+
+} // namespace drivers_CDeviceTrelvan2_itest

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace drivers_CDeviceTrelvan2_test {
+
 namespace {
 
 class DecimalSeparatorScope {
@@ -66,3 +68,5 @@ TEST(CDeviceTrelvan2MemoryMap, HoldsTheTwentyNineEntriesWithTheTablesEvery512Byt
     EXPECT_EQ(map[21].eepromAddress, 0x1044);
     EXPECT_EQ(map.back().orderId, 611);
 }
+
+} // namespace drivers_CDeviceTrelvan2_test

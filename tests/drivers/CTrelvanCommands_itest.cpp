@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace drivers_CTrelvanCommands_itest {
+
 namespace {
 
 constexpr unsigned kBaud = 115200;
@@ -156,3 +158,5 @@ TEST_F(CTrelvanCommandsOverPty, ARefusedWriteIsReportedAndLeavesTheImage) {
     EXPECT_FALSE(commands->writeEepromBytes(0x1218, "1.5", 4, 1, true));
     EXPECT_EQ(instrument.readImage(0x1218, 4), (std::vector<std::uint8_t>{0x40, 0x20, 0, 0}));
 }
+
+} // namespace drivers_CTrelvanCommands_itest

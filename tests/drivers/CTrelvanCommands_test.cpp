@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace drivers_CTrelvanCommands_test {
+
 namespace {
 
 using Bytes = FakeSerialLine::Bytes;
@@ -298,3 +300,5 @@ TEST_F(CTrelvanCommandsTest, ALastAddressBeyondTheImageIsRefusedBeforeAnyLine) {
     EXPECT_EQ(e.getFirst().getCode(), 0);
     EXPECT_TRUE(instrument.lines.empty());
 }
+
+} // namespace drivers_CTrelvanCommands_test

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace drivers_Dravo3LookupTables_itest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -264,3 +266,5 @@ TEST_F(Dravo3LookupTables, ATableFromTextTakesNaNsAndEmptyFieldsAsZeroAndALastVa
 }
 
 } // namespace
+
+} // namespace drivers_Dravo3LookupTables_itest

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace drivers_DravoLookupTables_itest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -406,3 +408,5 @@ TEST_F(DravoLookupTables, PidSetsAreWrittenSetBySetAndBothAccessValuesAreRestore
 }
 
 } // namespace
+
+} // namespace drivers_DravoLookupTables_itest

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace drivers_TModbusExchange_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -162,3 +164,5 @@ TEST_F(ModbusExchange, ASecretWriteIsMaskedInTheMonitor) {
 }
 
 } // namespace
+
+} // namespace drivers_TModbusExchange_test

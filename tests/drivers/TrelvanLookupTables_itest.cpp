@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace drivers_TrelvanLookupTables_itest {
+
 namespace {
 
 constexpr unsigned kBaud = 115200;
@@ -196,3 +198,5 @@ TEST(TrelvanImageChecksum, IsOnePlusTheSumOfTheBytesBelowItsAddress) {
 }
 
 } // namespace
+
+} // namespace drivers_TrelvanLookupTables_itest

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <thread>
 
+namespace foundation_ApiErrors_test {
+
 TEST(ApiErrors, SystemErrorTextIsTheSystemsTextOrEmpty) {
     EXPECT_FALSE(SystemErrorText(ENOENT).empty());
     EXPECT_EQ(SystemErrorText(ENOENT).find('\n'), std::string::npos);
@@ -90,3 +92,5 @@ TEST(ApiErrorsDeathTest, CheckApiResultEndsTheProgramOnNo) {
         },
         ::testing::ExitedWithCode(1), "");
 }
+
+} // namespace foundation_ApiErrors_test

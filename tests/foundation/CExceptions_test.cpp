@@ -16,6 +16,8 @@ public:
 
 class CDeviceDravo3 : public CDeviceBase {};
 
+namespace foundation_CExceptions_test {
+
 namespace {
 
 CExceptions raiseAndExtendTwice(CDeviceBase& device) {
@@ -78,3 +80,5 @@ TEST(ErrorOrigin, SourceFileNameDropsFolderAndExtension) {
     EXPECT_EQ(SourceFileName("Justierung/LUT.cpp"), "LUT");
     EXPECT_EQ(SourceFileName("CSerial"), "CSerial");
 }
+
+} // namespace foundation_CExceptions_test

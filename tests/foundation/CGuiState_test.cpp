@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace foundation_CGuiState_test {
+
 namespace {
 
 // Runs the test in another working folder and returns to the old one afterwards.
@@ -83,3 +85,5 @@ TEST(CGuiState, TheStateWordIsWrittenByWorkers) {
     int last = state.getState();
     EXPECT_TRUE(last == 0 || last == 2 || last == 3);
 }
+
+} // namespace foundation_CGuiState_test

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace foundation_DateTimes_test {
+
 namespace {
 
 struct DateCase {
@@ -61,3 +63,5 @@ TEST(DateTimes, NowIsTheLocalClockUnlessATestSetsIt) {
 }
 
 } // namespace
+
+} // namespace foundation_DateTimes_test

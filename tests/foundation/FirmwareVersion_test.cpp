@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace foundation_FirmwareVersion_test {
+
 TEST(FirmwareVersion, ComparesMajorMiddleAndMinorAsNumbers) {
     struct Case {
         std::string a;
@@ -28,3 +30,5 @@ TEST(FirmwareVersion, ComparesMajorMiddleAndMinorAsNumbers) {
     EXPECT_TRUE(FirmwareVersionBelow("4.2.99", "4.3.06"));
     EXPECT_FALSE(FirmwareVersionBelow("4.10.00", "4.3.06"));
 }
+
+} // namespace foundation_FirmwareVersion_test

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace foundation_FormatDecimal_test {
+
 TEST(FormatDecimal, PatternsRoundAndDropTrailingZerosDownToTheRequiredPlaces) {
     struct Case {
         const char* pattern;
@@ -50,3 +52,5 @@ TEST(FormatDecimal, TheShortestFloatTextReadsBackAsTheSameFloat) {
     EXPECT_EQ(ShortestFloatText(16777217.0f), "16777216");
     SetDecimalSeparator('.');
 }
+
+} // namespace foundation_FormatDecimal_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace foundation_FormatIntegers_test {
+
 TEST(FormatIntegers, PlaceholdersThatMatchTheValuesAreFormatted) {
     EXPECT_EQ(FormatIntegers("Address %d:", {5}), "Address 5:");
     EXPECT_EQ(FormatIntegers("%05ld %% %i", {42, -3}), "00042 % -3");
@@ -37,3 +39,5 @@ TEST(FormatIntegers, FloatingValuesFillOnlyFloatingPlaceholders) {
     EXPECT_EQ(FormatIntegers("%f", {5}), "%f");
     EXPECT_EQ(FormatIntegers("%999999f", {1.0}), "%999999f");
 }
+
+} // namespace foundation_FormatIntegers_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+namespace foundation_NumberRoutines_test {
+
 namespace {
 
 class NumberRoutinesTest : public ::testing::Test {
@@ -216,3 +218,5 @@ TEST_F(NumberRoutinesTest, StrToBoolTakesNumbersAndBoolWords) {
     EXPECT_EQ(BoolToStr(true), "-1");
     EXPECT_EQ(BoolToStr(false), "0");
 }
+
+} // namespace foundation_NumberRoutines_test

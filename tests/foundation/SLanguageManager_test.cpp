@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+namespace foundation_SLanguageManager_test {
+
 namespace {
 
 // Rows 0..366 (texts 1..367, the last one the load failure's); row 0 is the "ROW" row naming DE and
@@ -171,3 +173,5 @@ TEST_F(SLanguageManagerTest, LookupsOnEightThreadsRunWhileTheLanguageSwitches) {
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(GetText(2), "de2");
 }
+
+} // namespace foundation_SLanguageManager_test

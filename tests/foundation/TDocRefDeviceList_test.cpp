@@ -12,6 +12,8 @@
 #include <sstream>
 #include <vector>
 
+namespace foundation_TDocRefDeviceList_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -264,3 +266,5 @@ TEST_F(ReferenceFileOnADate, DeletingNothingLeavesTheFileAsItWas) {
     EXPECT_EQ(list.GetDevices().size(), 1u);
     EXPECT_FALSE(list.IsModified());
 }
+
+} // namespace foundation_TDocRefDeviceList_test

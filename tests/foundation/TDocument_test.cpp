@@ -18,6 +18,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace foundation_TDocument_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -562,3 +564,5 @@ TEST_F(DocumentTest, NotImplementedThrowsItsText) {
         EXPECT_FALSE(GetText(512).empty());
     }
 }
+
+} // namespace foundation_TDocument_test

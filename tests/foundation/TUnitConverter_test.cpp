@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+namespace foundation_TUnitConverter_test {
+
 namespace {
 
 constexpr double kT = 20.0;
@@ -170,3 +172,5 @@ TEST(TUnitConverter, ConvertingToTheBaseUnitAndBackGivesTheValue) {
         }
     }
 }
+
+} // namespace foundation_TUnitConverter_test

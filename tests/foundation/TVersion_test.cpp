@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace foundation_TVersion_test {
+
 TEST(TVersion, TheFileVersionIsTheProjectVersion) {
     EXPECT_EQ(TVersion().GetFileVersion(), TARVO_PROJECT_VERSION);
     EXPECT_EQ(TVersion().GetValue("FileVersion"), TARVO_PROJECT_VERSION);
@@ -23,3 +25,5 @@ TEST(TVersion, WithoutVersionInformationEveryValueIsEmpty) {
     EXPECT_EQ(version.GetFileVersion(), "");
     EXPECT_EQ(version.GetValue("ProductVersion"), "");
 }
+
+} // namespace foundation_TVersion_test

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace foundation_TextConversions_test {
+
 namespace {
 
 // Every case runs once with "," and once with "." as the user's separator. Texts are written with
@@ -307,3 +309,5 @@ TEST(ConversionMessages, IntegerAndFloatingTextsAreNumberedAndNameTheText) {
     EXPECT_EQ(ConversionMessage(EConvertError("'true?' is not a valid boolean value")),
               "'true?' is not a valid boolean value");
 }
+
+} // namespace foundation_TextConversions_test

@@ -6,6 +6,8 @@
 
 #include <chrono>
 
+namespace foundation_WaitAndAverage_test {
+
 TEST(WaitMs, LetsEventsRunOnlyOnTheUserInterfaceThreadAndWhenAsked) {
     FakeScreenServices screen;
     WaitMs(0, true);
@@ -40,3 +42,5 @@ TEST(MovingAverage, DropsTheOldestValueAtTheMaximum) {
     std::vector<double> none;
     EXPECT_DOUBLE_EQ(MovingAverage(none, 7.0, 0), 7.0);
 }
+
+} // namespace foundation_WaitAndAverage_test

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace logger_CActionLamps_test {
+
 namespace {
 
 using Model = CChannelChartModel;
@@ -250,3 +252,5 @@ TEST(ChannelViewLegend, ThreePressesGiveSeriesLastValuesAndHidden) {
 }
 
 } // namespace
+
+} // namespace logger_CActionLamps_test

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace logger_CBoolSigActionLogic_test {
+
 namespace {
 
 class BoolSigActionTest : public ::testing::Test {
@@ -155,3 +157,5 @@ TEST_F(BoolSigActionTest, TextsHoldingTheFilesSeparatorsAreRefusedAndNothingIsTa
 }
 
 } // namespace
+
+} // namespace logger_CBoolSigActionLogic_test

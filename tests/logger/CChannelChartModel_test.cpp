@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace logger_CChannelChartModel_test {
+
 namespace {
 
 using Model = CChannelChartModel;
@@ -475,3 +477,5 @@ TEST_F(ChartModelTest, TheScalesOfEachSeriesAxisAreWrittenIntoItsSignal) {
 }
 
 } // namespace
+
+} // namespace logger_CChannelChartModel_test

@@ -30,6 +30,8 @@
 #include <thread>
 #include <vector>
 
+namespace logger_CLoggerContainerLogic_itest {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -151,3 +153,5 @@ TEST_F(ContainerRecording, TheStopTimesFinishedMessageStopsTheRunThroughTheConta
 }
 
 } // namespace
+
+} // namespace logger_CLoggerContainerLogic_itest

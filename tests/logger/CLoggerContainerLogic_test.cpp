@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace logger_CLoggerContainerLogic_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -335,3 +337,5 @@ TEST(ContainerZoom, TheFirstPressCreatesAndLaterPressesToggleWithGlyphAndHint) {
 }
 
 } // namespace
+
+} // namespace logger_CLoggerContainerLogic_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace logger_CSampleStore_test {
+
 namespace {
 
 void ExpectSame(const TDataLogValue& read, const TDataLogValue& written) {
@@ -202,3 +204,5 @@ TEST(CSampleStore, RunsOfOneShapeReadBackWhereverTheNamesChange) {
     }
     EXPECT_EQ(absent, 0u);
 }
+
+} // namespace logger_CSampleStore_test

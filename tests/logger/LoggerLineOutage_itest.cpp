@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace logger_LoggerLineOutage_itest {
+
 namespace {
 
 class LoggerLineOutage : public RecorderLineOutage {
@@ -43,3 +45,5 @@ TEST_P(LoggerLineOutage, EndsTheRecordingWithoutEmptySamplesAndRecordsAgainOnlyW
 INSTANTIATE_TEST_SUITE_P(Cases, LoggerLineOutage, ::testing::ValuesIn(kOutageCases), OutageCaseName);
 
 } // namespace
+
+} // namespace logger_LoggerLineOutage_itest

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace logger_LoggerProjectFile_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -615,3 +617,5 @@ TEST_F(LoggerProjectFile, DamagedFilesOpenOrThrowButNeverCrash) {
 }
 
 } // namespace
+
+} // namespace logger_LoggerProjectFile_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace logger_ProjectFileLines_test {
+
 namespace {
 
 std::vector<std::string> linesByReadFileLine(const std::string& text) {
@@ -103,3 +105,5 @@ TEST_F(ProjectFileLinesTest, DataLinesKeepTheTextsTheyAlwaysKept) {
     EXPECT_EQ(ReadLogDataLine("1\t1.5\t 2,25", keys).GetValues(),
               (TDataLogMap{{"FlowIst", "1,5"}, {"Temperatur", "2,25"}}));
 }
+
+} // namespace logger_ProjectFileLines_test

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace logger_SetupFrameLogic_test {
+
 namespace {
 
 constexpr double kSecond = 1.0 / 86400.0;
@@ -491,3 +493,5 @@ TEST_F(SetupLogicTest, ClosingAndOpeningRefuseWhileRecordingOrPaused) {
 }
 
 } // namespace
+
+} // namespace logger_SetupFrameLogic_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace logger_TCommandInterpreter_test {
+
 namespace {
 
 constexpr float kInterval = 1.0f;
@@ -164,3 +166,5 @@ TEST_P(CommandInterpreterTest, TheValueBoundCountsTheValuesOfOneLine) {
     EXPECT_THROW(bounded.InterpretLine("RAMP 7, 7", kInterval, kHundredPercent, 0.0f, 0.0f), CExceptions);
     EXPECT_EQ(bounded.GetCurrentValue(), 0.0f);
 }
+
+} // namespace logger_TCommandInterpreter_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace logger_TDataLogValue_test {
+
 namespace {
 
 std::vector<std::string> keys(const TDataLogValue& sample) {
@@ -124,3 +126,5 @@ TEST(ThrowOnAsChain, AChainGetsARecordAndAnythingElseBecomesOne) {
 }
 
 } // namespace
+
+} // namespace logger_TDataLogValue_test

@@ -40,6 +40,8 @@
 #include <thread>
 #include <vector>
 
+namespace logger_TDocDataLoggerProject_itest {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -492,3 +494,5 @@ TEST_F(LoggerRecording, AFailedChannelLogsNothingTheLastFailureEndsTheRunAndTheN
 }
 
 } // namespace
+
+} // namespace logger_TDocDataLoggerProject_itest

@@ -33,6 +33,8 @@
 #include <thread>
 #include <vector>
 
+namespace logger_TDocDataLoggerProject_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -572,3 +574,5 @@ TEST_F(LoggerProjectThreads, TheWorkerRecordsWhileTheUserInterfaceThreadPausesRe
 }
 
 } // namespace
+
+} // namespace logger_TDocDataLoggerProject_test

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace logger_TDocDataLogger_itest {
+
 namespace {
 
 constexpr const char* kSerial = "100001";
@@ -303,3 +305,5 @@ TEST_F(LoggerChannelOverPty, ASetpointWriteWithAWrongEchoLogsWhatTheInstrumentRe
 }
 
 } // namespace
+
+} // namespace logger_TDocDataLogger_itest

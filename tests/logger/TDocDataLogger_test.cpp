@@ -31,6 +31,8 @@
 #include <thread>
 #include <vector>
 
+namespace logger_TDocDataLogger_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -498,3 +500,5 @@ TEST_F(LoggerChannelThreads, SamplingGoesOnWhileTheUserInterfaceThreadIsBusy) {
 }
 
 } // namespace
+
+} // namespace logger_TDocDataLogger_test

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+namespace logger_TSigAction_test {
+
 namespace {
 
 struct EvaluateCase {
@@ -103,3 +105,5 @@ TEST(ActionLines, AMajorActionOpensWithoutAlarmWhateverTheLineHolds) {
 }
 
 } // namespace
+
+} // namespace logger_TSigAction_test

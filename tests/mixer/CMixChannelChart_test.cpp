@@ -20,6 +20,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace mixer_CMixChannelChart_test {
+
 namespace {
 
 using Model = CChannelChartModel;
@@ -142,3 +144,5 @@ TEST_F(MixChartTest, TheLegendStartsAtATenthOfTheChartAndScalesAreWrittenIntoThe
 }
 
 } // namespace
+
+} // namespace mixer_CMixChannelChart_test

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace mixer_CMixContainerLogic_test {
+
 namespace {
 
 // Runs a hook on one message, as a queued message delivered during a wait would.
@@ -381,3 +383,5 @@ TEST(MixContainerLayout, TheSetpointGroupShowsInModeZeroHidesInModeOneAndStaysOt
 }
 
 } // namespace
+
+} // namespace mixer_CMixContainerLogic_test

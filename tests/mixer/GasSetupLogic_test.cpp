@@ -20,6 +20,8 @@
 
 #include <memory>
 
+namespace mixer_GasSetupLogic_test {
+
 namespace {
 
 class FakeMixerTree : public IMixerTree {
@@ -185,3 +187,5 @@ TEST_F(GasSetupTest, SaveNamesTheSignalByItsShare) {
 }
 
 } // namespace
+
+} // namespace mixer_GasSetupLogic_test

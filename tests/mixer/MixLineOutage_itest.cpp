@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace mixer_MixLineOutage_itest {
+
 namespace {
 
 constexpr int kZeroQuestion = 1021;
@@ -90,3 +92,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, MixLineOutage, ::testing::ValuesIn(kOutageCases)
 INSTANTIATE_TEST_SUITE_P(Cases, MixChainedLineOutage, ::testing::ValuesIn(kOutageCases), OutageCaseName);
 
 } // namespace
+
+} // namespace mixer_MixLineOutage_itest

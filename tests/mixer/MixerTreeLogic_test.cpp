@@ -21,6 +21,8 @@
 
 #include <memory>
 
+namespace mixer_MixerTreeLogic_test {
+
 namespace {
 
 class MessageLog : public TDocumentObserver {
@@ -361,3 +363,5 @@ TEST_F(MixerTreeLogicTest, DeletesAskNothingThenNotify) {
 }
 
 } // namespace
+
+} // namespace mixer_MixerTreeLogic_test

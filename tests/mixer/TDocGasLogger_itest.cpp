@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace mixer_TDocGasLogger_itest {
+
 namespace {
 
 constexpr const char* kSerial = "100001";
@@ -299,3 +301,5 @@ INSTANTIATE_TEST_SUITE_P(Failures, GasChannelSwitchOff,
                          ::testing::Values("exception", "silence", "unlisted"));
 
 } // namespace
+
+} // namespace mixer_TDocGasLogger_itest

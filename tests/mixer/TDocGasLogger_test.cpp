@@ -35,6 +35,8 @@
 #include <thread>
 #include <vector>
 
+namespace mixer_TDocGasLogger_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -580,3 +582,5 @@ TEST_F(GasChannelThreads, SnapshotsTakenWhileTheWorkerAppendsArePrefixesOfTheFin
 }
 
 } // namespace
+
+} // namespace mixer_TDocGasLogger_test

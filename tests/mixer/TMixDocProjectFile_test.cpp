@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace mixer_TMixDocProjectFile_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -450,3 +452,5 @@ TEST_F(MixFile, OpenReadsAFileWholeOrAnswersFalseAndLeavesTheNameAlone) {
 }
 
 } // namespace
+
+} // namespace mixer_TMixDocProjectFile_test

@@ -47,6 +47,8 @@
 #include <utility>
 #include <vector>
 
+namespace mixer_TMixDocProject_itest {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -482,3 +484,5 @@ TEST_F(MixContainerOverPty, AChannelWhoseInstrumentLeftTheListBeepsOnceAtStart) 
 }
 
 } // namespace
+
+} // namespace mixer_TMixDocProject_itest

@@ -32,6 +32,8 @@
 #include <thread>
 #include <vector>
 
+namespace mixer_TMixDocProject_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -558,3 +560,5 @@ TEST_F(MixProjectPause, APauseMixesAndTicksNothingAndTheFirstCycleAfterItMixesWh
 }
 
 } // namespace
+
+} // namespace mixer_TMixDocProject_test

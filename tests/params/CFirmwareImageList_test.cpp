@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+namespace params_CFirmwareImageList_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -115,3 +117,5 @@ TEST_F(FirmwareImageList, ExpressProposesTheLastImageOfTheInstrumentsMajorVersio
         EXPECT_EQ(list.ChosenVersion(), c.version);
     }
 }
+
+} // namespace params_CFirmwareImageList_test

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace params_CFirmwareUpdateLogic_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -599,3 +601,5 @@ TEST_F(FirmwareUpdate, ASecondSeriesDeviceEndsInTheExceptionsWindowAndTheDialogS
     EXPECT_TRUE(logic.FormCloseQuery());
     EXPECT_EQ(logic.ModalResult(), 4);
 }
+
+} // namespace params_CFirmwareUpdateLogic_test

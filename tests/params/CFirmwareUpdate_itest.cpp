@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace params_CFirmwareUpdate_itest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -266,3 +268,5 @@ TEST_F(FirmwareUpdateOnTheBus, AFailureLineNamingAFileRepeatsTheCommandInsteadOf
     EXPECT_TRUE(hasLine(GetText(859)));
     EXPECT_EQ(logic->UpdateState(), 3);
 }
+
+} // namespace params_CFirmwareUpdate_itest

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace params_CParamAdjustRangeLogic_itest {
+
 namespace {
 
 class NullView : public IParamPageView {
@@ -100,3 +102,5 @@ TEST_F(RangePageOnTheLine, ApplyWritesTheSetpointZeroThenUnitThenRangeAndARestar
 }
 
 } // namespace
+
+} // namespace params_CParamAdjustRangeLogic_itest

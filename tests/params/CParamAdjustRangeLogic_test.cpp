@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace params_CParamAdjustRangeLogic_test {
+
 namespace {
 
 class NullView : public IParamPageView {
@@ -474,3 +476,5 @@ TEST(FormatFloats, FillsFloatingPlaceholdersAndLeavesOtherTextsAsTheyStand) {
 }
 
 } // namespace
+
+} // namespace params_CParamAdjustRangeLogic_test

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace params_CParamBackupCompareLogic_itest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -330,3 +332,5 @@ TEST_F(BackupPageOnTheLine, Generations4And5HaveNoFactorySetting) {
 }
 
 } // namespace
+
+} // namespace params_CParamBackupCompareLogic_itest

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace params_CParamBaseOptionLogic_itest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -136,3 +138,5 @@ TEST_F(PageBaseOnTheLine, AnExceptionReplyToTheWriteLeavesThePageDirtyTheGridAnd
 }
 
 } // namespace
+
+} // namespace params_CParamBaseOptionLogic_itest

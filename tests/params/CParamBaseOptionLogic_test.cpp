@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace params_CParamBaseOptionLogic_test {
+
 namespace {
 
 class CountingView : public IParamPageView {
@@ -122,3 +124,5 @@ TEST_F(PageBase, AnUndoWhoseSnapshotCannotBeRestoredFailsBeforeTheResetAndKeepsT
 }
 
 } // namespace
+
+} // namespace params_CParamBaseOptionLogic_test

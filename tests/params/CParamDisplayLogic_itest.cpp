@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace params_CParamDisplayLogic_itest {
+
 namespace {
 
 class CountingView : public IParamPageView {
@@ -153,3 +155,5 @@ TEST_F(DisplayPageOnTheLine, AnExceptionReplyToTheWordResumesPollingRestoresTheC
 }
 
 } // namespace
+
+} // namespace params_CParamDisplayLogic_itest

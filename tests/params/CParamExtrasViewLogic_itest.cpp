@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace params_CParamExtrasViewLogic_itest {
+
 namespace {
 
 class QuietView : public IParamPageView {
@@ -190,3 +192,5 @@ TEST_F(ExtrasPageOnTheLine, AWrongEchoOnTheGasNameStopsApplyWithPollingBack) {
 }
 
 } // namespace
+
+} // namespace params_CParamExtrasViewLogic_itest

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace params_CParamFilterLogic_itest {
+
 namespace {
 
 class QuietView : public IParamPageView {
@@ -172,3 +174,5 @@ TEST_F(FilterPageOnTheLine, Generation3GetsTheNoticeAndNoRequest) {
 }
 
 } // namespace
+
+} // namespace params_CParamFilterLogic_itest

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace params_CParamLutDatenLogic_itest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -406,3 +408,5 @@ TEST_F(LutPageOnTheLine, ACancelledCopyDialogDoesNothing) {
 }
 
 } // namespace
+
+} // namespace params_CParamLutDatenLogic_itest

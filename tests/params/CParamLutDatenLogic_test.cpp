@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 
+namespace params_CParamLutDatenLogic_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -154,3 +156,5 @@ TEST(LutDataFile, ASerialThatWouldLeaveTheFolderReadsNoFile) {
 }
 
 } // namespace
+
+} // namespace params_CParamLutDatenLogic_test

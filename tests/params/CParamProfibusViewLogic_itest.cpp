@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace params_CParamProfibusViewLogic_itest {
+
 namespace {
 
 class ColourView : public IParamPageView {
@@ -239,3 +241,5 @@ TEST(ProfibusPageHex, SlotAndIndexTexts) {
 }
 
 } // namespace
+
+} // namespace params_CParamProfibusViewLogic_itest

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace params_CParamSetpointDelayLogic_itest {
+
 namespace {
 
 class ColourView : public IParamPageView {
@@ -118,3 +120,5 @@ TEST_F(DelayPageOnTheLine, ApplyWritesTheEntryOrZeroAndRefusesWhatIsOutOfRange) 
 }
 
 } // namespace
+
+} // namespace params_CParamSetpointDelayLogic_itest

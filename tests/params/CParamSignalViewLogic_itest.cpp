@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace params_CParamSignalViewLogic_itest {
+
 namespace {
 
 // Records the colours of the range fields each time the page repaints.
@@ -278,3 +280,5 @@ TEST_F(SignalPageOnTheLine, AFailedReadGivesPollingBack) {
 }
 
 } // namespace
+
+} // namespace params_CParamSignalViewLogic_itest

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace params_CParamViewAlarmLogic_itest {
+
 namespace {
 
 class QuietView : public IParamPageView {
@@ -196,3 +198,5 @@ TEST_F(AlarmPageOnTheLine, AFailedReadGivesPollingBack) {
 }
 
 } // namespace
+
+} // namespace params_CParamViewAlarmLogic_itest

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace params_CParameterFrameLogic_test {
+
 namespace {
 
 using Logic = CParameterFrameLogic;
@@ -381,3 +383,5 @@ TEST_F(ParameterFrameLogic, AUsersSheetChangeUpdatesButtonsShowsTheSheetsPageThe
 }
 
 } // namespace
+
+} // namespace params_CParameterFrameLogic_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace params_ParamDumpRows_test {
+
 namespace {
 
 class ParamDumpRowsTest : public ::testing::Test {
@@ -85,3 +87,5 @@ TEST_F(ParamDumpRowsTest, OtherDeviceTypesHaveNoGroupsAndNoRows) {
 }
 
 } // namespace
+
+} // namespace params_ParamDumpRows_test

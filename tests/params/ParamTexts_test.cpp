@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace params_ParamTexts_test {
+
 TEST(ParamTexts, EveryTextTheParameterPagesShowExistsInGermanAndEnglish) {
     const std::string table = ProgramTextTable();
     const int numbers[] = {23,   91,   276,  277,  278,  320,  322,  323,  556,  607,  622,  635,  636,  643,
@@ -34,3 +36,5 @@ TEST(ParamTexts, EveryTextTheParameterPagesShowExistsInGermanAndEnglish) {
         SLanguageManager::DeleteInstance();
     }
 }
+
+} // namespace params_ParamTexts_test

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace params_TDocParamBackupCompare_test {
+
 namespace {
 
 class ProgressView : public TDocumentObserver {
@@ -83,3 +85,5 @@ TEST(TDocParamBackupCompare, SetsAreNumberedByTheirPlaceAndGetTheirViews) {
 }
 
 } // namespace
+
+} // namespace params_TDocParamBackupCompare_test

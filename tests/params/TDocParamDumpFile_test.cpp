@@ -22,6 +22,8 @@
 #include <sys/resource.h>
 #include <vector>
 
+namespace params_TDocParamDumpFile_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -262,3 +264,5 @@ TEST_F(DumpFileReaderTest, WhatWasReadIsWrittenBackUnderTheSameKeys) {
 }
 
 } // namespace
+
+} // namespace params_TDocParamDumpFile_test

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+namespace platform_FakeSerialLine_test {
+
 namespace {
 
 std::string readText(FakeSerialLine& line, std::size_t count) {
@@ -106,3 +108,5 @@ TEST_F(Fake, SettingsAreRefusedAndStoredLikeOnARealLine) {
 }
 
 } // namespace
+
+} // namespace platform_FakeSerialLine_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace platform_IniFile_test {
+
 using platform::IniFile;
 
 TEST(IniFile, RepeatedNamesKeepTheFirstKeyAndJoinTheFirstSectionInFileOrder) {
@@ -65,3 +67,5 @@ TEST(IniFile, EveryKeyOfALongSectionIsFoundInAnySpellingAndKeepsItsFirstValue) {
     EXPECT_FALSE(ini.valueExists("Many", "Key0"));
     EXPECT_EQ(ini.readInteger("Many", "Key4999", -1), 4999);
 }
+
+} // namespace platform_IniFile_test

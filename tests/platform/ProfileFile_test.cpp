@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace platform_ProfileFile_test {
+
 namespace fs = std::filesystem;
 using platform::ProfileFile;
 
@@ -219,3 +221,5 @@ TEST(ProfileFileReads, EveryKeyOfALongSectionIsFoundInAnySpellingAtItsFirstLine)
     EXPECT_FALSE(file.valueExists("Many", "Key" + std::to_string(kKeys)));
     EXPECT_EQ(file.toBytes(), bytes);
 }
+
+} // namespace platform_ProfileFile_test

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace platform_ReplacementFile_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -67,3 +69,5 @@ TEST_F(ReplacementFileTest, AMissingFolderOrADirectoryCannotBeWritten) {
         EXPECT_FALSE(file.commit());
     }
 }
+
+} // namespace platform_ReplacementFile_test

@@ -18,6 +18,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace platform_SerialLine_itest {
+
 using namespace platform;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -282,3 +284,5 @@ TEST(SerialLineOpen, WhatIsNoSerialPortIsRefusedWithTheReason) {
 }
 
 } // namespace
+
+} // namespace platform_SerialLine_itest

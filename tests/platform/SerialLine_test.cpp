@@ -6,6 +6,8 @@
 #include <fstream>
 #include <unistd.h>
 
+namespace platform_SerialLine_test {
+
 using namespace platform;
 namespace fs = std::filesystem;
 
@@ -67,3 +69,5 @@ TEST(SerialPorts, ByIdNamesComeFirstThenDevicesInNaturalOrderWithoutEmptyUarts) 
 TEST(SerialPorts, AMissingDevFolderGivesNoPorts) {
     EXPECT_TRUE(enumerateSerialPortsUnder("/nonexistent/serial/root").empty());
 }
+
+} // namespace platform_SerialLine_test

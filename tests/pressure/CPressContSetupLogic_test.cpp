@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace pressure_CPressContSetupLogic_test {
+
 namespace {
 
 class PidSetPanel : public ::testing::Test {
@@ -93,3 +95,5 @@ TEST_F(PidSetPanel, AnUnconfirmedSelectorStopsTheSaveBeforeAnyGain) {
 }
 
 } // namespace
+
+} // namespace pressure_CPressContSetupLogic_test

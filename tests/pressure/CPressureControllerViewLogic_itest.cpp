@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace pressure_CPressureControllerViewLogic_itest {
+
 namespace {
 
 constexpr int kStartupId = CPressureControllerViewLogic::kStartupSetpointId;
@@ -348,3 +350,5 @@ TEST_F(PressurePageOnTheLine, SettingsAskFirstAndTheWindowsRunWithPollingStopped
 }
 
 } // namespace
+
+} // namespace pressure_CPressureControllerViewLogic_itest

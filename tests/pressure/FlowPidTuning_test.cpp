@@ -36,6 +36,8 @@
 #include <utility>
 #include <vector>
 
+namespace pressure_FlowPidTuning_test {
+
 namespace {
 
 const TDateTime kNoon = EncodeDateTime({2024, 3, 1, 12, 0, 0, 0});
@@ -584,3 +586,5 @@ TEST_F(Tuning, AHoldWaitsNotWhileNothingRecords) {
 }
 
 } // namespace
+
+} // namespace pressure_FlowPidTuning_test

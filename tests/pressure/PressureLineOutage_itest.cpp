@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace pressure_PressureLineOutage_itest {
+
 namespace {
 
 class PressureLineOutage : public RecorderLineOutage {
@@ -40,3 +42,5 @@ TEST_P(PressureLineOutage, EndsTheRecordingWithoutEmptySamplesAndRecordsAgainOnl
 INSTANTIATE_TEST_SUITE_P(Cases, PressureLineOutage, ::testing::ValuesIn(kOutageCases), OutageCaseName);
 
 } // namespace
+
+} // namespace pressure_PressureLineOutage_itest

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace pressure_PressurePidTuning_test {
+
 namespace {
 
 constexpr const char* kSerial = "600010";
@@ -449,3 +451,5 @@ TEST_F(PressureTuning, OnlyAnotherRecordingsClaimRefusesTheWindow) {
 }
 
 } // namespace
+
+} // namespace pressure_PressurePidTuning_test

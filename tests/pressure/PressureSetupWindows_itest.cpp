@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace pressure_PressureSetupWindows_itest {
+
 namespace {
 
 class PressureSetupOnTheLine : public PageSim {
@@ -360,3 +362,5 @@ TEST_F(ZeroShiftOnTheLine, AMissedReadingKeepsTheTimerAndARefusalStopsItSilently
 }
 
 } // namespace
+
+} // namespace pressure_PressureSetupWindows_itest

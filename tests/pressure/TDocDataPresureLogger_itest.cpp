@@ -40,6 +40,8 @@
 #include <thread>
 #include <vector>
 
+namespace pressure_TDocDataPresureLogger_itest {
+
 namespace {
 
 constexpr const char* kSerial = "100001";
@@ -363,3 +365,5 @@ TEST_F(PressureLoggerOverPty, HoldsLeaveTheLineToTheViewUntilReleased) {
 }
 
 } // namespace
+
+} // namespace pressure_TDocDataPresureLogger_itest

@@ -38,6 +38,8 @@
 #include <thread>
 #include <vector>
 
+namespace pressure_TDocDataPresureLogger_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -612,3 +614,5 @@ TEST_F(PressureLoggerFixture, QuerySaveAnswersFalseWhenCancelled) {
 }
 
 } // namespace
+
+} // namespace pressure_TDocDataPresureLogger_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace shell_CAlarmLedState_test {
+
 TEST(AlarmLeds, EachBitOfTheAlarmWordLightsItsLedAndASteadyWordRepaintsNothing) {
     CAlarmLedState page;
     std::vector<std::pair<EAlarmLed, int>> repaints;
@@ -36,3 +38,5 @@ TEST(AlarmLeds, FlowAlarmFlagsCountThePollsThatSawThemOnTheDevice) {
     EXPECT_EQ(device.getNegFlowCounter(), 2);
     EXPECT_EQ(device.getNegThresholdCounter(), 3);
 }
+
+} // namespace shell_CAlarmLedState_test

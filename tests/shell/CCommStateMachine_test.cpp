@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace shell_CCommStateMachine_test {
+
 namespace {
 
 class FakeCommDevices : public ICommDeviceList {
@@ -305,3 +307,5 @@ TEST_F(CommStateMachineTest, TwoWrongSerialReadsOfFourWarn) {
 }
 
 } // namespace
+
+} // namespace shell_CCommStateMachine_test

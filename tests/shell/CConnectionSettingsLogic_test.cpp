@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace shell_CConnectionSettingsLogic_test {
+
 namespace {
 
 class ConnectionSettingsLogicTest : public ::testing::Test {
@@ -86,3 +88,5 @@ TEST_F(ConnectionSettingsLogicTest, ABaudThatIsNoSettableNumberIsRefusedAtTheBau
 }
 
 } // namespace
+
+} // namespace shell_CConnectionSettingsLogic_test

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+namespace shell_CDeviceGridCommands_itest {
+
 namespace {
 
 constexpr unsigned kTrelvanBaud = 115200;
@@ -280,3 +282,5 @@ TEST_F(GridCommandsOverPty, RemoveErasesTheSectionWithoutAQuestionAndRebuildsThe
     EXPECT_EQ(comm.GetCommState(), 3);
     EXPECT_TRUE(window.timerEnabled);
 }
+
+} // namespace shell_CDeviceGridCommands_itest

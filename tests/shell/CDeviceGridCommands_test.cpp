@@ -26,6 +26,8 @@
 #include <tuple>
 #include <vector>
 
+namespace shell_CDeviceGridCommands_test {
+
 namespace {
 
 class GridCommands : public ::testing::Test {
@@ -532,3 +534,5 @@ TEST_F(GridCommands, CellsLookSelectedOffOrPlainAndCarryTheirMarks) {
 }
 
 } // namespace
+
+} // namespace shell_CDeviceGridCommands_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace shell_CDeviceGridModel_test {
+
 TEST(CDeviceGridModel, TheHeaderRowCarriesTextsThirtyThreeToFortyThreeWithTheUnitThreeTimes) {
     SLanguageManager::DeleteInstance();
     CDeviceGridModel grid;
@@ -53,3 +55,5 @@ TEST(CDeviceGridModel, ClearingEmptiesEveryDataCellButKeepsTheHeader) {
     EXPECT_EQ(grid.Cell(12, 246), "");
     EXPECT_EQ(grid.Cell(2, 0), header);
 }
+
+} // namespace shell_CDeviceGridModel_test

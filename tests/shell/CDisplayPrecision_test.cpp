@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace shell_CDisplayPrecision_test {
+
 TEST(DisplayPrecision, DecimalsFollowTheFilterModeAndTheValueOnAnEmptyHistory) {
     struct Case {
         int mode;
@@ -32,3 +34,5 @@ TEST(DisplayPrecision, TheSlowFilterAveragesTheLastFiftyValues) {
     precision.GetDisplayPrecision(2);
     EXPECT_DOUBLE_EQ(precision.FilteredFlow(), 2.0);
 }
+
+} // namespace shell_CDisplayPrecision_test

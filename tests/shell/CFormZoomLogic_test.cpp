@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+namespace shell_CFormZoomLogic_test {
+
 namespace {
 
 constexpr int kWidth = 497;
@@ -219,3 +221,5 @@ TEST_F(ZoomTest, ARowThatNoLongerHoldsTheSerialDrawsNothing) {
 }
 
 } // namespace
+
+} // namespace shell_CFormZoomLogic_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace shell_CMainMenuCommands_test {
+
 namespace {
 
 // Records every step the firmware sequence takes, in order.
@@ -159,3 +161,5 @@ TEST(CMainMenuCommandsTest, AWebFormTheDesktopCannotOpenNamesItsAddressInTheUser
 }
 
 } // namespace
+
+} // namespace shell_CMainMenuCommands_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace shell_CMainTabs_test {
+
 TEST(CMainTabs, TheTabSetsHoldTheirSheetsWithTheirPageIndices) {
     CMainTabs tabs;
     EXPECT_EQ(tabs.TabSetAll.Sheets(),
@@ -29,3 +31,5 @@ TEST(CMainTabs, ARecordingHidesTheTabsItMustNotShareAndOtherCallersNone) {
     EXPECT_TRUE(CMainTabs::TabsOfRecording(2).empty());
     EXPECT_TRUE(CMainTabs::TabsOfRecording(-1).empty());
 }
+
+} // namespace shell_CMainTabs_test

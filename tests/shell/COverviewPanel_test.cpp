@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace shell_COverviewPanel_test {
+
 namespace {
 
 class OverviewPanel : public ::testing::Test {
@@ -140,3 +142,5 @@ TEST_F(OverviewPanel, TheFlowIsRedOutsideTheHysteresisBand) {
 }
 
 } // namespace
+
+} // namespace shell_COverviewPanel_test

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace shell_CPageRoutine_test {
+
 namespace {
 
 class NullPollView : public IPollView, public ISetpointField {
@@ -319,3 +321,5 @@ TEST_F(PageRoutine, TheTuningWindowRunsWithTheTimerOffThenTheStatesRuleSetsItAga
 }
 
 } // namespace
+
+} // namespace shell_CPageRoutine_test

@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+namespace shell_CPollScheduler_itest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -356,3 +358,5 @@ TEST_F(PollingOverPty, AFailureOtherThanSilenceAsksBeforeTheInstrumentIsRemoved)
 }
 
 } // namespace
+
+} // namespace shell_CPollScheduler_itest

@@ -21,6 +21,8 @@
 #include <map>
 #include <stdexcept>
 
+namespace shell_CPollScheduler_test {
+
 namespace {
 
 // An instrument whose live record, alarm word and flags come from fields, and whose reads can fail.
@@ -438,3 +440,5 @@ TEST_F(PollSchedulerTest, AFailingInstrumentIsRemovedOnlyAfterTheUserWasAsked) {
 }
 
 } // namespace
+
+} // namespace shell_CPollScheduler_test

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace shell_CProgramSettingsDialogLogic_test {
+
 namespace {
 
 class ProgramSettingsDialogLogicTest : public ::testing::Test {
@@ -180,3 +182,5 @@ TEST(MainWindowTextsTable, EveryNumberExistsInGermanAndEnglish) {
 }
 
 } // namespace
+
+} // namespace shell_CProgramSettingsDialogLogic_test

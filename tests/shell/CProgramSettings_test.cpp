@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace shell_CProgramSettings_test {
+
 namespace {
 
 struct PlacementCase {
@@ -190,3 +192,5 @@ TEST_F(ProgramSettingsFileTest, AnEmptyUpdateLocationIsTheWorkingFoldersSWUpdate
     store.writeString("Programm", "UpdateLocation", "/srv/fw/");
     EXPECT_EQ(settings.GetUpdateLocation(store), "/srv/fw/");
 }
+
+} // namespace shell_CProgramSettings_test

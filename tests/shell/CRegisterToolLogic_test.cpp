@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace shell_CRegisterToolLogic_test {
+
 namespace {
 
 // A first-series device whose reads and writes are logged in call order.
@@ -332,3 +334,5 @@ TEST_F(RegisterToolTest, TheSlaveAddressIsChangedThroughTheProjectInBothModes) {
 }
 
 } // namespace
+
+} // namespace shell_CRegisterToolLogic_test

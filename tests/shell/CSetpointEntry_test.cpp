@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace shell_CSetpointEntry_test {
+
 namespace {
 
 class SetpointDevice : public FakeDevice {
@@ -277,3 +279,5 @@ TEST_F(SetpointEntryTest, TheZeroButtonsWriteWithPollingStoppedAndRestoreIt) {
 }
 
 } // namespace
+
+} // namespace shell_CSetpointEntry_test

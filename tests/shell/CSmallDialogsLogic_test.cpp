@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace shell_CSmallDialogsLogic_test {
+
 namespace {
 
 class DialogDevice : public FakeDevice {
@@ -205,3 +207,5 @@ TEST_F(SmallDialogsTest, TheDialogsOfTheProjectResumePollingWhateverHappened) {
 }
 
 } // namespace
+
+} // namespace shell_CSmallDialogsLogic_test

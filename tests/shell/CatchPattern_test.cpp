@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+namespace shell_CatchPattern_test {
+
 namespace {
 
 struct Handler {
@@ -42,7 +44,7 @@ TEST(CatchPattern, EachKindOfErrorOpensTheWindowItsWay) {
     ASSERT_EQ(windows[3].chain->size(), 1u);
     const CException& record = windows[3].chain->front();
     EXPECT_EQ(record.getMessage(), GetText(481));
-    EXPECT_EQ(record.getClassName(), "(anonymous namespace)::Handler");
+    EXPECT_EQ(record.getClassName(), "shell_CatchPattern_test::(anonymous namespace)::Handler");
     EXPECT_EQ(record.getFile(), "CatchPattern_test");
     EXPECT_GT(record.getLine(), 0);
     EXPECT_EQ(record.getCode(), 0);
@@ -72,3 +74,5 @@ TEST(CatchPattern, TheApplicationHandlersTextEndsWithTheSendersClass) {
     EXPECT_EQ(without.substr(without.size() - 7), "Sender:");
     SLanguageManager::DeleteInstance();
 }
+
+} // namespace shell_CatchPattern_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace shell_CloseQuery_test {
+
 TEST(CloseQuery, ARefusingAdjustFrameStillLetsTheLoggerBeAskedAndPollingGoesOn) {
     FakeMainWindowServices window;
     window.commState = 3;
@@ -28,3 +30,5 @@ TEST(CloseQuery, WhenEveryFrameAgreesPollingStaysStopped) {
     EXPECT_TRUE(QueryClose(window, {[] { return true; }, [] { return true; }}));
     EXPECT_EQ(window.commStates, std::vector<int>{8});
 }
+
+} // namespace shell_CloseQuery_test

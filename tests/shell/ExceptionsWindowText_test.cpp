@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace shell_ExceptionsWindowText_test {
+
 TEST(CExceptionsFormText, ThreeRecordsShowTheNewestAsSummaryAndNumberTheChainNewestFirst) {
     CExceptions chain("port did not answer", "CSerial", "CSerial", 120, 2);
     chain.AddException("read failed", "CDeviceDravo4", "CDeviceDravo4", 340, 0);
@@ -51,3 +53,5 @@ TEST(CExceptionsFormText, AnEmptyChainALibraryExceptionAndNothingHaveTheirTexts)
     EXPECT_EQ(CExceptionsFormText::ForNothing().summary, GetText(220));
     SLanguageManager::DeleteInstance();
 }
+
+} // namespace shell_ExceptionsWindowText_test

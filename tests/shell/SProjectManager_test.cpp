@@ -19,6 +19,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace shell_SProjectManager_test {
+
 namespace {
 
 class SProjectManagerTest : public ::testing::Test {
@@ -349,3 +351,5 @@ TEST_F(SProjectManagerTest, TheBusyMarkStartsClearAndIsKept) {
     manager->SetBusy(true);
     EXPECT_TRUE(manager->IsBusy());
 }
+
+} // namespace shell_SProjectManager_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace shell_ShellTexts_test {
+
 // The texts of the main window, its exceptions window and the reference list, in German and English.
 TEST(ShellTexts, EveryTextTheShellShowsExistsInGermanAndEnglish) {
     const std::string table = ProgramTextTable();
@@ -26,3 +28,5 @@ TEST(ShellTexts, EveryTextTheShellShowsExistsInGermanAndEnglish) {
         SLanguageManager::DeleteInstance();
     }
 }
+
+} // namespace shell_ShellTexts_test

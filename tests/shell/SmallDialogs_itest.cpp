@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+namespace shell_SmallDialogs_itest {
+
 namespace {
 
 class SmallDialogsOverPty : public PageSim {
@@ -178,3 +180,5 @@ TEST_F(SmallDialogsOverPty, AnUnconfirmedAddressChangeLeavesTheGridAndKeepsTheDi
 }
 
 } // namespace
+
+} // namespace shell_SmallDialogs_itest

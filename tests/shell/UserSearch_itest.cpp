@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 
+namespace shell_UserSearch_itest {
+
 namespace {
 
 class UserSearch : public ContainerSim {
@@ -68,3 +70,5 @@ TEST_F(UserSearch, ASearchOnASilentLineEndsIdleWithAnEmptyGrid) {
 }
 
 } // namespace
+
+} // namespace shell_UserSearch_itest

@@ -11,6 +11,8 @@
 #include <set>
 #include <stdexcept>
 
+namespace sim_BusDescription_test {
+
 namespace {
 
 std::filesystem::path database() {
@@ -92,3 +94,5 @@ TEST(BusDescription, BuildsEveryInstrumentAtItsAddressWithItsGeneration) {
 }
 
 } // namespace
+
+} // namespace sim_BusDescription_test

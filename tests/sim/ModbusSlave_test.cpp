@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace sim_ModbusSlave_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -88,3 +90,5 @@ TEST(ModbusSlave, AHandlerAnswersFirstAndMayLeaveRequestsToTheBank) {
 }
 
 } // namespace
+
+} // namespace sim_ModbusSlave_test

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+namespace sim_Plant_test {
+
 namespace {
 
 constexpr double kTau = 0.5;
@@ -253,3 +255,5 @@ TEST(Plant, NoiseIsSmallAndRepeatsWithItsSeed) {
 }
 
 } // namespace
+
+} // namespace sim_Plant_test

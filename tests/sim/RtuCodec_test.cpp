@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace sim_RtuCodec_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -70,3 +72,5 @@ TEST(RtuCodec, FramesARepliesPduWithAddressAndCrc) {
 }
 
 } // namespace
+
+} // namespace sim_RtuCodec_test

@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+namespace sim_SimBootloader_itest {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -281,3 +283,5 @@ TEST_F(SimBootloaderOverPty, AHeldXoffStopsTheSenderAndNothingIsConfirmed) {
     EXPECT_EQ(receive("\r\n", 300ms), "");
     EXPECT_TRUE(loader->image().empty());
 }
+
+} // namespace sim_SimBootloader_itest

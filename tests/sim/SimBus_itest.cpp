@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace sim_SimBus_itest {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -266,3 +268,5 @@ TEST_F(SimBusOverPty, AWrongEchoCarriesOutTheWriteAndRepeatsAnotherWordUnderAVal
     EXPECT_EQ(read(1, 7, 1, &values), 1) << "a read passes unchanged";
     EXPECT_EQ(values, std::vector<std::uint16_t>{0x63});
 }
+
+} // namespace sim_SimBus_itest

@@ -26,6 +26,8 @@
 #include <optional>
 #include <vector>
 
+namespace sim_SimInstrument_itest {
+
 namespace {
 
 using Words = std::vector<std::uint16_t>;
@@ -541,3 +543,5 @@ TEST_F(SimInstrumentOverPty, WritingTheAddressAnswersFromTheOldAddressThenOnlyTh
 }
 
 } // namespace
+
+} // namespace sim_SimInstrument_itest

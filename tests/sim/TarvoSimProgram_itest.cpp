@@ -20,6 +20,8 @@
 
 extern char** environ;
 
+namespace sim_TarvoSimProgram_itest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -233,3 +235,5 @@ TEST_F(TarvoSimProgram, ReplacesAStaleLinkButNeverAFile) {
 }
 
 } // namespace
+
+} // namespace sim_TarvoSimProgram_itest

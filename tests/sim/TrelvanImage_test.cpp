@@ -12,6 +12,8 @@
 
 #include <vector>
 
+namespace sim_TrelvanImage_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -106,3 +108,5 @@ TEST(TrelvanImage, EncodesEachCastTypeMostSignificantByteFirst) {
 }
 
 } // namespace
+
+} // namespace sim_TrelvanImage_test

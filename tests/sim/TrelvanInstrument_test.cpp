@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace sim_TrelvanInstrument_test {
+
 namespace {
 
 using Fault = sim::TrelvanFault;
@@ -183,3 +185,5 @@ TEST(TrelvanInstrumentCreate, RefusesAFirstSeriesOrUnknownVersion) {
 }
 
 } // namespace
+
+} // namespace sim_TrelvanInstrument_test

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <string>
 
+namespace sim_TrelvanLine_itest {
+
 namespace {
 
 using Fault = sim::TrelvanFault;
@@ -145,3 +147,5 @@ TEST_F(TrelvanLineOverPty, StartingARunningLineAgainIsRefusedAndTheLineServesOn)
 }
 
 } // namespace
+
+} // namespace sim_TrelvanLine_itest

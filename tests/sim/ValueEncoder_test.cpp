@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace sim_ValueEncoder_test {
+
 namespace {
 
 using Words = std::vector<std::uint16_t>;
@@ -52,3 +54,5 @@ TEST(ValueEncoder, NumbersRoundTripByCast) {
 }
 
 } // namespace
+
+} // namespace sim_ValueEncoder_test

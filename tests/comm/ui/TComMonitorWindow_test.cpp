@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+namespace comm_ui_TComMonitorWindow_test {
+
 namespace {
 
 TComMonitorConfig monitorConfig() {
@@ -81,3 +83,5 @@ TEST(TComMonitorWindow, TheWindowKeepsTheNewest5001Lines) {
     ASSERT_EQ(window.count(), 5001);
     EXPECT_EQ(window.item(0)->text(), "line 1");
 }
+
+} // namespace comm_ui_TComMonitorWindow_test

@@ -34,6 +34,8 @@
 #include <memory>
 #include <string>
 
+namespace correction_ui_AdjustTabMainWindow_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -138,3 +140,5 @@ TEST_F(AdjustTabInMainWindow, EachModeButtonOnceOverTheDemoBus) {
                                           "AddjustmentIndex", ""),
               "4");
 }
+
+} // namespace correction_ui_AdjustTabMainWindow_test

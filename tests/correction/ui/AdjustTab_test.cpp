@@ -42,6 +42,8 @@
 #include <memory>
 #include <string>
 
+namespace correction_ui_AdjustTab_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -301,3 +303,5 @@ TEST_F(AdjustTabUi, ClosingAsksEveryFrameWithAModifiedDocument) {
 }
 
 } // namespace
+
+} // namespace correction_ui_AdjustTab_test

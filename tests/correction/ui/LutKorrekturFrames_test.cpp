@@ -57,6 +57,8 @@
 #include <thread>
 #include <vector>
 
+namespace correction_ui_LutKorrekturFrames_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -759,3 +761,5 @@ TEST_F(CorrectionFrames, ASilentReferenceEndsTheRunWithTheOldPointAndEverythingB
     EXPECT_TRUE(reference->BtnAlleMessen->isEnabled());
     EXPECT_FALSE(reference->Panel1->isVisible());
 }
+
+} // namespace correction_ui_LutKorrekturFrames_test

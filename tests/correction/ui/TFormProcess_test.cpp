@@ -26,6 +26,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace correction_ui_TFormProcess_test {
+
 namespace {
 
 // A lookup document whose four operations run a script on the worker.
@@ -273,3 +275,5 @@ TEST_F(ProcessWindow, APreviewWindowShowsBothChartsWithTheirTitles) {
         shot.save(QString::fromStdString(std::string(folder) + "/process_window.png"));
     EXPECT_FALSE(shot.isNull());
 }
+
+} // namespace correction_ui_TFormProcess_test

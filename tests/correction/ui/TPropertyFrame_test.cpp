@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+namespace correction_ui_TPropertyFrame_test {
+
 namespace {
 
 struct Received {
@@ -126,3 +128,5 @@ TEST_F(FrameInParent, ChoiceIsPostedNotSent) {
     EXPECT_EQ(received_[0].message, 2024);
     EXPECT_EQ(received_[0].wparam, 0);
 }
+
+} // namespace correction_ui_TPropertyFrame_test

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace correction_ui_TRefDeviceList_test {
+
 namespace {
 
 // The input dialog answered by the test.
@@ -239,3 +241,5 @@ TEST(RefListInput, TheDialogReturnsWhatWasEnteredAndRefusesTabs) {
     EXPECT_EQ(serial, "");
     EXPECT_FALSE(externDevice);
 }
+
+} // namespace correction_ui_TRefDeviceList_test

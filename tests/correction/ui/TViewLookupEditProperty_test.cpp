@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace correction_ui_TViewLookupEditProperty_test {
+
 namespace {
 
 struct Received {
@@ -141,3 +143,5 @@ TEST_F(PropertyWindow, DefinitionsMadeAfreshGetNewRowsBeforeTheyAreShown) {
     window.UpdateRows();
     EXPECT_EQ(rowNames(), (std::vector<std::string>{"Temperature", "Humidity"}));
 }
+
+} // namespace correction_ui_TViewLookupEditProperty_test

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace correction_ui_TViewLookupEditor_test {
+
 namespace {
 
 QString qs(int number) {
@@ -357,3 +359,5 @@ TEST_F(LookupEditorUi, TheClipboardExportAndTheImportReportTheirResults) {
     EXPECT_EQ(screen.boxes().back().text, GetText(794));
     EXPECT_EQ(screen.boxes().back().caption, GetText(103));
 }
+
+} // namespace correction_ui_TViewLookupEditor_test

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace drivers_ui_TInstStandInForm_test {
+
 namespace {
 
 int thrownCode(TInstStandInForm& form) {
@@ -57,3 +59,5 @@ TEST(InstStandInForm, FlashesTheFrameAsOftenAsAsked) {
 }
 
 } // namespace
+
+} // namespace drivers_ui_TInstStandInForm_test

@@ -13,6 +13,8 @@
 #include <limits>
 #include <vector>
 
+namespace foundation_ui_CChartColumnSeries_test {
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -153,3 +155,5 @@ TEST(ChartColumnSeriesTest, FollowsAppendedAndReplacedRowsAndKeepsWhatTheUserSet
 }
 
 } // namespace
+
+} // namespace foundation_ui_CChartColumnSeries_test

@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+namespace foundation_ui_CChart_test {
+
 namespace {
 
 constexpr double kSecond = 1.0 / 86400.0;
@@ -498,3 +500,5 @@ TEST_F(ChartTest, TheCopyHasNoFrameAndTheFrameIsLoweredAfterIt) {
     EXPECT_EQ(chart.innerBevel(), CChart::Bevel::Lowered);
     EXPECT_GT(topEdge(chart.toImage()), chart.plotRect().width() / 2);
 }
+
+} // namespace foundation_ui_CChart_test

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+namespace foundation_ui_TImageSwitch_test {
+
 namespace {
 
 QImage picture(const char* name) {
@@ -182,3 +184,5 @@ TEST_F(SwitchUnderMouse, TheControlShowsItsPictureStretched) {
     EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2).rgb(),
               red.pixelColor(red.width() / 2, red.height() / 2).rgb());
 }
+
+} // namespace foundation_ui_TImageSwitch_test

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace foundation_ui_TKeyPressPairing_test {
+
 namespace {
 
 using Kind = TKeyPressPairing::Kind;
@@ -82,3 +84,5 @@ TEST(KeyPressPairing, AutoRepeatsAndReleasesAfterTheFocusLeftCountAsNothing) {
 }
 
 } // namespace
+
+} // namespace foundation_ui_TKeyPressPairing_test

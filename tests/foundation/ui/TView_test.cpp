@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <thread>
 
+namespace foundation_ui_TView_test {
+
 namespace {
 
 class CountingView : public TView {
@@ -175,3 +177,5 @@ TEST_F(ViewTest, AFrameAsksBeforeClosingOnlyWhenItsDocumentIsModified) {
     EXPECT_TRUE(empty.CanClose());
     EXPECT_EQ(screen.boxes().size(), 1u);
 }
+
+} // namespace foundation_ui_TView_test

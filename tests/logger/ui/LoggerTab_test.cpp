@@ -78,6 +78,8 @@
 #include <memory>
 #include <thread>
 
+namespace logger_ui_LoggerTab_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -1302,3 +1304,5 @@ TEST_F(LoggerTabEndToEnd, ClosingAndOpeningAreRefusedWhileRecording) {
 }
 
 } // namespace
+
+} // namespace logger_ui_LoggerTab_test

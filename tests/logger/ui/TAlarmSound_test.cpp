@@ -12,6 +12,8 @@
 
 #include <filesystem>
 
+namespace logger_ui_TAlarmSound_test {
+
 TEST(AlarmSound, AMissingFileReportsNothingAndTheBuildShipsTheSound) {
     FakeScreenServices screen;
     TAlarmSound sound;
@@ -23,3 +25,5 @@ TEST(AlarmSound, AMissingFileReportsNothingAndTheBuildShipsTheSound) {
         CLoggerContainerLogic::kAlarmSound;
     EXPECT_TRUE(std::filesystem::exists(shipped));
 }
+
+} // namespace logger_ui_TAlarmSound_test

@@ -20,6 +20,8 @@
 
 #include <memory>
 
+namespace logger_ui_TDlgBoolSigAction_test {
+
 namespace {
 
 QStringList Items(const QComboBox* box) {
@@ -126,3 +128,5 @@ TEST_F(ActionDialogTest, OkRefusesAReferenceHoldingAColonAndTheDialogStaysOpen) 
 }
 
 } // namespace
+
+} // namespace logger_ui_TDlgBoolSigAction_test

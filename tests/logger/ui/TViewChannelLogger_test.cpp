@@ -39,6 +39,8 @@
 #include <memory>
 #include <thread>
 
+namespace logger_ui_TViewChannelLogger_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -491,3 +493,5 @@ TEST_F(ChannelViewTest, TheMouseOnALineShowsItsValueInItsColour) {
 }
 
 } // namespace
+
+} // namespace logger_ui_TViewChannelLogger_test

@@ -43,6 +43,8 @@
 #include <filesystem>
 #include <memory>
 
+namespace logger_ui_TViewLoggerContainer_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -509,3 +511,5 @@ TEST_F(LoggerContainerTest, ASetpointWriteReachesTheProjectThroughTheContainer) 
 }
 
 } // namespace
+
+} // namespace logger_ui_TViewLoggerContainer_test

@@ -57,6 +57,8 @@
 #include <memory>
 #include <thread>
 
+namespace mixer_ui_MixerTab_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -711,3 +713,5 @@ TEST_F(MixerTabEndToEnd, StopWithZeroingNamesTheControllerThatRefusedItsWrite) {
 }
 
 } // namespace
+
+} // namespace mixer_ui_MixerTab_test

@@ -41,6 +41,8 @@
 #include <filesystem>
 #include <memory>
 
+namespace mixer_ui_TViewGasLoggerContainer_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -347,3 +349,5 @@ TEST_F(GasContainerTest, WhilePausedTheStackIgnoresNewValuesAndTheZoomViewTakesT
 }
 
 } // namespace
+
+} // namespace mixer_ui_TViewGasLoggerContainer_test

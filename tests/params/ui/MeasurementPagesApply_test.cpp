@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace params_ui_MeasurementPagesApply_test {
+
 namespace {
 
 // Types the text over the edit's content, as a user does.
@@ -253,3 +255,5 @@ TEST_F(PagesApply, TheAlarmPagesLabelsKeepTheirTextsThroughLanguageSwitches) {
 }
 
 } // namespace
+
+} // namespace params_ui_MeasurementPagesApply_test

@@ -25,6 +25,8 @@
 
 #include <filesystem>
 
+namespace params_ui_ParameterPagesApply_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -175,3 +177,5 @@ TEST_F(PageApply, TheLutPageActivatesTheChosenTableAndShowsTheDataFileWithOneSep
 }
 
 } // namespace
+
+} // namespace params_ui_ParameterPagesApply_test

@@ -39,6 +39,8 @@
 #include <filesystem>
 #include <vector>
 
+namespace params_ui_ParameterPages_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -470,3 +472,5 @@ TEST_F(ProgramWithDemoBus, TheAlarmFilterSignalsAndExtrasPagesOpenThroughTheFram
 }
 
 } // namespace
+
+} // namespace params_ui_ParameterPages_test

@@ -29,6 +29,8 @@
 #include <optional>
 #include <string>
 
+namespace params_ui_TFormFirmwareUpdate_test {
+
 namespace fs = std::filesystem;
 
 // Readable texts in the failure messages.
@@ -177,3 +179,5 @@ TEST_F(FirmwareDialog, ClosingIsRefusedWhileAnUpdateRuns) {
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), 3);
 }
+
+} // namespace params_ui_TFormFirmwareUpdate_test

@@ -30,6 +30,8 @@
 #include <functional>
 #include <vector>
 
+namespace params_ui_TParamAdjustRange_test {
+
 namespace {
 
 // Types the text over the edit's content and presses Enter, as a user does.
@@ -433,3 +435,5 @@ TEST_F(RangeTable, AfterNoToTheCalibrationQuestionTheFieldShowsTheLimitWithThePa
 }
 
 } // namespace
+
+} // namespace params_ui_TParamAdjustRange_test

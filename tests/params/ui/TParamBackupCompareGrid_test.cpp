@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace params_ui_TParamBackupCompareGrid_test {
+
 namespace {
 
 class QtGrid : public TView, public TParamBackupCompareGrid {
@@ -36,3 +38,5 @@ TEST(TParamBackupCompareGrid, AQtGridIsOneObserverOfItsSet) {
 }
 
 } // namespace
+
+} // namespace params_ui_TParamBackupCompareGrid_test

@@ -37,6 +37,8 @@
 #include <iterator>
 #include <optional>
 
+namespace params_ui_TParamBackupCompare_test {
+
 namespace {
 
 // The real page, telling the test each time it shows its model (as it does on every progress step).
@@ -430,3 +432,5 @@ TEST_F(BackupForm, AFinishedWriteEndsAtTheFullBarAndAPageShownAfreshStartsEmpty)
 }
 
 } // namespace
+
+} // namespace params_ui_TParamBackupCompare_test

@@ -28,6 +28,8 @@
 
 #include <filesystem>
 
+namespace params_ui_TParamLutDatenProfibus_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -233,3 +235,5 @@ TEST_F(ProgramWithDemoInstruments, TheLutAndProfibusPagesOpenThroughTheFrame) {
 }
 
 } // namespace
+
+} // namespace params_ui_TParamLutDatenProfibus_test

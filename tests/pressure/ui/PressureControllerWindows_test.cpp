@@ -38,6 +38,8 @@
 #include <filesystem>
 #include <functional>
 
+namespace pressure_ui_PressureControllerWindows_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -464,3 +466,5 @@ TEST_F(PressurePageWithDemoBus, PageSevenOpensTheSetUpWindowWhichSavesModeFiveAn
 }
 
 } // namespace
+
+} // namespace pressure_ui_PressureControllerWindows_test

@@ -54,6 +54,8 @@
 #include <utility>
 #include <vector>
 
+namespace pressure_ui_PressureTuning_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -620,3 +622,5 @@ TEST_F(ProgramWithDemoBus, TheGraphEntryOpensTheFlowViewThenThePressureViewInPre
 }
 
 } // namespace
+
+} // namespace pressure_ui_PressureTuning_test

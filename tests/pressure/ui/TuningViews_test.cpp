@@ -50,6 +50,8 @@
 #include <utility>
 #include <vector>
 
+namespace pressure_ui_TuningViews_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -450,3 +452,5 @@ TEST_F(EmptyTuningChart, TheTimeAxisSpansTheRecordingsWidthFromNowWithAFewLabels
 }
 
 } // namespace
+
+} // namespace pressure_ui_TuningViews_test

@@ -22,6 +22,8 @@
 
 #include <string>
 
+namespace shell_ui_AddressAndRegisterToolOnTheLine_test {
+
 namespace {
 
 class AddressOnTheLine : public PageSim {
@@ -166,3 +168,5 @@ TEST_F(AddressOnTheLine, TheRegisterToolChecksAValueAgainstItsDataTypeBeforeSend
 }
 
 } // namespace
+
+} // namespace shell_ui_AddressAndRegisterToolOnTheLine_test

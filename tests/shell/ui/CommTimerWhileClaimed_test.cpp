@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace shell_ui_CommTimerWhileClaimed_test {
+
 TEST(MainWindowCommTimer, StaysOffWhileAnyHolderClaimsTheInstruments) {
     SLanguageManager::DeleteInstance();
     const std::string table = ProgramTextTable(); // before the folder takes over
@@ -35,3 +37,5 @@ TEST(MainWindowCommTimer, StaysOffWhileAnyHolderClaimsTheInstruments) {
     SProjectManager::DeleteInstance();
     SLanguageManager::DeleteInstance();
 }
+
+} // namespace shell_ui_CommTimerWhileClaimed_test

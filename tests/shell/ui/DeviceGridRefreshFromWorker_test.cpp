@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+namespace shell_ui_DeviceGridRefreshFromWorker_test {
+
 TEST(MainWindowDeviceGridRefresh, AWorkersRefreshRunsOnTheUserInterfaceThreadLater) {
     SLanguageManager::DeleteInstance();
     const std::string table = ProgramTextTable(); // before the folder takes over
@@ -37,3 +39,5 @@ TEST(MainWindowDeviceGridRefresh, AWorkersRefreshRunsOnTheUserInterfaceThreadLat
     SProjectManager::DeleteInstance();
     SLanguageManager::DeleteInstance();
 }
+
+} // namespace shell_ui_DeviceGridRefreshFromWorker_test

@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+namespace shell_ui_DeviceGridSelection_test {
+
 namespace {
 
 struct Instrument {
@@ -254,3 +256,5 @@ TEST_F(DeviceGridSelection, TheFlowTurnsRedOutsideTheHysteresisBand) {
     EXPECT_FALSE(overview->FlowRed()) << "nothing changes while the communication timer is off";
     window->SetCommState(3);
 }
+
+} // namespace shell_ui_DeviceGridSelection_test

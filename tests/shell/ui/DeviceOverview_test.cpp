@@ -16,6 +16,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+namespace shell_ui_DeviceOverview_test {
+
 namespace {
 
 class WritingDevice : public FakeDevice {
@@ -104,3 +106,5 @@ TEST(DeviceOverview, CtrlShortcutsAreNoInputErrorsAndAPastedTextIsJudgedOnEnter)
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(f.device->floatWrites, (std::vector<std::pair<int, double>>{{25, 12.5}}));
 }
+
+} // namespace shell_ui_DeviceOverview_test

@@ -16,6 +16,8 @@
 
 #include <stdexcept>
 
+namespace shell_ui_ExceptionsWindow_test {
+
 namespace {
 
 std::vector<TfrmExceptionsForm*> exceptionsWindows() {
@@ -114,3 +116,5 @@ TEST(TfrmExceptionsForm, TwoTimersThrowingForASecondOpenOneWindowAndAfterItsClos
     EXPECT_EQ(mostWindows, 1u) << "the next error opens a new window";
     watch.stop();
 }
+
+} // namespace shell_ui_ExceptionsWindow_test

@@ -26,6 +26,8 @@
 #include <QTextLayout>
 #include <gtest/gtest.h>
 
+namespace shell_ui_Languages_test {
+
 namespace {
 
 class LanguagesTest : public ::testing::Test {
@@ -200,3 +202,5 @@ TEST_F(LanguagesTest, KoreanTabCaptionsAreDrawnWithHangulGlyphsNotBoxes) {
 }
 
 } // namespace
+
+} // namespace shell_ui_Languages_test

@@ -31,6 +31,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace shell_ui_MainMenu_test {
+
 namespace {
 
 class MainMenuTest : public ::testing::Test {
@@ -304,3 +306,5 @@ TEST_F(MainMenuTest, WindowKeepsItsWidthAndShrinksTo595) {
 }
 
 } // namespace
+
+} // namespace shell_ui_MainMenu_test

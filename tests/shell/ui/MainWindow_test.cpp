@@ -31,6 +31,8 @@
 #include <sstream>
 #include <thread>
 
+namespace shell_ui_MainWindow_test {
+
 namespace {
 
 class MainWindowTest : public ::testing::Test {
@@ -299,3 +301,5 @@ TEST_F(MainWindowTest, TheSecondSeriesOverviewShowsEachValueBesideItsLabelInside
 }
 
 } // namespace
+
+} // namespace shell_ui_MainWindow_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace shell_ui_ManualDelivery_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -72,3 +74,5 @@ TEST(ManualDelivery, EachInstalledLanguageOpensItsOwnPrintedManualBesideTheProgr
 }
 
 } // namespace
+
+} // namespace shell_ui_ManualDelivery_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+namespace shell_ui_QtScreenServicesClipboard_test {
+
 TEST(QtScreenServicesClipboard, TextSetOnTheUiThreadIsReadBackAndAWorkersTextArrivesQueued) {
     QtScreenServices screen;
     const std::string table = "Zeit\tFlowIst\t\r\n12:00:00,7\t1,5\t\r\n";
@@ -26,3 +28,5 @@ TEST(QtScreenServicesClipboard, TextSetOnTheUiThreadIsReadBackAndAWorkersTextArr
     QCoreApplication::processEvents();
     EXPECT_EQ(screen.clipboardText(), "from a worker");
 }
+
+} // namespace shell_ui_QtScreenServicesClipboard_test

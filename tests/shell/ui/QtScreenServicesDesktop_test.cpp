@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace shell_ui_QtScreenServicesDesktop_test {
+
 class UrlRecorder : public QObject {
     Q_OBJECT
 public:
@@ -273,5 +275,7 @@ TEST(QtScreenServicesBalloon, LetsClicksThroughAndAnErrorGoesWithTheUsersNextEdi
 }
 
 } // namespace
+
+} // namespace shell_ui_QtScreenServicesDesktop_test
 
 #include "QtScreenServicesDesktop_test.moc"

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <thread>
 
+namespace shell_ui_QtScreenServicesNotice_test {
+
 TEST(QtScreenServicesNotice, AWorkersNoticeIsQueuedAndSaysWhenTheUserClosedIt) {
     QtScreenServices screen;
     std::atomic<int> closedCalls{0};
@@ -40,3 +42,5 @@ TEST(QtScreenServicesNotice, AWorkersNoticeIsQueuedAndSaysWhenTheUserClosedIt) {
     EXPECT_EQ(closedCalls.load(), 1);
     EXPECT_TRUE(closedOnUiThread);
 }
+
+} // namespace shell_ui_QtScreenServicesNotice_test

@@ -26,6 +26,8 @@
 #include <filesystem>
 #include <thread>
 
+namespace shell_ui_SetpointFieldOnTheDemoBus_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -124,3 +126,5 @@ TEST_F(OverviewOnTheDemoBus, AnotherInstrumentsRecordedValueAndStrayKeyReleasesN
 }
 
 } // namespace
+
+} // namespace shell_ui_SetpointFieldOnTheDemoBus_test

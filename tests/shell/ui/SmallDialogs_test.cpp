@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+namespace shell_ui_SmallDialogs_test {
+
 namespace {
 
 QString qs(int number) {
@@ -277,3 +279,5 @@ TEST_F(SmallDialogsUi, TheZoomWindowDrawsTheRowAndTogglesItsApplyCaption) {
 }
 
 } // namespace
+
+} // namespace shell_ui_SmallDialogs_test

@@ -92,6 +92,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace shell_ui_TextRoom_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -468,8 +470,12 @@ protected:
         CreateIDTransformer(); // as the program's start does: the signal lists name parameters by it
         sim::BusDescription demo = sim::BusDescription::demo();
         instruments = demo.build(bus, program.builtDatabase, std::make_shared<sim::RealTimeClock>());
-        ASSERT_TRUE(bus.start()) << bus.lastError();
-        std::string settings = "[Programm]\ninterfacePort=" + bus.path() + "\n";
+        // The walk looks at texts, not at the line: a fast line keeps the reads short.
+        sim::BusSettings fast;
+        fast.line.baudRate = 115200;
+        ASSERT_TRUE(bus.start(fast)) << bus.lastError();
+        std::string settings = "[Programm]\ninterfacePort=" + bus.path() + "\n[" + bus.path() +
+                               "]\nbaudRate=115200\n";
         for (const sim::InstrumentConfig& config : demo.instruments)
             settings += "[Device" + std::to_string(config.serial) + "]\ninterfaceName=" + bus.path() +
                         "\nSoftwareVersion=" + config.version + "\nDeviceType=" + config.version.substr(0, 1) +
@@ -1235,3 +1241,5 @@ TEST(TextRoomCheck, NumbersUnitsAndNamesMayReadTheSameInEveryLanguage) {
 }
 
 } // namespace
+
+} // namespace shell_ui_TextRoom_test
