@@ -388,15 +388,17 @@ void TChannelChartView::BeginRefill(TDocLoggerChannel& channel) {
     CChartAxis& bottom = Chart2->bottomAxis();
     bottom.setDateTimeFormat(CChartAxis::LongTimeFormat());
     bottom.setScaling(CChartAxis::Scaling::Automatic);
-    // Over no points an automatic axis keeps the range it has. A chart that never had one (a view made
-    // anew, its channel emptied by a Start) would count from the zero time, 30 December 1899: it shows
-    // the window from now instead.
-    if (channel.GetValueCount() == 0 && bottom.minimum() < 1.0) {
-        const double span = SharedWindowWidth() > 0 ? SharedWindowWidth() : kEmptyWindowDays;
-        const TDateTime now = Now();
-        bottom.setMinimum(now);
-        bottom.setMaximum(now + span);
-    }
+    // Over no points an automatic axis keeps the range it has: a chart that never had one (a view made
+    // anew, its channel emptied by a Start) shows the window from now.
+    if (channel.GetValueCount() == 0 && bottom.minimum() < 1.0)
+        ShowTimeWindowFromNow(SharedWindowWidth());
+}
+
+void TChannelChartView::ShowTimeWindowFromNow(double width) {
+    CChartAxis& bottom = Chart2->bottomAxis();
+    const TDateTime now = Now();
+    bottom.setMinimum(now);
+    bottom.setMaximum(now + (width > 0 ? width : kEmptyWindowDays));
 }
 
 void TChannelChartView::RefillFrom(const std::function<std::size_t(CChannelTable&)>& read) {

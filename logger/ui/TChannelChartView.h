@@ -65,6 +65,9 @@ public:
     // in, so no window stays open on a channel the project deleted.
     void DocumentDestroyed(TDocument& document) override;
     void CopyChartToClipboard();
+    // The time window a chart without samples shows: from now, the width given (else a minute). The
+    // axis's own range over no points would count from the zero time, 30 December 1899.
+    void ShowTimeWindowFromNow(double width);
 
     // ---- handlers
     void SpeedZoomClick();

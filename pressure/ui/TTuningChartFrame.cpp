@@ -3,7 +3,6 @@
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
-#include "foundation/DateTimes.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/ui/CChart.h"
 #include "foundation/ui/CChartAxis.h"
@@ -26,8 +25,6 @@ namespace {
 constexpr int kControllerFunction = 2;
 constexpr int kFlowChartKind = 2;
 constexpr int kPressureChartKind = 1;
-// The time span an empty chart shows when the project names none: one minute, in days.
-constexpr double kEmptySpanDays = 60.0 / 86400.0;
 const QColor kCream(0xFF, 0xFB, 0xF0);
 
 QString qs(const std::string& text) {
@@ -183,13 +180,9 @@ void TTuningChartFrame::RebuildChart() {
     UpdateButtons();
     view->Chart2->bottomAxis().setIncrement(control_.MaxXAxis() * 0.2);
     view->BuildChart();
-    // Until the first sample the time axis spans the chart's width from now; the plot's own range
+    // Until the first sample the time axis spans the recording's width from now; the plot's own range
     // would be days, its labels lying on each other. The first samples take the axis over.
-    CChartAxis& time = view->Chart2->bottomAxis();
-    const double span = control_.MaxXAxis() > 0 ? control_.MaxXAxis() : kEmptySpanDays;
-    const double now = Now();
-    time.setMinimum(now);
-    time.setMaximum(now + span);
+    view->ShowTimeWindowFromNow(control_.MaxXAxis());
     view->show();
     UpdateView();
     RefreshValues();
