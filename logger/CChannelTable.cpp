@@ -19,7 +19,6 @@ void CChannelTable::ClearRows() {
         column.clear();
 }
 
-
 void CChannelTable::Reserve(std::size_t rows) {
     // Growing by at least half keeps a row at a time amortised: a reserve of exactly one more row
     // would copy the whole table for every sample.
