@@ -22,8 +22,9 @@ public:
     static bool MayOpen(TDocument* project);
     // The save question alone, in any run state (the tabs are hidden while a recording runs).
     static bool MayLeave(TDocument* project);
-    // Before a recording starts. A timed run whose end time is not after now starts nothing and says
-    // so in box 1683 (a run with an end time in the past would take one sample and stop unexplained).
+    // Before a recording starts. A timed run whose end time is not after its start time (box 1743) or
+    // not after now (box 1683) starts nothing and says so: it would take one sample and stop
+    // unexplained.
     // Then a modified project whose channels hold samples asks the save question: Yes saves, No goes
     // on (the new recording replaces the samples), and Cancel, or a save that did not happen, starts
     // nothing.

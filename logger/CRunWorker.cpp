@@ -3,6 +3,7 @@
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
+#include "logger/TDocLoggerChannel.h"
 #include "logger/TDocRunProject.h"
 #include "platform/Trace.h"
 #include "shell/CatchPattern.h"
@@ -17,6 +18,14 @@ constexpr double kEndlessDays = 10000.0;
 
 // "Recording": the caption of the channels' failure notices, and of the run's end by them.
 constexpr int kTextRecording = 145;
+// One instrument failed: "... the instrument " serial " failed." and that its channel is off.
+constexpr int kTextOneFailedBefore = 142;
+constexpr int kTextOneFailedAfter = 143;
+constexpr int kTextOneChannelOff = 144;
+// Several: "... the instruments " serials " failed." and that their channels are off.
+constexpr int kTextSeveralFailedBefore = 1744;
+constexpr int kTextSeveralFailedAfter = 1745;
+constexpr int kTextSeveralChannelsOff = 1746;
 
 } // namespace
 
@@ -24,6 +33,9 @@ CRunWorker::CRunWorker(TDocRunProject& project, TWorkerTiming timing, std::strin
     : CWorkerThread(std::move(timing)), project_(project), runName_(std::move(runName)) {}
 
 void CRunWorker::Execute() {
+    // A failure an earlier run could not tell any more belongs to that run.
+    for (TDocLoggerChannel* channel : project_.GetChannels())
+        channel->TakeUntoldFailure();
     try {
         Run();
     } catch (...) {
@@ -66,12 +78,38 @@ void CRunWorker::TickViews() {
     }
 }
 
-bool CRunWorker::EndWhenEveryChannelFailed() {
-    if (!project_.EveryChannelFailed())
+bool CRunWorker::EndAfterThePass(TDateTime now, bool planOver) {
+    std::vector<std::string> failed;
+    for (TDocLoggerChannel* channel : project_.GetChannels())
+        if (channel->TakeUntoldFailure())
+            failed.push_back(channel->GetSerialNumber());
+    const bool everyChannelFailed = project_.EveryChannelFailed();
+    if (!failed.empty() || everyChannelFailed) {
+        const std::string text = FailureNotice(failed, everyChannelFailed);
+        platform::trace(ClassNameOf(*this) + ": " + text);
+        Screen().showNotice(text, GetText(kTextRecording), {});
+    }
+    // Compared only after a pass: the last pass is the first at or after the stop time.
+    if (!everyChannelFailed && !planOver && now < StopTime())
         return false;
     RequestStop();
-    platform::trace(ClassNameOf(*this) + ": every channel has failed, the " + runName_ + " ends");
-    Screen().showNotice(GetText(project_.EveryChannelFailedText()), GetText(kTextRecording), {});
+    if (everyChannelFailed)
+        platform::trace(ClassNameOf(*this) + ": every channel has failed, the " + runName_ + " ends");
     project_.NotifyFirstView(WM_DOC_FINISHED);
     return true;
+}
+
+std::string CRunWorker::FailureNotice(const std::vector<std::string>& serials, bool ended) const {
+    std::string text;
+    if (serials.size() == 1) {
+        text = GetText(kTextOneFailedBefore) + serials.front() + GetText(kTextOneFailedAfter) + "\n";
+    } else if (!serials.empty()) {
+        std::string names;
+        for (const std::string& serial : serials)
+            names += (names.empty() ? "" : ", ") + serial;
+        text = GetText(kTextSeveralFailedBefore) + names + GetText(kTextSeveralFailedAfter) + "\n";
+    }
+    if (ended)
+        return text + GetText(project_.EveryChannelFailedText());
+    return text + GetText(serials.size() == 1 ? kTextOneChannelOff : kTextSeveralChannelsOff);
 }

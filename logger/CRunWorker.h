@@ -1,16 +1,19 @@
 #pragma once
 // What the workers of the projects with a run share (the data logger's TRunEngine, the mixer's
 // TRunMixEngine, the pressure logger's TRunPressureEngine): the run's window, read from the project
-// as the worker starts, the tick to the views, and the end of a run by a failure that escapes the
-// worker's body. Such a failure is reported (queued) and the project's first view gets 2039, as at
-// the stop time: RunState would otherwise stay 1 and the instruments claimed until the user stops,
-// so the project stops and polling comes back. A run in which every channel has failed ends the same
-// way, with one notice saying so.
+// as the worker starts, the tick to the views, the end of a run after a pass, and the end of a run by
+// a failure that escapes the worker's body. Such a failure is reported (queued) and the project's
+// first view gets 2039, as at the stop time: RunState would otherwise stay 1 and the instruments
+// claimed until the user stops, so the project stops and polling comes back.
+//
+// The channels whose instruments fail in one pass are told together, in one notice naming them; when
+// the pass leaves no channel to record, that notice says the run has ended.
 
 #include "foundation/DateTimes.h"
 #include "logger/CWorkerThread.h"
 
 #include <string>
+#include <vector>
 
 class TDocRunProject;
 
@@ -36,12 +39,18 @@ protected:
     // 2036 to the views; a view that fails on it costs nothing but a trace.
     void TickViews();
 
-    // After a pass: when every channel that records a signal has been switched off by its instrument,
-    // nothing is left to do. The run then ends as at its stop time (2039 to the project's first view)
-    // after the project's notice (queued, caption 145), and the answer is true.
-    bool EndWhenEveryChannelFailed();
+    // After a pass over the channels, where every run decides its end. The channels switched off by
+    // their instruments in the pass are told in one notice (queued, caption 145) naming them in list
+    // order. When no channel that records a signal is left, that notice ends with the project's text
+    // of a run whose channels have all failed, and the run ends; otherwise it ends when `planOver` (a
+    // plan of the project has run) or at the first pass at or after the stop time. A run ends as at its
+    // stop time: RequestStop and 2039 to the project's first view. True when it ends.
+    bool EndAfterThePass(TDateTime now, bool planOver = false);
 
 private:
+    // The notice of the channels that failed in one pass (serial numbers), and of the run's end by them.
+    std::string FailureNotice(const std::vector<std::string>& serials, bool ended) const;
+
     TDocRunProject& project_;
     const std::string runName_;
     TDateTime start_ = 0.0;

@@ -179,7 +179,7 @@ bool CSignalSetupLogic::PrepareScripts(TDocChannelProject& project) {
     return true;
 }
 
-bool CSignalSetupLogic::ApplyLogger(TDocument& project, TDocDataLogger& channel, int position,
+bool CSignalSetupLogic::ApplyLogger(TDocument& project, TDocDataLogger& channel, int& position,
                                     const Edits& edits) {
     std::optional<TSignalSetup> signal;
     bool renamed = false;
@@ -199,8 +199,13 @@ bool CSignalSetupLogic::ApplyLogger(TDocument& project, TDocDataLogger& channel,
                             MsgIcon::Question, MsgResult::No) != MsgResult::Yes)
         return false;
     project.SetModified(true);
-    if (signal)
-        channel.SetSignal(static_cast<std::size_t>(position), *signal);
+    if (signal && channel.SetSignal(static_cast<std::size_t>(position), *signal)) {
+        // A new name has moved the signal: the frame goes on editing it at its new place.
+        const TSetupSignals signals = channel.GetSignals();
+        for (std::size_t i = 0; i < signals.size(); ++i)
+            if (signals[i].SignalName == signal->SignalName)
+                position = static_cast<int>(i);
+    }
     if (renamed)
         channel.ClearValues();
     channel.SetScriptLines(edits.scriptLines);

@@ -62,7 +62,8 @@ public:
     // Save of the logger frame: name by the entry's label, description, colour, shown; the project
     // modified, the channel's script lines replaced, 2044 to every view. The channel's samples stay
     // unless the signal's name (what is recorded) changes; then a channel holding samples asks first
-    // (1580): Yes clears them, No changes nothing and gives false.
+    // (1580): Yes clears them, No changes nothing and gives false. A new name moves the signal to its
+    // place in name order; `position` is then its new place.
     struct Edits {
         std::string label;
         std::string description;
@@ -70,5 +71,5 @@ public:
         bool visible = false;
         std::vector<std::string> scriptLines;
     };
-    static bool ApplyLogger(TDocument& project, TDocDataLogger& channel, int position, const Edits& edits);
+    static bool ApplyLogger(TDocument& project, TDocDataLogger& channel, int& position, const Edits& edits);
 };

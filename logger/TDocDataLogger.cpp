@@ -59,8 +59,8 @@ TDataLogValue TDocDataLogger::Sample() {
     const TSetupSignals signals = GetSignals();
     const std::vector<float> setpoints = GetSetpointList();
     const std::size_t n = passes_++;
-    // Past its list the instrument keeps the last set-point written, and the channel records on
-    // without one until every channel's list is used up.
+    // Past its list the instrument keeps the last set-point written: the channel writes nothing and
+    // reads its set-point like any other signal until the recording plan ends.
     const bool pastTheList = HasScript(setpoints, signals) && n >= setpoints.size();
 
     const std::shared_ptr<CDeviceNew> device =
@@ -77,9 +77,7 @@ TDataLogValue TDocDataLogger::Sample() {
             const std::string& name = signal.SignalName;
             const bool flow = name == kFlowSetpointSignal;
             const bool pressure = name == kPressureSetpointSignal;
-            if ((flow || pressure) && pastTheList)
-                continue;
-            if ((flow || pressure) && !setpoints.empty()) {
+            if ((flow || pressure) && !setpoints.empty() && !pastTheList) {
                 const float value = setpoints[n];
                 // A write the instrument did not confirm is not logged as written: the sample then
                 // holds what the instrument reports.

@@ -2,9 +2,9 @@
 // One channel of a data-logger project: one instrument, found by its serial-number text in the device
 // list, sampled on the project's recording worker. A sample reads every signal in name order and
 // writes the next entry of the channel's set-point list to "FlowSoll" (25) or "Press_Setpoint" (187);
-// once the list is used up it writes no further set-point and records the other signals on, its
-// samples holding no value under the set-point signal (the project ends the recording once every
-// channel with a script has used up its list).
+// once the list is used up it writes no further set-point and reads the set-point signals as it reads
+// the others, so every line keeps the set-point the instrument holds (the project ends the recording
+// when the longest script of its channels has run).
 //
 // Failures of the instrument: a line fault (a reply missing, short or failing its check) is a missed
 // sample, which keeps what it has; anything else (the port's limit of line faults, an exception

@@ -336,16 +336,12 @@ void TDocDataLoggerProject::SampleAllChannels() {
         "TDocDataLoggerProject::SampleAllChannels: channel ");
 }
 
-bool TDocDataLoggerProject::EveryScriptUsedUp() const {
-    bool scripts = false;
+std::size_t TDocDataLoggerProject::PlanPasses() const {
+    std::size_t plan = 0;
     for (const TDocLoggerChannel* each : GetChannels()) {
         const auto* channel = dynamic_cast<const TDocDataLogger*>(each);
-        if (!channel || channel->GetSamplingMode() != TDocLoggerChannel::kModeSampling ||
-            !channel->HasScript())
-            continue;
-        if (!channel->SetpointListUsedUp())
-            return false;
-        scripts = true;
+        if (channel && channel->HasScript())
+            plan = std::max(plan, channel->GetSetpointList().size());
     }
-    return scripts;
+    return plan;
 }

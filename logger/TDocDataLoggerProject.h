@@ -94,10 +94,10 @@ public:
     // switched-off channel takes no sample, a failing step is reported once per recording; and
     // TDocLoggerChannel::RecordSample: a sample without a value is not kept).
     void SampleAllChannels();
-    // Whether every channel with a script has written the last entry of its set-point list, and
-    // there is at least one. A channel switched off by its instrument writes nothing more and is not
-    // waited for.
-    bool EveryScriptUsedUp() const;
+    // The samples the recording plan lasts: as many as the longest set-point list of a channel with a
+    // script has entries, also of a channel whose instrument has failed (a failure takes the channel
+    // out of the recording, not its script out of the plan); 0 without a script, a run without a plan.
+    std::size_t PlanPasses() const;
 
 protected:
     TDocLoggerChannel* CreateChannel(const std::string& serialNumber) override;

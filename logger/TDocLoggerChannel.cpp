@@ -11,6 +11,7 @@
 #include "logger/ChainedFailure.h"
 #include "logger/IChannelProject.h"
 #include "logger/ProjectFileLines.h"
+#include "logger/TDocRunProject.h"
 #include "platform/Folders.h"
 #include "platform/TextCodec.h"
 #include "platform/Trace.h"
@@ -214,6 +215,13 @@ void TDocLoggerChannel::SwitchOffAfterFailure() {
     }
     if (TDocument* parent = GetParent())
         parent->UpdateAllViews(WM_DOC_UPDATE, true, this);
+    // In a run the worker tells the failures of one pass together (CRunWorker), once per failure.
+    const auto* run = dynamic_cast<const TDocRunProject*>(GetParent());
+    if (run && run->HasWorker()) {
+        if (firstFailure)
+            failureUntold_ = true;
+        return;
+    }
     const std::string text = GetText(142) + serial + GetText(143) + "\n" + GetText(144);
     // An instrument read on every pass whatever the mode fails on every pass: without this its notices
     // would pile up on the screen.
@@ -574,6 +582,9 @@ bool TDocLoggerChannel::SetSignal(std::size_t position, const TSignalSetup& setu
     if (worker && signals_[position].SignalName != setup.SignalName)
         return false;
     signals_[position] = setup;
+    // A renamed signal moves to its place: the log's columns follow this list, and a reopened project
+    // rebuilds them in name order.
+    std::stable_sort(signals_.begin(), signals_.end());
     return true;
 }
 

@@ -69,6 +69,9 @@ public:
     // is switched on again when its failure switched it off; true when it did. The run's project calls
     // it for every channel as a new run starts.
     bool ResumeWhenListed();
+    // Whether a failure of the channel's instrument in a run has not been told yet; the mark goes with
+    // the answer (the run's worker, after each pass).
+    bool TakeUntoldFailure() { return failureUntold_.exchange(false); }
     // Whether the channel records any signal. One that records none samples its time alone.
     virtual bool RecordsSignals() const { return GetSignalCount() > 0; }
 
@@ -129,8 +132,9 @@ public:
     bool HasSignal(const std::string& name) const;
     std::size_t GetSignalCount() const;
     TSetupSignals GetSignals() const;
-    // Changes the set-up at that position in place (no re-sort). A new SignalName is refused while
-    // the worker exists, like any other change of the columns; false then and for a bad position.
+    // Changes the set-up at that position; a new SignalName moves it to its place in name order. A new
+    // SignalName is refused while the worker exists, like any other change of the columns; false then
+    // and for a bad position.
     bool SetSignal(std::size_t position, const TSignalSetup& setup);
 
     // ---- actions, one per action column
@@ -204,10 +208,11 @@ protected:
     // The project, when the parent is one.
     IChannelProject* Project() const;
     bool ProjectHasWorker() const;
-    // The failure path of sampling: mode 3, switched off, 2024 to the project's views, and the notice
-    // (texts 142, serial number, 143, line feed, 144; caption 145), which is queued off the
-    // user-interface thread so the worker goes on at once. A channel has one notice on the screen at
-    // most: a failure while it is open is traced instead.
+    // The failure path of sampling: mode 3, switched off, 2024 to the project's views, and the notice.
+    // In a run the failure waits for the run's worker to tell it after the pass (TakeUntoldFailure).
+    // A channel sampled outside a run shows its own (texts 142, serial number, 143, line feed, 144;
+    // caption 145), queued off the user-interface thread so the worker goes on at once; it has one
+    // such notice on the screen at most: a failure while it is open is traced instead.
     void SwitchOffAfterFailure();
 
     // One data line of the sample without its line end. The data logger's: the time, then per signal
@@ -251,6 +256,7 @@ private:
     std::int32_t viewMode_ = 0;
 
     std::atomic<int> mode_{kModeSampling};
+    std::atomic<bool> failureUntold_{false};
     // Shared with the closed callback of the notice, which may come after the channel has gone.
     std::shared_ptr<std::atomic<bool>> noticeOpen_ = std::make_shared<std::atomic<bool>>(false);
     bool endNotified_ = false;

@@ -4,10 +4,11 @@
 // with its changes applied in order, the channels in list order (one per instrument, found by serial
 // number, list position = ChannelIndex), the owned worker with its timing, the instrument claim, and
 // the failure rule of a run: a channel switched off by a failure of its instrument takes no sample
-// and logs no line, a new run re-arms every such channel whose instrument is listed again, and a run
-// in which every channel has failed ends with one notice (CRunWorker). The recording channels' projects
-// (TDocChannelProject) and the mix project derive from it; each numbers its further properties
-// itself, makes its own kind of channel (CreateChannel) and acts on RunState (ApplyRunState).
+// and logs no line, a new run re-arms every such channel whose instrument is listed again, the
+// failures of one pass are told in one notice, and a run in which every channel has failed ends
+// (CRunWorker). The recording channels' projects (TDocChannelProject) and the mix project derive from
+// it; each numbers its further properties itself, makes its own kind of channel (CreateChannel) and
+// acts on RunState (ApplyRunState).
 //
 // Threads: the user-interface thread edits; the worker reads the channel list and the properties
 // and writes TimeStart and TimeStop. The properties are atomic. The channel list changes only while

@@ -17,6 +17,8 @@ void TRunEngine::Run() {
 
     bool waiting = true;
     TDateTime lastSample = CurrentTime();
+    // The passes that sampled since Start: the plan is counted in them, whatever became of a channel.
+    std::size_t passes = 0;
     const int runStateProperty = project_.FindProperty("RunState");
     while (!StopRequested()) {
         const TDateTime now = CurrentTime();
@@ -40,30 +42,20 @@ void TRunEngine::Run() {
             if (now - lastSample >= SampleInterval()) {
                 lastWrite_ = project_.GetPendingWrite();
                 project_.ExecutePendingWrite(lastWrite_);
-                if (project_.EveryScriptUsedUp()) {
-                    // The last set-point of the longest script has been held for one interval: the
-                    // recording ends without a sample past every list.
-                    RequestStop();
-                    project_.NotifyFirstView(WM_DOC_FINISHED);
-                } else {
+                // The last set-point of the longest script has been held for one interval: the
+                // recording ends without a sample past the plan.
+                const std::size_t plan = project_.PlanPasses();
+                const bool planOver = plan > 0 && passes >= plan;
+                if (!planOver) {
                     project_.SampleAllChannels();
+                    ++passes;
                     lastSample = now;
-                    EndAfterTheSample(now);
                 }
+                EndAfterThePass(now, planOver);
             }
             platform::trace("WAIT_OVER_SAMPLE");
         }
         TickViews();
         Sleep(TDocDataLoggerProject::kPassMs);
-    }
-}
-
-void TRunEngine::EndAfterTheSample(TDateTime now) {
-    if (EndWhenEveryChannelFailed()) {
-        // Nothing is left to record: it has said so and ended.
-    } else if (now >= StopTime()) {
-        // Compared only after a sample: the last sample is the first at or after the stop.
-        RequestStop();
-        project_.NotifyFirstView(WM_DOC_FINISHED);
     }
 }

@@ -86,6 +86,8 @@ bool TDocGasLogger::SetSignal(std::size_t position, const TGasMixSetup& signal) 
     if (position >= signals_.size())
         return false;
     signals_[position] = signal;
+    // A renamed signal moves to its place, as the logger's channel keeps its columns.
+    std::stable_sort(signals_.begin(), signals_.end());
     return true;
 }
 

@@ -51,7 +51,8 @@ public:
     // returns the first signal of the name, which is not the new one when the name was there already.
     TGasMixSetup AddNewSignal(const std::string& name);
     TGasMixSetup AddSignal(TGasMixSetup signal);
-    // Changes the signal at that position in place (no re-sort); false for a position outside the list.
+    // Changes the signal at that position; a new SignalName moves it to its place in name order. False
+    // for a position outside the list.
     bool SetSignal(std::size_t position, const TGasMixSetup& signal);
     // Removes every signal of that name.
     void DeleteSignal(const std::string& name);

@@ -48,13 +48,7 @@ void TRunMixEngine::Cycle(bool& waiting, TDateTime& lastPass) {
     } else if (now - lastPass >= SampleInterval()) {
         project_.MixAllChannels(static_cast<float>(std::get<double>(total)));
         lastPass = now;
-        if (EndWhenEveryChannelFailed()) {
-            // Nothing is mixed any more: it has said so and ended.
-        } else if (now >= StopTime()) {
-            // Compared only after a pass: the last pass is the first at or after the stop time.
-            RequestStop();
-            project_.NotifyFirstView(WM_DOC_FINISHED);
-        }
+        EndAfterThePass(now);
     }
     project_.UpdateAllViews(WM_DOC_TICK, true, nullptr);
     Sleep(TMixDocProject::kCycleMs);

@@ -1,8 +1,8 @@
 #pragma once
 // The mixing worker of a mix project. It waits for the start time, then runs one mixing pass each
-// time the sample rate has passed, and ends itself after the first pass at or after the stop time
-// (2039 to the project's first view), or after a notice once every channel has been switched off by
-// its instrument. A cycle comes every 20 ms and tells the views (2036); while the
+// time the sample rate has passed; after each pass CRunWorker tells the channels that failed in it
+// and ends the mix after the first pass at or after the stop time (2039 to the project's first view),
+// or once every channel has failed. A cycle comes every 20 ms and tells the views (2036); while the
 // project is paused a cycle comes every 300 ms, acknowledges the pause and does nothing else.
 //
 // A failure within a cycle costs that cycle. One that escapes the cycles ends the mix: it is reported

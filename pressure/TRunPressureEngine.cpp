@@ -42,13 +42,7 @@ void TRunPressureEngine::Run() {
             if (now - lastSample >= SampleInterval()) {
                 TakeSample();
                 lastSample = now;
-                if (EndWhenEveryChannelFailed()) {
-                    // Nothing is left to record: it has said so and ended.
-                } else if (now >= StopTime()) {
-                    // Compared only after a sample: the last sample is the first at or after the stop.
-                    RequestStop();
-                    project_.NotifyFirstView(WM_DOC_FINISHED);
-                }
+                EndAfterThePass(now);
             }
             break;
         case TDocDataPresureLogger::kThreadStop:

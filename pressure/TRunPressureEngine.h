@@ -3,9 +3,9 @@
 // is 3 the pass only sleeps 300 ms. Otherwise it acts on the thread-state word: 1 samples when the
 // sample interval has passed (the pending write first, then every channel with the handed
 // set-points), 2 idles 100 ms, 3 idles 10 ms, 4 is answered with -1 (the hold) and idles 100 ms,
-// anything else idles. Each such pass ends with 2036 to the views. After the first sample at or after
-// the stop time it ends itself and posts 2039 to the project's first view; so it does, after a notice,
-// once every channel has been switched off by its instrument.
+// anything else idles. Each such pass ends with 2036 to the views. After each sample CRunWorker tells
+// the channels that failed in it and ends the recording (2039 to the project's first view) at the
+// first sample at or after the stop time, or once every channel has failed.
 //
 // A failure that escapes a pass ends the recording: it is reported (queued) and the first view gets
 // 2039, as at the stop time, so the views stop the project.

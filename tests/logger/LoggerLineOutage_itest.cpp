@@ -1,5 +1,6 @@
-// The data logger through the table of line outages (support/RecorderLineOutage): two channels on the
-// two controllers, started and stopped as its container does. Runs under the tsan preset as well.
+// The data logger through the table of recorder cases (support/RecorderLineOutage): two channels on the
+// two controllers, a third on the meter where a case has three scripts, started and stopped as its
+// container does, with set-point scripts and a project file. Runs under the tsan preset as well.
 
 #include "logger/CLoggerContainerLogic.h"
 #include "logger/TDocDataLogger.h"
@@ -7,6 +8,8 @@
 #include "support/RecorderLineOutage.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace logger_LoggerLineOutage_itest {
 
@@ -33,12 +36,35 @@ protected:
     void Start() override { logic.Start(); }
     void StopAfterTheEnd() override { logic.Stop(); }
     int EndText() const override { return 1600; }
+    bool GiveScripts(const std::vector<std::size_t>& entries) override {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            TDocDataLogger* channel = project->GetChannel(static_cast<std::int32_t>(i));
+            if (!channel) {
+                channel = project->AddChannel(kSerials.at(i));
+                channel->AddNewSignal("FlowIst");
+                channel->SetProperty(TDocLoggerChannel::PropChannelOnOff, true);
+            }
+            if (entries[i] == 0)
+                continue;
+            channel->AddNewSignal("FlowSoll");
+            std::vector<float> setpoints;
+            for (std::size_t k = 0; k < entries[i]; ++k)
+                setpoints.push_back(static_cast<float>(5 + k));
+            channel->SetSetpointList(setpoints);
+        }
+        return true;
+    }
+    bool HasProjectFile() const override { return true; }
+    bool SaveAndReopen() override {
+        const std::string file = (program.workFolder() / "recorded.bprj").string();
+        return project->SaveAs(file) && project->Open(file) && project->GetChannelCount() > 0;
+    }
 
     CLoggerContainerLogic logic;
     std::unique_ptr<TDocDataLoggerProject> project;
 };
 
-TEST_P(LoggerLineOutage, EndsTheRecordingWithoutEmptySamplesAndRecordsAgainOnlyWhenListedAgain) {
+TEST_P(LoggerLineOutage, KeepsEveryValueOfALiveChannelAndEndsEarlyOnlyWithANotice) {
     RunCase(GetParam());
 }
 

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -369,12 +370,12 @@ TEST_F(SetupLogicTest, AListComputedForAnotherIntervalIsComputedAgainBeforeStart
     EXPECT_TRUE(screen.boxes().empty());
 }
 
-TEST_F(SetupLogicTest, SaveRenamesTheSignalInPlace) {
+TEST_F(SetupLogicTest, SaveRenamesTheSignalAndMovesItToItsPlaceInNameOrder) {
     listDevice("123456", 4);
     TDocDataLogger* channel = project->AddChannel("123456");
     channel->AddNewSignal("Neues Signal");
     channel->AddNewSignal("Temperatur");
-    const int position = 0; // "Neues Signal" sorts first
+    int position = 0; // "Neues Signal" sorts first
     CSignalSetupLogic::Edits edits;
     edits.label = IDTransformer().GetLabel("Totalisator");
     edits.description = "Total";
@@ -383,11 +384,56 @@ TEST_F(SetupLogicTest, SaveRenamesTheSignalInPlace) {
     edits.scriptLines = {"STEP 1"};
     view.clear();
     CSignalSetupLogic::ApplyLogger(*project, *channel, position, edits);
-    EXPECT_EQ(channel->GetSignal(0).SignalName, "Totalisator");
-    EXPECT_EQ(channel->GetSignal(0).Description, "Total");
-    EXPECT_EQ(channel->GetSignal(1).SignalName, "Temperatur");
+    EXPECT_EQ(channel->GetSignal(0).SignalName, "Temperatur");
+    EXPECT_EQ(channel->GetSignal(1).SignalName, "Totalisator");
+    EXPECT_EQ(channel->GetSignal(1).Description, "Total");
+    EXPECT_EQ(position, 1) << "the frame edits the signal at its new place";
     EXPECT_EQ(channel->GetScriptLines(), edits.scriptLines);
     EXPECT_EQ(view.count(WM_DOC_SETUP_CHANGED), 1);
+
+    // Saved again from the frame: the same signal, not the one now at its old place.
+    edits.description = "Summe";
+    CSignalSetupLogic::ApplyLogger(*project, *channel, position, edits);
+    EXPECT_EQ(channel->GetSignal(0).Description, "");
+    EXPECT_EQ(channel->GetSignal(1).Description, "Summe");
+}
+
+TEST_F(SetupLogicTest, SignalsNamedInAnyOrderStandInNameOrderAsAReopenedProjectHasThem) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> named; // each a new signal, named by the frame in this order
+    };
+    const Case cases[] = {
+        {"the set-point first", {"FlowSoll", "FlowIst"}},
+        {"the set-point last", {"FlowIst", "FlowSoll"}},
+        {"three, the last name first", {"VentilAuslastung", "FlowSoll", "FlowIst"}},
+    };
+    listDevice("123456", 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        project->RemoveAllChannels();
+        TDocDataLogger* channel = project->AddChannel("123456");
+        for (const std::string& name : c.named) {
+            // As the tree adds a signal: a placeholder the frame then names.
+            const std::optional<TSignalSetup> added = channel->AddNewSignal(CSignalSetupLogic::kNewSignal);
+            ASSERT_TRUE(added);
+            int position = -1;
+            for (std::size_t i = 0; i < channel->GetSignalCount(); ++i)
+                if (channel->GetSignal(i).SignalName == CSignalSetupLogic::kNewSignal)
+                    position = static_cast<int>(i);
+            CSignalSetupLogic::Edits edits;
+            edits.label = IDTransformer().GetLabel(name);
+            ASSERT_TRUE(CSignalSetupLogic::ApplyLogger(*project, *channel, position, edits));
+            EXPECT_EQ(channel->GetSignal(static_cast<std::size_t>(position)).SignalName, name);
+        }
+        std::vector<std::string> sorted = c.named;
+        std::sort(sorted.begin(), sorted.end());
+        std::vector<std::string> order;
+        for (const TSignalSetup& signal : channel->GetSignals())
+            order.push_back(signal.SignalName);
+        EXPECT_EQ(order, sorted);
+
+    }
 }
 
 // ---------------------------------------------------------------- project tree

@@ -460,11 +460,12 @@ TEST_F(LoggerRecording, AFailedChannelLogsNothingTheLastFailureEndsTheRunAndTheN
     ASSERT_TRUE(eventually([&] { return view.count(WM_DOC_FINISHED) == 1; }));
     setRunState(2);
     EXPECT_EQ(view.count(WM_DOC_FINISHED), 1);
-    int ended = 0;
+    // Each failure told in the pass it came in; the last one's notice also says the run is over.
+    ASSERT_EQ(screen.boxes().size(), 2u);
+    EXPECT_EQ(screen.boxes()[0].text, GetText(142) + kSerials[0] + GetText(143) + "\n" + GetText(144));
+    EXPECT_EQ(screen.boxes()[1].text, GetText(142) + kSerials[1] + GetText(143) + "\n" + GetText(1600));
     for (const auto& box : screen.boxes())
-        ended += box.text == GetText(1600) && box.caption == GetText(145);
-    EXPECT_EQ(ended, 1);
-    EXPECT_EQ(screen.boxes().size(), 3u) << "one notice per channel and the end";
+        EXPECT_EQ(box.caption, GetText(145));
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(noSampleWithoutTime(channels[i]));

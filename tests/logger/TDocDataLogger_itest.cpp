@@ -147,7 +147,7 @@ TEST_F(LoggerChannelOverPty, EachSignalIsOneReadInNameOrder) {
         EXPECT_NE(value(sample, name), "") << name;
 }
 
-TEST_F(LoggerChannelOverPty, TheSetpointListIsWrittenSampleBySampleInEitherLanguageThenRecordsOnWithoutIt) {
+TEST_F(LoggerChannelOverPty, TheSetpointListIsWrittenSampleBySampleInEitherLanguageThenTheSetpointIsRead) {
     addSignals({"Temperatur", "FlowSoll"});
     channel->SetSetpointList({10.0f, 20.0f, 30.0f});
     for (const char* language : {"DE", "EN"}) {
@@ -176,10 +176,11 @@ TEST_F(LoggerChannelOverPty, TheSetpointListIsWrittenSampleBySampleInEitherLangu
         const std::size_t lines = logLines().size();
         const TDataLogValue past = sampleAndLog();
         EXPECT_EQ(projectView.count(WM_DOC_FINISHED), 0) << "the project decides the end";
-        EXPECT_EQ(requests(), (std::vector<Request>{{3, Temperatur}})) << "no set-point written or read";
-        std::string text;
-        EXPECT_FALSE(past.FindValue("FlowSoll", text)) << "no set-point that was never written";
+        EXPECT_EQ(requests(), (std::vector<Request>{{3, FlowSoll}, {3, Temperatur}}))
+            << "the set-point read like any other signal, nothing written";
+        EXPECT_EQ(value(past, "FlowSoll"), "30") << "what the instrument holds";
         EXPECT_NE(value(past, "Temperatur"), "");
+        EXPECT_NE(logLines().back().find("\t30\t"), std::string::npos) << "the log line keeps it too";
         EXPECT_EQ(channel->GetValueCount(), 4u);
         EXPECT_EQ(logLines().size(), lines + 1);
         EXPECT_EQ(TextToDoubleSilent(driver->getValueAsString(FlowSoll, true)), 30.0) << "it keeps the last";

@@ -186,6 +186,28 @@ TEST_F(GasSetupTest, SaveNamesTheSignalByItsShare) {
     EXPECT_EQ(channel->GetSignal(0)->SignalState, 2);
 }
 
+TEST_F(GasSetupTest, ASignalNamedByItsShareTakesItsPlaceInNameOrder) {
+    listDevice("123456", 4);
+    TDocGasLogger* channel = project->AddChannel("123456");
+    channel->AddNewSignal("Temperatur");
+    channel->AddNewSignal("Neues Signal"); // sorts before "Temperatur"
+    CGasSetupLogic::Edits edits;
+    edits.percentage = "40";
+    CGasSetupLogic::ApplySignal(*project, *channel, 0, edits);
+    std::vector<std::string> names;
+    for (const TGasMixSetup& signal : channel->GetSignals())
+        names.push_back(signal.SignalName);
+    EXPECT_EQ(names, (std::vector<std::string>{"FlowSoll", "Temperatur"}));
+
+    channel->AddNewSignal("Neues Signal");
+    edits.percentage = "0";
+    CGasSetupLogic::ApplySignal(*project, *channel, 1, edits);
+    names.clear();
+    for (const TGasMixSetup& signal : channel->GetSignals())
+        names.push_back(signal.SignalName);
+    EXPECT_EQ(names, (std::vector<std::string>{"FlowIst", "FlowSoll", "Temperatur"}));
+}
+
 } // namespace
 
 } // namespace mixer_GasSetupLogic_test

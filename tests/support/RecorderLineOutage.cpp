@@ -6,6 +6,8 @@
 #include "devices/TIDTransformer.h"
 #include "drivers/CDeviceDravo6.h"
 #include "drivers/DriverWait.h"
+#include "foundation/DocumentMessages.h"
+#include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "logger/TDocLoggerChannel.h"
 #include "logger/TDocRunProject.h"
@@ -13,8 +15,10 @@
 #include "shell/SProjectManager.h"
 #include "sim/BusDescription.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -46,9 +50,22 @@ bool everyChannelHas(const std::vector<TDocLoggerChannel*>& channels, std::size_
 } // namespace
 
 const std::vector<OutageCase> kOutageCases = {
-    {"LineBackAndSearched", true, true},
-    {"LineStillGone", false, false},
-    {"SearchedWhileTheLineWasGone", false, true},
+    {.name = "LineBackAndSearched", .loss = Loss::LinePulled},
+    {.name = "LineStillGone", .loss = Loss::LinePulled, .lineBack = false, .searched = false},
+    {.name = "SearchedWhileTheLineWasGone", .loss = Loss::LinePulled, .lineBack = false},
+    {.name = "EveryInstrumentRemovedWhilePausedToldInOneNotice", .loss = Loss::AllRemoved, .pause = true},
+    {.name = "OneRefusesWhilePausedTheOthersRecordOn", .loss = Loss::FirstRefuses, .pause = true},
+    {.name = "TheLongestScriptsInstrumentRefusesThePlanRunsOn", .loss = Loss::FirstRefuses, .scripts = {12, 4}},
+    {.name = "TheLongestScriptsInstrumentRemovedWhilePausedThenReopened",
+     .loss = Loss::FirstRemoved,
+     .scripts = {12, 4},
+     .pause = true,
+     .reopen = true},
+    {.name = "TheShorterScriptsInstrumentFallsSilentWhilePaused",
+     .loss = Loss::FirstSilent,
+     .scripts = {5, 9},
+     .pause = true},
+    {.name = "ScriptsOfThreeLengthsThenReopened", .loss = Loss::Nothing, .scripts = {3, 7, 0}, .reopen = true},
 };
 
 std::ostream& operator<<(std::ostream& out, const OutageCase& outage) {
@@ -142,6 +159,21 @@ std::string RecorderLineOutage::BoxTexts() const {
     return texts;
 }
 
+bool RecorderLineOutage::AnyInstrumentListed() const {
+    for (const std::string& serial : kSerials)
+        if (CDeviceContainer::getInstance()->getDeviceByName(serial))
+            return true;
+    return false;
+}
+
+std::string RecorderLineOutage::LastNotice() const {
+    std::string last;
+    for (const auto& box : screen.boxes())
+        if (box.caption == GetText(kTextRecording))
+            last = box.text;
+    return last;
+}
+
 int RecorderLineOutage::Notices() const {
     int n = 0;
     for (const auto& box : screen.boxes())
@@ -156,6 +188,70 @@ int RecorderLineOutage::BoxesWithText(int text) const {
     return n;
 }
 
+std::vector<std::string> RecorderLineOutage::SignalNames(TDocLoggerChannel& channel) {
+    std::vector<std::string> names;
+    for (const TSignalSetup& signal : channel.GetSignals())
+        names.push_back(signal.SignalName);
+    return names;
+}
+
+RecorderLineOutage::TableView::TableView(RecorderLineOutage& fixture, TDocLoggerChannel& channel)
+    : channel(&channel), names(fixture.SignalNames(channel)) {
+    std::vector<std::string> headers = {"DateTime"};
+    headers.insert(headers.end(), names.begin(), names.end());
+    table.Reset(headers);
+    channel.AddView(this);
+}
+
+void RecorderLineOutage::TableView::Notify(TDocNotification notification) {
+    if (!channel)
+        return;
+    if (notification.message == WM_DOC_UPDATE) {
+        table.ClearRows();
+        model.AppendChannelSamples(*channel, 0, names, table, true);
+    } else if (notification.message == WM_DOC_NEW_VALUES) {
+        model.AppendChannelSamples(*channel, table.SampleCount(), names, table, true);
+    }
+}
+
+void RecorderLineOutage::WatchTheChannels() {
+    tableViews.clear();
+    for (TDocLoggerChannel* channel : Channels())
+        tableViews.push_back(std::make_unique<TableView>(*this, *channel));
+}
+
+namespace {
+
+std::vector<std::string> fileLines(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A log line's fields, each without the blanks around it.
+std::vector<std::string> logFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t tab = line.find('\t', from);
+        std::string field = line.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
+        const std::size_t first = field.find_first_not_of(' ');
+        field = first == std::string::npos ? "" : field.substr(first, field.find_last_not_of(' ') - first + 1);
+        fields.push_back(field);
+        if (tab == std::string::npos)
+            break;
+        from = tab + 1;
+    }
+    return fields;
+}
+
+} // namespace
+
 void RecorderLineOutage::ExpectNoSampleWithoutValue() {
     for (TDocLoggerChannel* channel : Channels()) {
         SCOPED_TRACE(channel->GetLogFileName());
@@ -164,10 +260,7 @@ void RecorderLineOutage::ExpectNoSampleWithoutValue() {
             EXPECT_NE(sample.GetX(), 0.0);
             EXPECT_FALSE(sample.GetValues().empty());
         }
-        std::ifstream log(channel->GetLogFilePath(), std::ios::binary);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(log, line);)
-            lines.push_back(line);
+        const std::vector<std::string> lines = fileLines(channel->GetLogFilePath());
         ASSERT_EQ(lines.size(), samples.size() + 1) << "the header and one line per sample";
         for (std::size_t i = 1; i < lines.size(); ++i) {
             const std::string& line = lines[i];
@@ -179,18 +272,125 @@ void RecorderLineOutage::ExpectNoSampleWithoutValue() {
     }
 }
 
+void RecorderLineOutage::ExpectEveryLineFull(const std::vector<TDocLoggerChannel*>& live) {
+    for (TDocLoggerChannel* channel : live) {
+        SCOPED_TRACE(channel->GetLogFileName());
+        const std::vector<std::string> lines = fileLines(channel->GetLogFilePath());
+        ASSERT_FALSE(lines.empty());
+        const std::vector<std::string> header = logFields(lines.front());
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            const std::vector<std::string> fields = logFields(lines[i]);
+            for (std::size_t f = 1; f < header.size(); ++f) {
+                if (header[f].empty() || header[f].rfind("Alarm", 0) == 0)
+                    continue;
+                EXPECT_TRUE(f < fields.size() && !fields[f].empty())
+                    << header[f] << " empty in line " << i << ": " << lines[i];
+            }
+        }
+    }
+}
+
+void RecorderLineOutage::ExpectViewsShowTheSamples() {
+    for (const auto& view : tableViews) {
+        ASSERT_NE(view->channel, nullptr);
+        TDocLoggerChannel& channel = *view->channel;
+        SCOPED_TRACE(channel.GetLogFileName());
+        const TDataLogValues samples = channel.GetValues();
+        const std::vector<std::string> lines = fileLines(channel.GetLogFilePath());
+        ASSERT_EQ(view->table.SampleCount(), samples.size()) << "one row per sample";
+        ASSERT_EQ(lines.size(), samples.size() + 1) << "the header and one line per sample";
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            EXPECT_EQ(view->table.Time(i), samples[i].GetX()) << "row " << i;
+            EXPECT_EQ(logFields(lines[i + 1]).front(), FloatToStr(samples[i].GetX())) << "line " << i + 1;
+            for (std::size_t k = 0; k < view->names.size(); ++k) {
+                // A cell the sample does not hold is empty and draws no point; any other is its value.
+                const double cell = view->table.Value(k, i);
+                const double held = CChannelChartModel::SignalValueSilent(samples[i], view->names[k]);
+                EXPECT_TRUE(CChannelTable::IsBlank(cell) ? CChannelTable::IsBlank(held) : cell == held)
+                    << view->names[k] << " in row " << i;
+            }
+        }
+    }
+}
+
+void RecorderLineOutage::ExpectFailuresToldOnce(const std::vector<TDocLoggerChannel*>& failed, bool ended) {
+    std::vector<std::string> notices;
+    for (const auto& box : screen.boxes())
+        if (box.caption == GetText(kTextRecording))
+            notices.push_back(box.text);
+    for (TDocLoggerChannel* channel : failed) {
+        int named = 0;
+        for (const std::string& notice : notices)
+            named += notice.find(channel->GetSerialNumber()) != std::string::npos;
+        EXPECT_EQ(named, 1) << channel->GetSerialNumber() << " told once; " << BoxTexts();
+    }
+    const std::string end = GetText(EndText());
+    int endings = 0;
+    for (const std::string& notice : notices)
+        endings += notice.size() >= end.size() && notice.compare(notice.size() - end.size(), end.size(), end) == 0;
+    EXPECT_EQ(endings, ended ? 1 : 0) << BoxTexts();
+    if (ended) {
+        ASSERT_FALSE(notices.empty());
+        EXPECT_NE(notices.back().find(end), std::string::npos) << "the end is told last; " << BoxTexts();
+    }
+}
+
+std::vector<TDocLoggerChannel*> RecorderLineOutage::Lose(Loss loss) {
+    const std::vector<TDocLoggerChannel*> channels = Channels();
+    const std::string first = channels.front()->GetSerialNumber();
+    const int firstAddress = static_cast<int>(first.back() - '0');
+    switch (loss) {
+    case Loss::LinePulled:
+        outage.unplug();
+        return channels;
+    case Loss::AllRemoved:
+        for (const std::string& serial : kSerials)
+            CDeviceContainer::getInstance()->removeDevice(serial, false);
+        return channels;
+    case Loss::FirstRefuses:
+        bus.injectFault(static_cast<std::uint8_t>(firstAddress), sim::Fault::exception(4, 0));
+        return {channels.front()};
+    case Loss::FirstSilent:
+        // Missed samples: the channel may go on without values or reach the port's limit.
+        bus.injectFault(static_cast<std::uint8_t>(firstAddress), sim::Fault::noReply(0));
+        return {};
+    case Loss::FirstRemoved:
+        CDeviceContainer::getInstance()->removeDevice(first, false);
+        return {channels.front()};
+    case Loss::Nothing:
+        break;
+    }
+    return {};
+}
+
+void RecorderLineOutage::ExpectTheReopenedLogsAsBefore() {
+    std::vector<std::vector<std::string>> before;
+    for (TDocLoggerChannel* channel : Channels())
+        before.push_back(fileLines(channel->GetLogFilePath()));
+    tableViews.clear();
+    ASSERT_TRUE(SaveAndReopen());
+    const std::vector<TDocLoggerChannel*> reopened = Channels();
+    ASSERT_EQ(reopened.size(), before.size());
+    for (std::size_t i = 0; i < reopened.size(); ++i) {
+        SCOPED_TRACE(reopened[i]->GetLogFileName());
+        const std::vector<std::string> after = fileLines(reopened[i]->GetLogFilePath());
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(after.front(), before[i].front()) << "the same columns in the same order";
+        EXPECT_EQ(after, before[i]);
+    }
+    // A reopened project's views are filled from the channels.
+    WatchTheChannels();
+    for (const auto& view : tableViews)
+        view->Notify(TDocNotification{WM_DOC_UPDATE, {}});
+    ExpectViewsShowTheSamples();
+}
+
 void RecorderLineOutage::RunUntilTheEnd() {
     ASSERT_TRUE(eventually([&] { return view.ends.load() >= 1; }))
         << "the run ended by itself; " << BoxTexts();
     StopAfterTheEnd();
     EXPECT_FALSE(Project().HasWorker());
     EXPECT_EQ(view.ends.load(), 1) << "once";
-    EXPECT_EQ(BoxesWithText(EndText()), 1) << "one notice says why";
-    for (const auto& box : screen.boxes()) {
-        if (box.text == GetText(EndText())) {
-            EXPECT_EQ(box.caption, GetText(kTextRecording));
-        }
-    }
     for (TDocLoggerChannel* channel : Channels()) {
         EXPECT_TRUE(channel->HasFailed()) << channel->GetSerialNumber();
         EXPECT_FALSE(channel->GetChannelOnOff()) << channel->GetSerialNumber();
@@ -199,32 +399,119 @@ void RecorderLineOutage::RunUntilTheEnd() {
 }
 
 void RecorderLineOutage::RunCase(const OutageCase& outageCase) {
+    if (!outageCase.scripts.empty() && !GiveScripts(outageCase.scripts))
+        GTEST_SKIP() << "a recorder without set-point scripts";
+    if (outageCase.reopen && !HasProjectFile())
+        GTEST_SKIP() << "a recorder without a project file";
     const std::vector<TDocLoggerChannel*> channels = Channels();
     ASSERT_FALSE(channels.empty());
+    std::size_t plan = 0;
+    for (std::size_t entries : outageCase.scripts)
+        plan = std::max(plan, entries);
+    WatchTheChannels();
     Start();
-    ASSERT_TRUE(eventually([&] { return everyChannelHas(channels, 3); }));
+    ASSERT_TRUE(eventually([&] { return everyChannelHas(channels, 2); }));
     EXPECT_TRUE(screen.boxes().empty());
 
-    // Pulled out mid-run: every channel fails once and the run ends by itself.
-    outage.unplug();
-    RunUntilTheEnd();
-    EXPECT_EQ(Notices(), static_cast<int>(channels.size()) + 1) << "one notice per channel and the end";
-    CheckStopAfterTheEnd(true);
+    std::vector<TDocLoggerChannel*> lost;
+    if (outageCase.pause) {
+        Project().SetRunState(TDocRunProject::kRunPaused);
+        std::vector<std::size_t> counts;
+        for (TDocLoggerChannel* channel : channels)
+            counts.push_back(channel->GetValueCount());
+        lost = Lose(outageCase.loss);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        for (std::size_t i = 0; i < channels.size(); ++i)
+            EXPECT_EQ(channels[i]->GetValueCount(), counts[i]) << "no sample while paused";
+        Project().SetRunState(TDocRunProject::kRunRecording);
+    } else {
+        lost = Lose(outageCase.loss);
+    }
+    const bool everyChannelLost = lost.size() == channels.size();
+    std::vector<TDocLoggerChannel*> live;
+    for (TDocLoggerChannel* channel : channels) {
+        const bool instrumentLost = std::find(lost.begin(), lost.end(), channel) != lost.end() ||
+                                    (outageCase.loss == Loss::FirstSilent && channel == channels.front());
+        if (!instrumentLost)
+            live.push_back(channel);
+    }
 
-    if (outageCase.lineBack) {
+    if (everyChannelLost) {
+        // Nothing left to record: the run ends by itself, early, with the notice saying so.
+        RunUntilTheEnd();
+        ExpectFailuresToldOnce(channels, true);
+        if (outageCase.loss == Loss::AllRemoved) {
+            // Every instrument went in the same pass: one notice names them all and the end.
+            ASSERT_EQ(Notices(), 1) << BoxTexts();
+            std::string names;
+            for (TDocLoggerChannel* channel : channels)
+                names += (names.empty() ? "" : ", ") + channel->GetSerialNumber();
+            const std::string told = channels.size() == 1
+                                         ? GetText(142) + names + GetText(143)
+                                         : GetText(1744) + names + GetText(1745);
+            EXPECT_EQ(LastNotice(), told + "\n" + GetText(EndText()));
+        }
+        CheckStopAfterTheEnd(AnyInstrumentListed());
+        ExpectViewsShowTheSamples();
+        if (outageCase.reopen)
+            ExpectTheReopenedLogsAsBefore();
+        if (outageCase.loss == Loss::LinePulled || outageCase.loss == Loss::AllRemoved)
+            StartAgainAfterTheOutage(outageCase);
+        return;
+    }
+
+    if (plan > 0) {
+        // The plan lasts the longest script, whatever became of a channel, and ends without a word.
+        ASSERT_TRUE(eventually([&] { return view.ends.load() >= 1; })) << BoxTexts();
+        StopAfterTheEnd();
+        for (TDocLoggerChannel* channel : live)
+            EXPECT_EQ(channel->GetValueCount(), plan) << channel->GetSerialNumber() << " sampled the plan";
+    } else {
+        ASSERT_TRUE(eventually([&] { return everyChannelHas(live, 6); }));
+        EXPECT_EQ(view.ends.load(), 0) << "a channel still records";
+        StopAfterTheEnd();
+    }
+    EXPECT_FALSE(Project().HasWorker());
+    EXPECT_LE(view.ends.load(), 1);
+    std::vector<TDocLoggerChannel*> failed;
+    for (TDocLoggerChannel* channel : channels)
+        if (channel->HasFailed())
+            failed.push_back(channel);
+    if (outageCase.loss != Loss::FirstSilent) {
+        EXPECT_EQ(failed, lost);
+    }
+    ExpectFailuresToldOnce(failed, false);
+    EXPECT_EQ(Notices(), failed.empty() ? 0 : 1) << BoxTexts();
+    if (failed.size() == 1) {
+        EXPECT_EQ(LastNotice(),
+                  GetText(142) + failed.front()->GetSerialNumber() + GetText(143) + "\n" + GetText(144));
+    }
+    for (TDocLoggerChannel* channel : live)
+        EXPECT_FALSE(channel->HasFailed()) << channel->GetSerialNumber();
+    ExpectNoSampleWithoutValue();
+    ExpectEveryLineFull(live);
+    ExpectViewsShowTheSamples();
+    if (outageCase.reopen)
+        ExpectTheReopenedLogsAsBefore();
+}
+
+void RecorderLineOutage::StartAgainAfterTheOutage(const OutageCase& outageCase) {
+    const std::vector<TDocLoggerChannel*> channels = Channels();
+    if (outageCase.lineBack && !outage.pluggedIn()) {
         ASSERT_TRUE(outage.plugIn()) << bus.lastError();
     }
     if (outageCase.searched)
         Search();
-    const bool listed = CDeviceContainer::getInstance()->getDeviceByName(kSerials[0]) != nullptr;
+    const bool listed = AnyInstrumentListed();
     bus.clearRequestLog();
     // The user has read the notices.
     screen.closeNotices();
     screen.clear();
     view.ends = 0;
 
+    WatchTheChannels();
     Start();
-    if (outageCase.lineBack && outageCase.searched) {
+    if (outage.pluggedIn() && outageCase.searched) {
         // Every channel is armed again and records from its first sample.
         ASSERT_TRUE(eventually([&] { return everyChannelHas(channels, 3); }));
         StopAfterTheEnd();
@@ -234,13 +521,18 @@ void RecorderLineOutage::RunCase(const OutageCase& outageCase) {
             EXPECT_TRUE(channel->GetChannelOnOff()) << "switched on again, as before its failure";
         }
         ExpectNoSampleWithoutValue();
+        ExpectEveryLineFull(channels);
+        ExpectViewsShowTheSamples();
         EXPECT_EQ(Notices(), 0);
         return;
     }
     // Nothing to record: a listed instrument is armed and fails again at once, one that is not listed
     // stays off; either way the run ends with its one notice and no sample.
     RunUntilTheEnd();
-    EXPECT_EQ(Notices(), static_cast<int>(listed ? channels.size() : 0u) + 1);
+    ExpectFailuresToldOnce(listed ? channels : std::vector<TDocLoggerChannel*>{}, true);
+    if (!listed) {
+        EXPECT_EQ(Notices(), 1) << BoxTexts();
+    }
     CheckStopAfterTheEnd(listed);
     for (TDocLoggerChannel* channel : channels)
         EXPECT_EQ(channel->GetValueCount(), 0u);

@@ -1,11 +1,22 @@
 #pragma once
 // The table of cases every recorder (the data logger, the mixer in either mode, the pressure recorder)
-// runs through over a simulated line that is pulled out mid-run (SimLineOutage): the run ends by
-// itself with one notice per channel and one saying why, no channel keeps or logs a sample without a
-// value, and the next Start records again only when the line is back and a search has listed the
-// instruments again; otherwise it ends again the same way. A suite derives a fixture that makes its
-// recorder and says how its user starts and stops it, and runs RunCase in a TEST_P instantiated with
-// kOutageCases.
+// runs through over a simulated line, each case a run in which rules meet: scripts of different
+// lengths, an instrument lost mid-run (the line pulled out, instruments removed from the list, one
+// instrument refusing every request or falling silent), a pause, a re-plugged line and Start again,
+// save and reopen. After each run RunCase checks what the user relies on, not a case's own numbers:
+// - every logged line of a live channel holds a value for each of its signals, and no channel keeps
+//   or logs a sample without a value;
+// - the run lasts the longest script's samples unless every channel failed; it ends early only then,
+//   and then with a notice saying so;
+// - the channels that fail are told once each, those of one pass in one notice, the end in the last;
+// - a channel's log has the same columns and lines after a reopen;
+// - the rows a channel's view holds (its table, whose cells are the chart's points) are the channel's
+//   samples and its log's lines, one for one;
+// - after an outage of every instrument, the next Start records again only when the line is back
+//   and a search has listed the instruments again; otherwise it ends again the same way.
+// A suite derives a fixture that makes its recorder and says how its user starts and stops it, and
+// runs RunCase in a TEST_P instantiated with kOutageCases; a case needing what the recorder lacks
+// (scripts, a project file) is skipped.
 //
 // The bus: generation-6 instruments at addresses 1 and 2 (controllers, serial numbers 100001 and
 // 100002) and 3 (a meter, 100003, whose flow is 7.5), listed as a search lists them, on the outage's
@@ -17,6 +28,8 @@
 #include "support/FakeScreenServices.h"
 
 #include "foundation/TDocumentObserver.h"
+#include "logger/CChannelChartModel.h"
+#include "logger/CChannelTable.h"
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
 #include "sim/SimInstrument.h"
@@ -32,12 +45,30 @@
 class TDocLoggerChannel;
 class TDocRunProject;
 
+// What is lost mid-run, after every channel has a few samples.
+enum class Loss {
+    LinePulled,   // the line pulled out: every instrument at once
+    AllRemoved,   // every instrument removed from the device list at once
+    FirstRefuses, // the first channel's instrument refuses every request from now on
+    FirstSilent,  // the first channel's instrument stops answering (its samples are missed)
+    FirstRemoved, // the first channel's instrument removed from the device list
+    Nothing,
+};
+
 struct OutageCase {
     const char* name;
-    // Before the next Start: whether the line is back, and whether a search then listed the
-    // instruments again (a search while the line is gone finds none and empties the list).
-    bool lineBack;
-    bool searched;
+    Loss loss;
+    // After a loss of every instrument, before the next Start: whether the line is back, and whether
+    // a search then listed the instruments again (a search while the line is gone finds none and
+    // empties the list).
+    bool lineBack = true;
+    bool searched = true;
+    // The channels' set-point scripts in list order, as entries (none: a run without a plan).
+    std::vector<std::size_t> scripts = {};
+    // Paused and resumed before the loss.
+    bool pause = false;
+    // Saved and opened again after the run.
+    bool reopen = false;
 };
 std::ostream& operator<<(std::ostream& out, const OutageCase& outage);
 std::string OutageCaseName(const ::testing::TestParamInfo<OutageCase>& info);
@@ -67,9 +98,21 @@ protected:
     virtual void CheckRecordingAgain() {}
     // After each end by the outage: what the recorder's stop asked or did.
     virtual void CheckStopAfterTheEnd(bool instrumentsListed) { (void)instrumentsListed; }
+    // Gives the channels set-point scripts of these many entries, in list order (0: none); false for a
+    // recorder without scripts.
+    virtual bool GiveScripts(const std::vector<std::size_t>& entries) {
+        (void)entries;
+        return false;
+    }
+    // Whether the recorder has a project file; then SaveAndReopen saves the project to one and opens
+    // that file again (false when it could not).
+    virtual bool HasProjectFile() const { return false; }
+    virtual bool SaveAndReopen() { return false; }
+    // The names of the channel's signals, in its order.
+    virtual std::vector<std::string> SignalNames(TDocLoggerChannel& channel);
 
     // ---- the table's scenario
-    void RunCase(const OutageCase& outage);
+    void RunCase(const OutageCase& outageCase);
 
     // ---- helpers
     std::vector<TDocLoggerChannel*> Channels();
@@ -80,9 +123,19 @@ protected:
     // Every sample of each channel holds a time and a value, and its log holds the header and one
     // line per sample, each with a value.
     void ExpectNoSampleWithoutValue();
+    // Each of those channels' log lines holds a value for every signal of its header.
+    void ExpectEveryLineFull(const std::vector<TDocLoggerChannel*>& live);
+    // The rows of each channel's view are its samples and its log's lines, one for one.
+    void ExpectViewsShowTheSamples();
+    // The failed channels are each named by one notice, and the run's end (when it ended by them) is
+    // told once, by the last notice.
+    void ExpectFailuresToldOnce(const std::vector<TDocLoggerChannel*>& failed, bool ended);
     int BoxesWithText(int text) const;
     // The boxes captioned "Recording": the channels' notices and the run's end.
     int Notices() const;
+    // The text of the last of them, "" without one.
+    std::string LastNotice() const;
+    bool AnyInstrumentListed() const;
     // Every box so far, for a failure's message.
     std::string BoxTexts() const;
 
@@ -107,7 +160,28 @@ protected:
     };
     EndView view;
 
+    // What a channel's view holds: on new values the rows after those it has, on 2024 a refill, as
+    // the channel views do (on the worker's thread, as they are told; read once the worker is gone).
+    class TableView : public TDocumentObserver {
+    public:
+        TableView(RecorderLineOutage& fixture, TDocLoggerChannel& channel);
+        ~TableView() override { DetachFromDocuments(); }
+        void Notify(TDocNotification notification) override;
+        void DestroyView() override {}
+        void DocumentDestroyed(TDocument&) override { channel = nullptr; }
+        TDocLoggerChannel* channel;
+        std::vector<std::string> names;
+        CChannelTable table;
+        CChannelChartModel model;
+    };
+    std::vector<std::unique_ptr<TableView>> tableViews;
+
 private:
     void ListInstruments();
     void RunUntilTheEnd();
+    void WatchTheChannels();
+    // The lost instruments' channels: those a loss switches off.
+    std::vector<TDocLoggerChannel*> Lose(Loss loss);
+    void ExpectTheReopenedLogsAsBefore();
+    void StartAgainAfterTheOutage(const OutageCase& outageCase);
 };

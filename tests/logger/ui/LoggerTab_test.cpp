@@ -1232,17 +1232,22 @@ TEST_F(LoggerTabEndToEnd, StartAsksBeforeItReplacesAnUnsavedRecording) {
     }
 }
 
-TEST_F(LoggerTabEndToEnd, ATimedRunWhoseEndTimeHasPassedDoesNotStart) {
+TEST_F(LoggerTabEndToEnd, ATimedRunWhoseEndTimeHasPassedOrLiesAtItsStartDoesNotStart) {
     struct Case {
         const char* what;
-        std::optional<int> endInSeconds; // the end time from now, when one is set
+        std::optional<int> endInSeconds;   // the end time from now, when one is set
+        std::optional<int> startInSeconds; // the start time from now, when one is set
         bool starts;
+        int refusal = 0; // the box of a run that does not start
     };
     const Case cases[] = {
-        {"an end an hour ago", -3600, false},
-        {"an end a minute ago", -60, false},
-        {"an end an hour ahead", 3600, true},
-        {"no end time", std::nullopt, true},
+        {"an end an hour ago", -3600, std::nullopt, false, 1683},
+        {"an end a minute ago", -60, std::nullopt, false, 1683},
+        {"an end an hour ahead", 3600, std::nullopt, true},
+        {"no end time", std::nullopt, std::nullopt, true},
+        {"an end a minute before the start", 3600, 3660, false, 1743},
+        {"an end at the start", 3600, 3600, false, 1743},
+        {"a start and an end that have both passed, the end first", -3600, -60, false, 1743},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1254,15 +1259,22 @@ TEST_F(LoggerTabEndToEnd, ATimedRunWhoseEndTimeHasPassedDoesNotStart) {
         TViewXSetup& setup = *tree().RunSetup();
         setup.ShowView();
         setup.rbTimed->setChecked(true);
-        setup.chkStartDateTime->setChecked(false);
+        const QDateTime now = QDateTime::currentDateTime();
+        setup.chkStartDateTime->setChecked(c.startInSeconds.has_value());
+        if (c.startInSeconds) {
+            const QDateTime start = now.addSecs(*c.startInSeconds);
+            setup.dtpStartDate->setDate(start.date());
+            setup.dtpStartTime->setTime(start.time());
+        }
         setup.chkEndDateTime->setChecked(c.endInSeconds.has_value());
         if (c.endInSeconds) {
-            const QDateTime end = QDateTime::currentDateTime().addSecs(*c.endInSeconds);
+            const QDateTime end = now.addSecs(*c.endInSeconds);
             setup.dtpEndDate->setDate(end.date());
             setup.dtpEndTime->setTime(end.time());
         }
         setup.btnSaveXClick();
         ASSERT_EQ(project().GetPropertyDouble("StopLogging") != 0.0, c.endInSeconds.has_value());
+        ASSERT_EQ(project().GetPropertyDouble("StartLogging") != 0.0, c.startInSeconds.has_value());
         ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2; }));
 
         screen.clear();
@@ -1275,7 +1287,7 @@ TEST_F(LoggerTabEndToEnd, ATimedRunWhoseEndTimeHasPassedDoesNotStart) {
             EXPECT_EQ(setpointWrites(1), (std::vector<float>{10, 20}));
         } else {
             ASSERT_EQ(screen.boxes().size(), 1u);
-            EXPECT_EQ(screen.boxes()[0].text, GetText(1683));
+            EXPECT_EQ(screen.boxes()[0].text, GetText(c.refusal));
             EXPECT_EQ(screen.boxes()[0].buttons, MsgButtons::Ok);
             EXPECT_TRUE(setpointWrites(1).empty());
             EXPECT_EQ(channel->GetValueCount(), 0u);
