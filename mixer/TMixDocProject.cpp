@@ -502,16 +502,8 @@ std::optional<TDataLogValue> TMixDocProject::MixChannel(TDocGasLogger& channel, 
         return std::nullopt;
     const std::shared_ptr<CDeviceNew> device =
         CDeviceContainer::getInstance()->getDeviceByName(channel.GetSerialNumber());
-    if (!device) {
-        // An instrument gone from the list fails its channel, as in the shares' sample: the mix would
-        // otherwise wait for it without a word. A measuring one measures no total for those after it.
-        const auto known = controllers_.find(channel.GetSerialNumber());
-        if (known == controllers_.end() || !known->second)
-            base = std::numeric_limits<float>::quiet_NaN();
-        if (!channel.GetSignals().empty())
-            channel.InstrumentFailed();
+    if (!device)
         return std::nullopt;
-    }
     bool controller = false;
     try {
         controller = device->isFunctionAvailable(kControllerFunction);

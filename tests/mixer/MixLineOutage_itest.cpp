@@ -78,6 +78,7 @@ protected:
 class MixChainedLineOutage : public MixLineOutage {
 protected:
     std::int32_t Mode() const override { return TMixDocProject::kMixChained; }
+    bool UnlistedInstrumentsFail() const override { return false; }
 };
 
 TEST_P(MixLineOutage, EndsTheMixWithoutEmptySamplesAndWritesTheSharesAgainWhenListedAgain) {

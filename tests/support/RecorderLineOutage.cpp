@@ -401,6 +401,9 @@ void RecorderLineOutage::RunUntilTheEnd() {
 void RecorderLineOutage::RunCase(const OutageCase& outageCase) {
     if (!outageCase.scripts.empty() && !GiveScripts(outageCase.scripts))
         GTEST_SKIP() << "a recorder without set-point scripts";
+    if ((outageCase.loss == Loss::AllRemoved || outageCase.loss == Loss::FirstRemoved) &&
+        !UnlistedInstrumentsFail())
+        GTEST_SKIP() << "a recorder that passes over an unlisted instrument";
     if (outageCase.reopen && !HasProjectFile())
         GTEST_SKIP() << "a recorder without a project file";
     const std::vector<TDocLoggerChannel*> channels = Channels();

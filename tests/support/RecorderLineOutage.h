@@ -104,6 +104,9 @@ protected:
         (void)entries;
         return false;
     }
+    // Whether an instrument gone from the device list fails its channel (the chained mix passes over
+    // it instead).
+    virtual bool UnlistedInstrumentsFail() const { return true; }
     // Whether the recorder has a project file; then SaveAndReopen saves the project to one and opens
     // that file again (false when it could not).
     virtual bool HasProjectFile() const { return false; }

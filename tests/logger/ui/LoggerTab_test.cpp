@@ -11,6 +11,7 @@
 #include "drivers/DriverWait.h"
 #include "foundation/DocumentMessages.h"
 #include "foundation/NumberRoutines.h"
+#include "foundation/TextConversions.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/ui/CChart.h"
 #include "foundation/ui/CChartAxis.h"
@@ -1142,10 +1143,14 @@ TEST_F(LoggerTabEndToEnd, TheRecordingRunsUntilTheLongestScriptIsUsedUp) {
             const TDataLogValues samples = channel->GetValues();
             const std::size_t written = channel->GetSetpointList().size();
             ASSERT_EQ(samples.size(), longest) << channel->GetSerialNumber() << " records to the end";
+            const std::vector<float> list = channel->GetSetpointList();
             for (std::size_t i = 0; i < samples.size(); ++i) {
                 std::string text;
-                EXPECT_EQ(samples[i].FindValue("FlowSoll", text), i < written)
-                    << channel->GetSerialNumber() << " sample " << i << ": a set-point only while written";
+                // Past its list the channel reads the set-point the instrument holds: the last written.
+                ASSERT_TRUE(samples[i].FindValue("FlowSoll", text))
+                    << channel->GetSerialNumber() << " sample " << i << ": a set-point on every sample";
+                EXPECT_FLOAT_EQ(static_cast<float>(TextToDoubleSilent(text)), list[std::min(i, written - 1)])
+                    << channel->GetSerialNumber() << " sample " << i;
             }
             const std::string log = readFile(channel->GetLogFilePath());
             EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), static_cast<long>(longest + 1))
