@@ -430,7 +430,9 @@ CChannelChartModel::CommonRefillWindow(const std::vector<TimeWindow>& spans, dou
     constexpr double kDaysTo1970 = 25569.0;
     const double from = (common.window.minimum - kDaysTo1970) / kOneSecond;
     const double to = (common.window.maximum - kDaysTo1970) / kOneSecond;
-    double step = labelStep / kOneSecond;
+    // Whole milliseconds: a width read from a file (20 s as 2.31481E-4 days) would put the labels
+    // on steps a few microseconds short of whole seconds, and after 1970's many steps off them.
+    double step = std::round(labelStep / kOneSecond * 1000.0) / 1000.0;
     // A time a microsecond off a whole step (the days' rounding) counts as on it.
     constexpr double kTolerance = 1e-6;
     const auto down = [&](double seconds) { return std::floor(seconds / step + kTolerance / step); };
