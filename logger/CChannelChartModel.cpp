@@ -10,6 +10,7 @@
 #include "logger/TDocLoggerChannel.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -274,8 +275,8 @@ void CChannelChartModel::AppendSamples(const TDataLogValues& samples, const std:
 
 void CChannelChartModel::AppendActionSamples(const TDataLogValues& samples,
                                              const std::vector<std::string>& names,
-                                             const std::vector<bool>& actionsEnabled, bool refill,
-                                             CChannelTable& table, bool skipZeroTimes) {
+                                             const std::vector<bool>& actionsEnabled, CChannelTable& table,
+                                             bool skipZeroTimes) {
     Batch batch(*this);
     std::vector<double> values(names.size() + actionsEnabled.size());
     table.Reserve(table.SampleCount() + samples.size());
@@ -285,11 +286,8 @@ void CChannelChartModel::AppendActionSamples(const TDataLogValues& samples,
         for (std::size_t i = 0; i < names.size(); ++i)
             values[i] = SignalValue(sample, names[i]);
         for (std::size_t k = 0; k < actionsEnabled.size(); ++k) {
-            double& cell = values[names.size() + k];
-            if (actionsEnabled[k])
-                cell = SignalValue(sample, ActionKey(k + 1));
-            else
-                cell = refill ? CChannelTable::Blank() : 0.0;
+            values[names.size() + k] =
+                actionsEnabled[k] ? SignalValue(sample, ActionKey(k + 1)) : CChannelTable::Blank();
         }
         table.AppendRow(sample.GetX(), values);
     }
@@ -298,12 +296,12 @@ void CChannelChartModel::AppendActionSamples(const TDataLogValues& samples,
 std::size_t CChannelChartModel::AppendChannelSamples(const TDocLoggerChannel& channel, std::size_t count,
                                                      const std::vector<std::string>& names, CChannelTable& table,
                                                      bool skipZeroTimes) {
-    return AppendChannelActionSamples(channel, count, names, {}, true, table, skipZeroTimes);
+    return AppendChannelActionSamples(channel, count, names, {}, table, skipZeroTimes);
 }
 
 std::size_t CChannelChartModel::AppendChannelActionSamples(const TDocLoggerChannel& channel, std::size_t count,
                                                            const std::vector<std::string>& names,
-                                                           const std::vector<bool>& actionsEnabled, bool refill,
+                                                           const std::vector<bool>& actionsEnabled,
                                                            CChannelTable& table, bool skipZeroTimes) {
     Batch batch(*this);
     // The names read: the signals, then the enabled actions' entries; a disabled action has none.
@@ -328,7 +326,7 @@ std::size_t CChannelChartModel::AppendChannelActionSamples(const TDocLoggerChann
         if (source[c] >= 0)
             columns[c] = std::move(rows.columns[static_cast<std::size_t>(source[c])]);
         else
-            columns[c].assign(rows.times.size(), refill ? CChannelTable::Blank() : 0.0);
+            columns[c].assign(rows.times.size(), CChannelTable::Blank());
     }
     const std::size_t samples = rows.times.size();
     if (skipZeroTimes) {
@@ -414,6 +412,43 @@ CChannelChartModel::TimeWindow CChannelChartModel::NextTimeWindow(TimeWindow axi
         axis.maximum = x;
     }
     return axis;
+}
+
+std::optional<CChannelChartModel::LabelledWindow>
+CChannelChartModel::CommonRefillWindow(const std::vector<TimeWindow>& spans, double labelStep) {
+    if (spans.empty())
+        return std::nullopt;
+    LabelledWindow common{spans.front(), labelStep};
+    common.window.automatic = false;
+    for (const TimeWindow& span : spans) {
+        common.window.minimum = std::min(common.window.minimum, span.minimum);
+        common.window.maximum = std::max(common.window.maximum, span.maximum);
+    }
+    if (!(labelStep > 0))
+        return common;
+    // The chart's labels stand on whole steps counted in seconds from 1 January 1970.
+    constexpr double kDaysTo1970 = 25569.0;
+    const double from = (common.window.minimum - kDaysTo1970) / kOneSecond;
+    const double to = (common.window.maximum - kDaysTo1970) / kOneSecond;
+    // Whole milliseconds: a width read from a file (20 s as 2.31481E-4 days) would put the labels
+    // on steps a few microseconds short of whole seconds, and after 1970's many steps off them.
+    double step = std::round(labelStep / kOneSecond * 1000.0) / 1000.0;
+    // A time a microsecond off a whole step (the days' rounding) counts as on it.
+    constexpr double kTolerance = 1e-6;
+    const auto down = [&](double seconds) { return std::floor(seconds / step + kTolerance / step); };
+    const auto up = [&](double seconds) { return std::ceil(seconds / step - kTolerance / step); };
+    const auto steps = [](double first, double last) { return std::max(last, first + 1) - first; };
+    const double needed = steps(down(from), up(to));
+    if (needed > kRefillSteps)
+        step *= std::ceil(needed / kRefillSteps);
+    const double first = down(from);
+    const double last = first + steps(first, up(to));
+    // A millisecond beyond each end keeps the end labels on the axis whatever the rounding of days.
+    constexpr double kMargin = 0.001 * kOneSecond;
+    common.window.minimum = kDaysTo1970 + first * step * kOneSecond - kMargin;
+    common.window.maximum = kDaysTo1970 + last * step * kOneSecond + kMargin;
+    common.labelStep = step * kOneSecond;
+    return common;
 }
 
 std::int32_t CChannelChartModel::GetViewMode(const TDocLoggerChannel& channel) {

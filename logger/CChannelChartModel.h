@@ -157,10 +157,10 @@ public:
                        CChannelTable& table, bool skipZeroTimes);
 
     // The channel view's rows: the signals' values, then one value per action column ("xActionNo" n).
-    // A disabled action's cell is left empty in a refill and is 0 in a row of a new sample.
+    // A disabled action's cell is empty, as the log line and the project file leave it: a refill and a
+    // new sample's row show what the sample holds, nothing else.
     void AppendActionSamples(const TDataLogValues& samples, const std::vector<std::string>& names,
-                             const std::vector<bool>& actionsEnabled, bool refill, CChannelTable& table,
-                             bool skipZeroTimes);
+                             const std::vector<bool>& actionsEnabled, CChannelTable& table, bool skipZeroTimes);
     // A refill's rows straight from the channel's store: as AppendSamples and AppendActionSamples
     // over the channel's samples after the first `count`, without copying a sample or converting a
     // text where the store holds a number. The number of samples read.
@@ -169,8 +169,8 @@ public:
                                      bool skipZeroTimes);
     std::size_t AppendChannelActionSamples(const TDocLoggerChannel& channel, std::size_t count,
                                            const std::vector<std::string>& names,
-                                           const std::vector<bool>& actionsEnabled, bool refill,
-                                           CChannelTable& table, bool skipZeroTimes);
+                                           const std::vector<bool>& actionsEnabled, CChannelTable& table,
+                                           bool skipZeroTimes);
     // Whether the signal holds a value axis of its own to show (its scales were written back or read
     // from a file): a new signal's empty range (0 .. 0, "None") is none, and the axis its build gave
     // stays rather than collapsing.
@@ -207,6 +207,19 @@ public:
     // the maximum puts itself at the right edge. `axis` is the bottom axis before the sample.
     static TimeWindow NextTimeWindow(TimeWindow axis, std::size_t sampleIndex, TDateTime x, double width,
                                      bool automaticTimeAxis);
+    // The one time range of a container's stacked charts after a refill, given the first and last
+    // sample time each chart draws: from the earliest to the newest of them, widened to whole label
+    // steps counted as the chart's labels count them, so that the labelled axis carries a label at
+    // either end however short or long the span. The step is the design's (days; 0: the span as it
+    // is) or a whole multiple of it that keeps the range within kRefillSteps steps, whose labels fit
+    // side by side. None when no chart draws a sample.
+    static constexpr int kRefillSteps = 5;
+    struct LabelledWindow {
+        TimeWindow window;
+        double labelStep = 0.0;
+    };
+    static std::optional<LabelledWindow> CommonRefillWindow(const std::vector<TimeWindow>& spans,
+                                                            double labelStep);
 
     // Sets the channel's "ViewMode" (0 chart, 1 table) when it differs, and marks the project
     // modified then. Whether it changed.

@@ -27,8 +27,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <typeinfo>
 
 namespace {
 
@@ -56,6 +58,14 @@ constexpr int kZoomWindowHeight = 600;
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+// Every zoom view opened and not yet deleted, on the user-interface thread: a channel's zoom window is
+// found by the view it holds, whichever view opened it.
+std::vector<QPointer<TChannelChartView>>& ZoomViews() {
+    static std::vector<QPointer<TChannelChartView>> views;
+    std::erase_if(views, [](const QPointer<TChannelChartView>& view) { return view.isNull(); });
+    return views;
 }
 
 // Hidden at once and deleted later, on the window's own thread: the channel may go while a handler
@@ -92,8 +102,8 @@ TChannelChartView::TChannelChartView(QWidget* owner, const CChannelChartModel::O
 
 TChannelChartView::~TChannelChartView() {
     // A zoom window may stay open after its view (a container rebuilds its views): its view keeps the
-    // table it draws.
-    if (zoomView_ && zoomView_->sharesTable_)
+    // table it draws until the channel's next view takes the window over.
+    if (zoomView_ && zoomView_->tableOwner_ == this && zoomView_->sharesTable_)
         zoomView_->TakeOverTable();
 }
 
@@ -254,6 +264,14 @@ void TChannelChartView::TakeOverTable() {
     sharesTable_ = false;
 }
 
+void TChannelChartView::FollowRefilledTable() {
+    followedRevision_ = tableModel_->chartRevision();
+    followedRows_ = tableModel_->Table().SampleCount();
+    drawn_ = tableModel_->SamplesTaken();
+    ++epoch_;
+    Chart2->requestReplot();
+}
+
 void TChannelChartView::ChooseTable() {
     // The opening view's table when it has the columns of this build (a build that shows other
     // columns keeps a table of its own).
@@ -287,6 +305,9 @@ void TChannelChartView::UpdateLanguage() {
     mnuCopyDiagrammToClipboard->setText(qs(GetText(kCopyPicture)));
     for (QAction* item : PopupMenu1->actions())
         item->setVisible(true);
+    // The zoom window this view holds speaks the language of now as well.
+    if (zoomView_ && zoomView_->tableOwner_ == this)
+        zoomView_->UpdateLanguage();
 }
 
 void TChannelChartView::Dispatch(const TDocNotification& notification) {
@@ -378,6 +399,39 @@ void TChannelChartView::ShowStoredViewMode(TDocLoggerChannel& channel) {
     channel.AddView(this);
 }
 
+TChannelChartView* TChannelChartView::ChannelZoomView() {
+    TDocument* channel = GetDocument();
+    if (!channel)
+        return nullptr;
+    for (const QPointer<TChannelChartView>& zoom : ZoomViews())
+        if (zoom->GetDocument() == channel && typeid(*zoom.data()) == typeid(*this))
+            return zoom.data();
+    return nullptr;
+}
+
+void TChannelChartView::TakeOverZoomWindow() {
+    if (isZoomView_)
+        return;
+    TChannelChartView* zoom = ChannelZoomView();
+    // A window another living view holds stays with it (the zoom container's view of the channel).
+    if (!zoom || (zoom->tableOwner_ && zoom->tableOwner_ != this))
+        return;
+    HoldZoomWindow(*zoom);
+}
+
+void TChannelChartView::HoldZoomWindow(TChannelChartView& zoom) {
+    zoomView_ = &zoom;
+    zoomWindow_ = zoom.window();
+    zoom.ShareTableOf(*this);
+    // The channel's signals of now, in the language of now: a column that went is gone from it.
+    FillZoomView();
+    ShowZoomButtonState();
+}
+
+bool TChannelChartView::DrawsPoints() const {
+    return tableModel_->Table().SampleCount() > 0 && DrawsAnActiveSeries();
+}
+
 // ---------------------------------------------------------------- refill and new samples
 
 void TChannelChartView::BeginRefill(TDocLoggerChannel& channel) {
@@ -389,8 +443,9 @@ void TChannelChartView::BeginRefill(TDocLoggerChannel& channel) {
     bottom.setDateTimeFormat(CChartAxis::LongTimeFormat());
     bottom.setScaling(CChartAxis::Scaling::Automatic);
     // Over no points an automatic axis keeps the range it has: a chart that never had one (a view made
-    // anew, its channel emptied by a Start) shows the window from now.
-    if (channel.GetValueCount() == 0 && bottom.minimum() < 1.0)
+    // anew, its channel emptied by a Start) shows the window from now, and so does a chart that draws
+    // no line at all (its only signal was deleted), whatever its samples and its range before.
+    if (!DrawsAnActiveSeries() || (channel.GetValueCount() == 0 && bottom.minimum() < 1.0))
         ShowTimeWindowFromNow(SharedWindowWidth());
 }
 
@@ -403,13 +458,9 @@ void TChannelChartView::ShowTimeWindowFromNow(double width) {
 
 void TChannelChartView::RefillFrom(const std::function<std::size_t(CChannelTable&)>& read) {
     if (sharesTable_) {
-        // The opening view's refill fills the table this view draws; the rows it holds now are
-        // followed as they are.
-        followedRevision_ = tableModel_->chartRevision();
-        followedRows_ = tableModel_->Table().SampleCount();
-        drawn_ = tableModel_->SamplesTaken();
-        ++epoch_;
-        Chart2->requestReplot();
+        // The opening view's refill fills the table this view draws.
+        FollowRefilledTable();
+        emit Refilled();
         return;
     }
     CChannelChartModel::Batch batch(model_);
@@ -429,6 +480,10 @@ void TChannelChartView::RefillFrom(const std::function<std::size_t(CChannelTable
         Chart2->requestReplot();
         drawn_ = count;
         ++epoch_;
+        // A zoom window built before this refill draws the rows it brought.
+        if (zoomView_ && zoomView_->tableOwner_ == this && zoomView_->sharesTable_)
+            zoomView_->FollowRefilledTable();
+        emit Refilled();
         return;
     }
 }
@@ -508,6 +563,8 @@ TDataLogValues TChannelChartView::DrawSamplesAfterDrawn(TDocLoggerChannel& chann
         ++epoch_;
         if (followedRows_ > from && StringGrid1->model() == tableModel_)
             StringGrid1->setCurrentIndex(tableModel_->index(tableModel_->rowCount() - 1, 0));
+        if (followedRows_ > from)
+            emit TimeWindowMoved();
         return samples;
     }
 }
@@ -632,6 +689,10 @@ void TChannelChartView::SpeedButtonOldVisioModeClick() {
 }
 
 void TChannelChartView::SpeedZoomClick() {
+    // The channel's zoom window, when another view of it opened one: one window per channel.
+    if (!zoomWindow_)
+        if (TChannelChartView* open = ChannelZoomView())
+            HoldZoomWindow(*open);
     if (!zoomWindow_) {
         zoomWindow_ = new QWidget(parentWidget(), Qt::Window);
         zoomWindow_->setObjectName("ZoomWindow");
@@ -639,13 +700,19 @@ void TChannelChartView::SpeedZoomClick() {
         auto* layout = new QVBoxLayout(zoomWindow_);
         layout->setContentsMargins(0, 0, 0, 0);
         zoomView_ = MakeZoomView(zoomWindow_);
+        zoomView_->isZoomView_ = true;
         zoomView_->ShareTableOf(*this);
         layout->addWidget(zoomView_);
         zoomView_->SetDocument(GetDocument());
+        ZoomViews().push_back(zoomView_);
         FillZoomView();
     }
     zoomWindow_->setVisible(!zoomWindow_->isVisible());
-    zoomShown_ = zoomWindow_->isVisible();
+    ShowZoomButtonState();
+}
+
+void TChannelChartView::ShowZoomButtonState() {
+    zoomShown_ = zoomWindow_ && zoomWindow_->isVisible();
     SpeedZoom->setIcon(Picture(zoomShown_ ? "buttonZoom_1103.bmp" : "buttonZoom_inactive.bmp"));
     SpeedZoom->setToolTip(qs(GetText(zoomShown_ ? kHintZoomShown : kHintZoom)));
 }

@@ -12,6 +12,11 @@
 // The table holds the view's one copy of the numbers: the chart's series draw its columns, and the
 // zoom view draws the table of the view that opened it (it reads no samples into a table of its own,
 // only moves its time window and axes with them).
+//
+// A channel has one zoom window of a kind of view at most. A view built anew on a channel whose zoom
+// window is open (a container rebuilds its views) takes the window over and fills it again with the
+// channel's signals of now, in the language of now; a zoom button of another view of the channel
+// shows and hides that window instead of opening a second one.
 
 #include "foundation/ui/TView.h"
 #include "logger/CChannelChartModel.h"
@@ -79,6 +84,10 @@ public:
     void mnuCopyDiagrammToClipboardClick();
 
     bool IsChannelOn() const { return channelOn_; }
+    // Whether the time axis shows every sample (the button beside the chart) instead of a window.
+    bool ShowsWholeTime() const { return automaticTimeAxis_; }
+    // Whether the chart draws a point: a shown series and a row in the table.
+    bool DrawsPoints() const;
     QWidget* ZoomWindow() const { return zoomWindow_; }
     bool IsZoomWindowShown() const { return zoomShown_; }
     bool IsOwnerless() const { return ownerless_; }
@@ -99,6 +108,12 @@ public:
     QAction* MessdatenindieZwischenablagespeichern1 = nullptr;
     QAction* DiagramminBildexportieren1 = nullptr;
     QAction* mnuCopyDiagrammToClipboard = nullptr;
+
+signals:
+    // The table was refilled (2024), and the time window moved on for new samples: a container
+    // that stacks its charts gives them one time range.
+    void Refilled();
+    void TimeWindowMoved();
 
 protected:
     // A view without an owner (the logger container's) stands still while the project is paused.
@@ -123,6 +138,9 @@ protected:
     void BecomeZoomView();
     // Diagram or table as the channel stored it, and the view attached to the channel.
     void ShowStoredViewMode(TDocLoggerChannel& channel);
+    // The end of a build: the channel's open zoom window, when no other living view holds it, is
+    // this view's from now on and is filled again.
+    void TakeOverZoomWindow();
 
     // The refill's start: an empty table, the project's time-window width and an automatic time axis.
     void BeginRefill(TDocLoggerChannel& channel);
@@ -156,7 +174,6 @@ protected:
     CChannelChartModel& Model() { return model_; }
     TDocLoggerChannel* Channel();
     bool IsZoomView() const { return isZoomView_; }
-    bool ShowsWholeTime() const { return automaticTimeAxis_; }
     void SetChannelOn(bool on) { channelOn_ = on; }
     const std::vector<std::string>& SignalNames() const { return signalNames_; }
     const std::vector<CChartAxis*>& Axes() const { return axes_; }
@@ -175,6 +192,13 @@ private:
     void ChooseTable();
     // The opening view goes: the shared table becomes this view's own.
     void TakeOverTable();
+    // The opening view refilled the shared table: the rows it holds now are followed as they are.
+    void FollowRefilledTable();
+    // The zoom view this kind of view has open on the channel, whichever view opened it; none.
+    TChannelChartView* ChannelZoomView();
+    // The zoom window becomes this view's: it draws this view's table, built from the channel anew.
+    void HoldZoomWindow(TChannelChartView& zoom);
+    void ShowZoomButtonState();
     void Series1MouseEnter(CChartSeries* series, std::size_t pointIndex);
     void Series1MouseLeave(CChartSeries* series);
     void ShowBox(int text);

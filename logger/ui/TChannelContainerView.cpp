@@ -3,9 +3,13 @@
 #include "foundation/DateTimes.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TDocument.h"
+#include "foundation/ui/CChart.h"
 #include "foundation/ui/CChartAxis.h"
+#include "logger/CChannelChartModel.h"
+#include "logger/CChannelTable.h"
 #include "logger/CLoggerContainerLogic.h"
 #include "logger/TDocLoggerChannel.h"
+#include "logger/ui/TChannelTableModel.h"
 #include "logger/ui/TViewChannel.h"
 #include "platform/Folders.h"
 
@@ -19,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -53,6 +58,19 @@ QLabel* Heading(QWidget* parent, const char* name, const char* text) {
     grey.setColor(QPalette::WindowText, Qt::darkGray);
     label->setPalette(grey);
     return label;
+}
+
+// The first and last time of the table's samples (a sample without a time draws no point).
+std::optional<CChannelChartModel::TimeWindow> SampleSpan(const CChannelTable& table) {
+    std::size_t first = 0;
+    std::size_t end = table.SampleCount();
+    while (first < end && table.Time(first) < 1.0)
+        ++first;
+    while (end > first && table.Time(end - 1) < 1.0)
+        --end;
+    if (first == end)
+        return std::nullopt;
+    return CChannelChartModel::TimeWindow{table.Time(first), table.Time(end - 1), false};
 }
 
 } // namespace
@@ -240,6 +258,85 @@ void TChannelContainerView::AddChannelView(TViewChannel& view, TDocument* channe
         view.HideChannel();
     }
     view.setGeometry(0, view.y(), width, view.height());
+    connect(&view, &TChannelChartView::Refilled, this, [this] {
+        if (!refillingViews_)
+            AlignToSamples();
+    });
+    connect(&view, &TChannelChartView::TimeWindowMoved, this, [this] { AlignToNewestWindow(); });
+}
+
+bool TChannelContainerView::SwitchedOnChanged() const {
+    for (TViewChannel* view : StackedViews()) {
+        const auto* channel = dynamic_cast<const TDocLoggerChannel*>(view->GetDocument());
+        if (channel && channel->GetChannelOnOff() != view->IsChannelOn())
+            return true;
+    }
+    return false;
+}
+
+void TChannelContainerView::RefillStackedViews() {
+    refillingViews_ = true;
+    for (TViewChannel* view : StackedViews())
+        view->UpdateView();
+    refillingViews_ = false;
+    AlignToSamples();
+}
+
+void TChannelContainerView::AlignToSamples() {
+    const std::vector<TViewChannel*> views = StackedViews();
+    std::vector<CChannelChartModel::TimeWindow> spans;
+    double labelStep = 0;
+    for (TViewChannel* view : views) {
+        if (!view->IsChannelOn())
+            continue;
+        // The shown charts have label steps as the rebuild set them (the design's, or one a refill
+        // widened), the lowest one shows them.
+        labelStep = view->Chart2->bottomAxis().increment();
+        if (view->DrawsPoints())
+            if (const auto span = SampleSpan(view->TableModel()->Table()))
+                spans.push_back(*span);
+    }
+    const double designStep = CLoggerContainerLogic::AxisIncrement(runLogic_.MaxXAxis());
+    auto common = CChannelChartModel::CommonRefillWindow(spans, labelStep > 0 ? designStep : 0.0);
+    if (!common) {
+        const TDateTime now = Now();
+        common = CChannelChartModel::LabelledWindow{{now, now + runLogic_.MaxXAxis(), false}, designStep};
+    }
+    for (TViewChannel* view : views) {
+        if (view->ShowsWholeTime())
+            continue;
+        CChartAxis& bottom = view->Chart2->bottomAxis();
+        bottom.setRange(common->window.minimum, common->window.maximum);
+        if (labelStep > 0)
+            bottom.setIncrement(common->labelStep);
+    }
+}
+
+void TChannelContainerView::AlignToNewestWindow() {
+    const std::vector<TViewChannel*> views = StackedViews();
+    CChartAxis* newest = nullptr;
+    for (TViewChannel* view : views) {
+        CChartAxis& bottom = view->Chart2->bottomAxis();
+        if (view->ShowsWholeTime() || bottom.scaling() != CChartAxis::Scaling::Fixed)
+            continue;
+        if (!newest || bottom.maximum() > newest->maximum())
+            newest = &bottom;
+    }
+    if (!newest)
+        return;
+    const double minimum = newest->minimum();
+    const double maximum = newest->maximum();
+    // The window slides with its width again: five label steps in it, as designed.
+    const double designStep = CLoggerContainerLogic::AxisIncrement(runLogic_.MaxXAxis());
+    for (TViewChannel* view : views) {
+        CChartAxis& bottom = view->Chart2->bottomAxis();
+        if (view->ShowsWholeTime())
+            continue;
+        if (&bottom != newest && (bottom.minimum() != minimum || bottom.maximum() != maximum))
+            bottom.setRange(minimum, maximum);
+        if (bottom.increment() > 0 && bottom.increment() != designStep)
+            bottom.setIncrement(designStep);
+    }
 }
 
 void TChannelContainerView::OpenEmptyTimeWindow(TViewChannel& view, CChartAxis& bottom) {

@@ -5,6 +5,11 @@
 // A set-up change (2044) comes while the sender's handlers still run, so the rebuild it asks for,
 // which destroys every channel view, runs from the event loop, once.
 //
+// The stacked charts show one time range: after a refill from the earliest to the newest sample of
+// them all, while recording the window of the newest sample on every chart (a chart that shows its
+// whole time keeps to itself). A channel switched on or off (a failure, the re-arm at Start) is
+// stacked or left out at the next update, as a set-up change would.
+//
 // The run control, the layout arithmetic and the zoom steps are CLoggerContainerLogic's (or a logic
 // derived from it). The logger's container and the mixer's derive from it and keep what lies
 // between: their channel views and the bar's own controls (the alarm lamps, the set-point entry).
@@ -14,6 +19,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <vector>
 
 class CChartAxis;
 class CLoggerContainerLogic;
@@ -87,6 +93,16 @@ protected:
     // Until its first sample a chart shows the time window that starts now: the axis has no range
     // of its own yet, and its labels would pile up.
     void OpenEmptyTimeWindow(TViewChannel& view, CChartAxis& bottom);
+    // The channel views in stack order.
+    virtual std::vector<TViewChannel*> StackedViews() const = 0;
+    // Whether a view shows its channel switched on or off as the channel no longer is.
+    bool SwitchedOnChanged() const;
+    // Every channel view refilled (2024), then their one time range.
+    void RefillStackedViews();
+    // The stacked charts' time range: that of all their samples after a refill, else the window from
+    // now; and the newest window after new samples.
+    void AlignToSamples();
+    void AlignToNewestWindow();
 
     virtual void ApplyButtons() = 0;
     // 2039: the recording has ended.
@@ -105,4 +121,6 @@ private:
     QPointer<QWidget> zoomWindow_;
     QPointer<TChannelContainerView> zoomContainer_;
     bool zoomShown_ = false;
+    // While every view refills, their time range is aligned once, after the last.
+    bool refillingViews_ = false;
 };

@@ -160,6 +160,7 @@ void TViewChannel::BuildChart() {
     for (std::size_t k = 0; k < channel->GetActionCount(); ++k)
         AddActionLamp();
     ShowStoredViewMode(*channel);
+    TakeOverZoomWindow();
 }
 
 // ---------------------------------------------------------------- lamps
@@ -291,7 +292,7 @@ void TViewChannel::UpdateView() {
     platform::trace("Begin Werte einfüllen");
     const std::vector<bool> enabled = ActionsEnabled();
     RefillFrom([&](CChannelTable& table) {
-        return Model().AppendChannelActionSamples(*channel, 0, SignalNames(), enabled, true, table, false);
+        return Model().AppendChannelActionSamples(*channel, 0, SignalNames(), enabled, table, false);
     });
 
     // One lamp more or less per refill, until they match the project's columns.
@@ -311,7 +312,7 @@ void TViewChannel::DrawNewSamples() {
     const std::vector<bool> enabled = ActionsEnabled();
     const TDataLogValues samples =
         DrawSamplesAfterDrawn(*channel, [&](const TDataLogValues& values, CChannelTable& rows) {
-            Model().AppendActionSamples(values, SignalNames(), enabled, false, rows, true);
+            Model().AppendActionSamples(values, SignalNames(), enabled, rows, true);
         });
     for (const TDataLogValue& sample : samples)
         for (std::size_t m : lampModel_.ApplySample(sample))

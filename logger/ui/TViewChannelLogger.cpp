@@ -95,6 +95,7 @@ void TViewChannelLogger::BuildChart() {
                            Chart2->rightAxis().title().toStdString()),
              channel->GetSignals());
     ShowStoredViewMode(*channel);
+    TakeOverZoomWindow();
 }
 
 void TViewChannelLogger::UpdateView() {

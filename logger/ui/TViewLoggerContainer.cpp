@@ -144,13 +144,13 @@ void TViewLoggerContainer::TickRefresh() {
 void TViewLoggerContainer::UpdateView() {
     if (!GetDocument())
         return;
-    if (logic_.NeedsRebuild(channelViews_.size())) {
+    // A channel that failed or samples again after a failure was switched off or on: the stack
+    // follows it as it follows a new channel.
+    if (logic_.NeedsRebuild(channelViews_.size()) || SwitchedOnChanged()) {
         RebuildChannelViews();
         return; // the rebuild ends with this refill
     }
-    const std::vector<TViewChannel*> views = channelViews_;
-    for (TViewChannel* view : views)
-        view->UpdateView();
+    RefillStackedViews();
     logic_.AfterViewsUpdated();
     FollowColumns();
     // A removed signal may leave nothing to record.

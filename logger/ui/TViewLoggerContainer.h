@@ -62,6 +62,7 @@ protected:
     // 2039 stops as Stop does.
     void RunFinished() override { BtnStopClick(); }
     TChannelContainerView* MakeZoomContainer(QWidget* window) override;
+    std::vector<TViewChannel*> StackedViews() const override { return channelViews_; }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

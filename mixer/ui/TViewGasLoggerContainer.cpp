@@ -198,13 +198,11 @@ void TViewGasLoggerContainer::UpdateView() {
     if (!GetDocument())
         return;
     ShowSetpointGroup();
-    if (logic_.NeedsRebuild(channelViews_.size())) {
+    if (logic_.NeedsRebuild(channelViews_.size()) || SwitchedOnChanged()) {
         RebuildChannelViews();
         return; // the rebuild ends with this refill
     }
-    const std::vector<TViewGasChannel*> views = channelViews_;
-    for (TViewGasChannel* view : views)
-        view->UpdateView();
+    RefillStackedViews();
     logic_.AfterViewsUpdated();
 }
 
@@ -282,6 +280,10 @@ bool TViewGasLoggerContainer::eventFilter(QObject* watched, QEvent* event) {
         visibleCount_ != 0)
         LayoutChannelViews(static_cast<QResizeEvent*>(event)->size().height());
     return TChannelContainerView::eventFilter(watched, event);
+}
+
+std::vector<TViewChannel*> TViewGasLoggerContainer::StackedViews() const {
+    return {channelViews_.begin(), channelViews_.end()};
 }
 
 // ---------------------------------------------------------------- zoom

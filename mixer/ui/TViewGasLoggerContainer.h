@@ -56,6 +56,7 @@ protected:
     // 2039: the mix ends as its logic says.
     void RunFinished() override { logic_.Finished(); }
     TChannelContainerView* MakeZoomContainer(QWidget* window) override;
+    std::vector<TViewChannel*> StackedViews() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

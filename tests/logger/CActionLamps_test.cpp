@@ -191,28 +191,29 @@ TEST_F(ChannelViewRulesTest, ASampleSetsALampOnlyThroughANonEmptyEntry) {
     EXPECT_EQ(lamps.At(2).state, 0);
 }
 
-TEST_F(ChannelViewRulesTest, ADisabledActionsColumnIsEmptyAfterARefillAndZeroInNewRows) {
+TEST_F(ChannelViewRulesTest, ACellTheSampleDoesNotHoldIsEmptyInARefillAndInNewRowsAlike) {
     addSignal("Temperatur", 0x00FF00);
     Model model(Model::ChannelViewOptions());
+    // Action 2 is disabled (its entry ignored), action 3 enabled but absent from the sample, as in
+    // every row recorded after a pause or a re-plugged line.
     TDataLogValue sample;
     sample.SetX(EncodeDateTime({2024, 3, 1, 12, 0, 0, 0}));
     sample.SetY("Temperatur", "21.5");
     sample.SetY("xActionNo1", "1");
     sample.SetY("xActionNo2", "1");
     const std::vector<std::string> names{"Temperatur"};
-    const std::vector<bool> enabled{true, false};
+    const std::vector<bool> enabled{true, false, true};
 
-    CChannelTable refill;
-    refill.Reset({"t", "T", "Alarm Nr. 1", "Alarm Nr. 2"});
-    model.AppendActionSamples({sample}, names, enabled, true, refill, false);
-    EXPECT_EQ(refill.CellText(1, 2), "21.5");
-    EXPECT_EQ(refill.CellText(2, 2), "1");
-    EXPECT_EQ(refill.CellText(3, 2), "");
-
-    CChannelTable rows;
-    rows.Reset(refill.Headers());
-    model.AppendActionSamples({sample}, names, enabled, false, rows, true);
-    EXPECT_EQ(rows.CellText(3, 2), "0");
+    for (bool skipZeroTimes : {false, true}) {
+        SCOPED_TRACE(skipZeroTimes ? "new rows" : "refill");
+        CChannelTable rows;
+        rows.Reset({"t", "T", "Alarm Nr. 1", "Alarm Nr. 2", "Alarm Nr. 3"});
+        model.AppendActionSamples({sample}, names, enabled, rows, skipZeroTimes);
+        EXPECT_EQ(rows.CellText(1, 2), "21.5");
+        EXPECT_EQ(rows.CellText(2, 2), "1");
+        EXPECT_EQ(rows.CellText(3, 2), "");
+        EXPECT_EQ(rows.CellText(4, 2), "");
+    }
 }
 
 TEST(ChannelViewAxis, AValueAboveTheAxisOpensItTenPercentAboveTheRangeAndATotaliserNeverMoves) {

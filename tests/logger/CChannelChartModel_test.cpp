@@ -21,6 +21,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -269,6 +270,57 @@ TEST(ChartTimeWindow, TheFirstSampleOpensTheWindowAndLaterOnesPushItOnlyPastItsE
     }
 }
 
+TEST(ChartTimeWindow, StackedChartsShareTheSpanOfAllTheirSamplesOnWholeLabelSteps) {
+    const double s = kOneSecond;
+    const double step = 4 * s;
+    // kNoon lies on a whole step of 4 s (counted from 1970); one millisecond beyond either end.
+    const double ms = 0.001 * s;
+    struct Case {
+        const char* what;
+        std::vector<Model::TimeWindow> spans;
+        double step;
+        std::optional<Model::LabelledWindow> common;
+    };
+    const Case cases[] = {
+        {"no chart draws a sample", {}, step, std::nullopt},
+        {"43 s and 1 s: both charts span all 43 s in at most five whole steps",
+         {{kNoon + 1 * s, kNoon + 43 * s}, {kNoon + 42 * s, kNoon + 43 * s}},
+         step,
+         Model::LabelledWindow{{kNoon - ms, kNoon + 48 * s + ms}, 12 * s}},
+        {"one sample on a step: one whole step, a label at either end",
+         {{kNoon + 8 * s, kNoon + 8 * s}},
+         step,
+         Model::LabelledWindow{{kNoon + 8 * s - ms, kNoon + 12 * s + ms}, step}},
+        {"1 s inside one step: the step around it",
+         {{kNoon + 5 * s, kNoon + 6 * s}},
+         step,
+         Model::LabelledWindow{{kNoon + 4 * s - ms, kNoon + 8 * s + ms}, step}},
+        {"two hours: five steps of 24 minutes",
+         {{kNoon, kNoon + 7200 * s}},
+         step,
+         Model::LabelledWindow{{kNoon - ms, kNoon + 7200 * s + ms}, 1440 * s}},
+        {"a width read from a file: steps of whole seconds still",
+         {{kNoon + 5 * s, kNoon + 6 * s}},
+         2.31481E-4 * 0.2,
+         Model::LabelledWindow{{kNoon + 4 * s - ms, kNoon + 8 * s + ms}, step}},
+        {"no label step: the samples' span as it is",
+         {{kNoon + 5 * s, kNoon + 6 * s}, {kNoon + 2 * s, kNoon + 3 * s}},
+         0,
+         Model::LabelledWindow{{kNoon + 2 * s, kNoon + 6 * s}, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto common = Model::CommonRefillWindow(c.spans, c.step);
+        ASSERT_EQ(common.has_value(), c.common.has_value());
+        if (!common)
+            continue;
+        EXPECT_FALSE(common->window.automatic);
+        EXPECT_NEAR(common->window.minimum, c.common->window.minimum, 1e-11);
+        EXPECT_NEAR(common->window.maximum, c.common->window.maximum, 1e-11);
+        EXPECT_NEAR(common->labelStep, c.common->labelStep, 1e-11);
+    }
+}
+
 TEST_F(ChartModelTest, OnlyAnOwnerlessViewStandsStillWhileTheProjectIsPaused) {
     EXPECT_DOUBLE_EQ(Model::WindowWidth(project.get()).value(), 0.001);
     EXPECT_FALSE(Model::WindowWidth(nullptr));
@@ -409,13 +461,13 @@ TEST_F(ChartModelTest, ARefillStraightFromTheStoreGivesTheTableOfTheSamplesReadO
             CChannelTable expected;
             expected.Reset({"Zeit", "Flow", "Temp", "Alarm Nr. 1", "Alarm Nr. 2"});
             const TDataLogValues tail(samples.begin() + 5, samples.end());
-            oneByOne.AppendActionSamples(tail, names, enabled, refill, expected, !refill);
+            oneByOne.AppendActionSamples(tail, names, enabled, expected, !refill);
             EXPECT_EQ(screen.boxes().size(), boxes + 1);
 
             Model fromStore(Model::ChannelViewOptions());
             CChannelTable table;
             table.Reset(expected.Headers());
-            EXPECT_EQ(fromStore.AppendChannelActionSamples(*channel, 5, names, enabled, refill, table, !refill),
+            EXPECT_EQ(fromStore.AppendChannelActionSamples(*channel, 5, names, enabled, table, !refill),
                       tail.size());
             EXPECT_EQ(screen.boxes().size(), boxes + 2);
             ASSERT_EQ(table.SampleCount(), expected.SampleCount());
@@ -429,15 +481,15 @@ TEST_F(ChartModelTest, ARefillStraightFromTheStoreGivesTheTableOfTheSamplesReadO
                         << "row " << r << " column " << c << ": " << got << " for " << want;
                 }
             }
-            // The disabled action's empty cells take no room after a refill, until a row brings a value.
-            EXPECT_EQ(table.Values(3).empty(), refill);
+            // The disabled action's empty cells take no room, until a row brings a value.
+            EXPECT_TRUE(table.Values(3).empty());
             const std::size_t rows = table.SampleCount();
             table.AppendRow(kNoon, {1, 2, CChannelTable::Blank(), CChannelTable::Blank()});
-            EXPECT_EQ(table.Values(3).empty(), refill);
+            EXPECT_TRUE(table.Values(3).empty());
             table.AppendRow(kNoon, {1, 2, 3, 4});
             ASSERT_EQ(table.Values(3).size(), rows + 2);
             EXPECT_EQ(table.CellText(4, 2 + rows + 1), "4");
-            EXPECT_EQ(CChannelTable::IsBlank(table.Value(3, 0)), refill);
+            EXPECT_TRUE(CChannelTable::IsBlank(table.Value(3, 0)));
             EXPECT_TRUE(CChannelTable::IsBlank(table.Value(3, rows)));
         }
     }

@@ -1187,6 +1187,79 @@ TEST_F(LoggerTabEndToEnd, AScriptComputedAtAnotherSampleRateRunsAtItsWrittenTime
         << "WAIT 3 lasts 6 samples of 0.5 s after the STEP";
 }
 
+// A channel whose instrument failed is left out of the stack and greyed in the tree at the next
+// rebuild; the Start that re-arms it (its instrument answers again) shows its chart and its tree node
+// live again, and for every live channel the chart's points, the table's rows and the log's lines
+// are the same samples.
+TEST_F(LoggerTabEndToEnd, AChannelReArmedAtStartShowsItsChartAndItsTreeNodeAgain) {
+    makeFrame();
+    TDocDataLogger* first = newChannel("100001");
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    saveSignal("FlowSoll", {"STEP 40", "WAIT 2"});
+    ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2; }));
+    const auto viewOf = [&](const TDocument* channel) -> TViewChannel* {
+        for (TViewChannel* view : frame->Container()->ChannelViews())
+            if (view->GetDocument() == channel)
+                return view;
+        return nullptr;
+    };
+    const auto pictures = [&](const TDocument* channel) {
+        std::vector<int> found;
+        for (const CProjectTreeNodes::Node& node : tree().Nodes().All())
+            if (node.level >= 1 && node.data == channel)
+                found.push_back(node.picture);
+        return found;
+    };
+
+    // The instrument stops answering mid-run: the only channel failed, the run ends with its notice.
+    frame->Container()->BtnStartClick();
+    ASSERT_TRUE(eventually([&] { return first->GetValueCount() >= 2; }));
+    bus.injectFault(1, sim::Fault::noReply(0));
+    waitUntilStopped();
+    ASSERT_FALSE(first->GetChannelOnOff());
+    bus.clearFaults(1);
+    screen.closeNotices();
+
+    // A second channel: its rebuild leaves the failed one out, its node greyed.
+    TDocDataLogger* second = newChannel("100002");
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    saveSignal("FlowIst");
+    ASSERT_TRUE(eventually([&] { return frame->Container()->ChannelViews().size() == 2u; }));
+    ASSERT_NE(viewOf(first), nullptr);
+    EXPECT_FALSE(viewOf(first)->IsChannelOn());
+    EXPECT_TRUE(viewOf(first)->isHidden());
+    EXPECT_EQ(pictures(first), (std::vector<int>{CProjectTreeNodes::kDisabled, CProjectTreeNodes::kDisabled}));
+
+    screen.answer(MsgResult::No); // the first recording is not kept
+    frame->Container()->BtnStartClick();
+    ASSERT_EQ(frame->GetRunState(), 1);
+    EXPECT_TRUE(first->GetChannelOnOff()) << "re-armed";
+    // At once, not only after some later rebuild.
+    ASSERT_NE(viewOf(first), nullptr);
+    EXPECT_TRUE(viewOf(first)->IsChannelOn() && viewOf(first)->isVisible()) << "its chart is stacked again";
+    EXPECT_EQ(frame->Container()->VisibleCount(), 2);
+    EXPECT_EQ(pictures(first), (std::vector<int>{CProjectTreeNodes::kEnabled, CProjectTreeNodes::kEnabled}));
+    waitUntilStopped();
+
+    for (TDocDataLogger* channel : {first, second}) {
+        SCOPED_TRACE(channel->GetSerialNumber());
+        TViewChannel* view = viewOf(channel);
+        ASSERT_NE(view, nullptr);
+        const std::size_t samples = channel->GetValueCount();
+        ASSERT_GT(samples, 2u);
+        const std::string log = readFile(channel->GetLogFilePath());
+        EXPECT_EQ(static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n')), samples + 1)
+            << "the header and a line per sample";
+        EXPECT_EQ(view->TableModel()->Table().SampleCount(), samples);
+        EXPECT_EQ(view->Chart2->series(0).count(), samples);
+        const TDataLogValues values = channel->GetValues();
+        for (std::size_t i = 0; i < samples; ++i)
+            ASSERT_EQ(view->Chart2->series(0).point(i).x, values[i].GetX()) << i;
+    }
+}
+
 TEST_F(LoggerTabEndToEnd, StartAsksBeforeItReplacesAnUnsavedRecording) {
     struct Case {
         const char* what;

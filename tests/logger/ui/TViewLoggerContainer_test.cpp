@@ -26,11 +26,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -195,7 +197,7 @@ TEST_F(LoggerContainerTest, ThreeActionsGiveThreeLampsTheirLinesAndThreeAlarmCol
     EXPECT_EQ(view->SpeedButtonShowLegend->toolTip().toStdString(), GetText(982));
 }
 
-TEST_F(LoggerContainerTest, ADisabledActionsColumnIsEmptyAfterARefillAndZeroInNewRowsAndLampsTakeTheirState) {
+TEST_F(LoggerContainerTest, ADisabledActionsColumnIsEmptyAfterARefillAndInNewRowsAndLampsTakeTheirState) {
     TDocDataLogger* channel = addChannel("111111");
     project->AddActionColumn();
     channel->SetAction(0, action("Temperatur", false, "1"));
@@ -210,7 +212,7 @@ TEST_F(LoggerContainerTest, ADisabledActionsColumnIsEmptyAfterARefillAndZeroInNe
 
     channel->AddLoggedValue(sample(1, {{"Temperatur", "20"}, {"xActionNo1", "1"}, {"xActionNo2", "1"}}),
                             false);
-    EXPECT_EQ(table.data(table.index(2, 3)).toString(), "0");
+    EXPECT_EQ(table.data(table.index(2, 3)).toString(), "") << "as the log line leaves it";
     EXPECT_EQ(view->ActionLamps()[1]->state(), 1);
     channel->AddLoggedValue(sample(2, {{"Temperatur", "20"}, {"xActionNo1", ""}, {"xActionNo2", "0"}}),
                             false);
@@ -341,11 +343,125 @@ TEST_F(LoggerContainerTest, AZoomWindowOpenOverARebuildKeepsTheTableItDraws) {
     ASSERT_FALSE(zoom.isNull());
     EXPECT_TRUE(zoom->ZoomWindow() == nullptr && zoom->window()->isVisible());
     EXPECT_EQ(zoom->TableModel()->Table().SampleCount(), rows);
-    EXPECT_EQ(zoom->Chart2->series(0).count(), rows);
+    // Temperatur, the signal the samples hold (AnalogInput's column is empty).
+    EXPECT_EQ(zoom->Chart2->series(1).count(), rows);
     channel->AddLoggedValue(sample(1, {{"Temperatur", "21"}}), false);
     EXPECT_EQ(zoom->TableModel()->Table().SampleCount(), rows + 1);
-    EXPECT_EQ(zoom->Chart2->series(0).count(), rows + 1);
+    EXPECT_EQ(zoom->Chart2->series(1).count(), rows + 1);
     EXPECT_TRUE(shared) << "the zoom view drew the stacked view's table";
+}
+
+// The zoom window belongs to the channel: a rebuild (a deleted signal) hands it to the new view, which
+// fills it with the signals of now; any view of the channel shows and hides that one window, and a
+// language switch relabels it.
+TEST_F(LoggerContainerTest, TheZoomWindowFollowsItsChannelThroughARebuildAndThereIsOnlyOne) {
+    SetLanguage("DE");
+    IDTransformer().UpdateLabels();
+    TDocDataLogger* channel = addChannel("111111");
+    channel->AddLoggedValue(sample(0, {{"AnalogInput", "1"}, {"Temperatur", "20"}}), false);
+    makeContainer();
+    container->ChannelViews().at(0)->SpeedZoom->click();
+    const QPointer<QWidget> window = container->ChannelViews().at(0)->ZoomWindow();
+    const QPointer<TViewChannel> zoom = container->ChannelViews().at(0)->ZoomView();
+    ASSERT_FALSE(window.isNull());
+    ASSERT_EQ(zoom->Chart2->seriesCount(), 2);
+
+    // "Signal löschen" on AnalogInput, as the tree does it.
+    ASSERT_TRUE(channel->RemoveSignal("AnalogInput"));
+    project->UpdateAllViews(WM_DOC_SETUP_CHANGED, false, nullptr);
+    project->UpdateAllViews(WM_DOC_UPDATE, false, nullptr);
+    QCoreApplication::processEvents();
+    TViewChannel* rebuilt = container->ChannelViews().at(0);
+    ASSERT_FALSE(window.isNull());
+    ASSERT_FALSE(zoom.isNull());
+    EXPECT_EQ(rebuilt->ZoomWindow(), window.data()) << "the new view took the window over";
+    EXPECT_EQ(rebuilt->ZoomView(), zoom.data());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(rebuilt->IsZoomWindowShown());
+    EXPECT_EQ(zoom->TableModel(), rebuilt->TableModel());
+    ASSERT_EQ(zoom->Chart2->seriesCount(), 1) << "the deleted signal's line is gone";
+    EXPECT_EQ(zoom->Chart2->series(0).title().toStdString(), IDTransformer().GetLabel("Temperatur"));
+    for (int c = 0; c < zoom->TableModel()->columnCount(); ++c)
+        EXPECT_NE(zoom->TableModel()->headerData(c, Qt::Horizontal).toString().toStdString(),
+                  IDTransformer().GetLabel("AnalogInput"));
+    EXPECT_EQ(zoom->Chart2->series(0).count(), 1u);
+    channel->AddLoggedValue(sample(1, {{"Temperatur", "21"}}), false);
+    EXPECT_EQ(zoom->Chart2->series(0).count(), 2u);
+    EXPECT_EQ(zoom->TableModel()->Table().SampleCount(), 2u);
+
+    // One window per channel: the new view's button hides and shows it, the zoom container's view of
+    // the same channel takes it instead of opening another.
+    rebuilt->SpeedZoom->click();
+    EXPECT_FALSE(window->isVisible());
+    rebuilt->SpeedZoom->click();
+    EXPECT_TRUE(window->isVisible());
+    container->OnHuge();
+    ASSERT_NE(container->ZoomContainer(), nullptr);
+    TViewChannel* other = container->ZoomContainer()->ChannelViews().at(0);
+    other->SpeedZoom->click();
+    EXPECT_EQ(other->ZoomWindow(), window.data());
+    EXPECT_FALSE(window->isVisible());
+    int zoomWindows = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        zoomWindows += top->objectName() == "ZoomWindow" && !top->findChild<TViewLoggerContainer*>() ? 1 : 0;
+    EXPECT_EQ(zoomWindows, 1);
+
+    // The language of now, in the window too.
+    SetLanguage("EN");
+    IDTransformer().UpdateLabels();
+    ASSERT_NE(IDTransformer().GetLabel("Temperatur"), "Temperatur");
+    container->UpdateLanguage();
+    container->ZoomContainer()->UpdateLanguage();
+    EXPECT_EQ(zoom->Chart2->series(0).title().toStdString(), IDTransformer().GetLabel("Temperatur"));
+    EXPECT_EQ(zoom->TableModel()->headerData(1, Qt::Horizontal).toString().toStdString(),
+              IDTransformer().GetLabel("Temperatur"));
+    SetLanguage("DE");
+    IDTransformer().UpdateLabels();
+}
+
+// The stacked charts show one time range: after a refill that of all their samples (a chart of 43 s
+// and one of 1 s alike), with labels at both ends of the labelled axis; while recording the window
+// of the newest sample on every chart.
+TEST_F(LoggerContainerTest, TheStackedChartsShowOneTimeRangeAfterARefillAndWhileRecording) {
+    project->SetPropertyByName("MaxXAxis", 20 * kOneSecond); // a label every 4 s
+    TDocDataLogger* first = addChannel("111111");
+    TDocDataLogger* second = addChannel("222222");
+    for (int i = 1; i <= 43; ++i)
+        first->AddLoggedValue(sample(i, {{"Temperatur", "20"}}), false);
+    second->AddLoggedValue(sample(42, {{"Temperatur", "20"}}), false);
+    second->AddLoggedValue(sample(43, {{"Temperatur", "21"}}), false);
+    makeContainer();
+    const auto& views = container->ChannelViews();
+    ASSERT_EQ(views.size(), 2u);
+    const double ms = 0.001 * kOneSecond;
+    for (TViewChannel* v : views) {
+        CChartAxis& time = v->Chart2->bottomAxis();
+        EXPECT_NEAR(time.minimum(), kNoon - ms, 1e-11);
+        EXPECT_NEAR(time.maximum(), kNoon + 48 * kOneSecond + ms, 1e-11) << "four steps of 12 s";
+    }
+    // The labelled axis (the lowest chart's) carries the labels of both ends.
+    CChartAxis& labelled = views[1]->Chart2->bottomAxis();
+    views[1]->Chart2->toImage();
+    const QStringList labels = labelled.tickLabels();
+    const auto text = [&](TDateTime t) {
+        const QDateTime wallClock = QDateTime::fromMSecsSinceEpoch(qRound64((t - 25569.0) * 86400000.0), Qt::UTC);
+        return QLocale().toString(wallClock, labelled.dateTimeFormat());
+    };
+    ASSERT_GE(labels.size(), 2);
+    EXPECT_EQ(labels.front(), text(kNoon));
+    EXPECT_EQ(labels.back(), text(kNoon + 48 * kOneSecond));
+
+    // Recording: a sample past the range moves every chart to the window that ends with it.
+    second->AddLoggedValue(sample(60, {{"Temperatur", "22"}}), false);
+    for (TViewChannel* v : views) {
+        CChartAxis& time = v->Chart2->bottomAxis();
+        EXPECT_DOUBLE_EQ(time.maximum(), kNoon + 60 * kOneSecond);
+        EXPECT_DOUBLE_EQ(time.minimum(), kNoon + 40 * kOneSecond);
+        EXPECT_DOUBLE_EQ(time.increment(), 4 * kOneSecond) << "five steps in the window again";
+    }
+    first->AddLoggedValue(sample(59.5, {{"Temperatur", "22"}}), false);
+    for (TViewChannel* v : views)
+        EXPECT_DOUBLE_EQ(v->Chart2->bottomAxis().maximum(), kNoon + 60 * kOneSecond);
 }
 
 TEST_F(LoggerContainerTest, ALampClickWritesTheActionAndTheRebuildComesAfterTheClick) {

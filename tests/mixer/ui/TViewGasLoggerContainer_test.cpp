@@ -16,6 +16,7 @@
 #include "foundation/ui/CChartSeries.h"
 #include "logger/CChannelTable.h"
 #include "logger/ui/TChannelTableModel.h"
+#include "mixer/CMixerTreeLogic.h"
 #include "mixer/TMixDocProject.h"
 #include "mixer/ui/TViewGasChannel.h"
 #include "shell/CInstrumentOwners.h"
@@ -26,6 +27,8 @@
 #include "support/ScriptedDevice.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QPointer>
 
 #include <bit>
 #include <cstdint>
@@ -175,6 +178,60 @@ TEST_F(GasContainerTest, TheChartAndItsZoomWindowDrawTheTableOfTheChannelWithout
         temperatureDrawn = temperatureDrawn || (cells.size() == 3 && cells[2] == 22.0);
     }
     EXPECT_TRUE(temperatureDrawn);
+}
+
+// The zoom window belongs to the channel: the rebuild of a language switch hands it to the new view,
+// which relabels it, and so does the rebuild after the channel's only signal was deleted, whose
+// charts then show the empty window from now.
+TEST_F(GasContainerTest, TheZoomWindowFollowsItsChannelAndAChartWithoutSignalsShowsTheWindowFromNow) {
+    SetLanguage("EN");
+    IDTransformer().UpdateLabels();
+    TDocGasLogger* channel = project->AddChannel("100001");
+    channel->AddNewSignal("Temperatur");
+    TGasMixSetup temperature = *channel->GetSignal(0);
+    temperature.ShowInView = true;
+    channel->SetSignal(0, temperature);
+    channel->SetProperty(TDocLoggerChannel::PropChannelOnOff, true);
+    for (int i = 0; i < 3; ++i)
+        channel->AddLoggedValue(sample(i, {{"Temperatur", std::to_string(20 + i)}}), false);
+    makeContainer();
+    container->ChannelViews().at(0)->SpeedZoom->click();
+    const QPointer<QWidget> window = container->ChannelViews().at(0)->ZoomWindow();
+    const QPointer<TViewChannel> zoom = container->ChannelViews().at(0)->ZoomView();
+    ASSERT_FALSE(window.isNull());
+    ASSERT_EQ(zoom->Chart2->seriesCount(), 1);
+    const std::string english = IDTransformer().GetLabel("Temperatur");
+    EXPECT_EQ(zoom->Chart2->series(0).title().toStdString(), english);
+
+    SetLanguage("DE");
+    IDTransformer().UpdateLabels();
+    ASSERT_NE(IDTransformer().GetLabel("Temperatur"), english);
+    container->UpdateLanguage();
+    QCoreApplication::processEvents();
+    TViewGasChannel* relabelled = container->ChannelViews().at(0);
+    ASSERT_FALSE(zoom.isNull());
+    EXPECT_EQ(relabelled->ZoomWindow(), window.data());
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(zoom->Chart2->seriesCount(), 1);
+    EXPECT_EQ(zoom->Chart2->series(0).title().toStdString(), IDTransformer().GetLabel("Temperatur"));
+    EXPECT_EQ(zoom->Chart2->series(0).count(), 3u);
+
+    const TDateTime before = Now();
+    CMixerTreeLogic::DeleteSignal(*project, *channel, "Temperatur");
+    QCoreApplication::processEvents();
+    TViewGasChannel* emptied = container->ChannelViews().at(0);
+    ASSERT_FALSE(zoom.isNull());
+    EXPECT_EQ(emptied->ZoomWindow(), window.data());
+    EXPECT_EQ(zoom->Chart2->seriesCount(), 0) << "no legend line of the deleted signal";
+    const double width = project->GetPropertyDouble("MaxXAxis");
+    for (TViewChannel* chart : std::initializer_list<TViewChannel*>{emptied, zoom.data()}) {
+        CChartAxis& time = chart->Chart2->bottomAxis();
+        EXPECT_GE(time.minimum(), before);
+        EXPECT_LE(time.minimum(), Now());
+        if (chart == emptied) {
+            EXPECT_NEAR(time.maximum() - time.minimum(), width, 1e-9);
+        }
+    }
 }
 
 TEST_F(GasContainerTest, TheCaptionIsTheChannelNameTheNumberIsTheIndexPlusOneAndTheLegendSitsAtATenth) {
