@@ -229,7 +229,11 @@ protected:
         screen.onProcessEvents = [this] {
             if (armed_) {
                 armed_ = false;
-                click();
+                if (everyClick_)
+                    for (Click kind : {Click::Frame, Click::PageButton, Click::GridRow, Click::Tab})
+                        click(kind);
+                else
+                    click();
             }
             QCoreApplication::processEvents();
         };
@@ -250,10 +254,14 @@ protected:
     }
 
     // The click of the case, at the first moment events run once armed.
-    void arm() { armed_ = true; }
-    void click() {
+    void arm(bool everyClick = false) {
+        armed_ = true;
+        everyClick_ = everyClick;
+    }
+    void click() { click(GetParam()); }
+    void click(Click kind) {
         clicked = true;
-        switch (GetParam()) {
+        switch (kind) {
         case Click::Frame: {
             // The frame's own background, below the page buttons: no child there.
             for (int y = frame->height() - 2; y > 0; y -= 4)
@@ -298,6 +306,9 @@ protected:
     // The operated instrument's requests of the marked kind span the operation; inside it only its
     // own requests of the given kind may come (polling goes round every instrument, so a resumed
     // polling shows on the others at once).
+    static LineMonitor::Rule blockWritesTo(std::uint8_t slave) {
+        return [slave](const sim::ModbusRequest& r) { return r.slave == slave && r.function == 16; };
+    }
     static ::testing::AssertionResult lineKept(LineMonitor monitor, const std::vector<sim::ModbusRequest>& log,
                                                const std::vector<sim::BootloaderLogEntry>& loader = {}) {
         monitor.addRequests(log);
@@ -318,6 +329,7 @@ protected:
 
 private:
     bool armed_ = false;
+    bool everyClick_ = false;
 };
 
 TEST_P(OperationsOnTheDemoBus, ABackupReadAndARestoreKeepTheLineAndThePage) {
@@ -347,10 +359,7 @@ TEST_P(OperationsOnTheDemoBus, ABackupReadAndARestoreKeepTheLineAndThePage) {
     EXPECT_TRUE(clicked) << "the restore let no events run";
     // The restore is block writes into 500415 from its unlock to the restart (the grid's refresh after
     // it reads and selects every instrument's table); only writes into 500415 come between.
-    const LineMonitor::Rule blockWrites = [](const sim::ModbusRequest& r) {
-        return r.slave == kSlave && r.function == 16;
-    };
-    EXPECT_TRUE(lineKept(LineMonitor(blockWrites, LineMonitor::WritesToSlave(kSlave)), restore))
+    EXPECT_TRUE(lineKept(LineMonitor(blockWritesTo(kSlave), LineMonitor::WritesToSlave(kSlave)), restore))
         << "restore, click on " << nameOf(GetParam());
     QTest::qWait(100);
     expectSamePlace(page);
@@ -382,47 +391,11 @@ TEST_P(OperationsOnTheDemoBus, ALookupTableTransferKeepsTheLineAndThePage) {
     screen.onMessageBox = nullptr;
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(screen.exceptionsWindows().empty()) << screen.exceptionsWindows().front().message;
-    EXPECT_TRUE(lineKept(LineMonitor(LineMonitor::WritesToSlave(kSlave), LineMonitor::ToSlave(kSlave)), transfer))
+    // The tables and parameters go out as block writes up to the slot's selection; the grid's refresh
+    // after it reads and selects every instrument's table.
+    EXPECT_TRUE(lineKept(LineMonitor(blockWritesTo(kSlave), LineMonitor::ToSlave(kSlave)), transfer))
         << "transfer, click on " << nameOf(GetParam());
     EXPECT_EQ(page->clbLookupActivateDeviceLUT->item(1)->text().toStdString().substr(0, 5), "1: Ar");
-}
-
-TEST_P(OperationsOnTheDemoBus, AFirmwareUpdateKeepsTheLine) {
-    fs::create_directories(program.workFolder() / "SWUpdate");
-    const std::size_t imageSize = 6000;
-    std::ofstream(program.workFolder() / "SWUpdate" / "image_5.4.16.rfw", std::ios::binary)
-        << std::string(imageSize, '\x5a');
-    openParameterTab();
-    std::shared_ptr<sim::SimBootloader> loader = instruments[2]->bootloader();
-    ASSERT_NE(loader, nullptr);
-    sim::BootloaderSettings settings = loader->settings();
-    settings.imageSize = imageSize;
-    loader->configure(settings);
-    waitForPolling();
-
-    // Inside the dialog's own event loop: the express update, the line as it ended, the dialog closed
-    // (the bus search that follows it is no part of the update).
-    std::vector<sim::ModbusRequest> update;
-    std::vector<sim::BootloaderLogEntry> dialogue;
-    QString memo;
-    QTimer::singleShot(200, [&] {
-        auto* dialog = qobject_cast<TFormFirmwareUpdate*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        arm();
-        dialog->btnExUpdate->click();
-        update = bus.requestLog();
-        dialogue = loader->log();
-        memo = dialog->mmoUpdate->toPlainText();
-        dialog->reject();
-    });
-    bus.clearRequestLog();
-    loader->clearLog();
-    window->MenuItemFirmwareUpdate->trigger();
-    EXPECT_TRUE(memo.endsWith(QString::fromStdString(GetText(859)))) << memo.toStdString();
-    EXPECT_TRUE(clicked);
-    EXPECT_TRUE(lineKept(LineMonitor(LineMonitor::WritesToSlave(kSlave), LineMonitor::ToSlave(kSlave)), update,
-                         dialogue))
-        << "update, click on " << nameOf(GetParam());
 }
 
 // A restore that loses its line part-way: the incomplete set is told first; polling then finds the
@@ -486,6 +459,50 @@ TEST_F(DemoProgram, ARestoreThatLosesItsLineTellsTheIncompleteSetFirstAndRemoves
     EXPECT_GT(trelvan->lineLog().size(), trelvanBefore);
     EXPECT_TRUE(screen.exceptionsWindows().empty());
 }
+
+// The update's dialog is modal: every click of the table at once, none of which reaches the window.
+using FirmwareUpdateOnTheDemoBus = OperationsOnTheDemoBus;
+
+TEST_P(FirmwareUpdateOnTheDemoBus, KeepsTheLineWhateverIsClicked) {
+    fs::create_directories(program.workFolder() / "SWUpdate");
+    const std::size_t imageSize = 6000;
+    std::ofstream(program.workFolder() / "SWUpdate" / "image_5.4.16.rfw", std::ios::binary)
+        << std::string(imageSize, '\x5a');
+    openParameterTab();
+    std::shared_ptr<sim::SimBootloader> loader = instruments[2]->bootloader();
+    ASSERT_NE(loader, nullptr);
+    sim::BootloaderSettings settings = loader->settings();
+    settings.imageSize = imageSize;
+    loader->configure(settings);
+    waitForPolling();
+
+    // Inside the dialog's own event loop: the express update, the line as it ended, the dialog closed
+    // (the bus search that follows it is no part of the update).
+    std::vector<sim::ModbusRequest> update;
+    std::vector<sim::BootloaderLogEntry> dialogue;
+    QString memo;
+    QTimer::singleShot(200, [&] {
+        auto* dialog = qobject_cast<TFormFirmwareUpdate*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        arm(true);
+        dialog->btnExUpdate->click();
+        update = bus.requestLog();
+        dialogue = loader->log();
+        memo = dialog->mmoUpdate->toPlainText();
+        dialog->reject();
+    });
+    bus.clearRequestLog();
+    loader->clearLog();
+    window->MenuItemFirmwareUpdate->trigger();
+    EXPECT_TRUE(memo.endsWith(QString::fromStdString(GetText(859)))) << memo.toStdString();
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(lineKept(LineMonitor(LineMonitor::WritesToSlave(kSlave), LineMonitor::ToSlave(kSlave)), update,
+                         dialogue))
+        << "update";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryClickAtOnce, FirmwareUpdateOnTheDemoBus, ::testing::Values(Click::Frame),
+                         [](const ::testing::TestParamInfo<Click>&) { return std::string("Modal"); });
 
 INSTANTIATE_TEST_SUITE_P(EveryClick, OperationsOnTheDemoBus,
                          ::testing::Values(Click::Frame, Click::PageButton, Click::GridRow, Click::Tab),
