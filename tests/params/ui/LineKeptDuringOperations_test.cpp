@@ -490,6 +490,15 @@ TEST_P(FirmwareUpdateOnTheDemoBus, KeepsTheLineWhateverIsClicked) {
         dialogue = loader->log();
         memo = dialog->mmoUpdate->toPlainText();
         dialog->reject();
+        // The search that follows the update is the user's to end: here, as soon as it runs.
+        auto* stop = new QTimer(window);
+        QObject::connect(stop, &QTimer::timeout, window, [this, stop] {
+            if (window->btnSearchEnd->isEnabled()) {
+                window->btnSearchEnd->click();
+                stop->stop();
+            }
+        });
+        stop->start(100);
     });
     bus.clearRequestLog();
     loader->clearLog();
