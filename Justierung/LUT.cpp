@@ -44,6 +44,10 @@ constexpr int kWriteFailedText = 503;
 constexpr int kUnknownErrorText = 481;
 // "%s", "%d": the instrument's serial number and the slot that may now hold an incomplete table.
 constexpr int kIncompleteTableText = 1699;
+// "%s", "%d", "%s": the serial number, the slot left as it was, and why nothing was sent.
+constexpr int kNothingWrittenText = 1756;
+// A table with a value that does not fit its register.
+constexpr int kUnsendableText = 498;
 
 // The instrument needs this long to store a table before the next table or the parameters come.
 constexpr unsigned kAfterTableMs = 1000;
@@ -525,9 +529,12 @@ void LUT::readSecondSeries(CDeviceNew& device) {
 
 void LUT::setLUT(CDeviceNew& device, int tableNumber, int useInstrumentCurves, ILutProgress* progress) {
     m_useInstrumentCurves = useInstrumentCurves;
+    m_sendStarted = false;
     try {
-        device.unlock();
         const int type = device.getType();
+        // Before the unlock: a table the instrument could not take leaves it untouched.
+        refuseUnsendableTables(type);
+        device.unlock();
         if (type == 2)
             writeSecondSeries(device);
         else if (type == 3)
@@ -539,9 +546,41 @@ void LUT::setLUT(CDeviceNew& device, int tableNumber, int useInstrumentCurves, I
         // On top, what the user reads first: which instrument and which slot may now hold part of a
         // table. What failed below stays in the chain.
         CExceptions chain = writeFailureChain();
-        chain.AddException(incompleteTableText(device, tableNumber), kClassName, kSource, __LINE__, 0);
+        if (m_sendStarted)
+            chain.AddException(incompleteTableText(device, tableNumber), kClassName, kSource, __LINE__, 0);
+        else
+            chain.AddException(nothingWrittenText(device, tableNumber, chain.getFirst().getMessage()),
+                               kClassName, kSource, __LINE__, 0);
         throw chain;
     }
+}
+
+void LUT::refuseUnsendableTables(int type) {
+    if (isFirstSeriesGeneration4To6(type)) {
+        fillFirstSeriesRecords();
+        markTableEnds();
+        // All three tables or none: a bad value in the last must not leave the first written.
+        refuseUnsendable({&m_records[kTicksRecord], &m_records[kC000Record], &m_records[k4000Record]});
+    } else if (type == 3) {
+        fillFirstSeriesRecords();
+        TLutRecord outgoing = m_records[k4000Record];
+        outgoing.layout = 4;
+        ConvertLutToDeviceType(outgoing, 3);
+        refuseUnsendable({&outgoing});
+    }
+}
+
+void LUT::refuseUnsendable(std::initializer_list<const TLutRecord*> records) {
+    for (const TLutRecord* record : records)
+        for (int i = 0; i < TLutRecord::kValueCount; ++i) {
+            const float value = record->values[static_cast<std::size_t>(i)];
+            const double whole = std::trunc(static_cast<double>(value));
+            if (std::isfinite(whole) && whole >= -32768.0 && whole <= 32767.0)
+                continue;
+            throw CExceptions(GetText(kUnsendableText) + " (" + std::to_string(i) + ": " + FloatToStr(value) +
+                                  ")",
+                              kClassName, kSource, __LINE__, 0);
+        }
 }
 
 CExceptions LUT::writeFailureChain() {
@@ -557,14 +596,31 @@ CExceptions LUT::writeFailureChain() {
     }
 }
 
-std::string LUT::incompleteTableText(CDeviceNew& device, int tableNumber) {
-    std::string serial;
+namespace {
+
+std::string serialOf(CDeviceNew& device) {
     try {
-        serial = device.getSerialNumber(false);
+        return device.getSerialNumber(false);
     } catch (...) {
         // The stored number is only a text; without it the message still names the slot.
+        return {};
     }
-    return FormatIntegers(GetText(kIncompleteTableText), {serial, static_cast<long long>(tableNumber)});
+}
+
+// The slot as the lookup-table page lists it: table n is its entry n - 1. Table 0 (the active one,
+// whichever it is) keeps its number.
+long long shownSlot(int tableNumber) {
+    return tableNumber > 0 ? tableNumber - 1 : tableNumber;
+}
+
+} // namespace
+
+std::string LUT::incompleteTableText(CDeviceNew& device, int tableNumber) {
+    return FormatIntegers(GetText(kIncompleteTableText), {serialOf(device), shownSlot(tableNumber)});
+}
+
+std::string LUT::nothingWrittenText(CDeviceNew& device, int tableNumber, const std::string& reason) {
+    return FormatIntegers(GetText(kNothingWrittenText), {serialOf(device), shownSlot(tableNumber), reason});
 }
 
 void LUT::fillFirstSeriesRecords() {
@@ -579,20 +635,25 @@ void LUT::fillFirstSeriesRecords() {
     }
 }
 
+void LUT::markTableEnds() {
+    // The instrument finds the ends of its curves by these marks, whatever the curves held there.
+    m_records[kTicksRecord].values[254] = kEndMark;
+    m_records[kTicksRecord].values[255] = kTicksLastMark;
+    m_records[kC000Record].values[254] = kEndMark;
+    m_records[kC000Record].values[255] = -kEndMark;
+    m_records[k4000Record].values[254] = kEndMark;
+    m_records[k4000Record].values[255] = -kEndMark;
+}
+
 void LUT::writeGeneration4To6(CDeviceNew& device, int tableNumber, ILutProgress* progress) {
     fillFirstSeriesRecords();
-    // The instrument finds the ends of its curves by these marks, whatever the curves held there.
-    TLutRecord& ticks = m_records[kTicksRecord];
-    TLutRecord& c000 = m_records[kC000Record];
-    TLutRecord& x4000 = m_records[k4000Record];
-    ticks.values[254] = kEndMark;
-    ticks.values[255] = kTicksLastMark;
-    c000.values[254] = kEndMark;
-    c000.values[255] = -kEndMark;
-    x4000.values[254] = kEndMark;
-    x4000.values[255] = -kEndMark;
+    markTableEnds();
+    const TLutRecord& ticks = m_records[kTicksRecord];
+    const TLutRecord& c000 = m_records[kC000Record];
+    const TLutRecord& x4000 = m_records[k4000Record];
 
     step(progress);
+    m_sendStarted = true;
     device.receiveLUT(55, ticks, tableNumber);
     step(progress);
     justierung::JustierungWait(kAfterTableMs);
@@ -611,6 +672,7 @@ void LUT::writeGeneration3(CDeviceNew& device, int tableNumber) {
     // The table keeps its records in layout 4; only what goes out is converted.
     TLutRecord outgoing = m_records[k4000Record];
     ConvertLutToDeviceType(outgoing, 3);
+    m_sendStarted = true;
     device.receiveLUT(56, outgoing, tableNumber);
     justierung::JustierungWait(kAfterGeneration3TableMs);
     sendParameters(device, true);
@@ -635,6 +697,7 @@ void LUT::writeSecondSeries(CDeviceNew& device) {
         ConvertLutToDeviceType(outgoing[k], 2);
         tables[k] = &outgoing[k];
     }
+    m_sendStarted = true;
     driver->writeLookupTables(tables);
 }
 

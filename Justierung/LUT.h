@@ -131,8 +131,12 @@ public:
     // file curves (flag 0), the parameters, the info word and, with flag 1, the ident. Stores the flag.
     // The progress, when given, advances by one per table sent and once at the end. Every failure,
     // a parameter the instrument refused included, arrives as a CExceptions of class LUT whose last
-    // record names the instrument and the slot that may now hold an incomplete table (text 1699).
+    // record names the instrument and the slot as the pages list it (table n is entry n - 1): that it
+    // may now hold an incomplete table (text 1699) once a block went out, or that nothing was written
+    // and why (text 1756) when a table was refused before its first block.
     void setLUT(CDeviceNew& device, int tableNumber, int useInstrumentCurves, ILutProgress* progress);
+    // Whether the last setLUT sent any block of a table (after it returned or failed).
+    bool sendStarted() const { return m_sendStarted; }
 
     // ---- files (ini text in profile-file form, one section "LOOKUP" + the section number per table)
     // "LOOKUP" and the section number, two digits below 10: "LOOKUP07", "LOOKUP12".
@@ -176,6 +180,14 @@ private:
     // under text 503).
     static CExceptions writeFailureChain();
     static std::string incompleteTableText(CDeviceNew& device, int tableNumber);
+    static std::string nothingWrittenText(CDeviceNew& device, int tableNumber, const std::string& reason);
+    // Every value the first series' tables would send goes into one 16-bit register as a whole
+    // number: otherwise the table is refused (text 498 with the point and its value) before anything
+    // is sent. The driver keeps the same rule per table; here it covers all of them at once.
+    void refuseUnsendableTables(int type);
+    static void refuseUnsendable(std::initializer_list<const TLutRecord*> records);
+    // Points 254 and 255 of the three first-series records.
+    void markTableEnds();
 
     // The curve a name parses into; nullptr for any other name.
     TCurve* namedCurve(const std::string& name);
@@ -205,6 +217,7 @@ private:
     int m_sectionNumber = 0;
     int m_pointCount = 0;
     int m_useInstrumentCurves = 1;
+    bool m_sendStarted = false;
     std::uint32_t m_ident = 0;
     std::uint16_t m_infoWord = 0;
     std::string m_date;

@@ -448,13 +448,15 @@ bool CParamBackupCompareLogic::writeActive() {
         return false;
     }
     device->invalidateParamDump();
-    const bool written = commitInto(*target, name);
-    RefreshDeviceGrid();
-    if (!written) {
+    if (!commitInto(*target, name)) {
+        // No grid refresh here: it would take an instrument that stopped answering off the list
+        // before the user learns what the write left behind. Polling, once it resumes after the
+        // message, treats a silent instrument as it treats any other (switched off, not removed).
         const auto* bound = dynamic_cast<const TDocParamDumpDev*>(target);
         incomplete_ = std::make_pair(name, bound ? bound->WrittenEntries() : std::size_t{0});
         return false;
     }
+    RefreshDeviceGrid();
     // The set's own progress stops short of the instrument's restart; the box says it is all done.
     Progress = 100;
     changed();

@@ -37,6 +37,7 @@ constexpr int kTextNotConfirmed = 1340;
 constexpr int kTextNameTooLong = 1471;
 constexpr int kTextNotATableSection = 1472;
 constexpr int kTextEmptyRefused = 1705; // "%d": the entry's number
+constexpr int kTextEntryUnreadable = 1757; // "%d": an entry whose slot could not be read again
 constexpr int kBalloonMs = 5000;
 
 constexpr const char* kSettingsSection = "Produktion";
@@ -339,17 +340,50 @@ void CParamLutDatenLogic::upload(CDeviceNew& device, int target) {
                             GetText(kTextTransferCaption), MsgButtons::YesNo, MsgIcon::Question,
                             MsgResult::No) != MsgResult::Yes)
         return;
-    step();
     LUT lut;
-    lut.setNumber(*number);
-    lut.readFromIni(dataFile_, deviceType_);
-    lut.setLUT(device, target + 1, 0, &progress_);
-    confirmed(device.setValueAsFloat(kLutSelectId, target + 1, true), kLutSelectId);
-    device.clearLutDependentValues();
-    RefreshDeviceGrid();
-    clbLookupActivateDeviceLUT[static_cast<std::size_t>(target)].text = usedTableText(device, target);
-    checkOnly(target);
-    step();
+    try {
+        step();
+        lut.setNumber(*number);
+        lut.readFromIni(dataFile_, deviceType_);
+        lut.setLUT(device, target + 1, 0, &progress_);
+        confirmed(device.setValueAsFloat(kLutSelectId, target + 1, true), kLutSelectId);
+        device.clearLutDependentValues();
+        RefreshDeviceGrid();
+        clbLookupActivateDeviceLUT[static_cast<std::size_t>(target)].text = usedTableText(device, target);
+        checkOnly(target);
+        step();
+    } catch (...) {
+        // The bar shows a transfer under way, and none is; the entry shows what the slot holds now,
+        // which after a block went out is no longer what the list read before.
+        ProgressPos = 0;
+        if (lut.sendStarted())
+            rereadEntry(device, target);
+        view_.ModelChanged();
+        throw;
+    }
+}
+
+void CParamLutDatenLogic::rereadEntry(CDeviceNew& device, int position) {
+    std::string& text = clbLookupActivateDeviceLUT[static_cast<std::size_t>(position)].text;
+    try {
+        confirmed(device.setValueAsFloat(kLutAccessId, position + 1, true), kLutAccessId);
+        text = device.getValueAsInt(kLookupIdentId, true) <= 0 ? emptyTableText(position)
+                                                                : usedTableText(device, position);
+    } catch (...) {
+        // The failure being told is the transfer's; this entry only must not claim the old table.
+        text = FormatIntegers(GetText(kTextEntryUnreadable), {position});
+        return;
+    }
+    // The instrument's selector back on the table it measures with, as the other buttons leave it.
+    for (std::size_t i = 0; i < clbLookupActivateDeviceLUT.size(); ++i)
+        if (clbLookupActivateDeviceLUT[i].checked) {
+            try {
+                device.setValueAsFloat(kLutAccessId, static_cast<double>(i + 1), true);
+            } catch (...) {
+                // Told already: the transfer failed on this line.
+            }
+            break;
+        }
 }
 
 void CParamLutDatenLogic::btnUploadClick() {

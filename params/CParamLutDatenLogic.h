@@ -120,7 +120,10 @@ private:
     void refuseEmptyTable(int position);
     void step();
     void activate(CDeviceNew& device, int position);
+    // A failed transfer leaves the bar empty and, once a block went out, the entry read again.
     void upload(CDeviceNew& device, int target);
+    // The entry as the slot now reads (unreadable said so), LutAccess back on the checked table.
+    void rereadEntry(CDeviceNew& device, int position);
     void copy(CDeviceNew& device, int source, int slot);
     template <class Work> void guarded(Work&& work, bool hourglass = false);
 

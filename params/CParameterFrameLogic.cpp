@@ -176,7 +176,18 @@ void CParameterFrameLogic::UpdateGreyImages() {
     view_.ModelChanged();
 }
 
+bool CParameterFrameLogic::PageChoiceRefused() {
+    // A set operation (or a page being made) holds the line: another page would read the instrument
+    // in the middle of it and hand the line back to polling when it shows.
+    if (!SProjectManager::GetInstance()->IsBusy())
+        return false;
+    view_.ModelChanged();
+    return true;
+}
+
 void CParameterFrameLogic::RadioGroupOptionsClick(std::optional<int> buttonId) {
+    if (PageChoiceRefused())
+        return;
     try {
         if (buttonId == kPageAlarm) {
             // Straight to the sheet: the user's sheet-change handling does not run for it.
@@ -198,6 +209,8 @@ void CParameterFrameLogic::RadioGroupOptionsClick(std::optional<int> buttonId) {
 }
 
 void CParameterFrameLogic::SheetChanged(int sheet) {
+    if (PageChoiceRefused())
+        return;
     const int from = activeSheet_;
     activeSheet_ = sheet;
     UpdatePageButtons();

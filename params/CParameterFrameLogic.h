@@ -68,9 +68,10 @@ public:
     // When visible: hides the frame and every page and gives the instruments back to polling.
     void HideFrame();
     // A page button (its id), or the frame's background (none, which means page 10). The alarm button
-    // also makes sheet 1 active. Any failure is thrown on as one record of text 635.
+    // also makes sheet 1 active. Any failure is thrown on as one record of text 635. While the busy
+    // mark is on (a set operation runs) nothing changes.
     void RadioGroupOptionsClick(std::optional<int> buttonId);
-    // After the user changed the sheet (1 or 2).
+    // After the user changed the sheet (1 or 2); refused like a page choice while the busy mark is on.
     void SheetChanged(int sheet);
 
     void UpdatePageButtons();
@@ -104,6 +105,8 @@ private:
     class BusyBracket;
 
     std::shared_ptr<CDeviceNew> selectedDevice() const;
+    // True (and the view shown as the model still is) while the busy mark is on.
+    bool PageChoiceRefused();
     Button& buttonOf(int id);
     void setEnabled(int id, bool enabled) { buttonOf(id).enabled = enabled; }
     void makePage(int id, bool attach);

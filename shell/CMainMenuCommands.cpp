@@ -3,6 +3,7 @@
 #include "foundation/ApiErrors.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
+#include "shell/CPageRoutine.h"
 
 #include <cerrno>
 
@@ -18,6 +19,9 @@ void CMainMenuCommands::MenuItemExtrasClick() {
 }
 
 int CMainMenuCommands::MenuItemFirmwareUpdateClick() {
+    // An update takes every instrument off the list: not while a parameter set is on its way.
+    if (CPageRoutine::RefusedWhileBusy())
+        return 1;
     // The bootloader owns the line while the dialog shows: no polling may interleave.
     host_.setCommTimerEnabled(false);
     int result = 1;

@@ -74,16 +74,21 @@ bool CPageRoutine::selectedRowDeviceOff() const {
     return device && !device->getDeviceIsOn();
 }
 
+bool CPageRoutine::RefusedWhileBusy() {
+    if (!SProjectManager::GetInstance()->IsBusy())
+        return false;
+    Screen().showBalloonHint(kTabControlName, BalloonIcon::Error, GetText(91), GetText(622), kBalloonMs);
+    return true;
+}
+
 bool CPageRoutine::pcCtrlChanging() {
     if (selectedRowDeviceOff()) {
         Screen().showBalloonHint(kTabControlName, BalloonIcon::Error, GetText(91), GetText(647), kBalloonMs);
         view_.SetActivePage(tsConnection);
         return false;
     }
-    if (SProjectManager::GetInstance()->IsBusy()) {
-        Screen().showBalloonHint(kTabControlName, BalloonIcon::Error, GetText(91), GetText(622), kBalloonMs);
+    if (RefusedWhileBusy())
         return false;
-    }
     if (view_.ActivePage() == tsDataLogger && LoggerMayLeave && !LoggerMayLeave())
         return false;
     if (view_.ActivePage() == tsMixer && MixerMayLeave && !MixerMayLeave())
@@ -181,6 +186,10 @@ void CPageRoutine::EnableGraphMenu(bool enabled) {
 }
 
 void CPageRoutine::OpenGraphWindow() {
+    // The tuning window talks to the instrument and ends on the overview page: neither while a
+    // parameter set is on its way.
+    if (RefusedWhileBusy())
+        return;
     if (!devices_.getSelectedDevice()) {
         Screen().messageBox(GetText(852), GetText(194), MsgButtons::Ok, MsgIcon::None);
         return;

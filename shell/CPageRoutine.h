@@ -61,6 +61,9 @@ public:
     // is switched off (page 1 becomes active) or a page transfers a parameter set, and false when the
     // user leaving the data-logger page cancels its save question.
     bool pcCtrlChanging();
+    // While the busy mark is on (a parameter set on its way), the balloon at the tabs says so: true.
+    // Every command that would change the page or the instruments asks first.
+    static bool RefusedWhileBusy();
     // A page became visible: the parameter and logger pages warn when the selected device is off.
     void PageShown(int page);
     // The page routine. A failure shows one message box (texts 105, 106, caption 23) and leaves the

@@ -94,9 +94,10 @@ std::vector<std::pair<int, int>> unlockAndTables() {
 
 class WritingGeneration5 : public FirstSeriesLut {
 protected:
-    // The record on top of a failed write into slot 2, in the user's language.
+    // The record on top of a failed write into table 2, in the user's language: the pages list that
+    // table as entry 1.
     std::string incompleteSlot2() {
-        return FormatIntegers(GetText(1699), {driver->getSerialNumber(false), 2LL});
+        return FormatIntegers(GetText(1699), {driver->getSerialNumber(false), 1LL});
     }
 
     void prepare() {
@@ -259,6 +260,26 @@ TEST_F(WritingGeneration5, ATableTheInstrumentRefusesKeepsTheDriversChainUnderTh
     EXPECT_EQ(e.back().getClassName(), "LUT");
     EXPECT_EQ(e.back().getFile(), "Justierung/LUT");
     EXPECT_EQ(log().size(), 4u) << "no further table, no parameter";
+}
+
+TEST_F(WritingGeneration5, ATableWithAValueNoRegisterHoldsSendsNothingAndSaysNothingWasWritten) {
+    prepare();
+    shortenWaits();
+    // The bad value sits in the last of the three tables: the first two must not go out either.
+    TCurve bad = curveOf(0);
+    bad[10] = 40000;
+    LUT lut;
+    lut.setCurveByTableId(bad, 56);
+    bus.clearRequestLog();
+
+    const CExceptions e = caught([&] { lut.setLUT(*driver, 2, 1, nullptr); });
+
+    EXPECT_TRUE(log().empty()) << "not even the unlock";
+    EXPECT_FALSE(lut.sendStarted());
+    const std::string reason = GetText(498) + " (10: 40000)";
+    EXPECT_EQ(e.getFirst().getMessage(), reason);
+    EXPECT_EQ(e.back().getMessage(),
+              FormatIntegers(GetText(1756), {driver->getSerialNumber(false), 1LL, reason}));
 }
 
 // ---------------------------------------------------------------- generation 3

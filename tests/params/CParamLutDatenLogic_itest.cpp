@@ -344,7 +344,77 @@ TEST_F(LutPageOnTheLine, AFailedTransferGivesTheButtonAndPollingBackWithOneWindo
     EXPECT_EQ(hourglassWhileShown, 0);
     const std::optional<CExceptions> chain = screen.exceptionsWindows()[0].chain;
     ASSERT_TRUE(chain.has_value());
-    EXPECT_EQ(chain->back().getMessage(), FormatIntegers(GetText(1699), {std::string("500415"), 3LL}));
+    // The slot as the list and the question name it: entry 2 is table 3.
+    EXPECT_EQ(chain->back().getMessage(), FormatIntegers(GetText(1699), {std::string("500415"), 2LL}));
+    EXPECT_EQ(page.ProgressPos, 0) << "no transfer under way";
+    // The line still refused every write: the entry cannot say what the slot holds now.
+    EXPECT_EQ(page.clbLookupActivateDeviceLUT[2].text, FormatIntegers(GetText(1757), {2}));
+}
+
+// A transfer that fails after its blocks went out: the entry is read again and shows what the slot
+// holds now, not what the list read before.
+TEST_F(LutPageOnTheLine, AFailureAfterTheBlocksWentOutShowsTheEntryAsTheSlotNowReads) {
+    start(6);
+    writeDataFile({{"LOOKUP01", 100}, {"LOOKUP02", 200}});
+    select(1, 1);
+    page.ShowPage();
+    page.SelectEntry(2);
+    page.lstItemIndex = 0;
+    clearLogs();
+    screen.answer(MsgResult::Yes);
+    page.btnUploadClick();
+    ASSERT_TRUE(screen.exceptionsWindows().empty());
+    EXPECT_EQ(page.clbLookupActivateDeviceLUT[2].text, "2: Ar100, 100ln/min");
+    // The same transfer of the other table fails at its last write, the selection of the slot.
+    const auto log = bus.requestLog();
+    std::size_t selection = 0;
+    for (std::size_t i = 0; i < log.size(); ++i)
+        if ((log[i].function == 6 || log[i].function == 16) && log[i].start == address(87))
+            selection = i;
+    ASSERT_GT(selection, 0u);
+    page.lstItemIndex = 1;
+    screen.answer(MsgResult::Yes);
+    bus.injectFault(1, sim::Fault::wrongEcho(sim::Fault::EchoField::CountOrValue, 1).after(
+                           static_cast<unsigned>(selection)));
+    page.btnUploadClick();
+    bus.clearFaults(1);
+    ASSERT_EQ(screen.exceptionsWindows().size(), 1u);
+    EXPECT_EQ(screen.exceptionsWindows()[0].chain->back().getMessage().substr(0, 10),
+              GetText(1340).substr(0, 10));
+    EXPECT_EQ(page.clbLookupActivateDeviceLUT[2].text, "2: Ar200, 200ln/min");
+    EXPECT_EQ(page.ProgressPos, 0);
+    EXPECT_EQ(held(52), 3) << "LutAccess back on the checked table (entry 2)";
+}
+
+// A table the instrument could not take as it is goes out not at all, and the message says so.
+TEST_F(LutPageOnTheLine, ATableRefusedBeforeSendingWritesNothingAndSaysWhy) {
+    start(6);
+    fill({{3, "He", "2", "l/min", "8"}});
+    select(1, 1);
+    const fs::path file = dataFolder / "Dravo typ05" / "500" / "500415s05.dat";
+    fs::create_directories(file.parent_path());
+    std::string ticks;
+    for (int i = 0; i < 256; ++i)
+        ticks += (i == 132 ? std::string("33000") : std::to_string(7 * i)) + ";";
+    std::ofstream(file, std::ios::binary) << "[LOOKUP01]\r\nLookupIdent=1100\r\nGas=Ar\r\nFlowRange=5\r\n"
+                                          << "FlowUnit=ln/min\r\nLookupTicks=" << ticks
+                                          << "\r\nFlowTicks_0x4000=" << listText(5)
+                                          << "\r\nFlowTicks_0xC000=" << listText(-5) << "\r\n";
+    page.ShowPage();
+    page.SelectEntry(2);
+    const std::string before = page.clbLookupActivateDeviceLUT[2].text;
+    clearLogs();
+    screen.answer(MsgResult::Yes);
+    page.btnUploadClick();
+    for (const sim::ModbusRequest& r : bus.requestLog())
+        EXPECT_TRUE(r.function != 6 && r.function != 16) << "a write to " << r.start;
+    ASSERT_EQ(screen.exceptionsWindows().size(), 1u);
+    const std::string reason = GetText(498) + " (132: 33000)";
+    EXPECT_EQ(screen.exceptionsWindows()[0].chain->back().getMessage(),
+              FormatIntegers(GetText(1756), {std::string("500415"), 2LL, reason}));
+    EXPECT_EQ(page.clbLookupActivateDeviceLUT[2].text, before);
+    EXPECT_EQ(page.ProgressPos, 0);
+    EXPECT_TRUE(page.btnUploadEnabled);
 }
 
 TEST_F(LutPageOnTheLine, CopyPutsTheActiveTableIntoTheChosenSlotWithItsIdentAndReports) {

@@ -240,6 +240,38 @@ TEST_F(ParameterFrameLogic, ABackgroundClickChoosesPageTenOnTheActiveSheet) {
     EXPECT_EQ(log, (std::vector<std::string>{"make 10", "show 10"})) << "pages of sheet 2 stay unattached";
 }
 
+TEST_F(ParameterFrameLogic, WhileTheBusyMarkIsOnNoClickOrSheetChangeChoosesAPage) {
+    registerPages({Logic::kPageBackup, Logic::kPageRange, Logic::kPageSetpointDelay});
+    select(5, 0x01, "5.4.15");
+    logic->Create(&document);
+    logic->ShowFrame();
+    logic->SheetChanged(1);
+    logic->RadioGroupOptionsClick(Logic::kPageBackup);
+    log.clear();
+    const struct {
+        const char* what;
+        std::function<void()> user;
+    } cases[] = {
+        {"the frame's background", [&] { logic->RadioGroupOptionsClick(std::nullopt); }},
+        {"a page button", [&] { logic->RadioGroupOptionsClick(Logic::kPageRange); }},
+        {"the alarm cell of the grid", [&] { logic->RadioGroupOptionsClick(Logic::kPageAlarm); }},
+        {"the other sheet", [&] { logic->SheetChanged(2); }},
+    };
+    SProjectManager::GetInstance()->SetBusy(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int changes = view.changes;
+        c.user();
+        EXPECT_TRUE(log.empty()) << log.front();
+        EXPECT_EQ(logic->ActiveSheet(), 1);
+        EXPECT_EQ(logic->CurrentPage(1), Logic::kPageBackup);
+        EXPECT_GT(view.changes, changes) << "the form shows the model again";
+    }
+    SProjectManager::GetInstance()->SetBusy(false);
+    logic->RadioGroupOptionsClick(std::nullopt);
+    EXPECT_EQ(logic->CurrentPage(1), Logic::kPageSetpointDelay) << "once the mark is off";
+}
+
 TEST_F(ParameterFrameLogic, ADisabledChoiceHidesEveryPageAndIsStillRemembered) {
     registerPages({Logic::kPageSetpointDelay, Logic::kPageDisplay});
     select(6, 0x71, "6.0.10");

@@ -1,6 +1,7 @@
 #include "shell/CMainMenuCommands.h"
 
 #include "foundation/SLanguageManager.h"
+#include "shell/SProjectManager.h"
 #include "support/FakeScreenServices.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,18 @@ TEST(CMainMenuCommandsTest, TimerStaysOffWhileARecordingHoldsTheInstruments) {
     CMainMenuCommands commands(run.host(3));
     commands.MenuItemFirmwareUpdateClick();
     EXPECT_FALSE(run.timerOn);
+}
+
+TEST(CMainMenuCommandsTest, WhileAParameterSetIsOnItsWayNoUpdateStarts) {
+    FakeScreenServices screen;
+    FirmwareRun run;
+    CMainMenuCommands commands(run.host(3));
+    SProjectManager::GetInstance()->SetBusy(true);
+    EXPECT_EQ(commands.MenuItemFirmwareUpdateClick(), 1);
+    SProjectManager::GetInstance()->SetBusy(false);
+    EXPECT_TRUE(run.steps.empty()) << run.steps.front();
+    ASSERT_EQ(screen.balloons().size(), 1u);
+    EXPECT_EQ(screen.balloons()[0].text, GetText(622));
 }
 
 TEST(CMainMenuCommandsTest, TimerIsRestoredWhenTheDialogThrows) {

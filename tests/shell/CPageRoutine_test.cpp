@@ -293,6 +293,21 @@ TEST_F(PageRoutine, TheGraphControlsNeedADeviceNoRecordingAndTheTuningWindow) {
     EXPECT_EQ(view.graphButton, true);
 }
 
+TEST_F(PageRoutine, WhileAParameterSetIsOnItsWayTheTuningWindowNeitherOpensNorTurnsThePage) {
+    addDevice(6);
+    comm.SetCommState(8);
+    bool opened = false;
+    routine.OpenTuningWindow = [&] { opened = true; };
+    view.activePage = tsParameter;
+    SProjectManager::GetInstance()->SetBusy(true);
+    routine.OpenGraphWindow();
+    SProjectManager::GetInstance()->SetBusy(false);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(view.activePage, tsParameter);
+    ASSERT_EQ(screen.balloons().size(), 1u);
+    EXPECT_EQ(screen.balloons()[0].text, GetText(622));
+}
+
 TEST_F(PageRoutine, TheTuningWindowRunsWithTheTimerOffThenTheStatesRuleSetsItAgain) {
     routine.OpenTuningWindow = [] { FAIL() << "no device: no window"; };
     routine.OpenGraphWindow();

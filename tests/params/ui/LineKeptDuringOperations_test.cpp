@@ -1,0 +1,522 @@
+// The whole program over the simulated demo bus: while a backup read, a restore, a lookup-table
+// transfer or a firmware update runs, a click on the parameter frame, a page button, a device-grid
+// row or a main tab reaches the user-interface the way an X click does (through the window, so a
+// modal dialog blocks it, at the first moment the operation lets events run). The line monitor then
+// finds nothing of another kind between the operation's first and last request, and the page and
+// the instrument are the ones the operation started with.
+
+#include "params/ui/TFormFirmwareUpdate.h"
+#include "params/ui/TParamBackupCompare.h"
+#include "params/ui/TParamLutDaten.h"
+#include "params/ui/TParameterFrame.h"
+#include "shell/ui/TDeviceGridView.h"
+#include "shell/ui/TfrmMain.h"
+
+#include "Justierung/JustierungWait.h"
+#include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
+#include "devices/TIDTransformer.h"
+#include "drivers/DriverWait.h"
+#include "foundation/SLanguageManager.h"
+#include "params/PageWait.h"
+#include "platform/IniFile.h"
+#include "shell/CInstrumentOwners.h"
+#include "shell/CMainTabs.h"
+#include "sim/BusDescription.h"
+#include "sim/SimBootloader.h"
+#include "sim/SimBus.h"
+#include "sim/SimClock.h"
+#include "sim/SimDeviceDb.h"
+#include "sim/SimInstrument.h"
+#include "sim/TrelvanInstrument.h"
+#include "sim/TrelvanLine.h"
+#include "support/BuiltProgramFolder.h"
+#include "support/FakeScreenServices.h"
+#include "support/LineMonitor.h"
+#include "support/SimLineOutage.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace params_ui_LineKeptDuringOperations_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Click { Frame, PageButton, GridRow, Tab };
+
+std::string nameOf(Click click) {
+    switch (click) {
+    case Click::Frame:
+        return "Frame";
+    case Click::PageButton:
+        return "PageButton";
+    case Click::GridRow:
+        return "GridRow";
+    case Click::Tab:
+        return "Tab";
+    }
+    return "?";
+}
+
+// A left click as the window system delivers it: queued to the top-level window, which hands it to
+// the widget under the point (or to nobody while a modal dialog blocks the window).
+void postClick(QWidget* target, QPoint point) {
+    QWidget* top = target->window();
+    QWindow* handle = top->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    const QPointF inWindow = target->mapTo(top, point);
+    const QPointF global = target->mapToGlobal(point);
+    QCoreApplication::postEvent(handle, new QMouseEvent(QEvent::MouseButtonPress, inWindow, inWindow, global,
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(handle, new QMouseEvent(QEvent::MouseButtonRelease, inWindow, inWindow, global,
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+// Points 0 to 255 of a production file's curve.
+std::string curveText(int seed) {
+    std::string text;
+    for (int i = 0; i < 256; ++i)
+        text += std::to_string(seed + 7 * i - 900) + ";";
+    return text;
+}
+
+constexpr std::uint8_t kSlave = 5;
+const char* const kSerial = "500415";
+const char* const kOtherSerial = "400412";
+
+// The program as the run command starts it, its first line a link the test can pull out (the demo
+// instruments 400412, 500415 and 600010 listed on it) and, when asked, 200505 on a second-series
+// line of its own.
+class DemoProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program.enter(scratch);
+        fs::copy(program.builtTexts.parent_path().parent_path() / "Images",
+                 program.folder.folder() / "Resources" / "Images", fs::copy_options::recursive);
+        params::SetPageWaitForTesting([](unsigned) {});
+        justierung::SetJustierungWaitForTesting([](unsigned) {});
+        drivers::SetDriverWaitForTesting([](unsigned) {});
+        CreateIDTransformer();
+        instruments = sim::BusDescription::demo().build(bus, program.builtDatabase,
+                                                        std::make_shared<sim::RealTimeClock>());
+        ASSERT_TRUE(outage.plugIn());
+        dataFolder = program.folder.folder() / "data";
+    }
+    void TearDown() override {
+        screen.onProcessEvents = nullptr;
+        screen.onMessageBox = nullptr;
+        delete window;
+        params::SetPageWaitForTesting(nullptr);
+        justierung::SetJustierungWaitForTesting(nullptr);
+        drivers::SetDriverWaitForTesting(nullptr);
+        DestroyIDTransformer();
+        CInstrumentOwners::Instance().Clear();
+        bus.stop();
+        trelvan.reset();
+        program.leave();
+    }
+
+    void writeSettings(bool secondSeries) {
+        const std::string link = outage.linkPath();
+        std::string settings = "[" + link + "]\nbaudRate=115200\n";
+        for (const char* device : {"[Device400412]\nSoftwareVersion=4.4.12\nDeviceType=4\nModbusAddress=4\n",
+                                   "[Device500415]\nSoftwareVersion=5.4.15\nDeviceType=5\nModbusAddress=5\n",
+                                   "[Device600010]\nSoftwareVersion=6.0.10\nDeviceType=6\nModbusAddress=6\n"})
+            settings += std::string(device) + "DeviceIsOn=1\ninterfaceName=" + link + "\n";
+        settings += "[Produktion]\nDeviceDatPath=" + dataFolder.string() + "/\n";
+        if (secondSeries) {
+            sim::TrelvanConfig second;
+            sim::SimDeviceDb db(program.builtDatabase);
+            trelvan = std::make_unique<sim::TrelvanLine>(
+                sim::TrelvanInstrument::create(second, db, std::make_shared<sim::RealTimeClock>()));
+            platform::LineSettings line = sim::TrelvanLine::defaultSettings();
+            line.baudRate = 115200;
+            ASSERT_TRUE(trelvan->start(line)) << trelvan->lastError();
+            settings += "[" + trelvan->path() + "]\nbaudRate=115200\nprotocol=0\n[Device" +
+                        std::to_string(second.serial) + "]\ninterfaceName=" + trelvan->path() +
+                        "\nDeviceType=2\nModbusAddress=-1\nDeviceIsOn=1\n";
+        }
+        program.folder.writeSettings(settings);
+    }
+
+    // The program up with the listed instruments in the grid, 500415 selected, the parameter tab
+    // showing.
+    void openParameterTab(int rows) {
+        window = new TfrmMain;
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gridRows() == rows; }, 30000));
+        window->setDeviceGridCurrentRow(rowOf(kSerial));
+        window->GridCommands().StringGridDeviceConnectionsKeyUp(13);
+        window->pcCtrl->setCurrentIndex(tsParameter);
+        frame = window->ParameterFrame;
+        ASSERT_FALSE(frame->isHidden());
+    }
+    int gridRows() {
+        int rows = 0;
+        while (!window->DeviceGrid().Cell(2, rows + 1).empty())
+            ++rows;
+        return rows;
+    }
+    int rowOf(const std::string& serial) {
+        for (int row = 1; row <= gridRows(); ++row)
+            if (window->DeviceGrid().Cell(2, row) == serial)
+                return row;
+        return 0;
+    }
+    TParamBackupCompare* backupPage() { return frame->PanelFrameContainer->findChild<TParamBackupCompare*>(); }
+    TParamLutDaten* lutPage() { return frame->PanelFrameContainer->findChild<TParamLutDaten*>(); }
+    void showBackupPage() {
+        frame->PageControl1->setCurrentIndex(0);
+        QTest::mouseClick(frame->Buttons[CParameterFrameLogic::kPageBackup], Qt::LeftButton);
+        ASSERT_NE(backupPage(), nullptr);
+        ASSERT_FALSE(backupPage()->isHidden());
+        backupPage()->logic().ResetWaitMs = 0;
+    }
+    std::vector<std::string> boxTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& box : screen.boxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    platform::IniFile scratch;
+    BuiltProgramFolder program;
+    FakeScreenServices screen;
+    sim::SimBus bus;
+    SimLineOutage outage = SimLineOutage::Of(bus, fastBus());
+    std::unique_ptr<sim::TrelvanLine> trelvan;
+    std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
+    fs::path dataFolder;
+    TfrmMain* window = nullptr;
+    TParameterFrame* frame = nullptr;
+
+private:
+    static sim::BusSettings fastBus() {
+        sim::BusSettings fast;
+        fast.line.baudRate = 115200;
+        return fast;
+    }
+};
+
+class OperationsOnTheDemoBus : public DemoProgram, public ::testing::WithParamInterface<Click> {
+protected:
+    void SetUp() override {
+        DemoProgram::SetUp();
+        writeSettings(false);
+        // The program's screen seam lets events run where the real one does.
+        screen.onProcessEvents = [this] {
+            if (armed_) {
+                armed_ = false;
+                if (everyClick_)
+                    for (Click kind : {Click::Frame, Click::PageButton, Click::GridRow, Click::Tab})
+                        click(kind);
+                else
+                    click();
+            }
+            QCoreApplication::processEvents();
+        };
+    }
+    void openParameterTab() { DemoProgram::openParameterTab(3); }
+    // Polling runs, as it does before an operation.
+    void waitForPolling() {
+        ASSERT_EQ(window->GetCommState(), 3);
+        bus.clearRequestLog();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                std::set<int> slaves;
+                for (const sim::ModbusRequest& r : bus.requestLog())
+                    slaves.insert(r.slave);
+                return slaves.size() >= 3;
+            },
+            5000));
+    }
+
+    // The click of the case, at the first moment events run once armed.
+    void arm(bool everyClick = false) {
+        armed_ = true;
+        everyClick_ = everyClick;
+    }
+    void click() { click(GetParam()); }
+    void click(Click kind) {
+        clicked = true;
+        switch (kind) {
+        case Click::Frame: {
+            // The frame's own background, below the page buttons: no child there.
+            for (int y = frame->height() - 2; y > 0; y -= 4)
+                for (int x = 2; x < frame->width(); x += 4)
+                    if (!frame->childAt(QPoint(x, y))) {
+                        postClick(frame, QPoint(x, y));
+                        return;
+                    }
+            ADD_FAILURE() << "no background point on the frame";
+            return;
+        }
+        case Click::PageButton: {
+            // A page of the sheet that shows, other than the one showing.
+            const bool sheet1 = frame->PageControl1->currentIndex() == 0;
+            QToolButton* button = frame->Buttons[sheet1 ? CParameterFrameLogic::kPageRange
+                                                        : CParameterFrameLogic::kPageSetpointDelay];
+            postClick(button, button->rect().center());
+            return;
+        }
+        case Click::GridRow: {
+            TDeviceGridView* grid = window->StringGridDeviceConnections;
+            const QRect cell = grid->visualRect(grid->model()->index(rowOf(kOtherSerial), 2));
+            postClick(grid->viewport(), cell.center());
+            return;
+        }
+        case Click::Tab: {
+            QTabBar* bar = window->pcCtrl->tabBar();
+            postClick(bar, bar->tabRect(tsDevice).center());
+            return;
+        }
+        }
+    }
+
+    // The operation left the program where it was: the same page on the same instrument.
+    void expectSamePlace(QWidget* page) {
+        EXPECT_FALSE(page->isHidden());
+        EXPECT_EQ(window->pcCtrl->currentIndex(), tsParameter);
+        ASSERT_TRUE(CDeviceContainer::getInstance()->getSelectedDevice());
+        EXPECT_EQ(CDeviceContainer::getInstance()->getSelectedDevice()->getSerialNumber(false), kSerial);
+    }
+
+    // The operated instrument's requests of the marked kind span the operation; inside it only its
+    // own requests of the given kind may come (polling goes round every instrument, so a resumed
+    // polling shows on the others at once).
+    static LineMonitor::Rule blockWritesTo(std::uint8_t slave) {
+        return [slave](const sim::ModbusRequest& r) { return r.slave == slave && r.function == 16; };
+    }
+    static ::testing::AssertionResult lineKept(LineMonitor monitor, const std::vector<sim::ModbusRequest>& log,
+                                               const std::vector<sim::BootloaderLogEntry>& loader = {}) {
+        monitor.addRequests(log);
+        monitor.addLoaderLog(loader);
+        return monitor.KeptToItself();
+    }
+
+    void writeDataFile() {
+        const fs::path file = dataFolder / "Dravo typ05" / "500" / "500415s05.dat";
+        fs::create_directories(file.parent_path());
+        std::ofstream out(file, std::ios::binary);
+        out << "[DATA1]\r\nOperatorName=x\r\n[LOOKUP02]\r\nLookupIdent=1200\r\nLookupInfo=15360\r\nGas=Ar\r\n"
+            << "FlowRange=20\r\nFlowUnit=ln/min\r\nLookupTicks=" << curveText(0)
+            << "\r\nFlowTicks_0x4000=" << curveText(20) << "\r\nFlowTicks_0xC000=" << curveText(-20) << "\r\n";
+    }
+
+    bool clicked = false;
+
+private:
+    bool armed_ = false;
+    bool everyClick_ = false;
+};
+
+TEST_P(OperationsOnTheDemoBus, ABackupReadAndARestoreKeepTheLineAndThePage) {
+    openParameterTab();
+    showBackupPage();
+    waitForPolling();
+    TParamBackupCompare* page = backupPage();
+
+    bus.clearRequestLog();
+    arm();
+    page->ButtAuslesen->click();
+    const std::vector<sim::ModbusRequest> read = bus.requestLog();
+    EXPECT_TRUE(clicked) << "the read let no events run";
+    // The read is all reads of 500415.
+    EXPECT_TRUE(lineKept(LineMonitor(LineMonitor::ToSlave(kSlave)), read)) << "read, click on " << nameOf(GetParam());
+    QTest::qWait(100);
+    expectSamePlace(page);
+    ASSERT_TRUE(page->ButtSchreiben->isEnabled());
+    ASSERT_TRUE(screen.exceptionsWindows().empty()) << screen.exceptionsWindows().front().message;
+
+    clicked = false;
+    screen.answer(MsgResult::Yes);
+    bus.clearRequestLog();
+    arm();
+    page->ButtSchreiben->click();
+    const std::vector<sim::ModbusRequest> restore = bus.requestLog();
+    EXPECT_TRUE(clicked) << "the restore let no events run";
+    // The restore is block writes into 500415 from its unlock to the restart (the grid's refresh after
+    // it reads and selects every instrument's table); only writes into 500415 come between.
+    EXPECT_TRUE(lineKept(LineMonitor(blockWritesTo(kSlave), LineMonitor::WritesToSlave(kSlave)), restore))
+        << "restore, click on " << nameOf(GetParam());
+    QTest::qWait(100);
+    expectSamePlace(page);
+    EXPECT_EQ(screen.boxes().back().text, GetText(989));
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+}
+
+TEST_P(OperationsOnTheDemoBus, ALookupTableTransferKeepsTheLineAndThePage) {
+    writeDataFile();
+    openParameterTab();
+    frame->PageControl1->setCurrentIndex(1);
+    QTest::mouseClick(frame->Buttons[CParameterFrameLogic::kPageLut], Qt::LeftButton);
+    TParamLutDaten* page = lutPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->lstCalibDat->count(), 1);
+    page->clbLookupActivateDeviceLUT->setCurrentRow(1);
+    waitForPolling();
+
+    // The transfer lets no events run: a click made right after "Yes" waits for its end.
+    screen.onMessageBox = [this](const FakeScreenServices::Box& box) {
+        if (box.caption == GetText(961))
+            click();
+    };
+    screen.answer(MsgResult::Yes);
+    bus.clearRequestLog();
+    ASSERT_TRUE(page->btnUpload->isEnabled());
+    page->btnUpload->click();
+    const std::vector<sim::ModbusRequest> transfer = bus.requestLog();
+    screen.onMessageBox = nullptr;
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(screen.exceptionsWindows().empty()) << screen.exceptionsWindows().front().message;
+    // The tables and parameters go out as block writes up to the slot's selection; the grid's refresh
+    // after it reads and selects every instrument's table.
+    EXPECT_TRUE(lineKept(LineMonitor(blockWritesTo(kSlave), LineMonitor::ToSlave(kSlave)), transfer))
+        << "transfer, click on " << nameOf(GetParam());
+    EXPECT_EQ(page->clbLookupActivateDeviceLUT->item(1)->text().toStdString().substr(0, 5), "1: Ar");
+}
+
+// A restore that loses its line part-way: the incomplete set is told first; polling then finds the
+// instruments of the lost line silent and switches them off with its own message and the port's
+// reason. Nothing leaves the list, and 200505 on the second-series line polls on.
+TEST_F(DemoProgram, ARestoreThatLosesItsLineTellsTheIncompleteSetFirstAndRemovesNoInstrument) {
+    writeSettings(true);
+    openParameterTab(4);
+    showBackupPage();
+    TParamBackupCompare* page = backupPage();
+    page->ButtAuslesen->click();
+    ASSERT_TRUE(page->ButtSchreiben->isEnabled());
+    ASSERT_TRUE(screen.exceptionsWindows().empty());
+
+    int steps = 0;
+    screen.onProcessEvents = [&] {
+        if (++steps == 5)
+            outage.unplug();
+        QCoreApplication::processEvents();
+    };
+    const std::size_t before = screen.boxes().size();
+    screen.answer(MsgResult::Yes);
+    page->ButtSchreiben->click();
+    ASSERT_FALSE(outage.pluggedIn()) << "the restore ended before the line went";
+    const auto lostLine = {"400412", "500415", "600010"};
+    auto allOff = [&] {
+        for (const char* serial : lostLine) {
+            const auto device = CDeviceContainer::getInstance()->getDeviceByName(serial);
+            if (!device || device->getDeviceIsOn())
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(allOff, 20000));
+    const std::size_t trelvanBefore = trelvan->lineLog().size();
+    QTest::qWait(500);
+    screen.onProcessEvents = nullptr;
+
+    const std::vector<std::string> texts = boxTexts();
+    ASSERT_GT(texts.size(), before + 1);
+    // After the question, the incomplete set first.
+    const std::string incomplete = GetText(1560).substr(0, GetText(1560).find('%'));
+    EXPECT_EQ(texts[before + 1].substr(0, incomplete.size()), incomplete) << texts[before + 1];
+    std::set<std::string> switchedOff;
+    for (std::size_t i = before + 2; i < texts.size(); ++i) {
+        EXPECT_EQ(texts[i].find(GetText(116)), std::string::npos) << "a removal: " << texts[i];
+        ASSERT_EQ(texts[i].rfind(GetText(638), 0), 0u) << texts[i];
+        // The instrument and the port's reason below the message.
+        const std::size_t serialLine = texts[i].find('\n');
+        const std::size_t reasonLine = texts[i].find('\n', serialLine + 1);
+        ASSERT_NE(reasonLine, std::string::npos) << texts[i];
+        EXPECT_FALSE(texts[i].substr(reasonLine + 1).empty());
+        switchedOff.insert(texts[i].substr(texts[i].size() >= 6 ? serialLine + 1 : 0, reasonLine - serialLine - 1));
+    }
+    EXPECT_EQ(switchedOff.size(), 3u);
+    // Every instrument stays listed; the second-series one stays on and is polled still.
+    EXPECT_EQ(gridRows(), 4);
+    for (const char* serial : {"400412", "500415", "600010", "200505"})
+        EXPECT_TRUE(CDeviceContainer::getInstance()->getDeviceByName(serial)) << serial;
+    EXPECT_TRUE(CDeviceContainer::getInstance()->getDeviceByName("200505")->getDeviceIsOn());
+    EXPECT_GT(trelvan->lineLog().size(), trelvanBefore);
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+}
+
+// The update's dialog is modal: every click of the table at once, none of which reaches the window.
+using FirmwareUpdateOnTheDemoBus = OperationsOnTheDemoBus;
+
+TEST_P(FirmwareUpdateOnTheDemoBus, KeepsTheLineWhateverIsClicked) {
+    fs::create_directories(program.workFolder() / "SWUpdate");
+    const std::size_t imageSize = 6000;
+    std::ofstream(program.workFolder() / "SWUpdate" / "image_5.4.16.rfw", std::ios::binary)
+        << std::string(imageSize, '\x5a');
+    openParameterTab();
+    std::shared_ptr<sim::SimBootloader> loader = instruments[2]->bootloader();
+    ASSERT_NE(loader, nullptr);
+    sim::BootloaderSettings settings = loader->settings();
+    settings.imageSize = imageSize;
+    loader->configure(settings);
+    waitForPolling();
+
+    // Inside the dialog's own event loop: the express update, the line as it ended, the dialog closed
+    // (the bus search that follows it is no part of the update).
+    std::vector<sim::ModbusRequest> update;
+    std::vector<sim::BootloaderLogEntry> dialogue;
+    QString memo;
+    QTimer::singleShot(200, [&] {
+        auto* dialog = qobject_cast<TFormFirmwareUpdate*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        arm(true);
+        dialog->btnExUpdate->click();
+        update = bus.requestLog();
+        dialogue = loader->log();
+        memo = dialog->mmoUpdate->toPlainText();
+        dialog->reject();
+        // The search that follows the update is the user's to end: here, as soon as it runs.
+        auto* stop = new QTimer(window);
+        QObject::connect(stop, &QTimer::timeout, window, [this, stop] {
+            if (window->btnSearchEnd->isEnabled()) {
+                window->btnSearchEnd->click();
+                stop->stop();
+            }
+        });
+        stop->start(100);
+    });
+    bus.clearRequestLog();
+    loader->clearLog();
+    window->MenuItemFirmwareUpdate->trigger();
+    EXPECT_TRUE(memo.endsWith(QString::fromStdString(GetText(859)))) << memo.toStdString();
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(lineKept(LineMonitor(LineMonitor::WritesToSlave(kSlave), LineMonitor::ToSlave(kSlave)), update,
+                         dialogue))
+        << "update";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryClickAtOnce, FirmwareUpdateOnTheDemoBus, ::testing::Values(Click::Frame),
+                         [](const ::testing::TestParamInfo<Click>&) { return std::string("Modal"); });
+
+INSTANTIATE_TEST_SUITE_P(EveryClick, OperationsOnTheDemoBus,
+                         ::testing::Values(Click::Frame, Click::PageButton, Click::GridRow, Click::Tab),
+                         [](const ::testing::TestParamInfo<Click>& info) { return nameOf(info.param); });
+
+} // namespace
+
+} // namespace params_ui_LineKeptDuringOperations_test
