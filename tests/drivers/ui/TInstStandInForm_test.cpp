@@ -84,8 +84,7 @@ TEST(InstStandInForm, OpensBesideTheMainWindowNotOverItsMenuAndTabs) {
         TInstStandInForm form("DE", "ref.mcf");
         form.Show();
         EXPECT_TRUE(room.contains(form.frameGeometry())) << "on the main window's screen";
-        EXPECT_FALSE(form.frameGeometry().intersects(main.frameGeometry()))
-            << form.frameGeometry().x() << "," << form.frameGeometry().width() << " main " << main.frameGeometry().x() << "," << main.frameGeometry().width();
+        EXPECT_FALSE(form.frameGeometry().intersects(main.frameGeometry()));
         EXPECT_EQ(form.frameGeometry().top(), main.frameGeometry().top());
     }
 }
