@@ -8,14 +8,23 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <optional>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace {
 
 constexpr int kTableNoLongerFits = 1726;
+constexpr int kTableNotKept = 1764;
 constexpr int kCaptionNote = 194;
+constexpr int kCaptionError = 91;
+// Enough for every change of range a user makes; beyond it the table is left as it is.
+constexpr int kMostKeptCopies = 999;
 
 struct TStored {
     std::string unit;
@@ -41,7 +50,59 @@ std::optional<TStored> readStored(const std::string& file) {
     return result;
 }
 
+// The unit comes from the instrument: in a file name only its letters and digits, anything else as
+// one dash ("ln/min" -> "ln-min").
+std::string unitForName(const std::string& unit) {
+    std::string name;
+    for (const char c : unit) {
+        if (std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80)
+            name += c;
+        else if (!name.empty() && name.back() != '-')
+            name += '-';
+    }
+    while (!name.empty() && name.back() == '-')
+        name.pop_back();
+    return name;
+}
+
+// The stored file copied to the first free kept name; nothing when no copy could be made. The copy
+// never replaces a file: a name taken meanwhile only moves on to the next number.
+std::optional<std::string> keepStored(const std::string& file, double range, const std::string& unit) {
+    for (int number = 1; number <= kMostKeptCopies; ++number) {
+        const std::string kept = CStoredTableFit::KeptName(file, range, unit, number);
+        std::error_code error;
+        if (std::filesystem::exists(kept, error) || error)
+            continue;
+        if (std::filesystem::copy_file(file, kept, std::filesystem::copy_options::none, error))
+            return kept;
+        if (!std::filesystem::exists(kept, error))
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+std::string CStoredTableFit::KeptName(const std::string& file, double range, const std::string& unit,
+                                      int number) {
+    const std::filesystem::path path(file);
+    std::string serial = path.stem().string();
+    constexpr std::string_view last = "_last";
+    if (serial.size() > last.size() && serial.compare(serial.size() - last.size(), last.size(), last) == 0)
+        serial.erase(serial.size() - last.size());
+    char rangeText[32];
+    std::snprintf(rangeText, sizeof rangeText, "%g", static_cast<double>(static_cast<float>(range)));
+    // A name the same in every locale.
+    for (char& c : rangeText)
+        if (c == ',')
+            c = '.';
+    std::string name = serial + "_" + rangeText;
+    if (const std::string unitName = unitForName(unit); !unitName.empty())
+        name += "_" + unitName;
+    if (number > 1)
+        name += "_" + std::to_string(number);
+    return (path.parent_path() / (name + path.extension().string())).string();
+}
 
 bool CStoredTableFit::Fits(const std::string& storedUnit, double storedRange, const std::string& unit,
                            double range) {
@@ -63,8 +124,15 @@ bool CStoredTableFit::OpenFile(TDocLookup& document, const std::string& file) {
     if (fits)
         return true;
 
+    const std::optional<std::string> kept = keepStored(file, stored->range, stored->unit);
+    if (!kept) {
+        Screen().messageBox(FormatIntegers(GetText(kTableNotKept), {stored->unit, stored->range, unit, range,
+                                                                    KeptName(file, stored->range, stored->unit, 1)}),
+                            GetText(kCaptionError), MsgButtons::Ok, MsgIcon::Error);
+        return read;
+    }
     Screen().messageBox(FormatIntegers(GetText(kTableNoLongerFits),
-                                       {stored->unit, stored->range, unit, range}),
+                                       {stored->unit, stored->range, unit, range, *kept}),
                         GetText(kCaptionNote), MsgButtons::Ok, MsgIcon::Information);
     byHand->ClearTable();
     byHand->SetPropertyByName("OperatorsName", std::string(TDocLookup::NoOperatorName));

@@ -6,6 +6,9 @@
 // heading: such a table no longer fits, the user is told so (text 1726) and a fresh one is started
 // for the instrument as it is now. Converting the flows is no way out: between units such as SLPM
 // and ln/min lie the reference conditions, which the table does not hold.
+// The measured reference values are the user's data: before the fresh table replaces the stored one,
+// the stored file is copied beside it under a name saying the range and unit it was made for, and
+// the notice names that copy. Where no copy can be made, the stored file is left as it is.
 
 #include <string>
 
@@ -20,4 +23,9 @@ public:
     // Whether a table stored for that unit and range fits the instrument's (the unit as written, the
     // range to float precision).
     static bool Fits(const std::string& storedUnit, double storedRange, const std::string& unit, double range);
+    // Where a table stored in that file for that range and unit is kept: "<serial>_<range>_<unit>"
+    // (the unit in letters, digits and dashes) in the file's folder, with "_2", "_3", ... when a name
+    // is taken. It matches none of the names the program finds by pattern in that folder
+    // ("<serial>_last.*", "<serial>_backup.*", "<serial>.lookup").
+    static std::string KeptName(const std::string& file, double range, const std::string& unit, int number);
 };

@@ -481,7 +481,13 @@ bool CParamAdjustRangeLogic::CheckRange() {
             Screen().messageBox(message + " " + GetText(kTextRangeQuestion), GetText(kTextQuestionCaption),
                                 MsgButtons::YesNo, MsgIcon::Question, MsgResult::No);
         if (answer != MsgResult::Yes) {
+            // The field now holds the limit, and that is the range an apply writes: the minimum
+            // shown is the one of this range, not of the range before.
             Bereich.text = RangeTextNotAbove(m);
+            HeldRange = TextToDouble(Bereich.text);
+            const double dynamic = TextToDoubleSilent(Dynamic.text);
+            if (IsFloat(Dynamic.text) && dynamic > 0.0)
+                Min.text = MinimumText(HeldRange / dynamic);
             view_.ModelChanged();
             return false;
         }

@@ -415,9 +415,9 @@ bool CParamBackupCompareLogic::writeActive() {
         SetTaskState(kStateNothingActive);
         return false;
     }
-    const std::string question =
-        GetText(190) + "\n" + GetText(191) + "\n" + GetText(192) + "\n" + GetText(194);
-    if (Screen().messageBox(question, GetText(91), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No) !=
+    // A question, no error: captioned as a note.
+    const std::string question = GetText(190) + "\n" + GetText(191) + "\n" + GetText(192);
+    if (Screen().messageBox(question, GetText(194), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No) !=
         MsgResult::Yes)
         return false;
     // The address asked about is that of the set being written: the file it was opened from, or the

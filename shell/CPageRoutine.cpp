@@ -164,6 +164,8 @@ void CPageRoutine::fillOverview() {
     const TOverviewValue value = COverviewPanel::ForDevice(device.get());
     applyPressureState(value);
     view_.ShowOverview(value);
+    if (Poll)
+        Poll->ShowSelectedRowFromGrid();
     UpdateGraphControls();
 }
 

@@ -210,6 +210,26 @@ void CPollScheduler::FillDeviceRow(const std::vector<std::string>& values, int d
     view_.setOverviewText("txtDeviceInformationTotal", window_.deviceGridCell(kColTotal, selected));
 }
 
+void CPollScheduler::ShowSelectedRowFromGrid() {
+    const int selected = machine_.SelectedRow;
+    const std::string serial = window_.deviceGridCell(kColSerial, selected);
+    if (serial.empty())
+        return;
+    view_.setOverviewText("txtDeviceInformationSerialNumber", serial);
+    const std::string flow = window_.deviceGridCell(kColFlow, selected);
+    if (IsFloat(flow)) {
+        const int decimals = precision_.GetDisplayPrecision(TextToDoubleSilent(flow));
+        view_.setOverviewText("txtDeviceInformationFlow",
+                              CDisplayPrecision::OverviewText(precision_.FilteredFlow(), decimals));
+    } else {
+        view_.setOverviewText("txtDeviceInformationFlow", flow);
+    }
+    const std::string setpoint = window_.deviceGridCell(kColSetpoint, selected);
+    view_.setOverviewText("txtDeviceInformationSetpoint",
+                          PressureMode && setpoint != kMeterSetpoint ? view_.setpointFieldText() : setpoint);
+    view_.setOverviewText("txtDeviceInformationTotal", window_.deviceGridCell(kColTotal, selected));
+}
+
 void CPollScheduler::UpdateAlarms(CDeviceNew& device, int row) {
     lastAlarmWord_ = device.getValueAsInt(HardwareError, true);
     const int mask = device.isFunctionAvailable(kControllerFunction) ? 0x7FF : 0x1E0;

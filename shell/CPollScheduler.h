@@ -30,6 +30,10 @@ public:
     void UpdateAlarms(CDeviceNew& device, int row);
     // Empties the filter histories (a new selection).
     void ClearValueFilter() { precision_.ClearValueFilter(); }
+    // The overview's live texts (serial number, flow, set-point, totaliser) of the selected row at once,
+    // from what its grid row showed at its last poll: a new selection shows one instrument whole, not
+    // the last one's readings beside the new one's versions until the next poll comes round to it.
+    void ShowSelectedRowFromGrid();
 
     CDisplayPrecision& Precision() { return precision_; }
     // The overview shows a pressure controller in a pressure control mode (set by the overview).

@@ -430,10 +430,9 @@ void TViewLookupEditor::StringGrid1KeyUp(int key, Qt::KeyboardModifiers modifier
 }
 
 bool TViewLookupEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == StringGrid1 && event->type() == QEvent::KeyRelease) {
+    if (watched == StringGrid1 && gridKeys_.classify(*event) == TKeyPressPairing::Kind::Release) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat())
-            StringGrid1KeyUp(key->key(), key->modifiers());
+        StringGrid1KeyUp(key->key(), key->modifiers());
     }
     return TDocFrame::eventFilter(watched, event);
 }

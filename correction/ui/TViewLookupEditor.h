@@ -10,6 +10,7 @@
 
 #include "correction/CLookupEditorLogic.h"
 #include "foundation/ui/TDocFrame.h"
+#include "foundation/ui/TKeyPressPairing.h"
 
 #include <QPoint>
 
@@ -120,4 +121,6 @@ private:
     TRefDeviceList* refList_ = nullptr;
     bool painting_ = false;
     bool locked_ = false;
+    // Delete and Insert act on their release; only keys typed in the grid do.
+    TKeyPressPairing gridKeys_;
 };

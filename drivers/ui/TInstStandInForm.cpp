@@ -3,13 +3,18 @@
 #include "foundation/SLanguageManager.h"
 #include "platform/Folders.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -34,25 +39,26 @@ const char* const kLitFrameStyle = "QFrame#standInFrame { border: 2px solid #d00
 
 TInstStandInForm::TInstStandInForm(const std::string& /*language*/, const std::string& referenceFile)
     : QWidget(nullptr, Qt::Tool), referencePath_(platform::executableFolder() / referenceFile) {
-    setWindowTitle(text(kTitleText));
-
+    setObjectName("InstStandInForm");
     frame_ = new QFrame(this);
     frame_->setObjectName("standInFrame");
     frame_->setStyleSheet(kFrameStyle);
-    auto* explanation = new QLabel(text(kExplanationText), frame_);
-    explanation->setWordWrap(true);
+    explanation_ = new QLabel(frame_);
+    explanation_->setWordWrap(true);
+    fileCaption_ = new QLabel(frame_);
+    valueCaption_ = new QLabel(frame_);
     fileLabel_ = new QLabel(QString::fromStdString(referencePath_.filename().string()), frame_);
     valueEdit_ = new QLineEdit(frame_);
-    noValueBox_ = new QCheckBox(text(kNoValueText), frame_);
+    noValueBox_ = new QCheckBox(frame_);
     noValueBox_->setChecked(true);
     valueEdit_->setEnabled(false);
 
     auto* form = new QFormLayout;
-    form->addRow(text(kReferenceFileText), fileLabel_);
-    form->addRow(text(kValueText), valueEdit_);
+    form->addRow(fileCaption_, fileLabel_);
+    form->addRow(valueCaption_, valueEdit_);
     form->addRow(QString(), noValueBox_);
     auto* inner = new QVBoxLayout(frame_);
-    inner->addWidget(explanation);
+    inner->addWidget(explanation_);
     inner->addLayout(form);
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(frame_);
@@ -60,10 +66,51 @@ TInstStandInForm::TInstStandInForm(const std::string& /*language*/, const std::s
     connect(noValueBox_, &QCheckBox::toggled, valueEdit_,
             [this](bool noValue) { valueEdit_->setEnabled(!noValue); });
     connect(&blinkTimer_, &QTimer::timeout, this, &TInstStandInForm::toggleFrame);
+    UpdateLanguage();
+}
+
+void TInstStandInForm::UpdateLanguage() {
+    setWindowTitle(text(kTitleText));
+    explanation_->setText(text(kExplanationText));
+    fileCaption_->setText(text(kReferenceFileText));
+    valueCaption_->setText(text(kValueText));
+    noValueBox_->setText(text(kNoValueText));
+}
+
+void TInstStandInForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        UpdateLanguage();
+    QWidget::changeEvent(event);
 }
 
 void TInstStandInForm::Show() {
+    if (!isVisible()) {
+        adjustSize();
+        placeBesideMainWindow();
+    }
     show();
+}
+
+void TInstStandInForm::placeBesideMainWindow() {
+    const QMainWindow* main = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* candidate = qobject_cast<QMainWindow*>(window); candidate && candidate->isVisible())
+            main = candidate;
+    if (!main)
+        return;
+    const QRect beside = main->frameGeometry();
+    const QScreen* screen = main->screen();
+    const QRect room = screen ? screen->availableGeometry() : beside;
+    // The frame this window will get: its size plus what the window manager adds around the inside,
+    // which a window not shown yet does not know: the main window's frame tells.
+    const QSize outer = size() + (main->frameGeometry().size() - main->geometry().size());
+    int left = beside.right() + 1;
+    if (left + outer.width() > room.right() + 1)
+        left = beside.left() - outer.width();
+    if (left < room.left())
+        left = room.right() + 1 - outer.width(); // no room on either side: over the main window's right edge
+    const int top = std::clamp(beside.top(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height()));
+    move(left, top);
 }
 
 std::string TInstStandInForm::getInstrumentMeasureValueStr() {

@@ -41,13 +41,25 @@ public:
     bool isNoValue() const;
     // Flashes completed since the window was made.
     int flashesShown() const { return flashesShown_; }
+    // The texts in the program's language now.
+    void UpdateLanguage();
+
+protected:
+    // A language switch reaches the window as Qt's language notice: the program's windows do not own
+    // it (the external-reference driver does).
+    void changeEvent(QEvent* event) override;
 
 private:
     std::string valueText() const;
     void toggleFrame();
+    // Beside the program's main window, on its screen, so that neither covers the other's controls.
+    void placeBesideMainWindow();
 
     std::filesystem::path referencePath_;
     QFrame* frame_ = nullptr;
+    QLabel* explanation_ = nullptr;
+    QLabel* fileCaption_ = nullptr;
+    QLabel* valueCaption_ = nullptr;
     QLabel* fileLabel_ = nullptr;
     QLineEdit* valueEdit_ = nullptr;
     QCheckBox* noValueBox_ = nullptr;

@@ -40,3 +40,14 @@ TKeyPressPairing::Kind TKeyPressPairing::classify(const QEvent& event) {
         return Kind::Other;
     }
 }
+
+TKeyPressPairing::Kind TFieldKeyPairings::classify(const QObject* field, const QEvent& event) {
+    switch (event.type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::FocusOut:
+        return fields_[field].classify(event);
+    default:
+        return TKeyPressPairing::Kind::Other;
+    }
+}

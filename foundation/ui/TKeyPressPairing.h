@@ -7,10 +7,12 @@
 
 #include <QtGlobal>
 
+#include <map>
 #include <set>
 
 class QEvent;
 class QKeyEvent;
+class QObject;
 
 class TKeyPressPairing {
 public:
@@ -27,4 +29,19 @@ public:
 private:
     static quint32 identity(const QKeyEvent& event);
     std::set<quint32> typed_;
+};
+
+// The pairings of every field one event filter watches. Every filter that acts on a key release asks
+// here, so that one rule decides for all fields which releases are input.
+class TFieldKeyPairings {
+public:
+    // Feed every event the filter sees for a field; each field keeps its own presses.
+    TKeyPressPairing::Kind classify(const QObject* field, const QEvent& event);
+    // Whether the event is the release of a key typed in that field.
+    bool isTypedRelease(const QObject* field, const QEvent& event) {
+        return classify(field, event) == TKeyPressPairing::Kind::Release;
+    }
+
+private:
+    std::map<const QObject*, TKeyPressPairing> fields_;
 };

@@ -299,7 +299,8 @@ bool TParamAdjustRange::eventFilter(QObject* watched, QEvent* event) {
     CParamAdjustRangeLogic& m = logic();
     const bool entryEdit =
         watched == LEditBereich || watched == LEditDynamic || watched == EditTemp || watched == EditDruck;
-    if (event->type() == QEvent::KeyRelease) {
+    const bool keyField = entryEdit || watched == LEditkn_scale;
+    if (keyField && TypedKeyReleased(watched, event)) {
         const int key = KeyCode(static_cast<QKeyEvent&>(*event));
         RunHandler(ClassNameOf(*this), [&] {
             if (watched == LEditBereich)

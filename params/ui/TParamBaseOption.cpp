@@ -176,7 +176,7 @@ void TParamBaseOption::mousePressEvent(QMouseEvent* event) {
 }
 
 bool TParamBaseOption::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == CheckExpert && event->type() == QEvent::KeyRelease && expertKeysMarkDirty_)
+    if (watched == CheckExpert && TypedKeyReleased(watched, event) && expertKeysMarkDirty_)
         SetDirtyFlag(KeyCode(static_cast<QKeyEvent&>(*event)));
     return TView::eventFilter(watched, event);
 }

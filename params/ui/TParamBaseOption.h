@@ -6,6 +6,7 @@
 // it); this form shows its state and forwards the events. Pages put their controls into PageArea.
 
 #include "foundation/IScreenServices.h"
+#include "foundation/ui/TKeyPressPairing.h"
 #include "foundation/ui/TView.h"
 #include "params/CParamBaseOptionLogic.h"
 #include "params/IParamPageView.h"
@@ -75,7 +76,12 @@ protected:
 
     // The key code of a released key as the pages take it (Enter is 13).
     static int KeyCode(const QKeyEvent& event);
+    // Whether the event is the release of a key typed in that field: a filter hands every event of the
+    // fields whose key releases it acts on here first. A shortcut's keys and a key pressed elsewhere
+    // (a message box's Return) come up as no input.
+    bool TypedKeyReleased(QObject* field, QEvent* event) { return fieldKeys_.isTypedRelease(field, *event); }
 
 private:
     std::unique_ptr<CParamBaseOptionLogic> logic_;
+    TFieldKeyPairings fieldKeys_;
 };

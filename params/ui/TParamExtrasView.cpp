@@ -150,7 +150,7 @@ void TParamExtrasView::SyncFromModel() {
 bool TParamExtrasView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtLongGas || watched == txtMessstellenbezeichnung) {
         auto* field = static_cast<QLineEdit*>(watched);
-        if (event->type() == QEvent::KeyRelease)
+        if (TypedKeyReleased(watched, event))
             SetDirtyFlag(KeyCode(static_cast<QKeyEvent&>(*event)));
         // A click takes the whole name, ready to be typed over (after Qt placed the cursor).
         if (event->type() == QEvent::MouseButtonRelease)

@@ -99,7 +99,7 @@ void TParamSetpointDelay::SyncFromModel() {
 }
 
 bool TParamSetpointDelay::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == EditSetpointDelay && event->type() == QEvent::KeyRelease)
+    if (watched == EditSetpointDelay && TypedKeyReleased(watched, event))
         SetDirtyFlag(KeyCode(static_cast<QKeyEvent&>(*event)));
     return TParamBaseOption::eventFilter(watched, event);
 }

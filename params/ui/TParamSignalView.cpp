@@ -226,7 +226,7 @@ void TParamSignalView::SyncFromModel() {
 bool TParamSignalView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ModusBox && event->type() == QEvent::MouseButtonPress)
         logic().ModusBoxDropDown();
-    if ((watched == EditSetPointMin || watched == EditSetPointMax) && event->type() == QEvent::KeyRelease)
+    if ((watched == EditSetPointMin || watched == EditSetPointMax) && TypedKeyReleased(watched, event))
         SetDirtyFlag(0);
     return TParamBaseOption::eventFilter(watched, event);
 }

@@ -301,7 +301,7 @@ void TParamViewAlarm::SyncFromModel() {
 }
 
 bool TParamViewAlarm::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == Verzug || watched == ReverseFlowEdit) && event->type() == QEvent::KeyRelease)
+    if ((watched == Verzug || watched == ReverseFlowEdit) && TypedKeyReleased(watched, event))
         SetDirtyFlag(KeyCode(static_cast<QKeyEvent&>(*event)));
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == ImageDiagramm)

@@ -151,7 +151,8 @@ void TFormAnalogNullpunktVerschiebung::reject() {
 }
 
 bool TFormAnalogNullpunktVerschiebung::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == EditAnalogNullpunktVerschiebung && event->type() == QEvent::KeyRelease) {
+    if (watched == EditAnalogNullpunktVerschiebung &&
+        editKeys_.classify(*event) == TKeyPressPairing::Kind::Release) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             RunHandler(kClass, [this] { logic_.btnSaveClick(); });

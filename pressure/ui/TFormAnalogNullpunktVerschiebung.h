@@ -3,6 +3,7 @@
 // window): the raw input and the pressure live, the zero coefficient on a slider and in an edit. A
 // thin form over CAnalogZeroShiftLogic; the set-up window opens it modally and deletes it afterwards.
 
+#include "foundation/ui/TKeyPressPairing.h"
 #include "pressure/CAnalogZeroShiftLogic.h"
 
 #include <QDialog>
@@ -54,4 +55,6 @@ private:
     void SyncFromModel();
 
     CAnalogZeroShiftLogic logic_;
+    // Enter saves on its release; only a Return typed in the field is one.
+    TKeyPressPairing editKeys_;
 };

@@ -40,6 +40,7 @@
 
 #include <QAbstractButton>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
@@ -731,6 +732,14 @@ void TfrmMain::ApplyLanguageTexts() {
          std::initializer_list<TBaseFrame*>{JustierFrame, DataloggerFrame, ParameterFrame, MixerFrame})
         if (frame)
             frame->UpdateLanguage();
+    // Windows the main window does not own (the external reference's stand-in belongs to its driver)
+    // renew their texts on Qt's language notice. Qt posts one only where a Qt translation was
+    // installed or removed, so it is sent here, at once, for every switch.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this) {
+            QEvent change(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(window, &change);
+        }
 }
 
 void TfrmMain::ClearDeviceGrid() {

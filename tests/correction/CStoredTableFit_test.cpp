@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,21 +33,23 @@ protected:
         program.enter(window.settings);
         makeTable();
     }
-    // The instrument as it was and the table made then.
-    void makeTable() {
+    // The instrument as it was and the table made then, with one point measured (by default the
+    // 50 SLPM point of a range of 101.7 SLPM).
+    void makeTable(const char* unit = "SLPM", const char* range = "101.7", std::size_t point = 6,
+                   float reference = 50.5f, float dut = 50.0f) {
         CDeviceContainer::deleteInstance();
         std::filesystem::remove_all(TDocLookupVonHand::LookupFolder);
         auto owned = std::make_unique<ScriptedDevice>("500415", 1, 5);
         device = owned.get();
-        device->values = {{17, "500415"}, {34, "N2"}, {29, "101.7"}, {72, "50"}, {21, "SLPM"}};
+        device->values = {{17, "500415"}, {34, "N2"}, {29, range}, {72, "50"}, {21, unit}};
         CDeviceContainer::getInstance()->appendDevice("500415", 1, 5, std::move(owned));
         CDeviceContainer::getInstance()->setSelectedDevice("500415");
         // The table made then, with its points measured and the tables of an adjustment behind them.
         TDocLookupVonHand made;
         made.LocateFile();
         made.OpenFile(made.GetPropertyText("File"));
-        made.GetElementList()[6].SetReference(50.5f); // the 50 SLPM point
-        made.GetElementList()[6].SetDUT(50.0f);
+        made.GetElementList()[point].SetReference(reference);
+        made.GetElementList()[point].SetDUT(dut);
         made.SetModified(true);
         made.Commit();
         file = made.GetPropertyText("File");
@@ -104,6 +107,80 @@ TEST_F(StoredTable, ATableOfAnotherUnitOrRangeIsReplacedByAFreshOneAfterANotice)
         again.LocateFile();
         EXPECT_TRUE(CStoredTableFit::OpenFile(again, again.GetPropertyText("File")));
         EXPECT_TRUE(screen.boxes().empty());
+    }
+}
+
+TEST_F(StoredTable, TheReadingsOfATableThatNoLongerFitsAreKeptUnderItsRangeAndUnitAtEveryChange) {
+    // Reference 41 measured at the 40 ln/min point of a range of 100 ln/min.
+    makeTable("ln/min", "100", 3, 41.0f, 40.0f);
+    struct Step {
+        const char* range;
+        const char* kept; // the table that was stored goes here
+    };
+    // Down to 80, up to 100 again (the fresh 80 table is kept in its turn), down to 80 once more: the
+    // name of the first copy is taken, so the next number is added and the first copy stays.
+    const Step steps[] = {{"80", "lookup/500415_100_ln-min.lookup"},
+                          {"100", "lookup/500415_80_ln-min.lookup"},
+                          {"80", "lookup/500415_100_ln-min_2.lookup"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.range);
+        device->values[29] = step.range;
+        TDocLookupVonHand doc;
+        doc.LocateFile();
+        EXPECT_FALSE(CStoredTableFit::OpenFile(doc, doc.GetPropertyText("File")));
+        ASSERT_EQ(screen.boxes().size(), 1u);
+        EXPECT_EQ(screen.boxes()[0].caption, GetText(194));
+        EXPECT_NE(screen.boxes()[0].text.find(step.kept), std::string::npos) << screen.boxes()[0].text;
+        EXPECT_TRUE(std::filesystem::exists(step.kept));
+        // The document goes on in the program's own file, with a fresh table for the range now.
+        EXPECT_EQ(doc.GetPropertyText("File"), file);
+        EXPECT_FLOAT_EQ(doc.GetElementList()[3].GetReference(), doc.GetElementList()[3].GetDUT());
+        screen.clear();
+    }
+
+    // The measured point is on disk in the first copy, with the adjustment's tables behind it.
+    TDocLookupVonHand first;
+    ASSERT_TRUE(first.Open("lookup/500415_100_ln-min.lookup"));
+    EXPECT_FLOAT_EQ(first.GetElementList()[3].GetReference(), 41.0f);
+    EXPECT_FLOAT_EQ(first.GetElementList()[3].GetDUT(), 40.0f);
+    EXPECT_EQ(first.GetPropertyText("Unit"), "ln/min");
+    EXPECT_TRUE(platform::ProfileFile::read("lookup/500415_100_ln-min.lookup").sectionExists("LOOKUP00"));
+    // The copies made later hold the fresh tables they replaced: no reading of the user's.
+    TDocLookupVonHand later;
+    ASSERT_TRUE(later.Open("lookup/500415_100_ln-min_2.lookup"));
+    EXPECT_FLOAT_EQ(later.GetElementList()[3].GetReference(), 40.0f);
+
+    // The folder holds the program's file and the three copies; none is taken for the last table,
+    // the backup or a saved table of the instrument, which the program finds by name.
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(TDocLookupVonHand::LookupFolder))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"500415_last.lookup", "500415_100_ln-min.lookup",
+                                            "500415_80_ln-min.lookup", "500415_100_ln-min_2.lookup"}));
+}
+
+TEST(StoredTableName, TheKeptNameSaysRangeAndUnitAndKeepsClearOfTheProgramsOwnNames) {
+    struct Case {
+        const char* file;
+        double range;
+        const char* unit;
+        int number;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"lookup/400412_last.lookup", 100, "ln/min", 1, "lookup/400412_100_ln-min.lookup"},
+        {"lookup/400412_last.lookup", 101.699997, "SLPM", 2, "lookup/400412_101.7_SLPM_2.lookup"},
+        {"lookup/400412_last.lookup", 2.5, "m\u00b3/h", 1, "lookup/400412_2.5_m-h.lookup"},
+        {"lookup/400412_last.lookup", 80, "../../x", 1, "lookup/400412_80_x.lookup"},
+        {"lookup/400412_last.lookup", 80, "", 1, "lookup/400412_80.lookup"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = CStoredTableFit::KeptName(c.file, c.range, c.unit, c.number);
+        EXPECT_EQ(name, c.name);
+        const std::string stem = std::filesystem::path(name).stem().string();
+        EXPECT_NE(stem, "400412_last");
+        EXPECT_NE(stem, "400412_backup");
+        EXPECT_NE(stem, "400412");
     }
 }
 

@@ -164,8 +164,8 @@ TEST_F(BackupPageOnTheLine, WritingAnOpenedFileGoesThroughANewSetBoundToTheInstr
     hookSheets();
     screen.answer(MsgResult::Yes);
     page->ButtSchreibenClick();
-    EXPECT_EQ(screen.boxes().front().text,
-              GetText(190) + "\n" + GetText(191) + "\n" + GetText(192) + "\n" + GetText(194));
+    EXPECT_EQ(screen.boxes().front().text, GetText(190) + "\n" + GetText(191) + "\n" + GetText(192));
+    EXPECT_EQ(screen.boxes().front().caption, GetText(194)) << "a question, no error";
     EXPECT_EQ(lastBox(), GetText(989));
     EXPECT_EQ(activeId(), 2);
     EXPECT_NE(dynamic_cast<TDocParamDumpDev*>(page->ActiveDump()), nullptr);

@@ -8,6 +8,9 @@
 #include "correction/ui/TLUTBaseFrame.h"
 #include "correction/ui/TLutKorrektur.h"
 #include "correction/ui/TLutKorrekturDat.h"
+#include "correction/ui/TFormProcess.h"
+#include "correction/ui/TViewLookupEditProperty.h"
+#include "correction/ui/TViewLookupEditor.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "drivers/DriverWait.h"
@@ -21,8 +24,11 @@
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeScreenServices.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -31,6 +37,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +48,24 @@ namespace fs = std::filesystem;
 namespace {
 
 using EFrame = IAdjustTabView::EFrame;
+
+// Acts once on the modal window of that class as soon as it is open and ready, as a user would; the
+// watch ends with the returned timer.
+template <class Window>
+std::unique_ptr<QTimer> whenModal(std::function<bool(Window&)> ready, std::function<void(Window&)> act) {
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(20);
+    QTimer* raw = timer.get();
+    QObject::connect(raw, &QTimer::timeout, raw, [raw, ready, act] {
+        auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
+        if (!window || !window->isVisible() || !ready(*window))
+            return;
+        raw->stop();
+        act(*window);
+    });
+    timer->start();
+    return timer;
+}
 
 class AdjustTabInMainWindow : public ::testing::Test {
 protected:
@@ -139,6 +164,63 @@ TEST_F(AdjustTabInMainWindow, EachModeButtonOnceOverTheDemoBus) {
     EXPECT_EQ(platform::readProfileString(program.folder.folder() / "get-tarvo-5.INI", "Programm",
                                           "AddjustmentIndex", ""),
               "4");
+}
+
+// The preview's window closed with Esc, as a user closes it, leaves "more.." working: it opens the
+// column properties each time, in both modes of the by-hand frame and after a second preview too.
+TEST_F(AdjustTabInMainWindow, MoreOpensTheColumnPropertiesAfterEachPreviewClosedWithEscape) {
+    window = std::make_unique<TfrmMain>();
+    window->resize(1280, 900);
+    window->show();
+    TDeviceGridView* grid = window->StringGridDeviceConnections;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->model()->rowCount() == 4; }, 60000));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(2, 2)).center());
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const auto device = CDeviceContainer::getInstance()->getSelectedDevice();
+        return device && device->getModbusAddress() == 5;
+    }));
+    clickTab(tsJustieren);
+    TLUTBaseFrame& tab = *window->JustierFrame;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab.isVisible(); }));
+
+    for (QToolButton* mode : {tab.BtnKorrekturliste, tab.BntHandventil}) {
+        SCOPED_TRACE(mode->objectName().toStdString());
+        QTest::mouseClick(mode, Qt::LeftButton);
+        TLutKorrektur* frame = tab.Frame(EFrame::Hand);
+        ASSERT_TRUE(frame->isVisible());
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            bus.clearRequestLog();
+            bool previewed = false;
+            {
+                const auto watch = whenModal<TFormProcess>(
+                    [](TFormProcess& process) { return !process.IsOperationRunning(); },
+                    [&](TFormProcess& process) {
+                        previewed = true;
+                        QTest::keyClick(&process, Qt::Key_Escape);
+                    });
+                ASSERT_TRUE(frame->BtnPreview->isEnabled());
+                QTest::mouseClick(frame->BtnPreview, Qt::LeftButton);
+            }
+            ASSERT_TRUE(previewed) << "the preview's window opened and was closed";
+            EXPECT_FALSE(bus.requestLog().empty()) << "the preview read the instrument's table";
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+            bool opened = false;
+            {
+                const auto watch = whenModal<TViewLookupEditProperty>(
+                    [](TViewLookupEditProperty&) { return true; },
+                    [&](TViewLookupEditProperty& properties) {
+                        opened = properties.isVisible();
+                        QTest::keyClick(&properties, Qt::Key_Escape);
+                    });
+                QTest::mouseClick(frame->Editor()->Button1, Qt::LeftButton);
+            }
+            EXPECT_TRUE(opened) << "more.. opened the column properties";
+        }
+    }
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
 }
 
 } // namespace correction_ui_AdjustTabMainWindow_test

@@ -11,6 +11,7 @@
 #include "Justierung/TListElement.h"
 #include "comm/CInterfaceSettings.h"
 #include "comm/enumOrderID.h"
+#include "correction/CStoredTableFit.h"
 #include "correction/ui/TFormProcess.h"
 #include "correction/ui/TMeasurementPanel.h"
 #include "correction/ui/TViewLookupEditor.h"
@@ -391,7 +392,13 @@ TEST_F(CorrectionFrames, ATableMadeForAnotherUnitAndRangeGivesWayToAFreshOne) {
 
     hand->ShowFrame();
     ASSERT_EQ(boxTexts().size(), 1u);
-    EXPECT_EQ(boxTexts()[0], FormatIntegers(GetText(1726), {std::string("SLPM"), 101.7, unit, 100.0}));
+    // The table that was there is kept beside the fresh one, under its range and unit.
+    const std::string kept = CStoredTableFit::KeptName(file, 101.7, "SLPM", 1);
+    EXPECT_EQ(boxTexts()[0], FormatIntegers(GetText(1726), {std::string("SLPM"), 101.7, unit, 100.0, kept}));
+    {
+        std::ifstream in(kept, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), made);
+    }
     QTableWidget* grid = hand->Editor()->StringGrid1;
     for (int column : {1, 2}) {
         const std::string heading = grid->item(0, column)->text().toStdString();

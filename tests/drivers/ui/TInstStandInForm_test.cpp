@@ -2,10 +2,18 @@
 
 #include "drivers/ui/TInstStandInForm.h"
 
+#include "foundation/SLanguageManager.h"
 #include "platform/Folders.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QMainWindow>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace drivers_ui_TInstStandInForm_test {
 
@@ -56,6 +64,47 @@ TEST(InstStandInForm, FlashesTheFrameAsOftenAsAsked) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.flashesShown() == 2; }, 2000));
     QTest::qWait(50);
     EXPECT_EQ(form.flashesShown(), 2);
+}
+
+TEST(InstStandInForm, OpensBesideTheMainWindowNotOverItsMenuAndTabs) {
+    const QRect room = QApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QRect main;
+    };
+    const Case cases[] = {
+        {"room on the right", QRect(room.left() + 20, room.top() + 40, 300, 200)},
+        {"room on the left only", QRect(room.right() - 320, room.top() + 60, 300, 200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMainWindow main;
+        main.setGeometry(c.main);
+        main.show();
+        TInstStandInForm form("DE", "ref.mcf");
+        form.Show();
+        EXPECT_TRUE(room.contains(form.frameGeometry())) << "on the main window's screen";
+        EXPECT_FALSE(form.frameGeometry().intersects(main.frameGeometry()));
+        EXPECT_EQ(form.frameGeometry().top(), main.frameGeometry().top());
+    }
+}
+
+TEST(InstStandInForm, TakesTheLanguageOfEachSwitchWhileOpen) {
+    struct Restore {
+        ~Restore() { SetLanguage("DE"); }
+    } restore;
+    TInstStandInForm form("DE", "ref.mcf");
+    form.Show();
+    auto* noValue = form.findChild<QCheckBox*>();
+    ASSERT_NE(noValue, nullptr);
+    for (const char* language : {"EN", "FR", "IT", "KR", "DE"}) {
+        SCOPED_TRACE(language);
+        SetLanguage(language);
+        QEvent change(QEvent::LanguageChange);
+        QApplication::sendEvent(&form, &change);
+        EXPECT_EQ(form.windowTitle().toStdString(), GetText(1186));
+        EXPECT_EQ(noValue->text().toStdString(), GetText(1190));
+    }
 }
 
 } // namespace

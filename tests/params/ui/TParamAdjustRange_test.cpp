@@ -251,6 +251,32 @@ TEST_F(RangeApply, TheSimulatedInstrumentShowsItsUnitAndAsksOnlyAboveItsCalibrat
     EXPECT_EQ(boxes[0].text.rfind(FormatFloats(GetText(783), {125.0}), 0), 0u) << boxes[0].text;
 }
 
+TEST_F(RangeApply, AfterNoTheMinimumIsThatOfTheLimitInTheFieldWhichTheApplyWrites) {
+    TParamAdjustRange page;
+    page.ShowPage();
+    ASSERT_EQ(page.LEditDynamic->text(), "50");
+    typeAndEnter(page.LEditBereich, "80");
+    EXPECT_EQ(page.LEditMin->text(), "1.6");
+    screen.answer(MsgResult::No);
+    typeAndEnter(page.LEditBereich, "150");
+    ASSERT_EQ(screen.boxes().size(), 1u) << "above the calibration range of 125";
+    EXPECT_EQ(page.LEditBereich->text(), "125.0");
+    EXPECT_EQ(page.LEditMin->text(), "2.5") << "125 / 50";
+    page.Timer2Timer();
+    ASSERT_TRUE(page.BtnApply->isEnabled());
+    clearLogs();
+    screen.clear();
+
+    QTest::mouseClick(page.BtnApply, Qt::LeftButton);
+    EXPECT_TRUE(screen.boxes().empty()) << "the limit needs no question";
+    // What the page showed is what the instrument got: the range, and with the dynamic its minimum.
+    EXPECT_EQ(TextToDouble(device->getValueFromDevice(FlowRange)), 125.0);
+    EXPECT_EQ(TextToDouble(device->getValueFromDevice(FlowRange)) /
+                  TextToDouble(device->getValueFromDevice(MessdynamikLimitierung)),
+              TextToDouble(page.LEditMin->text().toStdString()));
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+}
+
 TEST_F(RangeApply, TheMinimumIsShownWithThePagesPrecision) {
     device->setValue(FlowEinheit, "mln/min", true);
     TParamAdjustRange page;

@@ -259,7 +259,7 @@ TEST_F(BackupForm, ASetReadAndSavedIsWrittenBackAndARefusedFileLeavesNoAddressQu
     screen.answer(MsgResult::Yes);
     page->ButtSchreiben->click();
     EXPECT_EQ(boxTexts(), (std::vector<std::string>{
-                              GetText(190) + "\n" + GetText(191) + "\n" + GetText(192) + "\n" + GetText(194),
+                              GetText(190) + "\n" + GetText(191) + "\n" + GetText(192),
                               GetText(989)}))
         << "no address question, no missing file";
     EXPECT_GT(writeRequests(), 20u);
@@ -375,7 +375,7 @@ TEST_F(BackupForm, TheAddressAskedAboutIsThatOfTheSetBeingWritten) {
     clearLogs();
     screen.answer(MsgResult::Yes);
     page->ButtSchreiben->click();
-    const std::string question = GetText(190) + "\n" + GetText(191) + "\n" + GetText(192) + "\n" + GetText(194);
+    const std::string question = GetText(190) + "\n" + GetText(191) + "\n" + GetText(192);
     EXPECT_EQ(boxTexts(), (std::vector<std::string>{question, GetText(989)}));
     EXPECT_FALSE(writes(Softreset).empty());
 

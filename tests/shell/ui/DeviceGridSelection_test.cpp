@@ -9,10 +9,12 @@
 #include "devices/CDeviceNew.h"
 #include "drivers/DriverWait.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "params/CParameterFrameLogic.h"
 #include "params/ui/TParameterFrame.h"
 #include "platform/IniFile.h"
 #include "shell/CMainTabs.h"
+#include "shell/COverviewPanel.h"
 #include "shell/CPollScheduler.h"
 #include "shell/SProjectManager.h"
 #include "shell/ui/TDeviceOverview.h"
@@ -204,6 +206,42 @@ TEST_F(DeviceGridSelection, ARightClickChoosesTheRowUnderTheMouseAndItsMenuSwitc
     ASSERT_EQ(balloons.size(), 2u);
     EXPECT_EQ(balloons[1].anchor, "tsParameter");
     EXPECT_EQ(balloons[1].text, GetText(647));
+}
+
+// The overview shows one instrument at a time: right after a right click chose another row, while
+// its menu is open, every field of the overview belongs to that row's instrument, the live values
+// as its grid row last showed them, not the previous instrument's until the next poll.
+TEST_F(DeviceGridSelection, ARightClickSwitchesTheWholeOverviewAtOnceWhileTheMenuIsOpen) {
+    startWindow();
+    const auto text = [this](const char* name) {
+        auto* field = window->findChild<QLabel*>(name);
+        return field ? field->text().toStdString() : std::string("(none)");
+    };
+    for (int from : {2, 0}) {
+        const int to = from == 2 ? 1 : 2;
+        SCOPED_TRACE("view row " + std::to_string(from) + " to " + std::to_string(to));
+        clickViewRow(from);
+        ASSERT_TRUE(overviewShows(kInstruments[static_cast<std::size_t>(from)].serial));
+        // Polling has been round the grid: every row holds its readings.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->DeviceGrid().Cell(10, to + 1).empty(); }, 5000));
+
+        clickViewRow(to, 2, Qt::RightButton);
+        const int gridRow = to + 1;
+        const Instrument& chosen = kInstruments[static_cast<std::size_t>(to)];
+        EXPECT_TRUE(window->pmStringGridDevice->isVisible());
+        EXPECT_EQ(selectedAddress(), chosen.address);
+        EXPECT_EQ(text("txtDeviceInformationSerialNumber"), std::to_string(chosen.serial));
+        const std::string software = text("edSoftware");
+        EXPECT_EQ(text("txtDeviceInformationTotal"), window->DeviceGrid().Cell(10, gridRow));
+        EXPECT_EQ(text("txtDeviceInformationSetpoint"), window->DeviceGrid().Cell(6, gridRow));
+        EXPECT_DOUBLE_EQ(TextToDoubleSilent(text("txtDeviceInformationFlow")),
+                         TextToDoubleSilent(window->DeviceGrid().Cell(5, gridRow)));
+        window->pmStringGridDevice->hide();
+        EXPECT_EQ(software, COverviewPanel::ForDevice(CDeviceContainer::getInstance()
+                                                          ->getDeviceByName(std::to_string(chosen.serial))
+                                                          .get())
+                                .software);
+    }
 }
 
 TEST_F(DeviceGridSelection, TheBusyMarkKeepsThePage) {

@@ -19,6 +19,7 @@
 #include "correction/ui/TViewLookupEditor.h"
 #include "devices/TIDTransformer.h"
 #include "drivers/DriverWait.h"
+#include "drivers/ui/TInstStandInForm.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/ui/CChart.h"
 #include "foundation/ui/CChartAxis.h"
@@ -37,6 +38,8 @@
 #include "mixer/ui/TViewSetupGasSignal.h"
 #include "params/CParameterFrameLogic.h"
 #include "params/PageWait.h"
+#include "params/ui/TParamBackupCompare.h"
+#include "params/ui/TParamSetpointDelay.h"
 #include "params/ui/TParameterFrame.h"
 #include "shell/CMainTabs.h"
 #include "shell/SProjectManager.h"
@@ -1090,6 +1093,58 @@ TEST_F(ProgramInFiveLanguages, EachViewRightAfterASwitchReadsAsTheSameViewBuiltF
         }
     }
     EXPECT_TRUE(differing.empty()) << differing.size() << " texts differ after a switch:" << listed(differing);
+}
+
+// Right after each switch, in all five languages: the set-point delay's help says how the delay is
+// switched off, the external reference's stand-in window (no window of the main window's) reads in the
+// new language, and the backup page's write question is captioned as a note and ends with its question.
+TEST_F(ProgramInFiveLanguages, TheDelayHelpTheStandInWindowAndTheWriteQuestionFollowEachSwitch) {
+    start();
+    TInstStandInForm standIn("DE", "ref.mcf");
+    standIn.Show();
+    auto* noValue = standIn.findChild<QCheckBox*>();
+    ASSERT_NE(noValue, nullptr);
+    // The generation-6 controller's parameter tab, its pages reached by their buttons.
+    choose(*window, 4);
+    window->pcCtrl->setCurrentIndex(tsParameter);
+    TParameterFrame* frame = window->ParameterFrame;
+    const auto showPage = [&](int page) {
+        QToolButton* button = frame->Buttons[static_cast<std::size_t>(page)];
+        ASSERT_TRUE(button && button->isEnabled()) << page;
+        for (int sheet = 0; sheet < frame->PageControl1->count(); ++sheet)
+            if (frame->PageControl1->widget(sheet)->isAncestorOf(button))
+                frame->PageControl1->setCurrentIndex(sheet);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::qWait(30);
+    };
+    showPage(CParameterFrameLogic::kPageBackup);
+    auto* backup = frame->findChild<TParamBackupCompare*>();
+    ASSERT_NE(backup, nullptr);
+    backup->ButtAuslesen->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backup->ButtSchreiben->isEnabled(); }, 60000)) << "a set read";
+
+    for (int row : {1, 2, 3, 4, 0}) {
+        chooseLanguage(row);
+        const std::string language = SLanguageManager::GetLanguage();
+        SCOPED_TRACE(language);
+        EXPECT_EQ(str(standIn.windowTitle()), GetText(1186));
+        EXPECT_EQ(str(noValue->text()), GetText(1190));
+
+        showPage(CParameterFrameLogic::kPageSetpointDelay);
+        auto* delay = frame->findChild<TParamSetpointDelay*>();
+        ASSERT_NE(delay, nullptr);
+        EXPECT_EQ(str(delay->LabelDescription->text()), GetText(1043));
+        EXPECT_NE(GetText(1043).find(GetText(1046)), std::string::npos) << "names the check box";
+
+        showPage(CParameterFrameLogic::kPageBackup);
+        screen.clear();
+        screen.answer(MsgResult::No);
+        backup->ButtSchreiben->click();
+        ASSERT_FALSE(screen.boxes().empty());
+        EXPECT_EQ(screen.boxes().front().caption, GetText(194));
+        EXPECT_EQ(screen.boxes().front().text, GetText(190) + "\n" + GetText(191) + "\n" + GetText(192));
+    }
+    stop();
 }
 
 // The check itself: a label made too narrow for its text, a button too short, a group title wider
