@@ -52,7 +52,13 @@ struct CChartSeries::OwnPoints : CChartColumnSource {
             values.push_back(p.y);
         }
     }
+    // No points; the room stays for the next refill.
     void clear() {
+        keys.clear();
+        values.clear();
+        ++revision;
+    }
+    void release() {
         keys = {};
         values = {};
         ++revision;
@@ -143,7 +149,7 @@ void CChartSeries::setPoints(const std::vector<CChartPoint>& points) {
 }
 
 void CChartSeries::drawColumns(const CChartColumnSource& source, std::size_t column, double noPoint) {
-    own_->clear();
+    own_->release();
     plot_->setColumns(&source, column, noPoint);
     chart_.requestReplot();
 }
