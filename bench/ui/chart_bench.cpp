@@ -4,7 +4,9 @@
 // bytes the chart holds per point, and what the channel view's table costs: filled with every sample
 // and scrolled to its last row (its cell texts are made only for the rows painted), and the whole
 // channel view over a channel of the same samples: one refill and one new sample. Samples arrive at
-// 10 per second, as a fast recording takes them.
+// 10 per second, as a fast recording takes them. Last, the 20 s window replotted over a column whose
+// clock was set back one hour in the middle of the table (the end of daylight saving time), which
+// must cost what the same window costs without it.
 //
 // Usage: bench_chart [samples per signal, default 1000000]
 // Build it in the release preset for figures worth quoting.
@@ -13,6 +15,7 @@
 #include "foundation/NumberRoutines.h"
 #include "foundation/ui/CChart.h"
 #include "foundation/ui/CChartAxis.h"
+#include "foundation/ui/CChartColumnSource.h"
 #include "foundation/ui/CChartSeries.h"
 #include "logger/CChannelTable.h"
 #include "logger/TDocDataLogger.h"
@@ -28,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -63,6 +67,16 @@ std::size_t HeapInUse() {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 }
+
+// One key and one value column, drawn by a series without a copy.
+struct Column : CChartColumnSource {
+    std::vector<double> keys;
+    std::vector<double> values;
+    std::size_t chartRows() const override { return keys.size(); }
+    const double* chartKeys() const override { return keys.data(); }
+    const double* chartValues(std::size_t column) const override { return column == 0 ? values.data() : nullptr; }
+    std::uint64_t chartRevision() const override { return 1; }
+};
 
 void Line(const char* what, double value, const char* unit, double goal = 0) {
     if (goal > 0)
@@ -197,6 +211,29 @@ int main(int argc, char** argv) {
         bytesRefilled = static_cast<double>(HeapInUse() - heapFresh) / points;
     }
 
+    // ---- A 20 s window over a clock set back one hour in the middle of the table, before the
+    // change, in the hour that comes twice, and at the end.
+    Column setBack;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        const double back = i >= times.size() / 2 ? 3600 * kSecond : 0;
+        setBack.keys.push_back(times[i] - back);
+        setBack.values.push_back(values[0][i]);
+    }
+    double clockBackMs = 0;
+    {
+        CChart back;
+        back.resize(1000, 400);
+        back.leftAxis().setRange(0, 110);
+        back.addSeries("FlowIst", Qt::red).drawColumns(setBack, 0, std::nan(""));
+        back.show();
+        QCoreApplication::processEvents();
+        const double middle = setBack.keys[setBack.keys.size() / 2 - 1];
+        for (double end : {middle - 3600 * kSecond, middle - 1800 * kSecond, setBack.keys.back()}) {
+            back.bottomAxis().setRange(end - window, end);
+            clockBackMs = std::max(clockBackMs, MedianMs(15, [&] { back.replotNow(); }));
+        }
+    }
+
     std::printf("\n");
     Line("append one sample (3 points, window moved)", appendMs * 1000.0 / static_cast<double>(samples), "us",
          1000.0);
@@ -206,6 +243,7 @@ int main(int argc, char** argv) {
     Line("replot 20 s window, decimated", windowDecimated, "ms", 10);
     Line("replot 20 s window, not decimated", windowPlain, "ms");
     Line("  ratio decimated / not decimated", windowDecimated / windowPlain, "");
+    Line("replot 20 s window, clock set back 1 h mid-table", clockBackMs, "ms", 10);
     Line("replot full time axis, decimated", fullDecimated, "ms", 100);
     Line("replot full time axis, not decimated", fullPlain, "ms");
     Line("  ratio decimated / not decimated", fullDecimated / fullPlain, "");

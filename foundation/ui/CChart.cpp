@@ -20,17 +20,7 @@
 namespace {
 
 // How near the mouse must come to a line, in pixels.
-constexpr double kHitTolerance = 5.0;
-
-double DistanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b) {
-    const QPointF ab = b - a;
-    const double length2 = ab.x() * ab.x() + ab.y() * ab.y();
-    double t = 0;
-    if (length2 > 0)
-        t = std::clamp(((p.x() - a.x()) * ab.x() + (p.y() - a.y()) * ab.y()) / length2, 0.0, 1.0);
-    const QPointF nearest = a + t * ab;
-    return std::hypot(p.x() - nearest.x(), p.y() - nearest.y());
-}
+constexpr int kHitTolerance = 5;
 
 // A turn of the event loop replots queued charts until this many milliseconds have passed (at least
 // one chart); the rest wait for the next turn.
@@ -58,6 +48,7 @@ CChart::CChart(QWidget* parent) : QWidget(parent) {
     plot_->setAutoAddPlottableToLegend(false);
     plot_->setLocale(QLocale()); // value labels with the user's decimal separator
     plot_->setMouseTracking(true);
+    plot_->setSelectionTolerance(kHitTolerance);
 
     // Our plot area in place of the library's, keeping the legend it made.
     QCPAxisRect* original = plot_->axisRect();
@@ -175,12 +166,12 @@ QString CChart::title() const {
 }
 
 CChartSeries& CChart::addSeries(const QString& title, const QColor& color, bool fastLine) {
-    QCPGraph* graph = plot_->addGraph(bottom_->qcp(), left_->qcp());
-    graph->setName(title);
-    graph->setPen(QPen(color, 1));
-    graph->setAntialiased(!fastLine);
-    graph->setAdaptiveSampling(true);
-    series_.emplace_back(new CChartSeries(*this, graph, *bottom_, *left_, fastLine));
+    auto* plot = new CChartColumnPlot(bottom_->qcp(), left_->qcp());
+    plot->setName(title);
+    plot->setPen(QPen(color, 1));
+    plot->setAntialiased(!fastLine);
+    plot->setAdaptiveSampling(true);
+    series_.emplace_back(new CChartSeries(*this, plot, *left_, fastLine));
     legend_->syncItems();
     requestReplot();
     return *series_.back();
@@ -269,57 +260,22 @@ void CChart::applyScaling() {
 }
 
 std::optional<CChart::Hit> CChart::pointAt(const QPoint& position) const {
-    std::optional<Hit> best;
-    double bestDistance = kHitTolerance;
-    const QPointF p(position);
-    QCPAxis* keyAxis = bottom_->qcp();
+    // The library's own hit test: the nearest drawn line within the tolerance, and its row nearest
+    // the mouse.
+    int index = -1;
+    const QCPAbstractPlottable* found = plot_->plottableAt(QPointF(position), false, &index);
+    if (!found || index < 0)
+        return std::nullopt;
     for (const auto& s : series_) {
-        if (!s->isActive() || s->count() == 0)
+        if (s->plottable() != found)
             continue;
-        QCPAxis* valueAxis = s->valueAxis().qcp();
-        double k0 = keyAxis->pixelToCoord(p.x() - kHitTolerance);
-        double k1 = keyAxis->pixelToCoord(p.x() + kHitTolerance);
-        if (k0 > k1)
-            std::swap(k0, k1);
-        // One point beyond each end, so a segment crossing the mouse's column counts.
-        std::size_t first = 0;
-        std::size_t end = 0;
-        if (const CChartColumnPlot* columns = s->columns()) {
-            columns->visibleRows(k0, k1, first, end);
-        } else {
-            const auto data = s->graph()->data();
-            first = static_cast<std::size_t>(data->findBegin(k0, true) - data->constBegin());
-            end = static_cast<std::size_t>(data->findEnd(k1, true) - data->constBegin());
-        }
-        auto toPixel = [&](const CChartPoint& d) {
-            return QPointF(keyAxis->coordToPixel(d.x), valueAxis->coordToPixel(d.y));
-        };
-        for (std::size_t i = first; i < end; ++i) {
-            const CChartPoint point = s->point(i);
-            if (std::isnan(point.y))
-                continue;
-            const QPointF a = toPixel(point);
-            double distance = 0;
-            std::size_t nearest = i;
-            CChartPoint nearestPoint = point;
-            const CChartPoint next = i + 1 < end ? s->point(i + 1) : CChartPoint{0, std::nan("")};
-            if (!std::isnan(next.y)) {
-                const QPointF b = toPixel(next);
-                distance = DistanceToSegment(p, a, b);
-                if (std::hypot(p.x() - b.x(), p.y() - b.y()) < std::hypot(p.x() - a.x(), p.y() - a.y())) {
-                    nearest = i + 1;
-                    nearestPoint = next;
-                }
-            } else {
-                distance = std::hypot(p.x() - a.x(), p.y() - a.y());
-            }
-            if (distance <= bestDistance) {
-                bestDistance = distance;
-                best = Hit{s.get(), nearest, nearestPoint.x, nearestPoint.y};
-            }
-        }
+        const auto row = static_cast<std::size_t>(index);
+        if (row >= s->count())
+            return std::nullopt;
+        const CChartPoint point = s->point(row);
+        return Hit{s.get(), row, point.x, point.y};
     }
-    return best;
+    return std::nullopt;
 }
 
 void CChart::onMouseMove(QMouseEvent* event) {

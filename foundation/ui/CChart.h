@@ -8,7 +8,7 @@
 // Every change asks for a queued replot: a burst of changes in one turn of the event loop costs one
 // repaint. Charts that ask together are replotted in ask order over as many turns as a short budget
 // per turn needs, so the event loop's timers never wait for all of them at once. Series keep any
-// number of points and are drawn decimated per pixel.
+// number of points and are drawn decimated per pixel, each through the layer's one line plot.
 
 #include <QColor>
 #include <QImage>
@@ -77,8 +77,8 @@ public:
     CChartColorLine& addColorLine();
     void removeColorLine(CChartColorLine& line);
 
-    // The point under a widget position: the nearest point of the nearest active series whose line
-    // passes within a few pixels.
+    // The point under a widget position: the point nearest the mouse of the nearest active series
+    // whose drawn line passes within a few pixels (the plotting library's own hit test).
     struct Hit {
         CChartSeries* series = nullptr;
         std::size_t index = 0;

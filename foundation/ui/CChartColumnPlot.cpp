@@ -9,25 +9,36 @@
 
 namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+bool IsGap(const QPointF& p) {
+    return std::isnan(p.x()) || std::isnan(p.y());
 }
+} // namespace
 
 CChartColumnPlot::CChartColumnPlot(QCPAxis* keyAxis, QCPAxis* valueAxis)
     : QCPAbstractPlottable(keyAxis, valueAxis), minValue_(kNaN), maxValue_(kNaN) {}
 
 void CChartColumnPlot::setColumns(const CChartColumnSource* source, std::size_t column, double noPoint) {
+    setColumns(source, column);
+    hasNoPoint_ = true;
+    noPointBits_ = std::bit_cast<std::uint64_t>(noPoint);
+}
+
+void CChartColumnPlot::setColumns(const CChartColumnSource* source, std::size_t column) {
     source_ = source;
     column_ = column;
-    noPointBits_ = std::bit_cast<std::uint64_t>(noPoint);
+    hasNoPoint_ = false;
+    noPointBits_ = 0;
     revision_ = 0;
     seen_ = 0;
-    sorted_ = true;
+    runStarts_.clear();
     minValue_ = maxValue_ = kNaN;
     if (source_)
         revision_ = source_->chartRevision();
 }
 
 bool CChartColumnPlot::isNoPoint(double value) const {
-    return std::bit_cast<std::uint64_t>(value) == noPointBits_;
+    return hasNoPoint_ && std::bit_cast<std::uint64_t>(value) == noPointBits_;
 }
 
 std::size_t CChartColumnPlot::rows() const {
@@ -48,7 +59,7 @@ void CChartColumnPlot::sync() const {
     if (source_->chartRevision() != revision_ || rows() < seen_) {
         revision_ = source_->chartRevision();
         seen_ = 0;
-        sorted_ = true;
+        runStarts_.clear();
         minValue_ = maxValue_ = kNaN;
     }
     const std::size_t rows = this->rows();
@@ -67,12 +78,19 @@ void CChartColumnPlot::sync() const {
             if (!(hi >= v))
                 hi = std::isnan(hi) ? v : std::max(hi, v);
         }
+        // A key below the one before (a clock set back) begins a new ascending run.
+        if (r == 0 || keys[r] < keys[r - 1])
+            runStarts_.push_back(r);
     }
-    if (sorted_)
-        sorted_ = std::is_sorted(keys + (seen_ > 0 ? seen_ - 1 : 0), keys + rows);
+    rowsRead_ += rows - seen_;
     minValue_ = lo;
     maxValue_ = hi;
     seen_ = rows;
+}
+
+std::vector<std::size_t> CChartColumnPlot::runStarts() const {
+    sync();
+    return runStarts_;
 }
 
 double CChartColumnPlot::minimumValue() const {
@@ -85,117 +103,173 @@ double CChartColumnPlot::maximumValue() const {
     return maxValue_;
 }
 
-void CChartColumnPlot::visibleRows(double lower, double upper, std::size_t& begin, std::size_t& end) const {
+std::vector<CChartColumnPlot::RowRange> CChartColumnPlot::rowRanges(double lower, double upper) const {
     sync();
+    std::vector<RowRange> ranges;
     const std::size_t count = rows();
-    begin = 0;
-    end = count;
-    if (count == 0 || !sorted_)
-        return;
+    if (count == 0)
+        return ranges;
     const double* keys = source_->chartKeys();
     const double* values = source_->chartValues(column_);
-    begin = static_cast<std::size_t>(std::lower_bound(keys, keys + count, lower) - keys);
-    if (begin > 0)
-        --begin;
-    while (begin > 0 && isNoPoint(values[begin]))
-        --begin;
-    end = static_cast<std::size_t>(std::upper_bound(keys, keys + count, upper) - keys);
-    if (end < count)
-        ++end;
-    while (end < count && isNoPoint(values[end - 1]))
-        ++end;
+    const auto add = [&](std::size_t begin, std::size_t end) {
+        while (begin > 0 && isNoPoint(values[begin]))
+            --begin;
+        while (end < count && isNoPoint(values[end - 1]))
+            ++end;
+        if (!ranges.empty() && begin <= ranges.back().end) {
+            ranges.back().begin = std::min(ranges.back().begin, begin);
+            ranges.back().end = std::max(ranges.back().end, end);
+        } else {
+            ranges.push_back({begin, end});
+        }
+    };
+    for (std::size_t k = 0; k < runStarts_.size(); ++k) {
+        const std::size_t start = runStarts_[k];
+        const std::size_t stop = k + 1 < runStarts_.size() ? runStarts_[k + 1] : count;
+        const std::size_t first = static_cast<std::size_t>(std::lower_bound(keys + start, keys + stop, lower) - keys);
+        const std::size_t last = static_cast<std::size_t>(std::upper_bound(keys + first, keys + stop, upper) - keys);
+        add(first > 0 ? first - 1 : 0, last < count ? last + 1 : count);
+        // The line from this run's last row back to the next run's first crosses the range.
+        if (stop < count && keys[stop] <= upper && keys[stop - 1] >= lower)
+            add(stop - 1, stop + 1);
+    }
+    return ranges;
+}
+
+bool CChartColumnPlot::decimates(const std::vector<RowRange>& visible) const {
+    if (!adaptiveSampling_ || visible.empty())
+        return false;
+    // As the library's graph decides: more rows than twice the pixels the keys span.
+    const double* keys = source_->chartKeys();
+    std::size_t count = 0;
+    double lo = keys[visible.front().begin];
+    double hi = keys[visible.front().end - 1];
+    for (const RowRange& r : visible) {
+        count += r.end - r.begin;
+        lo = std::min(lo, keys[r.begin]);
+        hi = std::max(hi, keys[r.end - 1]);
+    }
+    QCPAxis* keyAxis = mKeyAxis.data();
+    const double span = std::abs(keyAxis->coordToPixel(lo) - keyAxis->coordToPixel(hi));
+    if (!(2 * span + 2 < static_cast<double>(std::numeric_limits<int>::max())))
+        return false;
+    return count >= static_cast<std::size_t>(static_cast<int>(2 * span + 2));
 }
 
 QVector<QPointF> CChartColumnPlot::linePixels() const {
+    QCPAxis* keyAxis = mKeyAxis.data();
+    if (!keyAxis || !mValueAxis || rows() == 0)
+        return {};
+    const std::vector<RowRange> visible = rowRanges(keyAxis->range().lower, keyAxis->range().upper);
+    return linePixels(visible, decimates(visible));
+}
+
+QVector<QPointF> CChartColumnPlot::linePixels(const std::vector<RowRange>& ranges, bool decimate) const {
     QVector<QPointF> lines;
     QCPAxis* keyAxis = mKeyAxis.data();
-    QCPAxis* valueAxis = mValueAxis.data();
-    if (!keyAxis || !valueAxis || rows() == 0)
-        return lines;
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    visibleRows(keyAxis->range().lower, keyAxis->range().upper, begin, end);
-    if (begin >= end)
+    if (!keyAxis || !mValueAxis || ranges.empty())
         return lines;
     const double* keys = source_->chartKeys();
     const double* values = source_->chartValues(column_);
     const auto add = [&](double k, double v) { lines.append(coordsToPixels(k, v)); };
+    // Every row, or at most four points per pixel column.
+    std::size_t room = 2 * ranges.size();
+    if (decimate)
+        room += 4 * (static_cast<std::size_t>(std::max(0, keyAxis->axisRect()->width())) + 2);
+    else
+        for (const RowRange& range : ranges)
+            room += range.end - range.begin;
+    lines.reserve(static_cast<qsizetype>(room));
 
-    // As the library's graph decides: more rows than twice the pixels the keys span.
-    std::size_t maxCount = std::numeric_limits<std::size_t>::max();
-    if (adaptiveSampling_) {
-        const double span = std::abs(keyAxis->coordToPixel(keys[begin]) - keyAxis->coordToPixel(keys[end - 1]));
-        if (2 * span + 2 < static_cast<double>(std::numeric_limits<int>::max()))
-            maxCount = static_cast<std::size_t>(static_cast<int>(2 * span + 2));
-    }
-    if (!adaptiveSampling_ || end - begin < maxCount) {
-        lines.reserve(static_cast<qsizetype>(end - begin));
-        for (std::size_t r = begin; r < end; ++r)
-            if (!isNoPoint(values[r]))
-                add(keys[r], values[r]);
-        return lines;
-    }
-
-    // Per pixel column of keys: the first value where the line comes in from further back, the
-    // minimum and the maximum, and the last value where the next column is not the adjacent one.
-    lines.reserve(static_cast<qsizetype>(4 * maxCount));
+    // Per pixel column of keys: the first value where the line comes in from elsewhere, the minimum
+    // and the maximum, and the last value where the next row is not in the adjacent column.
     const int reversedFactor = keyAxis->pixelOrientation();
     const int reversedRound = reversedFactor == -1 ? 1 : 0;
     const auto columnStart = [&](double k) {
         return keyAxis->pixelToCoord(static_cast<int>(keyAxis->coordToPixel(k) + reversedRound));
     };
-    double startKey = columnStart(keys[begin]);
+    double startKey = columnStart(keys[ranges.front().begin]);
     const double epsilon =
         std::abs(startKey - keyAxis->pixelToCoord(keyAxis->coordToPixel(startKey) + 1.0 * reversedFactor));
-    double lastEndKey = startKey;
-    bool open = false;
-    std::size_t first = begin;
-    std::size_t last = begin;
-    std::size_t inColumn = 0;
-    double lo = 0;
-    double hi = 0;
-    // Closes the open column; next is the row that does not belong to it (end: none).
-    const auto close = [&](std::size_t next) {
-        if (inColumn >= 2) {
-            if (lastEndKey < startKey - epsilon)
-                add(startKey + epsilon * 0.2, values[first]);
-            add(startKey + epsilon * 0.25, lo);
-            add(startKey + epsilon * 0.75, hi);
-            if (next < end && keys[next] > startKey + epsilon * 2)
-                add(startKey + epsilon * 0.8, values[last]);
-        } else {
-            add(keys[first], values[first]);
-        }
-        lastEndKey = keys[last];
-        open = false;
-    };
-    for (std::size_t r = begin; r < end; ++r) {
-        const double v = values[r];
-        if (isNoPoint(v))
+
+    for (std::size_t n = 0; n < ranges.size(); ++n) {
+        const std::size_t begin = ranges[n].begin;
+        const std::size_t end = ranges[n].end;
+        rowsRead_ += end - begin;
+        // Rows between two ranges lie outside the keys asked for: the line breaks there.
+        if (n > 0)
+            lines.append(QPointF(kNaN, kNaN));
+        if (!decimate) {
+            for (std::size_t r = begin; r < end; ++r)
+                if (!isNoPoint(values[r]))
+                    add(keys[r], values[r]);
             continue;
-        if (std::isnan(v)) {
+        }
+        startKey = columnStart(keys[begin]);
+        double lastEndKey = startKey;
+        bool open = false;
+        std::size_t first = begin;
+        std::size_t last = begin;
+        std::size_t inColumn = 0;
+        double lo = 0;
+        double hi = 0;
+        // Closes the open column; next is the row that does not belong to it (end: none).
+        const auto close = [&](std::size_t next) {
+            if (inColumn >= 2) {
+                if (lastEndKey < startKey - epsilon || lastEndKey >= startKey + epsilon)
+                    add(startKey + epsilon * 0.2, values[first]);
+                add(startKey + epsilon * 0.25, lo);
+                add(startKey + epsilon * 0.75, hi);
+                if (next < end && (keys[next] > startKey + epsilon * 2 || keys[next] < startKey))
+                    add(startKey + epsilon * 0.8, values[last]);
+            } else {
+                add(keys[first], values[first]);
+            }
+            lastEndKey = keys[last];
+            open = false;
+        };
+        for (std::size_t r = begin; r < end; ++r) {
+            const double v = values[r];
+            if (isNoPoint(v))
+                continue;
+            if (std::isnan(v)) {
+                if (open)
+                    close(r);
+                add(keys[r], v);
+                continue;
+            }
+            // A row joins the open column only where it lies in it: a key set back lies elsewhere.
+            if (open && keys[r] < startKey + epsilon && (keys[r] >= keys[last] || keys[r] >= startKey)) {
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+                last = r;
+                ++inColumn;
+                continue;
+            }
             if (open)
                 close(r);
-            lines.append(QPointF(kNaN, kNaN));
-            continue;
-        }
-        if (open && keys[r] < startKey + epsilon) {
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-            last = r;
-            ++inColumn;
-            continue;
+            open = true;
+            first = last = r;
+            inColumn = 1;
+            lo = hi = v;
+            startKey = columnStart(keys[r]);
         }
         if (open)
-            close(r);
-        open = true;
-        first = last = r;
-        inColumn = 1;
-        lo = hi = v;
-        startKey = columnStart(keys[r]);
+            close(end);
     }
-    if (open)
-        close(end);
+
+    if (stepLeft_ && !lines.isEmpty()) {
+        // As the library's left steps: each point's key at the value before it, then at its own.
+        QVector<QPointF> steps;
+        steps.reserve(2 * lines.size());
+        double lastY = lines.first().y();
+        for (const QPointF& p : lines) {
+            steps.append(QPointF(p.x(), lastY));
+            steps.append(p);
+            lastY = p.y();
+        }
+        lines.swap(steps);
+    }
     return lines;
 }
 
@@ -203,11 +277,40 @@ void CChartColumnPlot::draw(QCPPainter* painter) {
     if (!mKeyAxis || !mValueAxis || mKeyAxis->range().size() <= 0 || rows() == 0)
         return;
     const QVector<QPointF> lines = linePixels();
+    drawFill(painter, lines);
     painter->setPen(mPen);
     painter->setBrush(Qt::NoBrush);
     if (painter->pen().style() != Qt::NoPen && painter->pen().color().alpha() != 0) {
         applyDefaultAntialiasingHint(painter);
         drawPolyline(painter, lines);
+    }
+}
+
+void CChartColumnPlot::drawFill(QCPPainter* painter, const QVector<QPointF>& lines) const {
+    // As the library's graph: each stretch without a gap filled down to the value 0.
+    if (mBrush.style() == Qt::NoBrush || mBrush.color().alpha() == 0)
+        return;
+    painter->setBrush(mBrush);
+    painter->setPen(Qt::NoPen);
+    applyFillAntialiasingHint(painter);
+    const double base = mValueAxis->coordToPixel(0);
+    const qsizetype size = lines.size();
+    qsizetype i = 0;
+    while (i < size) {
+        while (i < size && IsGap(lines.at(i)))
+            ++i;
+        const qsizetype begin = i;
+        while (i < size && !IsGap(lines.at(i)))
+            ++i;
+        if (i - begin < 2)
+            continue;
+        QPolygonF polygon;
+        polygon.reserve(i - begin + 2);
+        polygon.append(QPointF(lines.at(begin).x(), base));
+        for (qsizetype p = begin; p < i; ++p)
+            polygon.append(lines.at(p));
+        polygon.append(QPointF(lines.at(i - 1).x(), base));
+        painter->drawPolygon(polygon);
     }
 }
 
@@ -219,18 +322,17 @@ void CChartColumnPlot::drawPolyline(QCPPainter* painter, const QVector<QPointF>&
         pen.setWidth(0);
         painter->setPen(pen);
     }
-    const auto gap = [](const QPointF& p) { return std::isnan(p.x()) || std::isnan(p.y()); };
     const qsizetype size = lines.size();
     if (mParentPlot->plottingHints().testFlag(QCP::phFastPolylines) && painter->pen().style() == Qt::SolidLine &&
         !painter->modes().testFlag(QCPPainter::pmVectorized) &&
         !painter->modes().testFlag(QCPPainter::pmNoCaching)) {
         qsizetype i = 0;
-        while (i < size && gap(lines.at(i)))
+        while (i < size && IsGap(lines.at(i)))
             ++i;
         ++i;
         bool lastIsGap = false;
         for (; i < size; ++i) {
-            if (!gap(lines.at(i))) {
+            if (!IsGap(lines.at(i))) {
                 if (!lastIsGap)
                     painter->drawLine(lines.at(i - 1), lines.at(i));
                 else
@@ -243,7 +345,7 @@ void CChartColumnPlot::drawPolyline(QCPPainter* painter, const QVector<QPointF>&
     }
     qsizetype segmentStart = 0;
     for (qsizetype i = 0; i < size; ++i) {
-        if (gap(lines.at(i)) || std::isinf(lines.at(i).y())) {
+        if (IsGap(lines.at(i)) || std::isinf(lines.at(i).y())) {
             painter->drawPolyline(lines.constData() + segmentStart, static_cast<int>(i - segmentStart));
             segmentStart = i + 1;
         }
@@ -252,20 +354,184 @@ void CChartColumnPlot::drawPolyline(QCPPainter* painter, const QVector<QPointF>&
 }
 
 void CChartColumnPlot::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
+    if (mBrush.style() != Qt::NoBrush) {
+        applyFillAntialiasingHint(painter);
+        painter->fillRect(QRectF(rect.left(), rect.top() + rect.height() / 2.0, rect.width(), rect.height() / 3.0),
+                          mBrush);
+    }
     applyDefaultAntialiasingHint(painter);
     painter->setPen(mPen);
     painter->drawLine(QLineF(rect.left(), rect.center().y() + 1, rect.right() + 5, rect.center().y() + 1));
 }
 
-double CChartColumnPlot::selectTest(const QPointF&, bool, QVariant*) const {
-    return -1; // the chart finds the point under the mouse itself
+int CChartColumnPlot::dataCount() const {
+    return static_cast<int>(rows());
+}
+
+double CChartColumnPlot::dataMainKey(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < rows() ? key(static_cast<std::size_t>(index)) : 0.0;
+}
+
+double CChartColumnPlot::dataSortKey(int index) const {
+    return dataMainKey(index);
+}
+
+double CChartColumnPlot::dataMainValue(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < rows() ? value(static_cast<std::size_t>(index)) : 0.0;
+}
+
+QCPRange CChartColumnPlot::dataValueRange(int index) const {
+    const double v = dataMainValue(index);
+    return QCPRange(v, v);
+}
+
+QPointF CChartColumnPlot::dataPixelPosition(int index) const {
+    return coordsToPixels(dataMainKey(index), dataMainValue(index));
+}
+
+int CChartColumnPlot::findBegin(double sortKey, bool expandedRange) const {
+    sync();
+    const std::size_t count = rows();
+    if (count == 0)
+        return 0;
+    const double* keys = source_->chartKeys();
+    std::size_t begin = count;
+    for (std::size_t k = 0; k < runStarts_.size(); ++k) {
+        const std::size_t stop = k + 1 < runStarts_.size() ? runStarts_[k + 1] : count;
+        const auto first = static_cast<std::size_t>(std::lower_bound(keys + runStarts_[k], keys + stop, sortKey) - keys);
+        if (first < stop)
+            begin = std::min(begin, first);
+    }
+    if (expandedRange && begin > 0)
+        --begin;
+    return static_cast<int>(begin);
+}
+
+int CChartColumnPlot::findEnd(double sortKey, bool expandedRange) const {
+    sync();
+    const std::size_t count = rows();
+    if (count == 0)
+        return 0;
+    const double* keys = source_->chartKeys();
+    std::size_t end = 0;
+    for (std::size_t k = 0; k < runStarts_.size(); ++k) {
+        const std::size_t start = runStarts_[k];
+        const std::size_t stop = k + 1 < runStarts_.size() ? runStarts_[k + 1] : count;
+        const auto last = static_cast<std::size_t>(std::upper_bound(keys + start, keys + stop, sortKey) - keys);
+        if (last > start)
+            end = std::max(end, last);
+    }
+    if (expandedRange && end < count)
+        ++end;
+    return static_cast<int>(end);
+}
+
+QCPDataSelection CChartColumnPlot::selectTestRect(const QRectF& rect, bool onlySelectable) const {
+    QCPDataSelection result;
+    if ((onlySelectable && mSelectable == QCP::stNone) || rows() == 0 || !mKeyAxis || !mValueAxis)
+        return result;
+    double key1 = 0;
+    double value1 = 0;
+    double key2 = 0;
+    double value2 = 0;
+    pixelsToCoords(rect.topLeft(), key1, value1);
+    pixelsToCoords(rect.bottomRight(), key2, value2);
+    const QCPRange keyRange(key1, key2);
+    const QCPRange valueRange(value1, value2);
+    sync();
+    const std::size_t count = rows();
+    const double* keys = source_->chartKeys();
+    const double* values = source_->chartValues(column_);
+    for (std::size_t k = 0; k < runStarts_.size(); ++k) {
+        const std::size_t stop = k + 1 < runStarts_.size() ? runStarts_[k + 1] : count;
+        const auto first =
+            static_cast<std::size_t>(std::lower_bound(keys + runStarts_[k], keys + stop, keyRange.lower) - keys);
+        const auto last = static_cast<std::size_t>(std::upper_bound(keys + first, keys + stop, keyRange.upper) - keys);
+        rowsRead_ += last - first;
+        int segment = -1;
+        for (std::size_t r = first; r < last; ++r) {
+            const bool inside = !isNoPoint(values[r]) && valueRange.contains(values[r]);
+            if (inside && segment < 0)
+                segment = static_cast<int>(r);
+            else if (!inside && segment >= 0) {
+                result.addDataRange(QCPDataRange(segment, static_cast<int>(r)), false);
+                segment = -1;
+            }
+        }
+        if (segment >= 0)
+            result.addDataRange(QCPDataRange(segment, static_cast<int>(last)), false);
+    }
+    result.simplify();
+    return result;
+}
+
+double CChartColumnPlot::selectTest(const QPointF& pos, bool onlySelectable, QVariant* details) const {
+    if ((onlySelectable && mSelectable == QCP::stNone) || !realVisibility() || rows() == 0)
+        return -1;
+    QCPAxis* keyAxis = mKeyAxis.data();
+    if (!keyAxis || !mValueAxis || !keyAxis->axisRect()->rect().contains(pos.toPoint()))
+        return -1;
+    // The rows whose line can come within the tolerance of pos, as the library's graph looks.
+    const double tolerance = mParentPlot->selectionTolerance();
+    double k0 = 0;
+    double k1 = 0;
+    double unused = 0;
+    pixelsToCoords(pos - QPointF(tolerance, tolerance), k0, unused);
+    pixelsToCoords(pos + QPointF(tolerance, tolerance), k1, unused);
+    if (k0 > k1)
+        std::swap(k0, k1);
+    const std::vector<RowRange> near = rowRanges(k0, k1);
+    const double* keys = source_->chartKeys();
+    const double* values = source_->chartValues(column_);
+
+    double best = std::numeric_limits<double>::max();
+    std::size_t nearest = rows();
+    for (const RowRange& range : near) {
+        rowsRead_ += range.end - range.begin;
+        for (std::size_t r = range.begin; r < range.end; ++r) {
+            if (std::isnan(values[r]))
+                continue;
+            const double distance = QCPVector2D(coordsToPixels(keys[r], values[r]) - pos).lengthSquared();
+            if (distance < best) {
+                best = distance;
+                nearest = r;
+            }
+        }
+    }
+    // The line as drawn (decimated where the view is), also across rows without a point.
+    const std::vector<RowRange> visible = rowRanges(keyAxis->range().lower, keyAxis->range().upper);
+    const QVector<QPointF> line = linePixels(near, decimates(visible));
+    const QCPVector2D p(pos);
+    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        if (IsGap(line.at(i)) || IsGap(line.at(i + 1)))
+            continue;
+        best = std::min(best, p.distanceSquaredToLine(QCPVector2D(line.at(i)), QCPVector2D(line.at(i + 1))));
+    }
+    if (details) {
+        QCPDataSelection selection;
+        if (nearest < rows())
+            selection.addDataRange(QCPDataRange(static_cast<int>(nearest), static_cast<int>(nearest) + 1), false);
+        details->setValue(selection);
+    }
+    return std::sqrt(best);
 }
 
 QCPRange CChartColumnPlot::getKeyRange(bool& foundRange, QCP::SignDomain) const {
-    foundRange = rows() > 0;
+    sync();
+    const std::size_t count = rows();
+    foundRange = count > 0;
     if (!foundRange)
         return {};
-    return QCPRange(key(0), key(rows() - 1));
+    // Each run ascends: its first and last rows hold its smallest and largest key.
+    const double* keys = source_->chartKeys();
+    double lo = keys[0];
+    double hi = keys[count - 1];
+    for (std::size_t k = 0; k < runStarts_.size(); ++k) {
+        lo = std::min(lo, keys[runStarts_[k]]);
+        if (runStarts_[k] > 0)
+            hi = std::max(hi, keys[runStarts_[k] - 1]);
+    }
+    return QCPRange(lo, hi);
 }
 
 QCPRange CChartColumnPlot::getValueRange(bool& foundRange, QCP::SignDomain, const QCPRange&) const {

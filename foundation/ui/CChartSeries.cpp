@@ -5,54 +5,111 @@
 #include "foundation/ui/CChartColumnPlot.h"
 #include "foundation/ui/CChartColumnSource.h"
 #include "foundation/ui/CChartLegend.h"
-#include "foundation/ui/ChartPlotParts.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
-CChartSeries::CChartSeries(CChart& chart, QCPGraph* graph, CChartAxis&, CChartAxis& valueAxis, bool fastLine)
-    : chart_(chart), graph_(graph), valueAxis_(&valueAxis), fastLine_(fastLine) {}
+// The series' own points as one key and one value column, in key order.
+struct CChartSeries::OwnPoints : CChartColumnSource {
+    std::vector<double> keys;
+    std::vector<double> values;
+    std::uint64_t revision = 1;
+
+    std::size_t chartRows() const override { return keys.size(); }
+    const double* chartKeys() const override { return keys.data(); }
+    const double* chartValues(std::size_t column) const override { return column == 0 ? values.data() : nullptr; }
+    std::uint64_t chartRevision() const override { return revision; }
+
+    void append(double x, double y) {
+        if (keys.empty() || x >= keys.back()) {
+            keys.push_back(x);
+            values.push_back(y);
+            return;
+        }
+        // Before the points of the same x, where the library's data container put it.
+        const auto at = std::lower_bound(keys.begin(), keys.end(), x) - keys.begin();
+        keys.insert(keys.begin() + at, x);
+        values.insert(values.begin() + at, y);
+        ++revision;
+    }
+    void set(const std::vector<CChartPoint>& points) {
+        // Room for half as many points again: the points that follow are appended in place, so the
+        // first of them does not copy the whole list (the list grows geometrically once that is used).
+        std::vector<CChartPoint> sorted;
+        const std::vector<CChartPoint>* from = &points;
+        const auto before = [](const CChartPoint& a, const CChartPoint& b) { return a.x < b.x; };
+        if (!std::is_sorted(points.begin(), points.end(), before)) {
+            sorted = points;
+            std::stable_sort(sorted.begin(), sorted.end(), before);
+            from = &sorted;
+        }
+        clear();
+        keys.reserve(from->size() + from->size() / 2);
+        values.reserve(from->size() + from->size() / 2);
+        for (const CChartPoint& p : *from) {
+            keys.push_back(p.x);
+            values.push_back(p.y);
+        }
+    }
+    // No points; the room stays for the next refill.
+    void clear() {
+        keys.clear();
+        values.clear();
+        ++revision;
+    }
+    void release() {
+        keys = {};
+        values = {};
+        ++revision;
+    }
+};
+
+CChartSeries::CChartSeries(CChart& chart, CChartColumnPlot* plot, CChartAxis& valueAxis, bool fastLine)
+    : chart_(chart), plot_(plot), own_(std::make_unique<OwnPoints>()), valueAxis_(&valueAxis), fastLine_(fastLine) {
+    plot_->setColumns(own_.get(), 0);
+}
 
 CChartSeries::~CChartSeries() = default;
 
 void CChartSeries::setTitle(const QString& title) {
-    plottable()->setName(title);
+    plot_->setName(title);
     chart_.requestReplot();
 }
 
 QString CChartSeries::title() const {
-    return plottable()->name();
+    return plot_->name();
 }
 
 void CChartSeries::setColor(const QColor& color) {
-    QPen pen = plottable()->pen();
+    QPen pen = plot_->pen();
     pen.setColor(color);
-    plottable()->setPen(pen);
+    plot_->setPen(pen);
     chart_.requestReplot();
 }
 
 QColor CChartSeries::color() const {
-    return plottable()->pen().color();
+    return plot_->pen().color();
 }
 
 void CChartSeries::setWidth(int pixels) {
-    QPen pen = plottable()->pen();
+    QPen pen = plot_->pen();
     pen.setWidth(std::max(0, pixels));
-    plottable()->setPen(pen);
+    plot_->setPen(pen);
     chart_.requestReplot();
 }
 
 int CChartSeries::width() const {
-    return plottable()->pen().width();
+    return plot_->pen().width();
 }
 
 void CChartSeries::setActive(bool active) {
-    plottable()->setVisible(active);
+    plot_->setVisible(active);
     chart_.requestReplot();
 }
 
 bool CChartSeries::isActive() const {
-    return plottable()->visible();
+    return plot_->visible();
 }
 
 void CChartSeries::setShowInLegend(bool show) {
@@ -65,139 +122,84 @@ void CChartSeries::setShowInLegend(bool show) {
 
 void CChartSeries::setValueAxis(CChartAxis& axis) {
     valueAxis_ = &axis;
-    plottable()->setValueAxis(axis.qcp());
+    plot_->setValueAxis(axis.qcp());
     chart_.requestReplot();
 }
 
 void CChartSeries::setAdaptiveSampling(bool on) {
-    if (graph_)
-        graph_->setAdaptiveSampling(on);
-    else
-        columns_->setAdaptiveSampling(on);
+    plot_->setAdaptiveSampling(on);
     chart_.requestReplot();
 }
 
-void CChartSeries::takeValue(double y) {
-    if (std::isnan(y))
-        return;
-    if (std::isnan(minValue_)) {
-        minValue_ = maxValue_ = y;
-        return;
-    }
-    minValue_ = std::min(minValue_, y);
-    maxValue_ = std::max(maxValue_, y);
+void CChartSeries::drawOwnPoints() {
+    if (plot_->source() != own_.get())
+        plot_->setColumns(own_.get(), 0);
 }
 
 void CChartSeries::append(double x, double y) {
-    graph_->addData(x, y);
-    takeValue(y);
+    drawOwnPoints();
+    own_->append(x, y);
     chart_.requestReplot();
 }
 
 void CChartSeries::setPoints(const std::vector<CChartPoint>& points) {
-    // Room for half as many points again: the points that follow are appended in place, so the
-    // first of them does not copy the whole list (the list grows geometrically once that is used).
-    QVector<QCPGraphData> data;
-    data.reserve(static_cast<qsizetype>(points.size() + points.size() / 2));
-    minValue_ = maxValue_ = std::numeric_limits<double>::quiet_NaN();
-    for (const CChartPoint& p : points) {
-        data.append(QCPGraphData(p.x, p.y));
-        takeValue(p.y);
-    }
-    const bool sorted = std::is_sorted(points.begin(), points.end(),
-                                       [](const CChartPoint& a, const CChartPoint& b) { return a.x < b.x; });
-    graph_->data()->set(data, sorted);
+    drawOwnPoints();
+    own_->set(points);
     chart_.requestReplot();
 }
 
 void CChartSeries::drawColumns(const CChartColumnSource& source, std::size_t column, double noPoint) {
-    if (!columns_) {
-        // The column line takes the graph's place with everything the user sees of it.
-        auto* plot = new CChartColumnPlot(graph_->keyAxis(), graph_->valueAxis());
-        plot->setName(graph_->name());
-        plot->setPen(graph_->pen());
-        plot->setVisible(graph_->visible());
-        plot->setAntialiased(graph_->antialiased());
-        plot->setAdaptiveSampling(graph_->adaptiveSampling());
-        plot->setLayer(graph_->layer());
-        chart_.plot()->removeGraph(graph_);
-        graph_ = nullptr;
-        columns_ = plot;
-    }
-    columns_->setColumns(&source, column, noPoint);
+    own_->release();
+    plot_->setColumns(&source, column, noPoint);
     chart_.requestReplot();
 }
 
-QCPAbstractPlottable* CChartSeries::plottable() const {
-    if (graph_)
-        return graph_;
-    return columns_;
+bool CChartSeries::drawsColumns() const {
+    return plot_->source() != own_.get();
 }
 
 void CChartSeries::clear() {
-    if (columns_)
-        columns_->setColumns(nullptr, 0, 0.0);
-    else
-        graph_->data()->clear();
-    minValue_ = maxValue_ = std::numeric_limits<double>::quiet_NaN();
+    own_->clear();
+    plot_->setColumns(own_.get(), 0);
     chart_.requestReplot();
 }
 
 double CChartSeries::minimumValue() const {
-    return columns_ ? columns_->minimumValue() : minValue_;
+    return plot_->minimumValue();
 }
 
 double CChartSeries::maximumValue() const {
-    return columns_ ? columns_->maximumValue() : maxValue_;
+    return plot_->maximumValue();
 }
 
 std::size_t CChartSeries::count() const {
-    if (columns_)
-        return columns_->rows();
-    return static_cast<std::size_t>(graph_->data()->size());
+    return plot_->rows();
 }
 
 CChartPoint CChartSeries::point(std::size_t index) const {
-    if (columns_)
-        return {columns_->key(index), columns_->value(index)};
-    const auto it = graph_->data()->constBegin() + static_cast<qsizetype>(index);
-    return {it->key, it->value};
+    return {plot_->key(index), plot_->value(index)};
 }
 
 CChartPoint CChartSeries::last() const {
-    if (columns_) {
-        // The last row that holds a point, as a point series would have it.
-        for (std::size_t r = columns_->rows(); r > 0; --r)
-            if (!columns_->isNoPoint(columns_->value(r - 1)))
-                return {columns_->key(r - 1), columns_->value(r - 1)};
-        return {};
-    }
-    if (graph_->data()->isEmpty())
-        return {};
-    const auto it = graph_->data()->constEnd() - 1;
-    return {it->key, it->value};
+    // The last row that holds a point.
+    for (std::size_t r = plot_->rows(); r > 0; --r)
+        if (!plot_->isNoPoint(plot_->value(r - 1)))
+            return {plot_->key(r - 1), plot_->value(r - 1)};
+    return {};
 }
 
 double CChartSeries::firstX() const {
-    if (columns_)
-        return columns_->rows() == 0 ? std::numeric_limits<double>::quiet_NaN() : columns_->key(0);
-    return graph_->data()->isEmpty() ? std::numeric_limits<double>::quiet_NaN()
-                                     : graph_->data()->constBegin()->key;
+    return plot_->rows() == 0 ? std::numeric_limits<double>::quiet_NaN() : plot_->key(0);
 }
 
 double CChartSeries::lastX() const {
-    if (columns_)
-        return columns_->rows() == 0 ? std::numeric_limits<double>::quiet_NaN()
-                                     : columns_->key(columns_->rows() - 1);
-    return graph_->data()->isEmpty() ? std::numeric_limits<double>::quiet_NaN()
-                                     : (graph_->data()->constEnd() - 1)->key;
+    return plot_->rows() == 0 ? std::numeric_limits<double>::quiet_NaN() : plot_->key(plot_->rows() - 1);
 }
 
 void CChartSeries::setFilledStairs(bool on) {
-    if (!graph_)
-        return;
-    graph_->setLineStyle(on ? QCPGraph::lsStepLeft : QCPGraph::lsLine);
+    plot_->setStepLeft(on);
     QColor fill = color();
     fill.setAlpha(90);
-    graph_->setBrush(on ? QBrush(fill) : QBrush(Qt::NoBrush));
+    plot_->setBrush(on ? QBrush(fill) : QBrush(Qt::NoBrush));
+    chart_.requestReplot();
 }

@@ -1,27 +1,24 @@
 #pragma once
-// One line of a CChart: (x, value) points in x order against the bottom axis and one value axis.
-// Appending at the end costs a constant time; a point older than the last is put in its place. The
-// series keeps its value range as points arrive, so automatic axes never walk the points. Drawn
-// decimated per pixel unless that is switched off (the benchmark's reference).
-//
-// A series may instead draw a value column of a CChartColumnSource (drawColumns): it then holds no
-// point of its own, its points are the source's rows (row i is point i), and it follows the source as
-// rows are appended or replaced, once the chart is asked to replot. Its value range is taken from the
-// rows as they grow. Colour, width, activity, legend and value axis behave the same in either form.
+// One line of a CChart against the bottom axis and one value axis. Its points are the rows of a
+// CChartColumnSource: either the series' own (x, value) points, kept in x order (appending at the end
+// costs a constant time; a point older than the last is put in its place), or a value column of a
+// source the owner keeps (drawColumns): the series then holds no point of its own, row i is point i,
+// and it follows the source as rows are appended or replaced, once the chart is asked to replot.
+// Either way one plot draws it (CChartColumnPlot: decimated per pixel unless that is switched off,
+// the benchmark's reference) and keeps its value range as rows arrive, so automatic axes never walk
+// the points. Colour, width, activity, legend and value axis behave the same in either form.
 
 #include <QColor>
 #include <QString>
 
 #include <cstddef>
-#include <limits>
+#include <memory>
 #include <vector>
 
 class CChart;
 class CChartAxis;
 class CChartColumnPlot;
 class CChartColumnSource;
-class QCPAbstractPlottable;
-class QCPGraph;
 
 struct CChartPoint {
     double x = 0;
@@ -60,11 +57,11 @@ public:
     // be taken away by clear(); rows whose value has the bits of noPoint draw no point (the line
     // joins the rows around them), NaN values are gaps. Its own points are dropped.
     void drawColumns(const CChartColumnSource& source, std::size_t column, double noPoint);
-    bool drawsColumns() const { return columns_ != nullptr; }
+    bool drawsColumns() const;
 
-    // A point series only (a column series takes its rows from its source).
+    // The series' own points (a column series lets go of its source and takes them up again).
     void append(double x, double y);
-    // Replaces all points (x in ascending order): one copy, no per-point work, with room left for the
+    // Replaces all points (put in x order): one copy, no per-point work, with room left for the
     // points appended after them.
     void setPoints(const std::vector<CChartPoint>& points);
     // No points (a column series lets go of its source and draws nothing).
@@ -82,18 +79,16 @@ public:
 
 private:
     friend class CChart;
-    CChartSeries(CChart& chart, QCPGraph* graph, CChartAxis& bottom, CChartAxis& valueAxis, bool fastLine);
-    QCPAbstractPlottable* plottable() const;
-    QCPGraph* graph() const { return graph_; }
-    CChartColumnPlot* columns() const { return columns_; }
-    void takeValue(double y);
+    struct OwnPoints;
+    CChartSeries(CChart& chart, CChartColumnPlot* plot, CChartAxis& valueAxis, bool fastLine);
+    CChartColumnPlot* plottable() const { return plot_; }
+    // Draws the own points again (after a column source).
+    void drawOwnPoints();
 
     CChart& chart_;
-    QCPGraph* graph_; // nullptr for a column series
-    CChartColumnPlot* columns_ = nullptr;
+    CChartColumnPlot* plot_;
+    std::unique_ptr<OwnPoints> own_;
     CChartAxis* valueAxis_;
     bool fastLine_;
     bool showInLegend_ = true;
-    double minValue_ = std::numeric_limits<double>::quiet_NaN();
-    double maxValue_ = std::numeric_limits<double>::quiet_NaN();
 };
