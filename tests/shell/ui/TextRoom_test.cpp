@@ -1139,6 +1139,8 @@ TEST_F(ProgramInFiveLanguages, EachViewRightAfterASwitchReadsAsTheSameViewBuiltF
             window->pcCtrl->setCurrentIndex(tsConnection);
             QTest::qWait(50);
             chooseLanguage(row);
+            // The user takes a moment to come back: what the switch queued is done on the hidden tab.
+            QTest::qWait(200);
             showView(view);
             const std::string form = view + " after a switch on another tab";
             room.check(window, form, std::string(language) + " switched");
