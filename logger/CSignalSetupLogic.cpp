@@ -143,6 +143,52 @@ void CSignalSetupLogic::ShowScriptError(int line) {
     Screen().messageBox(FormatIntegers(GetText(1460), {line}), GetText(103), MsgButtons::Ok, MsgIcon::Error);
 }
 
+namespace {
+
+// The smallest step of 1, 2, 2.5 or 5 times a power of ten above the given one.
+double ReadableStepAbove(double step) {
+    const double power = std::pow(10.0, std::floor(std::log10(step)));
+    for (double mantissa : {1.0, 2.0, 2.5, 5.0, 10.0})
+        if (mantissa * power > step * (1 + 1e-9))
+            return mantissa * power;
+    return 10 * power;
+}
+
+} // namespace
+
+CSignalSetupLogic::PreviewAxis CSignalSetupLogic::PreviewValueAxis(double lowest, double highest,
+                                                                   int maxSteps) {
+    if (!std::isfinite(lowest) || !std::isfinite(highest))
+        lowest = highest = 0;
+    if (lowest > highest)
+        std::swap(lowest, highest);
+    maxSteps = std::max(1, maxSteps);
+    // One level alone (or none) is shown against a step as large as itself, at least 1.
+    const bool level = !(highest > lowest);
+    const double span = level ? std::max(std::abs(lowest), 1.0) : highest - lowest;
+    double step = ReadableStepAbove(span / (level ? 1.0 : maxSteps) * (1 - 1e-6));
+    for (;;) {
+        const double bottom = std::floor(lowest / step + 1e-9) * step;
+        double top = std::ceil(highest / step - 1e-9) * step;
+        if (top <= bottom)
+            top = bottom + step;
+        const double steps = std::round((top - bottom) / step);
+        // The margins lengthen the axis; a margin below half a step holds no further label.
+        const double margin = std::min(kPreviewMargin * (top - bottom), 0.45 * step);
+        const double stepsShown = std::floor((top - bottom + 2 * margin) / step + 1e-9);
+        if (stepsShown <= maxSteps || steps <= 1) {
+            PreviewAxis axis;
+            axis.minimum = bottom - margin;
+            axis.maximum = top + margin;
+            axis.increment = step;
+            axis.lowestLabel = bottom;
+            axis.highestLabel = top;
+            return axis;
+        }
+        step = ReadableStepAbove(step);
+    }
+}
+
 bool CSignalSetupLogic::PrepareScripts(TDocChannelProject& project) {
     const double interval = IntervalSeconds(project.GetPropertyDouble("SampleRate"));
     for (TDocLoggerChannel* base : project.GetChannels()) {

@@ -53,6 +53,22 @@ public:
     // The box of a script that failed at that line.
     static void ShowScriptError(int line);
 
+    // The preview chart's value axis for set-points from lowest to highest (both NaN: none yet), on an
+    // axis that holds at most maxSteps label steps over its whole range. The labels lie on a readable
+    // step (1, 2, 2.5 or 5 times a power of ten) from a label at or below the lowest set-point to one at
+    // or above the highest, so the lowest is always labelled; beyond them the axis keeps a margin, so
+    // that the lowest set-point lies above the axis line and a step up from it shows as a step.
+    struct PreviewAxis {
+        double minimum = 0;
+        double maximum = 0;
+        double increment = 0;
+        // The outermost labels.
+        double lowestLabel = 0;
+        double highestLabel = 0;
+    };
+    static constexpr double kPreviewMargin = 0.15; // of the labels' span, below and above
+    static PreviewAxis PreviewValueAxis(double lowest, double highest, int maxSteps);
+
     // Before a recording starts: every channel with script lines and an empty set-point list, or a
     // list computed for another sample interval (traced), gets its list computed as the button does
     // (no preview, no modified flag), so a script runs at its written times. False after the box of

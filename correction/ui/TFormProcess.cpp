@@ -10,15 +10,20 @@
 #include "foundation/ui/CChartAxis.h"
 #include "foundation/ui/CChartLegend.h"
 #include "foundation/ui/CChartSeries.h"
+#include "foundation/ui/ChartShownSize.h"
 #include "shell/CatchPattern.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -26,6 +31,9 @@ namespace {
 constexpr int kAnimationMs = 200;
 // The modal result when the window closes itself (cancel).
 constexpr int kClosedByWorker = 2;
+
+// Between the curves and the legend above them, and between the curves and the axis line.
+constexpr int kCurveGap = 6;
 
 QString text(int number) {
     return QString::fromStdString(GetText(number));
@@ -61,6 +69,7 @@ TFormProcess::TFormProcess(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::Windo
     Chart1->leftAxis().setScaling(CChartAxis::Scaling::Automatic);
     Chart1->legend().setVisible(true);
     Chart1->legend().setSeriesColoredFont(true);
+    LayOutAtShownSize(*Chart1, [this] { ScaleCurves(); });
     Chart2 = new CChart(Panel1);
     Chart2->setObjectName("Chart2");
     Chart2->bottomAxis().setDateTime(false);
@@ -328,6 +337,7 @@ void TFormProcess::UpdateChart(const TDocLookup::TLutCopies& tables) {
         Series4->setShowInLegend(false);
         Series11->setShowInLegend(false);
     }
+    ScaleCurves();
     fill(*FastLineSeries1, result.deviation);
     // A range of 0 to 0 (no deviation at all) would leave nothing to draw against.
     if (result.axisMaximum > result.axisMinimum)
@@ -335,4 +345,29 @@ void TFormProcess::UpdateChart(const TDocLookup::TLutCopies& tables) {
     else
         Chart2->leftAxis().setRange(-1, 1);
     update();
+}
+
+void TFormProcess::ScaleCurves() {
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -lowest;
+    for (CChartSeries* series : {Series1, Series2, Series4, Series11})
+        if (series->isActive() && series->count() > 0) {
+            lowest = std::min(lowest, series->minimumValue());
+            highest = std::max(highest, series->maximumValue());
+        }
+    if (!std::isfinite(lowest) || !std::isfinite(highest))
+        return;
+    const double span = highest > lowest ? highest - lowest : std::max(std::abs(lowest) * 0.1, 1.0);
+    // In the plot's pixels as last laid out: the legend's band from the plot's top to a gap below the
+    // legend, and a gap above the axis line.
+    const QRect plot = Chart1->plotRect();
+    const QRect legend = Chart1->legend().rect();
+    const int lineHeight = QFontMetrics(Chart1->font()).height();
+    const int legendBottom = legend.isEmpty() ? plot.top() + 2 * lineHeight + 12 : legend.bottom();
+    const int band = std::max(0, legendBottom - plot.top()) + kCurveGap;
+    // A plot too low for the band still gives the curves a third of its height.
+    const int curves = std::max(plot.height() / 3, plot.height() - band - kCurveGap);
+    const double perPixel = span / std::max(1, curves);
+    Chart1->leftAxis().setRange(lowest - kCurveGap * perPixel,
+                                lowest + span + (plot.height() - curves - kCurveGap) * perPixel);
 }

@@ -64,6 +64,9 @@ public:
     void OnTimer();
     // Draws the tables as copied at a notification.
     void UpdateChart(const TDocLookup::TLutCopies& tables);
+    // The curves' value axis at the chart's present size: every point of the curves drawn, above the
+    // axis line and below a band at the top that the legend keeps to itself.
+    void ScaleCurves();
 
     QProgressBar* PgBLoad = nullptr;
     QTimer* Timer1 = nullptr;

@@ -10,6 +10,7 @@
 #include "foundation/ui/CChartAxis.h"
 #include "foundation/ui/CChartLegend.h"
 #include "foundation/ui/CChartSeries.h"
+#include "foundation/ui/ChartShownSize.h"
 #include "logger/CChannelTable.h"
 #include "logger/TDocLoggerChannel.h"
 #include "logger/ui/TChannelTableModel.h"
@@ -153,6 +154,8 @@ void TChannelChartView::CreateChart(QHBoxLayout* row) {
     right.setTitle(CChannelChartModel::kRightDesignTitle);
     row->addWidget(Chart2, 1);
     Chart2->installEventFilter(this);
+    // A container rebuilds its views while its tab is hidden (a language switch made on another tab).
+    LayOutAtShownSize(*Chart2);
 }
 
 void TChannelChartView::CreateSeriesLabel() {

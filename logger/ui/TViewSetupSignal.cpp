@@ -9,15 +9,17 @@
 #include "foundation/ui/CChartAxis.h"
 #include "foundation/ui/CChartLegend.h"
 #include "foundation/ui/CChartSeries.h"
+#include "foundation/ui/ChartShownSize.h"
 #include "logger/CChannelChartModel.h"
 #include "logger/CSignalSetupLogic.h"
-#include "logger/TCommandInterpreter.h"
 #include "logger/IProjectTree.h"
+#include "logger/TCommandInterpreter.h"
 #include "logger/TDocDataLogger.h"
 #include "logger/TDocLoggerChannel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,13 +137,12 @@ TViewSetupSignal::TViewSetupSignal(QWidget* owner) : TView(owner) {
     Chart1->setObjectName("Chart1");
     Chart1->setGeometry(0, 134, 245, 70);
     Chart1->legend().setVisible(false);
-    // The set-points by their number in the list, the values' own range upwards.
+    // The set-points by their number in the list; the values on an axis of their own (ScalePreview).
     Chart1->bottomAxis().setDateTime(false);
     Chart1->bottomAxis().setScaling(CChartAxis::Scaling::Automatic);
-    Chart1->leftAxis().setScaling(CChartAxis::Scaling::Automatic);
     // The preview is low: labels only as close as they stay readable.
     Chart1->bottomAxis().setLabelsSeparation(CChannelChartModel::kLabelsSeparation);
-    Chart1->leftAxis().setLabelsSeparation(CChannelChartModel::kLabelsSeparation);
+    LayOutAtShownSize(*Chart1, [this] { ScalePreview(); });
     series_ = &Chart1->addSeries(QString(), QColor(0, 0, 255));
     series_->setFilledStairs(true);
     series_->setShowInLegend(false);
@@ -362,7 +363,19 @@ void TViewSetupSignal::ShowSetpoints(const std::vector<std::string>& texts,
     }
     FitValueList();
     series_->setPoints(points);
+    ScalePreview();
     Chart1->requestReplot();
+}
+
+void TViewSetupSignal::ScalePreview() {
+    // As many label steps as the plot's height holds, each label readable and apart from the next.
+    const int labelRoom = std::max(CChannelChartModel::kLabelsSeparation,
+                                   QFontMetrics(Chart1->font()).height() + kPreviewLabelGap);
+    const int steps = std::max(1, Chart1->plotRect().height() / labelRoom);
+    const CSignalSetupLogic::PreviewAxis axis =
+        CSignalSetupLogic::PreviewValueAxis(series_->minimumValue(), series_->maximumValue(), steps);
+    Chart1->leftAxis().setRange(axis.minimum, axis.maximum);
+    Chart1->leftAxis().setIncrement(axis.increment);
 }
 
 void TViewSetupSignal::FitValueList() {

@@ -119,6 +119,10 @@ private:
     void FitScriptHelp();
     // The value list and the preview show these set-points, and nothing else.
     void ShowSetpoints(const std::vector<std::string>& texts, const std::vector<float>& setpoints);
+    // The preview's value axis for its set-points at the chart's present height.
+    void ScalePreview();
+    // Between two value labels of the preview, beyond their own height.
+    static constexpr int kPreviewLabelGap = 8;
 
     CChannelWatch channelWatch_{[this](TDocument& channel) { ChannelDestroyed(channel); }};
     IProjectTree* tree_ = nullptr;

@@ -30,6 +30,9 @@ QString text(int number) {
     return qs(GetText(number));
 }
 
+// The caption of the firmware group on the Express page.
+constexpr int kTextFirmwareChoice = 1772;
+
 // The pages' sky-blue ground.
 const QColor kPageColour(166, 202, 240);
 
@@ -78,7 +81,7 @@ TFormFirmwareUpdate::TFormFirmwareUpdate(QWidget* owner, std::string updateLocat
     resize(480, 408);
     auto* layout = new QVBoxLayout(this);
 
-    GroupBoxFirmware = new QGroupBox(qs("Auswahl der zur Verfügung stehenden Firmwares"), this);
+    GroupBoxFirmware = new QGroupBox(this);
     GroupBoxFirmware->setObjectName("GroupBoxFirmware");
     auto* firmwareLayout = new QVBoxLayout(GroupBoxFirmware);
     PageList = new QStackedWidget(GroupBoxFirmware);
@@ -202,6 +205,8 @@ void TFormFirmwareUpdate::UpdateLanguage() {
     StringGridUpdateList->setRowCount(0);
     StringGridUpdateList->setHorizontalHeaderLabels({text(861), text(862), text(863)});
     GroupBoxStatus->setTitle(text(893));
+    // The Express page's caption names the choice; the Expert page takes its own on the change.
+    GroupBoxFirmware->setTitle(PageList->currentIndex() == 1 ? text(893) : text(kTextFirmwareChoice));
     LabelHeaderLine->setText(text(554));
     Label1->setText(LabelHeaderLine->text());
     JvMemo1->clear();

@@ -257,8 +257,16 @@ void TParameterFrame::UpdateLanguage() {
 void TParameterFrame::ModelChanged() {
     syncing_ = true;
     for (int id = 0; id < Logic::kPageCount; ++id) {
-        if (QToolButton* button = Buttons[static_cast<std::size_t>(id)])
+        if (QToolButton* button = Buttons[static_cast<std::size_t>(id)]) {
             button->setEnabled(logic_.button(id).enabled);
+            // A page that is not offered is not the chosen one either: its button is drawn released.
+            // The checked button of an exclusive row lets go only while the row is not exclusive.
+            if (!button->isEnabled() && button->isChecked()) {
+                button->setAutoExclusive(false);
+                button->setChecked(false);
+                button->setAutoExclusive(true);
+            }
+        }
         if (QLabel* image = GreyImages[static_cast<std::size_t>(id)]) {
             image->setVisible(logic_.button(id).greyImage);
             if (logic_.button(id).greyImage)

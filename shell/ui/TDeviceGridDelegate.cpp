@@ -4,10 +4,13 @@
 #include "shell/CDeviceGridCommands.h"
 #include "shell/ui/TDeviceGridTableModel.h"
 
+#include <QAbstractItemView>
 #include <QBitmap>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -48,6 +51,64 @@ TDeviceGridDelegate::TDeviceGridDelegate(const CDeviceGridCommands& commands, QO
     // The lamp is drawn from the part of its picture that is not see-through ground.
     lampPart_ =
         ImagePolling.mask().isNull() ? ImagePolling.rect() : QRegion(ImagePolling.mask()).boundingRect();
+    zoomPart_ = ImageZoom.mask().isNull() ? ImageZoom.rect() : QRegion(ImageZoom.mask()).boundingRect();
+}
+
+QRect TDeviceGridDelegate::MarkTarget(const QRect& cell, const TGridMark& mark) {
+    // The rectangle's right and bottom are exclusive, as the offsets are meant.
+    return QRect(
+        QPoint(cell.left() + mark.left, cell.top() + mark.top),
+        QPoint(cell.left() + cell.width() + mark.right - 1, cell.top() + cell.height() + mark.bottom - 1));
+}
+
+QRect TDeviceGridDelegate::ZoomGlyph(const QRect& cell, const QModelIndex& index) const {
+    if (ImageZoom.isNull() || zoomPart_.isEmpty())
+        return {};
+    const TGridCellLook look = commands_.CellLook(index.column(), TDeviceGridTableModel::GridRow(index));
+    for (const TGridMark& mark : look.marks) {
+        if (mark.picture != EGridMark::Zoom)
+            continue;
+        const QRect target = MarkTarget(cell, mark);
+        if (!target.isValid())
+            return {};
+        // The picture is stretched over the target: its drawn part scales with it.
+        const double sx = static_cast<double>(target.width()) / ImageZoom.width();
+        const double sy = static_cast<double>(target.height()) / ImageZoom.height();
+        return QRectF(target.left() + zoomPart_.left() * sx, target.top() + zoomPart_.top() * sy,
+                      zoomPart_.width() * sx, zoomPart_.height() * sy)
+            .toAlignedRect();
+    }
+    return {};
+}
+
+TDeviceGridDelegate::TextPlace TDeviceGridDelegate::PlaceText(const QStyleOptionViewItem& option,
+                                                              const QModelIndex& index) const {
+    TextPlace place{option.rect, index.data(Qt::DisplayRole).toString(), false};
+    const QRect glyph = ZoomGlyph(option.rect, index);
+    if (glyph.isEmpty() || place.text.isEmpty())
+        return place;
+    const QFontMetrics metrics(option.font);
+    const int width = metrics.horizontalAdvance(place.text);
+    const QRect cell = option.rect;
+    // Centred, the text keeps clear of the magnifier: it stays there.
+    if (cell.left() + (cell.width() - width) / 2 > glyph.right() + kGlyphGap)
+        return place;
+    place.rect = QRect(QPoint(glyph.right() + 1 + kGlyphGap, cell.top()),
+                       QPoint(cell.right() - kCellMargin, cell.bottom()));
+    if (width > place.rect.width()) {
+        place.text = metrics.elidedText(place.text, Qt::ElideRight, place.rect.width());
+        place.shortened = true;
+    }
+    return place;
+}
+
+bool TDeviceGridDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                    const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event && event->type() == QEvent::ToolTip && index.isValid() && PlaceText(option, index).shortened) {
+        QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view, option.rect);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 void TDeviceGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -59,7 +120,8 @@ void TDeviceGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setPen(colourOf(look.text, option.palette));
     QString text = index.data(Qt::DisplayRole).toString();
     if (index.column() != kStateColumn) {
-        painter->drawText(cell, Qt::AlignCenter | Qt::TextSingleLine, text);
+        const TextPlace place = PlaceText(option, index);
+        painter->drawText(place.rect, Qt::AlignCenter | Qt::TextSingleLine, place.text);
     } else {
         // The state ("on", "off") and the polling lamp side by side, centred together; the lamp's
         // place stays free while it is dark, so the word does not jump as the lamp blinks. The
@@ -87,10 +149,7 @@ void TDeviceGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         const QPixmap* pixmap = mark.picture == EGridMark::Alarm ? &ImageAlarming : &ImageZoom;
         if (pixmap->isNull())
             continue;
-        // The rectangle's right and bottom are exclusive, as the offsets are meant.
-        const QRect target(QPoint(cell.left() + mark.left, cell.top() + mark.top),
-                           QPoint(cell.left() + cell.width() + mark.right - 1,
-                                  cell.top() + cell.height() + mark.bottom - 1));
+        const QRect target = MarkTarget(cell, mark);
         if (target.isValid())
             painter->drawPixmap(target, *pixmap);
     }

@@ -310,6 +310,60 @@ TEST(SignalSetupLogic, IntervalCountsWholeDaysToTheMillisecond) {
     EXPECT_DOUBLE_EQ(CSignalSetupLogic::IntervalSeconds(1.0), 86400.0);
 }
 
+// The preview's value axis: its outer labels enclose the set-points on a readable step, the lowest
+// set-point lies above the axis line, and no more steps than fit, over an empty preview, one level,
+// steps up and down, negative values and axes of one to many steps.
+TEST(SignalSetupLogic, ThePreviewAxisLabelsTheLowestSetpointAndKeepsAMarginOnAReadableStep) {
+    const double none = std::nan("");
+    const struct {
+        double lowest, highest;
+        int maxSteps;
+        double lowestLabel, highestLabel, increment;
+    } cases[] = {
+        {none, none, 1, 0, 1, 1},     // nothing computed yet
+        {20, 80, 1, 0, 100, 100},     // a low preview: the labels 0 and 100
+        {20, 80, 3, 20, 80, 20},      // room for four labels: the set-points themselves
+        {10, 50, 1, 0, 50, 50},       // the lowest label below the lowest set-point
+        {10, 50, 2, 0, 50, 25},       // 2.5 times a power of ten
+        {10, 50, 5, 10, 50, 10},      // the set-points themselves
+        {20, 20, 1, 20, 40, 20},      // one level
+        {0, 0, 3, 0, 1, 1},           // one level at 0
+        {-30, 40, 2, -50, 50, 50},    // below and above 0
+        {0.2, 0.7, 4, 0.2, 0.8, 0.2}, // fractions
+        {0, 1000, 12, 0, 1000, 100},  // many steps: margins under half a step
+    };
+    const auto readable = [](double step) {
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+        for (double m : {1.0, 2.0, 2.5, 5.0})
+            if (std::abs(mantissa - m) < 1e-9)
+                return true;
+        return false;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lowest) + " to " + std::to_string(c.highest) + " in " +
+                     std::to_string(c.maxSteps));
+        const CSignalSetupLogic::PreviewAxis axis =
+            CSignalSetupLogic::PreviewValueAxis(c.lowest, c.highest, c.maxSteps);
+        EXPECT_NEAR(axis.lowestLabel, c.lowestLabel, 1e-9);
+        EXPECT_NEAR(axis.highestLabel, c.highestLabel, 1e-9);
+        EXPECT_NEAR(axis.increment, c.increment, 1e-9);
+        EXPECT_TRUE(readable(axis.increment));
+        const double low = std::isnan(c.lowest) ? 0 : c.lowest;
+        const double high = std::isnan(c.highest) ? 0 : c.highest;
+        EXPECT_LE(axis.lowestLabel, low);
+        EXPECT_GE(axis.highestLabel, high);
+        // Both outer labels on the axis, the lowest set-point clear of its line by a margin.
+        EXPECT_LT(axis.minimum, axis.lowestLabel);
+        EXPECT_GT(axis.maximum, axis.highestLabel);
+        EXPECT_GE(low - axis.minimum, 0.03 * (axis.maximum - axis.minimum));
+        // The labels lie on the step's grid, and no label lies beyond the outer two.
+        EXPECT_NEAR(std::remainder(axis.lowestLabel, axis.increment), 0.0, 1e-9);
+        EXPECT_LT(axis.lowestLabel - axis.increment, axis.minimum);
+        EXPECT_GT(axis.highestLabel + axis.increment, axis.maximum);
+        EXPECT_LE(std::floor((axis.maximum - axis.minimum) / axis.increment + 1e-9), std::max(1, c.maxSteps));
+    }
+}
+
 TEST_F(SetupLogicTest, ScriptIsComputedWholeOrNotAtAll) {
     TCommandInterpreter interpreter;
     auto script =

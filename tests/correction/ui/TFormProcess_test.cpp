@@ -5,6 +5,7 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/ui/CChart.h"
 #include "foundation/ui/CChartAxis.h"
+#include "foundation/ui/CChartLegend.h"
 #include "foundation/ui/CChartSeries.h"
 #include "shell/CInstrumentOwners.h"
 #include "shell/SProjectManager.h"
@@ -274,6 +275,67 @@ TEST_F(ProcessWindow, APreviewWindowShowsBothChartsWithTheirTitles) {
     if (const char* folder = std::getenv("TARVO_UI_SNAPSHOT_DIR"))
         shot.save(QString::fromStdString(std::string(folder) + "/process_window.png"));
     EXPECT_FALSE(shot.isNull());
+}
+
+// The curves before and after, rising to the chart's top right where the legend sits: every point is
+// drawn inside the plot (none above its top or on the axis line) and none lies under the legend, at
+// the window's first size and after it was made smaller and larger.
+TEST_F(ProcessWindow, TheCurvesStayWithinTheirAxisAndClearOfTheLegend) {
+    LUT before;
+    LUT after;
+    TCurve ticks;
+    TCurve flowBefore;
+    TCurve flowAfter;
+    for (int e = 0; e < 256; ++e) {
+        ticks[e] = e * 120.0;
+        flowBefore[e] = e / 255.0;
+        flowAfter[e] = e / 255.0 * (1.0 + 0.08 * e / 255.0);
+    }
+    before.setCurveByTableId(ticks, 55);
+    before.setCurveByTableId(flowBefore, 57);
+    after.setCurveByTableId(flowAfter, 57);
+    before.setParameter("kn_sccm", "1");
+    after.setParameter("kn_sccm", "1");
+    doc.operation = [&] {
+        doc.StoreLuts(before, after);
+        doc.UpdateAllViews(WM_DOC_UPDATE, true, &doc);
+        return true;
+    };
+    auto form = shownWindow();
+    form->StartPreview();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->IsOperationRunning(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(form->Series1->count() > 200, 5000);
+    for (const QSize size : {QSize(552, 322), QSize(420, 260), QSize(900, 600)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        form->resize(size);
+        QTest::qWait(100);
+        CChart& chart = *form->Chart1;
+        chart.replotNow();
+        const QRect plot = chart.plotRect();
+        const QRect legend = chart.legend().rect();
+        ASSERT_FALSE(legend.isEmpty());
+        CChartAxis& values = chart.leftAxis();
+        int under = 0;
+        int outside = 0;
+        for (CChartSeries* series : {form->Series1, form->Series2})
+            for (std::size_t i = 0; i < series->count(); ++i) {
+                const CChartPoint point = series->point(i);
+                EXPECT_GE(point.y, values.minimum());
+                EXPECT_LE(point.y, values.maximum());
+                const QPoint pixel(qRound(chart.bottomAxis().toPixel(point.x)),
+                                   qRound(values.toPixel(point.y)));
+                if (legend.contains(pixel))
+                    ++under;
+                if (pixel.y() <= plot.top() || pixel.y() >= plot.bottom())
+                    ++outside;
+            }
+        EXPECT_EQ(under, 0) << "points under the legend " << legend.x() << "," << legend.y() << " "
+                            << legend.width() << "x" << legend.height();
+        EXPECT_EQ(outside, 0) << "points on the plot's edge";
+    }
+    if (const char* folder = std::getenv("TARVO_UI_SNAPSHOT_DIR"))
+        form->grab().toImage().save(
+            QString::fromStdString(std::string(folder) + "/process_window_legend.png"));
 }
 
 } // namespace correction_ui_TFormProcess_test

@@ -47,23 +47,25 @@
 #include "support/ScriptedDevice.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QEvent>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDateTime>
-#include <QRadioButton>
-#include <QTimeEdit>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
@@ -720,6 +722,51 @@ TEST_F(LoggerTabTest, TheScriptPreviewNumbersTheSetpointsAlongXAndFitsTheirValue
     EXPECT_GE(y.maximum(), *hi);
     EXPECT_GT(y.minimum(), 0.0) << "the axis fits the values, not 0 upwards";
     EXPECT_GE(y.tickLabels().size(), 2);
+}
+
+// The preview as the user reads it, before any script and after a step up from a low level: at least
+// two value labels, a line's height apart, the lowest at or below the lowest set-point, and the lowest
+// set-point drawn clear above the axis line, so that the step shows as one.
+TEST_F(LoggerTabTest, ThePreviewLabelsItsValuesReadablyAndDrawsTheLowestSetpointAboveTheAxisLine) {
+    setpointChannel();
+    TViewSetupSignal& setup = *tree().SignalSetup();
+    setup.show();
+    for (const char* script : {"", "STEP 20\nWAIT 3\nSTEP 80\nWAIT 3", "STEP 10\nWAIT 3\nSTEP 50\nWAIT 3"}) {
+        SCOPED_TRACE(script);
+        if (*script) {
+            setup.MemoScriptWalker->setPlainText(script);
+            ASSERT_TRUE(setup.Button1Click());
+        }
+        QTest::qWait(50);
+        CChart& chart = *setup.Chart1;
+        chart.replotNow();
+        CChartAxis& y = chart.leftAxis();
+        const QRect plot = chart.plotRect();
+        std::vector<double> values;
+        std::vector<double> pixels;
+        for (const QString& label : y.tickLabels()) {
+            bool number = false;
+            values.push_back(QLocale().toDouble(label, &number));
+            EXPECT_TRUE(number) << label.toStdString();
+            pixels.push_back(y.toPixel(values.back()));
+        }
+        ASSERT_GE(values.size(), 2u) << "on a plot " << plot.height() << " pixels high";
+        std::sort(pixels.begin(), pixels.end());
+        for (std::size_t i = 1; i < pixels.size(); ++i)
+            EXPECT_GE(pixels[i] - pixels[i - 1], QFontMetrics(chart.font()).height()) << "labels overlap";
+        for (double pixel : pixels) {
+            EXPECT_GE(pixel, plot.top() - 1);
+            EXPECT_LE(pixel, plot.bottom() + 1);
+        }
+        const CChartSeries& series = *setup.Series1();
+        if (series.count() == 0)
+            continue;
+        EXPECT_LE(*std::min_element(values.begin(), values.end()), series.minimumValue());
+        EXPECT_GE(*std::max_element(values.begin(), values.end()), series.maximumValue());
+        EXPECT_LT(y.toPixel(series.minimumValue()), plot.bottom() - 2)
+            << "the lowest level lies on the axis line";
+        EXPECT_GT(y.toPixel(series.maximumValue()), plot.top());
+    }
 }
 
 // ---------------------------------------------------------------- the tab frame

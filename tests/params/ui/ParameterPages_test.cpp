@@ -471,6 +471,60 @@ TEST_F(ProgramWithDemoBus, TheAlarmFilterSignalsAndExtrasPagesOpenThroughTheFram
     delete window;
 }
 
+// The display page viewed on the generation-6 controller, then the generation-5 one chosen, which has
+// no display: its display button is disabled and drawn released, and no page of the sheet shows.
+TEST_F(ProgramWithDemoBus, APageButtonTheNextInstrumentDoesNotOfferIsDrawnReleased) {
+    program.folder.writeSettings("[Device600010]\ninterfaceName=" + bus.path() +
+                                 "\nSoftwareVersion=6.0.10\nDeviceType=6\nModbusAddress=6\nDeviceIsOn=1\n"
+                                 "[Device500415]\ninterfaceName=" +
+                                 bus.path() +
+                                 "\nSoftwareVersion=5.4.15\nDeviceType=5\nModbusAddress=5\nDeviceIsOn=1\n");
+    auto* window = new TfrmMain;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->DeviceGrid().Cell(2, 2) == "500415"; }, 30000))
+        << "both controllers are restored";
+    const auto choose = [&](int row) {
+        window->pcCtrl->setCurrentIndex(tsConnection);
+        window->setDeviceGridCurrentRow(row);
+        window->GridCommands().StringGridDeviceConnectionsKeyUp(13);
+        window->pcCtrl->setCurrentIndex(tsParameter);
+        QTest::qWait(50);
+    };
+    ASSERT_EQ(window->DeviceGrid().Cell(2, 1), "600010");
+    choose(1);
+    TParameterFrame* frame = window->ParameterFrame;
+    QToolButton* display = frame->Buttons[CParameterFrameLogic::kPageDisplay];
+    ASSERT_TRUE(display->isEnabled());
+    QTest::mouseClick(display, Qt::LeftButton);
+    auto* page = frame->PanelFrameContainer->findChild<TParamDisplay*>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->isHidden());
+    EXPECT_TRUE(display->isChecked());
+
+    choose(2);
+    EXPECT_FALSE(display->isEnabled());
+    EXPECT_FALSE(display->isChecked()) << "drawn pressed";
+    EXPECT_FALSE(frame->GreyImages[CParameterFrameLogic::kPageDisplay]->isHidden());
+    EXPECT_TRUE(page->isHidden());
+    // The buttons of the sheet that are offered still take a click and show pressed.
+    QToolButton* profibus = frame->Buttons[CParameterFrameLogic::kPageProfibus];
+    ASSERT_TRUE(profibus->isEnabled());
+    QTest::mouseClick(profibus, Qt::LeftButton);
+    EXPECT_TRUE(profibus->isChecked());
+    EXPECT_FALSE(display->isChecked());
+
+    // Back on the controller with a display, its button is offered and takes a click again.
+    choose(1);
+    EXPECT_TRUE(display->isEnabled());
+    QTest::mouseClick(display, Qt::LeftButton);
+    EXPECT_TRUE(display->isChecked());
+    EXPECT_FALSE(profibus->isChecked());
+    EXPECT_FALSE(page->isHidden());
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+    window->close();
+    delete window;
+}
+
 } // namespace
 
 } // namespace params_ui_ParameterPages_test

@@ -112,6 +112,24 @@ TEST_F(FirmwareDialog, WithoutImagesOrDeviceItShowsZerosTheHintsAndNoUpdate) {
     EXPECT_EQ(dialog->result(), 1);
 }
 
+// The firmware group's caption is the chosen language's, as every other text of the dialog.
+TEST_F(FirmwareDialog, TheFirmwareGroupIsCaptionedInTheChosenLanguage) {
+    for (const char* language : {"DE", "EN", "FR", "IT", "KR"}) {
+        SCOPED_TRACE(language);
+        SetLanguage(language);
+        show();
+        EXPECT_EQ(dialog->GroupBoxFirmware->title(), text(1772));
+        EXPECT_FALSE(dialog->GroupBoxFirmware->title().isEmpty());
+        if (std::string(language) != "DE") {
+            EXPECT_NE(dialog->GroupBoxFirmware->title(),
+                      QString::fromUtf8("Auswahl der zur Verfügung stehenden Firmwares"));
+        }
+        dialog->reject();
+        dialog.reset();
+    }
+    SetLanguage("DE");
+}
+
 TEST_F(FirmwareDialog, ExpressRunsToAFullProgressBarAndTheDialogReturnsItsState) {
     writeImage("image_5.0.01.rfw", 10000);
     loader.imageSize = 10000;

@@ -1,10 +1,12 @@
 // The main window's device grid over simulated instruments: the row the user clicks or moves to with
 // the keyboard is the instrument that gets selected and shown in the overview; the alarm cell, the
-// grid's menu, the tab row's veto and the overview's filter menu and flow colour. The view has no
+// grid's menu, the tab row's veto, the overview's filter menu and flow colour, and a long tag name
+// beside the zoom mark. The view has no
 // header row of its own, so its row r is the grid's row r + 1.
 
 #include "shell/ui/TfrmMain.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "drivers/DriverWait.h"
@@ -17,6 +19,8 @@
 #include "shell/COverviewPanel.h"
 #include "shell/CPollScheduler.h"
 #include "shell/SProjectManager.h"
+#include "shell/ui/TDeviceGridDelegate.h"
+#include "shell/ui/TDeviceGridView.h"
 #include "shell/ui/TDeviceOverview.h"
 #include "sim/BusDescription.h"
 #include "sim/SimBus.h"
@@ -25,14 +29,18 @@
 #include "support/FakeScreenServices.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -293,6 +301,79 @@ TEST_F(DeviceGridSelection, TheFlowTurnsRedOutsideTheHysteresisBand) {
     window->Timer1Timer();
     EXPECT_FALSE(overview->FlowRed()) << "nothing changes while the communication timer is off";
     window->SetCommState(3);
+}
+
+// A tag name in the tag column keeps clear of the zoom mark's magnifier: a short one stays centred, one
+// too long for the room right of the magnifier is shortened with "…" there and its cell's tool tip
+// gives it whole. Where the magnifier is drawn, the cell looks as it does without a name.
+TEST_F(DeviceGridSelection, ATagNameKeepsClearOfTheMagnifierAndAShortenedOnesToolTipGivesItWhole) {
+    // The marks' pictures, as the program finds them beside it.
+    std::filesystem::copy(program.builtTexts.parent_path().parent_path() / "Images",
+                          program.folder.folder() / "Resources" / "Images",
+                          std::filesystem::copy_options::recursive);
+    startWindow();
+    TDeviceGridView* view = window->StringGridDeviceConnections;
+    auto* delegate = qobject_cast<TDeviceGridDelegate*>(view->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const QModelIndex cell = view->model()->index(0, 12);
+    const auto glyph = [&] { return delegate->ZoomGlyph(view->visualRect(cell), cell); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !glyph().isEmpty(); }, 10000))
+        << "the zoom mark shows while polling";
+    const std::shared_ptr<CDeviceNew> device =
+        CDeviceContainer::getInstance()->getDeviceByName(std::to_string(kInstruments[0].serial));
+    ASSERT_TRUE(device);
+    // As the tag name window writes it: polling off meanwhile, the grid refreshed after.
+    const auto writeTag = [&](const std::string& tag) {
+        window->SetCommState(8);
+        ASSERT_TRUE(device->setValue(TagName, tag, true));
+        window->RefreshDeviceGrid();
+        window->SetCommState(3);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return cell.data().toString() == QString::fromStdString(tag); }, 5000));
+        QTest::qWait(50);
+    };
+    // The magnifier and a few pixels right of it, as the screen shows them.
+    const auto magnifier = [&] {
+        const QRect around = glyph().adjusted(-1, -1, 2, 1) & view->visualRect(cell);
+        return view->viewport()->grab(around).toImage();
+    };
+    const auto toolTipAt = [&](const QPoint& point) {
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, point, view->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(view->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    writeTag("");
+    const QImage bare = magnifier();
+
+    const struct {
+        const char* tag;
+        bool centred;
+        bool shortened;
+    } cases[] = {
+        {"A7", true, false},
+        {"Linie A7 Kessel-Zulauf 2024", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        writeTag(c.tag);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.font = view->font();
+        option.rect = view->visualRect(cell);
+        const TDeviceGridDelegate::TextPlace place = delegate->PlaceText(option, cell);
+        EXPECT_EQ(place.rect == option.rect, c.centred);
+        // Drawn centred in its place: clear of the magnifier, within the cell.
+        const int width = QFontMetrics(option.font).horizontalAdvance(place.text);
+        EXPECT_GT(place.rect.left() + (place.rect.width() - width) / 2, glyph().right());
+        EXPECT_LE(width, place.rect.width());
+        EXPECT_TRUE(option.rect.contains(place.rect));
+        EXPECT_EQ(place.shortened, c.shortened);
+        EXPECT_EQ(place.text.endsWith(QChar(0x2026)), c.shortened);
+        EXPECT_EQ(magnifier(), bare) << "the text runs under the magnifier";
+        EXPECT_EQ(toolTipAt(option.rect.center()), c.shortened ? QString(c.tag) : QString());
+    }
+    QToolTip::hideText();
 }
 
 } // namespace shell_ui_DeviceGridSelection_test

@@ -57,11 +57,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -86,6 +88,7 @@
 #include <QtMath>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -1018,6 +1021,86 @@ void rememberChartTexts(TextRoom& room, const TfrmMain& window, const std::strin
     }
 }
 
+// What makes the axes of the shown tab's charts unreadable, one line each: an axis with labels shows
+// at least two, apart (value labels at least a line's height, time labels a label's width) and
+// within the plot; and each chart reads as it does laid out anew at its size on the screen (a chart
+// laid out for another size keeps its plot and labels squeezed into that size, or too few labels).
+std::vector<std::string> unreadableAxes(const TfrmMain& window, const std::string& form) {
+    std::vector<std::string> found;
+    struct Look {
+        QRect plot;
+        std::vector<QStringList> labels;
+    };
+    for (CChart* chart : window.pcCtrl->currentWidget()->findChildren<CChart*>()) {
+        if (!chart->isVisible())
+            continue;
+        const std::string name = form + " " + str(pathOf(chart, chart->window()));
+        std::vector<CChartAxis*> axes{&chart->bottomAxis(), &chart->leftAxis(), &chart->rightAxis()};
+        for (int i = 0; i < chart->customAxisCount(); ++i)
+            axes.push_back(&chart->customAxis(i));
+        const auto look = [&] {
+            Look seen{chart->plotRect(), {}};
+            for (CChartAxis* axis : axes)
+                seen.labels.push_back(axis->isVisible() ? axis->tickLabels() : QStringList());
+            return seen;
+        };
+        const Look shown = look();
+        const QFontMetrics metrics(chart->font());
+        for (std::size_t i = 0; i < axes.size(); ++i) {
+            const QStringList& labels = shown.labels[i];
+            if (labels.isEmpty())
+                continue;
+            std::ostringstream what;
+            what << name << (i == 0 ? " time" : " value") << " axis " << i << " \"" << str(labels.join(' '))
+                 << "\" on " << shown.plot.width() << "x" << shown.plot.height() << ": ";
+            if (labels.size() < 2) {
+                found.push_back(what.str() + "fewer than two labels");
+                continue;
+            }
+            if (i == 0) {
+                int widest = 0;
+                for (const QString& label : labels)
+                    widest = std::max(widest, metrics.horizontalAdvance(label));
+                if (labels.size() * (widest + 2) > shown.plot.width() + widest)
+                    found.push_back(what.str() + "labels overlap");
+                continue;
+            }
+            std::vector<double> pixels;
+            for (const QString& label : labels) {
+                bool number = false;
+                const double value = QLocale().toDouble(label, &number);
+                if (number)
+                    pixels.push_back(axes[i]->toPixel(value));
+            }
+            std::sort(pixels.begin(), pixels.end());
+            for (std::size_t k = 1; k < pixels.size(); ++k)
+                if (pixels[k] - pixels[k - 1] < metrics.height()) {
+                    found.push_back(what.str() + "labels overlap");
+                    break;
+                }
+            if (!pixels.empty() &&
+                (pixels.front() < shown.plot.top() - 1 || pixels.back() > shown.plot.bottom() + 1))
+                found.push_back(what.str() + "a label lies beyond the plot");
+        }
+        // Laid out anew at the size it has, twice: the second layout's labels are chosen for the first's.
+        chart->replotNow();
+        chart->replotNow();
+        const Look fresh = look();
+        if (fresh.plot != shown.plot || fresh.labels != shown.labels) {
+            std::ostringstream what;
+            what << name << " laid out for another size: plot " << shown.plot.width() << "x"
+                 << shown.plot.height() << " (anew " << fresh.plot.width() << "x" << fresh.plot.height()
+                 << ")";
+            for (std::size_t i = 0; i < axes.size(); ++i)
+                if (fresh.labels[i] != shown.labels[i])
+                    what << ", axis " << i << " \"" << str(shown.labels[i].join(' ')) << "\" (anew \""
+                         << str(fresh.labels[i].join(' ')) << "\")";
+            found.push_back(what.str());
+        }
+    }
+    return found;
+}
+
 // Right after a switch of language each view reads as the same view built fresh in that language:
 // nothing keeps the design's text or the old language's until it is clicked. The program is started
 // in German and each view switched to Korean and back while it shows; then started in Korean, with
@@ -1039,6 +1122,7 @@ TEST_F(ProgramInFiveLanguages, EachViewRightAfterASwitchReadsAsTheSameViewBuiltF
     };
     start();
     applyMixerSignal();
+    std::vector<std::string> unreadable;
     for (const std::string& view : views) {
         showView(view);
         room.check(window, view, "DE fresh");
@@ -1049,6 +1133,24 @@ TEST_F(ProgramInFiveLanguages, EachViewRightAfterASwitchReadsAsTheSameViewBuiltF
         chooseLanguage(0);
         room.check(window, view, "DE switched");
         rememberChartTexts(room, *window, view, "DE switched");
+    }
+    // The switch made on another tab, each view then shown as the user returns to it: what was renewed
+    // meanwhile reads the same, and its charts are laid out at the size they show in.
+    for (const std::string& view : views) {
+        showView(view);
+        for (const auto& [row, language] : {std::pair{4, "KR"}, std::pair{0, "DE"}}) {
+            window->pcCtrl->setCurrentIndex(tsConnection);
+            QTest::qWait(50);
+            chooseLanguage(row);
+            // The user takes a moment to come back: what the switch queued is done on the hidden tab.
+            QTest::qWait(200);
+            showView(view);
+            const std::string form = view + " after a switch on another tab";
+            room.check(window, form, std::string(language) + " switched");
+            rememberChartTexts(room, *window, form, std::string(language) + " switched");
+            for (const std::string& line : unreadableAxes(*window, std::string(language) + " " + form))
+                unreadable.push_back(line);
+        }
     }
     screen.answerDialog(project);
     window->DataloggerFrame->SaveAsFileClicked();
@@ -1093,6 +1195,8 @@ TEST_F(ProgramInFiveLanguages, EachViewRightAfterASwitchReadsAsTheSameViewBuiltF
         }
     }
     EXPECT_TRUE(differing.empty()) << differing.size() << " texts differ after a switch:" << listed(differing);
+    EXPECT_TRUE(unreadable.empty()) << unreadable.size()
+                                    << " charts unreadable after a switch:" << listed(unreadable);
 }
 
 // Right after each switch, in all five languages: the set-point delay's help says how the delay is

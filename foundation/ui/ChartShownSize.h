@@ -1,0 +1,13 @@
+#pragma once
+// A chart resized while hidden (a view rebuilt on another tab, a frame fitted before it shows) learns
+// its size only when it shows, and the plotting layer chooses an axis's labels for the plot as laid
+// out before: the first drawing at the new size keeps the labels of the old one (squeezed, or too
+// few). Watched this way, the chart is laid out at its size on screen once it shows or is resized,
+// then `scaled` may set its axes for that size, and it is drawn again (a queued replot) with labels
+// chosen for it.
+
+#include <functional>
+
+class CChart;
+
+void LayOutAtShownSize(CChart& chart, std::function<void()> scaled = {});
