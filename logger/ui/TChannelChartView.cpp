@@ -429,6 +429,7 @@ void TChannelChartView::RefillFrom(const std::function<std::size_t(CChannelTable
         Chart2->requestReplot();
         drawn_ = count;
         ++epoch_;
+        ++refills_;
         return;
     }
 }
