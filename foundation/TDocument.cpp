@@ -1,5 +1,6 @@
 #include "foundation/TDocument.h"
 
+#include "foundation/CFileTextBuffer.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "platform/Folders.h"
@@ -46,58 +47,6 @@ std::string toFileBytes(const std::string& text) {
         crlf += c;
     }
     return platform::utf8ToCp1252(crlf);
-}
-
-std::string fromFileBytes(std::string bytes) {
-    // Most of a file is ASCII: it is decoded in place, each CR before a line feed dropped. From the
-    // first byte above 0x7F on, the text goes to a string of its own, each such byte decoded.
-    const std::size_t size = bytes.size();
-    std::size_t kept = 0;
-    std::size_t i = 0;
-    for (; i < size; ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte >= 0x80)
-            break;
-        if (byte == '\r' && i + 1 < size && bytes[i + 1] == '\n')
-            continue;
-        bytes[kept++] = bytes[i];
-    }
-    if (i == size) {
-        bytes.resize(kept);
-        return bytes;
-    }
-    std::string text;
-    text.reserve(size + size / 8);
-    text.append(bytes, 0, kept);
-    for (; i < size; ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte >= 0x80)
-            text += platform::cp1252ToUtf8(std::string_view(bytes).substr(i, 1));
-        else if (byte != '\r' || i + 1 == size || bytes[i + 1] != '\n')
-            text += bytes[i];
-    }
-    return text;
-}
-
-// The whole file in one read when its size is known, else in large pieces.
-std::string readAllBytes(std::istream& file) {
-    std::string bytes;
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    file.seekg(0, std::ios::beg);
-    if (size > 0 && file) {
-        bytes.resize(static_cast<std::size_t>(size));
-        file.read(bytes.data(), size);
-        bytes.resize(static_cast<std::size_t>(file.gcount()));
-    }
-    // Whatever the size did not tell (a file that grew, or one whose size is unknown).
-    file.clear(file.rdstate() & std::ios::badbit);
-    std::string piece(std::size_t{1} << 16, '\0');
-    while (file) {
-        file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-        bytes.append(piece, 0, static_cast<std::size_t>(file.gcount()));
-    }
-    return bytes;
 }
 
 } // namespace
@@ -351,18 +300,24 @@ bool TDocument::Open(const std::string& path) {
     platform::trace("TDocument Open");
     if (path.empty())
         return false;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    std::string bytes = readAllBytes(file);
-    if (file.bad())
-        return false;
-    std::istringstream in(fromFileBytes(std::move(bytes)));
-    if (ReadHeaderValue(in).empty())
-        return false;
-    in.clear();
-    in.seekg(0);
-    ReadData(in);
+    {
+        // The file is decoded block by block as it is read: a long recording's file is never held
+        // whole, neither as it is nor decoded.
+        std::ifstream file(path, std::ios::binary);
+        if (!file)
+            return false;
+        CFileTextBuffer text(file);
+        std::istream in(&text);
+        if (ReadHeaderValue(in).empty() || text.Failed())
+            return false;
+        in.clear();
+        in.seekg(0);
+        ReadData(in);
+        if (text.Failed())
+            return false;
+    }
+    // The views refill once the reading's buffers are gone: their copies of what was read then never
+    // stand beside them.
     SetModified(false);
     SetPropertyByName("File", path);
     UpdateAllViews(WM_DOC_UPDATE, true, this);

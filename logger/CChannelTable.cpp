@@ -1,6 +1,7 @@
 #include "logger/CChannelTable.h"
 
 #include "foundation/NumberRoutines.h"
+#include "logger/CSampleStore.h"
 
 #include <algorithm>
 #include <bit>
@@ -69,15 +70,17 @@ void CChannelTable::AppendColumns(std::vector<TDateTime> times, std::vector<std:
     for (auto& column : values)
         column.resize(rows, 0.0);
     if (times_.empty()) {
-        // A refill: the columns become the table's without a copy. Room left in them is given back
-        // (one copy, only where there is room): a refill holds exactly its rows, room comes only
-        // as a recording grows.
+        // A refill: the columns become the table's without a copy, with room for the rows that
+        // follow (CSampleStore::ReadNumbers gives its columns that room already; one made without it
+        // gets it here, during the refill rather than at the first new sample).
+        const std::size_t room = rows > 0 ? rows + RefillRoom(rows) : 0;
         times_ = std::move(times);
-        times_.shrink_to_fit();
+        times_.reserve(room);
         for (std::size_t i = 0; i < values_.size(); ++i) {
             values_[i] = std::move(values[i]);
-            values_[i].shrink_to_fit();
             KeepOneValue(i);
+            if (!values_[i].empty())
+                values_[i].reserve(room);
         }
         return;
     }

@@ -52,6 +52,13 @@ private:
     std::size_t size_ = 0;
 };
 
+// The rows of room a view's columns get beyond the rows a refill reads into them: the samples that
+// follow (a resume after a pause, a channel switched on again) go into that room, instead of the first
+// of them copying every column of the table to grow it.
+constexpr std::size_t RefillRoom(std::size_t rows) {
+    return rows / 8 > 4096 ? rows / 8 : 4096;
+}
+
 class CSampleStore {
 public:
     void Append(const TDataLogValue& sample);
@@ -65,7 +72,8 @@ public:
     // time and, per name, the number of a decimal or exponent cell read straight from the cell (a ","
     // one only when `separator` is ","), where the text reads as the same number. Every other value
     // (an absent name, an empty text, a pooled text, a number its cell does not give exactly) is
-    // left to the reader as a text, in sample and name order; its number cell holds 0.
+    // left to the reader as a text, in sample and name order; its number cell holds 0. The columns
+    // have RefillRoom beyond their rows.
     struct NumberRows {
         struct Text {
             std::size_t row = 0;

@@ -157,41 +157,59 @@ void TDocDataLoggerProject::WriteData(std::ostream& out) {
     WriteDataSection(out);
 }
 
+struct TDocDataLoggerProject::SettingsSection {
+    double startLogging = 0.0;
+    double stopLogging = 0.0;
+    bool neverEnding = false;
+    double maxXAxis = 0.0;
+    double sampleRate = 0.0;
+    std::int32_t columns = 0;
+    TSigMajorActions majors;
+};
+
 void TDocDataLoggerProject::ReadData(std::istream& in) {
     in.clear();
     in.seekg(0);
+    ReadChannelSection(in, ReadSettingsSection(in));
+    ReadDataSection(in);
+}
+
+TDocDataLoggerProject::SettingsSection TDocDataLoggerProject::ReadSettingsSection(std::istream& in) {
     std::string line;
     for (int i = 0; i < 4; ++i)
         line = readLine(in);
     if (line != kSettingsSection)
         throwSectionMissing(kSettingsSection, kSettingsSectionLine);
 
-    // The settings and the major actions are taken over only once the channel section is found.
-    const double startLogging = TextToDoubleEitherSeparator(KeyLineValue(readLine(in)));
-    const double stopLogging = TextToDoubleEitherSeparator(KeyLineValue(readLine(in)));
-    const bool neverEnding = TextToInt(KeyLineValue(readLine(in))) != 0;
-    const double maxXAxis = TextToDoubleEitherSeparator(KeyLineValue(readLine(in)));
-    const double sampleRate = TextToDoubleEitherSeparator(KeyLineValue(readLine(in)));
-    readLine(in); // ChannelCount: the blocks are counted below
-    const std::int32_t columns = std::max<std::int32_t>(0, TextToInt(KeyLineValue(readLine(in))));
-    TSigMajorActions majors;
-    // A count beyond the lines there ends at the end of the file, which the check below refuses.
-    for (std::int32_t k = 0; k < columns && !AtStreamEnd(in); ++k) {
+    SettingsSection settings;
+    settings.startLogging = TextToDoubleEitherSeparator(KeyLineValue(readLine(in)));
+    settings.stopLogging = TextToDoubleEitherSeparator(KeyLineValue(readLine(in)));
+    settings.neverEnding = TextToInt(KeyLineValue(readLine(in))) != 0;
+    settings.maxXAxis = TextToDoubleEitherSeparator(KeyLineValue(readLine(in)));
+    settings.sampleRate = TextToDoubleEitherSeparator(KeyLineValue(readLine(in)));
+    readLine(in); // ChannelCount: the blocks are counted by the channel section
+    settings.columns = std::max<std::int32_t>(0, TextToInt(KeyLineValue(readLine(in))));
+    // A count beyond the lines there ends at the end of the file, which the channel section refuses.
+    for (std::int32_t k = 0; k < settings.columns && !AtStreamEnd(in); ++k) {
         TSigMajorAction major;
         in >> major;
-        majors.push_back(std::move(major));
+        settings.majors.push_back(std::move(major));
     }
+    return settings;
+}
+
+void TDocDataLoggerProject::ReadChannelSection(std::istream& in, SettingsSection settings) {
     readLine(in);
     if (readLine(in) != kChannelsSection)
         throwSectionMissing(kChannelsSection, kChannelsSectionLine);
 
-    SetProperty(PropStartLogging, startLogging);
-    SetProperty(PropStopLogging, stopLogging);
-    SetProperty(PropNeverEnding, neverEnding);
-    SetProperty(PropMaxXAxis, maxXAxis);
-    SetProperty(PropSampleRate, sampleRate);
-    SetProperty(PropSigActionColumn, columns);
-    SetMajorActions(std::move(majors));
+    SetProperty(PropStartLogging, settings.startLogging);
+    SetProperty(PropStopLogging, settings.stopLogging);
+    SetProperty(PropNeverEnding, settings.neverEnding);
+    SetProperty(PropMaxXAxis, settings.maxXAxis);
+    SetProperty(PropSampleRate, settings.sampleRate);
+    SetProperty(PropSigActionColumn, settings.columns);
+    SetMajorActions(std::move(settings.majors));
     RemoveAllChannels();
 
     const std::int32_t count = TextToInt(KeyLineValue(readLine(in)));
@@ -207,7 +225,9 @@ void TDocDataLoggerProject::ReadData(std::istream& in) {
         }
         readLine(in); // " end---------"
     }
+}
 
+void TDocDataLoggerProject::ReadDataSection(std::istream& in) {
     // The empty line, "Data Section" and the empty line before the first data part.
     for (int i = 0; i < 3; ++i)
         readLine(in);
@@ -236,27 +256,19 @@ void TDocDataLoggerProject::ReadData(std::istream& in) {
             LogLineKeys(header.substr(std::min<std::size_t>(1, header.size())), channel->GetSignals(),
                         channel->GetActionCount());
         // The rebuilt log goes through one open file, not one open and close per line.
-        channel->HoldLogFileOpen();
-        try {
-            TDataLogValues batch;
-            batch.reserve(kBatch);
-            while (!part.empty()) {
-                batch.push_back(ReadLogDataLine(part.substr(1), keys));
-                if (batch.size() == kBatch) {
-                    channel->AddReadValues(batch);
-                    batch.clear();
-                }
-                lines.Next(part);
+        TDocLoggerChannel::CBulkAppend bulk(*channel);
+        TDataLogValues batch;
+        batch.reserve(kBatch);
+        while (!part.empty()) {
+            batch.push_back(ReadLogDataLine(part.substr(1), keys));
+            if (batch.size() == kBatch) {
+                channel->AddReadValues(batch);
+                batch.clear();
             }
-            channel->AddReadValues(batch);
-        } catch (...) {
-            try {
-                channel->ReleaseLogFile();
-            } catch (...) {
-            }
-            throw;
+            lines.Next(part);
         }
-        channel->ReleaseLogFile();
+        channel->AddReadValues(batch);
+        bulk.Finish();
     }
 }
 

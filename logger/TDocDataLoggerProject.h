@@ -104,6 +104,13 @@ protected:
     void ApplyRunState(std::int32_t previous, std::int32_t next) override;
 
 private:
+    // The project file's sections, one step each: the settings (taken over only once the channel
+    // section is found), the channel blocks, and the data parts that rebuild the channels' samples.
+    struct SettingsSection;
+    SettingsSection ReadSettingsSection(std::istream& in);
+    void ReadChannelSection(std::istream& in, SettingsSection settings);
+    void ReadDataSection(std::istream& in);
+
     CPendingWrite pending_;
     bool nameDeclined_ = false;
 };

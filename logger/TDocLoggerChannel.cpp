@@ -289,7 +289,7 @@ void TDocLoggerChannel::AddLoggedValue(TDataLogValue sample, bool logLine) {
 }
 
 void TDocLoggerChannel::AnnounceAppended(const std::exception_ptr& lost) {
-    if (!reading_.load())
+    if (!viewsQuiet_.load())
         UpdateAllViews(WM_DOC_NEW_VALUES, true, this);
     if (TDocument* parent = GetParent())
         parent->SetModified(true);
@@ -480,11 +480,9 @@ void TDocLoggerChannel::HoldLogFileOpen() {
     std::lock_guard lock(logMutex_);
     heldLogPath_ = folder / logFileName_;
     heldLog_ = std::make_unique<std::ofstream>(heldLogPath_, std::ios::out | std::ios::app | std::ios::binary);
-    reading_.store(true);
 }
 
 void TDocLoggerChannel::ReleaseLogFile() {
-    reading_.store(false);
     std::lock_guard lock(logMutex_);
     if (!heldLog_)
         return;
@@ -493,6 +491,30 @@ void TDocLoggerChannel::ReleaseLogFile() {
     heldLog_.reset();
     if (!written)
         throw std::runtime_error("cannot write " + heldLogPath_.string());
+}
+
+TDocLoggerChannel::CBulkAppend::CBulkAppend(TDocLoggerChannel& channel) : channel_(&channel) {
+    channel.HoldLogFileOpen();
+    channel.viewsQuiet_.store(true);
+}
+
+TDocLoggerChannel::CBulkAppend::~CBulkAppend() {
+    if (!channel_)
+        return;
+    try {
+        Finish();
+    } catch (const std::exception& e) {
+        // Leaving by an exception already: the reader's failure is the one reported.
+        platform::trace(std::string("TDocLoggerChannel::CBulkAppend: ") + e.what());
+    }
+}
+
+void TDocLoggerChannel::CBulkAppend::Finish() {
+    TDocLoggerChannel* channel = std::exchange(channel_, nullptr);
+    if (!channel)
+        return;
+    channel->viewsQuiet_.store(false);
+    channel->ReleaseLogFile();
 }
 
 void TDocLoggerChannel::RenameLog(std::int32_t index) {

@@ -77,7 +77,7 @@ public:
 
     // ---- samples
     // Appends the sample; with logLine also its line to the log file. Then 2035 to the channel's
-    // views (not while the log file is held) and the project marked modified, also when the file
+    // views (not during a CBulkAppend) and the project marked modified, also when the file
     // refused the line. Failures (that one too, naming the file) come out afterwards as a CExceptions
     // chain.
     void AddLoggedValue(TDataLogValue sample, bool logLine);
@@ -88,7 +88,7 @@ public:
     bool RecordSample(TDataLogValue sample);
     // A project file's reader adds the samples it has read, in their order, each with its log line, as
     // AddLoggedValue does one by one, but in one go: the lock taken and the project marked modified
-    // once, the lines written together (through the held log file, where no view hears of them).
+    // once, the lines written together (through a CBulkAppend's held log file, where no view hears of them).
     void AddReadValues(const TDataLogValues& samples);
     // Empties the samples and sends 2024 to the channel's views.
     void ClearValues();
@@ -108,14 +108,23 @@ public:
     bool WriteLogHeader();
     std::string GetLogFileName() const;
     std::filesystem::path GetLogFilePath() const;
-    // While held, the log lines go through one file kept open, as when a reopen rebuilds the whole
-    // log; the bytes are the same. ReleaseLogFile writes what is pending and closes it, and throws a
-    // std::runtime_error naming the file when the file refused any of it. A header write or a
-    // renaming releases the file first. Held is how a project file's reader adds its lines: the
-    // samples added until ReleaseLogFile send no 2035 each, since the reader's document refills
-    // every view once when it has read the file (2024).
-    void HoldLogFileOpen();
-    void ReleaseLogFile();
+    // A project file's reader rebuilding the channel from its data part: while the guard lasts, the
+    // log lines go through one file kept open (the bytes are those of lines written one by one), and
+    // the views hear nothing of each added sample, since the reader's document refills every view
+    // once when it has read the file (2024). Both end when the guard goes, also when the reading
+    // throws; Finish ends them first and throws a std::runtime_error naming the file when the file
+    // refused any line. A header write or a renaming closes the held file early.
+    class CBulkAppend {
+    public:
+        explicit CBulkAppend(TDocLoggerChannel& channel);
+        ~CBulkAppend();
+        CBulkAppend(const CBulkAppend&) = delete;
+        CBulkAppend& operator=(const CBulkAppend&) = delete;
+        void Finish();
+
+    private:
+        TDocLoggerChannel* channel_;
+    };
 
     // ---- signals, kept in SignalName order. Additions and removals are refused (nothing, false)
     // while the project's worker exists.
@@ -236,6 +245,10 @@ private:
     // Log file text already in the file's 8-bit form, line ends included.
     void AppendLogText(const std::string& text);
     void RenameLog(std::int32_t index);
+    // The log file kept open for the lines that follow, until ReleaseLogFile writes what is pending
+    // and closes it (throwing when the file refused any of it).
+    void HoldLogFileOpen();
+    void ReleaseLogFile();
     // After samples were appended: the views told (not while a file is read), the project marked
     // modified, then a log write that failed rethrown.
     void AnnounceAppended(const std::exception_ptr& lost);
@@ -270,6 +283,6 @@ private:
     bool logWritten_ = false;
     std::unique_ptr<std::ofstream> heldLog_; // open for the file at heldLogPath_ while held
     std::filesystem::path heldLogPath_;
-    // From HoldLogFileOpen to ReleaseLogFile: the views hear nothing of each added sample.
-    std::atomic<bool> reading_{false};
+    // While a CBulkAppend lasts: the views hear nothing of each added sample.
+    std::atomic<bool> viewsQuiet_{false};
 };

@@ -9,10 +9,14 @@
 #include "Justierung/DatFile.h"
 #include "bench/ui/TimerGap.h"
 #include "devices/TIDTransformer.h"
+#include "foundation/ui/CChart.h"
+#include "foundation/ui/CChartAxis.h"
 #include "foundation/DocumentMessages.h"
 #include "foundation/NumberRoutines.h"
 #include "logger/TDocDataLogger.h"
 #include "logger/TDocDataLoggerProject.h"
+#include "logger/CChannelTable.h"
+#include "logger/ui/TChannelTableModel.h"
 #include "logger/ui/TDataloggerFrame.h"
 #include "logger/ui/TViewChannel.h"
 #include "logger/ui/TViewChannelLogger.h"
@@ -28,6 +32,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -36,6 +41,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -76,6 +82,36 @@ std::size_t HeapInUse() {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 }
+
+// The heap at its peak, seen as it is reached: every C++ allocation counts its block, and whenever the
+// count passes its highest level by another MiB the heap in use (HeapInUse) is sampled there. A peak
+// between two samples is missed by less than that MiB.
+struct HeapPeak {
+    static inline std::atomic<long long> live{0};
+    static inline std::atomic<long long> peak{0};
+    static inline std::atomic<long long> nextSample{0};
+    static inline std::atomic<std::size_t> sampled{0};
+
+    static void Add(void* block) {
+        const long long now = live += static_cast<long long>(malloc_usable_size(block));
+        long long was = peak.load(std::memory_order_relaxed);
+        while (now > was && !peak.compare_exchange_weak(was, now, std::memory_order_relaxed)) {
+        }
+        long long next = nextSample.load(std::memory_order_relaxed);
+        if (now >= next && nextSample.compare_exchange_strong(next, now + (1 << 20))) {
+            const std::size_t heap = HeapInUse();
+            std::size_t most = sampled.load();
+            while (heap > most && !sampled.compare_exchange_weak(most, heap)) {
+            }
+        }
+    }
+    static void Remove(void* block) { live -= static_cast<long long>(malloc_usable_size(block)); }
+    static void Restart() {
+        peak = live.load();
+        nextSample = live.load() + (1 << 20);
+        sampled = HeapInUse();
+    }
+};
 
 // A figure with an upper goal ("at most" when inclusive, else "under").
 void Goal(const std::string& what, double value, const char* unit, double goal, bool inclusive = false) {
@@ -229,33 +265,114 @@ void RefillFigures(long samples) {
 }
 
 // ---- reopening a saved project
+// A saved project of one channel with three shown signals and `lines` samples; with clockBack the
+// clock goes back one hour at the middle sample, as it does at the end of summer time.
+void WriteProject(const fs::path& folder, const fs::path& file, long lines, bool clockBack) {
+    TDocDataLoggerProject project;
+    project.SetLogFolder(folder / "write");
+    fs::create_directories(folder / "write");
+    TDocDataLogger* channel = AddChannel(project, "400001", 3);
+    channel->WriteLogHeader();
+    // The log file the project copies: written in one go, as a recording would have left it.
+    {
+        std::ofstream log(channel->GetLogFilePath(), std::ios::binary | std::ios::app);
+        for (long i = 0; i < lines; ++i) {
+            TDataLogValue sample = Sample(i, 3);
+            const double back = clockBack && i >= lines / 2 ? 1.0 / 24 : 0.0;
+            std::string line = FloatToStr(sample.GetX() - back);
+            for (int s = 0; s < 3; ++s)
+                line += "\t " + sample.GetValueAsString(SignalName(s));
+            log << line << "\r\n";
+        }
+    }
+    std::ofstream out(file, std::ios::binary);
+    project.WriteData(out);
+}
+
+// The channel view's own chart (its column plot over the table's columns) replotted now, in the 20 s
+// window at the end and over the whole time axis: the median of several.
+void ReplotFigures(TViewChannel& view, const std::string& what) {
+    CChart& chart = *view.Chart2;
+    CChartAxis& bottom = chart.bottomAxis();
+    const CChannelTable& table = view.TableModel()->Table();
+    if (table.SampleCount() == 0)
+        return;
+    const double minimum = bottom.minimum();
+    const double maximum = bottom.maximum();
+    const double last = table.Time(table.SampleCount() - 1);
+    const auto median = [&](int runs) {
+        std::vector<double> times;
+        for (int i = 0; i < runs; ++i)
+            times.push_back(TimeMs([&] { chart.replotNow(); }));
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    };
+    bottom.setRange(last - 20 * kSecond, last);
+    Goal("  " + what + ": replot, 20 s window", median(15), "ms", 10.0);
+    const auto [earliest, latest] = std::minmax_element(table.Times().begin(), table.Times().end());
+    bottom.setRange(*earliest, *latest);
+    Goal("  " + what + ": replot, whole time axis", median(5), "ms", 100.0);
+    bottom.setRange(minimum, maximum);
+}
+
 // Through the logger tab (TDataloggerFrame::OpenFile, what Open does once the file is chosen): its
-// container and the channels' views are attached while the file is read, as for a user. The bare
-// project's Open, without views, is printed beside it.
+// container and the channels' views are attached while the file is read, as for a user. The peak is
+// the heap's highest level during the open (HeapPeak), against what it holds afterwards.
+struct Reopened {
+    double ms = 0.0;
+    double cpuMs = 0.0;
+    double peakOverAfter = 0.0;
+    double countedPeakOverAfter = 0.0;
+    std::size_t heapBefore = 0;
+    std::size_t read = 0;
+};
+
+Reopened ReopenThroughTheTab(TDataloggerFrame& frame, const fs::path& file) {
+    Reopened r;
+    QCoreApplication::processEvents();
+    r.heapBefore = HeapInUse();
+    HeapPeak::Restart();
+    r.ms = TimeMs([&] {
+        frame.OpenFile(file.string());
+        QCoreApplication::processEvents();
+    });
+    r.cpuMs = lastCpuMs;
+    r.peakOverAfter = static_cast<double>(HeapPeak::sampled.load()) / static_cast<double>(HeapInUse());
+    r.countedPeakOverAfter =
+        static_cast<double>(HeapPeak::peak.load()) / static_cast<double>(HeapPeak::live.load());
+    if (TDocDataLogger* channel = frame.Project()->GetChannelBySerial("400001"))
+        r.read = channel->GetValueCount();
+    return r;
+}
+
+// The first and the tenth sample after a refill (what a resume after a pause does), each drawn and
+// replotted: the first must not pay for growing the whole table.
+void NewSamplesAfterARefill(TDataloggerFrame& frame, long lines) {
+    TDocDataLoggerProject& project = *frame.Project();
+    TDocDataLogger* channel = project.GetChannelBySerial("400001");
+    if (!channel)
+        return;
+    project.UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+    QCoreApplication::processEvents();
+    std::vector<double> ms;
+    for (long k = 0; k < 10; ++k)
+        ms.push_back(TimeMs([&] {
+            channel->AddLoggedValue(Sample(lines + k, 3), false);
+            QCoreApplication::processEvents();
+        }));
+    std::printf("New samples after a refill of %ld samples (the tab's channel view, drawn and replotted):\n", lines);
+    Goal("  first new sample", ms.front(), "ms", 5.0, true);
+    Figure("  tenth new sample", ms.back(), "ms");
+    Goal("  first over tenth", ms.front() / ms.back(), "", 5.0, true);
+}
+
 void ReopenFigures(const fs::path& folder, long lines) {
     const fs::path file = folder / "long.bprj";
-    {
-        TDocDataLoggerProject project;
-        project.SetLogFolder(folder / "write");
-        fs::create_directories(folder / "write");
-        TDocDataLogger* channel = AddChannel(project, "400001", 3);
-        channel->WriteLogHeader();
-        for (long i = 0; i < lines; ++i)
-            channel->AddLoggedValue(Sample(i, 3), false);
-        // The log file the project copies: written in one go, as a recording would have left it.
-        {
-            std::ofstream log(channel->GetLogFilePath(), std::ios::binary | std::ios::app);
-            for (long i = 0; i < lines; ++i) {
-                TDataLogValue sample = Sample(i, 3);
-                std::string line = FloatToStr(sample.GetX());
-                for (int s = 0; s < 3; ++s)
-                    line += "\t " + sample.GetValueAsString(SignalName(s));
-                log << line << "\r\n";
-            }
-        }
-        std::ofstream out(file, std::ios::binary);
-        project.WriteData(out);
-    }
+    const fs::path shorter = folder / "shorter.bprj";
+    const fs::path clockBack = folder / "clockback.bprj";
+    WriteProject(folder, file, lines, false);
+    WriteProject(folder, shorter, std::max(2L, lines / 10), false);
+    WriteProject(folder, clockBack, lines, true);
     const std::string perLine = " (" + std::to_string(lines) + " lines, 3 values)";
     std::size_t read = 0;
     {
@@ -266,19 +383,23 @@ void ReopenFigures(const fs::path& folder, long lines) {
         TDataloggerFrame frame;
         frame.resize(1200, 800);
         frame.show();
-        QCoreApplication::processEvents();
-        const std::size_t heapBefore = HeapInUse();
-        const double ms = TimeMs([&] {
-            frame.OpenFile(file.string());
-            QCoreApplication::processEvents();
-        });
-        const double bytes = static_cast<double>(HeapInUse() - heapBefore) / static_cast<double>(lines);
-        if (TDocDataLogger* channel = frame.Project()->GetChannelBySerial("400001"))
-            read = channel->GetValueCount();
+
+        const Reopened small = ReopenThroughTheTab(frame, shorter);
+        const Reopened r = ReopenThroughTheTab(frame, file);
+        read = r.read;
+        const double bytes = static_cast<double>(HeapInUse() - r.heapBefore) / static_cast<double>(lines);
         std::printf("Reopening through the logger tab, its views attached%s:\n", perLine.c_str());
-        Goal("  us per data line", ms * 1000.0 / static_cast<double>(lines), "us", 5.0, true);
-        Figure("    its CPU time of the thread", lastCpuMs * 1000.0 / static_cast<double>(lines), "us");
+        Goal("  us per data line", r.ms * 1000.0 / static_cast<double>(lines), "us", 5.0, true);
+        Figure("    its CPU time of the thread", r.cpuMs * 1000.0 / static_cast<double>(lines), "us");
         Goal("  heap bytes per line (store and views)", bytes, "B", 2 * (16.0 + 8.0 * 3), true);
+        Goal("  peak heap during the reopen over the heap after it", r.peakOverAfter, "", 1.25, true);
+        Figure("    the same counted over every C++ allocation", r.countedPeakOverAfter, "");
+        Goal("  the same at a tenth of the lines (" + std::to_string(std::max(2L, lines / 10)) + ")",
+             small.peakOverAfter, "", 1.25, true);
+        Goal("  growth of that share from a tenth of the lines", r.peakOverAfter - small.peakOverAfter, "", 0.01,
+             true);
+        if (!frame.Container()->ChannelViews().empty())
+            ReplotFigures(*frame.Container()->ChannelViews()[0], "the channel view's column plot");
         // The channel as a user looks at it: its chart, then its table shown over it (the table view
         // and its headers included), measured from before the file was opened.
         if (!frame.Container()->ChannelViews().empty()) {
@@ -286,12 +407,24 @@ void ReopenFigures(const fs::path& folder, long lines) {
             view->SpeedDiagram->click();
             view->SpeedListe->click();
             QCoreApplication::processEvents();
-            const double shown = static_cast<double>(HeapInUse() - heapBefore) / static_cast<double>(lines);
+            const double shown = static_cast<double>(HeapInUse() - r.heapBefore) / static_cast<double>(lines);
             std::printf("A channel with its chart and table (the reopened one, table shown, heap from before the "
                         "open):\n");
             Goal("  heap bytes per sample, store and views", shown, "B", 2 * (16.0 + 8.0 * 3), true);
             Goal("  17 million samples of 3 values at that rate", shown * 17e6 / 1e9, "GB", 1.4, true);
+            view->SpeedDiagram->click();
+            QCoreApplication::processEvents();
         }
+        NewSamplesAfterARefill(frame, lines);
+
+        const Reopened back = ReopenThroughTheTab(frame, clockBack);
+        std::printf("Reopening a project whose clock went back one hour at its middle sample%s:\n", perLine.c_str());
+        Goal("  us per data line", back.ms * 1000.0 / static_cast<double>(lines), "us", 5.0, true);
+        Goal("  peak heap during the reopen over the heap after it", back.peakOverAfter, "", 1.25, true);
+        if (back.read != static_cast<std::size_t>(lines))
+            std::printf("  only %zu of %ld lines read back: MISSED\n", back.read, lines);
+        if (!frame.Container()->ChannelViews().empty())
+            ReplotFigures(*frame.Container()->ChannelViews()[0], "its column plot");
         fs::current_path(before);
     }
     if (read != static_cast<std::size_t>(lines))
@@ -389,6 +522,54 @@ void ReaderFigures(const fs::path& folder) {
 }
 
 } // namespace
+
+// Replaced at global scope, as the language asks: they count for HeapPeak and otherwise do what the
+// library's do.
+void* operator new(std::size_t size) {
+    void* block = std::malloc(size > 0 ? size : 1);
+    if (!block)
+        throw std::bad_alloc();
+    HeapPeak::Add(block);
+    return block;
+}
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+void operator delete(void* block) noexcept {
+    if (!block)
+        return;
+    HeapPeak::Remove(block);
+    std::free(block);
+}
+void operator delete[](void* block) noexcept {
+    ::operator delete(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    ::operator delete(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    ::operator delete(block);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    ::operator delete(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    ::operator delete(block);
+}
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -483,6 +483,7 @@ void TChannelChartView::RefillFrom(const std::function<std::size_t(CChannelTable
         Chart2->requestReplot();
         drawn_ = count;
         ++epoch_;
+        ++refills_;
         // A zoom window built before this refill draws the rows it brought.
         if (zoomView_ && zoomView_->tableOwner_ == this && zoomView_->sharesTable_)
             zoomView_->FollowRefilledTable();

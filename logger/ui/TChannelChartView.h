@@ -92,6 +92,8 @@ public:
     bool IsZoomWindowShown() const { return zoomShown_; }
     bool IsOwnerless() const { return ownerless_; }
     std::size_t DrawnCount() const { return drawn_; }
+    // Refills that read the channel's samples into this view's own table.
+    std::size_t RefillCount() const { return refills_; }
     TChannelTableModel* TableModel() const { return tableModel_; }
     const CChannelChartModel::ChartPlan& Plan() const { return plan_; }
 
@@ -229,6 +231,7 @@ private:
     // its conversion box was open (another notification was handled meanwhile) starts over.
     std::size_t drawn_ = 0;
     std::uint64_t epoch_ = 0;
+    std::size_t refills_ = 0;
     // The table rows this view's time window has followed, in the table of that revision.
     std::size_t followedRows_ = 0;
     std::uint64_t followedRevision_ = 0;

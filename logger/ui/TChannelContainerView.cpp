@@ -180,6 +180,12 @@ int TChannelContainerView::GetRunState() const {
     return runLogic_.GetRunState();
 }
 
+void TChannelContainerView::HandleFileName(const TDocNotification& notification) {
+    // A new name changes nothing the channel views draw: refilling them here would read every sample
+    // again (once more at each open and save).
+    setWindowTitle(QString::fromStdString(notification.Text()));
+}
+
 void TChannelContainerView::Dispatch(const TDocNotification& notification) {
     switch (notification.message) {
     case WM_DOC_UPDATE:

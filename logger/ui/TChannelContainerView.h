@@ -110,6 +110,8 @@ protected:
     virtual TChannelContainerView* MakeZoomContainer(QWidget* window) = 0;
     TChannelContainerView* ZoomContainerView() const { return zoomContainer_; }
 
+    // The title only: the views stay as they are.
+    void HandleFileName(const TDocNotification& notification) override;
     // 2024, 2036, 2039 and 2044; the rest as TView.
     void Dispatch(const TDocNotification& notification) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

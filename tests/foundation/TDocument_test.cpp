@@ -448,6 +448,25 @@ TEST_F(DocumentTest, FilesHoldOneCp1252BytePerCharacterWithCrLfAndReadBack) {
     EXPECT_EQ(back.lines, (std::vector<std::string>{"plain"}));
 }
 
+TEST_F(DocumentTest, AUnitWhoseCharacterEndsTheFirstBlockOfTheFileReadsBack) {
+    // The file is decoded a block of 64 KiB at a time: "°" is the block's last byte, "C" the next
+    // block's first, and a CR LF is split the same way further on.
+    constexpr std::size_t kBlock = std::size_t{1} << 16;
+    std::string bytes = "Lines:\t3\r\n";
+    const std::size_t fill = kBlock - bytes.size() - 2 - 6;
+    bytes += std::string(fill, 'x') + "\r\n21.5 \xB0" "C\r\n";
+    ASSERT_EQ(bytes.find('\xB0'), kBlock - 1);
+    bytes += std::string(kBlock - bytes.size() % kBlock - 1, 'y') + "\r\nend";
+    ASSERT_EQ(bytes.find("\r\nend") % kBlock, kBlock - 1);
+    writeBytes(path("blocks.txt"), bytes);
+    LinesDoc doc;
+    ASSERT_TRUE(doc.Open(path("blocks.txt")));
+    ASSERT_EQ(doc.lines.size(), 4u);
+    EXPECT_EQ(doc.lines[1], "21.5 °C");
+    EXPECT_EQ(doc.lines[2].find('\r'), std::string::npos);
+    EXPECT_EQ(doc.lines[3], "end");
+}
+
 TEST_F(DocumentTest, OpenNeedsAHeaderValueOnTheFirstLine) {
     struct Case {
         std::string content;

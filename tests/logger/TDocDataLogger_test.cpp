@@ -284,7 +284,7 @@ TEST_F(LoggerChannelSampling, ViewsTakeAllSamplesOrThoseAfterWhatTheyHold) {
     EXPECT_EQ(view.messages(), std::vector<int>{WM_DOC_UPDATE});
 }
 
-TEST_F(LoggerChannelSampling, LinesReadWhileTheLogIsHeldSendTheViewsNothingEach) {
+TEST_F(LoggerChannelSampling, LinesReadInABulkAppendSendTheViewsNothingEach) {
     // A project file's reader holds the log open; its document refills the views once at the end.
     TDocDataLogger* channel = addChannel("100001", 0);
     ASSERT_TRUE(channel->WriteLogHeader());
@@ -293,16 +293,41 @@ TEST_F(LoggerChannelSampling, LinesReadWhileTheLogIsHeldSendTheViewsNothingEach)
     TDataLogValue sample;
     sample.SetX(1);
     sample.SetY("FlowIst", "6.999995E007");
-    channel->HoldLogFileOpen();
-    for (int i = 0; i < 3; ++i)
-        channel->AddLoggedValue(sample, true);
-    channel->ReleaseLogFile();
+    {
+        TDocLoggerChannel::CBulkAppend bulk(*channel);
+        for (int i = 0; i < 3; ++i)
+            channel->AddLoggedValue(sample, true);
+        bulk.Finish();
+    }
     EXPECT_EQ(view.count(WM_DOC_NEW_VALUES), 0);
     EXPECT_EQ(channel->GetValueCount(), 3u);
     EXPECT_TRUE(project->IsModified());
     // Afterwards every sample reaches them again.
     channel->AddLoggedValue(sample, true);
     EXPECT_EQ(view.count(WM_DOC_NEW_VALUES), 1);
+}
+
+TEST_F(LoggerChannelSampling, ABulkAppendLeftByAnExceptionEndsBothItsFileAndItsSilence) {
+    // A reader that throws halfway leaves no file held and no view deaf: the lines it added are in
+    // the log, and the next sample is announced and written as any other.
+    TDocDataLogger* channel = addChannel("100001", 0);
+    ASSERT_TRUE(channel->WriteLogHeader());
+    RecordingView view;
+    channel->AddView(&view);
+    TDataLogValue sample;
+    sample.SetX(1);
+    sample.SetY("FlowIst", "2.5");
+    try {
+        TDocLoggerChannel::CBulkAppend bulk(*channel);
+        channel->AddLoggedValue(sample, true);
+        throw std::runtime_error("a damaged data line");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(view.count(WM_DOC_NEW_VALUES), 0);
+    EXPECT_EQ(lines(readBytes(logPath("CH1.log"))).size(), 2u) << "the header and the line read";
+    channel->AddLoggedValue(sample, true);
+    EXPECT_EQ(view.count(WM_DOC_NEW_VALUES), 1);
+    EXPECT_EQ(lines(readBytes(logPath("CH1.log"))).size(), 3u);
 }
 
 // ---------------------------------------------------------------- log file

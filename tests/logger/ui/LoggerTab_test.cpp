@@ -925,6 +925,50 @@ TEST_F(LoggerTabTest, NoBeforeOpeningTakesEffectOnlyWhenAnotherFileIsOpened) {
     EXPECT_FALSE(fs::exists(program.workFolder() / "kept.bprj")) << "No writes nothing";
 }
 
+TEST_F(LoggerTabTest, OneOpenRefillsEachChannelViewOnceAndShowsATextThatIsNoNumberOnce) {
+    // The name the open gives the project, its 2024 reaching the channels first and then the
+    // container: each channel view reads the samples once, and a value it cannot draw is said once.
+    const fs::path file = program.workFolder() / "units.bprj";
+    {
+        fs::create_directories(program.workFolder() / "saved");
+        TDocDataLoggerProject saved;
+        saved.SetLogFolder(program.workFolder() / "saved");
+        saved.Open("");
+        const std::vector<std::pair<std::string, std::vector<std::string>>> channels = {
+            {"100001", {"1.5", "21.246 l/min", "2.5"}}, {"100002", {"3", "4", "5"}}};
+        for (const auto& [serial, texts] : channels) {
+            TDocDataLogger* channel = saved.AddChannel(serial);
+            channel->SetProperty(TDocLoggerChannel::PropChannelOnOff, true);
+            channel->AddNewSignal("FlowIst");
+            TSignalSetup setup = channel->GetSignal(0);
+            setup.ShowInView = true;
+            channel->SetSignal(0, setup);
+            ASSERT_TRUE(channel->WriteLogHeader());
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                TDataLogValue sample;
+                sample.SetX(45000.5 + static_cast<double>(i) * kOneSecond);
+                sample.SetY("FlowIst", texts[i]);
+                channel->AddLoggedValue(sample, true);
+            }
+        }
+        ASSERT_TRUE(saved.SaveAs(file.string()));
+    }
+    makeFrame();
+    screen.clear();
+    openFile(file);
+    QApplication::processEvents();
+
+    ASSERT_EQ(project().GetChannelCount(), 2);
+    const std::vector<TViewChannel*>& views = frame->Container()->ChannelViews();
+    ASSERT_EQ(views.size(), 2u);
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_NE(screen.boxes()[0].text.find("21.246 l/min"), std::string::npos) << screen.boxes()[0].text;
+    for (std::size_t v = 0; v < views.size(); ++v) {
+        EXPECT_EQ(views[v]->RefillCount(), 1u) << "view " << v;
+        EXPECT_EQ(views[v]->DrawnCount(), 3u) << "view " << v;
+    }
+}
+
 TEST_F(LoggerTabTest, ALanguageSwitchRelabelsTheTreeTheColoursTheSignalListAndTheDatesShown) {
     listDevice("111111", 6);
     makeFrame();

@@ -1,0 +1,181 @@
+// Reopening a long recording through the logger tab, as a user does (the tab's open with its
+// container and channel views): at its peak the program holds little more than it holds once the
+// project is open, for a tenth of a million samples and for a million. A reopen that held the whole
+// file, or refilled the views while the reading's buffers were still there, needed far more.
+
+#include "devices/TIDTransformer.h"
+#include "foundation/NumberRoutines.h"
+#include "logger/TDocDataLogger.h"
+#include "logger/TDocDataLoggerProject.h"
+#include "logger/ui/TDataloggerFrame.h"
+#include "logger/ui/TViewChannel.h"
+#include "logger/ui/TViewLoggerContainer.h"
+#include "shell/CInstrumentOwners.h"
+#include "shell/SProjectManager.h"
+#include "support/BuiltProgramFolder.h"
+#include "support/FakeMainWindowServices.h"
+#include "support/FakeScreenServices.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+
+namespace logger_ui_ReopenHeap_test {
+
+// The bytes the program holds through new, and the most it held since the last Restart: counted
+// where every allocation of the core and the views passes, so the peak is seen as it happens, not
+// guessed from before and after.
+struct HeapCount {
+    static inline std::atomic<long long> live{0};
+    static inline std::atomic<long long> peak{0};
+
+    static void Add(void* block) {
+        const long long now = live += static_cast<long long>(malloc_usable_size(block));
+        long long was = peak.load(std::memory_order_relaxed);
+        while (now > was && !peak.compare_exchange_weak(was, now, std::memory_order_relaxed)) {
+        }
+    }
+    static void Remove(void* block) { live -= static_cast<long long>(malloc_usable_size(block)); }
+    static void Restart() { peak = live.load(); }
+};
+
+} // namespace logger_ui_ReopenHeap_test
+
+// The global allocation functions can only be replaced at global scope; they count and otherwise do
+// what the library's do.
+void* operator new(std::size_t size) {
+    void* block = std::malloc(size > 0 ? size : 1);
+    if (!block)
+        throw std::bad_alloc();
+    logger_ui_ReopenHeap_test::HeapCount::Add(block);
+    return block;
+}
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+void operator delete(void* block) noexcept {
+    if (!block)
+        return;
+    logger_ui_ReopenHeap_test::HeapCount::Remove(block);
+    std::free(block);
+}
+void operator delete[](void* block) noexcept {
+    ::operator delete(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    ::operator delete(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    ::operator delete(block);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    ::operator delete(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    ::operator delete(block);
+}
+
+namespace logger_ui_ReopenHeap_test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kSecond = 1.0 / 86400.0;
+constexpr double kStart = 45000.5;
+
+class ReopenHeap : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program.enter(window.settings);
+        CreateIDTransformer();
+        SetDecimalSeparator('.');
+        CInstrumentOwners::Instance().Clear();
+    }
+    void TearDown() override {
+        DestroyIDTransformer();
+        CInstrumentOwners::Instance().Clear();
+        SProjectManager::DeleteInstance();
+        program.leave();
+    }
+
+    // A saved project of one channel with three shown signals and `lines` samples of changing values.
+    fs::path WriteProject(long lines) {
+        const fs::path folder = program.workFolder() / ("written" + std::to_string(lines));
+        fs::create_directories(folder);
+        const fs::path file = program.workFolder() / ("long" + std::to_string(lines) + ".bprj");
+        TDocDataLoggerProject project;
+        project.SetLogFolder(folder);
+        project.Open("");
+        TDocDataLogger* channel = project.AddChannel("400001");
+        channel->SetProperty(TDocLoggerChannel::PropChannelOnOff, true);
+        for (const char* name : {"FlowIst", "Temperatur", "Druck"})
+            channel->AddNewSignal(name);
+        for (std::size_t i = 0; i < channel->GetSignalCount(); ++i) {
+            TSignalSetup setup = channel->GetSignal(i);
+            setup.ShowInView = true;
+            channel->SetSignal(i, setup);
+        }
+        EXPECT_TRUE(channel->WriteLogHeader());
+        // The log a recording leaves, which the project file carries.
+        {
+            std::ofstream log(channel->GetLogFilePath(), std::ios::binary | std::ios::app);
+            for (long i = 0; i < lines; ++i)
+                log << FloatToStr(kStart + static_cast<double>(i) * kSecond) << "\t " << (i % 997) * 0.25
+                    << "\t " << 20 + (i % 89) * 0.125 << "\t " << 1 + (i % 13) << "\t \t \r\n";
+        }
+        EXPECT_TRUE(project.SaveAs(file.string()));
+        return file;
+    }
+
+    // The most the program held while the tab reopened the file, over what it holds afterwards.
+    double PeakOverAfter(const fs::path& file, long lines) {
+        TDataloggerFrame frame;
+        frame.resize(1200, 800);
+        frame.show();
+        QApplication::processEvents();
+        HeapCount::Restart();
+        frame.OpenFile(file.string());
+        QApplication::processEvents();
+        const double after = static_cast<double>(HeapCount::live.load());
+        const double peak = static_cast<double>(HeapCount::peak.load());
+        EXPECT_EQ(frame.Project()->GetChannel(0)->GetValueCount(), static_cast<std::size_t>(lines));
+        EXPECT_EQ(frame.Container()->ChannelViews().at(0)->DrawnCount(), static_cast<std::size_t>(lines));
+        return peak / after;
+    }
+
+    FakeScreenServices screen;
+    FakeMainWindowServices window;
+    BuiltProgramFolder program;
+};
+
+} // namespace
+
+TEST_F(ReopenHeap, AReopenPeaksAtMostAQuarterAboveWhatItHoldsAfterAtATenthAndAtAMillionSamples) {
+    EXPECT_LE(PeakOverAfter(WriteProject(100000), 100000), 1.25);
+    EXPECT_LE(PeakOverAfter(WriteProject(1000000), 1000000), 1.25);
+}
+
+} // namespace logger_ui_ReopenHeap_test
