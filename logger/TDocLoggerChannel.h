@@ -69,8 +69,6 @@ public:
     // is switched on again when its failure switched it off; true when it did. The run's project calls
     // it for every channel as a new run starts.
     bool ResumeWhenListed();
-    // Whether the channel records any signal. One that records none samples its time alone.
-    virtual bool RecordsSignals() const { return GetSignalCount() > 0; }
 
     // ---- samples
     // Appends the sample; with logLine also its line to the log file. Then 2035 to the channel's
@@ -127,7 +125,9 @@ public:
     // Throws std::out_of_range for a position at or beyond the count.
     TSignalSetup GetSignal(std::size_t position) const;
     bool HasSignal(const std::string& name) const;
-    std::size_t GetSignalCount() const;
+    // How many signals the channel records, whichever list keeps them (a gas channel has its own). One
+    // that records none samples its time alone.
+    virtual std::size_t GetSignalCount() const;
     TSetupSignals GetSignals() const;
     // Changes the set-up at that position in place (no re-sort). A new SignalName is refused while
     // the worker exists, like any other change of the columns; false then and for a bad position.
