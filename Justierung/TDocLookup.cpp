@@ -648,29 +648,32 @@ bool TDocLookup::Undo() {
 // ---------------------------------------------------------------- SaveBackup
 
 bool TDocLookup::SaveBackup(const std::string&) {
-    const std::string path = GetPropertyText("BackupFile");
+    return WriteBackupOnce(GetPropertyText("BackupFile"));
+}
+
+bool TDocLookup::WriteBackupOnce(const std::string& path) {
     std::error_code error;
     if (std::filesystem::exists(path, error))
         return true;
+    // SaveAs points "File" at the backup before it writes; whatever stops the write, the next save
+    // of the document must go to its own file again.
     const std::string file = GetPropertyText("File");
     bool saved = false;
-    bool written = false;
     try {
-        written = SaveAs(path);
-        if (written) {
+        if (SaveAs(path)) {
             const std::shared_ptr<CDeviceNew> device = SelectedDevice();
-            LUT before = CopyLuts().before;
-            before.setNumber(0);
-            before.writeToIni(path, device ? device->getType() : 0);
-            std::lock_guard lock(dataMutex_);
-            lutBefore_ = before;
+            TLutCopies tables = CopyLuts();
+            tables.before.setNumber(0);
+            tables.before.writeToIni(path, device ? device->getType() : 0);
+            StoreLuts(tables.before, tables.after);
             saved = true;
         }
     } catch (...) {
-        traceCaught("TDocLookup::SaveBackup");
+        traceCaught("TDocLookup::SaveBackup " + path);
     }
-    // A backup without its table would stand in the way of the next preview's backup for good.
-    if (written && !saved)
+    // The file did not exist before: whatever is there now is a backup without its table, which
+    // would stand in the way of every later backup for good.
+    if (!saved)
         std::filesystem::remove(path, error);
     SetPropertyByName("File", file);
     return saved;

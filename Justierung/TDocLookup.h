@@ -154,6 +154,10 @@ protected:
                               const std::function<void(TLutCopies& tables, int deviceType)>& keep);
 
     void StoreLuts(const LUT& before, const LUT& after);
+    // The backup step of every document kind: the document saved to path with table before as its
+    // section LOOKUP00, once (an existing file is left as it is). However the write ends, "File" is
+    // the document's own again and no backup without its table remains. False when none was written.
+    bool WriteBackupOnce(const std::string& path);
     // The fields read and stored under the lock, without messages (readers of files and of the
     // instrument store them straight).
     THeader Header() const;

@@ -387,30 +387,7 @@ bool TDocLookupVonDat::SaveBackup(const std::string& name) {
     if (!justierung::IsSerialNumberDigits(name))
         return false;
     const std::filesystem::path folder = platform::executableFolder() / "lookup";
-    const std::string path = (folder / (name + ".lookup")).string();
     std::error_code error;
-    if (std::filesystem::exists(path, error))
-        return true;
-    const std::string file = GetPropertyText("File");
-    bool written = false;
-    bool saved = false;
-    try {
-        std::filesystem::create_directories(folder, error);
-        written = SaveAs(path);
-        if (written) {
-            const std::shared_ptr<CDeviceNew> device = SelectedDevice();
-            LUT before = CopyLuts().before;
-            before.setNumber(0);
-            before.writeToIni(path, device ? device->getType() : 0);
-            StoreLuts(before, CopyLuts().after);
-            saved = true;
-        }
-    } catch (const std::exception& e) {
-        platform::trace(std::string("TDocLookupVonDat::SaveBackup: ") + e.what());
-    }
-    // A backup without its table would stand in the way of the next one for good.
-    if (written && !saved)
-        std::filesystem::remove(path, error);
-    SetPropertyByName("File", file);
-    return saved;
+    std::filesystem::create_directories(folder, error);
+    return WriteBackupOnce((folder / (name + ".lookup")).string());
 }

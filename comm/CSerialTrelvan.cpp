@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 
 namespace {
@@ -129,6 +130,29 @@ std::uint8_t* CSerialTrelvan::receive(int count, bool throwOnError, std::uint8_t
     } catch (...) {
         serialport::rethrowWrapped(*this, 529);
     }
+}
+
+int CSerialTrelvan::dropUntilQuiet(std::uint32_t gapMs, std::uint32_t limitMs) {
+    std::lock_guard lock(transactionLock());
+    renewGoneLine();
+    if (!line_)
+        return 0;
+    const platform::Timeouts usual = line_->timeouts();
+    // One byte at a time, each waited for at most one gap.
+    platform::Timeouts quiet;
+    quiet.readTotalConstant = gapMs;
+    if (!line_->setTimeouts(quiet))
+        return 0;
+    std::uint8_t* buffer = receiveBuffer();
+    int dropped = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (dropped < kMaxReceiveCount && std::chrono::steady_clock::now() < end &&
+           line_->read(buffer + dropped, 1) == 1)
+        ++dropped;
+    line_->setTimeouts(usual);
+    if (dropped > 0)
+        monitor_->LogReceived(buffer, dropped, 0);
+    return dropped;
 }
 
 std::string CSerialTrelvan::errorReplyMessage(const std::string& commandLine, const std::string& reply) {

@@ -39,6 +39,10 @@ public:
 
     int getEmptyRequestCount() const { return emptyRequestCount_; }
 
+    // Reads and drops what arrives until no byte has come for gapMs, for at most limitMs; the
+    // bytes dropped, which the monitor shows as received. Counts no reception, short or not.
+    int dropUntilQuiet(std::uint32_t gapMs, std::uint32_t limitMs);
+
     // What an instrument's error reply means, for the trace: empty unless `reply` holds "Error" (the
     // last digit 1 to 9 after it is the error number) or "Err". Texts are UTF-8.
     static std::string errorReplyMessage(const std::string& commandLine, const std::string& reply);

@@ -61,6 +61,13 @@ constexpr int kGuiNormal = 0;
 
 constexpr int kWriteBufferSize = 5000;
 
+// A quiet line: no byte for the pause the instrument leaves before a reply, so no late reply is on
+// its way. A line that never quietens is given up on after as long as the port waits for the
+// longest line reply, and the next line goes out all the same.
+constexpr std::uint32_t kQuietGapMs = kByteWaitMs;
+constexpr std::uint32_t kQuietLimitMs =
+    CSerialTrelvan::kReadTotalConstantMs + kWordReplyLength * CSerialTrelvan::kReadMsPerByte;
+
 int hexDigit(std::uint8_t c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -162,12 +169,32 @@ bool CTrelvanCommands::echoMatches() {
     return sent[0] == 0 || sent[0] == port_.receiveBuffer()[0];
 }
 
+void CTrelvanCommands::sendLine(int length, bool throwOnError, std::uint8_t tag) {
+    std::lock_guard lock(port_.transactionLock());
+    if (quietLineOwed_.exchange(false)) {
+        const int dropped = port_.dropUntilQuiet(kQuietGapMs, kQuietLimitMs);
+        if (dropped > 0)
+            platform::trace("CDeviceTrelvan2: " + std::to_string(dropped) + " late bytes dropped");
+    }
+    port_.send(length, throwOnError, tag);
+}
+
+const std::uint8_t* CTrelvanCommands::receiveReply(int count, bool throwOnError, std::uint8_t tag,
+                                                   int complete) {
+    // Owed also when the port raises for the short reception.
+    quietLineOwed_ = true;
+    const std::uint8_t* reply = port_.receive(count, throwOnError, tag);
+    if (port_.getLastByteCount() >= complete)
+        quietLineOwed_ = false;
+    return reply;
+}
+
 void CTrelvanCommands::sendLineWithEcho(const std::string& text, bool throwOnError, std::uint32_t waitMs) {
     const int length = putCommandLine(text);
-    port_.send(length, throwOnError, 0);
+    sendLine(length, throwOnError, 0);
     if (waitMs > 0)
         WaitMs(waitMs, false);
-    port_.receive(length, throwOnError, 0);
+    receiveReply(length, throwOnError, 0, length);
 }
 
 void CTrelvanCommands::throwLineFault(const std::string& what) {
@@ -181,13 +208,15 @@ bool CTrelvanCommands::sendSetInterface() {
     const int length = putCommandLine(kInterfaceLine);
     port_.purge();
     WaitMs(kSetInterfaceWaitMs, false);
-    port_.send(length, true, 0);
-    port_.receive(length, true, 0);
+    sendLine(length, true, 0);
+    receiveReply(length, true, 0, length);
     return echoMatches();
 }
 
 bool CTrelvanCommands::setMode(int mode) {
     bool echoed = false;
+    if (mode == kModeOn)
+        quietLineOwed_ = true;
     {
         std::lock_guard lock(port_.transactionLock());
         sendLineWithEcho("SETMODE=" + std::to_string(mode), true, kSetModeWaitMs);
@@ -221,8 +250,9 @@ std::optional<std::string> CTrelvanCommands::readEepromBytes(int address, int co
         // No purge before a text byte's reply: the instrument sends it right behind the echo, so a
         // purge here would throw it away and every text would read as "0".
         WaitMs(castType == 6 ? kWordWaitMs : kByteWaitMs, false);
-        const std::uint8_t* reply =
-            port_.receive(castType == 6 ? kWordReplyLength : kByteReplyLength, throwOnError, 0);
+        // A word's reply is short of the length asked by design.
+        const std::uint8_t* reply = receiveReply(castType == 6 ? kWordReplyLength : kByteReplyLength,
+                                                 throwOnError, 0, kByteReplyLength);
         const int high = hexDigit(reply[0]);
         const int low = high < 0 ? -1 : hexDigit(reply[1]);
         if (low < 0) {
@@ -261,7 +291,8 @@ bool CTrelvanCommands::writeEepromBytes(std::uint16_t address, const std::string
                          throwOnError, 0);
         if (!echoMatches())
             ok = false;
-        const std::uint8_t* reply = port_.receive(replyLength, throwOnError, 0);
+        // "OK" and its line end; a text byte's reply is asked for longer than that.
+        const std::uint8_t* reply = receiveReply(replyLength, throwOnError, 0, kByteReplyLength);
         if (port_.getLastByteCount() == 0 || std::strstr(reinterpret_cast<const char*>(reply), "ERR"))
             ok = false;
     };
@@ -288,7 +319,7 @@ std::string CTrelvanCommands::readFlowTicks() {
             std::lock_guard lock(port_.transactionLock());
             sendLineWithEcho("GETFV", true, kByteWaitMs);
             WaitMs(kByteWaitMs, false);
-            const std::uint8_t* reply = port_.receive(kTicksReplyLength, true, 0);
+            const std::uint8_t* reply = receiveReply(kTicksReplyLength, true, 0, kTicksReplyLength);
             const auto* chars = reinterpret_cast<const char*>(reply);
             text = RemoveSpaces(std::string(chars, strnlen(chars, kTicksDigits)));
         }
@@ -331,7 +362,7 @@ bool CTrelvanCommands::readEeprom(std::uint8_t* image, const std::string& lastAd
     port_.purge();
     sendLineWithEcho("REEPROM=" + lastAddress, true, kBulkWaitMs);
     WaitMs(kBulkWaitMs, false);
-    const std::uint8_t* received = port_.receive(n + 1, true, 1);
+    const std::uint8_t* received = receiveReply(n + 1, true, 1, n + 1);
     if (port_.getLastByteCount() < n + 1)
         throwLineFault("Could not receive the EEPROM image (" + std::to_string(port_.getLastByteCount()) +
                        " of " + std::to_string(n + 1) + " bytes)");
@@ -344,7 +375,7 @@ bool CTrelvanCommands::readEeprom(std::uint8_t* image, const std::string& lastAd
     if (dump.isOpen() && dump.write(dumpText(image, n + 3)))
         dump.commit();
 
-    port_.receive(kBulkTrailerLength, true, 0);
+    receiveReply(kBulkTrailerLength, true, 0, kBulkTrailerLength);
     return true;
 }
 
@@ -359,9 +390,9 @@ bool CTrelvanCommands::writeEeprom(const std::uint8_t* image, const std::string&
     std::lock_guard lock(port_.transactionLock());
     port_.purge();
     const int length = putCommandLine("WEEPROM=" + lastAddress);
-    port_.send(length, true, 0);
+    sendLine(length, true, 0);
     WaitMs(kBulkWriteWaitMs, false);
-    port_.receive(length, true, 0);
+    receiveReply(length, true, 0, length);
     WaitMs(kBulkWriteEchoWaitMs, false);
     for (int i = 0; i <= n; ++i) {
         port_.sendBuffer()[0] = image[i];

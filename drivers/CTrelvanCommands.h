@@ -8,7 +8,12 @@
 // Every line goes out with CR LF and comes back as an echo of the same length before any reply. The
 // port's transaction lock is held for each line with its echo and reply, and for the whole bulk
 // read, so another thread's lines never interleave with them.
+//
+// An instrument that fell silent (stopped, or its line held up) answers the lines it missed once it
+// goes on, late and all at once. So after a reception that timed out, and at a switch-on, the next
+// line waits for a quiet line first: what still arrives is read and dropped, not taken as its echo.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -77,9 +82,15 @@ public:
 private:
     // Puts the line into the send buffer, sends it, waits and receives its echo.
     void sendLineWithEcho(const std::string& text, bool throwOnError, std::uint32_t waitMs);
+    // Sends the first `length` bytes of the send buffer, after a quiet line when one is owed.
+    void sendLine(int length, bool throwOnError, std::uint8_t tag);
+    // Receives `count` bytes; fewer than `complete` means the instrument fell silent on the way.
+    const std::uint8_t* receiveReply(int count, bool throwOnError, std::uint8_t tag, int complete);
     [[noreturn]] void throwLineFault(const std::string& what);
 
     CSerialTrelvan& port_;
     CProtocolTrelvan* protocol_ = nullptr;
     int m_ticksFailCount = 0;
+    // Late bytes of earlier lines may still come: the next line waits for a quiet line first.
+    std::atomic<bool> quietLineOwed_{false};
 };

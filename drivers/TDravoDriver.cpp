@@ -2,9 +2,6 @@
 
 #include "comm/CModbus.h"
 #include "devices/CDeviceContainer.h"
-#include "drivers/CDeviceDravo4.h"
-#include "drivers/CDeviceDravo5.h"
-#include "drivers/CDeviceDravo6.h"
 #include "drivers/DeviceAccessCode.h"
 #include "drivers/DriverIdSets.h"
 #include "drivers/DriverWait.h"
@@ -61,44 +58,47 @@ int functionBit(int kind) {
 
 // ---------------------------------------------------------------- construction
 
-template <class Device> void TDravoDriver<Device>::construct(Device& d, int slaveAddress, bool offline) {
-    const TDravoGeneration& g = generation();
-    d.m_slaveAddress = slaveAddress;
-    d.m_protocol = new CModbus(&d);
-    d.m_deviceType = g.deviceType;
+TDravoDriver::TDravoDriver(const TDravoGeneration& generation, int slaveAddress,
+                           const CInterfaceSettings& settings)
+    : CDeviceNew(slaveAddress, settings), generation_(generation) {
+    m_slaveAddress = slaveAddress;
+    m_protocol = new CModbus(this);
+    m_deviceType = generation_.deviceType;
     try {
-        d.m_softwareVersion = std::string(g.defaultVersion);
-        d.loadRegisterSet(d.m_softwareVersion);
-        if (offline || slaveAddress == 0)
-            return;
-        // The held version text stays the generation's default; only the register map follows what
-        // the instrument reports (generation 6 saves the reported text, see saveSettings).
-        const std::string reported = d.formatVersion(d.getValueAsInt(SoftwareVersion, true));
-        if (reported != d.m_softwareVersion)
-            d.loadRegisterSet(reported);
+        m_softwareVersion = std::string(generation_.defaultVersion);
+        loadRegisterSet(m_softwareVersion);
     } catch (...) {
-        // The destructor of a driver whose constructor fails does not run.
-        destroy(d);
+        // The destructor of a constructor that fails does not run.
+        delete m_protocol;
+        m_protocol = nullptr;
         throw;
     }
 }
 
-template <class Device> void TDravoDriver<Device>::destroy(Device& d) {
-    delete d.m_protocol;
-    d.m_protocol = nullptr;
+TDravoDriver::~TDravoDriver() {
+    delete m_protocol;
+    m_protocol = nullptr;
+}
+
+void TDravoDriver::connect(bool offline) {
+    if (offline || m_slaveAddress == 0)
+        return;
+    // The held version text stays the generation's default; only the register map follows what
+    // the instrument reports (generation 6 saves the reported text, see saveSettings).
+    const std::string reported = formatVersion(getValueAsInt(SoftwareVersion, true));
+    if (reported != m_softwareVersion)
+        loadRegisterSet(reported);
 }
 
 // ---------------------------------------------------------------- helpers
 
-template <class Device> std::string TDravoDriver<Device>::contextText(const Device& d) {
-    return GetText(494) + d.m_serialNumber + GetText(495) + std::to_string(d.m_slaveAddress) + GetText(496);
+std::string TDravoDriver::contextText() const {
+    return GetText(494) + m_serialNumber + GetText(495) + std::to_string(m_slaveAddress) + GetText(496);
 }
 
-template <class Device>
 template <class Result>
-Result TDravoDriver<Device>::withContext(Device& d, const std::string& context,
-                                         const std::function<Result()>& step) {
-    const std::string className = ClassNameOf(d);
+Result TDravoDriver::withContext(const std::string& context, const std::function<Result()>& step) {
+    const std::string className = ClassNameOf(*this);
     const std::string file(generation().className);
     try {
         return step();
@@ -114,29 +114,27 @@ Result TDravoDriver<Device>::withContext(Device& d, const std::string& context,
     }
 }
 
-template <class Device> TRegisterSetMb TDravoDriver<Device>::registerOf(const Device& d, int orderId) {
-    const auto it = d.m_registerMap.find(static_cast<enumOrderID>(orderId));
-    if (it == d.m_registerMap.end())
+TRegisterSetMb TDravoDriver::registerOf(int orderId) const {
+    const auto it = m_registerMap.find(static_cast<enumOrderID>(orderId));
+    if (it == m_registerMap.end())
         throw CExceptions("Parameter " + std::to_string(orderId) +
-                              " is not in the register map of firmware " + d.m_softwareVersion,
-                          ClassNameOf(d), std::string(generation().className), __LINE__, 0);
+                              " is not in the register map of firmware " + m_softwareVersion,
+                          ClassNameOf(*this), std::string(generation().className), __LINE__, 0);
     return it->second;
 }
 
-template <class Device> int TDravoDriver<Device>::castRegisterCount(const Device& d, int castType) {
-    const auto it = d.m_castTypes.find(static_cast<enumCastType>(castType));
-    return it == d.m_castTypes.end() ? 0 : it->second.registerCount;
+int TDravoDriver::castRegisterCount(int castType) const {
+    const auto it = m_castTypes.find(static_cast<enumCastType>(castType));
+    return it == m_castTypes.end() ? 0 : it->second.registerCount;
 }
 
-template <class Device> TModbusExchange TDravoDriver<Device>::exchange(Device& d) {
-    return TModbusExchange(d.m_interface.get(), d.m_protocol, d.m_slaveAddress, ClassNameOf(d),
+TModbusExchange TDravoDriver::exchange() {
+    return TModbusExchange(m_interface.get(), m_protocol, m_slaveAddress, ClassNameOf(*this),
                            std::string(generation().className));
 }
 
-template <class Device>
-std::optional<std::vector<std::string>> TDravoDriver<Device>::readRegisters(Device& d, std::uint16_t address,
-                                                                            int count, int castType,
-                                                                            bool throwOnError) {
+std::optional<std::vector<std::string>> TDravoDriver::readRegisters(std::uint16_t address, int count,
+                                                                    int castType, bool throwOnError) {
     TModbusExchange::TRead read;
     read.address = address;
     read.count = count;
@@ -144,10 +142,10 @@ std::optional<std::vector<std::string>> TDravoDriver<Device>::readRegisters(Devi
     read.waitBefore = TDravoWaits::kReadWaitMs;
     read.waitAfter = TDravoWaits::kReadWaitMs;
     read.throwOnError = throwOnError;
-    return exchange(d).read(read);
+    return exchange().read(read);
 }
 
-template <class Device> bool TDravoDriver<Device>::writeExchange(Device& d, const TWrite& write) {
+bool TDravoDriver::writeExchange(const TWrite& write) {
     TModbusExchange::TWrite request;
     request.functionCode = write.functionCode;
     request.address = write.address;
@@ -159,111 +157,104 @@ template <class Device> bool TDravoDriver<Device>::writeExchange(Device& d, cons
     request.sendThrows = write.sendThrows;
     request.receiveThrows = write.receiveThrows;
     request.secret = write.secret;
-    return exchange(d).write(request);
+    return exchange().write(request);
 }
 
-template <class Device> std::string TDravoDriver<Device>::cachedText(const Device& d, int orderId) {
-    if (!d.m_docParamDump)
+std::string TDravoDriver::cachedText(int orderId) const {
+    if (!m_docParamDump)
         return {};
     try {
-        return d.m_docParamDump->getValue(orderId);
+        return m_docParamDump->getValue(orderId);
     } catch (...) {
         return {};
     }
 }
 
-template <class Device>
-void TDravoDriver<Device>::storeRead(Device& d, int orderId, const std::string& value) {
+void TDravoDriver::storeRead(int orderId, const std::string& value) {
     if (orderId == SerialNumber)
-        d.m_serialNumber = value;
-    if (d.m_docParamDump)
-        d.m_docParamDump->setValue(value, orderId);
+        m_serialNumber = value;
+    if (m_docParamDump)
+        m_docParamDump->setValue(value, orderId);
 }
 
-template <class Device> void TDravoDriver<Device>::switchFlowRegister(Device& d, const std::string& value) {
+void TDravoDriver::switchFlowRegister(const std::string& value) {
     // Parameter 30 makes the instrument report the flow in ticks (unsigned 32-bit) instead of a float;
     // the live record decodes the flow by this register's cast type too.
-    const auto it = d.m_registerMap.find(FlowIst);
-    if (it != d.m_registerMap.end())
+    const auto it = m_registerMap.find(FlowIst);
+    if (it != m_registerMap.end())
         it->second.castType = value == "1" ? ctUInt32 : ctFloat;
 }
 
-template <class Device> bool TDravoDriver<Device>::isPasswordAddress(const Device& d, std::uint16_t address) {
-    const auto it = d.m_registerMap.find(Password);
-    return it != d.m_registerMap.end() && it->second.registerAddress == address;
+bool TDravoDriver::isPasswordAddress(std::uint16_t address) const {
+    const auto it = m_registerMap.find(Password);
+    return it != m_registerMap.end() && it->second.registerAddress == address;
 }
 
 // ---------------------------------------------------------------- reads
 
-template <class Device>
-std::string TDravoDriver<Device>::getValueAsString(Device& d, int orderId, bool throwOnError) {
-    return withContext<std::string>(d, contextText(d), [&]() -> std::string {
-        const TRegisterSetMb reg = registerOf(d, orderId);
+std::string TDravoDriver::getValueAsString(int orderId, bool throwOnError) {
+    return withContext<std::string>(contextText(), [&]() -> std::string {
+        const TRegisterSetMb reg = registerOf(orderId);
         if (!containsId(generation().alwaysRead, orderId)) {
-            const std::string cached = cachedText(d, orderId);
+            const std::string cached = cachedText(orderId);
             if (!cached.empty() && cached != kInvalidated)
                 return cached;
         }
-        const auto texts =
-            readRegisters(d, reg.registerAddress, reg.registerCount, reg.castType, throwOnError);
+        const auto texts = readRegisters(reg.registerAddress, reg.registerCount, reg.castType, throwOnError);
         if (!texts)
             return "0"; // what an empty reply reads as; not cached, so the next read asks again
         const std::string value = texts->empty() ? std::string() : texts->front();
-        storeRead(d, orderId, value);
+        storeRead(orderId, value);
         return value;
     });
 }
 
-template <class Device> std::string TDravoDriver<Device>::getValueFromDevice(Device& d, int orderId) {
-    return withContext<std::string>(d, contextText(d), [&]() -> std::string {
-        const TRegisterSetMb reg = registerOf(d, orderId);
-        const auto texts = readRegisters(d, reg.registerAddress, reg.registerCount, reg.castType, true);
+std::string TDravoDriver::getValueFromDevice(int orderId) {
+    return withContext<std::string>(contextText(), [&]() -> std::string {
+        const TRegisterSetMb reg = registerOf(orderId);
+        const auto texts = readRegisters(reg.registerAddress, reg.registerCount, reg.castType, true);
         const std::string value = texts->empty() ? std::string() : texts->front();
-        storeRead(d, orderId, value);
+        storeRead(orderId, value);
         return value;
     });
 }
 
-template <class Device>
-std::vector<std::string> TDravoDriver<Device>::getValueList(Device& d, int orderId, bool throwOnError) {
-    return withContext<std::vector<std::string>>(d, contextText(d), [&]() -> std::vector<std::string> {
-        const TRegisterSetMb reg = registerOf(d, orderId);
-        auto texts = readRegisters(d, reg.registerAddress, reg.registerCount, reg.castType, throwOnError);
+std::vector<std::string> TDravoDriver::getValueList(int orderId, bool throwOnError) {
+    return withContext<std::vector<std::string>>(contextText(), [&]() -> std::vector<std::string> {
+        const TRegisterSetMb reg = registerOf(orderId);
+        auto texts = readRegisters(reg.registerAddress, reg.registerCount, reg.castType, throwOnError);
         return texts ? std::move(*texts) : std::vector<std::string>{"0"};
     });
 }
 
-template <class Device>
-std::string TDravoDriver<Device>::getValueAtAddress(Device& d, std::uint16_t address, int castType,
-                                                    bool throwOnError) {
-    return withContext<std::string>(d, contextText(d), [&]() -> std::string {
-        const auto texts = readRegisters(d, address, castRegisterCount(d, castType), castType, throwOnError);
+std::string TDravoDriver::getValueAtAddress(std::uint16_t address, int castType, bool throwOnError) {
+    return withContext<std::string>(contextText(), [&]() -> std::string {
+        const auto texts = readRegisters(address, castRegisterCount(castType), castType, throwOnError);
         if (!texts)
             return "0";
         return texts->empty() ? std::string() : texts->front();
     });
 }
 
-template <class Device> int TDravoDriver<Device>::getValueAsInt(Device& d, int orderId, bool throwOnError) {
-    return TextToInt(d.getValueAsString(orderId, throwOnError));
+int TDravoDriver::getValueAsInt(int orderId, bool throwOnError) {
+    return TextToInt(getValueAsString(orderId, throwOnError));
 }
 
-template <class Device>
-double TDravoDriver<Device>::getValueAsFloat(Device& d, int orderId, bool throwOnError) {
-    return TextToDouble(d.getValueAsString(orderId, throwOnError));
+double TDravoDriver::getValueAsFloat(int orderId, bool throwOnError) {
+    return TextToDouble(getValueAsString(orderId, throwOnError));
 }
 
-template <class Device> bool TDravoDriver<Device>::isFunctionAvailable(Device& d, int kind) {
+bool TDravoDriver::isFunctionAvailable(int kind) {
     // Read first, whatever the kind: callers rely on the exchange (and its failure) either way.
-    const int functions = d.getValueAsInt(FunctionsSelected, true);
+    const int functions = getValueAsInt(FunctionsSelected, true);
     if (kind < 2 || kind > generation().lastFunctionKind)
         return false;
     return (functions & functionBit(kind)) != 0;
 }
 
-template <class Device> void TDravoDriver<Device>::showMultiSample(Device& d) {
+void TDravoDriver::showMultiSample() {
     auto show = [&](int orderId, int heading, const std::string& caption) {
-        const std::vector<std::string> fields = d.getValueList(orderId, true);
+        const std::vector<std::string> fields = getValueList(orderId, true);
         std::string text = GetText(heading) + "\n";
         for (std::size_t i = 0; i < 9; ++i)
             text += fields.at(i) + "\n";
@@ -275,7 +266,7 @@ template <class Device> void TDravoDriver<Device>::showMultiSample(Device& d) {
 
 // ---------------------------------------------------------------- writes
 
-template <class Device> int TDravoDriver<Device>::getWaitTime(const Device& d, int orderId) {
+int TDravoDriver::getWaitTime(int orderId) const {
     switch (orderId) {
     case 41:
     case 55:
@@ -288,27 +279,26 @@ template <class Device> int TDravoDriver<Device>::getWaitTime(const Device& d, i
     case Softreset:
         return TDravoWaits::kResetWriteWaitMs;
     default: {
-        const auto it = d.m_registerMap.find(static_cast<enumOrderID>(orderId));
-        return TDravoWaits::kWaitMsPerRegister * (it == d.m_registerMap.end() ? 0 : it->second.registerCount);
+        const auto it = m_registerMap.find(static_cast<enumOrderID>(orderId));
+        return TDravoWaits::kWaitMsPerRegister * (it == m_registerMap.end() ? 0 : it->second.registerCount);
     }
     }
 }
 
-template <class Device>
-bool TDravoDriver<Device>::setValue(Device& d, int orderId, const std::string& value, bool throwOnError) {
-    const TRegisterSetMb reg = registerOf(d, orderId);
+bool TDravoDriver::setValue(int orderId, const std::string& value, bool throwOnError) {
+    const TRegisterSetMb reg = registerOf(orderId);
     if (orderId == LutAccess || orderId == LutSelect)
-        d.clearLutDependentValues();
+        clearLutDependentValues();
 
     // The entry takes the new text before the write so that an equal text costs nothing next time;
     // should the instrument not confirm it, the entry gets its old text back and a retry is sent.
     const bool cached = !containsId(generation().alwaysWritten, orderId);
     std::optional<std::string> previous;
     bool unchanged = false;
-    if (cached && d.m_docParamDump) {
+    if (cached && m_docParamDump) {
         try {
-            previous = d.m_docParamDump->getValue(orderId);
-            unchanged = d.m_docParamDump->setValue(value, orderId);
+            previous = m_docParamDump->getValue(orderId);
+            unchanged = m_docParamDump->setValue(value, orderId);
         } catch (...) {
             platform::trace("Error in " + std::string(generation().className) +
                             "::setValue -> m_docParamDump->setValue");
@@ -318,8 +308,8 @@ bool TDravoDriver<Device>::setValue(Device& d, int orderId, const std::string& v
     if (unchanged)
         return true;
     auto restore = [&] {
-        if (previous && d.m_docParamDump)
-            d.m_docParamDump->setValue(*previous, orderId);
+        if (previous && m_docParamDump)
+            m_docParamDump->setValue(*previous, orderId);
     };
 
     TWrite write;
@@ -328,14 +318,14 @@ bool TDravoDriver<Device>::setValue(Device& d, int orderId, const std::string& v
     write.count = reg.registerCount;
     write.castType = reg.castType;
     write.values = {value};
-    write.waitMs = static_cast<unsigned>(getWaitTime(d, orderId));
+    write.waitMs = static_cast<unsigned>(getWaitTime(orderId));
     write.sendThrows = throwOnError;
     // Nobody answers a broadcast.
-    write.receiveThrows = d.m_slaveAddress == 0 ? false : throwOnError;
+    write.receiveThrows = m_slaveAddress == 0 ? false : throwOnError;
     write.secret = orderId == Password;
     bool confirmed = false;
     try {
-        confirmed = writeExchange(d, write);
+        confirmed = writeExchange(write);
     } catch (...) {
         restore();
         throw;
@@ -343,32 +333,28 @@ bool TDravoDriver<Device>::setValue(Device& d, int orderId, const std::string& v
     if (!confirmed)
         restore();
     if (orderId == 30)
-        switchFlowRegister(d, value);
+        switchFlowRegister(value);
     return confirmed;
 }
 
-template <class Device>
-bool TDravoDriver<Device>::setValueAsInt(Device& d, int orderId, std::int32_t value, bool throwOnError) {
-    return d.setValue(orderId, std::to_string(value), throwOnError);
+bool TDravoDriver::setValueAsInt(int orderId, std::int32_t value, bool throwOnError) {
+    return setValue(orderId, std::to_string(value), throwOnError);
 }
 
-template <class Device>
-bool TDravoDriver<Device>::setValueAsFloat(Device& d, int orderId, double value, bool throwOnError) {
-    return d.setValue(orderId, FloatToStr(value), throwOnError);
+bool TDravoDriver::setValueAsFloat(int orderId, double value, bool throwOnError) {
+    return setValue(orderId, FloatToStr(value), throwOnError);
 }
 
-template <class Device>
-bool TDravoDriver<Device>::writeValue(Device& d, int orderId, const std::string& value) {
-    const TRegisterSetMb reg = registerOf(d, orderId);
-    return d.writeRegister(value, reg.registerAddress, reg.castType, false);
+bool TDravoDriver::writeValue(int orderId, const std::string& value, bool /*throwOnError*/) {
+    const TRegisterSetMb reg = registerOf(orderId);
+    return writeRegister(value, reg.registerAddress, reg.castType, false);
 }
 
-template <class Device>
-bool TDravoDriver<Device>::writeRegister(Device& d, const std::string& value, std::uint16_t address,
-                                         int castType, bool throwOnError) {
-    const auto flowUnit = d.m_registerMap.find(static_cast<enumOrderID>(30));
-    if (flowUnit != d.m_registerMap.end() && flowUnit->second.registerAddress == address)
-        switchFlowRegister(d, value);
+bool TDravoDriver::writeRegister(const std::string& value, std::uint16_t address, int castType,
+                                 bool throwOnError) {
+    const auto flowUnit = m_registerMap.find(static_cast<enumOrderID>(30));
+    if (flowUnit != m_registerMap.end() && flowUnit->second.registerAddress == address)
+        switchFlowRegister(value);
     TWrite write;
     write.functionCode = 6;
     write.address = address;
@@ -378,35 +364,34 @@ bool TDravoDriver<Device>::writeRegister(Device& d, const std::string& value, st
     write.waitMs = TDravoWaits::kRegisterWriteWaitMs;
     write.sendThrows = throwOnError;
     write.receiveThrows = throwOnError;
-    write.secret = isPasswordAddress(d, address);
-    return writeExchange(d, write);
+    write.secret = isPasswordAddress(address);
+    return writeExchange(write);
 }
 
-template <class Device>
-bool TDravoDriver<Device>::setValueAtAddress(Device& d, const std::string& value, std::uint16_t address,
-                                             int castType, bool throwOnError) {
-    const auto flowUnit = d.m_registerMap.find(static_cast<enumOrderID>(30));
-    if (flowUnit != d.m_registerMap.end() && flowUnit->second.registerAddress == address)
-        switchFlowRegister(d, value);
+bool TDravoDriver::setValueAtAddress(const std::string& value, std::uint16_t address, int castType,
+                                     bool throwOnError) {
+    const auto flowUnit = m_registerMap.find(static_cast<enumOrderID>(30));
+    if (flowUnit != m_registerMap.end() && flowUnit->second.registerAddress == address)
+        switchFlowRegister(value);
     TWrite write;
     write.functionCode = 16;
     write.address = address;
-    write.count = castRegisterCount(d, castType);
+    write.count = castRegisterCount(castType);
     write.castType = castType;
     write.values = {value};
     write.waitMs = TDravoWaits::kRegisterWriteWaitMs;
     write.sendThrows = throwOnError;
-    write.receiveThrows = d.m_slaveAddress == 0 ? false : throwOnError;
-    write.secret = isPasswordAddress(d, address);
-    return writeExchange(d, write);
+    write.receiveThrows = m_slaveAddress == 0 ? false : throwOnError;
+    write.secret = isPasswordAddress(address);
+    return writeExchange(write);
 }
 
-template <class Device> bool TDravoDriver<Device>::unlock(Device& d) {
-    return d.setValueAsInt(Password, DeviceAccessCode(), true);
+bool TDravoDriver::unlock() {
+    return setValueAsInt(Password, DeviceAccessCode(), true);
 }
 
-template <class Device> bool TDravoDriver<Device>::softReset(Device& d) {
-    const TRegisterSetMb reg = registerOf(d, Softreset);
+bool TDravoDriver::softReset() {
+    const TRegisterSetMb reg = registerOf(Softreset);
     TWrite write;
     write.functionCode = 6;
     write.address = reg.registerAddress;
@@ -418,63 +403,62 @@ template <class Device> bool TDravoDriver<Device>::softReset(Device& d) {
     write.receiveThrows = false;
     // The instrument restarts after its echo; the caller waits for it as long as it needs.
     write.trailingWait = false;
-    return writeExchange(d, write);
+    return writeExchange(write);
 }
 
-template <class Device> bool TDravoDriver<Device>::changeModbusAddress(Device& d, int newAddress) {
+bool TDravoDriver::changeModbusAddress(int newAddress) {
     // The echo comes from the old address; only a confirmed move may take driver and list along,
     // or both would lose an instrument that still answers where it was.
-    if (!d.writeValue(ModbusAddress, std::to_string(newAddress), true))
+    if (!writeValue(ModbusAddress, std::to_string(newAddress), true))
         return false;
-    d.setModbusAddress(newAddress);
-    CDeviceContainer::getInstance()->setDeviceAddress(d.m_serialNumber, newAddress);
+    setModbusAddress(newAddress);
+    CDeviceContainer::getInstance()->setDeviceAddress(m_serialNumber, newAddress);
     return true;
 }
 
-template <class Device> void TDravoDriver<Device>::saveSettings(Device& d) {
-    d.CDeviceNew::saveSettings();
+void TDravoDriver::saveSettings() {
+    CDeviceNew::saveSettings();
     IMainWindowServices* window = MainWindow();
     if (!window)
         return;
     platform::IniFile& store = window->settingsStore();
-    const std::string section = "Device" + d.m_serialNumber;
-    const CInterfaceSettings* port = d.getInterfaceSettings();
+    const std::string section = "Device" + m_serialNumber;
+    const CInterfaceSettings* port = getInterfaceSettings();
     store.writeString(section, "interfaceName", port ? port->getPortName() : std::string());
     if (generation().refreshVersionOnSave) {
         // Saved at close, when the instrument may be off already: the held text is still right.
         try {
-            d.m_softwareVersion = d.formatVersion(d.getValueAsInt(SoftwareVersion, true));
+            m_softwareVersion = formatVersion(getValueAsInt(SoftwareVersion, true));
         } catch (const CExceptions&) {
             platform::trace(std::string(generation().className) + ": SoftwareVersion not read, " +
-                            d.m_softwareVersion + " saved");
+                            m_softwareVersion + " saved");
         } catch (int) {
             platform::trace(std::string(generation().className) + ": SoftwareVersion not read, " +
-                            d.m_softwareVersion + " saved");
+                            m_softwareVersion + " saved");
         }
     }
-    store.writeString(section, "SoftwareVersion", d.m_softwareVersion);
-    store.writeString(section, "DeviceType", std::to_string(d.m_deviceType));
-    store.writeString(section, "ModbusAddress", std::to_string(d.m_slaveAddress));
-    store.writeString(section, "DeviceIsOn", d.m_deviceIsOn ? "1" : "0");
+    store.writeString(section, "SoftwareVersion", m_softwareVersion);
+    store.writeString(section, "DeviceType", std::to_string(m_deviceType));
+    store.writeString(section, "ModbusAddress", std::to_string(m_slaveAddress));
+    store.writeString(section, "DeviceIsOn", m_deviceIsOn ? "1" : "0");
     store.flush();
 }
 
 // ---------------------------------------------------------------- lookup tables and PID sets
 
-template <class Device> void TDravoDriver<Device>::syncLutSelect(Device& d) {
-    const std::string selected = d.getValueAsString(LutSelect, true);
-    d.writeValue(LutAccess, selected, false);
+void TDravoDriver::syncLutSelect() {
+    const std::string selected = getValueAsString(LutSelect, true);
+    writeValue(LutAccess, selected, false);
 }
 
-template <class Device> void TDravoDriver<Device>::selectTable(Device& d, int tableIndex) {
+void TDravoDriver::selectTable(int tableIndex) {
     if (tableIndex != 0)
-        d.setValueAsInt(LutAccess, tableIndex, true);
+        setValueAsInt(LutAccess, tableIndex, true);
     else
-        d.syncLutSelect();
+        syncLutSelect();
 }
 
-template <class Device>
-void TDravoDriver<Device>::checkTableValues(const Device& d, const TLutRecord& record) {
+void TDravoDriver::checkTableValues(const TLutRecord& record) const {
     // The list form sends each value cut to a whole number in one register; a value beyond 16 bits
     // would arrive as another number and leave a corrupted table, so none of it goes out.
     for (int i = 0; i < TLutRecord::kValueCount; ++i) {
@@ -483,22 +467,22 @@ void TDravoDriver<Device>::checkTableValues(const Device& d, const TLutRecord& r
         if (std::isfinite(whole) && whole >= -32768.0 && whole <= 32767.0)
             continue;
         throw CExceptions(GetText(498) + " (" + std::to_string(i) + ": " + FloatToStr(value) + ")",
-                          ClassNameOf(d), std::string(generation().className), __LINE__, 0);
+                          ClassNameOf(*this), std::string(generation().className), __LINE__, 0);
     }
 }
 
-template <class Device>
-TLutRecord TDravoDriver<Device>::readLUT(Device& d, int tableOrderId, int tableIndex) {
-    return withContext<TLutRecord>(d, GetText(493), [&]() -> TLutRecord {
-        selectTable(d, tableIndex);
+TLutRecord TDravoDriver::readLUT(int tableOrderId, int tableIndex) {
+    return withContext<TLutRecord>(GetText(493), [&]() -> TLutRecord {
+        selectTable(tableIndex);
         if (!isTableId(tableOrderId))
-            throw CExceptions(GetText(492), ClassNameOf(d), std::string(generation().className), __LINE__, 0);
-        const TRegisterSetMb reg = registerOf(d, tableOrderId);
+            throw CExceptions(GetText(492), ClassNameOf(*this), std::string(generation().className), __LINE__,
+                              0);
+        const TRegisterSetMb reg = registerOf(tableOrderId);
         TLutRecord record;
         for (int block = 0; block < kLutBlocks; ++block) {
             const auto address = static_cast<std::uint16_t>(reg.registerAddress + kLutBlockSize * block);
             // Raised when unusable: a block that did not arrive must never read as zeros.
-            const auto texts = readRegisters(d, address, kLutBlockSize, ctInt16List, true);
+            const auto texts = readRegisters(address, kLutBlockSize, ctInt16List, true);
             for (int i = 0; i < kLutBlockSize; ++i)
                 record.values[static_cast<std::size_t>(kLutBlockSize * block + i)] =
                     static_cast<float>(TextToInt(texts->at(static_cast<std::size_t>(i))));
@@ -508,17 +492,16 @@ TLutRecord TDravoDriver<Device>::readLUT(Device& d, int tableOrderId, int tableI
     });
 }
 
-template <class Device>
-void TDravoDriver<Device>::receiveLUT(Device& d, int tableOrderId, const TLutRecord& record, int tableIndex) {
+void TDravoDriver::receiveLUT(int tableOrderId, const TLutRecord& record, int tableIndex) {
     const std::string context = std::string(generation().className) + "::receiveLUT: " + GetText(516);
-    withContext<void>(d, context, [&] {
-        const std::string className = ClassNameOf(d);
+    withContext<void>(context, [&] {
+        const std::string className = ClassNameOf(*this);
         const std::string file(generation().className);
-        checkTableValues(d, record);
-        selectTable(d, tableIndex);
+        checkTableValues(record);
+        selectTable(tableIndex);
         if (!isTableId(tableOrderId))
             throw CExceptions(GetText(498), className, file, __LINE__, 0);
-        const TRegisterSetMb reg = registerOf(d, tableOrderId);
+        const TRegisterSetMb reg = registerOf(tableOrderId);
         for (int block = 0; block < kLutBlocks; ++block) {
             TWrite write;
             write.functionCode = 16;
@@ -529,19 +512,17 @@ void TDravoDriver<Device>::receiveLUT(Device& d, int tableOrderId, const TLutRec
                 write.values.push_back(
                     FloatToStr(record.values[static_cast<std::size_t>(kLutBlockSize * block + i)]));
             // The instrument stores the block before it answers.
-            write.waitMs = static_cast<unsigned>(d.getWaitTime(tableOrderId));
+            write.waitMs = static_cast<unsigned>(getWaitTime(tableOrderId));
             write.trailingWait = false;
             // Blocks already written stay written; the caller decides whether to send the table again.
-            if (!writeExchange(d, write))
+            if (!writeExchange(write))
                 throw CExceptions(GetText(497), className, file, __LINE__, 8);
             DriverWait(TDravoWaits::kAfterWriteMs);
         }
     });
 }
 
-template <class Device>
-void TDravoDriver<Device>::receiveLUTFromText(Device& d, int tableOrderId, const std::string& values,
-                                              int tableIndex) {
+void TDravoDriver::receiveLUTFromText(int tableOrderId, const std::string& values, int tableIndex) {
     TLutRecord record;
     std::string rest = values;
     for (std::size_t i = 0; i < record.values.size(); ++i) {
@@ -551,36 +532,31 @@ void TDravoDriver<Device>::receiveLUTFromText(Device& d, int tableOrderId, const
         rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
     }
     record.layout = kLutLayout;
-    d.receiveLUT(tableOrderId, record, tableIndex);
+    receiveLUT(tableOrderId, record, tableIndex);
 }
 
-template <class Device>
-void TDravoDriver<Device>::writePidSets(Device& d, const TPidSets& flowSets, const TPidSets& pressureSets) {
-    int saved = d.getValueAsInt(PidAccess, true);
+void TDravoDriver::writePidSets(TPidSets flowSets, TPidSets pressureSets) {
+    int saved = getValueAsInt(PidAccess, true);
     for (int i = 0; i < static_cast<int>(flowSets.size()); ++i) {
         const TPidSet& set = flowSets[static_cast<std::size_t>(i)];
-        d.setValueAsInt(PidAccess, i, true);
-        d.setValueAsInt(Kp, set.Kp, true);
-        d.setValueAsInt(Ki, set.Ki, true);
-        d.setValueAsInt(Kd, set.Kd, true);
-        d.setValueAsInt(N, set.N, true);
+        setValueAsInt(PidAccess, i, true);
+        setValueAsInt(Kp, set.Kp, true);
+        setValueAsInt(Ki, set.Ki, true);
+        setValueAsInt(Kd, set.Kd, true);
+        setValueAsInt(N, set.N, true);
     }
-    d.setValueAsInt(PidAccess, saved, true);
+    setValueAsInt(PidAccess, saved, true);
 
-    saved = d.getValueAsInt(Press_PIDAccess, true);
+    saved = getValueAsInt(Press_PIDAccess, true);
     for (int i = 0; i < static_cast<int>(pressureSets.size()); ++i) {
         const TPidSet& set = pressureSets[static_cast<std::size_t>(i)];
-        d.setValueAsInt(Press_PIDAccess, i, true);
-        d.setValueAsInt(Press_Kp, set.Kp, true);
-        d.setValueAsInt(Press_Ki, set.Ki, true);
-        d.setValueAsInt(Press_Kd, set.Kd, true);
-        d.setValueAsInt(Press_N, set.N, true);
+        setValueAsInt(Press_PIDAccess, i, true);
+        setValueAsInt(Press_Kp, set.Kp, true);
+        setValueAsInt(Press_Ki, set.Ki, true);
+        setValueAsInt(Press_Kd, set.Kd, true);
+        setValueAsInt(Press_N, set.N, true);
     }
-    d.setValueAsInt(Press_PIDAccess, saved, true);
+    setValueAsInt(Press_PIDAccess, saved, true);
 }
-
-template class TDravoDriver<CDeviceDravo4>;
-template class TDravoDriver<CDeviceDravo5>;
-template class TDravoDriver<CDeviceDravo6>;
 
 } // namespace drivers

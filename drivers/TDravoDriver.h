@@ -1,15 +1,16 @@
 #pragma once
-// The one implementation of the first-series drivers of generations 4 to 6 (Modbus RTU through the
-// device's CSerial and CModbus): construction, reads through the parameter cache, writes with their
-// echo check, unlock, soft reset, address change and the device's settings section. CDeviceDravo4,
-// CDeviceDravo5 and CDeviceDravo6 each derive from CDeviceNew and forward their operations here;
-// what differs between them is the row of TDravoGeneration that Device::kDeviceType names.
+// The one driver of the first-series instruments of generations 4 to 6 (Modbus RTU through the
+// device's CSerial and CModbus): reads through the parameter cache, writes with their echo check,
+// unlock, soft reset, address change, lookup tables, PID sets and the device's settings section.
+// CDeviceDravo4, CDeviceDravo5 and CDeviceDravo6 derive from it and only name their generation's row
+// of TDravoGeneration, which holds everything that tells the three apart.
 //
 // Every exchange is one TModbusExchange, which holds the port's transaction lock from the request to
 // the last wait after the reply. The lock is recursive because an instrument that refuses a write
 // with exception 128 makes the port call the device's unlock inside the reception, which writes the
 // access code on the same line. Only a reply the port judges usable is decoded or cached.
 
+#include "devices/CDeviceNew.h"
 #include "devices/TLutRecord.h"
 #include "devices/TPidSet.h"
 #include "devices/TRegisterSetMb.h"
@@ -39,52 +40,59 @@ struct TDravoWaits {
     static constexpr int kWaitMsPerRegister = 32;
 };
 
-// A friend of each driver class, so it reaches the device base's state through the driver.
-template <class Device> class TDravoDriver {
+class TDravoDriver : public CDeviceNew {
 public:
-    static const TDravoGeneration& generation() { return DravoGeneration(Device::kDeviceType); }
+    ~TDravoDriver() override;
 
-    // ---- construction and destruction
-    static void construct(Device& d, int slaveAddress, bool offline);
-    static void destroy(Device& d);
+    const TDravoGeneration& generation() const { return generation_; }
 
     // ---- reads
-    static std::string getValueAsString(Device& d, int orderId, bool throwOnError);
-    static std::string getValueFromDevice(Device& d, int orderId);
-    static std::vector<std::string> getValueList(Device& d, int orderId, bool throwOnError);
-    static std::string getValueAtAddress(Device& d, std::uint16_t address, int castType, bool throwOnError);
-    // TextToInt and TextToDouble of the device's getValueAsString, so the cache rules apply.
-    static int getValueAsInt(Device& d, int orderId, bool throwOnError);
-    static double getValueAsFloat(Device& d, int orderId, bool throwOnError);
-    static bool isFunctionAvailable(Device& d, int kind);
-    static void showMultiSample(Device& d);
+    std::string getValueAsString(int orderId, bool throwOnError) override;
+    std::string getValueFromDevice(int orderId) override;
+    std::vector<std::string> getValueList(int orderId, bool throwOnError) override;
+    std::string getValueAtAddress(std::uint16_t address, int castType, bool throwOnError) override;
+    // TextToInt and TextToDouble of getValueAsString, so the cache rules apply.
+    int getValueAsInt(int orderId, bool throwOnError) override;
+    double getValueAsFloat(int orderId, bool throwOnError) override;
+    bool isFunctionAvailable(int kind) override;
+    void showMultiSample() override;
 
     // ---- writes
-    static bool setValue(Device& d, int orderId, const std::string& value, bool throwOnError);
-    // The device's setValue with the decimal text, and with FloatToStr's text.
-    static bool setValueAsInt(Device& d, int orderId, std::int32_t value, bool throwOnError);
-    static bool setValueAsFloat(Device& d, int orderId, double value, bool throwOnError);
-    static bool writeValue(Device& d, int orderId, const std::string& value);
-    static bool writeRegister(Device& d, const std::string& value, std::uint16_t address, int castType,
-                              bool throwOnError);
-    static bool setValueAtAddress(Device& d, const std::string& value, std::uint16_t address, int castType,
-                                  bool throwOnError);
-    static bool unlock(Device& d);
-    static bool softReset(Device& d);
-    static bool changeModbusAddress(Device& d, int newAddress);
-    static void saveSettings(Device& d);
-    static int getWaitTime(const Device& d, int orderId);
+    bool setValue(int orderId, const std::string& value, bool throwOnError) override;
+    // setValue with the decimal text, and with FloatToStr's text.
+    virtual bool setValueAsInt(int orderId, std::int32_t value, bool throwOnError);
+    bool setValueAsFloat(int orderId, double value, bool throwOnError) override;
+    // Never raises: a failed write answers false, whatever the flag says.
+    bool writeValue(int orderId, const std::string& value, bool throwOnError) override;
+    bool writeRegister(const std::string& value, std::uint16_t address, int castType,
+                       bool throwOnError) override;
+    bool setValueAtAddress(const std::string& value, std::uint16_t address, int castType,
+                           bool throwOnError) override;
+    bool unlock() override;
+    bool softReset() override;
+    bool changeModbusAddress(int newAddress) override;
+    void saveSettings() override;
+    int getWaitTime(int orderId) const;
+    int getDeviceType() override { return generation_.deviceType; }
 
     // ---- lookup tables and PID sets
     // One table of 55, 56 or 57, index 0 meaning the table the instrument has selected.
-    static TLutRecord readLUT(Device& d, int tableOrderId, int tableIndex);
-    static void receiveLUT(Device& d, int tableOrderId, const TLutRecord& record, int tableIndex);
+    TLutRecord readLUT(int tableOrderId, int tableIndex) override;
+    void receiveLUT(int tableOrderId, const TLutRecord& record, int tableIndex) override;
     // 256 numbers, each followed by ";"; a last one without it is taken all the same.
-    static void receiveLUTFromText(Device& d, int tableOrderId, const std::string& values, int tableIndex);
-    static void syncLutSelect(Device& d);
+    void receiveLUTFromText(int tableOrderId, const std::string& values, int tableIndex) override;
+    void syncLutSelect() override;
     // Five flow sets through PidAccess, then five pressure sets through Press_PIDAccess; both access
     // values are given back what they held.
-    static void writePidSets(Device& d, const TPidSets& flowSets, const TPidSets& pressureSets);
+    void writePidSets(TPidSets flowSets, TPidSets pressureSets) override;
+
+protected:
+    // Sends nothing: the protocol and the generation's default register set. The driver class then
+    // calls connect() in its own constructor, so that the first exchange already runs on an object
+    // whose dynamic class is the driver's and its error records name that class.
+    TDravoDriver(const TDravoGeneration& generation, int slaveAddress, const CInterfaceSettings& settings);
+    // Online with an address other than 0, the instrument's SoftwareVersion chooses the register set.
+    void connect(bool offline);
 
 private:
     struct TWrite {
@@ -100,30 +108,32 @@ private:
         bool secret = false;
     };
 
-    static std::string contextText(const Device& d);
+    std::string contextText() const;
     // Runs a step, adding a record with the context text to whatever it raises; the port's integer
     // time-out passes unchanged.
     template <class Result>
-    static Result withContext(Device& d, const std::string& context, const std::function<Result()>& step);
+    Result withContext(const std::string& context, const std::function<Result()>& step);
     // The parameter's register; an id the map lacks is refused before anything is sent.
-    static TRegisterSetMb registerOf(const Device& d, int orderId);
-    static int castRegisterCount(const Device& d, int castType);
-    static TModbusExchange exchange(Device& d);
+    TRegisterSetMb registerOf(int orderId) const;
+    int castRegisterCount(int castType) const;
+    TModbusExchange exchange();
     // Function 3 with TDravoWaits::kReadWaitMs before and after the reply; nothing when the reply was
     // unusable and not raised.
-    static std::optional<std::vector<std::string>> readRegisters(Device& d, std::uint16_t address, int count,
-                                                                 int castType, bool throwOnError);
+    std::optional<std::vector<std::string>> readRegisters(std::uint16_t address, int count, int castType,
+                                                          bool throwOnError);
     // Function 6 or 16 and the check of the echo; an unusable echo is false unless it is raised.
-    static bool writeExchange(Device& d, const TWrite& write);
+    bool writeExchange(const TWrite& write);
     // Refreshes the cache after a read; reading the serial number renames the device.
-    static void storeRead(Device& d, int orderId, const std::string& value);
-    static std::string cachedText(const Device& d, int orderId);
-    static void switchFlowRegister(Device& d, const std::string& value);
-    static bool isPasswordAddress(const Device& d, std::uint16_t address);
+    void storeRead(int orderId, const std::string& value);
+    std::string cachedText(int orderId) const;
+    void switchFlowRegister(const std::string& value);
+    bool isPasswordAddress(std::uint16_t address) const;
     // LutAccess := the index, or the instrument's own selection for index 0.
-    static void selectTable(Device& d, int tableIndex);
+    void selectTable(int tableIndex);
     // Refuses the whole table when one value would not fit its signed 16-bit register.
-    static void checkTableValues(const Device& d, const TLutRecord& record);
+    void checkTableValues(const TLutRecord& record) const;
+
+    const TDravoGeneration& generation_;
 };
 
 } // namespace drivers

@@ -334,7 +334,7 @@ void TDocLoggerChannel::AddReadValues(const TDataLogValues& samples) {
 }
 
 bool TDocLoggerChannel::RecordSample(TDataLogValue sample) {
-    if (sample.GetValues().empty() && RecordsSignals())
+    if (sample.GetValues().empty() && GetSignalCount() > 0)
         return false;
     AddLoggedValue(std::move(sample), true);
     return true;

@@ -72,8 +72,6 @@ public:
     // Whether a failure of the channel's instrument in a run has not been told yet; the mark goes with
     // the answer (the run's worker, after each pass).
     bool TakeUntoldFailure() { return failureUntold_.exchange(false); }
-    // Whether the channel records any signal. One that records none samples its time alone.
-    virtual bool RecordsSignals() const { return GetSignalCount() > 0; }
 
     // ---- samples
     // Appends the sample; with logLine also its line to the log file. Then 2035 to the channel's
@@ -139,7 +137,9 @@ public:
     // Throws std::out_of_range for a position at or beyond the count.
     TSignalSetup GetSignal(std::size_t position) const;
     bool HasSignal(const std::string& name) const;
-    std::size_t GetSignalCount() const;
+    // How many signals the channel records, whichever list keeps them (a gas channel has its own). One
+    // that records none samples its time alone.
+    virtual std::size_t GetSignalCount() const;
     TSetupSignals GetSignals() const;
     // Changes the set-up at that position; a new SignalName moves it to its place in name order. A new
     // SignalName is refused while the worker exists, like any other change of the columns; false then

@@ -248,7 +248,7 @@ void TDocRunProject::WriteAllLogHeaders() {
 bool TDocRunProject::EveryChannelFailed() const {
     bool recording = false;
     for (const TDocLoggerChannel* channel : GetChannels()) {
-        if (!channel->RecordsSignals())
+        if (channel->GetSignalCount() == 0)
             continue;
         if (!channel->HasFailed())
             return false;

@@ -41,7 +41,7 @@ public:
 
     // ---- signals, kept in SignalName order (an unstable sort: equal names may swap)
     TGasMixSetups GetSignals() const;
-    std::size_t GetSignalCount() const;
+    std::size_t GetSignalCount() const override;
     // The signal at that position of the sorted list; none outside it.
     std::optional<TGasMixSetup> GetSignal(int index) const;
     // The first signal of that name.
@@ -88,8 +88,6 @@ public:
     // The set-points the signal set-up frame computes from the channel's script; only kept here.
     std::vector<float> GetSetpointList() const;
     void SetSetpointList(std::vector<float> setpoints);
-
-    bool RecordsSignals() const override { return GetSignalCount() > 0; }
 
 protected:
     // The time, then every value of the sample in name order, each after a TAB and a blank.

@@ -106,6 +106,26 @@ void PtyServer::sendPaced(const std::uint8_t* data, std::size_t size, Clock::tim
     }
 }
 
+bool PtyServer::sleepUntil(Clock::time_point deadline, const std::function<void()>& onInput) {
+    for (;;) {
+        if (stopping())
+            return false;
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return true;
+        const auto left = deadline - now;
+        if (!onInput && left <= std::chrono::milliseconds(2)) {
+            // ppoll wakes late by the scheduler's slack; a byte's pace needs the last moment exact.
+            std::this_thread::sleep_until(deadline);
+            continue;
+        }
+        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {masterFd(), POLLIN, 0}};
+        const timespec ts = timespecOf(onInput ? left : left - std::chrono::milliseconds(1));
+        if (::ppoll(fds, onInput ? 2 : 1, &ts, nullptr) > 0 && onInput && (fds[1].revents & POLLIN))
+            onInput();
+    }
+}
+
 timespec PtyServer::timespecOf(std::chrono::nanoseconds d) {
     if (d.count() < 0)
         d = std::chrono::nanoseconds(0);

@@ -65,6 +65,11 @@ public:
     void sendPaced(const std::uint8_t* data, std::size_t size, Clock::time_point start, Overrun overrun,
                    const WaitUntil& waitUntil, const LineTiming& timing);
 
+    // Waits on the serving thread until the deadline (true), ending at once when stop() wakes it
+    // (false). Given onInput, input arriving meanwhile is handed to it at once (a line that must note
+    // when its client's bytes came, even while it sends); otherwise it waits for the next read.
+    bool sleepUntil(Clock::time_point deadline, const std::function<void()>& onInput = {});
+
     // A wait for ppoll(); negative durations wait not at all.
     static timespec timespecOf(std::chrono::nanoseconds d);
 

@@ -215,7 +215,7 @@ void SimBootloader::updateCommand(PtyServer& line) {
         return;
     }
     ++updates_;
-    if (!waitUntil(Clock::now() + s.eraseTime, line))
+    if (!line.sleepUntil(Clock::now() + s.eraseTime))
         return;
     // What the sender wrote while the flash was erased is not part of the image.
     std::string meanwhile;
@@ -264,7 +264,7 @@ void SimBootloader::imageBytes(std::string& pending, PtyServer& line) {
         while (sinceXoff_ >= s.xoffEvery) {
             sinceXoff_ -= s.xoffEvery;
             sendNow(kXoff, line);
-            if (!waitUntil(Clock::now() + s.xoffPause, line))
+            if (!line.sleepUntil(Clock::now() + s.xoffPause))
                 return;
             sendNow(kXon, line);
         }
@@ -288,7 +288,7 @@ void SimBootloader::endImage(PtyServer& line) {
         return;
     }
     send(s.confirmation, line);
-    if (!waitUntil(Clock::now() + s.confirmationRestAfter, line))
+    if (!line.sleepUntil(Clock::now() + s.confirmationRestAfter))
         return;
     send(s.confirmationRest + kCrLf, line);
 }
@@ -303,30 +303,12 @@ void SimBootloader::send(const std::string& bytes, PtyServer& line) {
     line.sendPaced(
         reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), Clock::now(),
         PtyServer::Overrun::LoseRest,
-        [this, &line](Clock::time_point deadline) { return waitUntil(deadline, line); }, timing_);
+        [&line](Clock::time_point deadline) { return line.sleepUntil(deadline); }, timing_);
 }
 
 void SimBootloader::sendNow(std::uint8_t byte, PtyServer& line) {
     logEntry(BootloaderLogEntry::Direction::Out, std::string(1, static_cast<char>(byte)));
     [[maybe_unused]] const ssize_t n = ::write(line.masterFd(), &byte, 1);
-}
-
-bool SimBootloader::waitUntil(Clock::time_point deadline, PtyServer& line) {
-    for (;;) {
-        if (line.stopping())
-            return false;
-        const auto now = Clock::now();
-        if (now >= deadline)
-            return true;
-        const auto left = deadline - now;
-        if (left > std::chrono::milliseconds(2)) {
-            pollfd wake{line.wakeFd(), POLLIN, 0};
-            const timespec ts = PtyServer::timespecOf(left - std::chrono::milliseconds(1));
-            ::ppoll(&wake, 1, &ts, nullptr);
-        } else {
-            std::this_thread::sleep_until(deadline);
-        }
-    }
 }
 
 std::string SimBootloader::readUntil(const std::optional<Clock::time_point>& deadline, PtyServer& line) {

@@ -112,8 +112,6 @@ private:
 
     void send(const std::string& bytes, PtyServer& line);
     void sendNow(std::uint8_t byte, PtyServer& line);
-    // False when the bus stops.
-    bool waitUntil(Clock::time_point deadline, PtyServer& line);
     // What came until the deadline (none: until something comes); empty when nothing or stopping.
     std::string readUntil(const std::optional<Clock::time_point>& deadline, PtyServer& line);
     void logEntry(BootloaderLogEntry::Direction direction, std::string bytes);

@@ -279,26 +279,7 @@ void SimBus::send(const std::vector<std::uint8_t>& bytes, Clock::time_point star
     traceBytes("tx", bytes);
     // A client that does not read loses the rest of the reply, as on a line nobody listens to.
     server_.sendPaced(bytes.data(), bytes.size(), start, PtyServer::Overrun::LoseRest,
-                      [this](Clock::time_point deadline) { return waitUntil(deadline); });
-}
-
-bool SimBus::waitUntil(Clock::time_point deadline) {
-    for (;;) {
-        if (server_.stopping())
-            return false;
-        const auto now = Clock::now();
-        if (now >= deadline)
-            return true;
-        const auto left = deadline - now;
-        if (left > std::chrono::milliseconds(2)) {
-            // Long waits (a delay fault) stay wakeable by stop().
-            pollfd wake{server_.wakeFd(), POLLIN, 0};
-            const timespec ts = PtyServer::timespecOf(left - std::chrono::milliseconds(1));
-            ::ppoll(&wake, 1, &ts, nullptr);
-        } else {
-            std::this_thread::sleep_until(deadline);
-        }
-    }
+                      [this](Clock::time_point deadline) { return server_.sleepUntil(deadline); });
 }
 
 void SimBus::setSecretRegister(std::uint16_t address) {

@@ -104,8 +104,6 @@ private:
     FaultPlan takeFaults(std::uint8_t address);
     std::shared_ptr<ModbusSlave> slaveAt(std::uint8_t address) const;
     void send(const std::vector<std::uint8_t>& bytes, Clock::time_point start);
-    // False when the bus is stopping.
-    bool waitUntil(Clock::time_point deadline);
     // Masks what a written secret register gets (the trace is for frames, not for access codes).
     void traceBytes(const char* what, const std::vector<std::uint8_t>& bytes, bool request = false) const;
 

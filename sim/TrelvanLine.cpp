@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <poll.h>
 #include <unistd.h>
 
 namespace sim {
@@ -168,22 +167,10 @@ void TrelvanLine::handle(const Incoming& line) {
 void TrelvanLine::send(const std::string& bytes, Clock::time_point start) {
     traceText("tx", bytes);
     server_.sendPaced(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), start,
-                      PtyServer::Overrun::LoseDue,
-                      [this](Clock::time_point deadline) { return waitUntil(deadline); });
-}
-
-bool TrelvanLine::waitUntil(Clock::time_point deadline) {
-    for (;;) {
-        if (server_.stopping())
-            return false;
-        const auto now = Clock::now();
-        if (now >= deadline)
-            return true;
-        pollfd fds[2] = {{server_.wakeFd(), POLLIN, 0}, {server_.masterFd(), POLLIN, 0}};
-        const timespec ts = PtyServer::timespecOf(deadline - now);
-        if (::ppoll(fds, 2, &ts, nullptr) > 0 && (fds[1].revents & POLLIN))
-            pump();
-    }
+                      PtyServer::Overrun::LoseDue, [this](Clock::time_point deadline) {
+                          // Lines arriving during a reply get their true times.
+                          return server_.sleepUntil(deadline, [this] { pump(); });
+                      });
 }
 
 } // namespace sim

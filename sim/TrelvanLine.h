@@ -67,9 +67,6 @@ private:
     void takeRaw(std::uint8_t byte, Clock::time_point when);
     void handle(const Incoming& line);
     void send(const std::string& bytes, Clock::time_point start);
-    // False when the line is stopping. Keeps reading while it waits, so that lines arriving during
-    // a reply get their true times.
-    bool waitUntil(Clock::time_point deadline);
 
     const std::shared_ptr<TrelvanInstrument> instrument_;
 

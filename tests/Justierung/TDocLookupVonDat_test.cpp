@@ -6,6 +6,7 @@
 #include "Justierung/ProductionDataPath.h"
 #include "Justierung/TDocLookupVonDat.h"
 #include "devices/CDeviceContainer.h"
+#include "foundation/CExceptions.h"
 #include "foundation/DateTimes.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
@@ -18,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -297,6 +300,79 @@ TEST_F(ProductionDataDocument, TheBackupTakesOnlyADigitNameAndIsWrittenOnce) {
     SetNowForTesting([] { return EncodeDateTime({2024, 6, 1, 8, 0, 0, 0}); });
     EXPECT_TRUE(doc.SaveBackup("12345"));
     EXPECT_EQ(readBytes(backup), first);
+}
+
+// Where the backup is to go, and whether its write stops with an error record (no std::exception)
+// once the document's bytes are on disk, before its table is in: the way a failing table write
+// leaves it.
+struct BackupFault {
+    std::string backup;
+    bool stops = true;
+    bool halfWritten = false;
+};
+
+template <class Document> class BackupWriteStops : public Document {
+public:
+    explicit BackupWriteStops(BackupFault& fault) : fault_(fault) {}
+    bool SaveAs(const std::string& path) override {
+        const bool written = Document::SaveAs(path);
+        if (!fault_.stops || path != fault_.backup)
+            return written;
+        fault_.halfWritten = written && fs::exists(path);
+        throw CExceptions("the table could not be written", "LUT", "LUT", 1, 0);
+    }
+
+private:
+    BackupFault& fault_;
+};
+
+TEST_F(ProductionDataDocument, ABackupStoppedByAnErrorRecordLeavesNoHalfFileAndTheDocumentsOwnFile) {
+    select("12345", 3, "12345");
+    fs::create_directories("lookup");
+    // Each twin set up the way its page uses it; the backup step is the base's for both.
+    const struct {
+        const char* document;
+        std::function<std::unique_ptr<TDocLookup>(BackupFault&)> make;
+    } twins[] = {
+        {"TDocLookup",
+         [](BackupFault& fault) {
+             auto doc = std::make_unique<BackupWriteStops<TDocLookup>>(fault);
+             doc->SetPropertyByName("DefaultFilePath", std::string("lookup/"));
+             doc->SetPropertyByName("DefaultFileExt", std::string("lookup"));
+             doc->SetPropertyByName("SerialNumber", std::int32_t{12345});
+             doc->SetPropertyByName("File", std::string("lookup/12345_last.lookup"));
+             fault.backup = doc->GetPropertyText("BackupFile");
+             return doc;
+         }},
+        {"TDocLookupVonDat",
+         [this](BackupFault& fault) {
+             auto doc = std::make_unique<BackupWriteStops<TDocLookupVonDat>>(fault);
+             doc->LocateFile();
+             doc->OpenFile(doc->GetPropertyText("File"));
+             fault.backup = (program.folder.folder() / "lookup" / "12345.lookup").string();
+             return doc;
+         }},
+    };
+    for (const auto& twin : twins) {
+        SCOPED_TRACE(twin.document);
+        BackupFault fault;
+        const std::unique_ptr<TDocLookup> doc = twin.make(fault);
+        const std::string own = doc->GetPropertyText("File");
+        ASSERT_FALSE(own.empty());
+        ASSERT_FALSE(fs::exists(fault.backup));
+
+        EXPECT_FALSE(doc->SaveBackup("12345"));
+        EXPECT_TRUE(fault.halfWritten) << "the write stopped with the document's bytes on disk";
+        EXPECT_FALSE(fs::exists(fault.backup)) << "a backup without its table stays behind";
+        EXPECT_EQ(doc->GetPropertyText("File"), own) << "the next save would go into the backup";
+
+        // Nothing in the way of the next backup once the disk takes it again.
+        fault.stops = false;
+        EXPECT_TRUE(doc->SaveBackup("12345"));
+        const std::vector<std::string> sections = platform::profileSections(fault.backup);
+        EXPECT_NE(std::find(sections.begin(), sections.end(), "LOOKUP00"), sections.end());
+        EXPECT_EQ(doc->GetPropertyText("File"), own);
+    }
 }
 
 } // namespace

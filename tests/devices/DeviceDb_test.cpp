@@ -255,6 +255,8 @@ const BrokenCopy kBrokenCopies[] = {
      {"4.4.12", 86, "not compare-relevant"}},
 };
 
+#undef GEN4_REGISTER
+
 class BrokenDeviceDb : public ::testing::TestWithParam<BrokenCopy> {
 protected:
     void SetUp() override {

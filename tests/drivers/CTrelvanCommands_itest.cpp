@@ -1,6 +1,7 @@
 // The second-series command lines against the simulated instrument on its pty: what the real line
 // timing does to the replies (a text byte's reply right behind its echo, the short cast-6 receptions),
-// the bulk read with its dump, and the tick count under faults, checked on the instrument's line log.
+// the bulk read with its dump, and the tick count under faults, checked on the instrument's line log;
+// and the simulator program stopped and resumed under a poll, as a held-up line does it.
 
 #include "drivers/CTrelvanCommands.h"
 
@@ -8,6 +9,7 @@
 #include "comm/CSerialTrelvan.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
+#include "shell/SProjectManager.h"
 #include "sim/SimClock.h"
 #include "sim/SimDeviceDb.h"
 #include "sim/TrelvanLine.h"
@@ -16,11 +18,19 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace drivers_CTrelvanCommands_itest {
 
@@ -157,6 +167,84 @@ TEST_F(CTrelvanCommandsOverPty, ARefusedWriteIsReportedAndLeavesTheImage) {
     instrument.injectFault(sim::TrelvanFault::error(0).on("WBEEPROM"));
     EXPECT_FALSE(commands->writeEepromBytes(0x1218, "1.5", 4, 1, true));
     EXPECT_EQ(instrument.readImage(0x1218, 4), (std::vector<std::uint8_t>{0x40, 0x20, 0, 0}));
+}
+
+namespace {
+
+// The simulator program beside the test, its second-series instrument (serial 200505) on a link of
+// its own: a process the test can stop and resume like a line that is held up.
+class StoppedSimulator : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::setInstantSleepForTesting(true);
+        SProjectManager::DeleteInstance();
+        char pattern[] = "/tmp/trelvan-resume-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        const std::filesystem::path program =
+            std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tarvo-sim";
+        std::string bus = (dir / "bus0").string();
+        std::string trelvan = (dir / "bus1").string();
+        std::string name = program.string(), linkFlag = "--link", trelvanFlag = "--trelvan-link";
+        std::vector<char*> argv{name.data(),        linkFlag.data(), bus.data(),
+                                trelvanFlag.data(), trelvan.data(),  nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        ASSERT_EQ(posix_spawn(&pid, name.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        for (int i = 0; i < 500 && !std::filesystem::is_symlink(dir / "bus1"); ++i)
+            ::usleep(10000);
+        ASSERT_TRUE(std::filesystem::is_symlink(dir / "bus1")) << "the simulator made no link";
+
+        CInterfaceSettings settings(trelvan);
+        settings.protocol = 0;
+        settings.baudRate = 9600;
+        port = std::make_unique<CSerialTrelvan>(nullptr, "", settings);
+        commands = std::make_unique<CTrelvanCommands>(*port);
+    }
+
+    void TearDown() override {
+        commands.reset();
+        port.reset();
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        SProjectManager::DeleteInstance();
+        platform::setInstantSleepForTesting(false);
+    }
+
+    FakeScreenServices screen;
+    FakeMainWindowServices window;
+    std::filesystem::path dir;
+    pid_t pid = -1;
+    std::unique_ptr<CSerialTrelvan> port;
+    std::unique_ptr<CTrelvanCommands> commands;
+};
+
+} // namespace
+
+// Stopped, the instrument misses every poll; resumed, it answers all of them at once. One switch-on
+// is all it takes before the next poll reads the instrument again, not those late answers.
+TEST_F(StoppedSimulator, OneSwitchOnAfterTheInstrumentResumesAndTheNextPollReadsIt) {
+    ASSERT_FALSE(commands->readFlowTicks().empty());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    int thrown = 0;
+    try {
+        commands->readFlowTicks();
+    } catch (int code) {
+        thrown = code;
+    }
+    EXPECT_EQ(thrown, CSerialTrelvan::kShortReadLimitCode) << "the poll that switches the instrument off";
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+
+    EXPECT_TRUE(commands->setMode(1)) << "its own echo, not a late one";
+    const std::string ticks = commands->readFlowTicks();
+    EXPECT_EQ(ticks.find_first_not_of("0123456789"), std::string::npos) << ticks;
+    EXPECT_EQ(commands->readEepromBytes(0x1000, 4, 4, true), "200505") << "a read after it is its own too";
 }
 
 } // namespace drivers_CTrelvanCommands_itest

@@ -2,25 +2,29 @@
 
 #include <gtest/gtest.h>
 
-// At global scope like the program's own classes, whose names carry no namespace.
+namespace foundation_CExceptions_test {
+
+namespace {
+
 int raiseLine = 0;
 
-class CDeviceBase {
+// A port base that raises and a driver class deriving from it, named after this test so that they
+// never meet a class of the linked core library.
+class ExceptionsTestPort {
 public:
-    virtual ~CDeviceBase() = default;
+    virtual ~ExceptionsTestPort() = default;
     [[noreturn]] void failReception() {
         raiseLine = __LINE__ + 1;
         throw CExceptions("receive failed", ClassNameOf(*this), EXC_WHERE, 2);
     }
 };
 
-class CDeviceDravo3 : public CDeviceBase {};
+class ExceptionsTestDriver : public ExceptionsTestPort {};
 
-namespace foundation_CExceptions_test {
+// What the records read for the driver class: demangled, with its namespaces.
+const char* const kDriverName = "foundation_CExceptions_test::(anonymous namespace)::ExceptionsTestDriver";
 
-namespace {
-
-CExceptions raiseAndExtendTwice(CDeviceBase& device) {
+CExceptions raiseAndExtendTwice(ExceptionsTestPort& device) {
     try {
         try {
             device.failReception();
@@ -38,19 +42,22 @@ CExceptions raiseAndExtendTwice(CDeviceBase& device) {
 } // namespace
 
 TEST(CExceptions, ARaisedChainExtendedByTwoLayersKeepsTheCauseFirst) {
-    CDeviceDravo3 device;
+    ExceptionsTestDriver device;
     CExceptions chain = raiseAndExtendTwice(device);
 
     ASSERT_EQ(chain.size(), 3u);
     const CException& cause = chain.getFirst();
     EXPECT_EQ(cause.getCode(), 2);
     EXPECT_EQ(cause.getMessage(), "receive failed");
-    EXPECT_EQ(cause.getClassName(), "CDeviceDravo3"); // the dynamic type, readable, though raised in the base
+    EXPECT_EQ(cause.getClassName(), kDriverName); // the dynamic type, readable, though raised in the base
     EXPECT_EQ(cause.getFile(), "CExceptions_test");
     EXPECT_EQ(cause.getLine(), raiseLine);
     EXPECT_EQ(chain[1].getCode(), 0);
+    EXPECT_EQ(chain[1].getClassName(), kDriverName);
     EXPECT_EQ(chain[2].getCode(), 0);
     EXPECT_EQ(chain[2].getClassName(), "TfrmMain");
+    // The program's classes are global, so a record names them bare.
+    EXPECT_EQ(ClassNameOf(chain), "CExceptions");
 }
 
 TEST(CExceptions, AppendingToACopyLeavesTheOriginalUnchanged) {

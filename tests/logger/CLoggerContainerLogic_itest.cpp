@@ -18,6 +18,7 @@
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
 #include "support/BuiltProgramFolder.h"
+#include "support/Eventually.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
 
@@ -34,19 +35,10 @@ namespace logger_CLoggerContainerLogic_itest {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Buttons = CLoggerContainerLogic::Buttons;
 constexpr double kOneSecond = 1.0 / 86400;
 
-bool eventually(const std::function<bool()>& condition, int timeoutMs = 15000) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using testsupport::eventually;
 
 class ContainerRecording : public ::testing::Test {
 protected:

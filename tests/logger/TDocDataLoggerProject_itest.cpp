@@ -22,6 +22,7 @@
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
 #include "support/BuiltProgramFolder.h"
+#include "support/Eventually.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
 #include "support/FakeShellDeviceList.h"
@@ -52,15 +53,7 @@ const std::vector<std::string> kSampleReads = {"1 read FlowIst", "1 read Tempera
                                                "2 read Temperatur"};
 const std::string kSetpointWrite = "1 write FlowSoll";
 
-bool eventually(const std::function<bool()>& condition, int timeoutMs = 15000) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using testsupport::eventually;
 
 // The main window, noting at each switch of polling or of a tab whether the claim still stood and
 // which communication state was set last.

@@ -15,6 +15,7 @@
 #include "shell/CInstrumentOwners.h"
 #include "shell/SProjectManager.h"
 #include "support/BuiltProgramFolder.h"
+#include "support/Eventually.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
 #include "support/ScriptedDevice.h"
@@ -84,15 +85,7 @@ private:
     std::map<unsigned, int> sleeps_;
 };
 
-bool eventually(const std::function<bool()>& condition, int timeoutMs = 10000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using testsupport::eventually;
 
 // A view that answers the save-as request with a file name, as the logger tab's dialog would.
 class NamingView : public RecordingView {

@@ -233,6 +233,22 @@ TEST_F(GasChannelSignals, NewSignalsAreSortedAndLookedUpByName) {
     EXPECT_FALSE(channel->FindSignal("Pressure"));
 }
 
+TEST_F(GasChannelSignals, TheChannelBaseCountsTheGasSignals) {
+    SetNowForTesting([] { return kNoon; });
+    TDocGasLogger* gas = addChannel("100001", 0);
+    TDocLoggerChannel& channel = *gas;
+    TDataLogValue timeAlone;
+    timeAlone.SetX(kNoon);
+
+    EXPECT_EQ(channel.GetSignalCount(), 0u);
+    EXPECT_TRUE(channel.RecordSample(timeAlone)) << "a channel without signals samples its time alone";
+    for (const char* name : {"FlowIst", "Temperatur"})
+        gas->AddNewSignal(name);
+    EXPECT_EQ(channel.GetSignalCount(), 2u);
+    EXPECT_FALSE(channel.RecordSample(timeAlone)) << "a sample without its signals' values is no sample";
+    EXPECT_EQ(channel.GetValueCount(), 1u);
+}
+
 TEST_F(GasChannelSignals, ADuplicateNameAddsASecondSignalReturnsTheFirstAndIsDeletedWithIt) {
     TDocGasLogger* channel = addChannel("100001", 0);
     channel->AddNewSignal("FlowIst");

@@ -28,6 +28,7 @@
 #include "sim/SimClock.h"
 #include "sim/SimInstrument.h"
 #include "support/BuiltProgramFolder.h"
+#include "support/Eventually.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
 #include "support/FakeShellDeviceList.h"
@@ -51,21 +52,11 @@ namespace mixer_TMixDocProject_itest {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Slaves 1 and 2 are controllers, 3 a meter.
 const std::vector<std::string> kSerials = {"100001", "100002", "100003"};
 constexpr unsigned kBaud = 38400;
 
-bool eventually(const std::function<bool()>& condition, int timeoutMs = 15000) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using testsupport::eventually;
 
 std::vector<std::string> lines(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

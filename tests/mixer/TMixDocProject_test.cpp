@@ -12,6 +12,7 @@
 #include "shell/CInstrumentOwners.h"
 #include "shell/SProjectManager.h"
 #include "support/BuiltProgramFolder.h"
+#include "support/Eventually.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
 #include "support/ScriptedDevice.h"
@@ -85,15 +86,7 @@ private:
     std::map<unsigned, int> sleeps_;
 };
 
-bool eventually(const std::function<bool()>& condition, int timeoutMs = 10000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using testsupport::eventually;
 
 // The project's first view: on 2039 it notes how many samples the watched channel held then.
 class FinishView : public RecordingView {

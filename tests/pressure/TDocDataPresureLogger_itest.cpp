@@ -23,6 +23,7 @@
 #include "sim/SimClock.h"
 #include "sim/ValueEncoder.h"
 #include "support/BuiltProgramFolder.h"
+#include "support/Eventually.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
 
@@ -57,15 +58,7 @@ std::ostream& operator<<(std::ostream& out, const Request& r) {
     return out << "FC" << r.function << " id " << r.orderId;
 }
 
-bool eventually(const std::function<bool()>& condition, int timeoutMs = 20000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using testsupport::eventually;
 
 std::vector<std::string> logLines(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

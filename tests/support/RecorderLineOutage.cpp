@@ -1,4 +1,5 @@
 #include "RecorderLineOutage.h"
+#include "Eventually.h"
 
 #include "comm/CInterfaceSettings.h"
 #include "comm/enumOrderID.h"
@@ -25,17 +26,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-bool eventually(const std::function<bool()>& condition, int timeoutMs = 20000) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using testsupport::eventually;
 
 // "Recording", the caption of the channels' notices and of the run's end.
 constexpr int kTextRecording = 145;

@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -64,23 +65,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 QString qs(int number) {
     return QString::fromStdString(GetText(number));
 }
 
-// Runs the event loop until the condition holds.
-bool eventually(const std::function<bool()>& condition, int timeoutMs = 20000) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (Clock::now() > deadline)
-            return false;
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+// How long a wait for the simulated line and the workers may take before the test fails.
+constexpr int kWaitMs = 20000;
 
 void snapshot(QWidget& widget, const char* name) {
     if (const char* folder = std::getenv("TARVO_UI_SNAPSHOT_DIR"))
@@ -533,7 +523,7 @@ TEST_F(CorrectionFrames, AHandSpotOnAControllerCountsDownWhilePollingAndLocksEve
     EXPECT_EQ(hand->Label4->text(), qs(152));
 
     // In the countdown: only the measurement runs.
-    ASSERT_TRUE(eventually([&] { return hand->Panel1->caption() == "02 s"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hand->Panel1->caption() == "02 s"; }, kWaitMs));
     snapshot(*hand, "TLutKorrekturHand_countdown.png");
     EXPECT_FALSE(hand->CanClose());
     for (QWidget* control :
@@ -553,9 +543,9 @@ TEST_F(CorrectionFrames, AHandSpotOnAControllerCountsDownWhilePollingAndLocksEve
     EXPECT_EQ(document.GetElementList().size(), points);
     EXPECT_TRUE(hand->opened.empty());
     EXPECT_TRUE(screen.boxes().empty());
-    ASSERT_TRUE(eventually([&] { return hand->Panel1->caption() == "01 s"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hand->Panel1->caption() == "01 s"; }, kWaitMs));
 
-    ASSERT_TRUE(eventually([&] { return !hand->IsMeasuring(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !hand->IsMeasuring(); }, kWaitMs));
     EXPECT_EQ(requests(1, FlowSoll, true).size(), 1u) << "one write of 25";
     EXPECT_EQ(requests(1, FlowIst, false).size(), 40u);
     EXPECT_NEAR(document.GetElementList()[1].GetDUT(), 20.0, 1e-5);
@@ -582,7 +572,7 @@ TEST_F(CorrectionFrames, AHandSpotOnAMeterReadsAtOnceOrTakesItsFlowFromASetpoint
     selectRow(*hand, 3);
     hand->TViewLookupEditor1BInsertClick();
     EXPECT_EQ(window.timerIntervals, std::vector<int>{}) << "no countdown";
-    ASSERT_TRUE(eventually([&] { return !hand->IsMeasuring(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !hand->IsMeasuring(); }, kWaitMs));
     EXPECT_TRUE(requests(2, FlowSoll, true).empty());
     EXPECT_EQ(requests(2, FlowIst, false).size(), 20u);
     EXPECT_FLOAT_EQ(hand->GetDocument()->GetElementList()[2].GetDUT(), 10.25f);
@@ -614,7 +604,7 @@ TEST_F(CorrectionFrames, AHandSpotOnAMeterReadsAtOnceOrTakesItsFlowFromASetpoint
     ASSERT_TRUE(hand->IsMeasuring());
     ASSERT_EQ(requests(3, FlowSoll, true).size(), 1u);
     EXPECT_FLOAT_EQ(written(requests(3, FlowSoll, true)[0]), 20.0f);
-    ASSERT_TRUE(eventually([&] { return hand->Panel1->caption() == "10 s"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hand->Panel1->caption() == "10 s"; }, kWaitMs));
     snapshot(*hand, "TLutKorrekturHand_setpoint.png");
     EXPECT_FALSE(hand->CanClose());
     EXPECT_FALSE(hand->GroupBoxSollwertVorgbeTrelvan->isEnabled());
@@ -636,7 +626,7 @@ TEST_F(CorrectionFrames, AFailedReadingEndsTheSpotWithTheOldPointAndReachesTheHa
     selectRow(*hand, 3);
     bus.injectFault(2, sim::Fault::noReply(0).after(4));
     hand->TViewLookupEditor1BInsertClick();
-    ASSERT_TRUE(eventually([&] { return !hand->IsMeasuring(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !hand->IsMeasuring(); }, kWaitMs));
     bus.clearFaults(2);
     const TListElement& point = hand->GetDocument()->GetElementList()[2];
     EXPECT_FLOAT_EQ(point.GetDUT(), 1.25f);
@@ -666,8 +656,8 @@ TEST_F(CorrectionFrames, AControllerUnderTestIsMeasuredAgainstAReferenceMeter) {
     EXPECT_FALSE(reference->CanClose());
     EXPECT_FALSE(reference->BtnAlleMessen->isEnabled());
     EXPECT_TRUE(reference->Editor()->BDel->isEnabled());
-    ASSERT_TRUE(eventually([&] { return reference->Panel1->caption() == "01 s"; }));
-    ASSERT_TRUE(eventually([&] { return !reference->IsMeasuring(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reference->Panel1->caption() == "01 s"; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reference->IsMeasuring(); }, kWaitMs));
     ASSERT_EQ(requests(1, FlowSoll, true).size(), 1u);
     EXPECT_FLOAT_EQ(written(requests(1, FlowSoll, true)[0]), 10.0f);
     EXPECT_EQ(requests(1, FlowIst, false).size(), 20u);
@@ -695,7 +685,7 @@ TEST_F(CorrectionFrames, MeasureAllFollowsTheRowsAndStopInACountdownLeavesTheRes
     QObject::connect(reference->Editor()->StringGrid1, &QTableWidget::currentCellChanged,
                      [&](int row, int, int, int) { rows.push_back(row); });
     reference->BtnAlleMessenClick();
-    ASSERT_TRUE(eventually([&] { return !reference->IsMeasuring(); }, 40000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reference->IsMeasuring(); }, 40000));
     EXPECT_EQ(reference->Editor()->Logic().CurrentRow(), 5);
     EXPECT_NE(std::find(rows.begin(), rows.end(), 4), rows.end());
     ASSERT_FALSE(rows.empty());
@@ -716,8 +706,8 @@ TEST_F(CorrectionFrames, MeasureAllFollowsTheRowsAndStopInACountdownLeavesTheRes
     selectRow(*reference, 3);
     window.commStates.clear();
     reference->BtnAlleMessenClick();
-    ASSERT_TRUE(eventually([&] { return reference->Editor()->Logic().CurrentRow() == 4; }, 40000));
-    ASSERT_TRUE(eventually([&] { return reference->Panel1->caption() == "01 s"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reference->Editor()->Logic().CurrentRow() == 4; }, 40000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reference->Panel1->caption() == "01 s"; }, kWaitMs));
     reference->Editor()->BDel->click();
     EXPECT_FALSE(reference->IsMeasuring());
     EXPECT_NE(points[2].GetDUT(), 1.25f);
@@ -735,7 +725,7 @@ TEST_F(CorrectionFrames, ARefusedReferenceLeavesThePointAndPollingRunning) {
     reference = show<ReferenceFrame>(1, {100, 20, 10}, std::to_string(kController));
     selectRow(*reference, 2);
     reference->TViewLookupEditor1BInsertClick();
-    ASSERT_TRUE(eventually([&] { return !reference->IsMeasuring(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reference->IsMeasuring(); }, kWaitMs));
     EXPECT_EQ(boxTexts(), std::vector<std::string>{GetText(150)});
     EXPECT_EQ(screen.boxes()[0].caption, GetText(151));
     EXPECT_FLOAT_EQ(reference->GetDocument()->GetElementList()[1].GetDUT(), 1.25f);
@@ -753,7 +743,7 @@ TEST_F(CorrectionFrames, ASilentReferenceEndsTheRunWithTheOldPointAndEverythingB
     bus.injectFault(2, sim::Fault::noReply(0).after(3));
     reference->BtnAlleMessenClick();
     EXPECT_EQ(reference->cursor().shape(), Qt::WaitCursor);
-    ASSERT_TRUE(eventually([&] { return !reference->IsMeasuring(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reference->IsMeasuring(); }, kWaitMs));
     bus.clearFaults(2);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{GetText(1140)});
     EXPECT_EQ(screen.boxes()[0].caption, GetText(91));

@@ -87,25 +87,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 constexpr double kOneSecond = 1.0 / 86400;
 
-// Runs the event loop until the condition holds.
-bool eventually(const std::function<bool()>& condition, int timeoutMs = 15000) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (Clock::now() > deadline)
-            return false;
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+// How long a wait for the simulated line and the workers may take before the test fails.
+constexpr int kWaitMs = 15000;
 
 class LoggerTabTest : public ::testing::Test {
 protected:
@@ -181,7 +170,7 @@ protected:
                 tree().SelectNode(nodeOf(channel));
                 tree().muiAddSignalClick();
             }
-            if (!eventually([&] { return tree().SignalSetup()->isVisible(); }))
+            if (!QTest::qWaitFor([&] { return tree().SignalSetup()->isVisible(); }, kWaitMs))
                 return nullptr;
             saveSignal(names[i]);
         }
@@ -196,7 +185,8 @@ protected:
         frame->OpenFileClicked();
     }
     void waitUntilStopped() {
-        ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2 && !project().HasWorker(); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return frame->GetRunState() == 2 && !project().HasWorker(); }, kWaitMs));
     }
 
     // A controller's channel with its set-point signal open in the signal frame.
@@ -384,7 +374,7 @@ TEST_F(LoggerTabTest, NewChannelSavedOpensTheSignalFrameOnTheNewSignal) {
     makeFrame();
     TDocDataLogger* channel = newChannel("111111");
     ASSERT_NE(channel, nullptr);
-    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree().SignalSetup()->isVisible(); }, kWaitMs));
     EXPECT_TRUE(channel->HasSignal("Neues Signal"));
     EXPECT_FALSE(tree().TreeView1->isEnabled());
     EXPECT_TRUE(tree().SignalSetup()->btnCancel->isVisible());
@@ -438,7 +428,7 @@ TEST_F(LoggerTabTest, TheSignalFrameShowsOnlyTheEditedChannelsScriptAndValues) {
     makeFrame();
     TDocDataLogger* scripted = newChannel("123456");
     ASSERT_TRUE(scripted);
-    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree().SignalSetup()->isVisible(); }, kWaitMs));
     saveSignal("FlowSoll", {"STEP 25", "WAIT 3"});
     TViewSetupSignal& setup = *tree().SignalSetup();
     const int listed = setup.ListBox1->count();
@@ -450,7 +440,7 @@ TEST_F(LoggerTabTest, TheSignalFrameShowsOnlyTheEditedChannelsScriptAndValues) {
     // Right click on the second channel, "Signal hinzufügen".
     tree().SelectNode(nodeOf(plain));
     tree().muiAddSignalClick();
-    ASSERT_TRUE(eventually([&] { return setup.isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return setup.isVisible(); }, kWaitMs));
     EXPECT_EQ(setup.Channel(), plain);
     EXPECT_TRUE(setup.MemoScriptWalker->toPlainText().isEmpty());
     EXPECT_EQ(setup.ListBox1->count(), 0);
@@ -510,9 +500,9 @@ TEST_F(LoggerTabTest, ValuesStayUnderTheirSignalsWhateverOrderTheSignalsWereAdde
         TDocDataLogger* channel = channelWithSignals("123456", order);
         ASSERT_NE(channel, nullptr);
         ASSERT_EQ(channel->GetSignalCount(), order.size());
-        ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->GetRunState() == 2; }, kWaitMs));
         frame->Container()->BtnStartClick();
-        ASSERT_TRUE(eventually([&] { return channel->GetValueCount() >= 3; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return channel->GetValueCount() >= 3; }, kWaitMs));
         frame->Container()->BtnStopClick();
         waitUntilStopped();
         const TDataLogValues recorded = channel->GetValues();
@@ -572,7 +562,7 @@ TEST_F(LoggerTabTest, AScriptTakesItsHundredPercentByTheSignalInEitherLanguage) 
         frame->UpdateLanguage();
         TDocDataLogger* channel = newChannel("123456");
         ASSERT_NE(channel, nullptr);
-        ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tree().SignalSetup()->isVisible(); }, kWaitMs));
         TViewSetupSignal& setup = *tree().SignalSetup();
         const int index =
             setup.cboSignals->findText(QString::fromStdString(IDTransformer().GetLabel(c.signal)));
@@ -595,7 +585,7 @@ TEST_F(LoggerTabTest, AScriptTakesItsHundredPercentByTheSignalInEitherLanguage) 
         channel = project().GetChannel(0);
         ASSERT_NE(channel, nullptr);
         ASSERT_TRUE(channel->GetSetpointList().empty());
-        ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->GetRunState() == 2; }, kWaitMs));
         device->clearCalls();
         frame->Container()->BtnStartClick();
         waitUntilStopped();
@@ -674,7 +664,7 @@ TEST_F(LoggerTabTest, AChannelTheProjectDeletesIsForgottenByTheSignalFrameAndIts
     ASSERT_NE(channel, nullptr);
     TViewSetupSignal& setup = *tree().SignalSetup();
     ASSERT_EQ(setup.Channel(), channel);
-    ASSERT_TRUE(eventually([&] { return frame->Container()->ChannelViews().size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Container()->ChannelViews().size() == 1; }, kWaitMs));
     TViewChannel* view = frame->Container()->ChannelViews()[0];
     view->SpeedZoomClick();
     const QPointer<QWidget> chartWindow = view->ZoomWindow();
@@ -697,7 +687,7 @@ TEST_F(LoggerTabTest, AChannelTheProjectDeletesIsForgottenByTheSignalFrameAndIts
     EXPECT_TRUE(chartWindow.isNull() || !chartWindow->isVisible()) << "the chart window closed";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(chartWindow.isNull());
-    EXPECT_TRUE(eventually([&] { return frame->Container()->ChannelViews().empty(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->Container()->ChannelViews().empty(); }, kWaitMs));
 }
 
 TEST_F(LoggerTabTest, TheScriptPreviewNumbersTheSetpointsAlongXAndFitsTheirValues) {
@@ -803,23 +793,23 @@ TEST_F(LoggerTabTest, StartIsEnabledOnlyWhileAChannelHasASignal) {
     EXPECT_FALSE(start.isEnabled());
     TDocDataLogger* channel = newChannel("111111");
     ASSERT_NE(channel, nullptr);
-    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree().SignalSetup()->isVisible(); }, kWaitMs));
     saveSignal("FlowIst");
-    ASSERT_TRUE(eventually([&] { return start.isEnabled(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start.isEnabled(); }, kWaitMs));
 
     // The channel's only signal goes, then (with a signal again) the channel itself.
     tree().SelectNode(nodeOf(channel) + 1);
     tree().muiDeleteSignalClick();
     ASSERT_EQ(channel->GetSignalCount(), 0u);
-    EXPECT_TRUE(eventually([&] { return !start.isEnabled(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !start.isEnabled(); }, kWaitMs));
     tree().SelectNode(nodeOf(channel));
     tree().muiAddSignalClick();
     saveSignal("FlowIst");
-    ASSERT_TRUE(eventually([&] { return start.isEnabled(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start.isEnabled(); }, kWaitMs));
     tree().SelectNode(nodeOf(channel));
     tree().muiDeleteChannelClick();
     ASSERT_EQ(project().GetChannelCount(), 0);
-    EXPECT_TRUE(eventually([&] { return !start.isEnabled(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !start.isEnabled(); }, kWaitMs));
     QApplication::processEvents();
     EXPECT_FALSE(start.isEnabled());
     EXPECT_EQ(frame->GetRunState(), 2);
@@ -974,7 +964,7 @@ TEST_F(LoggerTabTest, ALanguageSwitchRelabelsTheTreeTheColoursTheSignalListAndTh
     makeFrame();
     TDocDataLogger* channel = newChannel("111111");
     ASSERT_NE(channel, nullptr);
-    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree().SignalSetup()->isVisible(); }, kWaitMs));
     saveSignal("FlowIst");
     TViewSetupSignal& signal = *tree().SignalSetup();
     TViewXSetup& run = *tree().RunSetup();
@@ -1080,11 +1070,11 @@ TEST_F(LoggerTabEndToEnd, BuildRunSaveReopenAndRunAgain) {
     makeFrame();
     TDocDataLogger* first = newChannel("100001");
     ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree().SignalSetup()->isVisible(); }, kWaitMs));
     saveSignal("FlowSoll", {"STEP 10", "STEP 20", "STEP 30"});
     TDocDataLogger* second = newChannel("100002");
     ASSERT_NE(second, nullptr);
-    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree().SignalSetup()->isVisible(); }, kWaitMs));
     saveSignal("FlowIst");
     tree().SelectNode(nodeOf(second));
     tree().muiAddSignalClick();
@@ -1092,7 +1082,8 @@ TEST_F(LoggerTabEndToEnd, BuildRunSaveReopenAndRunAgain) {
     saveSignal("Temperatur");
     ASSERT_EQ(first->GetSetpointList(), (std::vector<float>{10, 20, 30}));
     ASSERT_EQ(second->GetSignalCount(), 2u);
-    ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2; })) << "ready once a channel has a signal";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->GetRunState() == 2; }, kWaitMs))
+        << "ready once a channel has a signal";
 
     // A set-point for channel 2 entered during the run is handed to the recording.
     CContainerCommDevices devices;
@@ -1151,7 +1142,7 @@ TEST_F(LoggerTabEndToEnd, BuildRunSaveReopenAndRunAgain) {
     EXPECT_TRUE(project().GetChannel(1)->HasSignal("FlowIst"));
     EXPECT_TRUE(project().GetChannel(1)->HasSignal("Temperatur"));
 
-    ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->GetRunState() == 2; }, kWaitMs));
     bus.clearRequestLog();
     frame->Container()->BtnStartClick();
     waitUntilStopped();
@@ -1162,9 +1153,9 @@ TEST_F(LoggerTabEndToEnd, ThePassAfterAUsedUpListEndsTheRunWithoutASampleALineOr
     makeFrame();
     TDocDataLogger* channel = newChannel("100001");
     ASSERT_NE(channel, nullptr);
-    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree().SignalSetup()->isVisible(); }, kWaitMs));
     saveSignal("FlowSoll", {"STEP 10", "STEP 20", "STEP 30"});
-    ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->GetRunState() == 2; }, kWaitMs));
     frame->Container()->BtnStartClick();
     waitUntilStopped();
 
@@ -1186,7 +1177,7 @@ TEST_F(LoggerTabEndToEnd, ThePassAfterAUsedUpListEndsTheRunWithoutASampleALineOr
 
     ASSERT_EQ(frame->Container()->ChannelViews().size(), 1u);
     TViewChannel* view = frame->Container()->ChannelViews()[0];
-    ASSERT_TRUE(eventually([&] { return view->DrawnCount() == samples.size(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->DrawnCount() == samples.size(); }, kWaitMs));
     EXPECT_EQ(view->Chart2->series(0).count(), 3u);
     EXPECT_EQ(view->TableModel()->Table().SampleCount(), 3u) << "no empty row to copy";
     EXPECT_EQ(view->TableModel()->Table().CellText(1, 2 + 2), "30");
@@ -1207,11 +1198,11 @@ TEST_F(LoggerTabEndToEnd, TheRecordingRunsUntilTheLongestScriptIsUsedUp) {
         makeFrame();
         TDocDataLogger* first = newChannel("100001");
         ASSERT_NE(first, nullptr);
-        ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tree().SignalSetup()->isVisible(); }, kWaitMs));
         saveSignal("FlowSoll", c.first);
         TDocDataLogger* second = newChannel("100002");
         ASSERT_NE(second, nullptr);
-        ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tree().SignalSetup()->isVisible(); }, kWaitMs));
         saveSignal("FlowSoll", c.second);
         for (TDocDataLogger* channel : {first, second}) {
             tree().SelectNode(nodeOf(channel));
@@ -1222,7 +1213,7 @@ TEST_F(LoggerTabEndToEnd, TheRecordingRunsUntilTheLongestScriptIsUsedUp) {
         const std::vector<float> firstList = first->GetSetpointList();
         const std::vector<float> secondList = second->GetSetpointList();
         ASSERT_NE(firstList.size(), secondList.size());
-        ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->GetRunState() == 2; }, kWaitMs));
 
         bus.clearRequestLog();
         frame->Container()->BtnStartClick();
@@ -1259,7 +1250,7 @@ TEST_F(LoggerTabEndToEnd, AScriptComputedAtAnotherSampleRateRunsAtItsWrittenTime
     makeFrame();
     TDocDataLogger* channel = newChannel("100001");
     ASSERT_NE(channel, nullptr);
-    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree().SignalSetup()->isVisible(); }, kWaitMs));
     ASSERT_EQ(CSignalSetupLogic::IntervalSeconds(project().GetPropertyDouble("SampleRate")), 0.1);
     saveSignal("FlowSoll", {"STEP 10", "WAIT 3", "STEP 20"});
     ASSERT_GT(channel->GetSetpointList().size(), 20u) << "computed at 0.1 s";
@@ -1270,7 +1261,7 @@ TEST_F(LoggerTabEndToEnd, AScriptComputedAtAnotherSampleRateRunsAtItsWrittenTime
     setup.btnSaveXClick();
     ASSERT_EQ(CSignalSetupLogic::IntervalSeconds(project().GetPropertyDouble("SampleRate")), 0.5);
 
-    ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->GetRunState() == 2; }, kWaitMs));
     bus.clearRequestLog();
     frame->Container()->BtnStartClick();
     waitUntilStopped();
@@ -1286,9 +1277,9 @@ TEST_F(LoggerTabEndToEnd, AChannelReArmedAtStartShowsItsChartAndItsTreeNodeAgain
     makeFrame();
     TDocDataLogger* first = newChannel("100001");
     ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree().SignalSetup()->isVisible(); }, kWaitMs));
     saveSignal("FlowSoll", {"STEP 40", "WAIT 2"});
-    ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->GetRunState() == 2; }, kWaitMs));
     const auto viewOf = [&](const TDocument* channel) -> TViewChannel* {
         for (TViewChannel* view : frame->Container()->ChannelViews())
             if (view->GetDocument() == channel)
@@ -1305,7 +1296,7 @@ TEST_F(LoggerTabEndToEnd, AChannelReArmedAtStartShowsItsChartAndItsTreeNodeAgain
 
     // The instrument stops answering mid-run: the only channel failed, the run ends with its notice.
     frame->Container()->BtnStartClick();
-    ASSERT_TRUE(eventually([&] { return first->GetValueCount() >= 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->GetValueCount() >= 2; }, kWaitMs));
     bus.injectFault(1, sim::Fault::noReply(0));
     waitUntilStopped();
     ASSERT_FALSE(first->GetChannelOnOff());
@@ -1315,9 +1306,9 @@ TEST_F(LoggerTabEndToEnd, AChannelReArmedAtStartShowsItsChartAndItsTreeNodeAgain
     // A second channel: its rebuild leaves the failed one out, its node greyed.
     TDocDataLogger* second = newChannel("100002");
     ASSERT_NE(second, nullptr);
-    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree().SignalSetup()->isVisible(); }, kWaitMs));
     saveSignal("FlowIst");
-    ASSERT_TRUE(eventually([&] { return frame->Container()->ChannelViews().size() == 2u; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Container()->ChannelViews().size() == 2u; }, kWaitMs));
     ASSERT_NE(viewOf(first), nullptr);
     EXPECT_FALSE(viewOf(first)->IsChannelOn());
     EXPECT_TRUE(viewOf(first)->isHidden());
@@ -1370,9 +1361,9 @@ TEST_F(LoggerTabEndToEnd, StartAsksBeforeItReplacesAnUnsavedRecording) {
         makeFrame();
         TDocDataLogger* channel = newChannel("100001");
         ASSERT_NE(channel, nullptr);
-        ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tree().SignalSetup()->isVisible(); }, kWaitMs));
         saveSignal("FlowSoll", {"STEP 10", "STEP 20"});
-        ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->GetRunState() == 2; }, kWaitMs));
         frame->Container()->BtnStartClick();
         waitUntilStopped();
         ASSERT_EQ(channel->GetValueCount(), 2u);
@@ -1423,7 +1414,7 @@ TEST_F(LoggerTabEndToEnd, ATimedRunWhoseEndTimeHasPassedOrLiesAtItsStartDoesNotS
         makeFrame();
         TDocDataLogger* channel = newChannel("100001");
         ASSERT_NE(channel, nullptr);
-        ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tree().SignalSetup()->isVisible(); }, kWaitMs));
         saveSignal("FlowSoll", {"STEP 10", "STEP 20"});
         TViewXSetup& setup = *tree().RunSetup();
         setup.ShowView();
@@ -1444,7 +1435,7 @@ TEST_F(LoggerTabEndToEnd, ATimedRunWhoseEndTimeHasPassedOrLiesAtItsStartDoesNotS
         setup.btnSaveXClick();
         ASSERT_EQ(project().GetPropertyDouble("StopLogging") != 0.0, c.endInSeconds.has_value());
         ASSERT_EQ(project().GetPropertyDouble("StartLogging") != 0.0, c.startInSeconds.has_value());
-        ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->GetRunState() == 2; }, kWaitMs));
 
         screen.clear();
         bus.clearRequestLog();
@@ -1469,9 +1460,9 @@ TEST_F(LoggerTabEndToEnd, ATimedRunWhoseEndTimeHasPassedOrLiesAtItsStartDoesNotS
 TEST_F(LoggerTabEndToEnd, ClosingAndOpeningAreRefusedWhileRecording) {
     makeFrame();
     ASSERT_NE(newChannel("100001"), nullptr);
-    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree().SignalSetup()->isVisible(); }, kWaitMs));
     saveSignal("FlowIst");
-    ASSERT_TRUE(eventually([&] { return frame->GetRunState() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->GetRunState() == 2; }, kWaitMs));
     frame->Container()->BtnStartClick();
     screen.clear();
     EXPECT_FALSE(frame->CanClose());

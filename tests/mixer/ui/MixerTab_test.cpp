@@ -63,16 +63,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool eventually(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+// How long a wait for the simulated line and the workers may take before the test fails.
+constexpr int kWaitMs = 5000;
 
 class MixerTabTest : public ::testing::Test {
 protected:
@@ -216,7 +208,7 @@ TEST_F(MixerTabTest, ALanguageSwitchRenamesTheChannelsChartsAndTheSumLabel) {
     project().UpdateAllViews(WM_DOC_SETUP_CHANGED, true, nullptr);
     project().UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
     TViewGasLoggerContainer& container = *frame->Container();
-    ASSERT_TRUE(eventually([&] { return container.ChannelViews().size() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return container.ChannelViews().size() == 2; }, kWaitMs));
     const std::string germanSum = sumText();
     const std::string germanLegend = IDTransformer().GetLabel("FlowSoll");
     const auto caption = [&](std::size_t k) {
@@ -252,10 +244,13 @@ TEST_F(MixerTabTest, ALanguageSwitchRenamesTheChannelsChartsAndTheSumLabel) {
     screen.answer(MsgResult::No); // keep the channels
     QTest::mouseClick(setup.btnSaveX, Qt::LeftButton);
     ASSERT_EQ(project().GetMixMode(), 1);
-    ASSERT_TRUE(eventually([&] {
-        return container.ChannelViews().size() == 2 &&
-               caption(0) == GetText(1037) + "-" + GetText(37) + " Air: (111)";
-    })) << caption(0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return container.ChannelViews().size() == 2 &&
+                   caption(0) == GetText(1037) + "-" + GetText(37) + " Air: (111)";
+        },
+        kWaitMs))
+        << caption(0);
 
     SetLanguage(language);
     frame->UpdateLanguage();
@@ -318,7 +313,7 @@ TEST_F(MixerTabTest, NewChannelSavedOpensTheSignalFrame) {
     setup.btnSaveClick();
     TDocGasLogger* channel = project().GetChannelBySerial("111");
     ASSERT_NE(channel, nullptr);
-    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree().SignalSetup()->isVisible(); }, kWaitMs));
     EXPECT_TRUE(channel->HasSignal("Neues Signal"));
     EXPECT_EQ(channel->GetPropertyText("ChannelName"), GetText(37) + " 1 Air: (111)");
 }
@@ -506,7 +501,7 @@ protected:
             if (setup.lstDevice->item(i)->text().contains(QString::fromStdString(serial)))
                 setup.lstDevice->setCurrentRow(i);
         setup.btnSaveClick();
-        if (!eventually([&] { return tree().SignalSetup()->isVisible(); }))
+        if (!QTest::qWaitFor([&] { return tree().SignalSetup()->isVisible(); }, kWaitMs))
             return nullptr;
         TViewSetupGasSignal& signal = *tree().SignalSetup();
         signal.EditProzent->setText(QString::fromStdString(share));
@@ -560,7 +555,7 @@ TEST_F(MixerTabEndToEnd, BuildMixSaveAndReopen) {
     project().WriteLogHeaders();
     bus.clearRequestLog();
     project().SetRunState(TMixDocProject::kRunMixing);
-    ASSERT_TRUE(eventually([&] { return b->GetValueCount() >= 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b->GetValueCount() >= 3; }, kWaitMs));
     project().SetRunState(TMixDocProject::kRunStopped);
     project().ZeroAllSetpoints();
     EXPECT_EQ(setpointWrites(1), (std::vector<float>{4, 0}));
@@ -604,7 +599,7 @@ TEST_F(MixerTabEndToEnd, TheContainerRunsTheMixAndTheTreeFollows) {
     ASSERT_NE(a, nullptr);
     TDocGasLogger* b = newChannel("100002", "60");
     ASSERT_NE(b, nullptr);
-    ASSERT_TRUE(eventually([&] { return container.ChannelViews().size() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return container.ChannelViews().size() == 2; }, kWaitMs));
     EXPECT_EQ(container.VisibleCount(), 2);
     project().SetProperty(TMixDocProject::PropSampleRate, 0.05 / 86400);
     bus.clearRequestLog();
@@ -618,7 +613,8 @@ TEST_F(MixerTabEndToEnd, TheContainerRunsTheMixAndTheTreeFollows) {
     container.EditSollwert->setText("10");
     container.ButtonSollOk->click();
     EXPECT_TRUE(screen.balloons().empty());
-    ASSERT_TRUE(eventually([&] { return setpointWrites(2).size() == 1 && b->GetValueCount() >= 3; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return setpointWrites(2).size() == 1 && b->GetValueCount() >= 3; }, kWaitMs));
 
     // While it mixes neither the tab nor the project goes.
     screen.clear();
@@ -653,7 +649,8 @@ TEST_F(MixerTabEndToEnd, TheContainerRunsTheMixAndTheTreeFollows) {
     container.BtnStart->click();
     ASSERT_EQ(project().GetRunState(), TMixDocProject::kRunMixing);
     EXPECT_FALSE(tree().TreeView1->isEnabled());
-    ASSERT_TRUE(eventually([&] { return project().GetRunState() == TMixDocProject::kRunStopped; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return project().GetRunState() == TMixDocProject::kRunStopped; }, kWaitMs));
     ASSERT_EQ(screen.boxes().size(), 1u);
     EXPECT_EQ(screen.boxes()[0].text, GetText(1021));
     EXPECT_TRUE(tree().TreeView1->isEnabled());
@@ -666,7 +663,7 @@ TEST_F(MixerTabEndToEnd, AShareThatIsNoNumberIsRefusedAsSuchAndADecimalShareIsTa
     TViewSetupGas& setup = *tree().ChannelSetup();
     setup.lstDevice->setCurrentRow(0);
     setup.btnSaveClick();
-    ASSERT_TRUE(eventually([&] { return tree().SignalSetup()->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree().SignalSetup()->isVisible(); }, kWaitMs));
     TViewSetupGasSignal& signal = *tree().SignalSetup();
     signal.EditProzent->setText("abc");
     signal.btnSaveClick();
@@ -690,7 +687,8 @@ TEST_F(MixerTabEndToEnd, StopWithZeroingNamesTheControllerThatRefusedItsWrite) {
     ASSERT_EQ(project().GetRunState(), TMixDocProject::kRunMixing);
     container.EditSollwert->setText("10");
     container.ButtonSollOk->click();
-    ASSERT_TRUE(eventually([&] { return setpointWrites(1).size() == 1 && setpointWrites(2).size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return setpointWrites(1).size() == 1 && setpointWrites(2).size() == 1; }, kWaitMs));
 
     // The first controller refuses every request from the moment the question is asked.
     screen.clear();

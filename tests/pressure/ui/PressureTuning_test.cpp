@@ -70,15 +70,8 @@ std::ostream& operator<<(std::ostream& out, const Write& w) {
     return out << w.orderId << "=" << w.value;
 }
 
-bool eventually(const std::function<bool()>& condition, int timeoutMs = 20000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
+// How long a wait for the simulated line and the workers may take before the test fails.
+constexpr int kWaitMs = 20000;
 
 void snapshot(QWidget& widget, const char* name) {
     if (const char* folder = std::getenv("TARVO_UI_SNAPSHOT_DIR"))
@@ -216,7 +209,7 @@ protected:
     void loadRunning() {
         openView();
         view->LoadFromDevice();
-        ASSERT_TRUE(eventually([&] { return samples() >= 2; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return samples() >= 2; }, kWaitMs));
     }
 
     BuiltProgramFolder program;
@@ -251,7 +244,7 @@ TEST_F(PressureTuningOnSim, LoadingShowsTheNamedSetWritesTwiceAndThenRecords) {
     EXPECT_EQ(view->SetList->item(5)->text(), "  50%  =  5 bar");
     EXPECT_EQ(view->lblPControlS2Unit->text(), "bar");
 
-    ASSERT_TRUE(eventually([&] { return samples() >= 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return samples() >= 2; }, kWaitMs));
     EXPECT_EQ(project().GetRunStateValue(), 1);
     TDocLoggerChannel* channel = project().GetChannel(0);
     ASSERT_EQ(channel->GetSignalCount(), 4u);
@@ -271,7 +264,7 @@ TEST_F(PressureTuningOnSim, AStepGoesOutOnceAtTheNextSample) {
     bus.clearRequestLog();
     clickRow(view->SetList, 5);
     const std::size_t seen = samples();
-    ASSERT_TRUE(eventually([&] { return samples() >= seen + 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return samples() >= seen + 3; }, kWaitMs));
     EXPECT_EQ(writesOf(Press_Setpoint), (std::vector<Write>{{Press_Setpoint, 5}}));
     EXPECT_EQ(view->EditSollwert->text(), view->EditSollwert2->text()) << "the fields are left alone";
     view->CloseView();
@@ -338,7 +331,7 @@ TEST_F(PressureTuningOnSim, ALineFaultInTheRunIsAMissedSampleAndTheHandedSetpoin
     bus.injectFault(1, sim::Fault::noReply());
     clickRow(view->SetList, 5);
     const std::size_t seen = samples();
-    ASSERT_TRUE(eventually([&] { return samples() >= seen + 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return samples() >= seen + 3; }, kWaitMs));
     const std::vector<Write> setpoints = writesOf(Press_Setpoint);
     ASSERT_FALSE(setpoints.empty());
     EXPECT_EQ(setpoints.back(), (Write{Press_Setpoint, 5}));
@@ -370,7 +363,8 @@ TEST_F(PressureTuningOnSim, AFailedGainWriteStopsTheRestShowsOneWindowAndTheReco
         EXPECT_EQ(project().GetThreadState(), 1);
         EXPECT_EQ(project().GetRunStateValue(), 1);
         const std::size_t seen = samples();
-        ASSERT_TRUE(eventually([&] { return samples() >= seen + 2; })) << "the recording goes on";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return samples() >= seen + 2; }, kWaitMs))
+            << "the recording goes on";
         bus.clearFaults(1);
     }
     view->CloseView();
@@ -417,7 +411,7 @@ TEST_F(TuningWindowOnSim, ClosingDuringARunStopsTheRecordingAndReleasesTheClaim)
     auto form = open();
     ASSERT_NE(form->PressureView(), nullptr);
     TDocDataPresureLogger* recording = form->PressureView()->Project();
-    ASSERT_TRUE(eventually([&] { return recording->GetChannel(0)->GetValueCount() >= 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recording->GetChannel(0)->GetValueCount() >= 1; }, kWaitMs));
     EXPECT_TRUE(CInstrumentOwners::Instance().IsClaimedBy(EInstrumentHolder::PressureLogger));
     form->PressureView()->CloseView();
     EXPECT_EQ(recording->GetRunStateValue(), 2);
@@ -445,13 +439,14 @@ TEST_F(TuningWindowOnSim, EnterInAFieldAppliesThatFieldAndPressesNoButton) {
         EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
     }
     TDocDataPresureLogger* recording = view->Project();
-    ASSERT_TRUE(eventually([&] { return recording->GetChannel(0)->GetValueCount() >= 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recording->GetChannel(0)->GetValueCount() >= 1; }, kWaitMs));
     bus.clearRequestLog();
     view->EditSollwert2->setText("4");
     view->EditSollwert2->setFocus();
     QTest::keyClick(view->EditSollwert2, Qt::Key_Return);
     const std::size_t seen = recording->GetChannel(0)->GetValueCount();
-    ASSERT_TRUE(eventually([&] { return recording->GetChannel(0)->GetValueCount() >= seen + 2; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return recording->GetChannel(0)->GetValueCount() >= seen + 2; }, kWaitMs));
     EXPECT_EQ(writesOf(Press_Setpoint), (std::vector<Write>{{Press_Setpoint, 4}}));
     EXPECT_TRUE(writesOf(Press_Kp).empty()) << "no PID write";
     EXPECT_TRUE(waits.empty());
@@ -496,7 +491,7 @@ TEST_F(TuningWindowOnSim, AnotherRecordingsClaimRefusesTheWindowWithoutAView) {
     EXPECT_EQ(screen.boxes()[0].caption, GetText(91));
     EXPECT_EQ(screen.boxes()[0].text, GetText(CTuningWindowLogic::kRefusalText));
     EXPECT_TRUE(bus.requestLog().empty()) << "the instrument is left alone";
-    ASSERT_TRUE(eventually([&] { return !form->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, kWaitMs));
 }
 
 TEST_F(TuningWindowOnSim, ASilentInstrumentAtLoadShowsOneWindowAndClosesWithNothingLeft) {
@@ -511,7 +506,7 @@ TEST_F(TuningWindowOnSim, ASilentInstrumentAtLoadShowsOneWindowAndClosesWithNoth
     EXPECT_EQ(screen.exceptionsWindows().size(), 1u);
     EXPECT_EQ(form->PressureView(), nullptr);
     EXPECT_FALSE(CInstrumentOwners::Instance().IsClaimed());
-    ASSERT_TRUE(eventually([&] { return !form->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, kWaitMs));
     bus.clearFaults(1);
 }
 

@@ -66,15 +66,8 @@ std::ostream& operator<<(std::ostream& out, const Write& w) {
     return out << w.orderId << "=" << w.value;
 }
 
-bool eventually(const std::function<bool()>& condition, int timeoutMs = 20000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
+// How long a wait for the simulated line and the workers may take before the test fails.
+constexpr int kWaitMs = 20000;
 
 void snapshot(QWidget& widget, const char* name) {
     if (const char* folder = std::getenv("TARVO_UI_SNAPSHOT_DIR"))
@@ -225,13 +218,13 @@ TEST_F(TuningOnSim, LoadingShowsTheSetWritesInOrderAndThenRecords) {
     ASSERT_GE(loaded.size(), expected.size());
     EXPECT_EQ(std::vector<Write>(loaded.begin(), loaded.begin() + expected.size()), expected);
 
-    ASSERT_TRUE(eventually([&] { return samples() >= 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return samples() >= 2; }, kWaitMs));
     const std::vector<std::size_t> flowReads = readPositions(FlowIst);
     ASSERT_FALSE(flowReads.empty());
     EXPECT_GT(flowReads.front(), writePositions()[expected.size() - 1]) << "no sample before Start";
     EXPECT_EQ(project().GetRunStateValue(), 1);
     // The buttons follow the run state on the recording's next tick.
-    EXPECT_TRUE(eventually([&] { return view->Chart()->BtnStop->isEnabled(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->Chart()->BtnStop->isEnabled(); }, kWaitMs));
     EXPECT_FALSE(view->Chart()->BtnStart->isEnabled());
     snapshot(*host, "flow_pid_tuning.png");
     view->CloseView();
@@ -241,7 +234,7 @@ TEST_F(TuningOnSim, LoadingShowsTheSetWritesInOrderAndThenRecords) {
 TEST_F(TuningOnSim, ClosingBeforeTheButtonsCaughtUpStillStopsTheRecording) {
     serve(true);
     view->LoadFromDevice();
-    ASSERT_TRUE(eventually([&] { return samples() >= 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return samples() >= 1; }, kWaitMs));
     ASSERT_EQ(project().GetRunStateValue(), 1);
     view->Chart()->BtnStop->setEnabled(false); // as before the recording's first tick reached the window
     view->CloseView();
@@ -251,13 +244,13 @@ TEST_F(TuningOnSim, ClosingBeforeTheButtonsCaughtUpStillStopsTheRecording) {
 TEST_F(TuningOnSim, AStepAndAValveValueReachTheInstrumentOnceThroughTheRecording) {
     serve(true);
     view->LoadFromDevice();
-    ASSERT_TRUE(eventually([&] { return samples() >= 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return samples() >= 1; }, kWaitMs));
     bus.clearRequestLog();
     QListWidget* list = view->SetList;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(4)).center());
     EXPECT_EQ(view->EditSollwert->text(), "50.00");
     std::size_t seen = samples();
-    ASSERT_TRUE(eventually([&] { return samples() >= seen + 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return samples() >= seen + 3; }, kWaitMs));
     EXPECT_EQ(writesOf(FlowSoll), (std::vector<Write>{{FlowSoll, 50}}));
 
     view->ComboBoxRegelModus->setCurrentIndex(3);
@@ -268,7 +261,7 @@ TEST_F(TuningOnSim, AStepAndAValveValueReachTheInstrumentOnceThroughTheRecording
     view->EditSollwert->setText("12.5");
     QTest::mouseClick(view->ButtonSollOk, Qt::LeftButton);
     seen = samples();
-    ASSERT_TRUE(eventually([&] { return samples() >= seen + 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return samples() >= seen + 3; }, kWaitMs));
     EXPECT_EQ(writesOf(VentilAuslastung), (std::vector<Write>{{VentilAuslastung, 12.5}}));
     EXPECT_TRUE(writesOf(FlowSoll).empty());
     view->CloseView();
@@ -278,7 +271,7 @@ TEST_F(TuningOnSim, ApplyAndASetChangeWriteInsideTheHoldWithNoSampleBetween) {
     serve(true);
     const double table = lutSelect();
     view->LoadFromDevice();
-    ASSERT_TRUE(eventually([&] { return samples() >= 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return samples() >= 1; }, kWaitMs));
     QLineEdit* p = view->PidEdit[0];
     p->clear();
     QTest::keyClicks(p, "150");

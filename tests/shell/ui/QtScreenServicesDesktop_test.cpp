@@ -39,6 +39,13 @@ public slots:
 
 namespace {
 
+// A balloon goes by deleteLater: deliver what is posted, the deletions included, instead of waiting
+// for an event loop to do it.
+void deliverDeferredDeletes() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 class DesktopHandlers : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -248,7 +255,7 @@ TEST(QtScreenServicesBalloon, LetsClicksThroughAndAnErrorGoesWithTheUsersNextEdi
     ASSERT_TRUE(balloon->geometry().contains(overButton)) << "the balloon covers the button there";
     QTest::mouseClick(balloon, Qt::LeftButton, {}, balloon->mapFromGlobal(overButton));
     EXPECT_EQ(clicks, 1);
-    QTest::qWait(10);
+    deliverDeferredDeletes();
     EXPECT_TRUE(balloon.isNull()) << "gone with the click";
     ASSERT_EQ(window.findChildren<QWidget*>("BalloonHint").size(), 1) << "the button's own";
 
@@ -262,7 +269,7 @@ TEST(QtScreenServicesBalloon, LetsClicksThroughAndAnErrorGoesWithTheUsersNextEdi
     EXPECT_TRUE(!balloon.isNull() && balloon->isVisible()) << "a text the program set leaves it";
     QTest::keyClick(field, Qt::Key_Backspace);
     EXPECT_TRUE(balloon.isNull() || !balloon->isVisible()) << "the user's edit takes it away";
-    QTest::qWait(10);
+    deliverDeferredDeletes();
     EXPECT_TRUE(balloon.isNull());
 
     // A hint that is no error stays while the user types.
@@ -270,7 +277,7 @@ TEST(QtScreenServicesBalloon, LetsClicksThroughAndAnErrorGoesWithTheUsersNextEdi
     QPointer<QWidget> hint = window.findChild<QWidget*>("BalloonHint");
     ASSERT_NE(hint, nullptr);
     QTest::keyClicks(field, "5");
-    QTest::qWait(10);
+    deliverDeferredDeletes();
     EXPECT_TRUE(!hint.isNull() && hint->isVisible());
 }
 

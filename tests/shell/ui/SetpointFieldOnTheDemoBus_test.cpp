@@ -24,7 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace shell_ui_SetpointFieldOnTheDemoBus_test {
 
@@ -92,25 +94,28 @@ TEST_F(OverviewOnTheDemoBus, AnotherInstrumentsRecordedValueAndStrayKeyReleasesN
     QLineEdit* field = window->Overview()->EditSollwert;
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->isEnabled() && field->isVisible(); }, 5000));
     ASSERT_EQ(CDeviceContainer::getInstance()->getSelectedDevice()->getSerialNumber(false), "300109");
-    QTest::qWait(300);
     field->setText("10");
     field->setFocus();
     bus.clearRequestLog();
+    // Every text the field shows from here on, however briefly.
+    std::vector<std::string> shown;
+    QObject::connect(field, &QLineEdit::textChanged, field,
+                     [&](const QString& text) { shown.push_back(text.toStdString()); });
 
-    // A recording on 500415 sets its set-point: the field of 300109 keeps its text.
+    // A recording on 500415 sets its set-point, from its worker and from this thread; the one on the
+    // selected instrument comes last, queued from its worker behind the others.
     std::thread([&] { window->setSetpointFieldText("500415", "50"); }).join();
     window->setSetpointFieldText("500415", "50");
-    QTest::qWait(50);
-    EXPECT_EQ(field->text(), "10");
-    // One on the selected instrument shows, queued from its worker.
     std::thread([&] { window->setSetpointFieldText("300109", "12"); }).join();
     EXPECT_EQ(field->text(), "10") << "nothing touched the field off its thread";
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->text() == "12"; }, 2000));
+    EXPECT_EQ(shown, std::vector<std::string>{"12"}) << "another instrument's value showed";
 
-    // The release of a Return pressed in a message box, and Ctrl+A as X delivers it.
+    // The release of a Return pressed in a message box, and Ctrl+A as X delivers it. The field takes
+    // keys where they arrive: whatever they would send is on the line when the calls return.
     xkeys::release(field, Qt::Key_Return);
     xkeys::ctrlShortcut(field, Qt::Key_A);
-    QTest::qWait(100);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(writeSlaves().empty());
     EXPECT_TRUE(screen.balloons().empty()) << screen.balloons().front().text;
     EXPECT_EQ(field->selectedText(), "12");
@@ -119,9 +124,10 @@ TEST_F(OverviewOnTheDemoBus, AnotherInstrumentsRecordedValueAndStrayKeyReleasesN
     xkeys::press(field, Qt::Key_Return);
     EXPECT_EQ(writeSlaves(), std::vector<int>{3});
     xkeys::release(field, Qt::Key_Return);
-    QTest::qWait(100);
+    QCoreApplication::processEvents();
     EXPECT_EQ(writeSlaves(), std::vector<int>{3});
     EXPECT_TRUE(screen.balloons().empty());
+    EXPECT_EQ(shown, std::vector<std::string>{"12"}) << "no key changed the text";
     delete window;
 }
 
