@@ -23,6 +23,7 @@
 #include "logger/ui/TViewLoggerContainer.h"
 #include "platform/IniFile.h"
 #include "platform/ProfileFile.h"
+#include "tests/support/CountedHeap.h"
 
 #include <QApplication>
 #include <QToolButton>
@@ -78,41 +79,6 @@ double TimeMs(const std::function<void()>& f) {
     return ms;
 }
 
-std::size_t HeapInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
-// The heap at its peak, seen as it is reached: every C++ allocation counts its block, and whenever the
-// count passes its highest level by another MiB the heap in use (HeapInUse) is sampled there. A peak
-// between two samples is missed by less than that MiB.
-struct HeapPeak {
-    static inline std::atomic<long long> live{0};
-    static inline std::atomic<long long> peak{0};
-    static inline std::atomic<long long> nextSample{0};
-    static inline std::atomic<std::size_t> sampled{0};
-
-    static void Add(void* block) {
-        const long long now = live += static_cast<long long>(malloc_usable_size(block));
-        long long was = peak.load(std::memory_order_relaxed);
-        while (now > was && !peak.compare_exchange_weak(was, now, std::memory_order_relaxed)) {
-        }
-        long long next = nextSample.load(std::memory_order_relaxed);
-        if (now >= next && nextSample.compare_exchange_strong(next, now + (1 << 20))) {
-            const std::size_t heap = HeapInUse();
-            std::size_t most = sampled.load();
-            while (heap > most && !sampled.compare_exchange_weak(most, heap)) {
-            }
-        }
-    }
-    static void Remove(void* block) { live -= static_cast<long long>(malloc_usable_size(block)); }
-    static void Restart() {
-        peak = live.load();
-        nextSample = live.load() + (1 << 20);
-        sampled = HeapInUse();
-    }
-};
-
 // A figure with an upper goal ("at most" when inclusive, else "under").
 void Goal(const std::string& what, double value, const char* unit, double goal, bool inclusive = false) {
     const bool met = inclusive ? value <= goal : value < goal;
@@ -162,12 +128,12 @@ void StoreFigures(const fs::path& folder) {
         samples.reserve(kSamples);
         for (long i = 0; i < kSamples; ++i)
             samples.push_back(Sample(i, k));
-        const std::size_t heapBefore = HeapInUse();
+        const std::size_t heapBefore = testsupport::HeapInUse();
         const double appendMs = TimeMs([&] {
             for (const TDataLogValue& sample : samples)
                 channel->AddLoggedValue(sample, false);
         });
-        const double bytes = static_cast<double>(HeapInUse() - heapBefore) / kSamples;
+        const double bytes = static_cast<double>(testsupport::HeapInUse() - heapBefore) / kSamples;
         Goal("bytes per stored sample, k = " + std::to_string(k), bytes, "B", 16.0 + 8.0 * k, true);
         Figure("  append per sample, no log line", appendMs * 1000.0 / kSamples, "us");
         channel->ClearValues();
@@ -213,7 +179,7 @@ void InstrumentTextFigures(const fs::path& folder) {
         TDocDataLoggerProject project;
         project.SetLogFolder(folder);
         TDocDataLogger* channel = AddChannel(project, allExponent ? "200101" : "200102", 3);
-        const std::size_t heapBefore = HeapInUse();
+        const std::size_t heapBefore = testsupport::HeapInUse();
         Clock::duration longest{};
         double longestCpu = 0.0;
         for (long i = 0; i < kSamples; ++i) {
@@ -224,7 +190,7 @@ void InstrumentTextFigures(const fs::path& folder) {
             longest = std::max(longest, Clock::now() - start);
             longestCpu = std::max(longestCpu, ThreadCpuMs() - cpuStart);
         }
-        const double bytes = static_cast<double>(HeapInUse() - heapBefore) / kSamples;
+        const double bytes = static_cast<double>(testsupport::HeapInUse() - heapBefore) / kSamples;
         const std::string what = allExponent ? "all three in exponent form" : "a totaliser past 10^7";
         Goal("bytes per stored sample, " + what, bytes, "B", 16.0 + 8.0 * 3, true);
         Goal("  longest single append", Ms(longest), "ms", 5.0, true);
@@ -317,7 +283,7 @@ void ReplotFigures(TViewChannel& view, const std::string& what) {
 
 // Through the logger tab (TDataloggerFrame::OpenFile, what Open does once the file is chosen): its
 // container and the channels' views are attached while the file is read, as for a user. The peak is
-// the heap's highest level during the open (HeapPeak), against what it holds afterwards.
+// the heap's highest level during the open (testsupport::CountedHeap), against what it holds afterwards.
 struct Reopened {
     double ms = 0.0;
     double cpuMs = 0.0;
@@ -330,16 +296,16 @@ struct Reopened {
 Reopened ReopenThroughTheTab(TDataloggerFrame& frame, const fs::path& file) {
     Reopened r;
     QCoreApplication::processEvents();
-    r.heapBefore = HeapInUse();
-    HeapPeak::Restart();
+    r.heapBefore = testsupport::HeapInUse();
+    testsupport::CountedHeap::Restart();
     r.ms = TimeMs([&] {
         frame.OpenFile(file.string());
         QCoreApplication::processEvents();
     });
     r.cpuMs = lastCpuMs;
-    r.peakOverAfter = static_cast<double>(HeapPeak::sampled.load()) / static_cast<double>(HeapInUse());
+    r.peakOverAfter = static_cast<double>(testsupport::CountedHeap::sampled.load()) / static_cast<double>(testsupport::HeapInUse());
     r.countedPeakOverAfter =
-        static_cast<double>(HeapPeak::peak.load()) / static_cast<double>(HeapPeak::live.load());
+        static_cast<double>(testsupport::CountedHeap::peak.load()) / static_cast<double>(testsupport::CountedHeap::live.load());
     if (TDocDataLogger* channel = frame.Project()->GetChannelBySerial("400001"))
         r.read = channel->GetValueCount();
     return r;
@@ -387,7 +353,7 @@ void ReopenFigures(const fs::path& folder, long lines) {
         const Reopened small = ReopenThroughTheTab(frame, shorter);
         const Reopened r = ReopenThroughTheTab(frame, file);
         read = r.read;
-        const double bytes = static_cast<double>(HeapInUse() - r.heapBefore) / static_cast<double>(lines);
+        const double bytes = static_cast<double>(testsupport::HeapInUse() - r.heapBefore) / static_cast<double>(lines);
         std::printf("Reopening through the logger tab, its views attached%s:\n", perLine.c_str());
         Goal("  us per data line", r.ms * 1000.0 / static_cast<double>(lines), "us", 5.0, true);
         Figure("    its CPU time of the thread", r.cpuMs * 1000.0 / static_cast<double>(lines), "us");
@@ -407,7 +373,7 @@ void ReopenFigures(const fs::path& folder, long lines) {
             view->SpeedDiagram->click();
             view->SpeedListe->click();
             QCoreApplication::processEvents();
-            const double shown = static_cast<double>(HeapInUse() - r.heapBefore) / static_cast<double>(lines);
+            const double shown = static_cast<double>(testsupport::HeapInUse() - r.heapBefore) / static_cast<double>(lines);
             std::printf("A channel with its chart and table (the reopened one, table shown, heap from before the "
                         "open):\n");
             Goal("  heap bytes per sample, store and views", shown, "B", 2 * (16.0 + 8.0 * 3), true);
@@ -433,9 +399,9 @@ void ReopenFigures(const fs::path& folder, long lines) {
     fs::create_directories(folder / "read");
     TDocDataLoggerProject project;
     project.SetLogFolder(folder / "read");
-    const std::size_t heapBefore = HeapInUse();
+    const std::size_t heapBefore = testsupport::HeapInUse();
     const double ms = TimeMs([&] { project.Open(file.string()); });
-    const double bytes = static_cast<double>(HeapInUse() - heapBefore) / static_cast<double>(lines);
+    const double bytes = static_cast<double>(testsupport::HeapInUse() - heapBefore) / static_cast<double>(lines);
     Figure("  the project alone, without views: us per data line", ms * 1000.0 / static_cast<double>(lines), "us");
     Figure("  the project alone: heap bytes per line", bytes, "B");
 }
@@ -522,54 +488,6 @@ void ReaderFigures(const fs::path& folder) {
 }
 
 } // namespace
-
-// Replaced at global scope, as the language asks: they count for HeapPeak and otherwise do what the
-// library's do.
-void* operator new(std::size_t size) {
-    void* block = std::malloc(size > 0 ? size : 1);
-    if (!block)
-        throw std::bad_alloc();
-    HeapPeak::Add(block);
-    return block;
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-void operator delete(void* block) noexcept {
-    if (!block)
-        return;
-    HeapPeak::Remove(block);
-    std::free(block);
-}
-void operator delete[](void* block) noexcept {
-    ::operator delete(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    ::operator delete(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-    ::operator delete(block);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return ::operator new(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return ::operator new(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-    ::operator delete(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-    ::operator delete(block);
-}
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -14,6 +14,7 @@
 #include "shell/SProjectManager.h"
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
+#include "support/CountedHeap.h"
 #include "support/FakeScreenServices.h"
 
 #include <QApplication>
@@ -27,75 +28,6 @@
 #include <fstream>
 #include <new>
 #include <string>
-
-namespace logger_ui_ReopenHeap_test {
-
-// The bytes the program holds through new, and the most it held since the last Restart: counted
-// where every allocation of the core and the views passes, so the peak is seen as it happens, not
-// guessed from before and after.
-struct HeapCount {
-    static inline std::atomic<long long> live{0};
-    static inline std::atomic<long long> peak{0};
-
-    static void Add(void* block) {
-        const long long now = live += static_cast<long long>(malloc_usable_size(block));
-        long long was = peak.load(std::memory_order_relaxed);
-        while (now > was && !peak.compare_exchange_weak(was, now, std::memory_order_relaxed)) {
-        }
-    }
-    static void Remove(void* block) { live -= static_cast<long long>(malloc_usable_size(block)); }
-    static void Restart() { peak = live.load(); }
-};
-
-} // namespace logger_ui_ReopenHeap_test
-
-// The global allocation functions can only be replaced at global scope; they count and otherwise do
-// what the library's do.
-void* operator new(std::size_t size) {
-    void* block = std::malloc(size > 0 ? size : 1);
-    if (!block)
-        throw std::bad_alloc();
-    logger_ui_ReopenHeap_test::HeapCount::Add(block);
-    return block;
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-void operator delete(void* block) noexcept {
-    if (!block)
-        return;
-    logger_ui_ReopenHeap_test::HeapCount::Remove(block);
-    std::free(block);
-}
-void operator delete[](void* block) noexcept {
-    ::operator delete(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    ::operator delete(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-    ::operator delete(block);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return ::operator new(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return ::operator new(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-    ::operator delete(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-    ::operator delete(block);
-}
 
 namespace logger_ui_ReopenHeap_test {
 
@@ -156,11 +88,11 @@ protected:
         frame.resize(1200, 800);
         frame.show();
         QApplication::processEvents();
-        HeapCount::Restart();
+        testsupport::CountedHeap::Restart();
         frame.OpenFile(file.string());
         QApplication::processEvents();
-        const double after = static_cast<double>(HeapCount::live.load());
-        const double peak = static_cast<double>(HeapCount::peak.load());
+        const double after = static_cast<double>(testsupport::CountedHeap::live.load());
+        const double peak = static_cast<double>(testsupport::CountedHeap::peak.load());
         EXPECT_EQ(frame.Project()->GetChannel(0)->GetValueCount(), static_cast<std::size_t>(lines));
         EXPECT_EQ(frame.Container()->ChannelViews().at(0)->DrawnCount(), static_cast<std::size_t>(lines));
         return peak / after;
