@@ -153,9 +153,10 @@ protected:
             platform::LineSettings line = sim::TrelvanLine::defaultSettings();
             line.baudRate = 115200;
             ASSERT_TRUE(trelvan->start(line)) << trelvan->lastError();
-            settings += "[" + trelvan->path() + "]\nbaudRate=115200\nprotocol=0\n[Device" +
-                        std::to_string(second.serial) + "]\ninterfaceName=" + trelvan->path() +
-                        "\nDeviceType=2\nModbusAddress=-1\nDeviceIsOn=1\n";
+            // Appended piece by piece: GCC 12 at -O3 takes a chain of literal + string for an overflow.
+            settings.append("[").append(trelvan->path()).append("]\nbaudRate=115200\nprotocol=0\n");
+            settings.append("[Device").append(std::to_string(second.serial)).append("]\ninterfaceName=");
+            settings.append(trelvan->path()).append("\nDeviceType=2\nModbusAddress=-1\nDeviceIsOn=1\n");
         }
         program.folder.writeSettings(settings);
     }
