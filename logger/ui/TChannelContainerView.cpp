@@ -280,12 +280,18 @@ bool TChannelContainerView::SwitchedOnChanged() const {
     return false;
 }
 
-void TChannelContainerView::RefillStackedViews() {
+bool TChannelContainerView::RebuildOrRefillStack() {
+    if (runLogic_.NeedsRebuild(StackedViews().size()) || SwitchedOnChanged()) {
+        RebuildChannelViews();
+        return true;
+    }
     refillingViews_ = true;
     for (TViewChannel* view : StackedViews())
         view->UpdateView();
     refillingViews_ = false;
     AlignToSamples();
+    runLogic_.AfterViewsUpdated();
+    return false;
 }
 
 void TChannelContainerView::AlignToSamples() {

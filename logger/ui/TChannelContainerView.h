@@ -95,10 +95,12 @@ protected:
     void OpenEmptyTimeWindow(TViewChannel& view, CChartAxis& bottom);
     // The channel views in stack order.
     virtual std::vector<TViewChannel*> StackedViews() const = 0;
+    // A 2024 to the stack: rebuilt when the channel count changed or a channel was switched on or off
+    // (a failure, or a re-arm at Start), which ends with the refill; else every view refilled, then
+    // their one time range. True when it rebuilt.
+    bool RebuildOrRefillStack();
     // Whether a view shows its channel switched on or off as the channel no longer is.
     bool SwitchedOnChanged() const;
-    // Every channel view refilled (2024), then their one time range.
-    void RefillStackedViews();
     // The stacked charts' time range: that of all their samples after a refill, else the window from
     // now; and the newest window after new samples.
     void AlignToSamples();

@@ -144,14 +144,8 @@ void TViewLoggerContainer::TickRefresh() {
 void TViewLoggerContainer::UpdateView() {
     if (!GetDocument())
         return;
-    // A channel that failed or samples again after a failure was switched off or on: the stack
-    // follows it as it follows a new channel.
-    if (logic_.NeedsRebuild(channelViews_.size()) || SwitchedOnChanged()) {
-        RebuildChannelViews();
+    if (RebuildOrRefillStack())
         return; // the rebuild ends with this refill
-    }
-    RefillStackedViews();
-    logic_.AfterViewsUpdated();
     FollowColumns();
     // A removed signal may leave nothing to record.
     logic_.ShowRunState();

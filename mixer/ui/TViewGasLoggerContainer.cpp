@@ -198,12 +198,8 @@ void TViewGasLoggerContainer::UpdateView() {
     if (!GetDocument())
         return;
     ShowSetpointGroup();
-    if (logic_.NeedsRebuild(channelViews_.size()) || SwitchedOnChanged()) {
-        RebuildChannelViews();
+    if (RebuildOrRefillStack())
         return; // the rebuild ends with this refill
-    }
-    RefillStackedViews();
-    logic_.AfterViewsUpdated();
 }
 
 void TViewGasLoggerContainer::RebuildChannelViews() {
