@@ -321,13 +321,11 @@ std::size_t CChannelChartModel::AppendChannelActionSamples(const TDocLoggerChann
     for (const CSampleStore::NumberRows::Text& text : rows.texts)
         rows.columns[text.column][text.row] = text.text.empty() ? CChannelTable::Blank() : TextValue(text.text);
 
+    // A disabled action's column is given without cells: the table keeps it Blank without a copy.
     std::vector<std::vector<double>> columns(source.size());
-    for (std::size_t c = 0; c < source.size(); ++c) {
+    for (std::size_t c = 0; c < source.size(); ++c)
         if (source[c] >= 0)
             columns[c] = std::move(rows.columns[static_cast<std::size_t>(source[c])]);
-        else
-            columns[c].assign(rows.times.size(), CChannelTable::Blank());
-    }
     const std::size_t samples = rows.times.size();
     if (skipZeroTimes) {
         std::size_t kept = 0;
@@ -336,12 +334,14 @@ std::size_t CChannelChartModel::AppendChannelActionSamples(const TDocLoggerChann
                 continue;
             rows.times[kept] = rows.times[r];
             for (auto& column : columns)
-                column[kept] = column[r];
+                if (!column.empty())
+                    column[kept] = column[r];
             ++kept;
         }
         rows.times.resize(kept);
         for (auto& column : columns)
-            column.resize(kept);
+            if (!column.empty())
+                column.resize(kept);
     }
     table.AppendColumns(std::move(rows.times), std::move(columns));
     return samples;

@@ -66,9 +66,14 @@ void CChannelTable::AppendRow(TDateTime time, const std::vector<double>& values)
 
 void CChannelTable::AppendColumns(std::vector<TDateTime> times, std::vector<std::vector<double>> values) {
     const std::size_t rows = times.size();
+    const std::size_t given = values.size();
     values.resize(values_.size());
-    for (auto& column : values)
-        column.resize(rows, 0.0);
+    std::vector<bool> blank(values_.size(), false);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        blank[i] = i < given && values[i].empty() && rows > 0;
+        if (!blank[i])
+            values[i].resize(rows, 0.0);
+    }
     if (times_.empty()) {
         // A refill: the columns become the table's without a copy, with room for the rows that
         // follow (CSampleStore::ReadNumbers gives its columns that room already; one made without it
@@ -77,6 +82,11 @@ void CChannelTable::AppendColumns(std::vector<TDateTime> times, std::vector<std:
         times_ = std::move(times);
         times_.reserve(room);
         for (std::size_t i = 0; i < values_.size(); ++i) {
+            if (blank[i]) {
+                std::vector<double>().swap(values_[i]);
+                fills_[i] = Blank();
+                continue;
+            }
             values_[i] = std::move(values[i]);
             KeepOneValue(i);
             if (!values_[i].empty())
@@ -85,6 +95,13 @@ void CChannelTable::AppendColumns(std::vector<TDateTime> times, std::vector<std:
         return;
     }
     for (std::size_t i = 0; i < values_.size(); ++i) {
+        if (blank[i]) {
+            if (values_[i].empty() && IsBlank(fills_[i]))
+                continue;
+            Materialise(i);
+            values_[i].insert(values_[i].end(), rows, Blank());
+            continue;
+        }
         Materialise(i);
         values_[i].insert(values_[i].end(), values[i].begin(), values[i].end());
     }

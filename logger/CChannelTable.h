@@ -24,7 +24,8 @@ public:
     // columns beyond the values given count as 0).
     void AppendRow(TDateTime time, const std::vector<double>& values);
     // Sample rows given as columns: the times and one column of values per signal column, each as
-    // long as the times (columns beyond those given count as 0).
+    // long as the times; a column given without cells is Blank() in every row (it takes no memory
+    // until a value arrives), columns beyond those given count as 0.
     void AppendColumns(std::vector<TDateTime> times, std::vector<std::vector<double>> values);
     // Room for that many sample rows in all.
     void Reserve(std::size_t rows);

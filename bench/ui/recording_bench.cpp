@@ -202,6 +202,12 @@ void InstrumentTextFigures(const fs::path& folder) {
 // The first refill runs before any other figure of the program, in a heap that nothing freed yet: what
 // a user meets when the first channel is shown after the program started. A repeated refill, in a heap
 // the first one left, is printed beside it.
+// The goal is on the clock the user waits by; the thread's CPU time stands beneath it. On a quiet
+// machine the two agree (75-85 ms per million samples, first and repeated alike). On a loaded one the
+// refill, a single burst of work on one thread, waits for a core: with 24 busy threads on 8 cores the
+// first refill took 177-230 ms by the clock for 89-115 ms of CPU time, the repeated one the same. The
+// process does nothing else around the refill that a fresh probe would not; a miss with a CPU time
+// under the goal is the machine's load, which the line "waiting for a core" shows.
 void RefillFigures(long samples) {
     TDocDataLoggerProject project;
     TDocDataLogger* channel = AddChannel(project, "300001", 3);
@@ -223,10 +229,17 @@ void RefillFigures(long samples) {
     std::printf("Refill of a channel view (TViewChannelLogger, 3 signals, %ld samples), first in a fresh process:\n",
                 samples);
     const double perMillion = 1e6 / static_cast<double>(samples);
-    Goal("  first refill, ms per million samples", refill(), "ms", 150.0, true);
-    Figure("    its CPU time of the thread", lastCpuMs * perMillion, "ms");
-    Figure("  repeated refill, ms per million samples", refill(), "ms");
-    Figure("    its CPU time of the thread", lastCpuMs * perMillion, "ms");
+    const auto figures = [&](const std::string& what, bool goal) {
+        const double ms = refill();
+        if (goal)
+            Goal(what, ms, "ms", 150.0, true);
+        else
+            Figure(what, ms, "ms");
+        Figure("    its CPU time of the thread", lastCpuMs * perMillion, "ms");
+        Figure("    waiting for a core", std::max(0.0, ms - lastCpuMs * perMillion), "ms");
+    };
+    figures("  first refill, ms per million samples", true);
+    figures("  repeated refill, ms per million samples", false);
     view.SetDocument(nullptr);
 }
 
@@ -282,30 +295,30 @@ void ReplotFigures(TViewChannel& view, const std::string& what) {
 }
 
 // Through the logger tab (TDataloggerFrame::OpenFile, what Open does once the file is chosen): its
-// container and the channels' views are attached while the file is read, as for a user. The peak is
-// the heap's highest level during the open (testsupport::CountedHeap), against what it holds afterwards.
+// container and the channels' views are attached while the file is read, as for a user. The tab is a
+// fresh one, so nothing it held before is given back during the open. Every heap block is counted
+// where it passes (testsupport::CountedHeap, which in this build replaces malloc itself, so Qt's blocks
+// count too): the peak is what the open added at its highest, against what it added and kept.
 struct Reopened {
     double ms = 0.0;
     double cpuMs = 0.0;
     double peakOverAfter = 0.0;
-    double countedPeakOverAfter = 0.0;
-    std::size_t heapBefore = 0;
+    double kept = 0.0; // bytes
     std::size_t read = 0;
 };
 
 Reopened ReopenThroughTheTab(TDataloggerFrame& frame, const fs::path& file) {
     Reopened r;
     QCoreApplication::processEvents();
-    r.heapBefore = testsupport::HeapInUse();
+    const long long before = testsupport::CountedHeap::live.load();
     testsupport::CountedHeap::Restart();
     r.ms = TimeMs([&] {
         frame.OpenFile(file.string());
         QCoreApplication::processEvents();
     });
     r.cpuMs = lastCpuMs;
-    r.peakOverAfter = static_cast<double>(testsupport::CountedHeap::sampled.load()) / static_cast<double>(testsupport::HeapInUse());
-    r.countedPeakOverAfter =
-        static_cast<double>(testsupport::CountedHeap::peak.load()) / static_cast<double>(testsupport::CountedHeap::live.load());
+    r.kept = static_cast<double>(testsupport::CountedHeap::live.load() - before);
+    r.peakOverAfter = static_cast<double>(testsupport::CountedHeap::peak.load() - before) / r.kept;
     if (TDocDataLogger* channel = frame.Project()->GetChannelBySerial("400001"))
         r.read = channel->GetValueCount();
     return r;
@@ -346,51 +359,81 @@ void ReopenFigures(const fs::path& folder, long lines) {
         fs::create_directories(folder / "tab");
         const fs::path before = fs::current_path();
         fs::current_path(folder / "tab");
-        TDataloggerFrame frame;
-        frame.resize(1200, 800);
-        frame.show();
-
-        const Reopened small = ReopenThroughTheTab(frame, shorter);
+        const auto freshTab = [](TDataloggerFrame& tab) {
+            tab.resize(1200, 800);
+            tab.show();
+        };
+        // The channel as a user looks at it: its chart, then its table shown over it (the table view
+        // and its headers included). What a tab holds beside its samples (the chart's paint buffer, the
+        // widgets) does not grow with them: the bytes per sample are the growth from a tenth of the
+        // lines to all of them.
+        const auto showTable = [](TDataloggerFrame& tab, bool shown) {
+            if (tab.Container()->ChannelViews().empty())
+                return;
+            TViewChannel* view = tab.Container()->ChannelViews()[0];
+            view->SpeedDiagram->click();
+            if (shown)
+                view->SpeedListe->click();
+            QCoreApplication::processEvents();
+        };
+        const long smallLines = std::max(2L, lines / 10);
+        // The heap is counted during the reopens and the table's showing (their times include the
+        // counting), not while the times below are taken.
+        testsupport::CountedHeap::Count(true);
+        Reopened small;
+        long long smallShown = 0;
+        {
+            TDataloggerFrame tab;
+            freshTab(tab);
+            const long long beforeOpen = testsupport::CountedHeap::live.load();
+            small = ReopenThroughTheTab(tab, shorter);
+            showTable(tab, true);
+            smallShown = testsupport::CountedHeap::live.load() - beforeOpen;
+        }
+        auto tab = std::make_unique<TDataloggerFrame>();
+        TDataloggerFrame& frame = *tab;
+        freshTab(frame);
+        const long long beforeOpen = testsupport::CountedHeap::live.load();
         const Reopened r = ReopenThroughTheTab(frame, file);
         read = r.read;
-        const double bytes = static_cast<double>(testsupport::HeapInUse() - r.heapBefore) / static_cast<double>(lines);
+        const double bytes = (r.kept - small.kept) / static_cast<double>(lines - smallLines);
         std::printf("Reopening through the logger tab, its views attached%s:\n", perLine.c_str());
         Goal("  us per data line", r.ms * 1000.0 / static_cast<double>(lines), "us", 5.0, true);
         Figure("    its CPU time of the thread", r.cpuMs * 1000.0 / static_cast<double>(lines), "us");
-        Goal("  heap bytes per line (store and views)", bytes, "B", 2 * (16.0 + 8.0 * 3), true);
+        Goal("  heap bytes per line (store and views, growth from a tenth)", bytes, "B", 2 * (16.0 + 8.0 * 3), true);
         Goal("  peak heap during the reopen over the heap after it", r.peakOverAfter, "", 1.25, true);
-        Figure("    the same counted over every C++ allocation", r.countedPeakOverAfter, "");
         Goal("  the same at a tenth of the lines (" + std::to_string(std::max(2L, lines / 10)) + ")",
              small.peakOverAfter, "", 1.25, true);
         Goal("  growth of that share from a tenth of the lines", r.peakOverAfter - small.peakOverAfter, "", 0.01,
              true);
-        if (!frame.Container()->ChannelViews().empty())
-            ReplotFigures(*frame.Container()->ChannelViews()[0], "the channel view's column plot");
-        // The channel as a user looks at it: its chart, then its table shown over it (the table view
-        // and its headers included), measured from before the file was opened.
         if (!frame.Container()->ChannelViews().empty()) {
-            TViewChannel* view = frame.Container()->ChannelViews()[0];
-            view->SpeedDiagram->click();
-            view->SpeedListe->click();
-            QCoreApplication::processEvents();
-            const double shown = static_cast<double>(testsupport::HeapInUse() - r.heapBefore) / static_cast<double>(lines);
-            std::printf("A channel with its chart and table (the reopened one, table shown, heap from before the "
-                        "open):\n");
+            showTable(frame, true);
+            const double shown = static_cast<double>(testsupport::CountedHeap::live.load() - beforeOpen - smallShown) /
+                                 static_cast<double>(lines - smallLines);
+            std::printf("A channel with its chart and table (the reopened one, table shown; per sample: the growth "
+                        "from a tenth of the lines):\n");
             Goal("  heap bytes per sample, store and views", shown, "B", 2 * (16.0 + 8.0 * 3), true);
             Goal("  17 million samples of 3 values at that rate", shown * 17e6 / 1e9, "GB", 1.4, true);
-            view->SpeedDiagram->click();
-            QCoreApplication::processEvents();
+            showTable(frame, false);
         }
+        testsupport::CountedHeap::Count(false);
+        if (!frame.Container()->ChannelViews().empty())
+            ReplotFigures(*frame.Container()->ChannelViews()[0], "the channel view's column plot");
         NewSamplesAfterARefill(frame, lines);
+        tab.reset();
 
-        const Reopened back = ReopenThroughTheTab(frame, clockBack);
+        testsupport::CountedHeap::Count(true);
+        TDataloggerFrame backTab;
+        freshTab(backTab);
+        const Reopened back = ReopenThroughTheTab(backTab, clockBack);
+        testsupport::CountedHeap::Count(false);
         std::printf("Reopening a project whose clock went back one hour at its middle sample%s:\n", perLine.c_str());
         Goal("  us per data line", back.ms * 1000.0 / static_cast<double>(lines), "us", 5.0, true);
         Goal("  peak heap during the reopen over the heap after it", back.peakOverAfter, "", 1.25, true);
         if (back.read != static_cast<std::size_t>(lines))
             std::printf("  only %zu of %ld lines read back: MISSED\n", back.read, lines);
-        if (!frame.Container()->ChannelViews().empty())
-            ReplotFigures(*frame.Container()->ChannelViews()[0], "its column plot");
+        if (!backTab.Container()->ChannelViews().empty())
+            ReplotFigures(*backTab.Container()->ChannelViews()[0], "its column plot");
         fs::current_path(before);
     }
     if (read != static_cast<std::size_t>(lines))
@@ -499,6 +542,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_recording [samples >= 2] [refill|readers|store|texts|reopen|timer]\n");
         return 2;
     }
+    // Counted only where the heap is measured (ReopenFigures).
+    testsupport::CountedHeap::Count(false);
     QApplication app(argc, argv);
     CreateIDTransformer();
     const fs::path folder = fs::temp_directory_path() / ("bench_recording-" + std::to_string(::getpid()));

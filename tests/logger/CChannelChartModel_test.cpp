@@ -481,9 +481,16 @@ TEST_F(ChartModelTest, ARefillStraightFromTheStoreGivesTheTableOfTheSamplesReadO
                         << "row " << r << " column " << c << ": " << got << " for " << want;
                 }
             }
-            // The disabled action's empty cells take no room, until a row brings a value.
+            // The disabled action's empty cells take no room, in a refill and in rows read onto it,
+            // until a row brings a value.
+            EXPECT_TRUE(table.Values(3).empty());
+            const std::size_t refilled = table.SampleCount();
+            fromStore.AppendChannelActionSamples(*channel, samples.size() - 3, names, enabled, table, false);
             EXPECT_TRUE(table.Values(3).empty());
             const std::size_t rows = table.SampleCount();
+            ASSERT_EQ(rows, refilled + 3);
+            EXPECT_EQ(table.Time(rows - 1), samples.back().GetX());
+            EXPECT_TRUE(CChannelTable::IsBlank(table.Value(3, rows - 1)));
             table.AppendRow(kNoon, {1, 2, CChannelTable::Blank(), CChannelTable::Blank()});
             EXPECT_TRUE(table.Values(3).empty());
             table.AppendRow(kNoon, {1, 2, 3, 4});

@@ -82,17 +82,18 @@ protected:
         return file;
     }
 
-    // The most the program held while the tab reopened the file, over what it holds afterwards.
+    // The most a fresh tab added while it reopened the file, over what it added and kept.
     double PeakOverAfter(const fs::path& file, long lines) {
         TDataloggerFrame frame;
         frame.resize(1200, 800);
         frame.show();
         QApplication::processEvents();
+        const long long before = testsupport::CountedHeap::live.load();
         testsupport::CountedHeap::Restart();
         frame.OpenFile(file.string());
         QApplication::processEvents();
-        const double after = static_cast<double>(testsupport::CountedHeap::live.load());
-        const double peak = static_cast<double>(testsupport::CountedHeap::peak.load());
+        const double after = static_cast<double>(testsupport::CountedHeap::live.load() - before);
+        const double peak = static_cast<double>(testsupport::CountedHeap::peak.load() - before);
         EXPECT_EQ(frame.Project()->GetChannel(0)->GetValueCount(), static_cast<std::size_t>(lines));
         EXPECT_EQ(frame.Container()->ChannelViews().at(0)->DrawnCount(), static_cast<std::size_t>(lines));
         return peak / after;
@@ -105,9 +106,14 @@ protected:
 
 } // namespace
 
-TEST_F(ReopenHeap, AReopenPeaksAtMostAQuarterAboveWhatItHoldsAfterAtATenthAndAtAMillionSamples) {
-    EXPECT_LE(PeakOverAfter(WriteProject(100000), 100000), 1.25);
-    EXPECT_LE(PeakOverAfter(WriteProject(1000000), 1000000), 1.25);
+// A share of the peak that grows with the samples (a transient copy of a column, a table grown by
+// copying) would reach a multiple of what a long project holds.
+TEST_F(ReopenHeap, AReopenPeaksAtMostAQuarterAboveWhatItKeepsAndTheShareDoesNotGrowWithTheSamples) {
+    const double tenth = PeakOverAfter(WriteProject(100000), 100000);
+    const double million = PeakOverAfter(WriteProject(1000000), 1000000);
+    EXPECT_LE(tenth, 1.25);
+    EXPECT_LE(million, 1.25);
+    EXPECT_LE(million - tenth, 0.01) << "at a tenth " << tenth << ", at a million " << million;
 }
 
 } // namespace logger_ui_ReopenHeap_test
