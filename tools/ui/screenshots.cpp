@@ -269,9 +269,14 @@ void TakeLogger(TfrmMain& window, Photographer& camera) {
         return;
     }
     camera.TakeMain(QStringLiteral("logger-channel-setup"));
-    // The last instrument listed (the demo bus's controller with the most signals).
+    // The demo bus's controller with the most signals (600010); the last instrument listed where it
+    // is missing. A settings file from an earlier run may list the second series' instrument last.
     QListWidget* instruments = tree->ChannelSetup()->lstDevice;
-    instruments->setCurrentRow(instruments->count() - 1);
+    int row = instruments->count() - 1;
+    for (int i = 0; i < instruments->count(); ++i)
+        if (instruments->item(i)->text().contains(QStringLiteral("600010")))
+            row = i;
+    instruments->setCurrentRow(row);
     Settle(100);
     tree->ChannelSetup()->btnSave->click();
     Settle(500);
