@@ -94,6 +94,8 @@ public:
     std::size_t DrawnCount() const { return drawn_; }
     // Refills that read the channel's samples into this view's own table.
     std::size_t RefillCount() const { return refills_; }
+    // The round of the last 2024 this view took from its channel (TDocNotification::round).
+    std::uint64_t UpdateRound() const { return updateRound_; }
     TChannelTableModel* TableModel() const { return tableModel_; }
     const CChannelChartModel::ChartPlan& Plan() const { return plan_; }
 
@@ -232,6 +234,7 @@ private:
     std::size_t drawn_ = 0;
     std::uint64_t epoch_ = 0;
     std::size_t refills_ = 0;
+    std::uint64_t updateRound_ = 0;
     // The table rows this view's time window has followed, in the table of that revision.
     std::size_t followedRows_ = 0;
     std::uint64_t followedRevision_ = 0;

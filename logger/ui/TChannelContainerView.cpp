@@ -24,6 +24,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -188,9 +189,12 @@ void TChannelContainerView::HandleFileName(const TDocNotification& notification)
 
 void TChannelContainerView::Dispatch(const TDocNotification& notification) {
     switch (notification.message) {
-    case WM_DOC_UPDATE:
+    case WM_DOC_UPDATE: {
+        const std::uint64_t outer = std::exchange(updateRound_, notification.round);
         HandleUpdate(notification);
+        updateRound_ = outer;
         break;
+    }
     case WM_DOC_TICK:
         TickRefresh();
         break;
@@ -287,7 +291,8 @@ bool TChannelContainerView::RebuildOrRefillStack() {
     }
     refillingViews_ = true;
     for (TViewChannel* view : StackedViews())
-        view->UpdateView();
+        if (updateRound_ == 0 || view->UpdateRound() != updateRound_)
+            view->UpdateView();
     refillingViews_ = false;
     AlignToSamples();
     runLogic_.AfterViewsUpdated();

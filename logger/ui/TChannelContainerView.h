@@ -97,7 +97,8 @@ protected:
     virtual std::vector<TViewChannel*> StackedViews() const = 0;
     // A 2024 to the stack: rebuilt when the channel count changed or a channel was switched on or off
     // (a failure, or a re-arm at Start), which ends with the refill; else every view refilled, then
-    // their one time range. True when it rebuilt.
+    // their one time range. A project's 2024 reaches its channels' views before this one: a view that
+    // took it already is not refilled again. True when it rebuilt.
     bool RebuildOrRefillStack();
     // Whether a view shows its channel switched on or off as the channel no longer is.
     bool SwitchedOnChanged() const;
@@ -127,4 +128,6 @@ private:
     bool zoomShown_ = false;
     // While every view refills, their time range is aligned once, after the last.
     bool refillingViews_ = false;
+    // The round of the 2024 being handled, 0 outside one.
+    std::uint64_t updateRound_ = 0;
 };

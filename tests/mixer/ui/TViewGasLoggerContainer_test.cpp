@@ -180,6 +180,30 @@ TEST_F(GasContainerTest, TheChartAndItsZoomWindowDrawTheTableOfTheChannelWithout
     EXPECT_TRUE(temperatureDrawn);
 }
 
+// A 2024 of the project reaches the channels' views first, then the stack: each view reads its
+// samples once, as in the logger's stack.
+TEST_F(GasContainerTest, AProjectUpdateRefillsEachStackedViewOnce) {
+    for (const char* serial : {"100001", "100002"}) {
+        TDocGasLogger* channel = addChannel(serial);
+        for (int i = 0; i < 3; ++i)
+            channel->AddLoggedValue(sample(i, {{"Temperatur", std::to_string(20 + i)}}), false);
+    }
+    makeContainer();
+    const std::vector<TViewGasChannel*>& views = container->ChannelViews();
+    ASSERT_EQ(views.size(), 2u);
+    std::vector<std::size_t> before;
+    for (TViewGasChannel* stacked : views)
+        before.push_back(stacked->RefillCount());
+
+    project->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+    QApplication::processEvents();
+    ASSERT_EQ(container->ChannelViews().size(), 2u);
+    for (std::size_t v = 0; v < views.size(); ++v) {
+        EXPECT_EQ(views[v]->RefillCount(), before[v] + 1) << "view " << v;
+        EXPECT_EQ(views[v]->TableModel()->Table().SampleCount(), 3u) << "view " << v;
+    }
+}
+
 // The zoom window belongs to the channel: the rebuild of a language switch hands it to the new view,
 // which relabels it, and so does the rebuild after the channel's only signal was deleted, whose
 // charts then show the empty window from now.
