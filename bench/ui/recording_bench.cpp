@@ -325,24 +325,40 @@ Reopened ReopenThroughTheTab(TDataloggerFrame& frame, const fs::path& file) {
 }
 
 // The first and the tenth sample after a refill (what a resume after a pause does), each drawn and
-// replotted: the first must not pay for growing the whole table.
+// replotted: the first must not pay for growing the whole table. Three refills, each followed by ten
+// samples; the medians stand for them, as one first sample alone varies by a tenth of a millisecond.
 void NewSamplesAfterARefill(TDataloggerFrame& frame, long lines) {
     TDocDataLoggerProject& project = *frame.Project();
     TDocDataLogger* channel = project.GetChannelBySerial("400001");
     if (!channel)
         return;
-    project.UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
-    QCoreApplication::processEvents();
-    std::vector<double> ms;
-    for (long k = 0; k < 10; ++k)
-        ms.push_back(TimeMs([&] {
-            channel->AddLoggedValue(Sample(lines + k, 3), false);
-            QCoreApplication::processEvents();
-        }));
-    std::printf("New samples after a refill of %ld samples (the tab's channel view, drawn and replotted):\n", lines);
-    Goal("  first new sample", ms.front(), "ms", 5.0, true);
-    Figure("  tenth new sample", ms.back(), "ms");
-    Goal("  first over tenth", ms.front() / ms.back(), "", 5.0, true);
+    std::vector<double> firsts;
+    std::vector<double> tenths;
+    std::vector<double> ratios;
+    long next = lines;
+    for (int refill = 0; refill < 3; ++refill) {
+        project.UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+        QCoreApplication::processEvents();
+        std::vector<double> ms;
+        for (long k = 0; k < 10; ++k, ++next)
+            ms.push_back(TimeMs([&] {
+                channel->AddLoggedValue(Sample(next, 3), false);
+                QCoreApplication::processEvents();
+            }));
+        firsts.push_back(ms.front());
+        tenths.push_back(ms.back());
+        ratios.push_back(ms.front() / ms.back());
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    std::printf("New samples after a refill of %ld samples (the tab's channel view, drawn and replotted; "
+                "medians of three refills):\n",
+                lines);
+    Goal("  first new sample", median(firsts), "ms", 5.0, true);
+    Figure("  tenth new sample", median(tenths), "ms");
+    Goal("  first over tenth", median(ratios), "", 5.0, true);
 }
 
 void ReopenFigures(const fs::path& folder, long lines) {

@@ -71,17 +71,17 @@ void* __libc_realloc(void* block, std::size_t size);
 void* __libc_memalign(std::size_t alignment, std::size_t size);
 void __libc_free(void* block);
 
-void* malloc(std::size_t size) {
+void* malloc(std::size_t size) noexcept {
     void* block = __libc_malloc(size);
     testsupport::CountedHeap::Add(block);
     return block;
 }
-void* calloc(std::size_t count, std::size_t size) {
+void* calloc(std::size_t count, std::size_t size) noexcept {
     void* block = __libc_calloc(count, size);
     testsupport::CountedHeap::Add(block);
     return block;
 }
-void* realloc(void* block, std::size_t size) {
+void* realloc(void* block, std::size_t size) noexcept {
     const long long was = block ? static_cast<long long>(malloc_usable_size(block)) : 0;
     void* moved = __libc_realloc(block, size);
     if ((moved || size == 0) && testsupport::CountedHeap::counting.load(std::memory_order_relaxed)) {
@@ -90,29 +90,29 @@ void* realloc(void* block, std::size_t size) {
     }
     return moved;
 }
-void free(void* block) {
+void free(void* block) noexcept {
     testsupport::CountedHeap::Remove(block);
     __libc_free(block);
 }
-void* memalign(std::size_t alignment, std::size_t size) {
+void* memalign(std::size_t alignment, std::size_t size) noexcept {
     void* block = __libc_memalign(alignment, size);
     testsupport::CountedHeap::Add(block);
     return block;
 }
-void* aligned_alloc(std::size_t alignment, std::size_t size) {
+void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
     return memalign(alignment, size);
 }
-int posix_memalign(void** result, std::size_t alignment, std::size_t size) {
+int posix_memalign(void** result, std::size_t alignment, std::size_t size) noexcept {
     void* block = memalign(alignment, size);
     if (!block)
         return ENOMEM;
     *result = block;
     return 0;
 }
-void* valloc(std::size_t size) {
+void* valloc(std::size_t size) noexcept {
     return memalign(4096, size);
 }
-void* pvalloc(std::size_t size) {
+void* pvalloc(std::size_t size) noexcept {
     return memalign(4096, (size + 4095) & ~std::size_t{4095});
 }
 } // extern "C"
