@@ -42,6 +42,7 @@ TMixFrame::TMixFrame(QWidget* owner) : TBaseFrame(owner) {
     document_ = project_;
     project_->Open("");
     CreateViews();
+    container_->RebuildChannelViews();
     hide();
 }
 
@@ -72,6 +73,9 @@ void TMixFrame::CreateViews() {
     platform::trace("TMixFrame: Erstelle GasLoggerContainer");
     container_ = new TViewGasLoggerContainer(this);
     container_->setGeometry(198, 85, container_->width(), 280);
+    // Its texts before its project: with one, a language change builds the channel views anew, which
+    // the project's 2024 does (once) when the views are all there.
+    container_->UpdateLanguage();
     container_->SetDocument(project_);
     project_->AddView(container_);
     container_->show();
@@ -90,8 +94,6 @@ void TMixFrame::CreateViews() {
     project_->AddView(this);
     tree_->UpdateLanguage();
     tree_->UpdateView();
-    container_->UpdateLanguage();
-    container_->RebuildChannelViews();
 }
 
 bool TMixFrame::CanClose() {
@@ -117,6 +119,8 @@ void TMixFrame::ReplaceProject(const std::string& path, bool named) {
     CreateViews();
     if (named)
         show();
+    // The container builds its channel views at this 2024, after the channels took their share of it
+    // (no views yet): each view reads its samples once.
     project_->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
 }
 

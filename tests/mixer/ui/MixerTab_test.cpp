@@ -453,6 +453,10 @@ TEST_F(MixerTabTest, OpenShowsTheFileInAFreshTree) {
     EXPECT_EQ(sumText(), GetText(1008) + " 100.0 %");
     EXPECT_TRUE(frame->isVisible());
     EXPECT_TRUE(tree().isVisible());
+    // Each channel's view reads its samples once per open.
+    ASSERT_EQ(frame->Container()->ChannelViews().size(), 2u);
+    for (TViewGasChannel* view : frame->Container()->ChannelViews())
+        EXPECT_EQ(view->RefillCount(), 1u);
 
     // The menu's Open names nothing: the project keeps no file name.
     screen.answerDialog(path.string());
