@@ -5,6 +5,10 @@
 
 #include "pressure/ui/TPidSettingsView.h"
 #include "pressure/ui/TPressurePIDControllerView.h"
+#include "pressure/ui/TTuningChartFrame.h"
+#include "logger/CChannelTable.h"
+#include "logger/ui/TChannelTableModel.h"
+#include "foundation/DocumentMessages.h"
 #include "pressure/ui/TPressureView.h"
 
 #include "comm/CInterfaceSettings.h"
@@ -419,6 +423,38 @@ TEST_F(ChartFrame, ThePressureFrameShowsThePressureOfTheLastSample) {
     frame.RefreshValues();
     EXPECT_EQ(frame.LabeledEditGasFlow->text(), "kept");
     EXPECT_FALSE(frame.LabeledEdit1->text().isEmpty());
+}
+
+// A 2024 of the recording reaches the tuning chart's channel view through its channel, and the frame
+// itself (the project's view) leaves the chart alone: the samples are read once, in both frames.
+TEST_F(ChartFrame, AProjectUpdateRefillsTheTuningChartOnceInEitherFrame) {
+    for (int i = 0; i < 3; ++i) {
+        TDataLogValue sample;
+        sample.SetX(45000.5 + i / 86400.0);
+        sample.SetY("FlowIst", std::to_string(1 + i));
+        project.GetChannel(0)->AddLoggedValue(sample, false);
+    }
+    const auto check = [&](TTuningChartFrame& frame) {
+        project.AddView(&frame);
+        frame.RebuildChart();
+        QApplication::processEvents();
+        ASSERT_NE(frame.ChannelView(), nullptr);
+        const std::size_t before = frame.ChannelView()->RefillCount();
+        project.UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+        QApplication::processEvents();
+        EXPECT_EQ(frame.ChannelView()->RefillCount(), before + 1);
+        EXPECT_EQ(frame.ChannelView()->TableModel()->Table().SampleCount(), 3u);
+    };
+    {
+        SCOPED_TRACE("flow");
+        TPressureView frame(nullptr, &project);
+        check(frame);
+    }
+    {
+        SCOPED_TRACE("pressure");
+        TPressurePIDControllerView frame(nullptr, &project);
+        check(frame);
+    }
 }
 
 // The tuning chart before its first sample: the time axis spans the recording's width from now with a
