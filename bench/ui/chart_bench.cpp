@@ -69,14 +69,7 @@ std::size_t HeapInUse() {
 }
 
 // One key and one value column, drawn by a series without a copy.
-struct Column : CChartColumnSource {
-    std::vector<double> keys;
-    std::vector<double> values;
-    std::size_t chartRows() const override { return keys.size(); }
-    const double* chartKeys() const override { return keys.data(); }
-    const double* chartValues(std::size_t column) const override { return column == 0 ? values.data() : nullptr; }
-    std::uint64_t chartRevision() const override { return 1; }
-};
+using Column = CChartVectorColumn;
 
 void Line(const char* what, double value, const char* unit, double goal = 0) {
     if (goal > 0)

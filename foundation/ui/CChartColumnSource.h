@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class CChartColumnSource {
 public:
@@ -20,4 +21,17 @@ public:
     virtual const double* chartValues(std::size_t column) const = 0;
     // Changes when rows were replaced or dropped; appending rows leaves it.
     virtual std::uint64_t chartRevision() const = 0;
+};
+
+// One key and one value column held in two vectors, with the revision its holder raises when it
+// replaces rows (a series' own points, and a column made by hand).
+struct CChartVectorColumn : CChartColumnSource {
+    std::vector<double> keys;
+    std::vector<double> values;
+    std::uint64_t revision = 1;
+
+    std::size_t chartRows() const override { return keys.size(); }
+    const double* chartKeys() const override { return keys.data(); }
+    const double* chartValues(std::size_t column) const override { return column == 0 ? values.data() : nullptr; }
+    std::uint64_t chartRevision() const override { return revision; }
 };

@@ -11,16 +11,7 @@
 #include <limits>
 
 // The series' own points as one key and one value column, in key order.
-struct CChartSeries::OwnPoints : CChartColumnSource {
-    std::vector<double> keys;
-    std::vector<double> values;
-    std::uint64_t revision = 1;
-
-    std::size_t chartRows() const override { return keys.size(); }
-    const double* chartKeys() const override { return keys.data(); }
-    const double* chartValues(std::size_t column) const override { return column == 0 ? values.data() : nullptr; }
-    std::uint64_t chartRevision() const override { return revision; }
-
+struct CChartSeries::OwnPoints : CChartVectorColumn {
     void append(double x, double y) {
         if (keys.empty() || x >= keys.back()) {
             keys.push_back(x);

@@ -88,9 +88,40 @@ protected:
         return form;
     }
 
+    // The preview of a table of 256 entries (ticks 120 apart) whose flow column goes from
+    // `flowBefore` to `flowAfter`, shown and started.
+    std::unique_ptr<TFormProcess> previewOf(const std::function<double(int)>& flowBefore,
+                                            const std::function<double(int)>& flowAfter) {
+        TCurve ticks;
+        TCurve flows;
+        TCurve changed;
+        for (int e = 0; e < 256; ++e) {
+            ticks[e] = e * 120.0;
+            flows[e] = flowBefore(e);
+            changed[e] = flowAfter(e);
+        }
+        before_.setCurveByTableId(ticks, 55);
+        before_.setCurveByTableId(flows, 57);
+        after_.setCurveByTableId(changed, 57);
+        before_.setParameter("kn_sccm", "1");
+        after_.setParameter("kn_sccm", "1");
+        doc.operation = [this] {
+            doc.StoreLuts(before_, after_);
+            doc.UpdateAllViews(WM_DOC_UPDATE, true, &doc);
+            return true;
+        };
+        auto form = shownWindow();
+        form->StartPreview();
+        return form;
+    }
+
     FakeScreenServices screen;
     FakeMainWindowServices mainWindow;
     ScriptedLookup doc;
+
+private:
+    LUT before_;
+    LUT after_;
 };
 
 } // namespace
@@ -242,29 +273,9 @@ TEST_F(ProcessWindow, TheBarSweepsUpAndDown) {
 }
 
 TEST_F(ProcessWindow, APreviewWindowShowsBothChartsWithTheirTitles) {
-    LUT before;
-    LUT after;
-    TCurve ticks;
-    TCurve flowBefore;
-    TCurve flowAfter;
-    for (int e = 0; e < 256; ++e) {
-        ticks[e] = e * 120.0;
-        flowBefore[e] = e * 100.0;
-        flowAfter[e] = e * 100.0 * (1.0 + 0.03 * std::sin(e / 20.0));
-    }
-    before.setCurveByTableId(ticks, 55);
-    before.setCurveByTableId(flowBefore, 57);
-    after.setCurveByTableId(flowAfter, 57);
-    before.setParameter("kn_sccm", "1");
-    after.setParameter("kn_sccm", "1");
-    doc.operation = [&] {
-        doc.StoreLuts(before, after);
-        doc.UpdateAllViews(WM_DOC_UPDATE, true, &doc);
-        return true;
-    };
-    auto form = shownWindow();
+    auto form = previewOf([](int e) { return e * 100.0; },
+                          [](int e) { return e * 100.0 * (1.0 + 0.03 * std::sin(e / 20.0)); });
     form->setWindowTitle("Preview");
-    form->StartPreview();
     QTRY_VERIFY_WITH_TIMEOUT(!form->IsOperationRunning(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(form->Series2->count() > 200, 5000);
     EXPECT_GT(form->Chart2->leftAxis().maximum(), 3.0);
@@ -281,28 +292,8 @@ TEST_F(ProcessWindow, APreviewWindowShowsBothChartsWithTheirTitles) {
 // drawn inside the plot (none above its top or on the axis line) and none lies under the legend, at
 // the window's first size and after it was made smaller and larger.
 TEST_F(ProcessWindow, TheCurvesStayWithinTheirAxisAndClearOfTheLegend) {
-    LUT before;
-    LUT after;
-    TCurve ticks;
-    TCurve flowBefore;
-    TCurve flowAfter;
-    for (int e = 0; e < 256; ++e) {
-        ticks[e] = e * 120.0;
-        flowBefore[e] = e / 255.0;
-        flowAfter[e] = e / 255.0 * (1.0 + 0.08 * e / 255.0);
-    }
-    before.setCurveByTableId(ticks, 55);
-    before.setCurveByTableId(flowBefore, 57);
-    after.setCurveByTableId(flowAfter, 57);
-    before.setParameter("kn_sccm", "1");
-    after.setParameter("kn_sccm", "1");
-    doc.operation = [&] {
-        doc.StoreLuts(before, after);
-        doc.UpdateAllViews(WM_DOC_UPDATE, true, &doc);
-        return true;
-    };
-    auto form = shownWindow();
-    form->StartPreview();
+    auto form = previewOf([](int e) { return e / 255.0; },
+                          [](int e) { return e / 255.0 * (1.0 + 0.08 * e / 255.0); });
     QTRY_VERIFY_WITH_TIMEOUT(!form->IsOperationRunning(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(form->Series1->count() > 200, 5000);
     for (const QSize size : {QSize(552, 322), QSize(420, 260), QSize(900, 600)}) {

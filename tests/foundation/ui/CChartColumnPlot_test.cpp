@@ -24,16 +24,7 @@ constexpr double kNoon = 45000.5;
 // A row without a point, as a channel table's empty cell.
 const double kNoPoint = std::bit_cast<double>(std::uint64_t{0x7FF8'0000'0000'0ABCull});
 
-struct Column : CChartColumnSource {
-    std::vector<double> keys;
-    std::vector<double> values;
-    std::uint64_t revision = 1;
-
-    std::size_t chartRows() const override { return keys.size(); }
-    const double* chartKeys() const override { return keys.data(); }
-    const double* chartValues(std::size_t column) const override { return column == 0 ? values.data() : nullptr; }
-    std::uint64_t chartRevision() const override { return revision; }
-};
+using Column = CChartVectorColumn;
 
 // A chart drawing the column, and the layer's plot that draws it.
 struct ColumnChart {
