@@ -4,6 +4,7 @@
 #include "devices/CDeviceNew.h"
 #include "devices/TDocParamDumpDev.h"
 #include "foundation/ApiErrors.h"
+#include "foundation/CExceptions.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
@@ -13,6 +14,7 @@
 #include "params/PageScopes.h"
 #include "params/PageWait.h"
 #include "params/TDocParamDumpFile.h"
+#include "platform/Trace.h"
 #include "shell/SProjectManager.h"
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <variant>
 
@@ -33,6 +36,7 @@ constexpr int kTextValueRefused = 1433; // "%s = %s": key and value
 constexpr int kTextSaveFailed = 1434;   // "%s", "%s": the file and the system's reason
 constexpr int kTextIncomplete = 1560;   // "%s", "%d": the serial number, the entries written
 constexpr int kTextSetFromAddress = 1704; // "%s" x3: the set's address twice, the instrument's address
+constexpr int kTextReadCut = 1811;        // "%s": the instrument whose read was cut
 
 constexpr int kDumpTypeDevice = 0;
 constexpr int kDumpTypeFile = 1;
@@ -64,6 +68,21 @@ void inform(int text, int caption) {
 
 void refuse(const std::string& text) {
     Screen().messageBox(text, GetText(103), MsgButtons::Ok, MsgIcon::Error);
+}
+
+// For the trace: what a failure that ended an operation said.
+std::string causeOf(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CExceptions& chain) {
+        return chain.empty() ? std::string() : chain.getFirst().getMessage();
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (int code) {
+        return std::to_string(code);
+    } catch (...) {
+        return "unknown";
+    }
 }
 
 bool isTableValue(int orderId) {
@@ -236,18 +255,17 @@ void CParamBackupCompareLogic::SetTaskState(int state) {
 void CParamBackupCompareLogic::runOperation(int state, bool progressAtEnd,
                                             const std::function<bool()>& operation) {
     bool fade = false;
-    incomplete_.reset();
+    cut_.reset();
     {
         Bracket bracket(*this, state, progressAtEnd);
         fade = operation();
-        if (incomplete_) {
-            // The instrument holds part of the set and nothing succeeded. Said first, with the page
-            // idle and its bar empty; polling resumes only after the box, so the failures it meets on
-            // a line that is gone come after this message.
+        if (cut_) {
+            // A read or a write that stopped part-way, in either case told the same way: said first,
+            // with the page idle and its bar empty; polling resumes only after the box, so the
+            // failures it meets on a line that is gone come after this message.
             bracket.releasePageCleared();
-            refuse(FormatIntegers(GetText(kTextIncomplete),
-                                  {incomplete_->first, static_cast<long long>(incomplete_->second)}));
-            incomplete_.reset();
+            refuse(*cut_);
+            cut_.reset();
             return;
         }
     }
@@ -285,7 +303,20 @@ bool CParamBackupCompareLogic::readFromDevice() {
     CDeviceContainer* container = CDeviceContainer::getInstance();
     long long failed = 0;
     if (container->getSelectedDevice()) {
-        if (TDocParamDumpDev* dump = document_->AddDeviceDump(container->getSelectedDeviceName(), true)) {
+        const std::string name = container->getSelectedDeviceName();
+        TDocParamDumpDev* dump = nullptr;
+        try {
+            dump = document_->AddDeviceDump(name, true);
+        } catch (...) {
+            // The part read stays listed but never becomes the active set; the set shown before
+            // stays shown. Whatever cut the read, the user learns it as one message, before polling
+            // meets the same line again.
+            platform::trace("the read of " + name + "'s parameters was cut: " +
+                            causeOf(std::current_exception()));
+            cut_ = FormatIntegers(GetText(kTextReadCut), {name});
+            return false;
+        }
+        if (dump) {
             sourceAddress_[dumpId(*dump)] = std::to_string(container->getSelectedDevice()->getModbusAddress());
             activate(*document_, *dump);
             const std::vector<TDevParam> entries = dump->getParams();
@@ -453,7 +484,8 @@ bool CParamBackupCompareLogic::writeActive() {
         // before the user learns what the write left behind. Polling, once it resumes after the
         // message, treats a silent instrument as it treats any other (switched off, not removed).
         const auto* bound = dynamic_cast<const TDocParamDumpDev*>(target);
-        incomplete_ = std::make_pair(name, bound ? bound->WrittenEntries() : std::size_t{0});
+        cut_ = FormatIntegers(GetText(kTextIncomplete),
+                              {name, static_cast<long long>(bound ? bound->WrittenEntries() : std::size_t{0})});
         return false;
     }
     RefreshDeviceGrid();

@@ -217,17 +217,20 @@ TEST_F(BackupForm, WhileASetIsReadNoFactoryButtonNorMainTabIsReachableAndBothCom
     EXPECT_EQ(boxTexts().back(), GetText(988));
     expectReachableAgain();
 
-    // A read whose line fails half-way: every request from then on is refused.
+    // A read the instrument stops half-way: every request from then on is refused. It is told as
+    // one message, and the set read before stays the one shown.
     clearLogs();
+    const TDocParamDump* shown = page->logic().ActiveDump();
     watchFrom30([this] { bus.injectFault(1, sim::Fault::exception(4, 0)); });
     page->ButtAuslesen->click();
     bus.clearFaults(1);
     ASSERT_TRUE(during.has_value());
     EXPECT_FALSE(during->factory);
     EXPECT_FALSE(during->tabs);
-    const std::vector<std::string> boxes = boxTexts();
-    EXPECT_TRUE(!screen.exceptionsWindows().empty() || (!boxes.empty() && boxes.back() != GetText(988)))
-        << "the failure is told";
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{FormatIntegers(GetText(1811), {std::string("600111")})}));
+    EXPECT_TRUE(screen.exceptionsWindows().empty()) << screen.exceptionsWindows().front().message;
+    EXPECT_EQ(page->logic().ActiveDump(), shown);
+    EXPECT_EQ(page->AdvSmoothProgressBar1->value(), 0);
     expectReachableAgain();
     EXPECT_EQ(page->logic().TaskState, CParamBackupCompareLogic::kStateIdle);
 }
