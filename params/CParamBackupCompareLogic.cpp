@@ -13,6 +13,7 @@
 #include "params/CParamDumpSection.h"
 #include "params/PageScopes.h"
 #include "params/PageWait.h"
+#include "params/ParamDumpRows.h"
 #include "params/TDocParamDumpFile.h"
 #include "platform/Trace.h"
 #include "shell/SProjectManager.h"
@@ -37,6 +38,7 @@ constexpr int kTextSaveFailed = 1434;   // "%s", "%s": the file and the system's
 constexpr int kTextIncomplete = 1560;   // "%s", "%d": the serial number, the entries written
 constexpr int kTextSetFromAddress = 1704; // "%s" x3: the set's address twice, the instrument's address
 constexpr int kTextReadCut = 1811;        // "%s": the instrument whose read was cut
+constexpr int kTextWriteOtherSet = 1812;  // "%s", "%s": the set's instrument, the instrument written
 
 constexpr int kDumpTypeDevice = 0;
 constexpr int kDumpTypeFile = 1;
@@ -239,6 +241,15 @@ TDocParamDump* CParamBackupCompareLogic::ActiveDump() const {
     return document_->GetDump(intProperty(*document_, TDocParamBackupCompare::PropActiveDump));
 }
 
+std::string CParamBackupCompareLogic::SerialOfSet(const TDocParamDump& dump) {
+    std::string serial = ParamDumpRootText(dump);
+    if (serial == "Error" || serial == "N/A")
+        serial.clear();
+    if (serial.empty() && dumpTypeOf(dump) == kDumpTypeDevice)
+        serial = dump.GetPropertyText("Device");
+    return serial;
+}
+
 void CParamBackupCompareLogic::SetTaskState(int state) {
     static const int kTexts[] = {0, 336, 335, 337, 338, 0};
     if (state < kStateIdle || state > kStateNothingActive)
@@ -249,6 +260,8 @@ void CParamBackupCompareLogic::SetTaskState(int state) {
     ReadEnabled = state == kStateIdle || state == kStateNothingActive;
     WriteEnabled = state == kStateIdle;
     TaskText = kTexts[state] ? GetText(kTexts[state]) : std::string();
+    const TDocParamDump* active = ActiveDump();
+    ShownSet = active ? SerialOfSet(*active) : std::string();
     changed();
 }
 
@@ -376,13 +389,14 @@ void CParamBackupCompareLogic::ButtSpeichernClick() {
 }
 
 bool CParamBackupCompareLogic::saveActive() {
-    const std::string deviceName = CDeviceContainer::getInstance()->getSelectedDeviceName();
-    SaveDialog1.fileName = deviceName;
-    const std::optional<std::string> path = Screen().saveFileDialog(SaveDialog1);
-    if (!path)
-        return false;
     TDocParamDump* dump = ActiveDump();
     if (!dump)
+        return false;
+    // The file is named after the instrument the set belongs to, whichever instrument is selected now:
+    // the name and the file's SerialNumber never tell two instruments.
+    SaveDialog1.fileName = SerialOfSet(*dump);
+    const std::optional<std::string> path = Screen().saveFileDialog(SaveDialog1);
+    if (!path)
         return false;
     int error = 0;
     bool failed = false;
@@ -403,7 +417,7 @@ bool CParamBackupCompareLogic::saveActive() {
             dump->SetModified(false);
         }
     } else {
-        TDocParamDumpFile file(document_.get(), *path, deviceName);
+        TDocParamDumpFile file(document_.get(), *path, dump->GetPropertyText("Device"));
         file.setParams(dump->getParams());
         file.SetProperty(TDocParamDump::PropDeviceType, deviceTypeOf(*dump));
         file.SetModified(true);
@@ -446,8 +460,14 @@ bool CParamBackupCompareLogic::writeActive() {
         SetTaskState(kStateNothingActive);
         return false;
     }
-    // A question, no error: captioned as a note.
-    const std::string question = GetText(190) + "\n" + GetText(191) + "\n" + GetText(192);
+    // A question, no error: captioned as a note. A set of another instrument is named with both serial
+    // numbers, so that copying a set between two instruments is never a surprise.
+    const std::string name = container->getSelectedDeviceName();
+    const std::string setSerial = SerialOfSet(*dump);
+    const std::string first = setSerial.empty() || setSerial == name
+                                  ? GetText(190)
+                                  : FormatIntegers(GetText(kTextWriteOtherSet), {setSerial, name});
+    const std::string question = first + "\n" + GetText(191) + "\n" + GetText(192);
     if (Screen().messageBox(question, GetText(194), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No) !=
         MsgResult::Yes)
         return false;
@@ -460,7 +480,6 @@ bool CParamBackupCompareLogic::writeActive() {
         return false;
     }
 
-    const std::string name = container->getSelectedDeviceName();
     TDocParamDump* target = dump;
     // A set from a file, or one read from another instrument, goes in through a new set bound to the
     // selected instrument (a set writes into the instrument it names).

@@ -67,6 +67,9 @@ public:
     TDocParamBackupCompare& Document() { return *document_; }
     // The set the page works on; none before the first read or open.
     TDocParamDump* ActiveDump() const;
+    // The serial number of the instrument a set belongs to: its own SerialNumber entry (what its tree
+    // shows), else the instrument a set was read from; empty when neither tells.
+    static std::string SerialOfSet(const TDocParamDump& dump);
 
     // ---- controls
     int TaskState = kStateNothingActive;
@@ -74,6 +77,9 @@ public:
     bool ReadEnabled = true;   // ButtAuslesen, btnOpen
     bool WriteEnabled = false; // ButtSpeichern, ButtSchreiben
     int Progress = 0;
+    // The instrument the active set belongs to (SerialOfSet); empty while no set is active. Set with
+    // each task state, so that the page names the set it shows whichever instrument is selected.
+    std::string ShownSet;
     bool FactoryEnabled = false; // GroupBoxDravo6Backup, ButtonBackup, ButtonRestore
     FileDialogOptions OpenDialog1;
     FileDialogOptions SaveDialog1;

@@ -178,6 +178,25 @@ TEST_F(BackupForm, AReadSetShowsInItsOwnViewAndAGroupClickFillsTheValues) {
     EXPECT_EQ(view->vleValues->horizontalHeaderItem(1)->text().toStdString(), GetText(1073));
 }
 
+TEST_F(BackupForm, TheViewOfASetReadBeforeALanguageSwitchTakesTheNewColumnTitles) {
+    struct Restore {
+        ~Restore() { SetLanguage("DE"); }
+    } restore;
+    start("4.4.12");
+    page->UpdateLanguage();
+    page->ButtAuslesen->click();
+    const auto views = page->findChildren<TParamBackupCompareGridView*>();
+    ASSERT_EQ(views.size(), 1);
+    QTableWidget* values = views.front()->vleValues;
+    ASSERT_EQ(values->horizontalHeaderItem(1)->text().toStdString(), GetText(1073));
+    for (const char* language : {"EN", "KR", "DE"}) {
+        SetLanguage(language);
+        page->UpdateLanguage();
+        EXPECT_EQ(values->horizontalHeaderItem(0)->text().toStdString(), GetText(1072)) << language;
+        EXPECT_EQ(values->horizontalHeaderItem(1)->text().toStdString(), GetText(1073)) << language;
+    }
+}
+
 TEST_F(BackupForm, TheParameterFileDialogsNameTheirPatternOnce) {
     start("4.4.12");
     QStringList filters;
