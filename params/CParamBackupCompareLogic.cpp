@@ -4,13 +4,13 @@
 #include "devices/CDeviceNew.h"
 #include "devices/TDocParamDumpDev.h"
 #include "foundation/ApiErrors.h"
-#include "foundation/CExceptions.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TDocumentObserver.h"
 #include "foundation/TextConversions.h"
 #include "params/CParamDumpSection.h"
+#include "params/CaughtMessage.h"
 #include "params/PageScopes.h"
 #include "params/PageWait.h"
 #include "params/ParamDumpRows.h"
@@ -24,7 +24,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <exception>
 #include <filesystem>
 #include <variant>
 
@@ -70,21 +69,6 @@ void inform(int text, int caption) {
 
 void refuse(const std::string& text) {
     Screen().messageBox(text, GetText(103), MsgButtons::Ok, MsgIcon::Error);
-}
-
-// For the trace: what a failure that ended an operation said.
-std::string causeOf(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const CExceptions& chain) {
-        return chain.empty() ? std::string() : chain.getFirst().getMessage();
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (int code) {
-        return std::to_string(code);
-    } catch (...) {
-        return "unknown";
-    }
 }
 
 bool isTableValue(int orderId) {
@@ -325,7 +309,7 @@ bool CParamBackupCompareLogic::readFromDevice() {
             // stays shown. Whatever cut the read, the user learns it as one message, before polling
             // meets the same line again.
             platform::trace("the read of " + name + "'s parameters was cut: " +
-                            causeOf(std::current_exception()));
+                            CaughtMessage(std::current_exception()));
             cut_ = FormatIntegers(GetText(kTextReadCut), {name});
             return false;
         }
