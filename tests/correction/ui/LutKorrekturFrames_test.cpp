@@ -401,6 +401,28 @@ TEST_F(CorrectionFrames, ATableMadeForAnotherUnitAndRangeGivesWayToAFreshOne) {
     hand->HideFrame();
 }
 
+TEST_F(CorrectionFrames, AFreshTableInPlaceOfThePreviewedOneWaitsForItsOwnPreview) {
+    select(kController);
+    hand = show<HandFrame>(0, {100, 50, 10});
+    for (TListElement& point : hand->GetDocument()->GetElementList()) {
+        point.SetDUT(point.GetNominal() / 2);
+        point.SetReference(point.GetNominal() / 2);
+    }
+    hand->Editor()->UpdateView();
+    hand->BtnPreviewClick();
+    ASSERT_TRUE(hand->BtnProcess->isEnabled()) << "a preview enables processing";
+    hand->HideFrame();
+
+    // Another range on the instrument: the stored table no longer fits and a fresh one is shown.
+    ASSERT_TRUE(CDeviceContainer::getInstance()->getSelectedDevice()->setValue(FlowRange, "80", true));
+    screen.clear();
+    hand->ShowFrame();
+    ASSERT_EQ(boxTexts().size(), 1u) << "the notice of the kept copy";
+    EXPECT_FALSE(hand->BtnProcess->isEnabled()) << "no preview of this table yet";
+    EXPECT_TRUE(hand->BtnPreview->isEnabled());
+    hand->HideFrame();
+}
+
 TEST_F(CorrectionFrames, TheCorrectionListOffersNoSpotAndTheHandValveOneForEveryInstrument) {
     select(kController);
     hand = show<HandFrame>(3, {100, 50, 10});
