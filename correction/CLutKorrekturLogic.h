@@ -31,6 +31,9 @@ public:
     // After the process window closed: a preview enables processing, every other action only the
     // preview again.
     void AfterAction(EAction action);
+    // Another table is shown (another instrument's, a fresh one in place of one that no longer fits,
+    // one opened or made new): processing waits for a preview of that table.
+    void TableReplaced() { buttonState_ &= ~BitProcess; }
     // Undo and Default follow the document's last and backup files.
     void ApplyFileBits(bool hasLastFile, bool hasBackupFile);
 

@@ -14,6 +14,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -181,6 +182,30 @@ void CDeviceNew::clearLutDependentValues() {
         return;
     for (int id : lutDependentIds())
         m_docParamDump->setValue("", id);
+}
+
+bool CDeviceNew::isLutDependent(int orderId) {
+    const std::vector<int> ids = lutDependentIds();
+    return std::find(ids.begin(), ids.end(), orderId) != ids.end();
+}
+
+void CDeviceNew::restoreLutAccess() noexcept {
+    try {
+        // A driver's syncLutSelect marks the access astray again when its write goes unconfirmed.
+        m_lutAccessAstray = false;
+        syncLutSelect();
+    } catch (...) {
+        // The instrument may still show another table's values: nothing held may stand for the
+        // selected table's until the access is back.
+        m_lutAccessAstray = true;
+        clearLutDependentValues();
+        platform::trace("CDeviceNew::restoreLutAccess: LutAccess not put back, next table-bound read does");
+    }
+}
+
+void CDeviceNew::restoreLutAccessBeforeReading(int orderId) {
+    if (m_lutAccessAstray && orderId != LutAccess && isLutDependent(orderId))
+        restoreLutAccess();
 }
 
 void CDeviceNew::invalidateParamDump() {

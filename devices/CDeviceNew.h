@@ -113,14 +113,24 @@ public:
     // The program state is 2 (busy) meanwhile and 0 again on every way out. Throws CExceptions.
     void loadRegisterSet(const std::string& version);
     // Empties the cached values that depend on the selected lookup table, so the drivers read them
-    // again after LutAccess or LutSelect changed.
+    // again after LutAccess or LutSelect changed. The one place that forgets them: the drivers call it
+    // after every write of either selector, whichever way it went out.
     void clearLutDependentValues();
+    // Whether the id is one of those values (the selectors LutAccess, PidAccess and PidSelect among them).
+    static bool isLutDependent(int orderId);
+    // Puts LutAccess back on the table the instrument measures with (syncLutSelect), as every operation
+    // that walked or wrote other tables must when it ends. Never raises: when the instrument does not
+    // answer, the access counts as astray and the next read of a table-bound value puts it back first.
+    void restoreLutAccess() noexcept;
     // Every cached value becomes "-999999"; nothing without a cache.
     void invalidateParamDump();
     // The table's 256 values, each in the general format (15 significant digits) and followed by ";".
     std::string getLutAsText(int tableOrderId, int tableIndex);
 
 protected:
+    // A read of a table-bound value while LutAccess may still point at another table puts it back first.
+    void restoreLutAccessBeforeReading(int orderId);
+
     // Files the working record under the name in the key-name map, the register map and the cache.
     void fileRegister(const std::string& name, const TRegisterSetMb& record);
 
@@ -144,6 +154,8 @@ protected:
     int m_negFlowCounter = 0;
     int m_negThresholdCounter = 0;
     bool m_interfaceOpen = true;
+    // An operation ended with LutAccess perhaps off the selected table and could not put it back.
+    bool m_lutAccessAstray = false;
 
 private:
     void loadFromRegisterFile(const std::string& path, TRegisterSetMb& work);

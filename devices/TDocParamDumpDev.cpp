@@ -1,4 +1,5 @@
 #include "devices/TDocParamDumpDev.h"
+#include "devices/TLutAccessRestore.h"
 
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
@@ -177,12 +178,16 @@ void TDocParamDumpDev::ReadData(std::istream& in) {
         platform::trace(std::to_string(static_cast<int>(reg.orderId)));
     }
 
-    if (isGeneration4To6(type))
-        readGeneration4To6(*device, lists);
-    else if (type == 3)
-        readGeneration3(*device, lists);
-    else
-        return;
+    {
+        // The walk leaves LutAccess on the last table; what is held afterwards is the selected one's.
+        TLutAccessRestore back(*device);
+        if (isGeneration4To6(type))
+            readGeneration4To6(*device, lists);
+        else if (type == 3)
+            readGeneration3(*device, lists);
+        else
+            return;
+    }
 
     reportProgress(100, false);
     UpdateAllViews(WM_DOC_UPDATE, false, nullptr);
@@ -281,10 +286,13 @@ void TDocParamDumpDev::WriteData(std::ostream& out) {
         const double step = stepFor(static_cast<double>(entries.size()));
         device->unlock();
         const int type = deviceType();
-        if (isGeneration4To6(type))
-            writeGeneration4To6(*device, entries, position, step);
-        else if (type == 3)
-            writeGeneration3(*device, entries, position, step);
+        {
+            TLutAccessRestore back(*device);
+            if (isGeneration4To6(type))
+                writeGeneration4To6(*device, entries, position, step);
+            else if (type == 3)
+                writeGeneration3(*device, entries, position, step);
+        }
         device->setValueAsFloat(Softreset, 1.0, true);
         // The instrument restarts; it answers again after about three seconds.
         WaitMs(resetWaitMs_, true);

@@ -213,6 +213,7 @@ std::string CDeviceDravo3::getValueAsString(int orderId, bool throwOnError) {
 
     if (orderId == LutAccess)
         return std::to_string(m_activeLutIndex);
+    restoreLutAccessBeforeReading(orderId);
     if (orderId == LutCount)
         return std::to_string(kSlotCount);
     if (const char* fixed = fixedAnswer(orderId))
@@ -341,6 +342,7 @@ bool CDeviceDravo3::setValue(int orderId, const std::string& value, bool throwOn
             if (slot < 0 || slot >= kSlotCount)
                 return false;
             m_activeLutIndex = slot;
+            m_lutAccessAstray = false;
             return true;
         }
         if (isTableText(orderId)) {

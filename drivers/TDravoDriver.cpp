@@ -157,7 +157,24 @@ bool TDravoDriver::writeExchange(const TWrite& write) {
     request.sendThrows = write.sendThrows;
     request.receiveThrows = write.receiveThrows;
     request.secret = write.secret;
-    return exchange().write(request);
+    // The instrument answers the table registers for the table LutAccess points at and measures with
+    // the one LutSelect names: after any write of either, however it went, nothing held of the
+    // table-bound values may stand.
+    const bool selector = isRegisterOf(LutAccess, write.address) || isRegisterOf(LutSelect, write.address);
+    bool confirmed = false;
+    try {
+        confirmed = exchange().write(request);
+    } catch (...) {
+        if (selector)
+            clearLutDependentValues();
+        throw;
+    }
+    if (selector) {
+        clearLutDependentValues();
+        if (confirmed && isRegisterOf(LutAccess, write.address))
+            m_lutAccessAstray = false;
+    }
+    return confirmed;
 }
 
 std::string TDravoDriver::cachedText(int orderId) const {
@@ -186,7 +203,11 @@ void TDravoDriver::switchFlowRegister(const std::string& value) {
 }
 
 bool TDravoDriver::isPasswordAddress(std::uint16_t address) const {
-    const auto it = m_registerMap.find(Password);
+    return isRegisterOf(Password, address);
+}
+
+bool TDravoDriver::isRegisterOf(int orderId, std::uint16_t address) const {
+    const auto it = m_registerMap.find(static_cast<enumOrderID>(orderId));
     return it != m_registerMap.end() && it->second.registerAddress == address;
 }
 
@@ -195,6 +216,7 @@ bool TDravoDriver::isPasswordAddress(std::uint16_t address) const {
 std::string TDravoDriver::getValueAsString(int orderId, bool throwOnError) {
     return withContext<std::string>(contextText(), [&]() -> std::string {
         const TRegisterSetMb reg = registerOf(orderId);
+        restoreLutAccessBeforeReading(orderId);
         if (!containsId(generation().alwaysRead, orderId)) {
             const std::string cached = cachedText(orderId);
             if (!cached.empty() && cached != kInvalidated)
@@ -287,8 +309,6 @@ int TDravoDriver::getWaitTime(int orderId) const {
 
 bool TDravoDriver::setValue(int orderId, const std::string& value, bool throwOnError) {
     const TRegisterSetMb reg = registerOf(orderId);
-    if (orderId == LutAccess || orderId == LutSelect)
-        clearLutDependentValues();
 
     // The entry takes the new text before the write so that an equal text costs nothing next time;
     // should the instrument not confirm it, the entry gets its old text back and a retry is sent.
@@ -448,7 +468,8 @@ void TDravoDriver::saveSettings() {
 
 void TDravoDriver::syncLutSelect() {
     const std::string selected = getValueAsString(LutSelect, true);
-    writeValue(LutAccess, selected, false);
+    if (!writeValue(LutAccess, selected, false))
+        m_lutAccessAstray = true;
 }
 
 void TDravoDriver::selectTable(int tableIndex) {

@@ -81,6 +81,7 @@ public:
     void receiveLUT(int tableOrderId, const TLutRecord& record, int tableIndex) override;
     // 256 numbers, each followed by ";"; a last one without it is taken all the same.
     void receiveLUTFromText(int tableOrderId, const std::string& values, int tableIndex) override;
+    // LutAccess := LutSelect; a write the instrument does not confirm leaves the access astray.
     void syncLutSelect() override;
     // Five flow sets through PidAccess, then five pressure sets through Press_PIDAccess; both access
     // values are given back what they held.
@@ -128,6 +129,7 @@ private:
     std::string cachedText(int orderId) const;
     void switchFlowRegister(const std::string& value);
     bool isPasswordAddress(std::uint16_t address) const;
+    bool isRegisterOf(int orderId, std::uint16_t address) const;
     // LutAccess := the index, or the instrument's own selection for index 0.
     void selectTable(int tableIndex);
     // Refuses the whole table when one value would not fit its signed 16-bit register.

@@ -4,6 +4,7 @@
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "devices/TDocParamDump.h"
+#include "devices/TLutAccessRestore.h"
 #include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IMainWindowServices.h"
@@ -252,6 +253,8 @@ void CParamAdjustRangeLogic::BtnApplyClick() {
     const std::shared_ptr<CDeviceNew> device = Device();
     if (!device)
         return;
+    // The apply writes into the table the page shows; afterwards the access is on the selected one.
+    TLutAccessRestore back(*device);
     const std::string unit = UnitText();
     pendingConditions_.reset();
     // The range written is the text in the field: a text that is no range is refused before anything
@@ -287,6 +290,7 @@ void CParamAdjustRangeLogic::BtnApplyClick() {
         pendingConditions_ = ReferenceConditions{HeldRefTemperature, HeldRefPressure};
     CParamBaseOptionLogic::BtnApplyClick();
     pendingConditions_.reset();
+    selectPageTable(*device);
     UpdateViewFromDevice();
 }
 

@@ -4,6 +4,7 @@
 #include "Justierung/ProductionDataPath.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
+#include "devices/TLutAccessRestore.h"
 #include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IMainWindowServices.h"
@@ -396,7 +397,12 @@ void CParamLutDatenLogic::btnUploadClick() {
         return;
     btnUploadEnabled = false;
     view_.ModelChanged();
-    guarded([&] { upload(*device, target); }, true);
+    guarded(
+        [&] {
+            TLutAccessRestore back(*device);
+            upload(*device, target);
+        },
+        true);
     // Also after a failure: the next transfer must stay possible.
     btnUploadEnabled = true;
     view_.ModelChanged();
@@ -441,7 +447,12 @@ void CParamLutDatenLogic::btnCopieClick() {
     const std::optional<int> slot = AskCopySlot();
     if (!slot || *slot < 0)
         return;
-    guarded([&] { copy(*device, source, *slot); }, true);
+    guarded(
+        [&] {
+            TLutAccessRestore back(*device);
+            copy(*device, source, *slot);
+        },
+        true);
     btnUploadEnabled = true;
     view_.ModelChanged();
 }

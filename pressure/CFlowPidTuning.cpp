@@ -2,6 +2,7 @@
 
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
+#include "devices/TLutAccessRestore.h"
 #include "foundation/DocumentMessages.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"
@@ -107,6 +108,7 @@ double CFlowPidTuning::ReadPidValue(int orderId, bool& notANumber) {
 void CFlowPidTuning::ReadPidSet() {
     try {
         CDeviceNew& device = Device();
+        TLutAccessRestore back(device);
         device.writeValue(LutAccess, device.getValueAsString(LutSelect, true), true);
         device.writeValue(PidAccess, device.getValueAsString(PidSelect, true), true);
         for (const auto& read : kPidReads) {
@@ -120,7 +122,6 @@ void CFlowPidTuning::ReadPidSet() {
             view_.ShowPidText(read.field, pidText_[read.field]);
         }
         device.writeValue(PidAccess, "0", true);
-        device.writeValue(LutAccess, "0", true);
     } catch (...) {
         ShowBars();
         throw;
@@ -132,6 +133,7 @@ void CFlowPidTuning::WritePidSet() {
     if (!WritesPidSets())
         return;
     CDeviceNew& device = Device();
+    TLutAccessRestore back(device);
     device.writeValue(LutAccess, device.getValueAsString(LutSelect, true), true);
     device.writeValue(PidAccess, device.getValueAsString(PidSelect, true), true);
     if (KiInThousandths(version_))
@@ -141,7 +143,6 @@ void CFlowPidTuning::WritePidSet() {
     device.setValueAsFloat(Kd, pid_[kD], true);
     device.setValueAsFloat(Kp, pid_[kP], true);
     device.setValueAsFloat(N, pid_[kN], true);
-    device.writeValue(LutAccess, "0", true);
     device.writeValue(PidAccess, "0", true);
 }
 

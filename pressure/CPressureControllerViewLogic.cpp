@@ -10,6 +10,7 @@
 #include "foundation/TextConversions.h"
 #include "params/PageScopes.h"
 #include "pressure/PressureWrites.h"
+#include "shell/CPollScheduler.h"
 #include "shell/CSetpointEntry.h"
 #include "shell/SProjectManager.h"
 
@@ -149,7 +150,8 @@ void CPressureControllerViewLogic::Timer2Timer() {
         const std::string flow = device->getValueAsString(FlowIst, true);
         const std::string valve = device->getValueAsString(PwmSignal, true);
         PressureText = pressure;
-        FlowText = flow;
+        // As the grid's flow column shows it: a reading near zero in exponent notation would not fit.
+        FlowText = CPollScheduler::FlowCellText(*device, TextToDoubleSilent(flow));
         ValveText = valve;
     } catch (const CExceptions& e) {
         // A line fault is a missed reading; the fields keep what they show.

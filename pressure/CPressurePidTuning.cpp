@@ -2,6 +2,7 @@
 
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
+#include "devices/TLutAccessRestore.h"
 #include "foundation/CExceptions.h"
 #include "foundation/FirmwareVersion.h"
 #include "foundation/IScreenServices.h"
@@ -198,6 +199,7 @@ void CPressurePidTuning::WritePidSet() {
     if (!WritesPidSets())
         return;
     CDeviceNew& device = Device();
+    TLutAccessRestore back(device);
     Confirmed(device.setValue(LutAccess, device.getValueAsString(LutSelect, true), true), LutAccess);
     Confirmed(device.setValue(Press_PIDAccess, device.getValueAsString(Press_PIDSelect, true), true),
               Press_PIDAccess);
@@ -208,7 +210,6 @@ void CPressurePidTuning::WritePidSet() {
         Confirmed(device.setValue(ids[f], std::to_string(static_cast<long long>(std::ceil(pid_[f]))), true),
                   ids[f]);
     Confirmed(device.setValue(Press_PIDAccess, "0", true), Press_PIDAccess);
-    Confirmed(device.setValue(LutAccess, "0", true), LutAccess);
 }
 
 void CPressurePidTuning::FillStepList() {

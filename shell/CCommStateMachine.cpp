@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
+#include <map>
 
 namespace {
 
@@ -184,6 +186,19 @@ void CCommStateMachine::setRowCells(int row, const std::string& on, int address,
 void CCommStateMachine::FillDeviceGrid() {
     Screen().setHourglass(true);
     try {
+        // What polling last read of each instrument (flow, temperature, totaliser) stays with it when
+        // its row moves: while a recording keeps polling off, a row must not show another's values,
+        // nor none.
+        constexpr int kPolledColumns[] = {5, 8, 10};
+        std::map<std::string, std::vector<std::string>> polled;
+        for (int row = 1; row < CDeviceGridModel::kMaxRows; ++row) {
+            const std::string serial = window_.deviceGridCell(2, row);
+            if (serial.empty())
+                break;
+            std::vector<std::string>& cells = polled[serial];
+            for (int column : kPolledColumns)
+                cells.push_back(window_.deviceGridCell(column, row));
+        }
         ClearDeviceGrid();
         PolledRow = 0;
         const std::vector<TDeviceListEntry> list = devices_.getDeviceList();
@@ -197,6 +212,9 @@ void CCommStateMachine::FillDeviceGrid() {
                 if (entry.address == 0)
                     continue;
                 setRowCells(rows - 1, "", entry.address, entry.name);
+                if (const auto kept = polled.find(entry.name); kept != polled.end())
+                    for (std::size_t i = 0; i < std::size(kPolledColumns); ++i)
+                        window_.setDeviceGridCell(kPolledColumns[i], rows - 1, kept->second[i]);
                 ++rows;
                 window_.setDeviceGridRowCount(rows);
                 PolledRow = 1;

@@ -88,9 +88,9 @@ void CDeviceGridCommands::refreshRow(int row, CDeviceNew& device) {
             cells.emplace_back(11, text(Totalisatoreinheit));
             cells.emplace_back(9, text(TempUnit));
             const bool controller = device.isFunctionAvailable(kControllerFunction);
-            cells.emplace_back(6, controller && hooks.SetpointFieldText ? hooks.SetpointFieldText()
-                                  : controller                          ? std::string()
-                                                                        : kNoValue);
+            // The row's own set-point: the overview's field belongs to the selected instrument only.
+            cells.emplace_back(6, controller ? FormatDecimal("0.###", device.getValueAsFloat(FlowSoll, true))
+                                             : kNoValue);
             const std::string gas = text(GasMediumShort);
             const std::string range =
                 type == 3 ? text(FlowRange) : FormatDecimal("0.##", device.getValueAsFloat(FlowRange, true));
@@ -220,6 +220,14 @@ void CDeviceGridCommands::StringGridDeviceConnectionsMouseUp(int x, int y) {
         return;
     }
     if (!device->getDeviceIsOn()) {
+        // The tabs are those of the highlighted instrument's kind even while it is off: the grid and
+        // the tab row never name two instruments.
+        const TTabSheetSet* set = tabSetOf(device->getType());
+        if (set && set != pages_.CurrentTabSet) {
+            pages_.CurrentTabSet = set;
+            pages_.PageToActivate = tsConnection;
+            pages_.ShowTabSet();
+        }
         view_.SetActivePage(tsConnection);
         return;
     }
@@ -236,18 +244,17 @@ void CDeviceGridCommands::StringGridDeviceConnectionsMouseUp(int x, int y) {
                              window_.deviceGridCell(kColTag, row),
                              device->isFunctionAvailable(kControllerFunction));
     const int type = device->getType();
+    if (const TTabSheetSet* set = tabSetOf(type))
+        pages_.CurrentTabSet = set;
     if (type == 2) {
-        pages_.CurrentTabSet = &tabs.TabSetTrelvan;
         pages_.PageToActivate = tsDeviceTrelvan;
         pages_.EnableGraphMenu(false);
         pages_.EnableGraphButton(false);
     } else if (type == 3) {
-        pages_.CurrentTabSet = &tabs.TabSetDravo3;
         pages_.PageToActivate = tsDevice;
         view_.SetFirmwareMenuVisible(true);
         pages_.EnableGraphButton(true);
     } else if (type >= 4 && type <= 6) {
-        pages_.CurrentTabSet = &tabs.TabSetDravo;
         pages_.PageToActivate = tsDevice;
         pages_.EnableGraphButton(true);
     } else {
@@ -256,6 +263,23 @@ void CDeviceGridCommands::StringGridDeviceConnectionsMouseUp(int x, int y) {
     clearValueFilter();
     pages_.ShowTabSet();
     pages_.pcCtrlTabChange();
+}
+
+const TTabSheetSet* CDeviceGridCommands::tabSetOf(int type) const {
+    const CMainTabs& tabs = pages_.Tabs();
+    if (type == 2)
+        return &tabs.TabSetTrelvan;
+    if (type == 3)
+        return &tabs.TabSetDravo3;
+    if (type >= 4 && type <= 6)
+        return &tabs.TabSetDravo;
+    return nullptr;
+}
+
+void CDeviceGridCommands::followHighlight() {
+    // A command of the menu acts on the highlighted row, which a right click may have moved to
+    // another instrument, even of the other series: the tabs and the overview follow it.
+    StringGridDeviceConnectionsMouseUp(-1, -1);
 }
 
 void CDeviceGridCommands::StringGridDeviceConnectionsKeyUp(int key) {
@@ -286,9 +310,12 @@ void CDeviceGridCommands::pmStringGridDevicePopup(TGridMenuState& menu) {
 }
 
 void CDeviceGridCommands::MenuItemDatei_RegisterToolClick() {
-    HourglassScope hourglass;
-    if (hooks.ShowRegisterTool)
-        hooks.ShowRegisterTool(serialOfRow(window_.deviceGridCurrentRow()));
+    {
+        HourglassScope hourglass;
+        if (hooks.ShowRegisterTool)
+            hooks.ShowRegisterTool(serialOfRow(window_.deviceGridCurrentRow()));
+    }
+    followHighlight();
 }
 
 void CDeviceGridCommands::MnuDeviceEnabledClick() {
@@ -319,6 +346,7 @@ void CDeviceGridCommands::MnuDeviceEnabledClick() {
     comm_.SetCommState(THREAD_STATE_POLLING);
     if (failure)
         std::rethrow_exception(failure);
+    followHighlight();
 }
 
 void CDeviceGridCommands::popupMnuRemoveDeviceClick() {
@@ -350,15 +378,18 @@ void CDeviceGridCommands::popupMnuRemoveDeviceClick() {
 void CDeviceGridCommands::popupMnuChangeModbusAddressClick() {
     if (hooks.ShowModbusAddressDialog)
         hooks.ShowModbusAddressDialog();
+    followHighlight();
 }
 
 void CDeviceGridCommands::popupMnuAddToReferenceListClick() {
     SProjectManager::GetInstance()->AddToReferenceList(serialOfRow(window_.deviceGridCurrentRow()));
+    followHighlight();
 }
 
 void CDeviceGridCommands::mnuTagNameChangeClick() {
     if (hooks.ShowTagNameDialog)
         hooks.ShowTagNameDialog();
+    followHighlight();
 }
 
 void CDeviceGridCommands::setFilter(int mode) {

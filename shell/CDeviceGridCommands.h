@@ -13,6 +13,7 @@
 class CCommStateMachine;
 class CDeviceNew;
 class CPageRoutine;
+struct TTabSheetSet;
 class ICommDeviceList;
 class IMainWindowServices;
 class IPageRoutineView;
@@ -70,8 +71,6 @@ public:
         std::function<void(const std::string& serial)> ShowRegisterTool;
         std::function<void()> ShowModbusAddressDialog;
         std::function<void()> ShowTagNameDialog;
-        // The overview's set-point field EditSollwert, which controller rows show after a refresh.
-        std::function<std::string()> SetpointFieldText;
         // The value filter of the overview's flow (0 off, 1 medium, 2 slow), for polling and the
         // settings file alike.
         std::function<void(int mode)> SetFilterMode;
@@ -123,6 +122,10 @@ public:
 
 private:
     void refreshRow(int row, CDeviceNew& device);
+    // The tabs of an instrument kind (device type); none for a kind without tabs of its own.
+    const TTabSheetSet* tabSetOf(int type) const;
+    // After a command of the menu: the highlighted row's instrument is the one selected and shown.
+    void followHighlight();
     void setFilter(int mode);
     std::string serialOfRow(int row) const;
 

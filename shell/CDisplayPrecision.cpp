@@ -27,9 +27,13 @@ int CDisplayPrecision::GetDisplayPrecision(double v) {
         filtered_ = v;
         return 3;
     }
-    if (!(filtered_ >= 0.001))
+    return DecimalsFor(filtered_);
+}
+
+int CDisplayPrecision::DecimalsFor(double v) const {
+    if (FilterMode < 0 || FilterMode > 2 || !(v >= 0.001))
         return 3;
-    const double l = std::log10(filtered_);
+    const double l = std::log10(v);
     int decimals = 0;
     if (FilterMode == 0) {
         const int k = static_cast<int>(std::trunc(l));

@@ -13,6 +13,8 @@ public:
 
     // Feeds v to the filter of the current mode and answers the decimals for the filtered value.
     int GetDisplayPrecision(double v);
+    // The decimals the current mode shows a value with; the filter is left as it is.
+    int DecimalsFor(double v) const;
     void ClearValueFilter();
     // The last smoothed flow.
     double FilteredFlow() const { return filtered_; }

@@ -167,9 +167,7 @@ void CPollScheduler::pollFirstSeries(CDeviceNew& device) {
     int decimals = 3;
     if (row == machine_.SelectedRow)
         decimals = precision_.GetDisplayPrecision(value);
-    const std::string flowText =
-        FormatDecimal(device.getCastType(FlowIst) == ctUInt32 ? "0" : "0.0##", value);
-    FillDeviceRow(values, decimals, flowText);
+    FillDeviceRow(values, decimals, FlowCellText(device, value));
     UpdateAlarms(device, row);
 }
 
@@ -194,40 +192,36 @@ void CPollScheduler::FillDeviceRow(const std::vector<std::string>& values, int d
         window_.setDeviceGridCell(kColSetpoint, row, FormatDecimal("0.###", TextToFloatSilent(values[3])));
     if (row != selected)
         return;
-    view_.setOverviewText("txtDeviceInformationSerialNumber", window_.deviceGridCell(kColSerial, selected));
+    ShowOverviewOfRow(selected, CDisplayPrecision::OverviewText(precision_.FilteredFlow(), decimals));
     if (PressureMode) {
-        view_.setOverviewText("txtDeviceInformationSetpoint",
-                              meter ? kMeterSetpoint : view_.setpointFieldText());
         const std::shared_ptr<CDeviceNew> shown = devices_.getSelectedDevice();
         const double pressure = shown ? shown->getValueAsFloat(Pressure, true) : 1.0;
         view_.setOverviewText("MemoDruckIstwert", FormatDecimal("0.###", pressure));
-    } else {
-        view_.setOverviewText("txtDeviceInformationSetpoint",
-                              meter ? kMeterSetpoint : FormatDecimal("0.###", TextToFloatSilent(values[3])));
     }
-    view_.setOverviewText("txtDeviceInformationFlow",
-                          CDisplayPrecision::OverviewText(precision_.FilteredFlow(), decimals));
-    view_.setOverviewText("txtDeviceInformationTotal", window_.deviceGridCell(kColTotal, selected));
+}
+
+void CPollScheduler::ShowOverviewOfRow(int row, const std::string& flowText) {
+    view_.setOverviewText("txtDeviceInformationSerialNumber", window_.deviceGridCell(kColSerial, row));
+    const std::string setpoint = window_.deviceGridCell(kColSetpoint, row);
+    view_.setOverviewText("txtDeviceInformationSetpoint",
+                          PressureMode && setpoint != kMeterSetpoint ? view_.setpointFieldText() : setpoint);
+    view_.setOverviewText("txtDeviceInformationFlow", flowText);
+    view_.setOverviewText("txtDeviceInformationTotal", window_.deviceGridCell(kColTotal, row));
 }
 
 void CPollScheduler::ShowSelectedRowFromGrid() {
     const int selected = machine_.SelectedRow;
-    const std::string serial = window_.deviceGridCell(kColSerial, selected);
-    if (serial.empty())
+    if (window_.deviceGridCell(kColSerial, selected).empty())
         return;
-    view_.setOverviewText("txtDeviceInformationSerialNumber", serial);
+    // The grid's text is a rounded display, no sample: the filter only takes polled values.
     const std::string flow = window_.deviceGridCell(kColFlow, selected);
-    if (IsFloat(flow)) {
-        const int decimals = precision_.GetDisplayPrecision(TextToDoubleSilent(flow));
-        view_.setOverviewText("txtDeviceInformationFlow",
-                              CDisplayPrecision::OverviewText(precision_.FilteredFlow(), decimals));
-    } else {
-        view_.setOverviewText("txtDeviceInformationFlow", flow);
-    }
-    const std::string setpoint = window_.deviceGridCell(kColSetpoint, selected);
-    view_.setOverviewText("txtDeviceInformationSetpoint",
-                          PressureMode && setpoint != kMeterSetpoint ? view_.setpointFieldText() : setpoint);
-    view_.setOverviewText("txtDeviceInformationTotal", window_.deviceGridCell(kColTotal, selected));
+    const double value = TextToDoubleSilent(flow);
+    ShowOverviewOfRow(selected, IsFloat(flow) ? CDisplayPrecision::OverviewText(value, precision_.DecimalsFor(value))
+                                              : flow);
+}
+
+std::string CPollScheduler::FlowCellText(CDeviceNew& device, double value) {
+    return FormatDecimal(device.getCastType(FlowIst) == ctUInt32 ? "0" : "0.0##", value);
 }
 
 void CPollScheduler::UpdateAlarms(CDeviceNew& device, int row) {

@@ -33,7 +33,10 @@ public:
     // The overview's live texts (serial number, flow, set-point, totaliser) of the selected row at once,
     // from what its grid row showed at its last poll: a new selection shows one instrument whole, not
     // the last one's readings beside the new one's versions until the next poll comes round to it.
+    // The filter is not fed: a grid text is a rounded display, not a reading.
     void ShowSelectedRowFromGrid();
+    // The text of the grid's flow column for a reading of the instrument: whole ticks, or "0.0##".
+    static std::string FlowCellText(CDeviceNew& device, double value);
 
     CDisplayPrecision& Precision() { return precision_; }
     // The overview shows a pressure controller in a pressure control mode (set by the overview).
@@ -49,6 +52,8 @@ public:
     static std::string PortFailureText(std::exception_ptr failure);
 
 private:
+    // The one place that fills the overview's serial number, set-point, flow and totaliser from a row.
+    void ShowOverviewOfRow(int row, const std::string& flowText);
     void pollSecondSeries(CDeviceNew& device, const std::string& serial);
     void pollFirstSeries(CDeviceNew& device);
     void toggleOnMark(int row);

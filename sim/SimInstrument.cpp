@@ -594,6 +594,34 @@ std::vector<std::uint16_t> SimInstrument::bankedWordsLocked(int orderId, int ban
     return words(*r);
 }
 
+std::vector<std::uint16_t> SimInstrument::selectedTableWords(int orderId) const {
+    std::lock_guard lock(mutex_);
+    const SimRegister* r = find(orderId);
+    if (!r)
+        return {};
+    if (generation_ == 3)
+        return tableWords(orderId, 0);
+    const int table = int(number(LutSelect));
+    if (banked_.empty() || banked_.front().selectorId != LutAccess || table == banked_.front().current)
+        return words(*r);
+    if (isTableName(r->keyName))
+        return tableWords(orderId, table);
+    for (const Banked& group : banked_) {
+        if (!group.perTable)
+            continue;
+        std::size_t at = 0;
+        for (const auto& member : group.members) {
+            if (member.orderId == orderId) {
+                auto it = group.saved.find(table * kPidSets + group.current);
+                const auto& contents = it == group.saved.end() ? group.powerUp : it->second;
+                return {contents.begin() + long(at), contents.begin() + long(at + member.count)};
+            }
+            at += member.count;
+        }
+    }
+    return words(*r);
+}
+
 void SimInstrument::setTableWords(int orderId, int table, const std::vector<std::uint16_t>& values) {
     std::lock_guard lock(mutex_);
     const SimRegister* r = find(orderId);

@@ -63,6 +63,11 @@ public:
     // set `bank` of the table accessed now, a pressure PID value in set `bank`. Any other register
     // as it is. Empty when the map lacks the id.
     std::vector<std::uint16_t> bankedWords(int orderId, int bank) const;
+    // What a register answers once LutAccess points at the selected table (LutSelect): a table
+    // register in that table, a flow PID value in the set shown now within it, any other register as
+    // it is, whichever table is accessed now. Generation 3: slot 0, where the selection copies its
+    // table. Empty when the map lacks the id.
+    std::vector<std::uint16_t> selectedTableWords(int orderId) const;
     // Puts words into a table register's table (generation 3: slot), shown now or stored.
     void setTableWords(int orderId, int table, const std::vector<std::uint16_t>& words);
     // Generation 3: puts a text into a per-table ("#") register of one slot (0 to 4), as tests prepare

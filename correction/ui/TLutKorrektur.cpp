@@ -328,8 +328,11 @@ void TLutKorrektur::ShowFrame() {
     // Without an instrument there is no file to locate: the table stays as it was, and no default
     // table is made that would have to ask for a file name.
     if (CDeviceContainer::getInstance()->getSelectedDevice()) {
+        const std::string before = document_->GetPropertyText("File");
         document_->LocateFile();
-        CStoredTableFit::OpenFile(*document_, document_->GetPropertyText("File"));
+        const std::string file = document_->GetPropertyText("File");
+        if (!CStoredTableFit::OpenFile(*document_, file) || file != before)
+            TableReplaced();
     }
     document_->UpdateAllViews(WM_DOC_NAME_CHANGED, true, nullptr);
     document_->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
@@ -382,14 +385,25 @@ void TLutKorrektur::RemoveMenu() {
     menuMerged_ = false;
 }
 
+void TLutKorrektur::TableReplaced() {
+    logic_.TableReplaced();
+    EnableButtons(logic_.ButtonState());
+}
+
 void TLutKorrektur::new1Click() {
-    if (!measuringLocked_)
-        TViewLookupEditor1->Notify({WM_DOC_NEW, {}});
+    if (measuringLocked_)
+        return;
+    TViewLookupEditor1->Notify({WM_DOC_NEW, {}});
+    TableReplaced();
 }
 
 void TLutKorrektur::open1Click() {
-    if (!measuringLocked_)
-        TViewLookupEditor1->Notify({WM_DOC_OPEN, {}});
+    if (measuringLocked_)
+        return;
+    const std::string before = document_ ? document_->GetPropertyText("File") : std::string();
+    TViewLookupEditor1->Notify({WM_DOC_OPEN, {}});
+    if (document_ && document_->GetPropertyText("File") != before)
+        TableReplaced();
 }
 
 void TLutKorrektur::save1Click() {

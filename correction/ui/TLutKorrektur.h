@@ -50,6 +50,8 @@ public:
     // Stores the button word and enables by it.
     void SetButtonState(int state);
     int ButtonState() const { return logic_.ButtonState(); }
+    // Another table is shown: the buttons that act on a preview wait for one of this table.
+    void TableReplaced();
     CLutKorrekturLogic& Logic() { return logic_; }
 
     // ---- Operations of the frame

@@ -518,7 +518,6 @@ void TfrmMain::myFormCreate() {
         ParameterFrame->ShowFrame();
         ParameterFrame->RadioGroupOptionsClick(ParameterFrame->BtnAlarm);
     };
-    gridCommands_->hooks.SetpointFieldText = [this] { return overview_->text(); };
     gridCommands_->hooks.SetFilterMode = [this](int mode) { setFilterMode(mode); };
     gridCommands_->hooks.ShowZoomWindow = [this](const std::string& serial, const std::string& unit,
                                                  const std::string& tag, bool controller) {

@@ -122,6 +122,7 @@ TEST_F(PressurePageOnTheLine, TheLiveCycleReadsOnTwoTicksOfThreeWithPollingStopp
         }
     }
     EXPECT_EQ(page.PressureText, device->getValueAsString(Pressure, true));
+    EXPECT_EQ(page.FlowText, "0.0") << "the flow as the grid's flow column shows it";
     page.HidePage();
     EXPECT_EQ(window.commState, 3);
     EXPECT_EQ(timer.back(), false);

@@ -430,7 +430,8 @@ TEST_F(Tuning, LoadingReadsTheSetAndWritesItsSelectionAndTheModeInOrder) {
     EXPECT_EQ(view.texts[0], "120");
     EXPECT_EQ(view.pidBox, 2);
     EXPECT_EQ(view.mode, 0);
-    const std::vector<std::string> pidRead = {"write 52 1", "write 78 2", "write 78 0", "write 52 0"};
+    // The access goes back on the selected table by the driver's sync, never to table 0.
+    const std::vector<std::string> pidRead = {"write 52 1", "write 78 2", "write 78 0"};
     std::vector<std::string> expected = pidRead;
     expected.push_back("write 52 1");
     expected.push_back("write 88 2");
@@ -506,7 +507,7 @@ TEST_F(Tuning, ApplyWritesTheSetInsideTheHoldInTheInstrumentsOrder) {
         if (call.rfind("write", 0) == 0 || call.rfind("set", 0) == 0)
             writes.push_back(call);
     EXPECT_EQ(writes, (std::vector<std::string>{"write 52 1", "write 78 2", "set 81 30", "setf 79 5",
-                                                "setf 80 150", "setf 82 10", "write 52 0", "write 78 0"}));
+                                                "setf 80 150", "setf 82 10", "write 78 0"}));
     EXPECT_EQ(recorder.states, (std::vector<int>{4, 1}));
     EXPECT_FALSE(screen.hourglassShown());
 }

@@ -360,7 +360,8 @@ TEST_F(PressureTuning, ApplyWritesTheSetInOrderWithThePauseInsideTheHold) {
     EXPECT_EQ(view.bars[0], 150);
     logic.BitBtn1Click();
     EXPECT_EQ(writes(), (std::vector<std::string>{"set 52 1", "set 195 2", "set 196 150", "set 197 30",
-                                                  "set 198 5", "set 199 10", "set 195 0", "set 52 0"}));
+                                                  "set 198 5", "set 199 10", "set 195 0"}))
+        << "LutAccess goes back on the selected table, never to table 0";
     ASSERT_EQ(waits.size(), 1u);
     EXPECT_EQ(waits[0].ms, 200u);
     const std::vector<std::string> calls = device->calls();

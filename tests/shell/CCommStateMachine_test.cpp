@@ -133,6 +133,23 @@ TEST_F(CommStateMachineTest, ASlaveZeroEntryGetsARowFromTheRestoreButNoneFromThe
     EXPECT_EQ(window.gridRows, 2);
 }
 
+TEST_F(CommStateMachineTest, ARebuiltGridKeepsEachInstrumentsPolledValuesInItsOwnRow) {
+    devices.list = {entry("111111", 3), entry("222222", 4), entry("333333", 5)};
+    comm.FillDeviceGrid();
+    for (int row = 1; row <= 3; ++row)
+        for (int column : {5, 8, 10})
+            window.setDeviceGridCell(column, row, std::to_string(10 * row + column));
+    // The first instrument goes while polling is off (a recording): the others move up a row.
+    devices.list.erase(devices.list.begin());
+    comm.FillDeviceGrid();
+    EXPECT_EQ(window.gridCell(2, 1), "222222");
+    EXPECT_EQ(window.gridCell(2, 2), "333333");
+    for (int row = 1; row <= 2; ++row)
+        for (int column : {5, 8, 10})
+            EXPECT_EQ(window.gridCell(column, row), std::to_string(10 * (row + 1) + column)) << row << " " << column;
+    EXPECT_EQ(window.gridCell(5, 3), "");
+}
+
 TEST_F(CommStateMachineTest, AnEmptyListLeavesOneEmptyDataRow) {
     comm.FillDeviceGrid();
     EXPECT_EQ(window.gridRows, 2);

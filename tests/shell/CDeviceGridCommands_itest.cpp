@@ -72,7 +72,6 @@ protected:
             commands.StringGridDeviceConnectionsMouseUp(x, y);
         };
         window.onRemoveDevice = [this](const std::string& serial) { comm.RemoveDevice(serial); };
-        commands.hooks.SetpointFieldText = [] { return std::string("40"); };
     }
 
     // The controller and the meter on one bus, and the second-series meter on its own line when asked
@@ -182,6 +181,7 @@ TEST_F(GridCommandsOverPty, EachSeriesFillsItsColumnsAndTheStateFoundIsBackAfter
     ASSERT_TRUE(controller->setValue(TypeCode2, "HIJKL", true));
     controller->syncLutSelect();
     ASSERT_TRUE(controller->setValueAsFloat(FlowRange, 1.5, true));
+    ASSERT_TRUE(controller->setValueAsFloat(FlowSoll, 40, true));
     auto meter = device(kMeter);
     meter->syncLutSelect();
     ASSERT_TRUE(meter->setValueAsFloat(FlowRange, 2.0, true));
@@ -194,7 +194,7 @@ TEST_F(GridCommandsOverPty, EachSeriesFillsItsColumnsAndTheStateFoundIsBackAfter
     EXPECT_EQ(cell(0, 1), "on");
     EXPECT_EQ(cell(3, 1), "ABC-DEFG-HIJKL");
     EXPECT_EQ(cell(4, 1), "N2 1.5");
-    EXPECT_EQ(cell(6, 1), "40") << "a controller shows the set-point field";
+    EXPECT_EQ(cell(6, 1), "40") << "a controller shows its own set-point";
     EXPECT_EQ(cell(7, 1), "ln/min");
     EXPECT_EQ(cell(12, 1), "SIM");
     EXPECT_EQ(cell(4, 2), "N2 2");
@@ -256,7 +256,9 @@ TEST_F(GridCommandsOverPty, TheSecondSeriesHearsOfTheSwitchBeforeTheGridShowsIt)
     EXPECT_EQ(window.stateWrites[0].text, "off");
     EXPECT_EQ(window.stateWrites[0].heard, std::vector<std::string>{"SETMODE=2"});
     EXPECT_FALSE(device(kTrelvan)->getDeviceIsOn());
-    EXPECT_TRUE(view.pageChanges.empty());
+    ASSERT_FALSE(view.pageChanges.empty());
+    EXPECT_EQ(view.pageChanges.back(), tsConnection) << "the tabs follow the highlighted instrument";
+    view.pageChanges.clear();
 
     window.stateWrites.clear();
     trelvan->clearLineLog();
@@ -264,7 +266,8 @@ TEST_F(GridCommandsOverPty, TheSecondSeriesHearsOfTheSwitchBeforeTheGridShowsIt)
     ASSERT_EQ(window.stateWrites.size(), 1u);
     EXPECT_EQ(window.stateWrites[0].text, "on");
     EXPECT_EQ(window.stateWrites[0].heard, std::vector<std::string>{"SETMODE=1"});
-    EXPECT_EQ(view.pageChanges, std::vector<int>{tsConnection});
+    ASSERT_FALSE(view.pageChanges.empty());
+    EXPECT_EQ(view.pageChanges.back(), tsDeviceTrelvan) << "switched on, its overview shows";
     EXPECT_EQ(comm.GetCommState(), 3);
 }
 

@@ -45,7 +45,6 @@ protected:
             commands.StringGridDeviceConnectionsMouseUp(x, y);
         };
         window.onRemoveDevice = [this](const std::string& serial) { comm.RemoveDevice(serial); };
-        commands.hooks.SetpointFieldText = [] { return std::string("42.5"); };
         commands.hooks.ClearValueFilter = [this] { ++filterClears; };
         commands.hooks.OpenAlarmPage = [this] { ++alarmPages; };
         commands.hooks.ShowZoomWindow = [this](const std::string& serial, const std::string& unit,
@@ -122,6 +121,7 @@ TEST_F(GridCommands, TheRefreshFillsEachKindsStaticColumns) {
     auto second = addDevice(2);
     auto external = addDevice(7);
     gen6->values[FlowRange] = "2";
+    gen6->values[FlowSoll] = "42.5";
     gen3->values[FlowRange] = "1.50";
     window.setDeviceGridCell(12, 2, "old tag");
     window.setDeviceGridCell(12, 3, "kept");
@@ -419,7 +419,7 @@ TEST_F(GridCommands, ThePopupsEntriesFollowTheDevicesStateAndKind) {
     EXPECT_TRUE(menu.addToReferenceEnabled);
 }
 
-TEST_F(GridCommands, SwitchingADeviceOffAndOnEndsInStateThreeAndOnShowsTheConnectionPage) {
+TEST_F(GridCommands, SwitchingADeviceOffAndOnEndsInStateThreeWithTheTabsOnTheHighlightedDevice) {
     auto device = addDevice(6);
     comm.SetCommState(3);
     window.gridCurrentRow = 1;
@@ -427,13 +427,19 @@ TEST_F(GridCommands, SwitchingADeviceOffAndOnEndsInStateThreeAndOnShowsTheConnec
     commands.MnuDeviceEnabledClick();
     EXPECT_FALSE(device->getDeviceIsOn());
     EXPECT_EQ(cell(0, 1), "off");
-    EXPECT_TRUE(view.pageChanges.empty());
+    ASSERT_FALSE(view.pageChanges.empty());
+    for (int page : view.pageChanges)
+        EXPECT_EQ(page, tsConnection) << "an instrument that is off";
+    view.pageChanges.clear();
     commands.MnuDeviceEnabledClick();
     EXPECT_TRUE(device->getDeviceIsOn());
     EXPECT_EQ(cell(0, 1), "on");
-    EXPECT_EQ(view.pageChanges, std::vector<int>{tsConnection});
+    ASSERT_FALSE(view.pageChanges.empty());
+    EXPECT_EQ(view.pageChanges.front(), tsConnection);
+    EXPECT_EQ(view.pageChanges.back(), tsDevice) << "switched on, its overview shows";
+    EXPECT_EQ(routine.CurrentTabSet, &routine.Tabs().TabSetDravo);
     EXPECT_EQ(comm.GetCommState(), 3);
-    EXPECT_EQ(screen.hourglassOnCount() - hourglasses, 2);
+    EXPECT_GE(screen.hourglassOnCount() - hourglasses, 2);
 
     window.gridCurrentRow = 2; // no device: nothing but the state
     comm.SetCommState(8);

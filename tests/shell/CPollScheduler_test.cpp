@@ -5,6 +5,7 @@
 #include "foundation/CExceptions.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "shell/CAlarmLedState.h"
 #include "shell/CCommStateMachine.h"
 #include "shell/CInstrumentOwners.h"
@@ -238,6 +239,33 @@ TEST_F(PollSchedulerTest,
     d[0]->values[0] = "10";
     poll.doStatePolling();
     EXPECT_DOUBLE_EQ(poll.Precision().FilteredFlow(), 10.0);
+}
+
+TEST_F(PollSchedulerTest, TheOverviewFromTheGridRowShowsTheRowWithoutFeedingTheFilter) {
+    auto d = addDevices({6, 5});
+    poll.Precision().FilterMode = 1;
+    comm.SelectedRow = 1;
+    for (int v : {4, 6}) {
+        d[0]->values[0] = std::to_string(v);
+        poll.doStatePolling(); // row 1
+        poll.doStatePolling(); // row 2
+    }
+    ASSERT_DOUBLE_EQ(poll.Precision().FilteredFlow(), 5.0);
+    window.setDeviceGridCell(5, 2, "12.3");
+    window.setDeviceGridCell(6, 2, "40");
+    window.setDeviceGridCell(10, 2, "7.5");
+    comm.SelectedRow = 2;
+    poll.ShowSelectedRowFromGrid();
+    EXPECT_EQ(view.overview["txtDeviceInformationSerialNumber"], "100002");
+    EXPECT_EQ(view.overview["txtDeviceInformationSetpoint"], "40");
+    EXPECT_EQ(view.overview["txtDeviceInformationTotal"], "7.5");
+    EXPECT_DOUBLE_EQ(TextToDoubleSilent(view.overview["txtDeviceInformationFlow"]), 12.3);
+    EXPECT_DOUBLE_EQ(poll.Precision().FilteredFlow(), 5.0) << "a grid text is no sample";
+    // The next poll of row 1 still averages only polled values.
+    comm.SelectedRow = 1;
+    d[0]->values[0] = "8";
+    poll.doStatePolling();
+    EXPECT_DOUBLE_EQ(poll.Precision().FilteredFlow(), 6.0); // 4, 6, 8
 }
 
 TEST_F(PollSchedulerTest, TheAlarmMaskDependsOnTheControllerFunction) {

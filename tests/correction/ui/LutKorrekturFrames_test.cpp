@@ -172,6 +172,16 @@ protected:
         return CDeviceContainer::getInstance()->getSelectedDevice()->getRegisterAddress(orderId);
     }
 
+    // The hand frame's points made a falling table (no question before the preview), then its preview.
+    void previewFallingTable() {
+        for (TListElement& point : hand->GetDocument()->GetElementList()) {
+            point.SetDUT(point.GetNominal() / 2);
+            point.SetReference(point.GetNominal() / 2);
+        }
+        hand->Editor()->UpdateView();
+        hand->BtnPreviewClick();
+    }
+
     // The frame shown for the selected instrument in that calibration mode, its table replaced by
     // points of those nominals (percent of a range of 50).
     template <class Frame>
@@ -401,6 +411,23 @@ TEST_F(CorrectionFrames, ATableMadeForAnotherUnitAndRangeGivesWayToAFreshOne) {
     hand->HideFrame();
 }
 
+TEST_F(CorrectionFrames, AFreshTableInPlaceOfThePreviewedOneWaitsForItsOwnPreview) {
+    select(kController);
+    hand = show<HandFrame>(0, {100, 50, 10});
+    previewFallingTable();
+    ASSERT_TRUE(hand->BtnProcess->isEnabled()) << "a preview enables processing";
+    hand->HideFrame();
+
+    // Another range on the instrument: the stored table no longer fits and a fresh one is shown.
+    ASSERT_TRUE(CDeviceContainer::getInstance()->getSelectedDevice()->setValue(FlowRange, "80", true));
+    screen.clear();
+    hand->ShowFrame();
+    ASSERT_EQ(boxTexts().size(), 1u) << "the notice of the kept copy";
+    EXPECT_FALSE(hand->BtnProcess->isEnabled()) << "no preview of this table yet";
+    EXPECT_TRUE(hand->BtnPreview->isEnabled());
+    hand->HideFrame();
+}
+
 TEST_F(CorrectionFrames, TheCorrectionListOffersNoSpotAndTheHandValveOneForEveryInstrument) {
     select(kController);
     hand = show<HandFrame>(3, {100, 50, 10});
@@ -417,13 +444,7 @@ TEST_F(CorrectionFrames, TheCorrectionListOffersNoSpotAndTheHandValveOneForEvery
 TEST_F(CorrectionFrames, EachActionOpensOneProcessWindowSetUpForIt) {
     select(kController);
     hand = show<HandFrame>(0, {100, 50, 10});
-    // A falling table: no question before the preview.
-    for (TListElement& point : hand->GetDocument()->GetElementList()) {
-        point.SetDUT(point.GetNominal() / 2);
-        point.SetReference(point.GetNominal() / 2);
-    }
-    hand->Editor()->UpdateView();
-    hand->BtnPreviewClick();
+    previewFallingTable();
     ASSERT_EQ(hand->opened.size(), 1u);
     EXPECT_EQ(hand->opened[0].caption, qs(283));
     EXPECT_EQ(hand->opened[0].startState, 3);
