@@ -271,8 +271,7 @@ void TableGrowthFigures(long samples) {
         }
         return Ms(worst);
     };
-    std::printf("The channel view's table growing one row at a time (%ld rows, 3 values):
-", samples);
+    std::printf("The channel view's table growing one row at a time (%ld rows, 3 values):\n", samples);
     double cpu = 0.0;
     {
         TChannelTableModel model;

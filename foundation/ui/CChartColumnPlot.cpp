@@ -260,6 +260,17 @@ QVector<QPointF> CChartColumnPlot::linePixels(const std::vector<RowRange>& range
         return keyAxis->pixelToCoord(static_cast<int>(keyAxis->coordToPixel(k) + reversedRound));
     };
     double startKey = columnStart(keys[ranges.front().begin]);
+    // The levels whose blocks are no larger than the rows per pixel column: a larger block never fits
+    // in one, and trying it costs more than its rows.
+    std::size_t levels = 0;
+    if (decimate && blockSummaries_) {
+        std::size_t count = 0;
+        for (const RowRange& range : ranges)
+            count += range.end - range.begin;
+        const std::size_t perColumn = count / static_cast<std::size_t>(std::max(1, keyAxis->axisRect()->width()));
+        while (levels < levels_.size() && (std::size_t{1} << (kBlockShift * (levels + 1))) <= perColumn)
+            ++levels;
+    }
     const double epsilon =
         std::abs(startKey - keyAxis->pixelToCoord(keyAxis->coordToPixel(startKey) + 1.0 * reversedFactor));
 
@@ -299,7 +310,6 @@ QVector<QPointF> CChartColumnPlot::linePixels(const std::vector<RowRange>& range
             lastEndKey = keys[last];
             open = false;
         };
-        const std::size_t levels = blockSummaries_ ? levels_.size() : 0;
         for (std::size_t r = begin; r < end; ++r) {
             // Whole blocks at once where they start here: one without a point is passed over as its
             // rows would be, one whose keys all lie in the open column joins it as its rows would.
