@@ -263,7 +263,6 @@ void CChannelChartModel::AppendSamples(const TDataLogValues& samples, const std:
                                        CChannelTable& table, bool skipZeroTimes) {
     Batch batch(*this);
     std::vector<double> values(names.size());
-    table.Reserve(table.SampleCount() + samples.size());
     for (const TDataLogValue& sample : samples) {
         if (skipZeroTimes && sample.GetX() == 0.0)
             continue;
@@ -279,7 +278,6 @@ void CChannelChartModel::AppendActionSamples(const TDataLogValues& samples,
                                              bool skipZeroTimes) {
     Batch batch(*this);
     std::vector<double> values(names.size() + actionsEnabled.size());
-    table.Reserve(table.SampleCount() + samples.size());
     for (const TDataLogValue& sample : samples) {
         if (skipZeroTimes && sample.GetX() == 0.0)
             continue;
@@ -322,7 +320,7 @@ std::size_t CChannelChartModel::AppendChannelActionSamples(const TDocLoggerChann
         rows.columns[text.column][text.row] = text.text.empty() ? CChannelTable::Blank() : TextValue(text.text);
 
     // A disabled action's column is given without cells: the table keeps it Blank without a copy.
-    std::vector<std::vector<double>> columns(source.size());
+    std::vector<CStableColumn> columns(source.size());
     for (std::size_t c = 0; c < source.size(); ++c)
         if (source[c] >= 0)
             columns[c] = std::move(rows.columns[static_cast<std::size_t>(source[c])]);

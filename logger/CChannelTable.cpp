@@ -1,7 +1,6 @@
 #include "logger/CChannelTable.h"
 
 #include "foundation/NumberRoutines.h"
-#include "logger/CSampleStore.h"
 
 #include <algorithm>
 #include <bit>
@@ -20,20 +19,8 @@ void CChannelTable::ClearRows() {
         column.clear();
 }
 
-void CChannelTable::Reserve(std::size_t rows) {
-    // Growing by at least half keeps a row at a time amortised: a reserve of exactly one more row
-    // would copy the whole table for every sample.
-    if (rows <= times_.capacity())
-        return;
-    rows = std::max(rows, times_.capacity() + times_.capacity() / 2);
-    times_.reserve(rows);
-    for (auto& column : values_)
-        if (!column.empty() || times_.empty())
-            column.reserve(rows);
-}
-
 void CChannelTable::KeepOneValue(std::size_t column) {
-    std::vector<double>& cells = values_[column];
+    CStableColumn& cells = values_[column];
     if (cells.empty())
         return;
     // Only empty cells: a column of numbers keeps them, the chart draws them from there.
@@ -44,7 +31,7 @@ void CChannelTable::KeepOneValue(std::size_t column) {
         if (std::bit_cast<std::uint64_t>(v) != bits)
             return;
     fills_[column] = cells.front();
-    std::vector<double>().swap(cells);
+    cells = CStableColumn();
 }
 
 void CChannelTable::Materialise(std::size_t column) {
@@ -64,7 +51,7 @@ void CChannelTable::AppendRow(TDateTime time, const std::vector<double>& values)
     times_.push_back(time);
 }
 
-void CChannelTable::AppendColumns(std::vector<TDateTime> times, std::vector<std::vector<double>> values) {
+void CChannelTable::AppendColumns(CStableColumn times, std::vector<CStableColumn> values) {
     const std::size_t rows = times.size();
     const std::size_t given = values.size();
     values.resize(values_.size());
@@ -75,22 +62,17 @@ void CChannelTable::AppendColumns(std::vector<TDateTime> times, std::vector<std:
             values[i].resize(rows, 0.0);
     }
     if (times_.empty()) {
-        // A refill: the columns become the table's without a copy, with room for the rows that
-        // follow (CSampleStore::ReadNumbers gives its columns that room already; one made without it
-        // gets it here, during the refill rather than at the first new sample).
-        const std::size_t room = rows > 0 ? rows + RefillRoom(rows) : 0;
+        // A refill: the columns become the table's without a copy; the rows that follow grow them
+        // where they are.
         times_ = std::move(times);
-        times_.reserve(room);
         for (std::size_t i = 0; i < values_.size(); ++i) {
             if (blank[i]) {
-                std::vector<double>().swap(values_[i]);
+                values_[i] = CStableColumn();
                 fills_[i] = Blank();
                 continue;
             }
             values_[i] = std::move(values[i]);
             KeepOneValue(i);
-            if (!values_[i].empty())
-                values_[i].reserve(room);
         }
         return;
     }
@@ -99,13 +81,13 @@ void CChannelTable::AppendColumns(std::vector<TDateTime> times, std::vector<std:
             if (values_[i].empty() && IsBlank(fills_[i]))
                 continue;
             Materialise(i);
-            values_[i].insert(values_[i].end(), rows, Blank());
+            values_[i].append(rows, Blank());
             continue;
         }
         Materialise(i);
-        values_[i].insert(values_[i].end(), values[i].begin(), values[i].end());
+        values_[i].append(values[i].data(), rows);
     }
-    times_.insert(times_.end(), times.begin(), times.end());
+    times_.append(times.data(), rows);
 }
 
 std::string CChannelTable::TimeText(TDateTime time) {

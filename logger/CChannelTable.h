@@ -7,8 +7,12 @@
 //
 // Grid coordinates as the table shows them: row 0 the headers, row 1 empty, row r >= 2 sample r - 2;
 // column 0 the time, column i + 1 signal i.
+//
+// Every column grows without moving its rows (CStableColumn): a new row costs the same at any size of
+// the table, while the chart still reads each column as one array.
 
 #include "foundation/DateTimes.h"
+#include "platform/StableColumn.h"
 
 #include <cstddef>
 #include <string>
@@ -26,9 +30,7 @@ public:
     // Sample rows given as columns: the times and one column of values per signal column, each as
     // long as the times; a column given without cells is Blank() in every row (it takes no memory
     // until a value arrives), columns beyond those given count as 0.
-    void AppendColumns(std::vector<TDateTime> times, std::vector<std::vector<double>> values);
-    // Room for that many sample rows in all.
-    void Reserve(std::size_t rows);
+    void AppendColumns(CStableColumn times, std::vector<CStableColumn> values);
 
     std::size_t ColumnCount() const { return headers_.size(); }
     // Headers, the empty row and the samples.
@@ -40,9 +42,9 @@ public:
     double Value(std::size_t signal, std::size_t sample) const {
         return values_[signal].empty() ? fills_[signal] : values_[signal][sample];
     }
-    const std::vector<TDateTime>& Times() const { return times_; }
+    const CStableColumn& Times() const { return times_; }
     // A column's cells one by one; empty for a column of only empty cells.
-    const std::vector<double>& Values(std::size_t signal) const { return values_[signal]; }
+    const CStableColumn& Values(std::size_t signal) const { return values_[signal]; }
 
     // The time text of a sample: the user's date and long time, the decimal separator and the
     // milliseconds in three digits (7 ms: "007").
@@ -62,8 +64,8 @@ public:
 
 private:
     std::vector<std::string> headers_;
-    std::vector<TDateTime> times_;
-    std::vector<std::vector<double>> values_; // per signal column
+    CStableColumn times_;
+    std::vector<CStableColumn> values_; // per signal column
     // The value of every cell of a column whose values_ are empty while there are rows (Blank).
     std::vector<double> fills_;
     // A column of only empty cells gives up its cells.

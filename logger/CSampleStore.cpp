@@ -387,12 +387,11 @@ void CSampleStore::ReadNumbers(std::size_t first, const std::vector<std::string>
     if (first >= Size())
         return;
     const std::size_t count = Size() - first;
-    // A view's table takes these columns over as they are, with their room for the samples to come;
-    // only the rows filled now are backed at once.
-    rows.times.reserve(count + RefillRoom(count));
+    // A view's table takes these columns over as they are; the rows filled now are backed at once.
+    rows.times.reserve(count);
     BackPagesForWriting(rows.times.data(), count * sizeof(double));
     for (auto& column : rows.columns) {
-        column.reserve(count + RefillRoom(count));
+        column.reserve(count);
         BackPagesForWriting(column.data(), count * sizeof(double));
     }
     // Per shape, the cell of each asked name (-1: the shape lacks it), found on first use.

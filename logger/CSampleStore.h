@@ -14,6 +14,7 @@
 // Threads: none of its own; the channel's lock guards it.
 
 #include "logger/TDataLogValue.h"
+#include "platform/StableColumn.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -52,13 +53,6 @@ private:
     std::size_t size_ = 0;
 };
 
-// The rows of room a view's columns get beyond the rows a refill reads into them: the samples that
-// follow (a resume after a pause, a channel switched on again) go into that room, instead of the first
-// of them copying every column of the table to grow it.
-constexpr std::size_t RefillRoom(std::size_t rows) {
-    return rows / 8 > 4096 ? rows / 8 : 4096;
-}
-
 class CSampleStore {
 public:
     void Append(const TDataLogValue& sample);
@@ -73,15 +67,15 @@ public:
     // one only when `separator` is ","), where the text reads as the same number. Every other value
     // (an absent name, an empty text, a pooled text, a number its cell does not give exactly) is
     // left to the reader as a text, in sample and name order; its number cell holds 0. The columns
-    // have RefillRoom beyond their rows.
+    // grow where they are (a view's table takes them over and appends the samples that follow).
     struct NumberRows {
         struct Text {
             std::size_t row = 0;
             std::size_t column = 0;
             std::string text; // empty for an absent name
         };
-        std::vector<double> times;
-        std::vector<std::vector<double>> columns; // one per name
+        CStableColumn times;
+        std::vector<CStableColumn> columns; // one per name
         std::vector<Text> texts;
     };
     void ReadNumbers(std::size_t first, const std::vector<std::string>& names, char separator,

@@ -18,6 +18,7 @@
 #include "foundation/ui/CChartColumnSource.h"
 #include "foundation/ui/CChartSeries.h"
 #include "logger/CChannelTable.h"
+#include "platform/StableColumn.h"
 #include "logger/TDocDataLogger.h"
 #include "logger/ui/TChannelTableModel.h"
 #include "logger/ui/TViewChannelLogger.h"
@@ -62,10 +63,11 @@ double MedianMs(int runs, const std::function<void()>& f) {
     return times[times.size() / 2];
 }
 
-// Large blocks are mapped, not taken from the heap's arena: both count.
+// Large blocks are mapped, not taken from the heap's arena: both count, and so do the pages backed
+// for the table's columns.
 std::size_t HeapInUse() {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd + CStableColumn::BackedBytes();
 }
 
 // One key and one value column, drawn by a series without a copy.
@@ -249,7 +251,6 @@ int main(int argc, char** argv) {
     const auto tableStart = Clock::now();
     CChannelTable rows;
     rows.Reset({"Zeit", "FlowIst", "FlowSoll", "Temperatur"});
-    rows.Reserve(times.size());
     std::vector<double> row(kSignals);
     for (std::size_t i = 0; i < times.size(); ++i) {
         for (int s = 0; s < kSignals; ++s)

@@ -23,6 +23,7 @@
 #include "logger/ui/TViewLoggerContainer.h"
 #include "platform/IniFile.h"
 #include "platform/ProfileFile.h"
+#include "platform/StableColumn.h"
 #include "tests/support/CountedHeap.h"
 
 #include <QApplication>
@@ -243,6 +244,66 @@ void RefillFigures(long samples) {
     view.SetDocument(nullptr);
 }
 
+// ---- the channel view's table growing
+// The worst single new row of the table model (TChannelTableModel::Append with one row, as a new
+// sample is drawn), over `samples` rows: after a refill of them, across the end of the room a refill
+// used to leave them (an eighth); and in a table that grows row by row from nothing to them, through
+// every growth. No row may pay for the table's size.
+void TableGrowthFigures(long samples) {
+    const std::vector<std::string> headers{"Zeit", SignalName(0), SignalName(1), SignalName(2)};
+    const auto row = [&](long i) {
+        CChannelTable one;
+        one.Reset(headers);
+        const double t = static_cast<double>(i);
+        one.AppendRow(kStart + t * kSecond, {50 + 40 * std::sin(t * 0.001), 21.5 + std::cos(t), t});
+        return one;
+    };
+    const auto worstOf = [&](TChannelTableModel& model, long from, long to, double& cpu) {
+        Clock::duration worst{};
+        cpu = 0.0;
+        for (long i = from; i < to; ++i) {
+            const CChannelTable one = row(i);
+            const double cpuStart = ThreadCpuMs();
+            const auto start = Clock::now();
+            model.Append(one);
+            worst = std::max(worst, Clock::now() - start);
+            cpu = std::max(cpu, ThreadCpuMs() - cpuStart);
+        }
+        return Ms(worst);
+    };
+    std::printf("The channel view's table growing one row at a time (%ld rows, 3 values):\n", samples);
+    double cpu = 0.0;
+    {
+        TChannelTableModel model;
+        model.Reset(headers);
+        CStableColumn times;
+        std::vector<CStableColumn> values(3);
+        times.reserve(static_cast<std::size_t>(samples));
+        for (CStableColumn& column : values)
+            column.reserve(static_cast<std::size_t>(samples));
+        for (long i = 0; i < samples; ++i) {
+            const CChannelTable one = row(i);
+            times.push_back(one.Time(0));
+            for (std::size_t c = 0; c < 3; ++c)
+                values[c].push_back(one.Value(c, 0));
+        }
+        CChannelTable table;
+        table.Reset(headers);
+        table.AppendColumns(std::move(times), std::move(values));
+        model.Replace(std::move(table));
+        const double ms = worstOf(model, samples, samples + samples / 8 + 8192, cpu);
+        Goal("  worst single row after a refill, past an eighth more", ms, "ms", 5.0, true);
+        Figure("    its CPU time of the thread", cpu, "ms");
+    }
+    {
+        TChannelTableModel model;
+        model.Reset(headers);
+        const double ms = worstOf(model, 0, samples, cpu);
+        Goal("  worst single row growing from nothing", ms, "ms", 5.0, true);
+        Figure("    its CPU time of the thread", cpu, "ms");
+    }
+}
+
 // ---- reopening a saved project
 // A saved project of one channel with three shown signals and `lines` samples; with clockBack the
 // clock goes back one hour at the middle sample, as it does at the end of summer time.
@@ -290,7 +351,7 @@ void ReplotFigures(TViewChannel& view, const std::string& what) {
     Goal("  " + what + ": replot, 20 s window", median(15), "ms", 10.0);
     const auto [earliest, latest] = std::minmax_element(table.Times().begin(), table.Times().end());
     bottom.setRange(*earliest, *latest);
-    Goal("  " + what + ": replot, whole time axis", median(5), "ms", 100.0);
+    Goal("  " + what + ": replot, whole time axis", median(5), "ms", 20.0);
     bottom.setRange(minimum, maximum);
 }
 
@@ -551,11 +612,12 @@ void ReaderFigures(const fs::path& folder) {
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const long samples = argc > 1 ? std::atol(argv[1]) : 1000000;
-    // A second argument runs one part alone (refill, readers, store, texts, reopen, timer): for a
-    // profiler's run.
+    // A second argument runs one part alone (refill, readers, store, texts, growth, reopen, timer): for
+    // a profiler's run; "long" runs the parts that grow with the recording (growth, reopen), for
+    // 17 million samples: bench_recording 17000000 long.
     const std::string only = argc > 2 ? argv[2] : "";
     if (samples < 2) {
-        std::fprintf(stderr, "usage: bench_recording [samples >= 2] [refill|readers|store|texts|reopen|timer]\n");
+        std::fprintf(stderr, "usage: bench_recording [samples >= 2] [refill|readers|store|texts|growth|reopen|timer|long]\n");
         return 2;
     }
     // Counted only where the heap is measured (ReopenFigures).
@@ -564,7 +626,9 @@ int main(int argc, char** argv) {
     CreateIDTransformer();
     const fs::path folder = fs::temp_directory_path() / ("bench_recording-" + std::to_string(::getpid()));
     fs::create_directories(folder);
-    const auto runs = [&](const char* part) { return only.empty() || only == part; };
+    const auto runs = [&](const std::string& part) {
+        return only.empty() || only == part || (only == "long" && (part == "growth" || part == "reopen"));
+    };
 
     // The refill first: it is measured in a fresh process.
     if (runs("refill"))
@@ -575,6 +639,8 @@ int main(int argc, char** argv) {
         StoreFigures(folder);
     if (runs("texts"))
         InstrumentTextFigures(folder);
+    if (runs("growth"))
+        TableGrowthFigures(samples);
     if (runs("reopen"))
         ReopenFigures(folder, samples);
     if (runs("timer"))

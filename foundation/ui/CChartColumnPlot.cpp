@@ -32,6 +32,7 @@ void CChartColumnPlot::setColumns(const CChartColumnSource* source, std::size_t 
     revision_ = 0;
     seen_ = 0;
     runStarts_.clear();
+    levels_.clear();
     minValue_ = maxValue_ = kNaN;
     if (source_)
         revision_ = source_->chartRevision();
@@ -60,6 +61,7 @@ void CChartColumnPlot::sync() const {
         revision_ = source_->chartRevision();
         seen_ = 0;
         runStarts_.clear();
+        levels_.clear();
         minValue_ = maxValue_ = kNaN;
     }
     const std::size_t rows = this->rows();
@@ -86,6 +88,75 @@ void CChartColumnPlot::sync() const {
     minValue_ = lo;
     maxValue_ = hi;
     seen_ = rows;
+    summarise(rows);
+}
+
+void CChartColumnPlot::summarise(std::size_t rows) const {
+    const double* values = source_->chartValues(column_);
+    constexpr std::size_t kFan = std::size_t{1} << kBlockShift;
+    const auto merge = [](Span& into, const Span& block) {
+        if (std::isnan(into.lo) || std::isnan(block.lo)) {
+            into.lo = into.hi = kNaN;
+            return;
+        }
+        into.lo = std::min(into.lo, block.lo);
+        into.hi = std::max(into.hi, block.hi);
+    };
+    const Span none{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    if (levels_.empty())
+        levels_.emplace_back();
+    // Level 0 from the rows of each block completed since.
+    for (std::size_t b = levels_[0].size(); (b + 1) * kFan <= rows; ++b) {
+        Span span = none;
+        for (std::size_t r = b * kFan; r < (b + 1) * kFan; ++r) {
+            const double v = values[r];
+            if (isNoPoint(v))
+                continue;
+            merge(span, std::isnan(v) ? Span{kNaN, kNaN} : Span{v, v});
+        }
+        rowsRead_ += kFan;
+        levels_[0].push_back(span);
+    }
+    // Each level above from the 64 blocks below it.
+    for (std::size_t level = 0; levels_[level].size() >= kFan; ++level) {
+        if (level + 1 == levels_.size())
+            levels_.emplace_back();
+        const std::vector<Span>& below = levels_[level];
+        std::vector<Span>& above = levels_[level + 1];
+        for (std::size_t b = above.size(); (b + 1) * kFan <= below.size(); ++b) {
+            Span span = none;
+            for (std::size_t i = b * kFan; i < (b + 1) * kFan; ++i)
+                merge(span, below[i]);
+            above.push_back(span);
+        }
+    }
+}
+
+std::size_t CChartColumnPlot::lastPoint(std::size_t level, std::size_t index) const {
+    constexpr std::size_t kFan = std::size_t{1} << kBlockShift;
+    for (; level > 0; --level) {
+        std::size_t child = (index + 1) * kFan;
+        while (child-- > index * kFan) {
+            ++rowsRead_;
+            const Span& span = levels_[level - 1][child];
+            if (!(span.lo > span.hi))
+                break;
+        }
+        index = child;
+    }
+    const double* values = source_->chartValues(column_);
+    std::size_t r = (index + 1) * kFan;
+    while (r-- > index * kFan) {
+        ++rowsRead_;
+        if (!isNoPoint(values[r]))
+            break;
+    }
+    return r;
+}
+
+bool CChartColumnPlot::ascends(std::size_t begin, std::size_t end) const {
+    const auto next = std::upper_bound(runStarts_.begin(), runStarts_.end(), begin);
+    return next == runStarts_.end() || *next >= end;
 }
 
 std::vector<std::size_t> CChartColumnPlot::runStarts() const {
@@ -189,17 +260,28 @@ QVector<QPointF> CChartColumnPlot::linePixels(const std::vector<RowRange>& range
         return keyAxis->pixelToCoord(static_cast<int>(keyAxis->coordToPixel(k) + reversedRound));
     };
     double startKey = columnStart(keys[ranges.front().begin]);
+    // The levels whose blocks are no larger than the rows per pixel column: a larger block never fits
+    // in one, and trying it costs more than its rows.
+    std::size_t levels = 0;
+    if (decimate && blockSummaries_) {
+        std::size_t count = 0;
+        for (const RowRange& range : ranges)
+            count += range.end - range.begin;
+        const std::size_t perColumn = count / static_cast<std::size_t>(std::max(1, keyAxis->axisRect()->width()));
+        while (levels < levels_.size() && (std::size_t{1} << (kBlockShift * (levels + 1))) <= perColumn)
+            ++levels;
+    }
     const double epsilon =
         std::abs(startKey - keyAxis->pixelToCoord(keyAxis->coordToPixel(startKey) + 1.0 * reversedFactor));
 
     for (std::size_t n = 0; n < ranges.size(); ++n) {
         const std::size_t begin = ranges[n].begin;
         const std::size_t end = ranges[n].end;
-        rowsRead_ += end - begin;
         // Rows between two ranges lie outside the keys asked for: the line breaks there.
         if (n > 0)
             lines.append(QPointF(kNaN, kNaN));
         if (!decimate) {
+            rowsRead_ += end - begin;
             for (std::size_t r = begin; r < end; ++r)
                 if (!isNoPoint(values[r]))
                     add(keys[r], values[r]);
@@ -229,6 +311,36 @@ QVector<QPointF> CChartColumnPlot::linePixels(const std::vector<RowRange>& range
             open = false;
         };
         for (std::size_t r = begin; r < end; ++r) {
+            // Whole blocks at once where they start here: one without a point is passed over as its
+            // rows would be, one whose keys all lie in the open column joins it as its rows would.
+            for (bool took = true; took && r < end;) {
+                took = false;
+                for (std::size_t level = levels; level-- > 0 && !took;) {
+                    const std::size_t shift = kBlockShift * (level + 1);
+                    const std::size_t size = std::size_t{1} << shift;
+                    const std::size_t index = r >> shift;
+                    if ((r & (size - 1)) != 0 || r + size > end || index >= levels_[level].size())
+                        continue;
+                    ++rowsRead_;
+                    const Span& span = levels_[level][index];
+                    if (!(span.lo > span.hi)) {
+                        if (!open || std::isnan(span.lo) || !ascends(r, r + size))
+                            continue;
+                        rowsRead_ += 2;
+                        if (keys[r] < startKey || !(keys[r + size - 1] < startKey + epsilon))
+                            continue;
+                        lo = std::min(lo, span.lo);
+                        hi = std::max(hi, span.hi);
+                        last = lastPoint(level, index);
+                        inColumn += 2;
+                    }
+                    r += size;
+                    took = true;
+                }
+            }
+            if (r >= end)
+                break;
+            ++rowsRead_;
             const double v = values[r];
             if (isNoPoint(v))
                 continue;

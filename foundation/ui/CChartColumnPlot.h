@@ -15,6 +15,12 @@
 // ever merged into the pixel column it lies in. So the cost of a replot follows the rows in view, not
 // the rows in the table.
 //
+// As rows arrive the plot keeps the smallest and largest value of each block of 64 rows, and of each
+// 64 such blocks, and so on up. A decimated replot takes a whole block into a pixel column at once
+// where all its keys lie in that column (and it holds no gap), so it reads the blocks a window covers
+// and only the rows where a pixel column begins or ends: the whole time axis of 17 million rows costs
+// what the screen's width does. It draws the same points as reading every row.
+//
 // The plot offers the library's one-dimensional data interface, so the library's own hit test
 // (QCustomPlot::plottableAt) finds its line, across rows without a point too, and the row nearest the
 // mouse. Only the chart layer's sources (and their tests) include this header.
@@ -61,8 +67,11 @@ public:
     // neither), kept up to date as rows are appended and taken anew when they were replaced.
     double minimumValue() const;
     double maximumValue() const;
-    // Rows read since the plot was made, to show that drawing and finding cost what is in view.
+    // Rows (and block summaries) read since the plot was made, to show that drawing and finding cost
+    // what is in view.
     std::uint64_t rowsRead() const { return rowsRead_; }
+    // Whether a decimated drawing reads the block summaries (on, the default) or every row in view.
+    void setBlockSummaries(bool on) { blockSummaries_ = on; }
 
     // The line's points in widget pixels (NaN points are gaps), as draw() gives them to the painter.
     QVector<QPointF> linePixels() const;
@@ -100,6 +109,19 @@ private:
     bool decimates(const std::vector<RowRange>& visible) const;
     QVector<QPointF> linePixels(const std::vector<RowRange>& ranges, bool decimate) const;
     void drawFill(QCPPainter* painter, const QVector<QPointF>& lines) const;
+    // The smallest and largest value of a block of rows; lo > hi: no row of it is a point; both NaN:
+    // a row holds a NaN value (a gap in the line).
+    struct Span {
+        double lo;
+        double hi;
+    };
+    static constexpr std::size_t kBlockShift = 6; // 64 rows, or 64 blocks of the level below
+    // Brings the block summaries up to the complete blocks of `rows` rows.
+    void summarise(std::size_t rows) const;
+    // The last row of block `index` of `level` that is a point (the block holds one).
+    std::size_t lastPoint(std::size_t level, std::size_t index) const;
+    // Whether the keys of rows [begin, end) ascend (no run starts after begin).
+    bool ascends(std::size_t begin, std::size_t end) const;
     void drawPolyline(QCPPainter* painter, const QVector<QPointF>& lines) const;
 
     const CChartColumnSource* source_ = nullptr;
@@ -108,11 +130,13 @@ private:
     std::uint64_t noPointBits_ = 0;
     bool adaptiveSampling_ = true;
     bool stepLeft_ = false;
+    bool blockSummaries_ = true;
 
     // What sync() has seen.
     mutable std::uint64_t revision_ = 0;
     mutable std::size_t seen_ = 0;
     mutable std::vector<std::size_t> runStarts_;
+    mutable std::vector<std::vector<Span>> levels_; // level k: blocks of 64^(k+1) rows
     mutable double minValue_;
     mutable double maxValue_;
     mutable std::uint64_t rowsRead_ = 0;

@@ -26,7 +26,6 @@ void TChannelTableModel::Append(const CChannelTable& rows) {
     const int first = rowCount();
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.SampleCount()) - 1);
     std::vector<double> values(table_.ColumnCount() > 0 ? table_.ColumnCount() - 1 : 0);
-    table_.Reserve(table_.SampleCount() + rows.SampleCount());
     for (std::size_t r = 0; r < rows.SampleCount(); ++r) {
         for (std::size_t c = 0; c < values.size(); ++c)
             values[c] = c + 1 < rows.ColumnCount() ? rows.Value(c, r) : 0.0;

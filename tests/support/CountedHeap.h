@@ -8,6 +8,8 @@
 // points), so the blocks Qt and the C library take are counted too. Under a sanitizer, which owns
 // malloc, only the C++ allocation functions are replaced; what Qt takes with malloc is then missed.
 
+#include "platform/StableColumn.h"
+
 #include <malloc.h>
 
 #include <atomic>
@@ -52,12 +54,25 @@ struct CountedHeap {
             live -= static_cast<long long>(malloc_usable_size(block));
     }
     static void Restart() { peak = live.load(); }
+    // Pages backed outside the heap for the program's growing columns (CStableColumn), counted as
+    // heap: they are what the columns hold.
+    static void AddBytes(long long bytes) {
+        if (!counting.load(std::memory_order_relaxed))
+            return;
+        const long long now = live += bytes;
+        long long was = peak.load(std::memory_order_relaxed);
+        while (now > was && !peak.compare_exchange_weak(was, now, std::memory_order_relaxed)) {
+        }
+    }
 };
 
-// What the C library's heap holds now, by its own count (blocks in use plus mapped ones).
+inline const bool countsColumns = (CStableColumn::SetBackingObserver(&CountedHeap::AddBytes), true);
+
+// What the C library's heap holds now, by its own count (blocks in use plus mapped ones), and the pages
+// backed for growing columns.
 inline std::size_t HeapInUse() {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd + CStableColumn::BackedBytes();
 }
 
 } // namespace testsupport

@@ -1,0 +1,173 @@
+#include "platform/StableColumn.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include <sys/mman.h>
+
+namespace {
+// The address range a column reserves when it leaves the heap: 512 million rows, far beyond any
+// recording, and only address space until rows fill it.
+constexpr std::size_t kReserveBytes = std::size_t{1} << 32;
+// Pages are backed in steps of this many bytes (a huge page's size), each step one call to the kernel.
+constexpr std::size_t kBackStep = std::size_t{2} << 20;
+
+std::atomic<void (*)(long long)> observer{nullptr};
+
+void Observe(long long bytes) {
+    if (auto* tell = observer.load(std::memory_order_relaxed))
+        tell(bytes);
+}
+
+std::size_t RoundUp(std::size_t bytes, std::size_t step) {
+    return (bytes + step - 1) / step * step;
+}
+
+// A fresh range for at least `bytes` (just that where the address space is limited), none of it
+// backed yet; `reserved` is its size.
+double* ReserveRange(std::size_t bytes, std::size_t& reserved) {
+    for (const std::size_t size : {std::max(kReserveBytes, RoundUp(2 * bytes, kBackStep)), RoundUp(bytes, kBackStep)}) {
+        void* range = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (range != MAP_FAILED) {
+            reserved = size;
+            return static_cast<double*>(range);
+        }
+    }
+    throw std::bad_alloc();
+}
+} // namespace
+
+void CStableColumn::SetBackingObserver(void (*tell)(long long bytes)) {
+    observer.store(tell, std::memory_order_relaxed);
+}
+
+CStableColumn::CStableColumn(const CStableColumn& other) {
+    reserve(other.size_);
+    append(other.data_, other.size_);
+}
+
+CStableColumn::CStableColumn(CStableColumn&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)), reserved_(std::exchange(other.reserved_, 0)),
+      backed_bytes_(std::exchange(other.backed_bytes_, 0)) {}
+
+CStableColumn& CStableColumn::operator=(const CStableColumn& other) {
+    if (this != &other) {
+        clear();
+        reserve(other.size_);
+        append(other.data_, other.size_);
+    }
+    return *this;
+}
+
+CStableColumn& CStableColumn::operator=(CStableColumn&& other) noexcept {
+    if (this != &other) {
+        Release();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        reserved_ = std::exchange(other.reserved_, 0);
+        backed_bytes_ = std::exchange(other.backed_bytes_, 0);
+    }
+    return *this;
+}
+
+CStableColumn::~CStableColumn() {
+    Release();
+}
+
+void CStableColumn::Release() {
+    if (reserved_ > 0) {
+        munmap(data_, reserved_);
+        backed_ -= backed_bytes_;
+        Observe(-static_cast<long long>(backed_bytes_));
+    } else {
+        std::free(data_);
+    }
+    data_ = nullptr;
+    size_ = capacity_ = reserved_ = backed_bytes_ = 0;
+}
+
+void CStableColumn::append(const double* values, std::size_t count) {
+    if (count == 0)
+        return;
+    reserve(size_ + count);
+    std::memcpy(data_ + size_, values, count * sizeof(double));
+    size_ += count;
+}
+
+void CStableColumn::append(std::size_t count, double value) {
+    reserve(size_ + count);
+    std::fill(data_ + size_, data_ + size_ + count, value);
+    size_ += count;
+}
+
+void CStableColumn::resize(std::size_t count, double value) {
+    if (count <= size_)
+        size_ = count;
+    else
+        append(count - size_, value);
+}
+
+void CStableColumn::assign(std::size_t count, double value) {
+    clear();
+    append(count, value);
+}
+
+void CStableColumn::reserve(std::size_t rows) {
+    if (rows > capacity_)
+        Grow(rows);
+}
+
+void CStableColumn::Grow(std::size_t rows) {
+    const std::size_t bytes = rows * sizeof(double);
+    if (reserved_ == 0 && rows <= kHeapRows) {
+        // On the heap: doubling, up to the heap's share.
+        const std::size_t grown = std::min(kHeapRows, std::max({rows, 2 * capacity_, std::size_t{16}}));
+        auto* cells = static_cast<double*>(std::malloc(grown * sizeof(double)));
+        if (!cells)
+            throw std::bad_alloc();
+        if (size_ > 0)
+            std::memcpy(cells, data_, size_ * sizeof(double));
+        moved_ += size_ * sizeof(double);
+        std::free(data_);
+        data_ = cells;
+        capacity_ = grown;
+        return;
+    }
+    if (reserved_ == 0 || bytes > reserved_) {
+        // Into a reserved range: once from the heap, or again past the whole reservation.
+        std::size_t reserved = 0;
+        double* range = ReserveRange(bytes, reserved);
+        const std::size_t backing = std::min(reserved, RoundUp(bytes, kBackStep));
+        if (mprotect(range, backing, PROT_READ | PROT_WRITE) != 0) {
+            munmap(range, reserved);
+            throw std::bad_alloc();
+        }
+        if (size_ > 0)
+            std::memcpy(range, data_, size_ * sizeof(double));
+        moved_ += size_ * sizeof(double);
+        const std::size_t size = size_;
+        Release();
+        data_ = range;
+        size_ = size;
+        reserved_ = reserved;
+        backed_bytes_ = backing;
+        capacity_ = backing / sizeof(double);
+        backed_ += backing;
+        Observe(static_cast<long long>(backing));
+        return;
+    }
+    // More pages of the range: no row moves.
+    const std::size_t backing = std::min(reserved_, RoundUp(bytes, kBackStep));
+    auto* from = reinterpret_cast<char*>(data_) + backed_bytes_;
+    if (mprotect(from, backing - backed_bytes_, PROT_READ | PROT_WRITE) != 0)
+        throw std::bad_alloc();
+    backed_ += backing - backed_bytes_;
+    Observe(static_cast<long long>(backing - backed_bytes_));
+    backed_bytes_ = backing;
+    capacity_ = backing / sizeof(double);
+}
