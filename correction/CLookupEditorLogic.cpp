@@ -12,8 +12,10 @@
 #include "platform/Trace.h"
 #include "shell/SProjectManager.h"
 
+#include <cstdint>
 #include <exception>
 #include <memory>
+#include <variant>
 
 namespace {
 
@@ -86,6 +88,7 @@ void CLookupEditorLogic::RewriteHeader() {
 void CLookupEditorLogic::Rebuild() {
     if (!document_)
         return;
+    FollowShowRangeAs();
     const std::vector<TListElement>& points = document_->GetElementList();
     const std::size_t rows = points.size() + 1;
     std::vector<std::vector<std::string>> cells(rows);
@@ -108,6 +111,10 @@ void CLookupEditorLogic::Rebuild() {
         for (auto& row : cells)
             row.resize(i + 1);
         cells[0][i] = headerText(definition);
+        // Absolute flows are percent of the document's range; opening a file with an instrument
+        // selected replaces the file's range with the instrument's, so the heading says which it is.
+        if (i == 0 && absolute_)
+            cells[0][i] += " (100 % = " + FormatFloats("%g", {document_->GetPropertyDouble("Range")}) + ")";
         key(i) = definition.GetName();
         const int column = TListElement::GetColumnIndex(definition.GetName());
         for (std::size_t r = 0; r < points.size(); ++r)
@@ -164,6 +171,26 @@ std::optional<int> CLookupEditorLogic::SetEditText(int column, int row, const st
 }
 
 // ---------------------------------------------------------------- display
+
+void CLookupEditorLogic::FollowShowRangeAs() {
+    // The document's "ShowRangeAs" decides how its points write Nominal; an open (a file's own choice,
+    // or percent for a selected instrument) changes it behind the check marks, which follow it here.
+    TPropertyValue showRangeAs;
+    const int number = document_->FindProperty("ShowRangeAs");
+    if (number < 0 || document_->GetProperty(number, showRangeAs) < 0)
+        return;
+    const auto* value = std::get_if<std::int32_t>(&showRangeAs);
+    if (!value)
+        return;
+    percent_ = *value != 0;
+    absolute_ = !percent_;
+    if (absolute_) {
+        TListRowElement* nominal = document_->GetColumnByName("Nominal");
+        const TListRowElement* dut = document_->GetColumnByName("DUT");
+        if (nominal && dut)
+            nominal->SetUnit(dut->GetUnit());
+    }
+}
 
 void CLookupEditorLogic::Aspercentage1Click() {
     percent_ = true;

@@ -133,6 +133,8 @@ private:
     int fixedRows_ = 0;
     int fixedColumnCount_ = 0;
     int currentRow_ = 0;
+    // Sets the check marks from the document's "ShowRangeAs" (1 percent, 0 absolute).
+    void FollowShowRangeAs();
     bool percent_ = false;
     bool absolute_ = false;
     int clickedColumn_ = -1;

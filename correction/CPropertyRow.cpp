@@ -2,8 +2,10 @@
 
 #include "Justierung/TListRowElement.h"
 #include "foundation/IScreenServices.h"
+#include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TDocRefDeviceList.h"
+#include "foundation/TextConversions.h"
 #include "platform/Trace.h"
 
 #include <exception>
@@ -102,8 +104,24 @@ void CPropertyRow::EingabeClicked(bool checked) {
     frame_.SendToParent(WM_DOC_COLUMN_TOGGLED, 1, nullptr);
 }
 
+bool CPropertyRow::DefaultIsNumber(const std::string& value) const {
+    // The reference device and the note are texts; every other column holds a number.
+    if (isChoice_ || key_ == kReferenceColumn || key_ == "Note")
+        return true;
+    // An empty default stands for 0, as an empty cell does; a "NaN" text is 0 without a box.
+    double number = 0;
+    if (value.empty() || value.find("NaN") != std::string::npos || value.find("NAN") != std::string::npos ||
+        value.find("None") != std::string::npos || TryStrToFloat(NormalizeDecimalSeparator(value), number))
+        return true;
+    TextToDouble(value); // its one conversion box
+    return false;
+}
+
 void CPropertyRow::VorgabeClicked() {
     if (!eventsEnabled_)
+        return;
+    // A default that is no number is refused here, once, before it is kept, saved or given to a point.
+    if (!isChoice_ && !DefaultIsNumber(editText_))
         return;
     const std::string question = GetText(126) + "\n" + GetText(127) + "\n" + GetText(128);
     const MsgResult answer =

@@ -57,6 +57,8 @@ public:
 
 private:
     void FillReferenceDevices();
+    // True for a default the column can take; otherwise shows the one conversion box.
+    bool DefaultIsNumber(const std::string& value) const;
     // The selection a list of `count` entries can show: an index beyond it selects nothing.
     static int Selectable(int index, std::size_t count);
 

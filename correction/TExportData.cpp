@@ -5,6 +5,7 @@
 #include "Justierung/TDocLookup.h"
 #include "Justierung/TListElement.h"
 #include "Justierung/TListRowElement.h"
+#include "correction/CLookupEditorLogic.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/DateTimes.h"
@@ -134,8 +135,9 @@ std::string TExportData::BuildExportText() const {
     int position = 1;
     for (const TListElement& point : doc.GetElementList()) {
         text += std::to_string(position++) + "\t";
+        // The grid's texts: a point without a deviation exports none either.
         for (int column : shown)
-            text += point.GetValueAsString(column) + "\t";
+            text += CLookupEditorLogic::PointText(point, column) + "\t";
         text += kLineEnd;
     }
     return text;
@@ -158,12 +160,14 @@ bool TExportData::AskFileName(std::string& chosen) {
 }
 
 bool TExportData::ExportToTextFile() {
-    // The name the dialog holds afterwards, confirmed or not: a cancel after an export repeats it.
+    // A cancelled dialog exports nothing: the name it held from the last export is no choice of the
+    // user's, and the file behind it stays as it is.
+    cancelled_ = false;
     std::string name;
-    AskFileName(name);
-    name = dialogFileName_;
-    if (name.empty())
+    if (!AskFileName(name) || name.empty()) {
+        cancelled_ = true;
         return false;
+    }
     if (name == lastFile_ && Screen().messageBox(GetText(kFileExported) + "\n" + GetText(kOverwriteFile),
                                                  GetText(kOverwriteFileCaption), MsgButtons::YesNo,
                                                  MsgIcon::Question, MsgResult::No) != MsgResult::Yes)

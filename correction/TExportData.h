@@ -28,15 +28,15 @@ public:
     std::string BuildExportText() const;
     // Puts the export text on the clipboard. Always true.
     bool ExportToClipboard();
-    // Asks for a file name (a cancelled dialog keeps its previous name); asks 198/199 before writing
-    // the file written last again. The file is written in CP1252. False for no name, a No, or a file
-    // that cannot be written.
+    // Asks for a file name; a cancelled dialog ends the export (false, WasCancelled) with nothing
+    // asked or written. Asks 198/199 before writing the file written last again. The file is written
+    // in CP1252. False for a cancel, a No, or a file that cannot be written.
     bool ExportToTextFile();
     // The selected instrument's production data file when it exists; otherwise the file the save
     // dialog is given ("" when cancelled, or without a selected instrument). The dialog starts in the
     // file's folder (else the production folder) with the file's name and the ".dat" filter.
     std::string GetDatFilePath();
-    // Whether the last ExportToDatFile ended in a cancelled dialog (no failure).
+    // Whether the last file export (text or data set) ended in a cancelled dialog (no failure).
     bool WasCancelled() const { return cancelled_; }
     // The lowest n with no section "DATA" + n (for n below 10, no "DATA0" + n either) in the ini file.
     static std::uint16_t GetFreeDataNumber(const std::string& path);

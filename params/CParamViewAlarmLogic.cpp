@@ -19,6 +19,9 @@ constexpr int kTextInformation = 164;
 constexpr int kTextThresholdRange = 718;
 constexpr int kTextEmpty = 719;
 constexpr int kTextDelayNegative = 720;
+constexpr int kTextDelayRange = 1814;
+// The alarm delay is one unsigned register.
+constexpr std::int64_t kDelayMaximum = 65535;
 constexpr int kTextDiagramHelp = 1102;
 constexpr int kTextLedHelp = 1157;
 constexpr int kTextNotConfirmed = 1340;
@@ -113,8 +116,15 @@ bool CParamViewAlarmLogic::CheckInputs() {
             refuse(kVerzugName, VerzugColour, kTextEmpty);
             return false;
         }
-        if (TextToInt(Verzug) < 0) {
+        // Checked here, before the access code goes out: a value the register cannot hold would
+        // only fail once the instrument is already unlocked.
+        const std::int64_t delay = TextToInt64(Verzug);
+        if (delay < 0) {
             refuse(kVerzugName, VerzugColour, kTextDelayNegative);
+            return false;
+        }
+        if (delay > kDelayMaximum) {
+            refuse(kVerzugName, VerzugColour, kTextDelayRange);
             return false;
         }
     }

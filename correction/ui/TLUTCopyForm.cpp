@@ -1,10 +1,19 @@
 #include "correction/ui/TLUTCopyForm.h"
 
+#include "foundation/SLanguageManager.h"
+
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+namespace {
+
+// "Kopieren", the caption of the page's copy button.
+constexpr int kTextShortCaption = 882;
+
+} // namespace
 
 TLUTCopyForm::TLUTCopyForm(QWidget* owner) : QDialog(owner) {
     setObjectName("LUTCopyForm");
@@ -55,7 +64,14 @@ int TLUTCopyForm::ShowModal() {
 
 void TLUTCopyForm::UpdateLanguage() {
     logic_.UpdateLanguage();
-    setWindowTitle(QString::fromStdString(logic_.Caption));
+    showCaption();
+}
+
+void TLUTCopyForm::showCaption() {
+    // The narrow dialog's title bar cuts "Copy table" to "…" in every language: it shows the copy
+    // button's own word, and the whole caption as the dialog's tool tip.
+    setWindowTitle(QString::fromStdString(GetText(kTextShortCaption)));
+    setToolTip(QString::fromStdString(logic_.Caption));
 }
 
 void TLUTCopyForm::OnClick() {
@@ -69,5 +85,5 @@ void TLUTCopyForm::OnBtnOk() {
 
 void TLUTCopyForm::sync() {
     Label1->setText(QString::fromStdString(logic_.Label1));
-    setWindowTitle(QString::fromStdString(logic_.Caption));
+    showCaption();
 }

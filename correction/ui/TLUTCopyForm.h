@@ -37,6 +37,7 @@ public:
 
 private:
     void sync();
+    void showCaption();
 
     CLUTCopyFormLogic logic_;
 };

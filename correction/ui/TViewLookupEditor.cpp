@@ -313,6 +313,7 @@ void TViewLookupEditor::UpdateLanguage() {
 
 void TViewLookupEditor::UpdateView() {
     logic_.Rebuild();
+    ShowChecks(); // the rebuild follows the document's "ShowRangeAs"
     PaintGrid();
 }
 
@@ -512,7 +513,9 @@ void TViewLookupEditor::RefDevicePopupClick(QAction* item) {
 void TViewLookupEditor::mnuExportAsTextFileClick() {
     if (locked_)
         return;
-    logic_.RunExport(CLookupEditorLogic::EExport::TextFile, [this] { return export_->ExportToTextFile(); });
+    logic_.RunExport(
+        CLookupEditorLogic::EExport::TextFile, [this] { return export_->ExportToTextFile(); },
+        [this] { return export_->WasCancelled(); });
 }
 
 void TViewLookupEditor::mnuExportToClipboardClick() {

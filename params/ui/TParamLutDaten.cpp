@@ -86,11 +86,20 @@ TParamLutDaten::TParamLutDaten(QWidget* owner)
     AdvSmoothProgressBar1->setGeometry(6, 246, 682, 22);
 
     logic().AskCopySlot = [this]() -> std::optional<int> {
-        TLUTCopyForm form(this);
+        int result = 0;
+        int slot = -1;
+        {
+            TLUTCopyForm form(this);
+            if (QWidget* main = window())
+                form.move(main->geometry().topLeft() + QPoint(400, 160));
+            result = form.ShowModal();
+            slot = form.GetSelectedSlot();
+        }
+        // The copy that follows holds this thread for seconds: the page is painted where the dialog
+        // was before it starts.
         if (QWidget* main = window())
-            form.move(main->geometry().topLeft() + QPoint(400, 160));
-        const int result = form.ShowModal();
-        const int slot = form.GetSelectedSlot();
+            main->repaint();
+        QCoreApplication::processEvents();
         if (result != 1)
             return std::nullopt;
         return slot;

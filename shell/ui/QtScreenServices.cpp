@@ -90,13 +90,25 @@ MsgResult QtScreenServices::showBox(const std::string& text, const std::string& 
     case MsgIcon::Error: qtIcon = QMessageBox::Critical; break;
     case MsgIcon::Question: qtIcon = QMessageBox::Question; break;
     }
-    QMessageBox box(qtIcon, QString::fromStdString(caption), QString::fromStdString(text), qtButtons, parent_);
+    QMessageBox box(qtIcon, QString::fromStdString(caption), QString::fromStdString(text), qtButtons, BoxOwner());
     switch (box.exec()) {
     case QMessageBox::Yes: return MsgResult::Yes;
     case QMessageBox::No: return MsgResult::No;
     case QMessageBox::Cancel: return MsgResult::Cancel;
     default: return buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel ? MsgResult::Ok : MsgResult::Cancel;
     }
+}
+
+QWidget* QtScreenServices::BoxOwner() const {
+    // A box belongs to the window the user is working in: under the main window it would open behind
+    // a stay-on-top tool window (the reference-device list) with its text cut and its buttons covered.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->isVisible() && active->windowType() != Qt::Popup &&
+        active->windowType() != Qt::ToolTip)
+        return active;
+    return parent_;
 }
 
 void QtScreenServices::setStatusText(const std::string& text) {
@@ -221,7 +233,7 @@ std::optional<std::string> QtScreenServices::saveFileDialog(const FileDialogOpti
         platform::trace("save dialog from a worker not shown: " + options.fileName);
         return std::nullopt;
     }
-    QFileDialog dialog(parent_, QString::fromStdString(options.title), QString::fromStdString(options.initialDir),
+    QFileDialog dialog(BoxOwner(), QString::fromStdString(options.title), QString::fromStdString(options.initialDir),
                        qtFilter(options.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -243,7 +255,7 @@ std::optional<std::string> QtScreenServices::inputQuery(const std::string& capti
     }
     bool ok = false;
     const QString text =
-        QInputDialog::getText(parent_, QString::fromStdString(caption), QString::fromStdString(prompt),
+        QInputDialog::getText(BoxOwner(), QString::fromStdString(caption), QString::fromStdString(prompt),
                               QLineEdit::Normal, QString::fromStdString(initialValue), &ok);
     if (!ok)
         return std::nullopt;
@@ -255,7 +267,7 @@ std::optional<std::string> QtScreenServices::openFileDialog(const FileDialogOpti
         platform::trace("open dialog from a worker not shown: " + options.fileName);
         return std::nullopt;
     }
-    QFileDialog dialog(parent_, QString::fromStdString(options.title), QString::fromStdString(options.initialDir),
+    QFileDialog dialog(BoxOwner(), QString::fromStdString(options.title), QString::fromStdString(options.initialDir),
                        qtFilter(options.filter));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);

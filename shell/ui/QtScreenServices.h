@@ -54,6 +54,9 @@ public:
                          const std::string& text, int showMs, std::function<void()> closed = {}) override;
     // The widget a balloon for that object name points at, or none.
     static QWidget* BalloonAnchor(const std::string& anchor);
+    // The owner of a box, question or file dialog: the modal window, else the active window of the
+    // program, else the main window.
+    QWidget* BoxOwner() const;
     // An OK box owned by the main window; from a worker it is queued like a notice of messageBox.
     void showNotice(const std::string& text, const std::string& caption,
                     std::function<void()> closed = {}) override;

@@ -105,13 +105,24 @@ TFormZoom::TFormZoom(QWidget* owner, const CDeviceGridModel& grid, bool setpoint
             [this](bool on) { logic_->signalChecked = on; });
 }
 
-void TFormZoom::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+void TFormZoom::UpdateLanguage() {
     LabelGrenzwertHoch->setText(qs(GetText(934)));
     LabelGrenzwertTief->setText(qs(GetText(935)));
     CheckBoxSignalisierung->setText(qs(GetText(936)));
     ButtonApply->setText(qs(GetText(logic_->ApplyCaption())));
     LabelSollwert->setText(qs(GetText(967)));
+}
+
+void TFormZoom::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The main window sends this to every window at a language switch.
+    if (event->type() == QEvent::LanguageChange)
+        UpdateLanguage();
+}
+
+void TFormZoom::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    UpdateLanguage();
     TimerSollwert->start();
     EditSollwert->setVisible(logic_->DeviationFieldVisible());
     LabelSollwert->setVisible(logic_->DeviationFieldVisible());

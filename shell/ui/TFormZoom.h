@@ -26,6 +26,8 @@ public:
     const TZoomFrame& LastFrame() const { return frame_; }
     void TimerSollwertTimer();
     void ButtonApplyClick();
+    // The texts of the labels, the check box and the button in the current language.
+    void UpdateLanguage();
 
     QWidget* Panel1 = nullptr;
     QLabel* LabelGrenzwertHoch = nullptr;
@@ -39,6 +41,7 @@ public:
     QTimer* TimerSollwert = nullptr;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

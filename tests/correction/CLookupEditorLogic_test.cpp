@@ -101,7 +101,7 @@ TEST_F(LookupEditor, TheGridShowsTheGridColumnsWithTheirKeysAndPercentNominal) {
 
     logic.AsAbsoluteValue1Click();
     logic.Rebuild();
-    EXPECT_EQ(logic.Cell(0, 0), GetText(535) + " ln/min");
+    EXPECT_EQ(logic.Cell(0, 0), GetText(535) + " ln/min (100 % = 200)");
     EXPECT_EQ(logic.Cell(0, 2), "100.000");
     logic.Aspercentage1Click();
     logic.Rebuild();

@@ -187,14 +187,21 @@ TEST_F(LookupExport, TheSameTextFileTwiceAsksBeforeTheSecondWrite) {
     EXPECT_TRUE(screen.boxes().empty());
     EXPECT_EQ(exporter.GetLastFile(), file.string());
 
-    // Cancelled after an export: the dialog still holds that name, so the question comes.
+    // Cancelled after an export: nothing is asked and the file stays; the dialog still proposes the name.
     doc.GetElementList().pop_back();
     screen.answerDialog(std::nullopt);
-    screen.answer(MsgResult::No);
     EXPECT_FALSE(exporter.ExportToTextFile());
-    EXPECT_EQ(boxes(), std::vector<std::string>{GetText(198) + "\n" + GetText(199) + " | " + GetText(200)});
+    EXPECT_TRUE(exporter.WasCancelled());
+    EXPECT_TRUE(screen.boxes().empty());
     EXPECT_EQ(readBytes(file), platform::utf8ToCp1252(exportText('.')));
     EXPECT_EQ(screen.dialogs().back().fileName, file.string());
+
+    screen.answerDialog(file.string());
+    screen.answer(MsgResult::No);
+    EXPECT_FALSE(exporter.ExportToTextFile());
+    EXPECT_FALSE(exporter.WasCancelled());
+    EXPECT_EQ(boxes(), std::vector<std::string>{GetText(198) + "\n" + GetText(199) + " | " + GetText(200)});
+    EXPECT_EQ(readBytes(file), platform::utf8ToCp1252(exportText('.')));
 
     screen.clear();
     screen.answerDialog(file.string());

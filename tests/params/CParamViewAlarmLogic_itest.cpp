@@ -136,6 +136,31 @@ TEST_F(AlarmPageOnTheLine, ApplyChecksThresholdAndDelayBeforeWriting) {
     }
 }
 
+// A delay the register cannot hold is refused at its field with the permitted range; nothing goes
+// over the line, not even the access code. The largest value the register holds goes out.
+class ServiceWindowsKeepTheirWord : public AlarmPageOnTheLine {};
+
+TEST_F(ServiceWindowsKeepTheirWord, AnAlarmDelayOutOfRangeSendsNothing) {
+    start("5.4.15", true);
+    page.ShowPage();
+    for (const char* delay : {"65536", "70000", "4294967296"}) {
+        SCOPED_TRACE(delay);
+        page.Verzug = delay;
+        clearLogs();
+        const std::size_t before = screen.balloons().size();
+        page.BtnApplyClick();
+        EXPECT_TRUE(bus.requestLog().empty());
+        EXPECT_TRUE(screen.exceptionsWindows().empty());
+        ASSERT_EQ(screen.balloons().size(), before + 1);
+        EXPECT_EQ(screen.balloons().back().anchor, "Verzug");
+        EXPECT_EQ(screen.balloons().back().text, GetText(1814));
+    }
+    page.Verzug = "65535";
+    clearLogs();
+    page.BtnApplyClick();
+    EXPECT_EQ(lastFloat(CParamViewAlarmLogic::kAlarmDelayId), 65535.0f);
+}
+
 TEST_F(AlarmPageOnTheLine, AThresholdIsWrittenOncePerShowingWithASoftReset) {
     start("5.4.15", false, 0x04);
     page.ShowPage();

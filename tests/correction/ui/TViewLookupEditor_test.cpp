@@ -220,7 +220,7 @@ TEST_F(LookupEditorUi, ShiftDeleteDeletesTheLineButNeverTheLast) {
 
 TEST_F(LookupEditorUi, AbsoluteDisplayShowsTheDutUnitWithoutMarkingTheDocument) {
     editor->AsAbsoluteValue1Click();
-    EXPECT_EQ(cell(0, 0), qs(535) + " ln/min");
+    EXPECT_EQ(cell(0, 0), qs(535) + " ln/min (100 % = 200)") << "absolute flows of the document's range";
     EXPECT_EQ(cell(0, 2), "100.000");
     EXPECT_TRUE(editor->AsAbsoluteValue1->isChecked());
     editor->Aspercentage1Click();

@@ -165,7 +165,11 @@ TEST_F(LutAndProfibusForms, TheCopyDialogOffersTheSlotsAndRefusesTheActiveOne) {
     ASSERT_EQ(form.ListBox1->count(), 4);
     EXPECT_EQ(form.ListBox1->item(3)->text().toStdString(), GetText(966) + "3");
     EXPECT_EQ(form.ListBox1->currentRow(), 2);
-    EXPECT_EQ(form.windowTitle().toStdString(), GetText(907));
+    // The narrow dialog's title holds the short word; the whole caption is its tool tip.
+    EXPECT_EQ(form.windowTitle().toStdString(), GetText(882));
+    EXPECT_EQ(form.toolTip().toStdString(), GetText(907));
+    EXPECT_LE(form.fontMetrics().horizontalAdvance(form.windowTitle()),
+              form.fontMetrics().horizontalAdvance(QString::fromStdString(GetText(907))));
     EXPECT_EQ(form.Label1->text().toStdString(), FormatIntegers(GetText(908), {2, 2}));
     QTest::mouseClick(form.BtnOk, Qt::LeftButton);
     EXPECT_EQ(form.result(), 2);

@@ -22,6 +22,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -276,6 +278,23 @@ TEST_F(SmallDialogsUi, TheZoomWindowDrawsTheRowAndTogglesItsApplyCaption) {
     zoom->TimerSollwertTimer();
     ASSERT_EQ(zoom->LastFrame().marks.size(), 1u);
     zoom->close(); // destroys itself
+}
+
+// The main window sends every window Qt's language notice at a switch; the zoom window renews its
+// texts then, as it does when it is shown.
+TEST_F(SmallDialogsUi, TheZoomWindowFollowsALanguageSwitch) {
+    auto* zoom = new TFormZoom(nullptr, grid, false, "ln/min", "100007", "");
+    zoom->show();
+    SetLanguage("EN");
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(zoom, &change);
+    EXPECT_EQ(zoom->LabelGrenzwertHoch->text(), qs(934));
+    EXPECT_EQ(zoom->CheckBoxSignalisierung->text(), qs(936));
+    EXPECT_EQ(zoom->ButtonApply->text(), qs(937));
+    SetLanguage("DE");
+    QCoreApplication::sendEvent(zoom, &change);
+    EXPECT_EQ(zoom->LabelGrenzwertHoch->text(), qs(934));
+    zoom->close();
 }
 
 } // namespace
