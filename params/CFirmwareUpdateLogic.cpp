@@ -17,6 +17,7 @@
 #include "shell/CatchPattern.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -122,7 +123,22 @@ CFirmwareUpdateLogic::CFirmwareUpdateLogic(IFirmwareUpdateView& view, Options op
     : view_(view), lineFactory_(std::move(options.lineFactory)), wait_(std::move(options.wait)),
       owners_(options.owners ? *options.owners : CInstrumentOwners::Instance()) {
     if (!wait_)
-        wait_ = [](unsigned ms) { platform::sleepMs(ms); };
+        wait_ = [](unsigned ms) { WaitLettingEventsRun(ms); };
+}
+
+void CFirmwareUpdateLogic::WaitLettingEventsRun(unsigned milliseconds) {
+    // The sequence runs inside the button handler: a plain sleep here would leave the dialog unpainted
+    // for the minutes the loader may take, and the desktop would offer to end the program.
+    constexpr unsigned kSlice = 10;
+    const auto end = platform::steadyNow() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        Screen().processEvents();
+        const auto now = platform::steadyNow();
+        if (now >= end)
+            return;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+        platform::sleepMs(static_cast<unsigned>(std::min<long long>(left, kSlice)));
+    }
 }
 
 CFirmwareUpdateLogic::~CFirmwareUpdateLogic() {
@@ -140,6 +156,7 @@ std::shared_ptr<CDeviceNew> CFirmwareUpdateLogic::GetSelectedDevice() {
 
 void CFirmwareUpdateLogic::FormShow(const std::filesystem::path& updateFolder) {
     infoLines_.clear();
+    completed_ = false;
     if (std::shared_ptr<CDeviceNew> device = GetSelectedDevice()) {
         modbusAddress_ = device->getValueAsString(::ModbusAddress, true);
         serialNumber_ = device->getValueAsString(::SerialNumber, true);
@@ -164,6 +181,10 @@ std::string CFirmwareUpdateLogic::ChosenVersionText() const {
 // The update buttons
 
 bool CFirmwareUpdateLogic::MayStartUpdate() {
+    // The waits of a running update let events run: the other mode's button must not start a second
+    // sequence on the same port inside the first. After a completed one, see UpdateButtonsEnabled.
+    if (updateRunning_ || completed_)
+        return false;
     // A recording's worker talks on the line and holds devices that the update removes.
     if (!owners_.IsClaimed())
         return true;
@@ -195,10 +216,10 @@ void CFirmwareUpdateLogic::btnExUpdateClick() {
     view_.SetExpressButtonEnabled(false);
     view_.BringToView();
     RunGuarded([&] { UpdateWithImage(index); });
-    view_.SetExpertButtonEnabled(true);
+    view_.SetExpertButtonEnabled(UpdateButtonsEnabled());
     Screen().setHourglass(false);
     updateRunning_ = false;
-    view_.SetExpressButtonEnabled(true);
+    view_.SetExpressButtonEnabled(UpdateButtonsEnabled());
 }
 
 void CFirmwareUpdateLogic::btnExpertUpdateClick(int selectedRow) {
@@ -211,7 +232,7 @@ void CFirmwareUpdateLogic::btnExpertUpdateClick(int selectedRow) {
     view_.SetExpertButtonEnabled(false);
     view_.BringToView();
     RunGuarded([&] { UpdateWithImage(index); });
-    view_.SetExpertButtonEnabled(true);
+    view_.SetExpertButtonEnabled(UpdateButtonsEnabled());
     Screen().setHourglass(false);
     updateRunning_ = false;
 }
@@ -222,6 +243,8 @@ bool CFirmwareUpdateLogic::UpdateWithImage(int index) {
     view_.Repaint();
     Status(GetText(kTextImageLine) + ": " + image.path.string());
     const bool ok = RunUpdate(image.path.string(), image.sizeText());
+    if (lineLost_)
+        ClosePort(); // a dead line is not held open until the dialog closes
     Status(GetText(ok ? kTextSucceeded : kTextFailed));
     return ok;
 }
@@ -260,6 +283,7 @@ bool CFirmwareUpdateLogic::RunUpdate(const std::string& path, const std::string&
         return false;
     }
 
+    lineLost_ = false;
     std::string portName;
     if (std::shared_ptr<CDeviceNew> device = GetSelectedDevice()) {
         trace("Dravo: Softreset.");
@@ -274,6 +298,7 @@ bool CFirmwareUpdateLogic::RunUpdate(const std::string& path, const std::string&
         device.reset();
         Screen().processEvents();
         container->deleteAllDevices(true);
+        ForgetInstrument();
         view_.ShowConnectionTab();
         Screen().processEvents();
     } else {
@@ -333,16 +358,33 @@ bool CFirmwareUpdateLogic::RunUpdate(const std::string& path, const std::string&
     port_->DelCon(handle_);
     Status("8. -> " + GetText(kTextStepDone));
     updateState_ = kSucceeded;
+    completed_ = true;
     return true;
 }
 
 bool CFirmwareUpdateLogic::Write(const void* bytes, int count) {
-    return port_->WriteCon(handle_, bytes, count) == count;
+    const int written = port_->WriteCon(handle_, bytes, count);
+    if (written < 0 || handle_->isGone())
+        lineLost_ = true;
+    return written == count;
+}
+
+void CFirmwareUpdateLogic::ForgetInstrument() {
+    // The run has taken every instrument off the device list: the header must not go on naming one.
+    devicePresent_ = false;
+    modbusAddress_ = serialNumber_ = firmwareVersion_ = "0";
+    view_.ShowInstrument(modbusAddress_, serialNumber_, firmwareVersion_);
 }
 
 std::string CFirmwareUpdateLogic::Read() {
     std::uint8_t buffer[kReadSize];
     const long got = handle_->read(buffer, sizeof buffer);
+    if (got < 0 || handle_->isGone()) {
+        // A hang-up (the adapter pulled, the instrument's line gone) answers nothing ever again.
+        if (!lineLost_)
+            trace("Firmware-Update: die Leitung ist weg: " + handle_->lastErrorText());
+        lineLost_ = true;
+    }
     if (got <= 0)
         return {};
     return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(got));
@@ -355,6 +397,8 @@ bool CFirmwareUpdateLogic::SendBootupSequence() {
     std::string reply;
     for (int repetitions = 0;;) {
         reply += Read();
+        if (lineLost_)
+            return false;
         const std::size_t at = reply.find(kLoaderAnswer);
         if (at != std::string::npos) {
             trace("'Bootloader' als Antwort erhalten.");
@@ -390,6 +434,8 @@ bool CFirmwareUpdateLogic::SendUpdateCommand() {
     std::string reply;
     for (int cycles = 0;; ++cycles) {
         const std::string got = Read();
+        if (lineLost_)
+            return false;
         reply += got;
         if (contains(reply, "ERASING DONE"))
             trace("Gerät sendet das Speicher gelöscht wurde.");
@@ -439,6 +485,7 @@ int CFirmwareUpdateLogic::SendPackets(const std::uint8_t* bytes, int count, int 
             trace("Exception beim Senden der Packete.");
             return 2;
         }
+        view_.SetProgressPosition(count);
     } else {
         trace("Firmware wird in Packeten zu " + std::to_string(packetSize) + " Bytes versendet.");
         int remaining = count;
@@ -475,6 +522,8 @@ bool CFirmwareUpdateLogic::WaitUpdateOk() {
     bool wordSeen = false;
     for (int cycles = 0;; ++cycles) {
         const std::string got = Read();
+        if (lineLost_)
+            return false;
         reply += got;
         // The loader's failure texts may well hold "UPDATE" or "OK" ("CRC ERROR - UPDATE NOT OK").
         if (contains(reply, kLoaderFailure) || reportsFailure(reply))
@@ -505,6 +554,8 @@ bool CFirmwareUpdateLogic::SendRun() {
     // No pauses: the new firmware answers at once, and the reads themselves wait a little each.
     for (int cycles = 0;; ++cycles) {
         reply += Read();
+        if (lineLost_)
+            return false;
         if (contains(reply, "RUN")) {
             trace("Quittierung 'Run' erhalten, Dravo startet.");
             return true;

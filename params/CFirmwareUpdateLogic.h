@@ -1,8 +1,10 @@
 #pragma once
 // The firmware update dialog without its widgets: the instrument's texts, the image list, the update
 // state and the close rule, and the update sequence that talks to the instrument's bootloader over
-// the firmware-update port. Main thread only; the sequence runs inside the button handler and lets
-// events run at a few points so that the dialog repaints its memo and progress bar.
+// the firmware-update port. Main thread only; the sequence runs inside the button handler, and its
+// waits let events run, so that the dialog repaints its memo and progress bar and answers its close
+// box (with a refusal) however long the loader takes. A read or write that finds the line gone ends
+// the phase at once with its failure.
 //
 // The bootloader speaks lines of ASCII at 57600 baud with XON/XOFF: "QAX" wakes it ("BOOTLOADER"
 // and its version answer), "UPDATE\n" makes it erase and ask for the image ("SEND FILE"), the image
@@ -25,12 +27,12 @@ class IFirmwareUpdateView;
 
 class CFirmwareUpdateLogic {
 public:
-    // A pause of the sequence, in milliseconds. The program sleeps; tests count.
+    // A pause of the sequence, in milliseconds. The program waits letting events run; tests count.
     using Wait = std::function<void(unsigned milliseconds)>;
 
     struct Options {
         TSerialComUpdate::LineFactory lineFactory; // empty: the system's serial lines
-        Wait wait;                                 // empty: a plain sleep
+        Wait wait;                                 // empty: WaitLettingEventsRun
         CInstrumentOwners* owners = nullptr;       // empty: the program's registry
     };
 
@@ -70,8 +72,11 @@ public:
     const CFirmwareImageList& Images() const { return images_; }
     // lblExAktSW2: the chosen image's version, or text 864 when there is none.
     std::string ChosenVersionText() const;
-    // Both update buttons start enabled only when an image with a version is proposed.
-    bool UpdateButtonsEnabled() const { return !images_.ChosenVersion().empty(); }
+    // Both update buttons start enabled only when an image with a version is proposed. After a
+    // completed update the instrument runs its new firmware and is off the device list: a second
+    // update would only wake a loader that is no longer listening, so the buttons stay off until the
+    // dialog is opened again for an instrument.
+    bool UpdateButtonsEnabled() const { return !images_.ChosenVersion().empty() && !completed_; }
 
     // ---- the update buttons
     // Express loads the image it proposes; Expert the image of a grid row (1 the first image; any
@@ -96,6 +101,11 @@ public:
     bool SendRun();
     // Adds the failure line of the code and leaves the update state at 4.
     void ReportResult(int code);
+    // The last run found its line gone (a read or write failed for good); its port is closed.
+    bool LineLost() const { return lineLost_; }
+
+    // The program's pause: sleeps in short slices and lets the screen's events run between them.
+    static void WaitLettingEventsRun(unsigned milliseconds);
 
     // ---- closing
     // Refused with a box while an update runs. Otherwise the modal result is the update state, and a
@@ -116,6 +126,7 @@ private:
     std::string Read();
     void Status(const std::string& line);
     void ClosePort();
+    void ForgetInstrument();
     bool MayStartUpdate();
     void RunGuarded(const std::function<void()>& update);
     // The whole image file, checked against its listed size; 0 or the number of the text that says
@@ -139,4 +150,6 @@ private:
     int updateState_ = kNoUpdate;
     int modalResult_ = kNoUpdate;
     bool updateRunning_ = false;
+    bool completed_ = false;
+    bool lineLost_ = false;
 };

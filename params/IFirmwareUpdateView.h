@@ -21,6 +21,9 @@ public:
     virtual void SetExpertButtonEnabled(bool enabled) = 0;
     virtual void BringToView() = 0;
     virtual void Repaint() = 0;
+    // The instrument's address, serial number and firmware version in the header of both pages.
+    virtual void ShowInstrument(const std::string& address, const std::string& serialNumber,
+                                const std::string& firmwareVersion) = 0;
     // The main window shows its connection tab (the instruments are gone from the device list).
     virtual void ShowConnectionTab() = 0;
 };

@@ -20,6 +20,8 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QString qs(const std::string& text) {
@@ -204,6 +206,9 @@ void TFormFirmwareUpdate::UpdateLanguage() {
     setWindowTitle(text(878));
     StringGridUpdateList->setRowCount(0);
     StringGridUpdateList->setHorizontalHeaderLabels({text(861), text(862), text(863)});
+    // The size column is as wide as its heading in the language, at least its design width.
+    QHeaderView* header = StringGridUpdateList->horizontalHeader();
+    header->resizeSection(2, std::max(65, header->sectionSizeHint(2)));
     GroupBoxStatus->setTitle(text(893));
     // The Express page's caption names the choice; the Expert page takes its own on the change.
     GroupBoxFirmware->setTitle(PageList->currentIndex() == 1 ? text(893) : text(kTextFirmwareChoice));
@@ -232,12 +237,7 @@ void TFormFirmwareUpdate::FormShow() {
     for (const std::string& line : logic_.InfoLines())
         mmoUpdateInfo->appendPlainText(qs(line));
     mmoUpdateInfo->moveCursor(QTextCursor::Start);
-    lblSWTarvo->setText(qs(logic_.FirmwareVersion()));
-    LabelFWContentPage2->setText(lblSWTarvo->text());
-    lblSNr->setText(qs(logic_.SerialNumber()));
-    LabelSNContentPage2->setText(lblSNr->text());
-    lblModBusAdr->setText(qs(logic_.ModbusAddress()));
-    LabelModbusAddrContentPage2->setText(lblModBusAdr->text());
+    ShowInstrument(logic_.ModbusAddress(), logic_.SerialNumber(), logic_.FirmwareVersion());
     mmoUpdate->clear();
 
     const CFirmwareImageList& images = logic_.Images();
@@ -326,6 +326,16 @@ void TFormFirmwareUpdate::BringToView() {
 
 void TFormFirmwareUpdate::Repaint() {
     repaint();
+}
+
+void TFormFirmwareUpdate::ShowInstrument(const std::string& address, const std::string& serialNumber,
+                                         const std::string& firmwareVersion) {
+    lblSWTarvo->setText(qs(firmwareVersion));
+    LabelFWContentPage2->setText(lblSWTarvo->text());
+    lblSNr->setText(qs(serialNumber));
+    LabelSNContentPage2->setText(lblSNr->text());
+    lblModBusAdr->setText(qs(address));
+    LabelModbusAddrContentPage2->setText(lblModBusAdr->text());
 }
 
 void TFormFirmwareUpdate::ShowConnectionTab() {

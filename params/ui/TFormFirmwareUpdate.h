@@ -50,6 +50,8 @@ public:
     void SetExpertButtonEnabled(bool enabled) override;
     void BringToView() override;
     void Repaint() override;
+    void ShowInstrument(const std::string& address, const std::string& serialNumber,
+                        const std::string& firmwareVersion) override;
     void ShowConnectionTab() override;
 
     QGroupBox* GroupBoxFirmware = nullptr;

@@ -44,6 +44,7 @@ public:
     void SetExpertButtonEnabled(bool) override {}
     void BringToView() override {}
     void Repaint() override {}
+    void ShowInstrument(const std::string&, const std::string&, const std::string&) override {}
     void ShowConnectionTab() override {}
 };
 } // namespace

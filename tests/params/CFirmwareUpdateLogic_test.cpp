@@ -462,6 +462,83 @@ TEST_F(FirmwareUpdate, AWriteThatFailsEndsItsPhaseWithItsCodeAndNothingFurtherIs
     }
 }
 
+// A hang-up is no silence: the phase that meets it ends there, with its failure, and the dead line is
+// closed instead of being held until the dialog goes.
+TEST_F(FirmwareUpdate, ALineLostInAnyPhaseEndsThatPhaseAtOnceWithItsFailure) {
+    const struct {
+        const char* lostAfter; // the write after which the line is gone
+        std::vector<std::string> failure;
+    } cases[] = {
+        {"QAX", {"3. -> " + GetText(897), errorLine(885), GetText(900)}},
+        {"UPDATE\n", {"4. -> " + GetText(871), errorLine(891)}},
+        {"<image>", {"6. -> " + GetText(899), errorLine(891)}},
+        {"RUN\n", {"7. -> " + GetText(898), errorLine(889)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lostAfter);
+        std::size_t waitsAtLoss = 0;
+        bool lost = false;
+        loader.afterWrite = [&](const std::string& write) {
+            if (!lost && write == c.lostAfter) {
+                lost = true;
+                waitsAtLoss = clock.waits.size();
+                line_.pullOut();
+            }
+        };
+        clock.waits.clear();
+        EXPECT_FALSE(updateWith(100));
+        ASSERT_TRUE(lost);
+        EXPECT_LE(clock.waits.size() - waitsAtLoss, 1u) << "no cycles waited out on a dead line";
+        const std::vector<std::string> tail(
+            view.lines.end() - static_cast<std::ptrdiff_t>(c.failure.size()) - 1, view.lines.end());
+        std::vector<std::string> expected = c.failure;
+        expected.push_back(GetText(860));
+        EXPECT_EQ(tail, expected);
+        EXPECT_EQ(logic.UpdateState(), 4);
+        EXPECT_TRUE(logic.LineLost());
+        EXPECT_FALSE(logic.IsPortOpen()) << "the dead line is closed at once";
+        EXPECT_TRUE(logic.FormCloseQuery());
+        EXPECT_EQ(logic.ModalResult(), 4);
+    }
+}
+
+// After a completed update the instrument is off the list and runs its new firmware: the header names
+// none, and no second update goes out to a loader that no longer listens, until the dialog is shown
+// again for an instrument. Every image, sent in one write or in packets, ends with a full bar.
+TEST_F(FirmwareUpdate, ACompletedUpdateFillsTheBarForgetsTheInstrumentAndOffersNoSecondRun) {
+    for (const std::size_t size : {std::size_t{100}, std::size_t{10000}}) {
+        SCOPED_TRACE(size);
+        CDeviceContainer::deleteInstance();
+        listDevice("600010", 6);
+        CDeviceContainer::getInstance()->setSelectedDevice("600010");
+        imagePath = writeImage("image_6.0.10.rfw", size);
+        loader.reset();
+        loader.imageSize = size;
+        logic.FormShow(imageFolder());
+        view.shownInstruments.clear();
+        ASSERT_TRUE(logic.UpdateButtonsEnabled());
+
+        logic.btnExUpdateClick();
+        ASSERT_EQ(view.lines.back(), GetText(859));
+        EXPECT_EQ(view.progressMaximum, static_cast<int>(size));
+        ASSERT_FALSE(view.progress.empty());
+        EXPECT_EQ(view.progress.back(), static_cast<int>(size)) << "100 %";
+        EXPECT_EQ(view.shownInstruments, std::vector<std::string>{"0/0/0"});
+        EXPECT_EQ(logic.SerialNumber(), "0");
+        EXPECT_FALSE(logic.DevicePresent());
+        EXPECT_FALSE(logic.UpdateButtonsEnabled());
+        EXPECT_FALSE(view.expressEnabled);
+        EXPECT_FALSE(view.expertEnabled);
+
+        const std::size_t writes = line_.writes().size();
+        const std::vector<std::string> lines = view.lines;
+        logic.btnExUpdateClick();
+        logic.btnExpertUpdateClick(1);
+        EXPECT_EQ(line_.writes().size(), writes) << "nothing goes out a second time";
+        EXPECT_EQ(view.lines, lines);
+    }
+}
+
 TEST_F(FirmwareUpdate, AnImageThatCannotBeSentWholeSendsNothingAndLeavesTheDevicesAlone) {
     const struct {
         const char* what;

@@ -30,6 +30,10 @@ public:
     void SetExpertButtonEnabled(bool enabled) override { expertEnabled = enabled; }
     void BringToView() override {}
     void Repaint() override {}
+    void ShowInstrument(const std::string& address, const std::string& serialNumber,
+                        const std::string& firmwareVersion) override {
+        shownInstruments.push_back(address + "/" + serialNumber + "/" + firmwareVersion);
+    }
     void ShowConnectionTab() override { ++connectionTabShown; }
 
     std::vector<std::string> lines;
@@ -40,6 +44,7 @@ public:
     bool expressEnabled = true;
     bool expertEnabled = true;
     int connectionTabShown = 0;
+    std::vector<std::string> shownInstruments; // "address/serial/version" each time the header changed
 };
 
 // The sequence's pauses, counted instead of slept.
@@ -106,6 +111,9 @@ public:
     std::string confirmation = "UPDATE OK\r\n";
     std::string runAnswer = "RUN\r\n";
     std::size_t imageSize = 0;
+    // Runs after the loader has taken each write (an image packet as "<image>"), for faults that follow
+    // a given write.
+    std::function<void(const std::string&)> afterWrite;
 
     // Forgets where the last update got to; the answers stay as set.
     void reset() {
@@ -131,6 +139,12 @@ private:
             line_.queueReply(answer);
     }
     void onWrite(const FakeSerialLine::Bytes& bytes) {
+        const bool image = inImage_;
+        take(bytes);
+        if (afterWrite)
+            afterWrite(image ? std::string("<image>") : std::string(bytes.begin(), bytes.end()));
+    }
+    void take(const FakeSerialLine::Bytes& bytes) {
         const std::string text(bytes.begin(), bytes.end());
         if (inImage_) {
             received_ += bytes.size();

@@ -13,6 +13,7 @@
 #include "support/FakeScreenServices.h"
 
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -120,6 +121,9 @@ TEST_F(FirmwareDialog, TheFirmwareGroupIsCaptionedInTheChosenLanguage) {
         show();
         EXPECT_EQ(dialog->GroupBoxFirmware->title(), text(1772));
         EXPECT_FALSE(dialog->GroupBoxFirmware->title().isEmpty());
+        // The list's headings are whole: the size column is as wide as its heading needs.
+        QHeaderView* header = dialog->StringGridUpdateList->horizontalHeader();
+        EXPECT_GE(header->sectionSize(2), header->sectionSizeHint(2));
         if (std::string(language) != "DE") {
             EXPECT_NE(dialog->GroupBoxFirmware->title(),
                       QString::fromUtf8("Auswahl der zur Verfügung stehenden Firmwares"));
@@ -141,7 +145,8 @@ TEST_F(FirmwareDialog, ExpressRunsToAFullProgressBarAndTheDialogReturnsItsState)
     EXPECT_EQ(memo(dialog->mmoUpdate).back(), text(859));
     EXPECT_EQ(dialog->PgbUpdate->maximum(), 10000);
     EXPECT_EQ(dialog->PgbUpdate->value(), dialog->PgbUpdate->maximum());
-    EXPECT_TRUE(dialog->btnExUpdate->isEnabled());
+    EXPECT_FALSE(dialog->btnExUpdate->isEnabled()) << "no second run to an instrument that restarted";
+    EXPECT_FALSE(dialog->btnExpertUpdate->isEnabled());
     snapshot(*dialog, "firmware-express-done.png");
 
     dialog->reject();
