@@ -580,8 +580,9 @@ const std::vector<Operation>& Operations() {
         {"Preview", true, 6, 1, Preview},
         {"AdjustWrite", true, 20, 2, AdjustWrite},
         {"RegisterTool", true, 0, 0, RegisterToolRead},
-        {"FirmwareUpdate", false, 8, 0, FirmwareUpdate,
-         "a firmware update that loses its line ends at once (the update's own mend is not in yet)"},
+        {"FirmwareUpdate", false, 2, 0, FirmwareUpdate,
+         "the update does not yet run through on this one-instrument bus (its image is not found where "
+         "the dialog looks, and the instrument is not listed again after it)"},
     };
     return operations;
 }
