@@ -358,6 +358,12 @@ private:
 
 // ---- the operations
 
+// A page's view: the tests look at the page's model.
+class QuietView : public IParamPageView {
+public:
+    void ShowPageView() override {}
+};
+
 // As a form's handler runs a step: what it throws goes to the exceptions window.
 void RunHandler(const std::string& form, const std::function<void()>& handler) {
     try {
@@ -408,10 +414,7 @@ bool RegisterToolRead(LineLostInEveryOperation& f) {
 
 // A page's Apply as the parameter frame runs it: the undo snapshot, the page's writes, the grid.
 bool PageApply(LineLostInEveryOperation& f) {
-    class QuietView : public IParamPageView {
-    public:
-        void ShowPageView() override {}
-    } view;
+    QuietView view;
     CParamBaseOptionLogic page(view);
     page.SetDevice(f.device);
     page.ApplyChanges = [&f] {
@@ -426,10 +429,7 @@ bool PageApply(LineLostInEveryOperation& f) {
 
 // The backup page's read of the whole set, and its write back into the instrument.
 bool BackupRead(LineLostInEveryOperation& f) {
-    class QuietView : public IParamPageView {
-    public:
-        void ShowPageView() override {}
-    } view;
+    QuietView view;
     CParamBackupCompareLogic page(view);
     page.ShowPage();
     RunHandler("TParamBackupCompare", [&] { page.ButtAuslesenClick(); });
@@ -438,10 +438,7 @@ bool BackupRead(LineLostInEveryOperation& f) {
 }
 
 bool Restore(LineLostInEveryOperation& f) {
-    class QuietView : public IParamPageView {
-    public:
-        void ShowPageView() override {}
-    } view;
+    QuietView view;
     CParamBackupCompareLogic page(view);
     page.ResetWaitMs = 0;
     page.ShowPage();
@@ -481,40 +478,36 @@ void PrepareLutPage(LineLostInEveryOperation& f, CParamLutDatenLogic& page) {
     page.ShowPage();
 }
 
-bool LutTransfer(LineLostInEveryOperation& f) {
-    class QuietView : public IParamPageView {
-    public:
-        void ShowPageView() override {}
-    } view;
+// Shows the page (not watched), chooses the entry and runs the button's step; done when the entry
+// that received the table is the active one.
+bool OnLutPage(LineLostInEveryOperation& f, int entry, int filled,
+               const std::function<void(CParamLutDatenLogic&)>& click) {
+    QuietView view;
     CParamLutDatenLogic page(view);
     const bool watched = f.Watching();
     f.PauseWatching();
     PrepareLutPage(f, page);
-    page.SelectEntry(2);
+    page.SelectEntry(entry);
     f.screen.clear();
     f.ResumeWatching(watched);
-    f.screen.answer(MsgResult::Yes);
-    RunHandler("TParamLutDaten", [&] { page.btnUploadClick(); });
-    return f.screen.exceptionsWindows().empty() && page.clbLookupActivateDeviceLUT.size() > 2 &&
-           page.clbLookupActivateDeviceLUT[2].checked;
+    RunHandler("TParamLutDaten", [&] { click(page); });
+    const auto filledEntry = static_cast<std::size_t>(filled);
+    return f.screen.exceptionsWindows().empty() && page.clbLookupActivateDeviceLUT.size() > filledEntry &&
+           page.clbLookupActivateDeviceLUT[filledEntry].checked;
+}
+
+bool LutTransfer(LineLostInEveryOperation& f) {
+    return OnLutPage(f, 2, 2, [&f](CParamLutDatenLogic& page) {
+        f.screen.answer(MsgResult::Yes);
+        page.btnUploadClick();
+    });
 }
 
 bool LutCopy(LineLostInEveryOperation& f) {
-    class QuietView : public IParamPageView {
-    public:
-        void ShowPageView() override {}
-    } view;
-    CParamLutDatenLogic page(view);
-    const bool watched = f.Watching();
-    f.PauseWatching();
-    PrepareLutPage(f, page);
-    page.SelectEntry(0);
-    f.screen.clear();
-    f.ResumeWatching(watched);
-    page.AskCopySlot = [] { return std::optional<int>(3); };
-    RunHandler("TParamLutDaten", [&] { page.btnCopieClick(); });
-    return f.screen.exceptionsWindows().empty() && page.clbLookupActivateDeviceLUT.size() > 3 &&
-           page.clbLookupActivateDeviceLUT[3].checked;
+    return OnLutPage(f, 0, 3, [](CParamLutDatenLogic& page) {
+        page.AskCopySlot = [] { return std::optional<int>(3); };
+        page.btnCopieClick();
+    });
 }
 
 // The user's bus search over the instrument's address: done when it lists the instrument again.
