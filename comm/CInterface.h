@@ -54,6 +54,8 @@ public:
     bool isOpen() const { return open_; }
     // True while this interface holds a line (its own or a shared one).
     bool hasLine() const { return line_ != nullptr; }
+    // True once the line it holds was found gone (the adapter pulled); a renewed line is not.
+    bool isLineGone() const { return line_ && line_->isGone(); }
 
     std::uint8_t* sendBuffer() { return sendBuffer_.data(); }
     std::uint8_t* receiveBuffer() { return receiveBuffer_.data(); }

@@ -561,6 +561,12 @@ bool CDeviceContainer::probeFirstSeries(const CInterfaceSettings& settings, bool
             answer.clear();
         }
 
+        // A line that went is told once, by the port; the search ends there with its own message
+        // instead of asking every address left and building drivers on a port that is no more.
+        if (const CInterface* port = probe->getInterface(); port && port->isLineGone())
+            throw CExceptions("the line went during the search at address " + std::to_string(address),
+                              "CDeviceContainer", EXC_WHERE, 3);
+
         if (isSerialNumber(answer) && window &&
             window->CheckSerialNumberReadback(address, answer, probe.get()))
             continue;

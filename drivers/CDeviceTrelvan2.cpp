@@ -293,15 +293,31 @@ std::string CDeviceTrelvan2::getValueAsString(int orderId, bool throwOnError) {
     if (orderId == 16 || orderId == 64 || orderId == 65)
         return "-1";
 
+    if (orderId == kFirstTable) {
+        // The tables come with the whole image. A line lost in its read leaves no table at all, and
+        // that is said: points never read are no points of value 0.
+        try {
+            loadMemoryMap();
+        } catch (int) {
+            throw;
+        } catch (CExceptions& e) {
+            if (!throwOnError)
+                return {};
+            e.AddException(GetText(481), ClassNameOf(*this), EXC_WHERE, 0);
+            throw CExceptions(e);
+        } catch (const std::exception& e) {
+            if (!throwOnError)
+                return {};
+            throw CExceptions(GetText(481) + e.what(), ClassNameOf(*this), EXC_WHERE, 0);
+        }
+    }
+
     std::string value;
     try {
         if (contains(kAlwaysRead, orderId)) {
         } else if (orderId == 71) {
             orderId = 242;
-        } else if (orderId == SerialNumber || (orderId > kFirstTable && orderId <= kLastTable)) {
-            value = cachedValue(orderId);
-        } else if (orderId == kFirstTable) {
-            loadMemoryMap();
+        } else if (orderId == SerialNumber || (orderId >= kFirstTable && orderId <= kLastTable)) {
             value = cachedValue(orderId);
         } else {
             value = cachedValue(orderId);
@@ -461,6 +477,14 @@ TLutRecord CDeviceTrelvan2::readLUT(int tableOrderId, int /*tableIndex*/) {
             start = end + 1;
         } else {
             start = text.size() + 1;
+        }
+        // A point the instrument never sent is a table not read, not a number to convert.
+        if (item.empty()) {
+            CExceptions e("Table " + std::to_string(tableOrderId) + ": point " + std::to_string(i) +
+                              " was not read from the instrument",
+                          ClassNameOf(*this), EXC_WHERE, 2);
+            e.front().setLineFault(true);
+            throw e;
         }
         record.values[static_cast<std::size_t>(i)] = TextToFloat(item);
     }

@@ -402,6 +402,7 @@ bool CTrelvanCommands::writeEeprom(const std::uint8_t* image, const std::string&
         std::this_thread::sleep_until(platform::SteadyClock::now() + kBulkWriteBytePause);
     }
     platform::sleepMs(kBulkWriteSettleMs);
-    port_.receive(kBulkTrailerLength, true, 0);
+    // Like every reception: two closing bytes that come late must not become the next line's echo.
+    receiveReply(kBulkTrailerLength, true, 0, kBulkTrailerLength);
     return true;
 }

@@ -46,6 +46,13 @@ TrelvanFault TrelvanFault::delay(unsigned delayMs, unsigned lines) {
     return f;
 }
 
+TrelvanFault TrelvanFault::lateTrailer(unsigned delayMs, unsigned lines) {
+    TrelvanFault f = make(Kind::LateTrailer, lines);
+    f.delayMs = delayMs;
+    f.command = "WEEPROM";
+    return f;
+}
+
 TrelvanFault TrelvanFault::on(std::string commandWord) const {
     TrelvanFault f = *this;
     if (kind != Kind::UnusableFlow)

@@ -14,6 +14,7 @@ struct TrelvanFault {
         Error,        // the line is refused: "ERR" CR LF after the echo, nothing changes
         UnusableFlow, // "GETFV" answers `text` instead of the tick count (counts "GETFV" lines only)
         Delay,        // the echo and the reply start `delayMs` later than usual
+        LateTrailer,  // a bulk write's two closing bytes come `delayMs` after its stream (counts "WEEPROM")
     };
 
     Kind kind = Kind::NoReply;
@@ -32,6 +33,7 @@ struct TrelvanFault {
     // `text` is sent in the six places of the tick count, cut or filled with blanks to six.
     static TrelvanFault unusableFlow(unsigned lines = 1, std::string text = "  ----");
     static TrelvanFault delay(unsigned delayMs, unsigned lines = 1);
+    static TrelvanFault lateTrailer(unsigned delayMs, unsigned lines = 1);
 
     // The same fault, counting only lines of `commandWord`.
     TrelvanFault on(std::string commandWord) const;

@@ -122,6 +122,7 @@ TrelvanInstrument::Answer TrelvanInstrument::answer(std::string_view line) {
             a.reply.clear();
             a.rawBytes = *last + 1;
             a.afterRaw = kCrLf;
+            a.afterRawDelayMs = plan.trailerDelayMs;
         }
     }
     if (plan.flowText && !plan.error)
@@ -208,6 +209,9 @@ TrelvanInstrument::FaultPlan TrelvanInstrument::takeFaults(const std::string& co
             break;
         case TrelvanFault::Kind::Delay:
             plan.delayMs += f.delayMs;
+            break;
+        case TrelvanFault::Kind::LateTrailer:
+            plan.trailerDelayMs += f.delayMs;
             break;
         }
         if (f.lines == 0 || --f.lines > 0)

@@ -44,6 +44,7 @@ public:
         // the last of them.
         std::size_t rawBytes = 0;
         std::string afterRaw;
+        unsigned afterRawDelayMs = 0;
     };
 
     static constexpr int kPowerUpMode = 1;
@@ -93,6 +94,7 @@ private:
         bool error = false;
         std::optional<std::string> flowText;
         unsigned delayMs = 0;
+        unsigned trailerDelayMs = 0;
         // Raw bytes the line takes next, into the image from address 0, and what it sends after
         // the last of them.
         std::size_t rawBytes = 0;

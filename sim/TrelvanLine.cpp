@@ -131,6 +131,7 @@ void TrelvanLine::takeRaw(std::uint8_t byte, Clock::time_point when) {
     Incoming end;
     end.rawEnd = true;
     end.text = afterRaw_;
+    end.delayMs = afterRawDelayMs_;
     end.firstByte = when;
     end.end = when;
     lines_.push_back(std::move(end));
@@ -140,7 +141,7 @@ void TrelvanLine::handle(const Incoming& line) {
     if (line.rawEnd) {
         traceText("raw stream complete, tx", line.text);
         if (!line.text.empty())
-            send(line.text, Clock::now());
+            send(line.text, Clock::now() + std::chrono::milliseconds(line.delayMs));
         return;
     }
     traceText("rx", line.text);
@@ -155,6 +156,7 @@ void TrelvanLine::handle(const Incoming& line) {
         rawRemaining_ = answer.rawBytes;
         rawNext_ = 0;
         afterRaw_ = answer.afterRaw;
+        afterRawDelayMs_ = answer.afterRawDelayMs;
     }
     if (bytes.empty())
         return;

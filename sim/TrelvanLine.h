@@ -58,6 +58,7 @@ private:
         Clock::time_point end;
         std::size_t length = 0; // bytes on the line, CR LF included
         bool rawEnd = false;    // not a line: a bulk write's stream is complete, `text` goes back
+        unsigned delayMs = 0;   // after the stream, so much later than at once
     };
 
     void serve();
@@ -83,6 +84,7 @@ private:
     std::size_t rawRemaining_ = 0;
     std::size_t rawNext_ = 0;
     std::string afterRaw_;
+    unsigned afterRawDelayMs_ = 0;
     PtyServer server_;
 };
 

@@ -19,6 +19,7 @@ TDeviceGridView::TDeviceGridView(QWidget* parent) : QTableView(parent) {
 }
 
 void TDeviceGridView::keyPressEvent(QKeyEvent* event) {
+    keys_.classify(*event);
     const int before = currentIndex().row();
     QTableView::keyPressEvent(event);
     const QModelIndex after = currentIndex();
@@ -27,9 +28,15 @@ void TDeviceGridView::keyPressEvent(QKeyEvent* event) {
 }
 
 void TDeviceGridView::keyReleaseEvent(QKeyEvent* event) {
+    const bool typedHere = keys_.classify(*event) == TKeyPressPairing::Kind::Release;
     QTableView::keyReleaseEvent(event);
-    if (!event->isAutoRepeat() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
+    if (typedHere && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
         emit EnterReleased();
+}
+
+void TDeviceGridView::focusOutEvent(QFocusEvent* event) {
+    keys_.classify(*event);
+    QTableView::focusOutEvent(event);
 }
 
 void TDeviceGridView::mousePressEvent(QMouseEvent* event) {

@@ -360,4 +360,39 @@ TEST_F(CDeviceTrelvan2OverPty, OperationsTheSeriesLacksSayItWithoutTouchingTheLi
     EXPECT_TRUE(loggedLines().empty());
 }
 
+// The tables come with one read of the whole image. Lost in it, by a line that goes or an instrument
+// that falls silent part-way, the read of table 229 raises the line's failure, and no table comes back
+// as points of 0 with a conversion box for each.
+TEST_F(CDeviceTrelvan2OverPty, ATableReadThatLosesItsLineRaisesAndConvertsNothing) {
+    for (const bool killed : {true, false}) {
+        SCOPED_TRACE(killed ? "line killed" : "instrument silent part-way");
+        connect();
+        screen.clear();
+        if (killed)
+            line->stop();
+        else
+            line->instrument().injectFault(sim::TrelvanFault::shortReply(600, 2).on("REEPROM"));
+        const CExceptions e = caught([&] { device->readLUT(229, 0); });
+        EXPECT_TRUE(e.isLineFault() || e.getFirst().getCode() == 3) << e.getFirst().getMessage();
+        for (const auto& box : screen.boxes())
+            ADD_FAILURE() << "a box: " << box.caption << " / " << box.text;
+        EXPECT_EQ(device->getValueAsString(229, false), "") << "without throwOnError: no table, no box";
+        EXPECT_TRUE(screen.boxes().empty());
+        device.reset();
+        line.reset();
+    }
+}
+
+// A table short of its points (one the image read never filled) is no table: its first missing point
+// raises, with no conversion box.
+TEST_F(CDeviceTrelvan2OverPty, ATableShortOfItsPointsRaisesAtTheFirstMissingOne) {
+    connect();
+    screen.clear();
+    device->getParamDump()->setValue("100;200", 231);
+    const CExceptions e = caught([&] { device->readLUT(56, 0); });
+    EXPECT_TRUE(e.isLineFault());
+    EXPECT_NE(e.getFirst().getMessage().find("point 2"), std::string::npos) << e.getFirst().getMessage();
+    EXPECT_TRUE(screen.boxes().empty());
+}
+
 } // namespace drivers_CDeviceTrelvan2_itest

@@ -20,10 +20,12 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -139,6 +141,25 @@ TEST_F(CTrelvanCommandsOverPty, TheBulkReadBringsTheWholeImageAndItsDump) {
     for (int i = 16; i < 32; ++i)
         second += std::to_string(expected[static_cast<std::size_t>(i)]) + " ";
     EXPECT_EQ(dumpLines[1], second + "\r");
+}
+
+// The bulk write's two closing bytes come after the port gave up on them: the lines that follow wait
+// for a quiet line, so those bytes are dropped instead of read as the start of an echo.
+TEST_F(CTrelvanCommandsOverPty, ABulkWriteTrailerThatComesLateIsNeverTakenForTheNextEcho) {
+    auto& instrument = line->instrument();
+    const std::vector<std::uint8_t> image = instrument.readImage(0, 16);
+    // Past the reception's time-out (150 ms for two bytes), inside the quiet line's first gap.
+    instrument.injectFault(sim::TrelvanFault::lateTrailer(190));
+    ASSERT_TRUE(commands->writeEeprom(image.data(), "000F"));
+    EXPECT_LT(port->getLastByteCount(), 2) << "the trailer came in time: the case shows nothing";
+    const auto end = platform::SteadyClock::now() + std::chrono::milliseconds(400);
+    int reads = 0;
+    while (platform::SteadyClock::now() < end) {
+        std::optional<std::string> serial;
+        EXPECT_NO_THROW(serial = commands->readEepromBytes(0x1000, 4, 4, true)) << "read " << reads + 1;
+        ASSERT_EQ(serial, "123456") << "read " << reads + 1;
+        ++reads;
+    }
 }
 
 TEST_F(CTrelvanCommandsOverPty, TwentyUnusableTickRepliesAreAskedAgainAndTheNextOneCounts) {

@@ -27,8 +27,10 @@
 #include "sim/SimClock.h"
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeScreenServices.h"
+#include "support/ui/XKeyEvents.h"
 
 #include <QAction>
+#include <QFocusEvent>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
@@ -161,6 +163,32 @@ TEST_F(DeviceGridSelection, AClickedRowAndARowReachedByArrowKeySelectTheInstrume
     EXPECT_EQ(selectedAddress(), kInstruments[2].address);
     EXPECT_TRUE(overviewShows(kInstruments[2].serial));
     EXPECT_EQ(view->currentIndex().row(), 2) << "polling's cell updates keep the current row";
+}
+
+// Enter chooses the current row when it went down in the grid. The Return that closed a message box
+// comes up over the grid alone once the box has gone: it chooses nothing (on an instrument switched
+// off it would bring the next box).
+TEST_F(DeviceGridSelection, EnterTypedInTheGridChoosesTheRowAndABoxsReturnComingUpThereDoesNot) {
+    startWindow();
+    clickViewRow(2);
+    ASSERT_EQ(selectedAddress(), kInstruments[2].address);
+    TDeviceGridView* view = window->StringGridDeviceConnections;
+    // The program moves the current row (the grid's row 1 is the view's row 0); that chooses nothing
+    // by itself.
+    window->setDeviceGridCurrentRow(1);
+    ASSERT_EQ(selectedAddress(), kInstruments[2].address);
+
+    xkeys::release(view, Qt::Key_Return);
+    EXPECT_EQ(selectedAddress(), kInstruments[2].address) << "a release without its press";
+    xkeys::press(view, Qt::Key_Return);
+    QFocusEvent focusOut(QEvent::FocusOut);
+    QApplication::sendEvent(view, &focusOut);
+    xkeys::release(view, Qt::Key_Return);
+    EXPECT_EQ(selectedAddress(), kInstruments[2].address) << "pressed before the focus went";
+
+    xkeys::press(view, Qt::Key_Return);
+    xkeys::release(view, Qt::Key_Return);
+    EXPECT_EQ(selectedAddress(), kInstruments[0].address) << "typed in the grid";
 }
 
 TEST_F(DeviceGridSelection, TheAlarmCellOfAnInstrumentInAlarmOpensTheParameterTabsAlarmPage) {

@@ -1,0 +1,606 @@
+// Every operation that talks to an instrument, with its line lost part-way: the line pulled out (the
+// simulator's pty gone) or the instrument falling silent, on a first-series instrument and, where the
+// operation exists there, on a second-series one. What the user relies on, whatever the operation:
+// - the boxes are at most one line-gone box for the lost line and the operation's one message (a box
+//   or the exceptions window); never a conversion box, never a box per point or per register;
+// - nothing is reported as done that was not;
+// - with the line back and the instrument switched on again (as the grid's menu does it), the same
+//   operation succeeds without a restart.
+// One instrument per case, on a line of its own at 115200 Bd so that a case stays short.
+
+#include "Justierung/JustierungWait.h"
+#include "Justierung/LookupDocTestSupport.h"
+#include "Justierung/TDocLookupVonHand.h"
+#include "comm/CInterfaceSettings.h"
+#include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
+#include "drivers/CDeviceDravo5.h"
+#include "drivers/CDeviceTrelvan2.h"
+#include "drivers/DriverWait.h"
+#include "foundation/SLanguageManager.h"
+#include "platform/Clock.h"
+#include "params/CFirmwareUpdateLogic.h"
+#include "params/CParamBackupCompareLogic.h"
+#include "params/FirmwareUpdateFakes.h"
+#include "params/CParamBaseOptionLogic.h"
+#include "params/CParamLutDatenLogic.h"
+#include "params/PageWait.h"
+#include "shell/CCommStateMachine.h"
+#include "shell/CContainerCommDevices.h"
+#include "shell/CInstrumentOwners.h"
+#include "shell/CRegisterToolLogic.h"
+#include "shell/CatchPattern.h"
+#include "sim/BusDescription.h"
+#include "sim/SimBootloader.h"
+#include "sim/SimBus.h"
+#include "sim/SimClock.h"
+#include "sim/SimDeviceDb.h"
+#include "sim/SimInstrument.h"
+#include "sim/TrelvanLine.h"
+#include "support/BuiltProgramFolder.h"
+#include "support/FakeMainWindowServices.h"
+#include "support/FakeScreenServices.h"
+#include "support/SimLineOutage.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace shell_LineLostInEveryOperation_itest {
+
+namespace {
+
+enum class Loss { Killed, Silent };
+enum class Series { First, Second };
+
+class LineLostInEveryOperation;
+
+// One operation as its form runs it: true when it reported itself done.
+struct Operation {
+    const char* name;
+    // Whether it exists on the second series.
+    bool secondSeries;
+    // How much of the operation's traffic (requests on the first series, command lines on the second)
+    // goes by before the line is lost; 0: lost before it starts.
+    std::size_t firstSeriesCut;
+    std::size_t secondSeriesCut;
+    std::function<bool(LineLostInEveryOperation&)> run;
+    // A behaviour the operation still lacks: the case is skipped, naming it.
+    const char* missing = nullptr;
+};
+
+struct LossCase {
+    std::string operation;
+    Loss loss;
+    Series series;
+};
+
+std::ostream& operator<<(std::ostream& out, const LossCase& c) {
+    return out << c.operation << (c.loss == Loss::Killed ? " killed" : " silent")
+               << (c.series == Series::First ? " first series" : " second series");
+}
+
+const std::vector<Operation>& Operations();
+
+const char* const kFirstSerial = "500415";
+const char* const kSecondSerial = "200505";
+constexpr std::uint8_t kSlave = 5;
+constexpr unsigned kBaud = 115200;
+
+class LineLostInEveryOperation : public ::testing::TestWithParam<LossCase> {
+public:
+    void SetUp() override {
+        program.enter(window.settings);
+        drivers::SetDriverWaitForTesting([](unsigned) {});
+        justierung::SetJustierungWaitForTesting([](unsigned) {});
+        params::SetPageWaitForTesting([](unsigned) {});
+        // The second series' pauses (seconds after a mode switch) only slow the test; the reply
+        // time-outs and the pacing of a written stream stay real.
+        platform::setInstantSleepForTesting(true);
+        for (const Operation& op : Operations())
+            if (op.name == GetParam().operation)
+                operation = &op;
+        ASSERT_NE(operation, nullptr);
+        if (secondSeries())
+            serveSecondSeries();
+        else
+            serveFirstSeries();
+        screen.clear();
+    }
+
+    void TearDown() override {
+        cutter.join();
+        device.reset();
+        CDeviceContainer::deleteInstance();
+        justierung::SetJustierungWaitForTesting(nullptr);
+        params::SetPageWaitForTesting(nullptr);
+        drivers::SetDriverWaitForTesting(nullptr);
+        platform::setInstantSleepForTesting(false);
+        CInstrumentOwners::Instance().Clear();
+        firstOutage.reset();
+        secondOutage.reset();
+        bus.stop();
+        trelvan.reset();
+        program.leave();
+    }
+
+    bool secondSeries() const { return GetParam().series == Series::Second; }
+
+    // ---- the case's scenario
+    void RunCase() {
+        if (operation->missing)
+            GTEST_SKIP() << operation->missing;
+        const std::size_t cut = secondSeries() ? operation->secondSeriesCut : operation->firstSeriesCut;
+        // Failed, lost part-way.
+        clearTraffic();
+        paused_ = false;
+        cutter.start(*this, cut);
+        const bool done = operation->run(*this);
+        cutter.join();
+        paused_ = true;
+        ASSERT_TRUE(cutter.lost) << "the operation ended before the line was lost";
+        EXPECT_FALSE(done) << "reported as done";
+        ExpectOneMessage();
+
+        // The line back, the instrument switched on again: the same operation goes through.
+        restore();
+        switchOnAgain();
+        screen.clear();
+        clearTraffic();
+        EXPECT_TRUE(operation->run(*this)) << "the operation after the line came back";
+        EXPECT_EQ(Count(679), 0) << BoxTexts();
+        EXPECT_TRUE(screen.exceptionsWindows().empty()) << screen.exceptionsWindows().front().message;
+        for (const auto& box : screen.boxes()) {
+            if (!FilesNotice(box)) {
+                EXPECT_NE(box.icon, MsgIcon::Error) << box.caption << ": " << box.text;
+            }
+        }
+    }
+
+    // At most one line-gone box; the operation's one message; no conversion box.
+    void ExpectOneMessage() {
+        const int lineGone = Count(679);
+        EXPECT_LE(lineGone, GetParam().loss == Loss::Killed ? 1 : 0) << BoxTexts();
+        EXPECT_EQ(Count(981), 0) << "a conversion box\n" << BoxTexts();
+        // A question the operation asks on its way (whether to go on) is no message.
+        std::size_t messages = screen.exceptionsWindows().size();
+        for (const auto& box : screen.boxes())
+            messages += box.buttons == MsgButtons::Ok && box.caption != GetText(679) && !FilesNotice(box) ? 1 : 0;
+        EXPECT_EQ(messages, 1u) << BoxTexts();
+    }
+
+    // The notice that a register file was made from the database: the program's own files, once.
+    static bool FilesNotice(const FakeScreenServices::Box& box) { return box.text.rfind(GetText(768), 0) == 0; }
+
+    int Count(int caption) const {
+        int count = 0;
+        for (const auto& box : screen.boxes())
+            count += box.caption == GetText(caption) ? 1 : 0;
+        return count;
+    }
+
+    std::string BoxTexts() const {
+        std::string texts;
+        int shown = 0;
+        for (const auto& box : screen.boxes())
+            if (++shown <= 8)
+                texts += "[" + box.caption + "] " + box.text + "\n";
+        if (shown > 8)
+            texts += "... " + std::to_string(shown) + " boxes in all\n";
+        for (const auto& window : screen.exceptionsWindows())
+            texts += "[exceptions window] " + window.message + "\n";
+        return texts;
+    }
+
+    // ---- the line
+    std::size_t Traffic() const { return secondSeries() ? trelvan->lineLog().size() : bus.requestLog().size(); }
+    void clearTraffic() {
+        if (secondSeries())
+            trelvan->clearLineLog();
+        else
+            bus.clearRequestLog();
+    }
+
+    void lose() {
+        if (GetParam().loss == Loss::Killed) {
+            (secondSeries() ? *secondOutage : *firstOutage).unplug();
+        } else if (secondSeries()) {
+            // Silent from here on: the image read stops part-way, no other line gets its reply.
+            sim::TrelvanInstrument& instrument = trelvan->instrument();
+            instrument.injectFault(sim::TrelvanFault::shortReply(600, 0).on("REEPROM"));
+            for (const char* word : {"RBEEPROM", "WBEEPROM", "GETFV", "WEEPROM"})
+                instrument.injectFault(sim::TrelvanFault::noReply(0).on(word));
+        } else {
+            bus.injectFault(kSlave, sim::Fault::noReply(0));
+        }
+    }
+
+    void restore() {
+        if (GetParam().loss == Loss::Killed)
+            ASSERT_TRUE((secondSeries() ? *secondOutage : *firstOutage).plugIn());
+        else if (secondSeries())
+            trelvan->instrument().clearFaults();
+        else
+            bus.clearFaults(kSlave);
+    }
+
+    // As the grid's menu switches an instrument on: the second series hears of it first.
+    void switchOnAgain() {
+        if (!device)
+            return;
+        if (auto* second = dynamic_cast<CDeviceTrelvan2*>(device.get()))
+            second->setMode(1);
+        device->setDeviceIsOn(true);
+    }
+
+    // Loses the line once the operation's traffic has reached the cut (at once for 0).
+    class Cutter {
+    public:
+        void start(LineLostInEveryOperation& fixture, std::size_t cut) {
+            lost = false;
+            if (cut == 0) {
+                fixture.lose();
+                lost = true;
+                return;
+            }
+            stop_ = false;
+            thread_ = std::thread([this, &fixture, cut] {
+                while (!stop_ && (fixture.paused_ || fixture.Traffic() < cut))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (stop_)
+                    return;
+                fixture.lose();
+                lost = true;
+            });
+        }
+        void join() {
+            stop_ = true;
+            if (thread_.joinable())
+                thread_.join();
+        }
+        std::atomic<bool> lost{false};
+
+    private:
+        std::atomic<bool> stop_{false};
+        std::thread thread_;
+    };
+
+    // An operation's preparation (a set read to be written back, a page shown) is not watched: the
+    // line is lost in the part that follows ResumeWatching, counted from there.
+    bool Watching() const { return !paused_; }
+    void PauseWatching() { paused_ = true; }
+    void ResumeWatching(bool watched) {
+        clearTraffic();
+        paused_ = !watched;
+    }
+
+    std::atomic<bool> paused_{true};
+
+    // ---- what the operations use
+    std::string LinkPath() const { return (secondSeries() ? *secondOutage : *firstOutage).linkPath(); }
+    std::filesystem::path WorkFolder() const { return program.workFolder(); }
+    std::filesystem::path ProgramFolder() const { return program.folder.folder(); }
+    std::shared_ptr<sim::SimBootloader> Bootloader() const { return instruments.front()->bootloader(); }
+    std::shared_ptr<CDeviceNew> device;
+    const Operation* operation = nullptr;
+    FakeScreenServices screen;
+    FakeMainWindowServices window;
+
+private:
+    void serveFirstSeries() {
+        sim::InstrumentConfig config;
+        config.address = kSlave;
+        config.version = "5.4.15";
+        config.serial = 500415;
+        config.controller = true;
+        config.bootloader = true;
+        sim::BusDescription description;
+        description.instruments = {config};
+        description.plant.noise = 0.0;
+        instruments = description.build(bus, program.builtDatabase, std::make_shared<sim::SteppedClock>());
+        sim::BusSettings settings;
+        settings.line.baudRate = kBaud;
+        firstOutage = std::make_unique<SimLineOutage>([this, settings] { return bus.start(settings); },
+                                                      [this] { bus.stop(); },
+                                                      [this] { return std::string(bus.path()); });
+        ASSERT_TRUE(firstOutage->plugIn());
+        CInterfaceSettings port(firstOutage->linkPath());
+        port.protocol = 1;
+        port.baudRate = kBaud;
+        auto driver = std::make_unique<CDeviceDravo5>(kSlave, port, false);
+        driver->setDeviceIsOn(true);
+        ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice(kFirstSerial, kSlave, 5, std::move(driver)));
+        CDeviceContainer::getInstance()->setSelectedDevice(kFirstSerial);
+        device = CDeviceContainer::getInstance()->getSelectedDevice();
+    }
+
+    void serveSecondSeries() {
+        sim::TrelvanConfig config;
+        config.serial = 200505;
+        sim::SimDeviceDb db(program.builtDatabase);
+        sim::PlantSettings plant;
+        plant.noise = 0.0;
+        trelvan = std::make_unique<sim::TrelvanLine>(
+            sim::TrelvanInstrument::create(config, db, std::make_shared<sim::SteppedClock>(), plant));
+        platform::LineSettings line = sim::TrelvanLine::defaultSettings();
+        line.baudRate = kBaud;
+        sim::TrelvanLine* served = trelvan.get();
+        secondOutage = std::make_unique<SimLineOutage>([served, line] { return served->start(line); },
+                                                       [served] { served->stop(); },
+                                                       [served] { return std::string(served->path()); });
+        ASSERT_TRUE(secondOutage->plugIn());
+        CInterfaceSettings port(secondOutage->linkPath());
+        port.protocol = 0;
+        port.baudRate = kBaud;
+        std::shared_ptr<CDeviceNew> driver = std::make_shared<CDeviceTrelvan2>(-1, port, false);
+        ASSERT_TRUE(CDeviceContainer::getInstance()->addTrelvanDevice(true, driver, kSecondSerial));
+        CDeviceContainer::getInstance()->setSelectedDevice(kSecondSerial);
+        device = CDeviceContainer::getInstance()->getSelectedDevice();
+    }
+
+    BuiltProgramFolder program;
+    sim::SimBus bus;
+    std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
+    std::unique_ptr<sim::TrelvanLine> trelvan;
+    std::unique_ptr<SimLineOutage> firstOutage;
+    std::unique_ptr<SimLineOutage> secondOutage;
+    Cutter cutter;
+};
+
+// ---- the operations
+
+// A page's view: the tests look at the page's model.
+class QuietView : public IParamPageView {
+public:
+    void ShowPageView() override {}
+};
+
+// As a form's handler runs a step: what it throws goes to the exceptions window.
+void RunHandler(const std::string& form, const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (...) {
+        ShowCaughtException(std::current_exception(), form, EXC_WHERE);
+    }
+}
+
+// The by-hand lookup document of the selected instrument, opened as the workbench opens it.
+bool WithLookupDocument(LineLostInEveryOperation& f, const std::function<bool(TDocLookupVonHand&)>& step) {
+    TDocLookupVonHand doc;
+    // Opened before the operation, as the workbench is.
+    const bool watched = f.Watching();
+    f.PauseWatching();
+    doc.LocateFile();
+    doc.OpenFile(doc.GetPropertyText("File"));
+    doc.SetAdjustmentEngineFactory(lookupdoc::scaling(f.secondSeries() ? 231 : 56, 0.99));
+    f.screen.clear();
+    f.ResumeWatching(watched);
+    bool done = false;
+    RunHandler("TFrameLookup", [&] { done = step(doc); });
+    return done;
+}
+
+bool Preview(LineLostInEveryOperation& f) {
+    return WithLookupDocument(f, [](TDocLookupVonHand& doc) { return doc.PreViewLookup(); });
+}
+
+bool AdjustWrite(LineLostInEveryOperation& f) {
+    return WithLookupDocument(f, [](TDocLookupVonHand& doc) { return doc.Process(); });
+}
+
+// The register tool reads a parameter by its key name: the flow range, or on the second series the
+// gas, which that series reads from the instrument every time.
+bool RegisterToolRead(LineLostInEveryOperation& f) {
+    CRegisterToolLogic tool(f.device.get());
+    tool.FormCreate();
+    tool.SetKeyNameMode(true);
+    const int wanted = f.secondSeries() ? 34 : 29;
+    for (std::size_t i = 0; i < tool.keyNames.size() && tool.SelectedId() != wanted; ++i)
+        tool.cbCmdCodeChange(static_cast<int>(i));
+    EXPECT_EQ(tool.SelectedId(), wanted);
+    tool.value.clear();
+    tool.bReadClick();
+    return !tool.closeRequested && !tool.value.empty();
+}
+
+// A page's Apply as the parameter frame runs it: the undo snapshot, the page's writes, the grid.
+bool PageApply(LineLostInEveryOperation& f) {
+    QuietView view;
+    CParamBaseOptionLogic page(view);
+    page.SetDevice(f.device);
+    page.ApplyChanges = [&f] {
+        for (const char* value : {"50", "60", "70", "80"})
+            f.device->setValue(29, value, true);
+    };
+    page.UpdateView = [&f] { f.device->getValueFromDevice(29); };
+    page.markDirty(true);
+    RunHandler("TParamBaseOption", [&] { page.BtnApplyClick(); });
+    return !page.Dirty() && f.screen.exceptionsWindows().empty();
+}
+
+// The backup page's read of the whole set, and its write back into the instrument.
+bool BackupRead(LineLostInEveryOperation& f) {
+    QuietView view;
+    CParamBackupCompareLogic page(view);
+    page.ShowPage();
+    RunHandler("TParamBackupCompare", [&] { page.ButtAuslesenClick(); });
+    return !f.screen.boxes().empty() && f.screen.boxes().back().text == GetText(988) &&
+           f.screen.exceptionsWindows().empty();
+}
+
+bool Restore(LineLostInEveryOperation& f) {
+    QuietView view;
+    CParamBackupCompareLogic page(view);
+    page.ResetWaitMs = 0;
+    page.ShowPage();
+    // The set to write back is read before the line is watched.
+    const bool watched = f.Watching();
+    f.PauseWatching();
+    RunHandler("TParamBackupCompare", [&] { page.ButtAuslesenClick(); });
+    if (!page.WriteEnabled)
+        return false;
+    f.screen.clear();
+    f.ResumeWatching(watched);
+    f.screen.answer(MsgResult::Yes);
+    RunHandler("TParamBackupCompare", [&] { page.ButtSchreibenClick(); });
+    return !f.screen.boxes().empty() && f.screen.boxes().back().text == GetText(989) &&
+           f.screen.exceptionsWindows().empty();
+}
+
+// The lookup-table page: a production file's table transferred into slot 3, and the active table
+// copied into slot 4.
+void PrepareLutPage(LineLostInEveryOperation& f, CParamLutDatenLogic& page) {
+    const std::filesystem::path dataFolder = f.WorkFolder() / "devicedata";
+    f.window.settings.writeString("Produktion", "DeviceDatPath", dataFolder.string());
+    const std::filesystem::path file = dataFolder / "Dravo typ05" / "500" / "500415s05.dat";
+    std::filesystem::create_directories(file.parent_path());
+    std::string curve;
+    for (int i = 0; i < 256; ++i)
+        curve += std::to_string(7 * i - 900) + ";";
+    std::ofstream(file, std::ios::binary)
+        << "[DATA1]\r\nOperatorName=x\r\n[LOOKUP01]\r\nLookupIdent=1100\r\nLookupInfo=15360\r\nGas=Ar\r\n"
+        << "FlowRange=20\r\nFlowUnit=ln/min\r\nLookupTicks=" << curve << "\r\nFlowTicks_0x4000=" << curve
+        << "\r\nFlowTicks_0xC000=" << curve << "\r\n";
+    f.device->setSerialNumber(kFirstSerial, false);
+    f.device->unlock();
+    f.device->setValue(58, "6", true);
+    f.device->setValue(87, "1", true);
+    f.device->setValue(52, "1", true);
+    page.ShowPage();
+}
+
+// Shows the page (not watched), chooses the entry and runs the button's step; done when the entry
+// that received the table is the active one.
+bool OnLutPage(LineLostInEveryOperation& f, int entry, int filled,
+               const std::function<void(CParamLutDatenLogic&)>& click) {
+    QuietView view;
+    CParamLutDatenLogic page(view);
+    const bool watched = f.Watching();
+    f.PauseWatching();
+    PrepareLutPage(f, page);
+    page.SelectEntry(entry);
+    f.screen.clear();
+    f.ResumeWatching(watched);
+    RunHandler("TParamLutDaten", [&] { click(page); });
+    const auto filledEntry = static_cast<std::size_t>(filled);
+    return f.screen.exceptionsWindows().empty() && page.clbLookupActivateDeviceLUT.size() > filledEntry &&
+           page.clbLookupActivateDeviceLUT[filledEntry].checked;
+}
+
+bool LutTransfer(LineLostInEveryOperation& f) {
+    return OnLutPage(f, 2, 2, [&f](CParamLutDatenLogic& page) {
+        f.screen.answer(MsgResult::Yes);
+        page.btnUploadClick();
+    });
+}
+
+bool LutCopy(LineLostInEveryOperation& f) {
+    return OnLutPage(f, 0, 3, [](CParamLutDatenLogic& page) {
+        page.AskCopySlot = [] { return std::optional<int>(3); };
+        page.btnCopieClick();
+    });
+}
+
+// The user's bus search over the instrument's address: done when it lists the instrument again.
+bool BusSearch(LineLostInEveryOperation& f) {
+    CDeviceContainer* container = CDeviceContainer::getInstance();
+    container->setScanAddressesForTesting({4, kSlave, 6});
+    f.window.comPort = f.LinkPath();
+    CContainerCommDevices devices;
+    CCommStateMachine machine(f.window, devices, CInstrumentOwners::Instance());
+    machine.btnSearchStartClick();
+    for (int i = 0; i < 3; ++i)
+        machine.TimerCommunicationTimer();
+    const auto found = container->getDeviceByName(kFirstSerial);
+    f.device = found;
+    return found != nullptr && found->getDeviceIsOn();
+}
+
+// The express firmware update of the listed instrument, through its bootloader; done when the
+// instrument runs the image. The update takes the instrument off the list; it is listed again as the
+// search that follows an update lists it.
+bool FirmwareUpdate(LineLostInEveryOperation& f) {
+    const std::size_t imageSize = 6000;
+    const std::filesystem::path folder = f.ProgramFolder() / "SWUpdate";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "image_5.4.16.rfw", std::ios::binary) << std::string(imageSize, '\x5a');
+    std::shared_ptr<sim::SimBootloader> loader = f.Bootloader();
+    sim::BootloaderSettings settings = loader->settings();
+    settings.imageSize = imageSize;
+    loader->configure(settings);
+    RecordingFirmwareView view;
+    CountingWaits waits;
+    CFirmwareUpdateLogic::Options options;
+    options.wait = waits.wait();
+    options.owners = &CInstrumentOwners::Instance();
+    bool done = false;
+    {
+        CFirmwareUpdateLogic logic(view, options);
+        logic.FormShow(folder);
+        logic.btnExUpdateClick();
+        done = !view.lines.empty() && view.lines.back() == GetText(859);
+    }
+    CDeviceContainer* container = CDeviceContainer::getInstance();
+    if (!container->getDeviceByName(kFirstSerial)) {
+        CInterfaceSettings port(f.LinkPath());
+        port.protocol = 1;
+        port.baudRate = kBaud;
+        container->setScanAddressesForTesting({kSlave});
+        container->scanBus(port, 1, false);
+        container->setSelectedDevice(kFirstSerial);
+    }
+    f.device = container->getDeviceByName(kFirstSerial);
+    return done && f.device != nullptr;
+}
+
+const std::vector<Operation>& Operations() {
+    static const std::vector<Operation> operations{
+        {"BusSearch", false, 2, 0, BusSearch},
+        {"PageApply", false, 1, 0, PageApply},
+        {"BackupRead", false, 30, 0, BackupRead},
+        {"Restore", false, 30, 0, Restore},
+        {"LutTransfer", false, 8, 0, LutTransfer},
+        {"LutCopy", false, 8, 0, LutCopy},
+        {"Preview", true, 6, 1, Preview},
+        {"AdjustWrite", true, 20, 2, AdjustWrite},
+        {"RegisterTool", true, 0, 0, RegisterToolRead},
+        {"FirmwareUpdate", false, 2, 0, FirmwareUpdate,
+         "the update does not yet run through on this one-instrument bus (its image is not found where "
+         "the dialog looks, and the instrument is not listed again after it)"},
+    };
+    return operations;
+}
+
+std::vector<LossCase> AllCases() {
+    std::vector<LossCase> cases;
+    for (const Operation& op : Operations())
+        for (Series series : {Series::First, Series::Second})
+            for (Loss loss : {Loss::Killed, Loss::Silent})
+                if (series == Series::First || op.secondSeries)
+                    cases.push_back({op.name, loss, series});
+    return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<LossCase>& info) {
+    return info.param.operation + (info.param.loss == Loss::Killed ? "_Killed" : "_Silent") +
+           (info.param.series == Series::First ? "_FirstSeries" : "_SecondSeries");
+}
+
+} // namespace
+
+TEST_P(LineLostInEveryOperation, GivesOneMessageAndTheNextTryWorks) {
+    RunCase();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOperation, LineLostInEveryOperation, ::testing::ValuesIn(AllCases()), CaseName);
+
+} // namespace shell_LineLostInEveryOperation_itest
