@@ -197,6 +197,7 @@ void CChart::removeAllSeries() {
     for (auto& s : series_)
         plot_->removePlottable(s->plottable());
     series_.clear();
+    legend_->syncItems();
     requestReplot();
 }
 
@@ -234,8 +235,13 @@ bool CChart::dataRange(const CChartAxis& axis, double& lo, double& hi) const {
         double l = 0;
         double h = 0;
         if (&axis == bottom_.get()) {
-            l = s->firstX();
-            h = s->lastX();
+            // The earliest and the latest key: after a clock set back the last row is not the latest.
+            bool found = false;
+            const QCPRange keys = s->plottable()->getKeyRange(found);
+            if (!found)
+                continue;
+            l = keys.lower;
+            h = keys.upper;
         } else if (&s->valueAxis() == &axis) {
             l = s->minimumValue();
             h = s->maximumValue();

@@ -14,12 +14,22 @@ CChartLegend::CChartLegend(CChart& chart) : chart_(chart) {
 }
 
 void CChartLegend::setVisible(bool visible) {
-    chart_.plot()->legend->setVisible(visible);
+    visible_ = visible;
+    applyShown();
     chart_.requestReplot();
 }
 
 bool CChartLegend::isVisible() const {
+    return visible_;
+}
+
+bool CChartLegend::isDrawn() const {
     return chart_.plot()->legend->visible();
+}
+
+void CChartLegend::applyShown() {
+    QCPLegend* legend = chart_.plot()->legend;
+    legend->setVisible(visible_ && legend->itemCount() > 0);
 }
 
 void CChartLegend::setStyle(Style style) {
@@ -95,4 +105,5 @@ void CChartLegend::syncItems() {
         if (series.showInLegend())
             legend->addItem(new chartparts::CChartLegendItem(legend, &series));
     }
+    applyShown();
 }

@@ -23,8 +23,10 @@ public:
     CChartLegend(const CChartLegend&) = delete;
     CChartLegend& operator=(const CChartLegend&) = delete;
 
+    // Whether the legend is to be shown; it is drawn only while it has a line (no empty box).
     void setVisible(bool visible);
     bool isVisible() const;
+    bool isDrawn() const;
     void setStyle(Style style);
     Style style() const { return style_; }
     void setCheckBoxes(bool on);
@@ -54,10 +56,12 @@ private:
     // Rebuilds the lines after series came, went or left the legend.
     void syncItems();
     void applyBrush();
+    void applyShown();
 
     CChart& chart_;
     Style style_ = Style::Series;
     bool checkBoxes_ = false;
+    bool visible_ = false;
     bool seriesColored_ = false;
     QColor textColor_ = Qt::black;
     int transparency_ = 30;

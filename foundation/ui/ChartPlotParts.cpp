@@ -242,7 +242,15 @@ double CChartValueTicker::getTickStep(const QCPRange& range) {
                                            metrics.horizontalAdvance(QString::number(range.upper)));
     // Centre to centre, and never touching.
     const double least = range.size() * std::max(labelsSeparation, extent + 2) / length;
-    return std::max(step, ReadableStepAtLeast(least));
+    const double readable = std::max(step, ReadableStepAtLeast(least));
+    // A readable step beyond the range labels one end only (0 of 0 .. 80 by steps of 100): the range
+    // is the step then, so both ends are labelled, when they lie on its grid and their labels do not
+    // touch.
+    const double span = range.size();
+    if (readable > span * (1 + 1e-9) && length >= extent + 2 &&
+        std::abs(std::remainder(range.lower, span)) <= span * 1e-9)
+        return span;
+    return readable;
 }
 
 CChartDateTimeTicker::CChartDateTimeTicker() {

@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -340,6 +341,7 @@ void TChannelChartView::TakePlan(CChannelChartModel::ChartPlan plan, const TSetu
         signalNames_.push_back(signal.SignalName);
     signalNames_.resize(plan_.series.size());
     ChooseTable();
+    heldChannel_ = nullptr;
     if (!sharesTable_) {
         tableModel_->Reset(plan_.headers);
         tableModel_->SetHeaderTexts({}); // the plan's are in the language of now
@@ -438,8 +440,26 @@ bool TChannelChartView::DrawsPoints() const {
 
 // ---------------------------------------------------------------- refill and new samples
 
-void TChannelChartView::BeginRefill(TDocLoggerChannel& channel) {
-    if (!sharesTable_)
+bool TChannelChartView::HoldsSamplesOf(TDocLoggerChannel& channel, const std::vector<bool>& actions) const {
+    if (sharesTable_ || heldChannel_ != &channel || heldActions_ != actions)
+        return false;
+    const std::size_t count = channel.GetValueCount();
+    if (count != tableModel_->SamplesTaken() || count != drawn_)
+        return false;
+    if (count == 0)
+        return true;
+    // The same count after the samples were emptied and taken again ends at another time.
+    const TDataLogValues last = channel.GetValuesAfter(count - 1);
+    return last.size() == 1 && last.front().GetX() == heldLastTime_;
+}
+
+void TChannelChartView::BeginRefill(TDocLoggerChannel& channel, const std::vector<bool>& actions) {
+    keepRows_ = HoldsSamplesOf(channel, actions);
+    if (!keepRows_) {
+        heldChannel_ = &channel;
+        heldActions_ = actions;
+    }
+    if (!sharesTable_ && !keepRows_)
         tableModel_->Reset(tableModel_->Table().Headers());
     if (const auto width = CChannelChartModel::WindowWidth(channel.GetParent()))
         SharedWindowWidth() = *width;
@@ -467,6 +487,12 @@ void TChannelChartView::RefillFrom(const std::function<std::size_t(CChannelTable
         emit Refilled();
         return;
     }
+    if (std::exchange(keepRows_, false)) {
+        // The table holds every sample already: nothing to read again.
+        Chart2->requestReplot();
+        emit Refilled();
+        return;
+    }
     CChannelChartModel::Batch batch(model_);
     for (;;) {
         const std::uint64_t epoch = epoch_;
@@ -485,6 +511,10 @@ void TChannelChartView::RefillFrom(const std::function<std::size_t(CChannelTable
         drawn_ = count;
         ++epoch_;
         ++refills_;
+        if (TDocLoggerChannel* channel = Channel(); channel && count > 0) {
+            const TDataLogValues last = channel->GetValuesAfter(count - 1);
+            heldLastTime_ = last.empty() ? 0.0 : last.front().GetX();
+        }
         // A zoom window built before this refill draws the rows it brought.
         if (zoomView_ && zoomView_->tableOwner_ == this && zoomView_->sharesTable_)
             zoomView_->FollowRefilledTable();
@@ -536,6 +566,8 @@ TDataLogValues TChannelChartView::DrawSamplesAfterDrawn(TDocLoggerChannel& chann
             tableModel_->Append(rows);
             tableModel_->SetSamplesTaken(base + samples.size(), opens);
         }
+        if (!samples.empty())
+            heldLastTime_ = samples.back().GetX();
 
         const CChannelTable& table = tableModel_->Table();
         CChartAxis& bottom = Chart2->bottomAxis();

@@ -147,7 +147,10 @@ protected:
     void TakeOverZoomWindow();
 
     // The refill's start: an empty table, the project's time-window width and an automatic time axis.
-    void BeginRefill(TDocLoggerChannel& channel);
+    // A table that holds every sample of the channel already, as this build reads them with these
+    // action columns (read or drawn since the build, none added or emptied since), is kept: the
+    // refill then reads nothing.
+    void BeginRefill(TDocLoggerChannel& channel, const std::vector<bool>& actions = {});
     // Every sample of the channel into chart and table; read fills the table and gives the count read.
     void RefillFrom(const std::function<std::size_t(CChannelTable&)>& read);
     // The samples after those drawn, into the table the chart draws: convert makes the rows; each row
@@ -189,6 +192,7 @@ protected:
 private:
     void ApplyPlan();
     bool DrawsAnActiveSeries() const;
+    bool HoldsSamplesOf(TDocLoggerChannel& channel, const std::vector<bool>& actions) const;
     void ConnectTableModel();
     // The zoom view draws and shows the opening view's table instead of one of its own, from its
     // next build on, as long as the builds give both the same columns (ChooseTable).
@@ -235,6 +239,12 @@ private:
     std::uint64_t epoch_ = 0;
     std::size_t refills_ = 0;
     std::uint64_t updateRound_ = 0;
+    // What the table holds of which channel: read or drawn for these action columns, up to the sample
+    // of that time; and whether the refill begun keeps it.
+    const TDocLoggerChannel* heldChannel_ = nullptr;
+    std::vector<bool> heldActions_;
+    double heldLastTime_ = 0;
+    bool keepRows_ = false;
     // The table rows this view's time window has followed, in the table of that revision.
     std::size_t followedRows_ = 0;
     std::uint64_t followedRevision_ = 0;

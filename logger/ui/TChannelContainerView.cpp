@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -61,17 +62,20 @@ QLabel* Heading(QWidget* parent, const char* name, const char* text) {
     return label;
 }
 
-// The first and last time of the table's samples (a sample without a time draws no point).
+// The earliest and the latest time of the table's samples (a sample without a time draws no point):
+// after a clock set back the last row is not the latest.
 std::optional<CChannelChartModel::TimeWindow> SampleSpan(const CChannelTable& table) {
-    std::size_t first = 0;
-    std::size_t end = table.SampleCount();
-    while (first < end && table.Time(first) < 1.0)
-        ++first;
-    while (end > first && table.Time(end - 1) < 1.0)
-        --end;
-    if (first == end)
-        return std::nullopt;
-    return CChannelChartModel::TimeWindow{table.Time(first), table.Time(end - 1), false};
+    std::optional<CChannelChartModel::TimeWindow> span;
+    for (std::size_t r = 0; r < table.SampleCount(); ++r) {
+        const double t = table.Time(r);
+        if (t < 1.0)
+            continue;
+        if (!span)
+            span = CChannelChartModel::TimeWindow{t, t, false};
+        span->minimum = std::min(span->minimum, t);
+        span->maximum = std::max(span->maximum, t);
+    }
+    return span;
 }
 
 } // namespace
@@ -202,14 +206,7 @@ void TChannelContainerView::Dispatch(const TDocNotification& notification) {
         RunFinished();
         break;
     case WM_DOC_SETUP_CHANGED:
-        if (runLogic_.RequestRebuild())
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (runLogic_.TakeRebuild())
-                        RebuildChannelViews();
-                },
-                Qt::QueuedConnection);
+        QueueRebuild();
         break;
     default:
         TView::Dispatch(notification);
@@ -284,9 +281,26 @@ bool TChannelContainerView::SwitchedOnChanged() const {
     return false;
 }
 
+void TChannelContainerView::QueueRebuild() {
+    if (runLogic_.RequestRebuild())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (runLogic_.TakeRebuild())
+                    RebuildChannelViews();
+            },
+            Qt::QueuedConnection);
+}
+
 bool TChannelContainerView::RebuildOrRefillStack() {
-    if (runLogic_.NeedsRebuild(StackedViews().size()) || SwitchedOnChanged()) {
+    if (runLogic_.NeedsRebuild(StackedViews().size())) {
         RebuildChannelViews();
+        return true;
+    }
+    // A failure or a re-arm: the channels of one pass or one Start switch with a notice each, and the
+    // stack is rebuilt once after them all.
+    if (SwitchedOnChanged()) {
+        QueueRebuild();
         return true;
     }
     refillingViews_ = true;
@@ -297,6 +311,12 @@ bool TChannelContainerView::RebuildOrRefillStack() {
     AlignToSamples();
     runLogic_.AfterViewsUpdated();
     return false;
+}
+
+void TChannelContainerView::FillHeldZoomWindows() {
+    for (TViewChannel* view : StackedViews())
+        if (view->ZoomWindow())
+            view->UpdateView();
 }
 
 void TChannelContainerView::AlignToSamples() {

@@ -95,11 +95,17 @@ protected:
     void OpenEmptyTimeWindow(TViewChannel& view, CChartAxis& bottom);
     // The channel views in stack order.
     virtual std::vector<TViewChannel*> StackedViews() const = 0;
-    // A 2024 to the stack: rebuilt when the channel count changed or a channel was switched on or off
-    // (a failure, or a re-arm at Start), which ends with the refill; else every view refilled, then
-    // their one time range. A project's 2024 reaches its channels' views before this one: a view that
-    // took it already is not refilled again. True when it rebuilt.
+    // The rebuild from the event loop, once however often it is asked for meanwhile.
+    void QueueRebuild();
+    // A 2024 to the stack: rebuilt when the channel count changed, or from the event loop when a
+    // channel was switched on or off (a failure, or a re-arm at Start), which ends with the refill;
+    // else every view refilled, then their one time range. A project's 2024 reaches its channels'
+    // views before this one: a view that took it already is not refilled again. True when it rebuilt
+    // or will.
     bool RebuildOrRefillStack();
+    // The end of a rebuild that shows no chart, and so refills none: a view that took its channel's
+    // zoom window over fills the table that window draws (it holds the channel's rows until then).
+    void FillHeldZoomWindows();
     // Whether a view shows its channel switched on or off as the channel no longer is.
     bool SwitchedOnChanged() const;
     // The stacked charts' time range: that of all their samples after a refill, else the window from

@@ -272,7 +272,8 @@ void TViewChannel::UpdateView() {
     TDocLoggerChannel* channel = Channel();
     if (!channel)
         return;
-    BeginRefill(*channel);
+    const std::vector<bool> enabled = ActionsEnabled();
+    BeginRefill(*channel, enabled);
 
     const TSetupSignals setups = ChartSignals(*channel);
     const bool hasSamples = channel->GetValueCount() > 0;
@@ -290,7 +291,6 @@ void TViewChannel::UpdateView() {
         }
 
     platform::trace("Begin Werte einfüllen");
-    const std::vector<bool> enabled = ActionsEnabled();
     RefillFrom([&](CChannelTable& table) {
         return Model().AppendChannelActionSamples(*channel, 0, SignalNames(), enabled, table, false);
     });

@@ -192,6 +192,7 @@ void TViewLoggerContainer::RebuildChannelViews() {
     logic_.ShowRunState();
     ApplyButtons();
     if (visibleCount_ == 0) {
+        FillHeldZoomWindows();
         logic_.Tick();
         LabeledEdit1->setText(qs(logic_.TimeText()));
         return;

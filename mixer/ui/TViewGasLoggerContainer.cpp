@@ -227,6 +227,7 @@ void TViewGasLoggerContainer::RebuildChannelViews() {
     logic_.ShowRunState();
     ApplyButtons();
     if (visibleCount_ == 0) {
+        FillHeldZoomWindows();
         Stack()->resize(ScrollBoxViewContainer->width(), 0);
         return;
     }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace foundation_ui_CChartColumnPlot_test {
@@ -172,6 +173,37 @@ TEST(ChartColumnPlotTest, AClockSetBackIsDrawnAtEveryRowAndAReplotReadsOnlyTheRo
     const std::uint64_t before = view.plot->rowsRead();
     view.chart.toImage();
     EXPECT_LE(view.plot->rowsRead() - before, 10u + 3 * 45u);
+}
+
+// An automatic time axis spans the earliest to the latest key, not the first row's to the last's: after
+// a clock set back the last row is not the latest.
+TEST(ChartColumnPlotTest, AnAutomaticTimeAxisSpansTheEarliestToTheLatestKeyAfterAClockSetBack) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> runs; // seconds, each run from .. to
+        double lower;
+        double upper;
+    };
+    const Case cases[] = {
+        {"100 .. 160 s, then set back to 40 .. 70 s", {{100, 160}, {40, 70}}, 40, 160},
+        {"1 .. 50 s, then set back to 10 .. 20 s", {{1, 50}, {10, 20}}, 1, 50},
+        {"set back twice, the latest in the middle", {{10, 30}, {5, 90}, {0, 20}}, 0, 90},
+        {"no set back", {{3, 9}}, 3, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Column column;
+        for (const auto& [from, to] : c.runs)
+            for (int t = from; t <= to; ++t) {
+                column.keys.push_back(kNoon + t * kSecond);
+                column.values.push_back(t % 7);
+            }
+        ColumnChart view(column);
+        view.chart.bottomAxis().setScaling(CChartAxis::Scaling::Automatic);
+        view.chart.toImage();
+        EXPECT_NEAR(view.chart.bottomAxis().minimum(), kNoon + c.lower * kSecond, 1e-9);
+        EXPECT_NEAR(view.chart.bottomAxis().maximum(), kNoon + c.upper * kSecond, 1e-9);
+    }
 }
 
 // Over ascending keys the search answers as the library's own data container does.

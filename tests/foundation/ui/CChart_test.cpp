@@ -443,6 +443,44 @@ TEST_F(ChartTest, ALabelsSeparationKeepsValueLabelsThatFarApartOnAnyHeight) {
     }
 }
 
+// A range shorter than the readable step its labels' separation asks for (a controller's range of 80
+// on a low chart, where the step would be 100) still labels both its ends.
+TEST_F(ChartTest, AValueAxisOnALowChartLabelsAtLeastBothEndsOfItsRange) {
+    for (double top : {80.0, 100.0, 8.0, 30.0, 45.0}) {
+        for (int height : {60, 75, 90}) {
+            SCOPED_TRACE(QStringLiteral("0 .. %1 on %2 pixels").arg(top).arg(height).toStdString());
+            CChart chart;
+            chart.leftAxis().setRange(0, top);
+            chart.leftAxis().setLabelsSeparation(30);
+            show(chart, 400, height);
+            chart.toImage();
+            const QStringList labels = chart.leftAxis().tickLabels();
+            EXPECT_GE(labels.size(), 2) << labels.join('|').toStdString();
+            EXPECT_TRUE(labels.startsWith("0")) << labels.join('|').toStdString();
+        }
+    }
+}
+
+// A legend to be shown draws no box while it has no line: a chart without signals shows none.
+TEST_F(ChartTest, ALegendWithoutLinesDrawsNoBox) {
+    CChart chart;
+    chart.legend().setVisible(true);
+    show(chart);
+    chart.replotNow();
+    EXPECT_TRUE(chart.legend().isVisible());
+    EXPECT_FALSE(chart.legend().isDrawn());
+    chart.addSeries("FlowIst", Qt::red).append(kNoon, 1);
+    chart.replotNow();
+    EXPECT_TRUE(chart.legend().isDrawn());
+    EXPECT_FALSE(chart.legend().rect().isEmpty());
+    chart.removeAllSeries();
+    chart.replotNow();
+    EXPECT_FALSE(chart.legend().isDrawn());
+    chart.legend().setVisible(false);
+    chart.addSeries("FlowIst", Qt::red).append(kNoon, 1);
+    EXPECT_FALSE(chart.legend().isDrawn());
+}
+
 TEST_F(ChartTest, TheLabelsSizeKeepsTheTitleInPlaceWhateverTheLabelsWidthAndTheOffsetMovesTheLines) {
     // The plot's left edge for a left axis over two ranges whose labels differ in width.
     auto plotLefts = [this](int labelsSize) {

@@ -958,12 +958,12 @@ TEST_F(LoggerTabTest, OneOpenRefillsEachChannelViewOnceAndShowsATextThatIsNoNumb
         EXPECT_EQ(views[v]->DrawnCount(), 3u) << "view " << v;
     }
 
-    // A later 2024 of the project (a resume, a changed set-up) reaches the channels and then the
-    // container: again one refill per view.
+    // A later 2024 of the project (a changed set-up) reaches the channels and then the container:
+    // the views hold every sample already and read none again.
     project().UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
     QApplication::processEvents();
     for (std::size_t v = 0; v < views.size(); ++v) {
-        EXPECT_EQ(views[v]->RefillCount(), 2u) << "view " << v;
+        EXPECT_EQ(views[v]->RefillCount(), 1u) << "view " << v;
         EXPECT_EQ(views[v]->DrawnCount(), 3u) << "view " << v;
     }
 }

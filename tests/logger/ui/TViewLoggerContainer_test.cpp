@@ -22,9 +22,11 @@
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
+#include "support/ScriptedDevice.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QChildEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEnterEvent>
@@ -42,7 +44,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace logger_ui_TViewLoggerContainer_test {
@@ -464,6 +469,91 @@ TEST_F(LoggerContainerTest, TheStackedChartsShowOneTimeRangeAfterARefillAndWhile
         EXPECT_DOUBLE_EQ(v->Chart2->bottomAxis().maximum(), kNoon + 60 * kOneSecond);
 }
 
+// After a clock set back the stack's one range still spans every chart's earliest to its latest
+// sample, not the first row's time to the last's.
+TEST_F(LoggerContainerTest, TheStackedRangeKeepsEveryRowInViewAfterAClockSetBack) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> first;  // seconds of the first channel's runs, from .. to
+        std::vector<std::pair<int, int>> second; // the second channel's
+    };
+    const Case cases[] = {
+        {"1 .. 50 s, then set back to 10 .. 20 s", {{1, 50}, {10, 20}}, {{30, 31}}},
+        {"100 .. 160 s, then set back to 40 .. 70 s", {{100, 160}, {40, 70}}, {{90, 95}}},
+        {"the other chart set back before the first's start", {{20, 40}}, {{60, 64}, {4, 8}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        container.reset();
+        project = std::make_unique<FakeLoggerProject>();
+        project->SetLogFolder(program.workFolder());
+        project->SetPropertyByName("MaxXAxis", 20 * kOneSecond); // a label every 4 s
+        TDocDataLogger* first = addChannel("111111");
+        TDocDataLogger* second = addChannel("222222");
+        int earliest = 1000;
+        int latest = 0;
+        for (const auto& [channel, runs] : {std::pair{first, c.first}, std::pair{second, c.second}})
+            for (const auto& [from, to] : runs)
+                for (int t = from; t <= to; ++t) {
+                    channel->AddLoggedValue(sample(t, {{"Temperatur", "20"}}), false);
+                    earliest = std::min(earliest, t);
+                    latest = std::max(latest, t);
+                }
+        makeContainer();
+        for (TViewChannel* v : container->ChannelViews()) {
+            CChartAxis& time = v->Chart2->bottomAxis();
+            EXPECT_LE(time.minimum(), kNoon + earliest * kOneSecond);
+            EXPECT_GE(time.maximum(), kNoon + latest * kOneSecond);
+            // Whole label steps around the samples, at most two beyond them.
+            EXPECT_LT(time.maximum() - time.minimum(), (latest - earliest) * 1.5 * kOneSecond + 8 * kOneSecond);
+        }
+    }
+}
+
+// A channel's zoom window keeps the channel's rows when the channel fails and leaves the stack: when
+// another chart stays in the stack and when none does (no refill follows that rebuild), in either view
+// mode.
+TEST_F(LoggerContainerTest, AZoomWindowKeepsItsRowsWhenItsChannelFails) {
+    struct Case {
+        const char* what;
+        bool otherShown;
+        std::int32_t mode; // 0 chart, 1 list
+    };
+    const Case cases[] = {
+        {"the only chart in the stack, shown as a list", false, 1},
+        {"the only chart in the stack, shown as a chart", false, 0},
+        {"another chart stays in the stack", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        container.reset();
+        project = std::make_unique<FakeLoggerProject>();
+        project->SetLogFolder(program.workFolder());
+        addChannel("111111", c.otherShown);
+        TDocDataLogger* failing = addChannel("222222");
+        failing->SetProperty(TDocLoggerChannel::PropViewMode, c.mode);
+        for (int i = 1; i <= 12; ++i)
+            failing->AddLoggedValue(sample(i, {{"Temperatur", "20"}}), false);
+        makeContainer();
+        TViewChannel* stacked = container->ChannelViews().at(1);
+        stacked->SpeedZoom->click();
+        const QPointer<QWidget> window = stacked->ZoomWindow();
+        ASSERT_NE(stacked->ZoomView(), nullptr);
+        ASSERT_EQ(stacked->ZoomView()->TableModel()->Table().SampleCount(), 12u);
+
+        // Its instrument is in no list: the channel fails and leaves the stack.
+        failing->Sample();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(failing->GetChannelOnOff());
+        ASSERT_FALSE(window.isNull());
+        EXPECT_TRUE(window->isVisible());
+        auto* zoom = window->findChild<TViewChannel*>();
+        ASSERT_NE(zoom, nullptr);
+        EXPECT_EQ(zoom->TableModel()->Table().SampleCount(), 12u);
+        EXPECT_EQ(container->ChannelViews().at(1)->ZoomWindow(), window.data());
+    }
+}
+
 TEST_F(LoggerContainerTest, ALampClickWritesTheActionAndTheRebuildComesAfterTheClick) {
     TDocDataLogger* channel = addChannel("111111");
     makeContainer();
@@ -627,5 +717,127 @@ TEST_F(LoggerContainerTest, ASetpointWriteReachesTheProjectThroughTheContainer) 
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- refills
+
+// Counts the views the stack makes, as they are added to it.
+class StackWatch : public QObject {
+public:
+    explicit StackWatch(QWidget& stack) { stack.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded &&
+            qobject_cast<TViewChannel*>(static_cast<QChildEvent*>(event)->child()))
+            ++viewsMade;
+        return false;
+    }
+    int viewsMade = 0;
+};
+
+class RefillsPerEvent : public LoggerContainerTest {
+public:
+    using LoggerContainerTest::container;
+    using LoggerContainerTest::project;
+    std::vector<TDocDataLogger*> channels;
+
+    // Three channels of 50 samples each.
+    void addChannels() {
+        for (const char* serial : {"100001", "100002", "100003"}) {
+            TDocDataLogger* channel = addChannel(serial);
+            for (int i = 1; i <= 50; ++i)
+                channel->AddLoggedValue(sample(i, {{"Temperatur", std::to_string(i)}}), false);
+            channels.push_back(channel);
+        }
+    }
+    // The instrument in the device list again.
+    static void list(const std::string& serial) {
+        auto device = std::make_unique<ScriptedDevice>(serial, static_cast<int>(serial.back() - '0'), 6);
+        const int address = device->getModbusAddress();
+        CDeviceContainer::getInstance()->appendDevice(serial, address, 6, std::move(device));
+    }
+};
+
+// How often each event reads a channel's samples into a view of the stack: once into the view that
+// shows them afterwards when its samples changed or the view is new, never twice (by the channel's
+// share of a notice and again by the container, or by two rebuilds), and not at all into a view that
+// holds them already. A stack to rebuild is rebuilt once.
+TEST_F(RefillsPerEvent, EachChannelIsReadIntoTheStackOnlyWhenItsViewLacksItsSamples) {
+    struct Event {
+        const char* what;
+        std::function<void(RefillsPerEvent&)> before; // the container is built after it
+        std::function<void(RefillsPerEvent&)> happen;
+        int reads;     // of each channel
+        int viewsMade; // three: the stack rebuilt once
+        std::size_t samples = 50;
+    };
+    const Event events[] = {
+        {"open: the channels read from the file, then the project's 2024", [](RefillsPerEvent&) {},
+         [](RefillsPerEvent& t) {
+             t.addChannels();
+             t.project->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+         },
+         1, 3},
+        {"a project update, the samples as they were", [](RefillsPerEvent& t) { t.addChannels(); },
+         [](RefillsPerEvent& t) { t.project->UpdateAllViews(WM_DOC_UPDATE, true, nullptr); }, 0, 0},
+        {"a resume: the samples taken while paused", [](RefillsPerEvent& t) { t.addChannels(); },
+         [](RefillsPerEvent& t) {
+             t.project->SetRunState(3);
+             for (TDocDataLogger* channel : t.channels)
+                 channel->AddLoggedValue(sample(51, {{"Temperatur", "51"}}), false);
+             t.project->SetRunState(1);
+             t.container->UpdateView();
+         },
+         1, 0, 51},
+        {"one failure of three", [](RefillsPerEvent& t) { t.addChannels(); },
+         [](RefillsPerEvent& t) { t.channels[0]->Sample(); }, 1, 3},
+        {"the re-arm of two failed channels at Start",
+         [](RefillsPerEvent& t) {
+             t.addChannels();
+             t.channels[0]->Sample();
+             t.channels[1]->Sample();
+             for (const char* serial : {"100001", "100002", "100003"})
+                 list(serial);
+         },
+         [](RefillsPerEvent& t) {
+             for (TDocDataLogger* channel : t.channels)
+                 channel->ResumeWhenListed();
+         },
+         1, 3},
+    };
+    for (const Event& e : events) {
+        SCOPED_TRACE(e.what);
+        container.reset();
+        channels.clear();
+        CDeviceContainer::deleteInstance();
+        project = std::make_unique<FakeLoggerProject>();
+        project->SetLogFolder(program.workFolder());
+        e.before(*this);
+        makeContainer();
+        QCoreApplication::processEvents();
+        const std::vector<QPointer<TViewChannel>> old(container->ChannelViews().begin(),
+                                                      container->ChannelViews().end());
+        std::vector<std::size_t> before;
+        for (TViewChannel* view : container->ChannelViews())
+            before.push_back(view->RefillCount());
+        StackWatch watch(*container->Panel2);
+
+        e.happen(*this);
+        // The views of the stack before the event, as far as the event kept them, and those it made.
+        std::map<TDocument*, std::size_t> reads;
+        for (std::size_t v = 0; v < old.size(); ++v)
+            if (!old[v].isNull())
+                reads[old[v]->GetDocument()] += old[v]->RefillCount() - before[v];
+        QCoreApplication::processEvents();
+        EXPECT_EQ(watch.viewsMade, e.viewsMade);
+        ASSERT_EQ(channels.size(), 3u);
+        ASSERT_EQ(container->ChannelViews().size(), 3u);
+        for (std::size_t c = 0; c < channels.size(); ++c) {
+            TViewChannel* view = container->ChannelViews()[c];
+            if (std::find(old.begin(), old.end(), view) == old.end())
+                reads[channels[c]] += view->RefillCount();
+            EXPECT_EQ(reads[channels[c]], static_cast<std::size_t>(e.reads)) << "channel " << c + 1;
+            EXPECT_EQ(view->TableModel()->Table().SampleCount(), e.samples) << "channel " << c + 1;
+        }
+    }
+}
 
 } // namespace logger_ui_TViewLoggerContainer_test

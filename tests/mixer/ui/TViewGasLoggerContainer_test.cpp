@@ -182,7 +182,8 @@ TEST_F(GasContainerTest, TheChartAndItsZoomWindowDrawTheTableOfTheChannelWithout
 
 // A 2024 of the project reaches the channels' views first, then the stack: each view reads its
 // samples once, as in the logger's stack.
-TEST_F(GasContainerTest, AProjectUpdateRefillsEachStackedViewOnce) {
+// A project update with the samples as they were reads none again: the views hold them.
+TEST_F(GasContainerTest, AProjectUpdateReadsNoSampleAStackedViewHoldsAlready) {
     for (const char* serial : {"100001", "100002"}) {
         TDocGasLogger* channel = addChannel(serial);
         for (int i = 0; i < 3; ++i)
@@ -199,8 +200,41 @@ TEST_F(GasContainerTest, AProjectUpdateRefillsEachStackedViewOnce) {
     QApplication::processEvents();
     ASSERT_EQ(container->ChannelViews().size(), 2u);
     for (std::size_t v = 0; v < views.size(); ++v) {
-        EXPECT_EQ(views[v]->RefillCount(), before[v] + 1) << "view " << v;
+        EXPECT_EQ(views[v]->RefillCount(), before[v]) << "view " << v;
         EXPECT_EQ(views[v]->TableModel()->Table().SampleCount(), 3u) << "view " << v;
+    }
+}
+
+// A gas's zoom window keeps the gas's rows when its instrument fails mid-mix: when another gas stays
+// in the stack and when none does (no refill follows that rebuild).
+TEST_F(GasContainerTest, AZoomWindowKeepsItsRowsWhenItsChannelFails) {
+    for (const bool otherShown : {false, true}) {
+        SCOPED_TRACE(otherShown ? "another gas stays in the stack" : "the only gas in the stack");
+        container.reset();
+        project->SetRunState(TMixDocProject::kRunStopped);
+        project = std::make_unique<TMixDocProject>();
+        project->Open("");
+        TDocGasLogger* failing = addChannel("100001");
+        addChannel("100002", 50, otherShown);
+        for (int i = 0; i < 12; ++i)
+            failing->AddLoggedValue(sample(i, {{"Temperatur", std::to_string(20 + i)}}), false);
+        makeContainer();
+        TViewGasChannel* stacked = container->ChannelViews().at(0);
+        stacked->SpeedZoom->click();
+        const QPointer<QWidget> window = stacked->ZoomWindow();
+        ASSERT_NE(stacked->ZoomView(), nullptr);
+        ASSERT_EQ(stacked->ZoomView()->TableModel()->Table().SampleCount(), 12u);
+
+        // Its instrument is in no list: the gas fails and leaves the stack.
+        failing->Sample(100);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(failing->GetChannelOnOff());
+        ASSERT_FALSE(window.isNull());
+        EXPECT_TRUE(window->isVisible());
+        auto* zoom = window->findChild<TViewChannel*>();
+        ASSERT_NE(zoom, nullptr);
+        EXPECT_EQ(zoom->TableModel()->Table().SampleCount(), 12u);
+        EXPECT_EQ(container->ChannelViews().at(0)->ZoomWindow(), window.data());
     }
 }
 
