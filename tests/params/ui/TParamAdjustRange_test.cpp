@@ -13,6 +13,7 @@
 #include "foundation/TextConversions.h"
 #include "foundation/SLanguageManager.h"
 #include "support/ScriptedDevice.h"
+#include "support/CaseNames.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -442,7 +443,13 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"SLPM", 25, 1000, "100", true, 1, 2, 98.32},
                       RangeCase{"SLPM", 25, 1000, "100", false, 2, 2, 0.0},
                       RangeCase{"ln/min", 0, 1013.25, "80", false, 0, 2, 80.0},
-                      RangeCase{"ln/min", 0, 1013.25, "90", true, 0, 0, 90.0}));
+                      RangeCase{"ln/min", 0, 1013.25, "90", true, 0, 0, 90.0}),
+    [](const ::testing::TestParamInfo<RangeCase>& info) {
+        const RangeCase& c = info.param;
+        const char* popup[] = {"Unchanged", "Converted", "Cancelled"};
+        return testsupport::CaseName(std::string(c.unit) + "_" + c.typed + (c.enter ? "_Enter_" : "_Apply_") +
+                                     popup[c.popup] + "_Row" + std::to_string(c.selected));
+    });
 
 TEST_F(RangeTable, AfterNoToTheCalibrationQuestionTheFieldShowsTheLimitWithThePagesPrecision) {
     start(2, "SLPM", 25, 1000);
