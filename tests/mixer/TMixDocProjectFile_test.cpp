@@ -16,7 +16,6 @@
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
 #include "support/ScriptedDevice.h"
-#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -284,8 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kOpen + "<Other a=\"b\"/>" + kConfiguration +
                        gasNode("100001", "<Other/>" + signal("FlowIst")) + kClose,
                    0, 1, 0}),
-    [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); },
-    testsupport::ByNameMember());
+    [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MixFile, AFailedReadKeepsWhatItTookBeforeTheFailure) {
     writeBytes(work("partial.mix"), kOpen +

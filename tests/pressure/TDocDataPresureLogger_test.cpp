@@ -22,7 +22,6 @@
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
 #include "support/ScriptedDevice.h"
-#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -221,8 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                    -1.0f,
                    {"get 187", "setf 187 -1"},
                    {{"Press_Setpoint", "-1"}}}),
-    [](const auto& info) { return std::string(info.param.name); },
-    testsupport::ByNameMember());
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PressureLoggerFixture, TheLastPressureSetpointIsLoggedOnLaterSamplesAndRecordings) {
     ScriptedDevice* device = listDevice();

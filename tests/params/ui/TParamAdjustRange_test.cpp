@@ -433,6 +433,13 @@ TEST_P(RangeTableApply, WritesTheRangeInTheFieldIntoTheTableThePageShows) {
     EXPECT_FLOAT_EQ(page.logic().HeldRange, c.written);
 }
 
+std::string rangeCaseName(const ::testing::TestParamInfo<RangeCase>& info) {
+    const RangeCase& c = info.param;
+    const std::string popup = c.popup == 0 ? "Unchanged" : c.popup == 1 ? "Converted" : "Cancelled";
+    return testsupport::CaseName(std::string(c.unit) + "_" + c.typed + (c.enter ? "_Enter_" : "_Apply_") + popup +
+                                 "_Row" + std::to_string(c.selected));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, RangeTableApply,
     ::testing::Values(RangeCase{"SLPM", 25, 1000, "100", true, 0, 2, 100.0},
@@ -444,12 +451,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"SLPM", 25, 1000, "100", false, 2, 2, 0.0},
                       RangeCase{"ln/min", 0, 1013.25, "80", false, 0, 2, 80.0},
                       RangeCase{"ln/min", 0, 1013.25, "90", true, 0, 0, 90.0}),
-    [](const ::testing::TestParamInfo<RangeCase>& info) {
-        const RangeCase& c = info.param;
-        const char* popup[] = {"Unchanged", "Converted", "Cancelled"};
-        return testsupport::CaseName(std::string(c.unit) + "_" + c.typed + (c.enter ? "_Enter_" : "_Apply_") +
-                                     popup[c.popup] + "_Row" + std::to_string(c.selected));
-    });
+    rangeCaseName);
 
 TEST_F(RangeTable, AfterNoToTheCalibrationQuestionTheFieldShowsTheLimitWithThePagesPrecision) {
     start(2, "SLPM", 25, 1000);
