@@ -132,7 +132,10 @@ TEST_P(RangeEntry, OnlyAnEntryThatPassesTheChecksEnablesApply) {
 INSTANTIATE_TEST_SUITE_P(Cases, RangeEntry,
                          ::testing::Values(RangeEntryCase{"abc", false}, RangeEntryCase{"0", false},
                                            RangeEntryCase{"-5", false}, RangeEntryCase{"100000", false},
-                                           RangeEntryCase{"80", true}));
+                                           RangeEntryCase{"80", true}),
+                         [](const ::testing::TestParamInfo<RangeEntryCase>& info) {
+                             return testsupport::CaseName(std::string("Typed_") + info.param.typed);
+                         });
 
 TEST_F(RangeForm, ThePopupsCancelGivesTwoAndItsApplyTakesADecimalCommaAndWritesNothing) {
     auto scripted = std::make_shared<ScriptedDevice>("600010", 1, 6);
