@@ -8,9 +8,10 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -81,6 +82,23 @@ std::optional<std::string> keepStored(const std::string& file, double range, con
     return std::nullopt;
 }
 
+// The range as it travels through a file (a float), in the general format of six significant digits,
+// or as many as the float needs when it needs more: a range of seven digits is not rounded into
+// another one's name. The same in every locale.
+std::string rangeForName(double range) {
+    const float value = static_cast<float>(range);
+    char shortest[32];
+    const auto written = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
+    int digits = 0;
+    for (const char* c = shortest; c != written.ptr && *c != 'e'; ++c)
+        if (std::isdigit(static_cast<unsigned char>(*c)))
+            ++digits;
+    char text[64];
+    const auto general = std::to_chars(text, text + sizeof text, static_cast<double>(value),
+                                       std::chars_format::general, std::max(6, digits));
+    return std::string(text, general.ptr);
+}
+
 } // namespace
 
 std::string CStoredTableFit::KeptName(const std::string& file, double range, const std::string& unit,
@@ -90,13 +108,7 @@ std::string CStoredTableFit::KeptName(const std::string& file, double range, con
     constexpr std::string_view last = "_last";
     if (serial.size() > last.size() && serial.compare(serial.size() - last.size(), last.size(), last) == 0)
         serial.erase(serial.size() - last.size());
-    char rangeText[32];
-    std::snprintf(rangeText, sizeof rangeText, "%g", static_cast<double>(static_cast<float>(range)));
-    // A name the same in every locale.
-    for (char& c : rangeText)
-        if (c == ',')
-            c = '.';
-    std::string name = serial + "_" + rangeText;
+    std::string name = serial + "_" + rangeForName(range);
     if (const std::string unitName = unitForName(unit); !unitName.empty())
         name += "_" + unitName;
     if (number > 1)

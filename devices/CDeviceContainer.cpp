@@ -3,6 +3,7 @@
 #include "comm/CInterface.h"
 #include "comm/CModbus.h"
 #include "comm/enumOrderID.h"
+#include "devices/CDeviceDB.h"
 #include "devices/CDeviceNew.h"
 #include "drivers/CDeviceDravo3.h"
 #include "drivers/CDeviceDravo4.h"
@@ -513,15 +514,28 @@ bool CDeviceContainer::scanBus(const CInterfaceSettings& settings, int series, b
     return true;
 }
 
+void CDeviceContainer::tellDatabaseNotOpened() {
+    CDeviceDB database;
+    try {
+        database.connect();
+    } catch (const CExceptions&) {
+        Screen().messageBox(GetText(484) + " " + CDeviceDB::databasePath().string() + " " + GetText(485),
+                            GetText(103), MsgButtons::Ok, MsgIcon::Error);
+    }
+}
+
 bool CDeviceContainer::probeFirstSeries(const CInterfaceSettings& settings, bool stopAfterFirst) {
     IMainWindowServices* window = MainWindow();
     std::unique_ptr<CDeviceNew> probe;
     try {
         probe = buildDravoDriver(4, 1, settings, true);
     } catch (...) {
-        // The previous devices still come back through the final pass.
+        // The previous devices still come back through the final pass. A probe that cannot be built
+        // because the device database is not where it is looked for would make every search find
+        // nothing without a word: the user is told once where it was looked for.
         Screen().processEvents();
         m_scanning.store(false);
+        tellDatabaseNotOpened();
         return true;
     }
     if (!probe->isInterfaceOpen()) {

@@ -144,6 +144,9 @@ private:
     int detectDeviceType(CDeviceNew& probe);
     std::shared_ptr<CDeviceNew> findScannedTrelvanDevice(const std::string& portName) const;
     bool hasScannedTrelvanDevice(const std::string& portName) const;
+    // After a probe that could not be built: one box naming the device database's path when it cannot
+    // be opened there.
+    void tellDatabaseNotOpened();
     // False when the probe's port can't be opened.
     bool probeFirstSeries(const CInterfaceSettings& settings, bool stopAfterFirst);
     void probeSecondSeries(const CInterfaceSettings& settings);

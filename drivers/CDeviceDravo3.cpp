@@ -4,6 +4,7 @@
 #include "devices/CDeviceContainer.h"
 #include "drivers/DeviceAccessCode.h"
 #include "drivers/DriverIdSets.h"
+#include "drivers/DriverSettingsSteps.h"
 #include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/NumberRoutines.h"
@@ -461,29 +462,11 @@ bool CDeviceDravo3::softReset() {
 }
 
 bool CDeviceDravo3::changeModbusAddress(int address) {
-    // The echo comes from the old address; only a confirmed move may take driver and list along,
-    // or both would lose an instrument that still answers where it was.
-    if (!writeValue(ModbusAddress, std::to_string(address), true))
-        return false;
-    setModbusAddress(address);
-    CDeviceContainer::getInstance()->setDeviceAddress(m_serialNumber, address);
-    return true;
+    return drivers::MoveToConfirmedAddress(*this, m_serialNumber, address);
 }
 
 void CDeviceDravo3::saveSettings() {
-    CDeviceNew::saveSettings();
-    IMainWindowServices* window = MainWindow();
-    if (!window)
-        return;
-    platform::IniFile& store = window->settingsStore();
-    const std::string section = "Device" + m_serialNumber;
-    const CInterfaceSettings* port = getInterfaceSettings();
-    store.writeString(section, "interfaceName", port ? port->getPortName() : std::string());
-    store.writeString(section, "SoftwareVersion", m_softwareVersion);
-    store.writeString(section, "DeviceType", std::to_string(m_deviceType));
-    store.writeString(section, "ModbusAddress", std::to_string(m_slaveAddress));
-    store.writeString(section, "DeviceIsOn", m_deviceIsOn ? "1" : "0");
-    store.flush();
+    drivers::SaveInstrumentSection(*this, m_serialNumber, [this] { return m_softwareVersion; });
 }
 
 // ---------------------------------------------------------------- lookup tables

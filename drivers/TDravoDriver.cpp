@@ -4,6 +4,7 @@
 #include "devices/CDeviceContainer.h"
 #include "drivers/DeviceAccessCode.h"
 #include "drivers/DriverIdSets.h"
+#include "drivers/DriverSettingsSteps.h"
 #include "drivers/DriverWait.h"
 #include "foundation/CExceptions.h"
 #include "foundation/IMainWindowServices.h"
@@ -427,41 +428,25 @@ bool TDravoDriver::softReset() {
 }
 
 bool TDravoDriver::changeModbusAddress(int newAddress) {
-    // The echo comes from the old address; only a confirmed move may take driver and list along,
-    // or both would lose an instrument that still answers where it was.
-    if (!writeValue(ModbusAddress, std::to_string(newAddress), true))
-        return false;
-    setModbusAddress(newAddress);
-    CDeviceContainer::getInstance()->setDeviceAddress(m_serialNumber, newAddress);
-    return true;
+    return drivers::MoveToConfirmedAddress(*this, m_serialNumber, newAddress);
 }
 
 void TDravoDriver::saveSettings() {
-    CDeviceNew::saveSettings();
-    IMainWindowServices* window = MainWindow();
-    if (!window)
-        return;
-    platform::IniFile& store = window->settingsStore();
-    const std::string section = "Device" + m_serialNumber;
-    const CInterfaceSettings* port = getInterfaceSettings();
-    store.writeString(section, "interfaceName", port ? port->getPortName() : std::string());
-    if (generation().refreshVersionOnSave) {
-        // Saved at close, when the instrument may be off already: the held text is still right.
-        try {
-            m_softwareVersion = formatVersion(getValueAsInt(SoftwareVersion, true));
-        } catch (const CExceptions&) {
-            platform::trace(std::string(generation().className) + ": SoftwareVersion not read, " +
-                            m_softwareVersion + " saved");
-        } catch (int) {
-            platform::trace(std::string(generation().className) + ": SoftwareVersion not read, " +
-                            m_softwareVersion + " saved");
+    drivers::SaveInstrumentSection(*this, m_serialNumber, [this] {
+        if (generation().refreshVersionOnSave) {
+            // Saved at close, when the instrument may be off already: the held text is still right.
+            try {
+                m_softwareVersion = formatVersion(getValueAsInt(SoftwareVersion, true));
+            } catch (const CExceptions&) {
+                platform::trace(std::string(generation().className) + ": SoftwareVersion not read, " +
+                                m_softwareVersion + " saved");
+            } catch (int) {
+                platform::trace(std::string(generation().className) + ": SoftwareVersion not read, " +
+                                m_softwareVersion + " saved");
+            }
         }
-    }
-    store.writeString(section, "SoftwareVersion", m_softwareVersion);
-    store.writeString(section, "DeviceType", std::to_string(m_deviceType));
-    store.writeString(section, "ModbusAddress", std::to_string(m_slaveAddress));
-    store.writeString(section, "DeviceIsOn", m_deviceIsOn ? "1" : "0");
-    store.flush();
+        return m_softwareVersion;
+    });
 }
 
 // ---------------------------------------------------------------- lookup tables and PID sets

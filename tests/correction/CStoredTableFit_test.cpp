@@ -173,6 +173,13 @@ TEST(StoredTableName, TheKeptNameSaysRangeAndUnitAndKeepsClearOfTheProgramsOwnNa
         {"lookup/400412_last.lookup", 2.5, "m\u00b3/h", 1, "lookup/400412_2.5_m-h.lookup"},
         {"lookup/400412_last.lookup", 80, "../../x", 1, "lookup/400412_80_x.lookup"},
         {"lookup/400412_last.lookup", 80, "", 1, "lookup/400412_80.lookup"},
+        // Up to six significant digits the names read as they always did; more are not rounded.
+        {"lookup/400412_last.lookup", 100000, "SLPM", 1, "lookup/400412_100000_SLPM.lookup"},
+        {"lookup/400412_last.lookup", 999999, "SLPM", 1, "lookup/400412_999999_SLPM.lookup"},
+        {"lookup/400412_last.lookup", 12345.6, "SLPM", 1, "lookup/400412_12345.6_SLPM.lookup"},
+        {"lookup/400412_last.lookup", 0.0001, "SLPM", 1, "lookup/400412_0.0001_SLPM.lookup"},
+        {"lookup/400412_last.lookup", 0.00001, "SLPM", 1, "lookup/400412_1e-05_SLPM.lookup"},
+        {"lookup/400412_last.lookup", 1234567, "SLPM", 1, "lookup/400412_1234567_SLPM.lookup"},
     };
     for (const Case& c : cases) {
         const std::string name = CStoredTableFit::KeptName(c.file, c.range, c.unit, c.number);

@@ -142,6 +142,31 @@ TEST_F(ContainerScan, APortThatCannotBeOpenedEndsTheScanWithAnEmptyList) {
     EXPECT_EQ(container->getScanResults()[0].name, "100001");
 }
 
+// Started from a folder without the device database, a search used to find nothing and say
+// nothing: it now says once where it looked, and finds the instruments once the database is there.
+TEST_F(ContainerScan, ASearchWithoutTheDeviceDatabaseSaysOnceWhereItLooked) {
+    serveDemoBus();
+    container->setScanAddressesForTesting({3, 4, 5, 6});
+    const std::filesystem::path database = program.workFolder() / "Resources" / "DeviceDB.sqlite";
+    const std::filesystem::path aside = program.workFolder() / "DeviceDB.aside";
+    std::filesystem::rename(database, aside);
+    ASSERT_TRUE(container->scanBus(busSettings(), 1, false));
+    EXPECT_EQ(container->getDeviceCount(), 0);
+    const std::string looked = (std::filesystem::current_path() / "Resources" / "DeviceDB.sqlite").string();
+    std::vector<std::string> texts;
+    for (const auto& box : screen.boxes())
+        texts.push_back(box.text);
+    ASSERT_EQ(texts, std::vector<std::string>{GetText(484) + " " + looked + " " + GetText(485)});
+    EXPECT_EQ(screen.boxes()[0].caption, GetText(103));
+
+    std::filesystem::rename(aside, database);
+    screen.clear();
+    ASSERT_TRUE(container->scanBus(busSettings(), 1, false));
+    EXPECT_EQ(container->getDeviceCount(), 4);
+    for (const auto& box : screen.boxes())
+        EXPECT_NE(box.text.rfind(GetText(484), 0), 0u) << box.text;
+}
+
 // A device of another maker refuses our serial-number read; one of ours may stay locked after the
 // unlock. Neither empties the list: nothing of ours answers there, and the search goes on.
 TEST_F(ContainerScan, AnAddressAnsweringEveryReadWithAnExceptionIsPassedOver) {

@@ -2,10 +2,12 @@
 // and long-time texts follow the formats the tests set.
 
 #include "foundation/DateTimes.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace foundation_DateTimes_test {
 
@@ -36,7 +38,14 @@ INSTANTIATE_TEST_SUITE_P(Days, DateTimeTable,
                                            DateCase{{1900, 1, 1, 6, 0, 0, 0}, 2.25},
                                            DateCase{{1899, 12, 29, 6, 0, 0, 0}, -1.25},
                                            DateCase{{2024, 2, 29, 18, 0, 0, 0}, 45351.75},
-                                           DateCase{{2024, 3, 1, 12, 0, 30, 500}, 45352.5 + 30.5 / 86400.0}));
+                                           DateCase{{2024, 3, 1, 12, 0, 30, 500}, 45352.5 + 30.5 / 86400.0}),
+                         [](const ::testing::TestParamInfo<DateCase>& info) {
+                             const TDateTimeParts& d = info.param.parts;
+                             char name[48];
+                             std::snprintf(name, sizeof name, "%04d_%02d_%02dT%02d_%02d_%02d_%03d", d.year, d.month,
+                                           d.day, d.hour, d.minute, d.second, d.millisecond);
+                             return std::string(name);
+                         });
 
 TEST(DateTimes, TextsFollowTheFormatsSet) {
     const std::string date = ShortDateFormat();

@@ -26,6 +26,7 @@
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
 #include "support/FakeShellDeviceList.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -402,7 +403,8 @@ TEST_P(LoggerRecordingRefusedWrite, IsTriedAgainBeforeTheNextSample) {
         << "the channel's own reads are not touched";
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, LoggerRecordingRefusedWrite, ::testing::Values("exception", "wrongEcho"));
+INSTANTIATE_TEST_SUITE_P(Faults, LoggerRecordingRefusedWrite, ::testing::Values("exception", "wrongEcho"),
+                         testsupport::ByText());
 
 TEST_F(LoggerRecording, AWriteStillPendingAtAStopIsSentFirstInTheNextRecording) {
     setRunState(1);

@@ -20,6 +20,7 @@
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -288,7 +289,8 @@ TEST_P(LoggerChannelSwitchOff, TheChannelGoesOffWithOneNoticeAndAsksNothingMore)
     EXPECT_EQ(screen.boxes().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, LoggerChannelSwitchOff, ::testing::Values("exception", "silence"));
+INSTANTIATE_TEST_SUITE_P(Failures, LoggerChannelSwitchOff, ::testing::Values("exception", "silence"),
+                         testsupport::ByText());
 
 TEST_F(LoggerChannelOverPty, ASetpointWriteWithAWrongEchoLogsWhatTheInstrumentReports) {
     addSignals({"FlowSoll", "Press_Setpoint"});

@@ -6,6 +6,7 @@
 
 #include "foundation/NumberRoutines.h"
 #include "support/FakeScreenServices.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,18 @@ INSTANTIATE_TEST_SUITE_P(
                       EvaluateCase{"=", "", "", false}, EvaluateCase{"", "1", "1", false},
                       EvaluateCase{"", "1", "5", false}, EvaluateCase{"<=", "1", "0", false},
                       EvaluateCase{"<", "1", "NaN", true}, EvaluateCase{"=", "0", "abc", true},
-                      EvaluateCase{"<", "1", "abc", true}));
+                      EvaluateCase{"<", "1", "abc", true}),
+    [](const ::testing::TestParamInfo<EvaluateCase>& info) {
+        const std::string comparison = info.param.comparison;
+        const std::string word = comparison == ">"    ? "Above"
+                                 : comparison == "<"  ? "Below"
+                                 : comparison == "="  ? "Equal"
+                                 : comparison == "!=" ? "Unequal"
+                                 : comparison == "<=" ? "AtMost"
+                                 : comparison == ">=" ? "AtLeast"
+                                                      : "None";
+        return testsupport::CaseName(word + "_" + info.param.reference + "_" + info.param.value);
+    });
 
 TEST(ActionLines, DefaultsAreWrittenAsTheProjectFileKeepsThem) {
     std::ostringstream out;

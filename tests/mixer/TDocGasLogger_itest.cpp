@@ -20,6 +20,7 @@
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -198,7 +199,7 @@ TEST_P(GasChannelShare, TheShareIsWrittenWhenItDiffersAndRecordedEitherWay) {
     EXPECT_TRUE(screen.boxes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Separators, GasChannelShare, ::testing::Values('.', ','));
+INSTANTIATE_TEST_SUITE_P(Separators, GasChannelShare, ::testing::Values('.', ','), testsupport::SeparatorName);
 
 TEST_F(GasChannelOverPty, ARefusedWriteRecordsTheSetpointTheInstrumentKept) {
     ASSERT_TRUE(driver->setValue(FlowSoll, "4.9", true));
@@ -298,7 +299,8 @@ TEST_P(GasChannelSwitchOff, OneNoticeStateThreeAndTheOtherViewsTold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, GasChannelSwitchOff,
-                         ::testing::Values("exception", "silence", "unlisted"));
+                         ::testing::Values("exception", "silence", "unlisted"),
+                         testsupport::ByText());
 
 } // namespace
 

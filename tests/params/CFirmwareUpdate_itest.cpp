@@ -18,6 +18,7 @@
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -253,7 +254,10 @@ INSTANTIATE_TEST_SUITE_P(Replies, FailedConfirmationOnTheBus,
                          ::testing::Values(SplitConfirmation{"CRC ERROR - UPDATE", " NOT OK"},
                                            SplitConfirmation{"UPDATE", " NOT OK"},
                                            SplitConfirmation{"UPDATE", " error"},
-                                           SplitConfirmation{"update not ok", ""}));
+                                           SplitConfirmation{"update not ok", ""}),
+                         [](const ::testing::TestParamInfo<SplitConfirmation>& info) {
+                             return testsupport::CaseName(std::string(info.param.first) + "|" + info.param.rest);
+                         });
 
 } // namespace
 

@@ -300,7 +300,10 @@ TEST_P(ExtendedGroup, TheStartUpAndBehaviourGroupShowAboveFirmware6010Only) {
     EXPECT_EQ(writes(Press_WorkMode).size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Firmware, ExtendedGroup, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Firmware, ExtendedGroup, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) -> std::string {
+                             return info.param ? "Above6010" : "Up6010";
+                         });
 
 TEST_F(PressurePageOnTheLine, AFailedShowPageGivesPollingBack) {
     serveVersion("6.0.11");

@@ -26,6 +26,7 @@
 #include "support/Eventually.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -225,7 +226,7 @@ TEST_P(LineFailure, SwitchesTheChannelOffWithOneNoticeAndLogsNothingWithoutAValu
     EXPECT_EQ(logLines(channel->GetLogFilePath()).size(), 1u) << "the header alone";
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, LineFailure, ::testing::Values("exception", "silence"));
+INSTANTIATE_TEST_SUITE_P(Faults, LineFailure, ::testing::Values("exception", "silence"), testsupport::ByText());
 
 TEST_F(PressureLoggerOverPty, AShortReplyIsAMissedSample) {
     addSignals({"FlowIst", "VentilAuslastung"});
@@ -296,7 +297,10 @@ TEST_P(HandOverStress, EachHandedValueIsWrittenAtMostOnceInOrderAndTheLastAlways
         EXPECT_EQ(project->GetPressureSetpoint(), -6e7f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, HandOverStress, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(Kinds, HandOverStress, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) -> std::string {
+                             return info.param == 0 ? "Flow" : info.param == 1 ? "Valve" : "Pressure";
+                         });
 
 TEST_F(PressureLoggerOverPty, HoldsLeaveTheLineToTheViewUntilReleased) {
     addSignals({"FlowIst", "FlowSoll", "VentilAuslastung"});

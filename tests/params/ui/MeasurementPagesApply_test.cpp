@@ -11,6 +11,7 @@
 #include "comm/enumOrderID.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "support/CaseNames.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -151,7 +152,8 @@ TEST_P(UnchangedSignals, AnApplyLeavesTheSimulatedTypeCodeAsItWas) {
     EXPECT_TRUE(screen.exceptionsWindows().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(DemoGenerations, UnchangedSignals, ::testing::Values("4.4.12", "5.4.15", "6.0.10"));
+INSTANTIATE_TEST_SUITE_P(DemoGenerations, UnchangedSignals, ::testing::Values("4.4.12", "5.4.15", "6.0.10"),
+                         testsupport::ByText());
 
 TEST_F(PagesApply, TheSignalsPageWritesTheChosenOutputOnlyAfterYes) {
     serveVersion("5.4.15");

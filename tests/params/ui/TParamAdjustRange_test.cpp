@@ -13,6 +13,7 @@
 #include "foundation/TextConversions.h"
 #include "foundation/SLanguageManager.h"
 #include "support/ScriptedDevice.h"
+#include "support/CaseNames.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -131,7 +132,10 @@ TEST_P(RangeEntry, OnlyAnEntryThatPassesTheChecksEnablesApply) {
 INSTANTIATE_TEST_SUITE_P(Cases, RangeEntry,
                          ::testing::Values(RangeEntryCase{"abc", false}, RangeEntryCase{"0", false},
                                            RangeEntryCase{"-5", false}, RangeEntryCase{"100000", false},
-                                           RangeEntryCase{"80", true}));
+                                           RangeEntryCase{"80", true}),
+                         [](const ::testing::TestParamInfo<RangeEntryCase>& info) {
+                             return testsupport::CaseName(std::string("Typed_") + info.param.typed);
+                         });
 
 TEST_F(RangeForm, ThePopupsCancelGivesTwoAndItsApplyTakesADecimalCommaAndWritesNothing) {
     auto scripted = std::make_shared<ScriptedDevice>("600010", 1, 6);
@@ -467,6 +471,13 @@ TEST_P(RangeTableApply, WritesTheRangeInTheFieldIntoTheTableThePageShows) {
     EXPECT_FLOAT_EQ(page.logic().HeldRange, c.written);
 }
 
+std::string rangeCaseName(const ::testing::TestParamInfo<RangeCase>& info) {
+    const RangeCase& c = info.param;
+    const std::string popup = c.popup == 0 ? "Unchanged" : c.popup == 1 ? "Converted" : "Cancelled";
+    return testsupport::CaseName(std::string(c.unit) + "_" + c.typed + (c.enter ? "_Enter_" : "_Apply_") + popup +
+                                 "_Row" + std::to_string(c.selected));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, RangeTableApply,
     ::testing::Values(RangeCase{"SLPM", 25, 1000, "100", true, 0, 2, 100.0},
@@ -477,7 +488,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"SLPM", 25, 1000, "100", true, 1, 2, 98.32},
                       RangeCase{"SLPM", 25, 1000, "100", false, 2, 2, 0.0},
                       RangeCase{"ln/min", 0, 1013.25, "80", false, 0, 2, 80.0},
-                      RangeCase{"ln/min", 0, 1013.25, "90", true, 0, 0, 90.0}));
+                      RangeCase{"ln/min", 0, 1013.25, "90", true, 0, 0, 90.0}),
+    rangeCaseName);
 
 TEST_F(RangeTable, AfterNoToTheCalibrationQuestionTheFieldShowsTheLimitWithThePagesPrecision) {
     start(2, "SLPM", 25, 1000);
