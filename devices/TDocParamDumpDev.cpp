@@ -3,6 +3,7 @@
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "devices/TRegisterSetMb.h"
+#include "foundation/CExceptions.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/TextConversions.h"
 #include "foundation/WaitAndAverage.h"
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr int kPidSets = 5;
+// The code of a failure record whose bytes the port could not move (foundation/CException.h).
+constexpr int kTransferFailed = 3;
 // A generation-3 instrument holds its tables in slots 0 to 4; the transfers use slots 1 to 4, since
 // its LutCount ("5") would put table 5 at +298 x 5, past the last slot.
 constexpr int kGeneration3LastTable = 4;
@@ -194,6 +197,13 @@ void TDocParamDumpDev::readRegister(CDeviceNew& device, const TRegisterSetMb& re
         try {
             value = tablesAsText && isTableValue(reg.orderId) ? device.getLutAsText(reg.orderId, index)
                                                               : device.getValueAsString(reg.orderId, true);
+        } catch (const CExceptions& chain) {
+            // Bytes the port could not move at all (code 3: the line itself failed, a USB adapter
+            // pulled) end the read here: nothing later can come, and listing every entry left as
+            // "Error" would pass an empty set off as read.
+            if (!chain.empty() && chain.getFirst().getCode() == kTransferFailed)
+                throw;
+            value = "Error";
         } catch (...) {
             value = "Error";
         }

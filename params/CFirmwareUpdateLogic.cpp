@@ -9,6 +9,7 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "params/CaughtMessage.h"
 #include "params/IFirmwareUpdateView.h"
 #include "platform/Clock.h"
 #include "platform/Trace.h"
@@ -111,18 +112,6 @@ std::string errorLine(const std::string& cause) {
     return GetText(kTextError) + " <- " + cause;
 }
 
-// What a caught failure says of itself, for the memo.
-std::string messageOf(std::exception_ptr caught) {
-    try {
-        std::rethrow_exception(caught);
-    } catch (const CExceptions& chain) {
-        return chain.empty() ? std::string() : chain.getFirst().getMessage();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-    }
-    return {};
-}
 
 } // namespace
 
@@ -190,7 +179,7 @@ void CFirmwareUpdateLogic::RunGuarded(const std::function<void()>& update) {
         // A driver without a soft reset raises here, before anything was sent to a loader.
         const std::exception_ptr caught = std::current_exception();
         updateState_ = kFailed;
-        const std::string message = messageOf(caught);
+        const std::string message = CaughtMessage(caught);
         Status(message.empty() ? GetText(kTextError) : errorLine(message));
         ShowCaughtException(caught, ClassNameOf(*this), EXC_WHERE);
     }

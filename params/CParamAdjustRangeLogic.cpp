@@ -555,11 +555,12 @@ bool CParamAdjustRangeLogic::CheckInputs() {
     return true;
 }
 
-void CParamAdjustRangeLogic::AcceptRange() {
+bool CParamAdjustRangeLogic::AcceptRange() {
     if (!CheckInputs())
-        return;
+        return false;
     Bereich.text = FloatToStr(HeldRange);
     ShowMinimum(TextToDouble(Dynamic.text));
+    return true;
 }
 
 void CParamAdjustRangeLogic::OnUnitChange(int index) {
@@ -573,8 +574,9 @@ void CParamAdjustRangeLogic::OnUnitChange(int index) {
 void CParamAdjustRangeLogic::OnBereichEnter(int key) {
     if (!IsEnter(key) || Bereich.text.empty())
         return;
-    AcceptRange();
-    markDirty(true);
+    // A refused entry leaves Apply as it was: enabled, its click would only repeat the refusal.
+    if (AcceptRange())
+        markDirty(true);
 }
 
 void CParamAdjustRangeLogic::OnDynamicEnter(int key) {

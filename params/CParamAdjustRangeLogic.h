@@ -72,7 +72,8 @@ public:
     bool CheckDynamic();
     bool CheckTemperature();
     bool CheckPressure();
-    void AcceptRange();
+    // Whether the entry passed the checks (the field then shows the range as held).
+    bool AcceptRange();
 
     // ---- events (keys as the base counts them: kKeyEnter)
     void OnUnitChange(int index);

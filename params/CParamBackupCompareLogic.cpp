@@ -10,9 +10,12 @@
 #include "foundation/TDocumentObserver.h"
 #include "foundation/TextConversions.h"
 #include "params/CParamDumpSection.h"
+#include "params/CaughtMessage.h"
 #include "params/PageScopes.h"
 #include "params/PageWait.h"
+#include "params/ParamDumpRows.h"
 #include "params/TDocParamDumpFile.h"
+#include "platform/Trace.h"
 #include "shell/SProjectManager.h"
 
 #include <algorithm>
@@ -33,6 +36,8 @@ constexpr int kTextValueRefused = 1433; // "%s = %s": key and value
 constexpr int kTextSaveFailed = 1434;   // "%s", "%s": the file and the system's reason
 constexpr int kTextIncomplete = 1560;   // "%s", "%d": the serial number, the entries written
 constexpr int kTextSetFromAddress = 1704; // "%s" x3: the set's address twice, the instrument's address
+constexpr int kTextReadCut = 1811;        // "%s": the instrument whose read was cut
+constexpr int kTextWriteOtherSet = 1812;  // "%s", "%s": the set's instrument, the instrument written
 
 constexpr int kDumpTypeDevice = 0;
 constexpr int kDumpTypeFile = 1;
@@ -220,6 +225,15 @@ TDocParamDump* CParamBackupCompareLogic::ActiveDump() const {
     return document_->GetDump(intProperty(*document_, TDocParamBackupCompare::PropActiveDump));
 }
 
+std::string CParamBackupCompareLogic::SerialOfSet(const TDocParamDump& dump) {
+    std::string serial = ParamDumpRootText(dump);
+    if (serial == "Error" || serial == "N/A")
+        serial.clear();
+    if (serial.empty() && dumpTypeOf(dump) == kDumpTypeDevice)
+        serial = dump.GetPropertyText("Device");
+    return serial;
+}
+
 void CParamBackupCompareLogic::SetTaskState(int state) {
     static const int kTexts[] = {0, 336, 335, 337, 338, 0};
     if (state < kStateIdle || state > kStateNothingActive)
@@ -230,24 +244,25 @@ void CParamBackupCompareLogic::SetTaskState(int state) {
     ReadEnabled = state == kStateIdle || state == kStateNothingActive;
     WriteEnabled = state == kStateIdle;
     TaskText = kTexts[state] ? GetText(kTexts[state]) : std::string();
+    const TDocParamDump* active = ActiveDump();
+    ShownSet = active ? SerialOfSet(*active) : std::string();
     changed();
 }
 
 void CParamBackupCompareLogic::runOperation(int state, bool progressAtEnd,
                                             const std::function<bool()>& operation) {
     bool fade = false;
-    incomplete_.reset();
+    cut_.reset();
     {
         Bracket bracket(*this, state, progressAtEnd);
         fade = operation();
-        if (incomplete_) {
-            // The instrument holds part of the set and nothing succeeded. Said first, with the page
-            // idle and its bar empty; polling resumes only after the box, so the failures it meets on
-            // a line that is gone come after this message.
+        if (cut_) {
+            // A read or a write that stopped part-way, in either case told the same way: said first,
+            // with the page idle and its bar empty; polling resumes only after the box, so the
+            // failures it meets on a line that is gone come after this message.
             bracket.releasePageCleared();
-            refuse(FormatIntegers(GetText(kTextIncomplete),
-                                  {incomplete_->first, static_cast<long long>(incomplete_->second)}));
-            incomplete_.reset();
+            refuse(*cut_);
+            cut_.reset();
             return;
         }
     }
@@ -285,7 +300,20 @@ bool CParamBackupCompareLogic::readFromDevice() {
     CDeviceContainer* container = CDeviceContainer::getInstance();
     long long failed = 0;
     if (container->getSelectedDevice()) {
-        if (TDocParamDumpDev* dump = document_->AddDeviceDump(container->getSelectedDeviceName(), true)) {
+        const std::string name = container->getSelectedDeviceName();
+        TDocParamDumpDev* dump = nullptr;
+        try {
+            dump = document_->AddDeviceDump(name, true);
+        } catch (...) {
+            // The part read stays listed but never becomes the active set; the set shown before
+            // stays shown. Whatever cut the read, the user learns it as one message, before polling
+            // meets the same line again.
+            platform::trace("the read of " + name + "'s parameters was cut: " +
+                            CaughtMessage(std::current_exception()));
+            cut_ = FormatIntegers(GetText(kTextReadCut), {name});
+            return false;
+        }
+        if (dump) {
             sourceAddress_[dumpId(*dump)] = std::to_string(container->getSelectedDevice()->getModbusAddress());
             activate(*document_, *dump);
             const std::vector<TDevParam> entries = dump->getParams();
@@ -345,13 +373,14 @@ void CParamBackupCompareLogic::ButtSpeichernClick() {
 }
 
 bool CParamBackupCompareLogic::saveActive() {
-    const std::string deviceName = CDeviceContainer::getInstance()->getSelectedDeviceName();
-    SaveDialog1.fileName = deviceName;
-    const std::optional<std::string> path = Screen().saveFileDialog(SaveDialog1);
-    if (!path)
-        return false;
     TDocParamDump* dump = ActiveDump();
     if (!dump)
+        return false;
+    // The file is named after the instrument the set belongs to, whichever instrument is selected now:
+    // the name and the file's SerialNumber never tell two instruments.
+    SaveDialog1.fileName = SerialOfSet(*dump);
+    const std::optional<std::string> path = Screen().saveFileDialog(SaveDialog1);
+    if (!path)
         return false;
     int error = 0;
     bool failed = false;
@@ -372,7 +401,7 @@ bool CParamBackupCompareLogic::saveActive() {
             dump->SetModified(false);
         }
     } else {
-        TDocParamDumpFile file(document_.get(), *path, deviceName);
+        TDocParamDumpFile file(document_.get(), *path, dump->GetPropertyText("Device"));
         file.setParams(dump->getParams());
         file.SetProperty(TDocParamDump::PropDeviceType, deviceTypeOf(*dump));
         file.SetModified(true);
@@ -415,8 +444,14 @@ bool CParamBackupCompareLogic::writeActive() {
         SetTaskState(kStateNothingActive);
         return false;
     }
-    // A question, no error: captioned as a note.
-    const std::string question = GetText(190) + "\n" + GetText(191) + "\n" + GetText(192);
+    // A question, no error: captioned as a note. A set of another instrument is named with both serial
+    // numbers, so that copying a set between two instruments is never a surprise.
+    const std::string name = container->getSelectedDeviceName();
+    const std::string setSerial = SerialOfSet(*dump);
+    const std::string first = setSerial.empty() || setSerial == name
+                                  ? GetText(190)
+                                  : FormatIntegers(GetText(kTextWriteOtherSet), {setSerial, name});
+    const std::string question = first + "\n" + GetText(191) + "\n" + GetText(192);
     if (Screen().messageBox(question, GetText(194), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No) !=
         MsgResult::Yes)
         return false;
@@ -429,7 +464,6 @@ bool CParamBackupCompareLogic::writeActive() {
         return false;
     }
 
-    const std::string name = container->getSelectedDeviceName();
     TDocParamDump* target = dump;
     // A set from a file, or one read from another instrument, goes in through a new set bound to the
     // selected instrument (a set writes into the instrument it names).
@@ -453,7 +487,8 @@ bool CParamBackupCompareLogic::writeActive() {
         // before the user learns what the write left behind. Polling, once it resumes after the
         // message, treats a silent instrument as it treats any other (switched off, not removed).
         const auto* bound = dynamic_cast<const TDocParamDumpDev*>(target);
-        incomplete_ = std::make_pair(name, bound ? bound->WrittenEntries() : std::size_t{0});
+        cut_ = FormatIntegers(GetText(kTextIncomplete),
+                              {name, static_cast<long long>(bound ? bound->WrittenEntries() : std::size_t{0})});
         return false;
     }
     RefreshDeviceGrid();

@@ -7,9 +7,10 @@
 // view; the last one read, accepted from a file or written is the active one. The four set operations
 // run in one bracket: hourglass, polling stopped, busy mark, device grid, the main tabs, the frame's
 // sheets and the factory buttons disabled, the task state with its text; all of it is undone on every
-// path, and a normal end fades the progress bar. A write that stops part-way ends with the page idle,
-// the bar cleared and one box with the count of entries written. A failure propagates after the
-// bracket closed. Boxes go through the screen seam.
+// path, and a normal end fades the progress bar. A read or a write that stops part-way ends with the
+// page idle, the bar cleared and one box saying what was not done (no set made; the count of entries
+// written), before polling resumes. Another failure propagates after the bracket closed. Boxes go
+// through the screen seam.
 // The Qt page (params/ui/TParamBackupCompare) shows the model and forwards its events.
 
 #include "foundation/IScreenServices.h"
@@ -66,6 +67,9 @@ public:
     TDocParamBackupCompare& Document() { return *document_; }
     // The set the page works on; none before the first read or open.
     TDocParamDump* ActiveDump() const;
+    // The serial number of the instrument a set belongs to: its own SerialNumber entry (what its tree
+    // shows), else the instrument a set was read from; empty when neither tells.
+    static std::string SerialOfSet(const TDocParamDump& dump);
 
     // ---- controls
     int TaskState = kStateNothingActive;
@@ -73,6 +77,9 @@ public:
     bool ReadEnabled = true;   // ButtAuslesen, btnOpen
     bool WriteEnabled = false; // ButtSpeichern, ButtSchreiben
     int Progress = 0;
+    // The instrument the active set belongs to (SerialOfSet); empty while no set is active. Set with
+    // each task state, so that the page names the set it shows whichever instrument is selected.
+    std::string ShownSet;
     bool FactoryEnabled = false; // GroupBoxDravo6Backup, ButtonBackup, ButtonRestore
     FileDialogOptions OpenDialog1;
     FileDialogOptions SaveDialog1;
@@ -113,8 +120,9 @@ private:
 
     std::unique_ptr<TDocParamBackupCompare> document_;
     std::unique_ptr<ProgressListener> listener_;
-    // A write that stopped part-way: the instrument's serial number and the entries it took.
-    std::optional<std::pair<std::string, std::size_t>> incomplete_;
+    // The one message of a read or a write that stopped part-way (the line went, the instrument
+    // stopped answering): what was not done, on which instrument.
+    std::optional<std::string> cut_;
     // The source address of each instrument-bound set by its id.
     std::map<int, std::string> sourceAddress_;
 };

@@ -2,6 +2,7 @@
 
 #include "devices/TDocParamDump.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "params/ui/RunHandler.h"
 #include "params/ui/TParamBackupCompareGridView.h"
 #include "params/ui/TParameterFrame.h"
@@ -17,6 +18,8 @@
 #include <QTabWidget>
 
 namespace {
+
+constexpr int kTextShownSet = 1813; // "%s": the instrument the set shown belongs to
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
@@ -52,6 +55,11 @@ TParamBackupCompare::TParamBackupCompare(QWidget* owner)
     Label4 = new QLabel("Parametersicherung", PageArea);
     Label4->setObjectName("Label4");
     Label4->setGeometry(kViewLeft, 20, kViewWidth, 22);
+    // The instrument the set shown belongs to, at the heading's far end: it need not be the one selected.
+    LabelSet = new QLabel(PageArea);
+    LabelSet->setObjectName("LabelSet");
+    LabelSet->setGeometry(kViewLeft, 20, 466 - kViewLeft, 22);
+    LabelSet->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label7 = new QLabel("Parametersicherung", PageArea);
     Label7->setObjectName("Label7");
     Label7->hide(); // the file area shares the device area's heading here
@@ -156,6 +164,10 @@ void TParamBackupCompare::UpdateLanguage() {
     ButtonRestore->setText(qs(GetText(1107)));
     for (QPushButton* button : {btnOpen, ButtAuslesen, ButtSchreiben, ButtSpeichern, ButtonBackup, ButtonRestore})
         fitCaption(button);
+    // The sets' views, made in the language of their day, take the new column titles too.
+    for (TParamBackupCompareGridView* view : PageArea->findChildren<TParamBackupCompareGridView*>())
+        view->UpdateLanguage();
+    SyncFromModel();
 }
 
 void TParamBackupCompare::SyncFromModel() {
@@ -166,6 +178,8 @@ void TParamBackupCompare::SyncFromModel() {
     ButtSpeichern->setEnabled(model.WriteEnabled);
     ButtSchreiben->setEnabled(model.WriteEnabled);
     lblTask->setText(qs(model.TaskText));
+    LabelSet->setText(model.ShownSet.empty() ? QString()
+                                             : qs(FormatIntegers(GetText(kTextShownSet), {model.ShownSet})));
     AdvSmoothProgressBar1->setValue(model.Progress);
     // No factory setting while a set operation runs.
     const bool factory = model.FactoryEnabled && model.ReadEnabled;

@@ -34,6 +34,8 @@ public:
     QLabel* lblTask = nullptr;
     QLabel* Label4 = nullptr;
     QLabel* Label7 = nullptr;
+    // Names the instrument of the set shown.
+    QLabel* LabelSet = nullptr;
     QGroupBox* GroupBoxDravo6Backup = nullptr;
     QPushButton* ButtonBackup = nullptr;
     QPushButton* ButtonRestore = nullptr;

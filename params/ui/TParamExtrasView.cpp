@@ -13,6 +13,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <utility>
+
 using paramform::NewGroupBox;
 using paramform::NewLabel;
 using paramform::qs;
@@ -150,11 +152,22 @@ void TParamExtrasView::SyncFromModel() {
 bool TParamExtrasView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtLongGas || watched == txtMessstellenbezeichnung) {
         auto* field = static_cast<QLineEdit*>(watched);
+        // Keys typed right behind the click (queued while the page read its values) come after the
+        // click's selection, never before it, so they type over the whole name as the click meant.
+        if (event->type() == QEvent::KeyPress && pendingSelection_ == field)
+            takeWholeName();
         if (TypedKeyReleased(watched, event))
             SetDirtyFlag(KeyCode(static_cast<QKeyEvent&>(*event)));
         // A click takes the whole name, ready to be typed over (after Qt placed the cursor).
-        if (event->type() == QEvent::MouseButtonRelease)
-            QTimer::singleShot(0, field, [field] { field->selectAll(); });
+        if (event->type() == QEvent::MouseButtonRelease) {
+            pendingSelection_ = field;
+            QTimer::singleShot(0, field, [this] { takeWholeName(); });
+        }
     }
     return TParamBaseOption::eventFilter(watched, event);
+}
+
+void TParamExtrasView::takeWholeName() {
+    if (QLineEdit* field = std::exchange(pendingSelection_, nullptr))
+        field->selectAll();
 }

@@ -46,4 +46,10 @@ public:
 protected:
     void SyncFromModel() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Selects the whole name of the field whose click asked for it, once.
+    void takeWholeName();
+    // The name field clicked whose whole name is not selected yet.
+    QLineEdit* pendingSelection_ = nullptr;
 };

@@ -331,6 +331,25 @@ TEST_F(PageForms, TheExtrasPageBoxesFollowTheControllerRuleWhenClicked) {
     EXPECT_TRUE(screen.exceptionsWindows().empty());
 }
 
+// A click on a name and the keys typed right behind it, all queued while the page read its values:
+// delivered in one go, the keys come before the click's deferred selection would. They type over the
+// whole name, and nothing selects the name again once they are in.
+TEST_F(PageForms, KeysTypedRightBehindAClickOnANameTypeOverTheWholeName) {
+    sim::InstrumentConfig config;
+    config.version = "6.0.10";
+    serve(config);
+    TParamExtrasView page;
+    page.ShowPage();
+    page.show();
+    ASSERT_FALSE(page.txtLongGas->text().isEmpty());
+    QTest::mouseClick(page.txtLongGas, Qt::LeftButton);
+    QTest::keyClicks(page.txtLongGas, "St");
+    QCoreApplication::processEvents();
+    QTest::keyClicks(page.txtLongGas, "ickstoff");
+    EXPECT_EQ(page.txtLongGas->text().toStdString(), "Stickstoff");
+    EXPECT_EQ(page.Logic().Dirty(), true);
+}
+
 // The program as the run command starts it, beside the demo instruments.
 class ProgramWithDemoBus : public ::testing::Test {
 protected:

@@ -98,6 +98,41 @@ TEST_F(RangeForm, FillingTheListsWritesNothingButTheTableProbes) {
     EXPECT_EQ(window.commStates.back(), 3);
 }
 
+// What Enter in the range field does to Apply: only an entry the checks pass enables it.
+struct RangeEntryCase {
+    const char* typed;
+    bool accepted;
+};
+
+void PrintTo(const RangeEntryCase& c, std::ostream* out) {
+    *out << '"' << c.typed << '"';
+}
+
+class RangeEntry : public RangeForm, public ::testing::WithParamInterface<RangeEntryCase> {};
+
+TEST_P(RangeEntry, OnlyAnEntryThatPassesTheChecksEnablesApply) {
+    const RangeEntryCase& c = GetParam();
+    serveTables();
+    TParamAdjustRange page;
+    page.ShowPage();
+    page.Timer2Timer();
+    ASSERT_FALSE(page.BtnApply->isEnabled());
+    screen.clear();
+    // The question about a range above the calibration maximum is answered No.
+    screen.answer(MsgResult::No);
+    typeAndEnter(page.LEditBereich, c.typed);
+    page.Timer2Timer();
+    EXPECT_EQ(page.BtnApply->isEnabled(), c.accepted);
+    EXPECT_EQ(page.logic().Dirty(), c.accepted);
+    EXPECT_EQ(screen.balloons().empty(), c.accepted) << "a refusal is told at the field";
+    EXPECT_TRUE(writes(FlowRange).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RangeEntry,
+                         ::testing::Values(RangeEntryCase{"abc", false}, RangeEntryCase{"0", false},
+                                           RangeEntryCase{"-5", false}, RangeEntryCase{"100000", false},
+                                           RangeEntryCase{"80", true}));
+
 TEST_F(RangeForm, ThePopupsCancelGivesTwoAndItsApplyTakesADecimalCommaAndWritesNothing) {
     auto scripted = std::make_shared<ScriptedDevice>("600010", 1, 6);
     {

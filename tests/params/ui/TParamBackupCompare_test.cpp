@@ -178,6 +178,25 @@ TEST_F(BackupForm, AReadSetShowsInItsOwnViewAndAGroupClickFillsTheValues) {
     EXPECT_EQ(view->vleValues->horizontalHeaderItem(1)->text().toStdString(), GetText(1073));
 }
 
+TEST_F(BackupForm, TheViewOfASetReadBeforeALanguageSwitchTakesTheNewColumnTitles) {
+    struct Restore {
+        ~Restore() { SetLanguage("DE"); }
+    } restore;
+    start("4.4.12");
+    page->UpdateLanguage();
+    page->ButtAuslesen->click();
+    const auto views = page->findChildren<TParamBackupCompareGridView*>();
+    ASSERT_EQ(views.size(), 1);
+    QTableWidget* values = views.front()->vleValues;
+    ASSERT_EQ(values->horizontalHeaderItem(1)->text().toStdString(), GetText(1073));
+    for (const char* language : {"EN", "KR", "DE"}) {
+        SetLanguage(language);
+        page->UpdateLanguage();
+        EXPECT_EQ(values->horizontalHeaderItem(0)->text().toStdString(), GetText(1072)) << language;
+        EXPECT_EQ(values->horizontalHeaderItem(1)->text().toStdString(), GetText(1073)) << language;
+    }
+}
+
 TEST_F(BackupForm, TheParameterFileDialogsNameTheirPatternOnce) {
     start("4.4.12");
     QStringList filters;
@@ -217,17 +236,20 @@ TEST_F(BackupForm, WhileASetIsReadNoFactoryButtonNorMainTabIsReachableAndBothCom
     EXPECT_EQ(boxTexts().back(), GetText(988));
     expectReachableAgain();
 
-    // A read whose line fails half-way: every request from then on is refused.
+    // A read the instrument stops half-way: every request from then on is refused. It is told as
+    // one message, and the set read before stays the one shown.
     clearLogs();
+    const TDocParamDump* shown = page->logic().ActiveDump();
     watchFrom30([this] { bus.injectFault(1, sim::Fault::exception(4, 0)); });
     page->ButtAuslesen->click();
     bus.clearFaults(1);
     ASSERT_TRUE(during.has_value());
     EXPECT_FALSE(during->factory);
     EXPECT_FALSE(during->tabs);
-    const std::vector<std::string> boxes = boxTexts();
-    EXPECT_TRUE(!screen.exceptionsWindows().empty() || (!boxes.empty() && boxes.back() != GetText(988)))
-        << "the failure is told";
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{FormatIntegers(GetText(1811), {std::string("600111")})}));
+    EXPECT_TRUE(screen.exceptionsWindows().empty()) << screen.exceptionsWindows().front().message;
+    EXPECT_EQ(page->logic().ActiveDump(), shown);
+    EXPECT_EQ(page->AdvSmoothProgressBar1->value(), 0);
     expectReachableAgain();
     EXPECT_EQ(page->logic().TaskState, CParamBackupCompareLogic::kStateIdle);
 }

@@ -1,0 +1,153 @@
+// The backup page in the whole program over the demo bus: a set belongs to the instrument it was read
+// from, whichever is selected when it is saved or written. A read the line cuts tells so in one message, with the page still showing the set it showed,
+// before polling says anything about the lost line.
+
+#include "DemoProgram.h"
+
+#include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
+#include "devices/TDocParamDump.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
+#include "params/PageScopes.h"
+#include "params/ui/TParamBackupCompareGridView.h"
+
+#include <QCoreApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace params_ui_BackupSetOfItsInstrument_test {
+
+namespace {
+
+// The demo bus with a second generation-5 instrument, 500416 at address 7.
+class BackupSetOfItsInstrument : public params_ui_DemoProgram::DemoProgram {
+protected:
+    sim::BusDescription busDescription() const override {
+        sim::BusDescription description = sim::BusDescription::demo();
+        sim::InstrumentConfig twin = description.instruments[2];
+        twin.address = 7;
+        twin.serial = 500416;
+        description.instruments.push_back(twin);
+        return description;
+    }
+    void SetUp() override {
+        DemoProgram::SetUp();
+        writeSettings(false, "[Device500416]\nSoftwareVersion=5.4.15\nDeviceType=5\nModbusAddress=7\n"
+                             "DeviceIsOn=1\ninterfaceName=" + outage.linkPath() + "\n");
+        openParameterTab(4, "500415");
+        showBackupPage();
+        page = backupPage();
+    }
+    // The serial number of the set the page shows: the root of the view on top.
+    std::string shownSet() const {
+        const auto* dump = page->logic().ActiveDump();
+        return dump ? dump->getValue(SerialNumber) : std::string();
+    }
+
+    TParamBackupCompare* page = nullptr;
+};
+
+TEST_F(BackupSetOfItsInstrument, ASetIsSavedUnderItsOwnSerialAndItsWriteIntoAnotherNamesBoth) {
+    page->ButtAuslesen->click();
+    select("500416");
+    showBackupPage();
+    // The page keeps 500415's set and says whose it is.
+    ASSERT_EQ(shownSet(), "500415");
+    EXPECT_EQ(page->LabelSet->text().toStdString(), FormatIntegers(GetText(1813), {std::string("500415")}));
+    ASSERT_TRUE(page->ButtSpeichern->isEnabled());
+
+    const std::filesystem::path file = program.workFolder() / "saved.bprm";
+    screen.answerDialog(file.string());
+    page->ButtSpeichern->click();
+    ASSERT_FALSE(screen.dialogs().empty());
+    EXPECT_EQ(screen.dialogs().back().fileName, "500415");
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_NE(text.find("\r\nSerialNumber=500415\r\n"), std::string::npos);
+
+    // Into 500416: the question names both; No writes nothing.
+    const std::string rest = "\n" + GetText(191) + "\n" + GetText(192);
+    bus.clearRequestLog();
+    screen.answer(MsgResult::No);
+    page->ButtSchreiben->click();
+    EXPECT_EQ(boxTexts().back(),
+              FormatIntegers(GetText(1812), {std::string("500415"), std::string("500416")}) + rest);
+    for (const sim::ModbusRequest& r : bus.requestLog())
+        EXPECT_FALSE(r.slave == 7 && (r.function == 6 || r.function == 16)) << "a write into 500416";
+
+    // Back into its own instrument: the plain question.
+    select("500415");
+    showBackupPage();
+    screen.answer(MsgResult::No);
+    page->ButtSchreiben->click();
+    EXPECT_EQ(boxTexts().back(), GetText(190) + rest);
+}
+
+TEST_F(BackupSetOfItsInstrument, AReadCutByTheLineTellsItsOneMessageBeforeAnyPollingBox) {
+    page->ButtAuslesen->click();
+    ASSERT_EQ(shownSet(), "500415");
+    select("600010");
+    showBackupPage();
+
+    // The line goes at about 45 % of the read.
+    screen.onProcessEvents = [this] {
+        if (outage.pluggedIn() && page->logic().Progress >= 45)
+            outage.unplug();
+        QCoreApplication::processEvents();
+    };
+    const std::string cut = FormatIntegers(GetText(1811), {std::string("600010")});
+    std::optional<int> commStateAtMessage;
+    screen.onMessageBox = [&](const FakeScreenServices::Box& box) {
+        if (box.text == cut)
+            commStateAtMessage = window->GetCommState();
+    };
+    const std::size_t before = screen.boxes().size();
+    page->ButtAuslesen->click();
+    ASSERT_FALSE(outage.pluggedIn()) << "the read ended before the line went";
+    screen.onProcessEvents = nullptr;
+    auto allOff = [&] {
+        for (const char* serial : {"400412", "500415", "600010", "500416"}) {
+            const auto device = CDeviceContainer::getInstance()->getDeviceByName(serial);
+            if (!device || device->getDeviceIsOn())
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(allOff, 20000));
+
+    // At most the line-gone box, then the read's one message, then only polling's boxes.
+    const std::vector<FakeScreenServices::Box> boxes = screen.boxes();
+    std::size_t at = before;
+    if (at < boxes.size() && boxes[at].caption == GetText(679))
+        ++at;
+    ASSERT_LT(at, boxes.size());
+    EXPECT_EQ(boxes[at].text, cut);
+    for (std::size_t i = at + 1; i < boxes.size(); ++i)
+        EXPECT_EQ(boxes[i].text.rfind(GetText(638), 0), 0u) << "not polling's: " << boxes[i].text;
+    ASSERT_TRUE(commStateAtMessage.has_value());
+    EXPECT_EQ(*commStateAtMessage, CPollingPause::kIdle) << "polling resumed before the message";
+    EXPECT_TRUE(screen.exceptionsWindows().empty()) << screen.exceptionsWindows().front().message;
+
+    // The page still shows 500415's set, idle, with an empty bar.
+    EXPECT_EQ(shownSet(), "500415");
+    EXPECT_EQ(page->logic().TaskState, CParamBackupCompareLogic::kStateIdle);
+    EXPECT_EQ(page->AdvSmoothProgressBar1->value(), 0);
+    EXPECT_TRUE(page->ButtAuslesen->isEnabled());
+}
+
+} // namespace
+
+} // namespace params_ui_BackupSetOfItsInstrument_test
