@@ -470,11 +470,13 @@ bool CDeviceContainer::scanBus(const CInterfaceSettings& settings, int series, b
         removeStaleDevices();
         // The previous drivers move into the scan results: the final pass builds the new list from
         // them, and nothing polls them while the list is empty.
+        // A driver found again keeps nothing it knew of its instrument before the search.
         std::vector<TDeviceListEntry> previous = getDeviceList();
         for (TDeviceListEntry& entry : previous)
             if (entry.device) {
                 entry.address = entry.device->getModbusAddress();
                 entry.deviceType = entry.device->getDeviceType();
+                entry.device->forgetInstrumentValues();
             }
         {
             std::lock_guard lock(m_mutex);

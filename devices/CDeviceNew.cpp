@@ -130,8 +130,9 @@ std::string CDeviceNew::getValueAtAddress(std::uint16_t, int, bool) {
     return {};
 }
 
-std::string CDeviceNew::getValueFromDevice(int) {
-    return {};
+std::string CDeviceNew::getValueFromDevice(int orderId) {
+    // A driver without a parameter cache asks the instrument at every read.
+    return getValueAsString(orderId, true);
 }
 
 void CDeviceNew::saveSettings() {
@@ -211,6 +212,11 @@ void CDeviceNew::restoreLutAccessBeforeReading(int orderId) {
 void CDeviceNew::invalidateParamDump() {
     if (m_docParamDump)
         m_docParamDump->invalidateValues();
+}
+
+void CDeviceNew::forgetInstrumentValues() {
+    if (m_docParamDump)
+        m_docParamDump->clearValues();
 }
 
 std::string CDeviceNew::getLutAsText(int tableOrderId, int tableIndex) {

@@ -60,7 +60,8 @@ public:
     virtual int getOrderIdByAddress(std::uint16_t address);
     virtual std::string getValueAsString(int orderId, bool throwOnError);
     virtual std::string getValueAtAddress(std::uint16_t address, int castType, bool throwOnError);
-    // Read past the cache.
+    // Read from the instrument past the cache, which then holds what came back; a failure is raised.
+    // A driver without a cache answers getValueAsString.
     virtual std::string getValueFromDevice(int orderId);
     virtual std::vector<std::string> getValueList(int orderId, bool throwOnError) = 0;
     // The port's settings section; nothing without a port.
@@ -124,6 +125,10 @@ public:
     void restoreLutAccess() noexcept;
     // Every cached value becomes "-999999"; nothing without a cache.
     void invalidateParamDump();
+    // Empties every cached value when the instrument comes back (switched on again, found again by
+    // a search): it may have changed meanwhile, so every read asks it again and a write is skipped
+    // as unchanged only against what was read from it since. Nothing without a cache.
+    void forgetInstrumentValues();
     // The table's 256 values, each in the general format (15 significant digits) and followed by ";".
     std::string getLutAsText(int tableOrderId, int tableIndex);
 

@@ -211,6 +211,15 @@ void TDocParamDump::invalidateValues() {
     SetModified(true);
 }
 
+void TDocParamDump::clearValues() {
+    {
+        std::lock_guard lock(mutex_);
+        for (TDevParam& entry : entries_)
+            entry.value.clear();
+    }
+    SetModified(true);
+}
+
 // ---------------------------------------------------------------- entries
 
 void TDocParamDump::addParam(const TDevParam& param) {

@@ -63,6 +63,9 @@ public:
     int findParam(int orderId, int start) const;
     // Every value becomes "-999999"; the set is marked modified once, even when it is empty.
     void invalidateValues();
+    // Every value becomes empty: nothing is known of the instrument any more. Marked modified as
+    // invalidateValues does.
+    void clearValues();
 
     // Adding, replacing and clearing entries leave the modified flag alone.
     void addParam(const TDevParam& param);

@@ -349,6 +349,18 @@ std::string CDeviceTrelvan2::getValueAsString(int orderId, bool throwOnError) {
     return *read;
 }
 
+std::string CDeviceTrelvan2::getValueFromDevice(int orderId) {
+    if (m_docParamDump) {
+        try {
+            // The entry the read fills: parameter 71 is kept under 242.
+            m_docParamDump->setValue("", orderId == 71 ? 242 : orderId);
+        } catch (...) {
+            // No entry for the id: the read below asks the instrument all the same.
+        }
+    }
+    return getValueAsString(orderId, true);
+}
+
 std::optional<std::string> CDeviceTrelvan2::readFromDevice(int orderId, bool throwOnError) {
     const TRegisterSetMb reg = registerOf(orderId);
     switch (orderId) {

@@ -49,6 +49,8 @@ public:
     // From the instrument (not stored) or the stored text.
     std::string getSerialNumber(bool fromDevice) override;
     std::string getValueAsString(int orderId, bool throwOnError) override;
+    // getValueAsString with the entry emptied first: the instrument is asked and the entry refilled.
+    std::string getValueFromDevice(int orderId) override;
     std::string getValueAtAddress(std::uint16_t address, int castType, bool throwOnError) override; // ""
     std::vector<std::string> getValueList(int orderId, bool throwOnError) override;                 // empty
     // The port's section, then section "Device" + serial number, then the file.

@@ -77,36 +77,7 @@ void CParamFilterLogic::ShowPage() {
     PanelVisible = true;
     NoticeVisible = false;
     CPageHourglass hourglass;
-    Edits[0] = device->getValueAsString(kIds[0], true);
-    int tick = 0;
-    switch (TextToIntStrict(Edits[0])) {
-    case 2:
-        tick = 1;
-        break;
-    case 4:
-        tick = 2;
-        break;
-    case 8:
-        tick = 3;
-        break;
-    case 16:
-        tick = 4;
-        break;
-    default:
-        tick = 0;
-        break;
-    }
-    SetTrackMesswertFilter(tick);
-    Edits[1] = device->getValueAsString(kIds[1], true);
-    int row = 5;
-    double measure = 0.0;
-    if (parse(Edits[1], measure))
-        for (int r = 0; r < 6; ++r)
-            if (kDisplayRows[static_cast<std::size_t>(r)][0] == static_cast<int>(measure)) {
-                row = r;
-                break;
-            }
-    for (std::size_t i = 2; i < kIds.size(); ++i)
+    for (std::size_t i = 0; i < kIds.size(); ++i)
         Edits[i] = device->getValueAsString(kIds[i], true);
     fullScale_ = device->getValueAsFloat(kFlowRangeId, true);
     GroupMessungVisible = device->isFunctionAvailable(2);
@@ -115,9 +86,12 @@ void CParamFilterLogic::ShowPage() {
     shownSetpoint_.reset();
     if (GroupMessungVisible)
         shownSetpoint_ = device->getValueAsFloat(kFlowSetpointId, true);
-    SetTrackAnzeigefilter(row);
-    // The row of the track bar replaces the five values read, also when the position did not move.
-    OnChangeAnzeigeFilter();
+    // Looking at the page changes nothing: the edits keep what the instrument holds, each track bar
+    // stands where that matches one of its positions (or at none), and only a value the user then
+    // changes differs from what counts as written.
+    TrackMesswertFilter = MesswertPositionOf(Edits[0]);
+    TrackAnzeigefilter = AnzeigePositionOf(Edits);
+    lastWritten_ = Edits;
     TimerOn = true;
     if (TDocParamDump* cache = device->getParamDump())
         cache->writeUndoFile();
@@ -144,6 +118,29 @@ void CParamFilterLogic::HidePage() {
     if (!device->setValueAsFloat(kFlowSetpointId, *shownSetpoint_, true))
         throw CExceptions(GetText(kTextNotConfirmed) + std::to_string(kFlowSetpointId), "CParamFilterLogic",
                           EXC_WHERE, 0);
+}
+
+int CParamFilterLogic::MesswertPositionOf(const std::string& text) {
+    double value = 0.0;
+    if (!parse(text, value))
+        return kNoPosition;
+    for (int position = 0; position < 5; ++position)
+        if (value == static_cast<double>(1 << position))
+            return position;
+    return kNoPosition;
+}
+
+int CParamFilterLogic::AnzeigePositionOf(const std::array<std::string, 6>& edits) {
+    for (std::size_t r = 0; r < kDisplayRows.size(); ++r) {
+        bool same = true;
+        for (std::size_t i = 0; i < kDisplayRows[r].size() && same; ++i) {
+            double value = 0.0;
+            same = parse(edits[i + 1], value) && value == static_cast<double>(kDisplayRows[r][i]);
+        }
+        if (same)
+            return static_cast<int>(r);
+    }
+    return kNoPosition;
 }
 
 void CParamFilterLogic::SetTrackMesswertFilter(int position) {

@@ -2,7 +2,8 @@
 // The filter page without the screen: the measured-value filter (119) on a five-step track bar, the
 // display filter (120 to 124) on a six-step one that stands for fixed rows of values, the six values
 // as expert edits, and two step set-points for controllers. Unlike the other pages it has no Apply:
-// its 50 ms tick writes every changed value the range check accepts, and draws two graphs of how far
+// its 50 ms tick writes every value the user changed (a track bar moved, an expert edit typed) that
+// the range check accepts; showing the page writes nothing. The tick also draws two graphs of how far
 // the unfiltered and the filtered flow stray from their running averages. Polling stays off from
 // ShowPage to HidePage. Generation 3 gets a notice instead. The Qt page (params/ui/TParamFilter)
 // mirrors the model and drives the tick.
@@ -26,7 +27,8 @@ public:
     // One tick of the page's timer: the writes, then both graphs. A tick that starts while another
     // runs (a box opened in a tick lets timers run) does nothing.
     void OnTimer();
-    // A position set by the user or the page; the change handler runs only on a real change.
+    // A position set by the user or the page; the change handler runs only on a real change. A track
+    // bar standing at none (kNoPosition) changes with any position set.
     void SetTrackMesswertFilter(int position);
     void SetTrackAnzeigefilter(int position);
     void OnChangeMesswertFilter();
@@ -47,6 +49,13 @@ public:
         static constexpr int kGradient = 100;
         static constexpr std::size_t kCapacity = 200;
     };
+
+    // A track bar that stands at none of its positions: the instrument holds values of no row.
+    static constexpr int kNoPosition = -1;
+    // The measured-value track bar's position for a TickFilter text; kNoPosition for any other.
+    static int MesswertPositionOf(const std::string& text);
+    // The display row whose five values the edits 120 to 124 hold; kNoPosition when none does.
+    static int AnzeigePositionOf(const std::array<std::string, 6>& edits);
 
     // ---- controls
     // The six parameters 119 to 124, in this order.

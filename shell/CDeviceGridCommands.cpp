@@ -161,6 +161,8 @@ void CDeviceGridCommands::RemoveFailedDevice(const std::string& serial) {
 }
 
 void CDeviceGridCommands::SetDeviceOff(bool flag, CDeviceNew& device) {
+    if (!flag && !device.getDeviceIsOn())
+        device.forgetInstrumentValues();
     device.setDeviceIsOn(!flag);
     window_.repaintDeviceGrid();
 }
@@ -333,11 +335,17 @@ void CDeviceGridCommands::MnuDeviceEnabledClick() {
                 // The second series measures only in mode 1: the instrument hears of it before the grid.
                 if (auto* trelvan = dynamic_cast<CDeviceTrelvan2*>(device.get()))
                     trelvan->setMode(wasOn ? 2 : 1);
+                // What the program knew of an instrument that was off may be stale: it is read afresh,
+                // its row first.
+                if (!wasOn)
+                    device->forgetInstrumentValues();
                 device->setDeviceIsOn(!wasOn);
                 window_.setDeviceGridCell(kColOn, row, wasOn ? "off" : "on");
                 window_.repaintDeviceGrid();
-                if (!wasOn)
+                if (!wasOn) {
+                    RefreshDeviceGrid();
                     view_.SetActivePage(tsConnection);
+                }
             }
         } catch (...) {
             failure = std::current_exception();

@@ -259,7 +259,9 @@ void CRegisterToolLogic::eRegAdrChange(const std::string& text) {
 void CRegisterToolLogic::eRegAdrDecChange(const std::string& text) {
     decText = text;
     const std::int64_t n = decimalNumber(text);
-    hexText = upperHex(n);
+    // A number beyond the register addresses has no hexadecimal address: cut to the field's four
+    // characters it would name another register.
+    hexText = n >= 0 && n <= std::numeric_limits<std::uint16_t>::max() ? upperHex(n) : std::string();
     writeRule(n);
 }
 
@@ -334,7 +336,7 @@ void CRegisterToolLogic::bReadClick() {
     try {
         if (keyNameMode) {
             device_->unlock();
-            value = device_->getValueAsString(idOfSelectedKey(), true);
+            value = device_->getValueFromDevice(idOfSelectedKey());
         } else {
             const int cast = kDataTypeCasts[dataType];
             std::uint16_t address = 0;
@@ -346,8 +348,8 @@ void CRegisterToolLogic::bReadClick() {
             }
             device_->unlock();
             const int id = device_->getOrderIdByAddress(address);
-            value = id != 0 ? device_->getValueAsString(id, true)
-                            : device_->getValueAtAddress(address, cast, true);
+            value =
+                id != 0 ? device_->getValueFromDevice(id) : device_->getValueAtAddress(address, cast, true);
         }
         lastValue_ = value;
         tickRegisterButtons();

@@ -1,7 +1,8 @@
 #pragma once
 // The register tool without its widgets: one register of one instrument read or written, chosen by
-// its key name or by its address with a data type. The fields, their enabled states and the value
-// are state here; the form mirrors them after every call. Every read and write unlocks the
+// its key name or by its address with a data type. A read always asks the instrument, past the
+// driver's parameter cache, and leaves what came back in the cache. The fields, their enabled states
+// and the value are state here; the form mirrors them after every call. Every read and write unlocks the
 // instrument first and runs with polling stopped (communication states 8 and 3). User-interface
 // thread.
 

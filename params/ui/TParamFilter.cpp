@@ -7,6 +7,7 @@
 #include "platform/Trace.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,7 +53,8 @@ TParamFilter::TParamFilter(QWidget* owner)
         return track;
     };
     Label4 = new QLabel(PageArea);
-    Label4->setGeometry(8, 4, 220, 20);
+    Label4->setWordWrap(true);
+    Label4->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     TrackMesswertFilter = slider("TrackMesswertFilter", 8, 4);
     for (std::size_t i = 0; i < MesswertLabels.size(); ++i) {
         MesswertLabels[i] = new QLabel(PageArea);
@@ -69,11 +71,11 @@ TParamFilter::TParamFilter(QWidget* owner)
     EditSimulation->setGeometry(126, 152, 100, 22);
 
     Label7 = new QLabel(PageArea);
-    Label7->setGeometry(236, 4, 220, 20);
+    Label7->setWordWrap(true);
+    Label7->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     TrackAnzeigefilter = slider("TrackAnzeigefilter", 236, 5);
     for (std::size_t i = 0; i < AnzeigeLabels.size(); ++i) {
         AnzeigeLabels[i] = new QLabel(PageArea);
-        AnzeigeLabels[i]->setGeometry(262, 26 + static_cast<int>(i) * 29 - 5, 100, 28);
         AnzeigeLabels[i]->setWordWrap(true);
     }
     PerformanceGraph2 = new TPerformanceGraph(logic().PerformanceGraph2, PageArea);
@@ -84,26 +86,42 @@ TParamFilter::TParamFilter(QWidget* owner)
     EditFilter2->setReadOnly(true);
     EditFilter2->setGeometry(362, 152, 100, 22);
 
-    connect(TrackMesswertFilter, &QSlider::valueChanged, this, [this](int position) {
-        logic().SetTrackMesswertFilter(position);
-        SyncFromModel();
-    });
-    connect(TrackAnzeigefilter, &QSlider::valueChanged, this, [this](int position) {
-        logic().SetTrackAnzeigefilter(position);
-        SyncFromModel();
-    });
+    // A track bar standing at none takes the position the user leaves its hidden handle at, also
+    // where it already was.
+    auto follow = [this](QSlider* track, void (CParamFilterLogic::*set)(int)) {
+        auto choose = [this, set](int position) {
+            (logic().*set)(position);
+            SyncFromModel();
+        };
+        connect(track, &QSlider::valueChanged, this, choose);
+        connect(track, &QSlider::sliderReleased, this, [track, choose] { choose(track->value()); });
+    };
+    follow(TrackMesswertFilter, &CParamFilterLogic::SetTrackMesswertFilter);
+    follow(TrackAnzeigefilter, &CParamFilterLogic::SetTrackAnzeigefilter);
 
-    // The expert edits sit over the lower part of the page area.
+    // In expert mode the six values take the graphs' room: a caption (wrapped when long) beside each
+    // edit, in the page area's right part.
+    ExpertPanel = new QWidget(PageArea);
+    ExpertPanel->setObjectName("ExpertPanel");
+    auto* grid = new QGridLayout(ExpertPanel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(2);
     for (std::size_t i = 0; i < ExpertEdits.size(); ++i) {
-        const int x = 8 + static_cast<int>(i) * 76;
-        ExpertLabels[i] = new QLabel(PageArea);
-        ExpertLabels[i]->setGeometry(x, 178, 74, 16);
-        ExpertEdits[i] = new QLineEdit(PageArea);
+        const int row = static_cast<int>(i);
+        ExpertLabels[i] = new QLabel(ExpertPanel);
+        ExpertLabels[i]->setWordWrap(true);
+        ExpertEdits[i] = new QLineEdit(ExpertPanel);
         ExpertEdits[i]->setObjectName(kEditNames[i]);
-        ExpertEdits[i]->setGeometry(x, 194, 70, 20);
+        ExpertEdits[i]->setFixedWidth(kExpertEditWidth);
+        grid->addWidget(ExpertLabels[i], row, 0);
+        grid->addWidget(ExpertEdits[i], row, 1, Qt::AlignVCenter);
+        grid->setRowStretch(row, 1);
         connect(ExpertEdits[i], &QLineEdit::textEdited, this,
                 [this, i](const QString& text) { logic().Edits[i] = text.toStdString(); });
     }
+    grid->setColumnStretch(0, 1);
+    ExpertPanel->hide();
 
     GroupMessung = new QGroupBox(Shape2);
     GroupMessung->setObjectName("GroupMessung");
@@ -156,6 +174,7 @@ TParamFilter::TParamFilter(QWidget* owner)
     connect(Timer1, &QTimer::timeout, this,
             [this] { RunHandler(ClassNameOf(*this), [this] { logic().OnTimer(); }); });
 
+    placeControls(false);
     UpdateLanguage();
     SyncFromModel();
     platform::trace("Konstruktor TParamFilter ok");
@@ -199,21 +218,44 @@ void TParamFilter::UpdateLanguage() {
     PanelFilterNotSupportedByDravo3->setText(qs(GetText(756)));
 }
 
+void TParamFilter::showPosition(QSlider* track, int position) {
+    // At none the handle is not drawn: the instrument holds values of no position. It rests at the
+    // first position, so any position the user moves to is a change.
+    const bool none = position == CParamFilterLogic::kNoPosition;
+    track->setStyleSheet(none ? QStringLiteral("QSlider::handle { background: transparent; border: none; }")
+                              : QString());
+    track->setValue(none ? 0 : position);
+}
+
+void TParamFilter::placeControls(bool expert) {
+    // Normal: each track bar with its graph beside it. Expert: both track bars side by side, the
+    // values' panel in place of the graphs.
+    const int displayLeft = expert ? 130 : 236;
+    Label4->setGeometry(8, 0, expert ? 118 : 220, 28);
+    Label7->setGeometry(displayLeft, 0, expert ? 126 : 220, 28);
+    TrackAnzeigefilter->move(displayLeft, 28);
+    for (std::size_t i = 0; i < AnzeigeLabels.size(); ++i)
+        AnzeigeLabels[i]->setGeometry(displayLeft + 26, 26 + static_cast<int>(i) * 29 - 5, 100, 28);
+    for (QWidget* graph :
+         std::initializer_list<QWidget*>{PerformanceGraph1, PerformanceGraph2, EditSimulation, EditFilter2})
+        graph->setVisible(!expert);
+    ExpertPanel->setGeometry(262, 2, PageArea->width() - 262 - 4, PageArea->height() - 4);
+    ExpertPanel->setVisible(expert);
+}
+
 void TParamFilter::SyncFromModel() {
     TParamBaseOption::SyncFromModel();
     CParamFilterLogic& model = logic();
     {
         const QSignalBlocker quiet1(TrackMesswertFilter);
         const QSignalBlocker quiet2(TrackAnzeigefilter);
-        TrackMesswertFilter->setValue(model.TrackMesswertFilter);
-        TrackAnzeigefilter->setValue(model.TrackAnzeigefilter);
+        showPosition(TrackMesswertFilter, model.TrackMesswertFilter);
+        showPosition(TrackAnzeigefilter, model.TrackAnzeigefilter);
     }
-    for (std::size_t i = 0; i < ExpertEdits.size(); ++i) {
+    for (std::size_t i = 0; i < ExpertEdits.size(); ++i)
         if (ExpertEdits[i]->text().toStdString() != model.Edits[i])
             ExpertEdits[i]->setText(qs(model.Edits[i]));
-        ExpertEdits[i]->setVisible(model.ExpertVisible);
-        ExpertLabels[i]->setVisible(model.ExpertVisible);
-    }
+    placeControls(model.ExpertVisible);
     if (EditLevel1->text().toStdString() != model.EditLevel1)
         EditLevel1->setText(qs(model.EditLevel1));
     if (EditLevel2->text().toStdString() != model.EditLevel2)

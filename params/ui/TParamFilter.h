@@ -47,11 +47,19 @@ public:
     QLineEdit* EditLevel1 = nullptr;
     QLineEdit* EditLevel2 = nullptr;
     QLabel* PanelFilterNotSupportedByDravo3 = nullptr;
-    // The expert edits and their labels, in the order of parameters 119 to 124.
+    // The expert edits and their labels, in the order of parameters 119 to 124, on their panel.
+    QWidget* ExpertPanel = nullptr;
     std::array<QLineEdit*, 6> ExpertEdits{};
     std::array<QLabel*, 6> ExpertLabels{};
     QTimer* Timer1 = nullptr;
 
 protected:
     void SyncFromModel() override;
+
+private:
+    static constexpr int kExpertEditWidth = 64;
+    // Where the track bars, graphs and expert values stand, in normal or in expert mode.
+    void placeControls(bool expert);
+    // The model's position on the track bar; kNoPosition shows no handle.
+    static void showPosition(QSlider* track, int position);
 };

@@ -1,6 +1,7 @@
 // The filter page against a simulated generation-5 controller, its ticks driven by the test: the
-// track bars from the stored filters, what the first and later ticks write, the range checks of typed
-// values, the step set-points, polling off from show to hide, and the notice of generation 3.
+// track bars from the stored filters (or at none), ticks that write only what the user changed, the
+// range checks of typed values, the step set-points, polling off from show to hide, and the notice of
+// generation 3.
 
 #include "params/CParamFilterLogic.h"
 
@@ -63,20 +64,29 @@ TEST_F(FilterPageOnTheLine, StoredFiltersSetTheTrackBarsAndASecondShowingWritesN
     page.HidePage();
 }
 
-TEST_F(FilterPageOnTheLine, AMeasureFilterInNoRowTakesTheStrongRowWhichTheFirstTickWrites) {
+TEST_F(FilterPageOnTheLine, ValuesOfNoPositionLeaveTheTrackBarsAtNoneAndAreNotWritten) {
     start();
-    store({"1", "33", "5", "5", "2", "3"});
-    page.ShowPage();
-    EXPECT_EQ(page.TrackAnzeigefilter, 5);
-    EXPECT_EQ(page.Edits[1], "2048");
-    page.OnTimer();
-    for (const auto& [id, value] : std::vector<std::pair<int, std::string>>{
-             {120, "2048"}, {121, "10"}, {122, "5"}, {123, "1"}, {124, "100"}})
-        EXPECT_EQ(TextToInt(held(id)), TextToInt(value)) << id;
-    clearLogs();
-    page.OnTimer();
-    EXPECT_EQ(writeCount(), 0u) << "later ticks send nothing";
-    page.HidePage();
+    // 33 is in no display row; 32 is, but with other values beside it. 3 is no measured-value step.
+    for (const auto& values : {std::vector<std::string>{"3", "33", "5", "5", "2", "3"},
+                               std::vector<std::string>{"16", "32", "10", "5", "2", "3"}}) {
+        SCOPED_TRACE(values[1] + ", " + values[2]);
+        store(values);
+        page.ShowPage();
+        EXPECT_EQ(page.TrackMesswertFilter, values[0] == "3" ? CParamFilterLogic::kNoPosition : 4);
+        EXPECT_EQ(page.TrackAnzeigefilter, CParamFilterLogic::kNoPosition);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            EXPECT_EQ(TextToInt(page.Edits[i]), TextToInt(values[i])) << CParamFilterLogic::kIds[i];
+        page.OnTimer();
+        page.OnTimer();
+        EXPECT_EQ(writeCount(), 0u);
+        // From none, every position is a move: the strongest row is written.
+        page.SetTrackAnzeigefilter(5);
+        page.OnTimer();
+        EXPECT_EQ(TextToInt(held(120)), 2048);
+        EXPECT_EQ(TextToInt(held(124)), 100);
+        EXPECT_TRUE(writes(119).empty());
+        page.HidePage();
+    }
 }
 
 TEST_F(FilterPageOnTheLine, MovingTheTrackBarWritesItsRowOnceOnTheNextTick) {

@@ -263,7 +263,8 @@ TEST_F(GridCommandsOverPty, TheSecondSeriesHearsOfTheSwitchBeforeTheGridShowsIt)
     window.stateWrites.clear();
     trelvan->clearLineLog();
     commands.MnuDeviceEnabledClick();
-    ASSERT_EQ(window.stateWrites.size(), 1u);
+    // Then the grid's rows are read again (column 0 of each written once more).
+    ASSERT_EQ(window.stateWrites.size(), 4u);
     EXPECT_EQ(window.stateWrites[0].text, "on");
     EXPECT_EQ(window.stateWrites[0].heard, std::vector<std::string>{"SETMODE=1"});
     ASSERT_FALSE(view.pageChanges.empty());

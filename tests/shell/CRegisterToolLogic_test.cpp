@@ -113,6 +113,8 @@ protected:
     CRegisterToolLogic tool{&device};
 };
 
+// A decimal address beyond the registers leaves the hexadecimal field empty: four of its digits would
+// name another register.
 TEST_F(RegisterToolTest, TheAddressFieldsMirrorEachOtherAndGuardTheSlaveAddressByNumber) {
     open();
     tool.SetKeyNameMode(false);
@@ -122,9 +124,10 @@ TEST_F(RegisterToolTest, TheAddressFieldsMirrorEachOtherAndGuardTheSlaveAddressB
         const char* other;
         bool write;
     };
-    const Case cases[] = {{true, "13", "19", false}, {false, "20", "14", true}, {false, "019", "13", false},
-                          {true, "", "0", true},     {false, "", "0", true},    {true, "FFFF", "65535", true},
-                          {false, "255", "FF", true}};
+    const Case cases[] = {
+        {true, "13", "19", false},  {false, "20", "14", true},  {false, "019", "13", false},
+        {true, "", "0", true},      {false, "", "0", true},     {true, "FFFF", "65535", true},
+        {false, "255", "FF", true}, {false, "65536", "", true}, {false, "70000", "", true}};
     for (const Case& c : cases) {
         if (c.hex)
             tool.eRegAdrChange(c.typed);

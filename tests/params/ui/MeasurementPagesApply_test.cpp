@@ -73,28 +73,27 @@ protected:
 
 TEST_F(PagesApply, TheFilterPagesTickWritesExactlyTheValuesItsTrackBarsChanged) {
     serveVersion("5.4.15");
+    std::vector<double> before;
+    for (int id : CParamFilterLogic::kIds)
+        before.push_back(TextToDouble(held(id)));
+    clearLogs();
     TParamFilter page;
     page.ShowPage();
-    // Showing puts the display row of 120 (row 0: 1, 10, 100, 1, 1) in place of the five values read;
-    // the first ticks write them.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !writes(121).empty() && !writes(123).empty(); }, 3000));
-    QTest::qWait(150);
-    clearLogs();
+    // Showing writes nothing, however many ticks pass.
+    QTest::qWait(300);
+    for (int id : CParamFilterLogic::kIds)
+        EXPECT_TRUE(writes(id).empty()) << id;
 
     page.TrackMesswertFilter->setValue(3);
     page.TrackAnzeigefilter->setValue(3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !writes(124).empty(); }, 3000));
     QTest::qWait(150);
-    // Display row 0 (1, 10, 100, 1, 1) to row 3 (64, 10, 5, 1, 60): 121 and 123 stay.
-    struct Case {
-        int id;
-        int value;
-        std::size_t writes;
-    };
-    for (const Case& c : {Case{119, 8, 1}, Case{120, 64, 1}, Case{121, 10, 0}, Case{122, 5, 1}, Case{123, 1, 0},
-                          Case{124, 60, 1}}) {
-        EXPECT_EQ(writes(c.id).size(), c.writes) << c.id;
-        EXPECT_EQ(TextToInt(held(c.id)), c.value) << c.id;
+    // TickFilter 8 and display row 3 (64, 10, 5, 1, 60); a value the instrument already held is not sent.
+    const std::vector<double> wanted{8, 64, 10, 5, 1, 60};
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const int id = CParamFilterLogic::kIds[i];
+        EXPECT_EQ(writes(id).size(), before[i] == wanted[i] ? 0u : 1u) << id;
+        EXPECT_EQ(TextToDouble(held(id)), wanted[i]) << id;
     }
     page.HidePage();
     EXPECT_EQ(window.commState, 3);

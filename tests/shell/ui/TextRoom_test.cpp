@@ -39,6 +39,7 @@
 #include "params/CParameterFrameLogic.h"
 #include "params/PageWait.h"
 #include "params/ui/TParamBackupCompare.h"
+#include "params/ui/TParamFilter.h"
 #include "params/ui/TParamSetpointDelay.h"
 #include "params/ui/TParameterFrame.h"
 #include "shell/CMainTabs.h"
@@ -606,6 +607,15 @@ protected:
             withDialogs(language, [&] { QTest::mouseClick(button, Qt::LeftButton); });
             QTest::qWait(30);
             room.check(&window, "parameter page " + std::to_string(page) + " of " + serial, language);
+            // The filter page lays its six values out in expert mode.
+            if (auto* filter = frame->findChild<TParamFilter*>();
+                filter && filter->isVisible() && filter->CheckExpert->isVisible()) {
+                filter->CheckExpert->setChecked(true);
+                QTest::qWait(30);
+                room.check(&window, "parameter page " + std::to_string(page) + " in expert mode of " + serial,
+                           language);
+                filter->CheckExpert->setChecked(false);
+            }
             if (page == CParameterFrameLogic::kPageRange)
                 typeIntoRange(window, language, serial);
             // The pressure controller's set-up window, and its zero-point shift window.
@@ -952,7 +962,7 @@ TEST_P(ProgramInEachLanguage, EveryTextHasRoom) {
           std::string("FormAnalogNullpunktVerschiebung of "), std::string("DlgBoolSigAction of "),
           std::string("ZoomWindow of "), std::string("TComMonitorWindow of "), secondSeries,
           std::string("parameter page 1 of " + serials[1] + " while typing"),
-          std::string("balloon of parameter page 1 of "),
+          std::string("parameter page 2 in expert mode of "), std::string("balloon of parameter page 1 of "),
           std::string("adjust frame BntHandventil of " + serials.back()),
           std::string("ViewLookupEditProperty"), std::string("logger new set-point signal")}) {
         const auto found = room.looked.lower_bound(form);
