@@ -366,8 +366,8 @@ TDataLogValues TDocLoggerChannel::GetValuesAfter(std::size_t count) const {
     return samples_.From(count);
 }
 
-void TDocLoggerChannel::ReadNumbersAfter(std::size_t count, const std::vector<std::string>& names,
-                                         char separator, CSampleStore::NumberRows& rows) const {
+void TDocLoggerChannel::ReadNumbersAfter(std::size_t count, const std::vector<std::string>& names, char separator,
+                                         CSampleStore::NumberRows& rows) const {
     std::lock_guard lock(mutex_);
     samples_.ReadNumbers(count, names, separator, rows);
 }
@@ -477,8 +477,7 @@ void TDocLoggerChannel::HoldLogFileOpen() {
     const fs::path folder = LogFolder();
     std::lock_guard lock(logMutex_);
     heldLogPath_ = folder / logFileName_;
-    heldLog_ =
-        std::make_unique<std::ofstream>(heldLogPath_, std::ios::out | std::ios::app | std::ios::binary);
+    heldLog_ = std::make_unique<std::ofstream>(heldLogPath_, std::ios::out | std::ios::app | std::ios::binary);
 }
 
 void TDocLoggerChannel::ReleaseLogFile() {

@@ -224,8 +224,8 @@ protected:
     // In a run the failure waits for the run's worker to tell it after the pass (TakeUntoldFailure).
     // A channel sampled outside a run shows its own (in its project's words, TDocRunProject::RunTexts:
     // texts 142, serial number, 143, line feed, 144; caption 145 for a recording), queued off the
-    // user-interface thread so the worker goes on at once; it has one such notice on the screen at most: a
-    // failure while it is open is traced instead.
+    // user-interface thread so the worker goes on at once; it has one such notice on the screen at
+    // most: a failure while it is open is traced instead.
     void SwitchOffAfterFailure();
 
     // One data line of the sample without its line end. The data logger's: the time, then per signal

@@ -44,9 +44,7 @@ const std::vector<OutageCase> kOutageCases = {
     {.name = "SearchedWhileTheLineWasGone", .loss = Loss::LinePulled, .lineBack = false},
     {.name = "EveryInstrumentRemovedWhilePausedToldInOneNotice", .loss = Loss::AllRemoved, .pause = true},
     {.name = "OneRefusesWhilePausedTheOthersRecordOn", .loss = Loss::FirstRefuses, .pause = true},
-    {.name = "TheLongestScriptsInstrumentRefusesThePlanRunsOn",
-     .loss = Loss::FirstRefuses,
-     .scripts = {12, 4}},
+    {.name = "TheLongestScriptsInstrumentRefusesThePlanRunsOn", .loss = Loss::FirstRefuses, .scripts = {12, 4}},
     {.name = "TheLongestScriptsInstrumentRemovedWhilePausedThenReopened",
      .loss = Loss::FirstRemoved,
      .scripts = {12, 4},
@@ -56,10 +54,7 @@ const std::vector<OutageCase> kOutageCases = {
      .loss = Loss::FirstSilent,
      .scripts = {5, 9},
      .pause = true},
-    {.name = "ScriptsOfThreeLengthsThenReopened",
-     .loss = Loss::Nothing,
-     .scripts = {3, 7, 0},
-     .reopen = true},
+    {.name = "ScriptsOfThreeLengthsThenReopened", .loss = Loss::Nothing, .scripts = {3, 7, 0}, .reopen = true},
     {.name = "OneRemovedWhilePausedThenReopenedAsTheUserLeftIt",
      .loss = Loss::FirstRemoved,
      .pause = true,
@@ -275,8 +270,7 @@ std::vector<std::string> logFields(const std::string& line) {
         const std::size_t tab = line.find('\t', from);
         std::string field = line.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
         const std::size_t first = field.find_first_not_of(' ');
-        field =
-            first == std::string::npos ? "" : field.substr(first, field.find_last_not_of(' ') - first + 1);
+        field = first == std::string::npos ? "" : field.substr(first, field.find_last_not_of(' ') - first + 1);
         fields.push_back(field);
         if (tab == std::string::npos)
             break;
@@ -362,8 +356,7 @@ void RecorderLineOutage::ExpectFailuresToldOnce(const std::vector<TDocLoggerChan
     const std::string end = GetText(EndText());
     int endings = 0;
     for (const std::string& notice : notices)
-        endings +=
-            notice.size() >= end.size() && notice.compare(notice.size() - end.size(), end.size(), end) == 0;
+        endings += notice.size() >= end.size() && notice.compare(notice.size() - end.size(), end.size(), end) == 0;
     EXPECT_EQ(endings, ended ? 1 : 0) << BoxTexts();
     if (ended) {
         ASSERT_FALSE(notices.empty());
