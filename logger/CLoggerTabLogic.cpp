@@ -6,14 +6,6 @@
 #include "logger/TDocDataLoggerProject.h"
 #include "logger/TDocLoggerChannel.h"
 
-namespace {
-
-// The refusals of a timed run at Start: its end time has passed; it lies at or before its start time.
-constexpr int kTextStopPassed = 1683;
-constexpr int kTextStopNotAfterStart = 1743;
-
-} // namespace
-
 int CLoggerTabLogic::RunState(const TDocument* project) {
     if (!project)
         return 2;
@@ -53,23 +45,8 @@ bool CLoggerTabLogic::MayLeave(TDocument* project) {
 }
 
 bool CLoggerTabLogic::MayStart(TDocDataLoggerProject& project, TDateTime now) {
-    // Without an end time (0) or with "never ending" the run has no end to lie in the past.
-    TPropertyValue neverEnding = false;
-    project.GetProperty(TDocRunProject::PropNeverEnding, neverEnding);
-    const double start = project.GetPropertyDouble("StartLogging");
-    const double stop = project.GetPropertyDouble("StopLogging");
-    const bool* endless = std::get_if<bool>(&neverEnding);
-    if (!(endless && *endless) && stop != 0.0) {
-        // A run that would end before it begins: it would wait for its start and take one sample.
-        if (start != 0.0 && stop <= start) {
-            Screen().messageBox(GetText(kTextStopNotAfterStart), "getTarvo", MsgButtons::Ok, MsgIcon::Warning);
-            return false;
-        }
-        if (stop <= now) {
-            Screen().messageBox(GetText(kTextStopPassed), "getTarvo", MsgButtons::Ok, MsgIcon::Warning);
-            return false;
-        }
-    }
+    if (!project.MayStartAt(now))
+        return false;
     if (!project.IsModified())
         return true;
     // Only samples are lost by a new recording: edited set-ups stay and are asked for on leaving.

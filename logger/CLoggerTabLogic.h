@@ -22,11 +22,9 @@ public:
     static bool MayOpen(TDocument* project);
     // The save question alone, in any run state (the tabs are hidden while a recording runs).
     static bool MayLeave(TDocument* project);
-    // Before a recording starts. A timed run whose end time is not after its start time (box 1743) or
-    // not after now (box 1683) starts nothing and says so: it would take one sample and stop
-    // unexplained.
-    // Then a modified project whose channels hold samples asks the save question: Yes saves, No goes
-    // on (the new recording replaces the samples), and Cancel, or a save that did not happen, starts
-    // nothing.
+    // Before a recording starts. The time rule every recorder has (TDocRunProject::MayStartAt: boxes
+    // 1743 and 1683) first. Then a modified project whose channels hold samples asks the save question: Yes
+    // saves, No goes on (the new recording replaces the samples), and Cancel, or a save that did not happen,
+    // starts nothing.
     static bool MayStart(TDocDataLoggerProject& project, TDateTime now);
 };

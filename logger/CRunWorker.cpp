@@ -16,17 +16,6 @@ namespace {
 // Without a stop time a run lasts this many days.
 constexpr double kEndlessDays = 10000.0;
 
-// "Recording": the caption of the channels' failure notices, and of the run's end by them.
-constexpr int kTextRecording = 145;
-// One instrument failed: "... the instrument " serial " failed." and that its channel is off.
-constexpr int kTextOneFailedBefore = 142;
-constexpr int kTextOneFailedAfter = 143;
-constexpr int kTextOneChannelOff = 144;
-// Several: "... the instruments " serials " failed." and that their channels are off.
-constexpr int kTextSeveralFailedBefore = 1744;
-constexpr int kTextSeveralFailedAfter = 1745;
-constexpr int kTextSeveralChannelsOff = 1746;
-
 } // namespace
 
 CRunWorker::CRunWorker(TDocRunProject& project, TWorkerTiming timing, std::string runName)
@@ -87,7 +76,7 @@ bool CRunWorker::EndAfterThePass(TDateTime now, bool planOver) {
     if (!failed.empty() || everyChannelFailed) {
         const std::string text = FailureNotice(failed, everyChannelFailed);
         platform::trace(ClassNameOf(*this) + ": " + text);
-        Screen().showNotice(text, GetText(kTextRecording), {});
+        Screen().showNotice(text, GetText(project_.RunTexts().failureCaption), {});
     }
     // Compared only after a pass: the last pass is the first at or after the stop time.
     if (!everyChannelFailed && !planOver && now < StopTime())
@@ -100,16 +89,17 @@ bool CRunWorker::EndAfterThePass(TDateTime now, bool planOver) {
 }
 
 std::string CRunWorker::FailureNotice(const std::vector<std::string>& serials, bool ended) const {
+    const TDocRunProject::TRunTexts& texts = project_.RunTexts();
     std::string text;
     if (serials.size() == 1) {
-        text = GetText(kTextOneFailedBefore) + serials.front() + GetText(kTextOneFailedAfter) + "\n";
+        text = GetText(texts.oneFailedBefore) + serials.front() + GetText(texts.oneFailedAfter) + "\n";
     } else if (!serials.empty()) {
         std::string names;
         for (const std::string& serial : serials)
             names += (names.empty() ? "" : ", ") + serial;
-        text = GetText(kTextSeveralFailedBefore) + names + GetText(kTextSeveralFailedAfter) + "\n";
+        text = GetText(texts.severalFailedBefore) + names + GetText(texts.severalFailedAfter) + "\n";
     }
     if (ended)
-        return text + GetText(project_.EveryChannelFailedText());
-    return text + GetText(serials.size() == 1 ? kTextOneChannelOff : kTextSeveralChannelsOff);
+        return text + GetText(texts.everyChannelFailed);
+    return text + GetText(serials.size() == 1 ? texts.oneChannelOff : texts.severalChannelsOff);
 }

@@ -7,7 +7,8 @@
 // claimed until the user stops, so the project stops and polling comes back.
 //
 // The channels whose instruments fail in one pass are told together, in one notice naming them; when
-// the pass leaves no channel to record, that notice says the run has ended.
+// the pass leaves no channel to record, that notice says the run has ended. The notices speak the
+// project's words (TDocRunProject::RunTexts): of recording, or of mixing.
 
 #include "foundation/DateTimes.h"
 #include "logger/CWorkerThread.h"
@@ -40,11 +41,11 @@ protected:
     void TickViews();
 
     // After a pass over the channels, where every run decides its end. The channels switched off by
-    // their instruments in the pass are told in one notice (queued, caption 145) naming them in list
-    // order. When no channel that records a signal is left, that notice ends with the project's text
-    // of a run whose channels have all failed, and the run ends; otherwise it ends when `planOver` (a
-    // plan of the project has run) or at the first pass at or after the stop time. A run ends as at its
-    // stop time: RequestStop and 2039 to the project's first view. True when it ends.
+    // their instruments in the pass are told in one notice (queued, under the project's failure
+    // caption) naming them in list order. When no channel that records a signal is left, that notice
+    // ends with the project's text of a run whose channels have all failed, and the run ends; otherwise it
+    // ends when `planOver` (a plan of the project has run) or at the first pass at or after the stop time. A
+    // run ends as at its stop time: RequestStop and 2039 to the project's first view. True when it ends.
     bool EndAfterThePass(TDateTime now, bool planOver = false);
 
 private:

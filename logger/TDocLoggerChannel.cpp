@@ -188,6 +188,8 @@ std::int32_t TDocLoggerChannel::GetChannelIndex() const {
 }
 
 bool TDocLoggerChannel::GetChannelOnOff() const {
+    if (HasFailed())
+        return false;
     std::lock_guard lock(mutex_);
     return channelOnOff_;
 }
@@ -204,15 +206,9 @@ bool TDocLoggerChannel::ProjectHasWorker() const {
 }
 
 void TDocLoggerChannel::SwitchOffAfterFailure() {
+    // The user's ChannelOnOff stays as it is: the failure is the run's, held by the mode alone.
     const bool firstFailure = mode_.exchange(kModeFailed) != kModeFailed;
-    std::string serial;
-    {
-        std::lock_guard lock(mutex_);
-        if (firstFailure)
-            onBeforeFailure_ = channelOnOff_;
-        channelOnOff_ = false;
-        serial = serialNumber_;
-    }
+    const std::string serial = GetSerialNumber();
     if (TDocument* parent = GetParent())
         parent->UpdateAllViews(WM_DOC_UPDATE, true, this);
     // In a run the worker tells the failures of one pass together (CRunWorker), once per failure.
@@ -222,14 +218,17 @@ void TDocLoggerChannel::SwitchOffAfterFailure() {
             failureUntold_ = true;
         return;
     }
-    const std::string text = GetText(142) + serial + GetText(143) + "\n" + GetText(144);
+    const TDocRunProject::TRunTexts words;
+    const TDocRunProject::TRunTexts& texts = run ? run->RunTexts() : words;
+    const std::string text = GetText(texts.oneFailedBefore) + serial + GetText(texts.oneFailedAfter) + "\n" +
+                             GetText(texts.oneChannelOff);
     // An instrument read on every pass whatever the mode fails on every pass: without this its notices
     // would pile up on the screen.
     if (noticeOpen_->exchange(true)) {
         platform::trace("notice still open, not shown again: " + text);
         return;
     }
-    Screen().showNotice(text, GetText(145), [open = noticeOpen_] { *open = false; });
+    Screen().showNotice(text, GetText(texts.failureCaption), [open = noticeOpen_] { *open = false; });
 }
 
 bool TDocLoggerChannel::ResumeWhenListed() {
@@ -250,12 +249,11 @@ bool TDocLoggerChannel::ResumeWhenListed() {
 }
 
 void TDocLoggerChannel::SwitchOnAgainAfterFailure() {
+    // Shown again only where the user has it switched on.
     {
         std::lock_guard lock(mutex_);
-        if (!onBeforeFailure_)
+        if (!channelOnOff_)
             return;
-        onBeforeFailure_ = false;
-        channelOnOff_ = true;
     }
     if (TDocument* parent = GetParent())
         parent->UpdateAllViews(WM_DOC_UPDATE, true, this);

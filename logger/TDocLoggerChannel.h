@@ -61,12 +61,14 @@ public:
     // Another instrument (or the same again): sampling resumes and the samples go, without a message.
     void SetSerialNumber(const std::string& serialNumber);
     std::int32_t GetChannelIndex() const;
+    // Whether the views show the channel: switched on by the user (ChannelOnOff, property 13, the
+    // setting the project file keeps) and not switched off by a failure of its instrument in the run.
     bool GetChannelOnOff() const;
     int GetSamplingMode() const { return mode_.load(); }
     // Whether a failure of its instrument has switched the channel off: it takes no sample then.
     bool HasFailed() const { return GetSamplingMode() == kModeFailed; }
     // A switched-off channel whose instrument is in the device list again samples again (traced), and
-    // is switched on again when its failure switched it off; true when it did. The run's project calls
+    // shows again where the user has it switched on; true when it did. The run's project calls
     // it for every channel as a new run starts.
     bool ResumeWhenListed();
     // Whether a failure of the channel's instrument in a run has not been told yet; the mark goes with
@@ -207,8 +209,8 @@ protected:
     // The samples were emptied by ClearValues or SetSerialNumber: what counts them from the start of a
     // recording starts again.
     virtual void SamplesCleared() {}
-    // After a failure, when the channel samples again: switched on again if the failure switched it
-    // off (one the user had switched off stays off), and 2024 to the project's views.
+    // After a failure, when the channel samples again: 2024 to the project's views where the user has
+    // it switched on (it shows again).
     void SwitchOnAgainAfterFailure();
     // Empties the log file and writes its header line; throws a std::exception naming the file when it
     // could not be written.
@@ -217,11 +219,13 @@ protected:
     // The project, when the parent is one.
     IChannelProject* Project() const;
     bool ProjectHasWorker() const;
-    // The failure path of sampling: mode 3, switched off, 2024 to the project's views, and the notice.
+    // The failure path of sampling: mode 3 (the views no longer show the channel; the user's
+    // ChannelOnOff stays as it is, and so does the file), 2024 to the project's views, and the notice.
     // In a run the failure waits for the run's worker to tell it after the pass (TakeUntoldFailure).
-    // A channel sampled outside a run shows its own (texts 142, serial number, 143, line feed, 144;
-    // caption 145), queued off the user-interface thread so the worker goes on at once; it has one
-    // such notice on the screen at most: a failure while it is open is traced instead.
+    // A channel sampled outside a run shows its own (in its project's words, TDocRunProject::RunTexts:
+    // texts 142, serial number, 143, line feed, 144; caption 145 for a recording), queued off the
+    // user-interface thread so the worker goes on at once; it has one such notice on the screen at
+    // most: a failure while it is open is traced instead.
     void SwitchOffAfterFailure();
 
     // One data line of the sample without its line end. The data logger's: the time, then per signal
@@ -263,9 +267,7 @@ private:
     std::string serialNumber_;
     std::string channelName_;
     std::int32_t channelIndex_ = 0;
-    bool channelOnOff_ = false;
-    // Whether the channel was on when a failure switched it off.
-    bool onBeforeFailure_ = false;
+    bool channelOnOff_ = false; // the user's
     std::int32_t viewMode_ = 0;
 
     std::atomic<int> mode_{kModeSampling};

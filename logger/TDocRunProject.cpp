@@ -2,6 +2,7 @@
 
 #include "devices/CDeviceContainer.h"
 #include "foundation/ErrorOrigin.h"
+#include "foundation/SLanguageManager.h"
 #include "logger/TDocLoggerChannel.h"
 #include "platform/Trace.h"
 #include "shell/CatchPattern.h"
@@ -15,9 +16,6 @@ namespace {
 const char* const propertyNames[] = {"TimeStart",   "TimeStop", "StartLogging", "StopLogging",
                                      "NeverEnding", "MaxXAxis", "SampleRate",   "ChannelCount"};
 const char* const kRunStateName = "RunState";
-
-// "Every channel of the recording has failed."
-constexpr int kTextEveryChannelFailed = 1600;
 
 // SetCommState: polling stopped for exclusive device work, and polling.
 constexpr int kCommIdle = 8;
@@ -257,8 +255,30 @@ bool TDocRunProject::EveryChannelFailed() const {
     return recording;
 }
 
-int TDocRunProject::EveryChannelFailedText() const {
-    return kTextEveryChannelFailed;
+const TDocRunProject::TRunTexts& TDocRunProject::RunTexts() const {
+    static const TRunTexts recording;
+    return recording;
+}
+
+bool TDocRunProject::MayStartAt(TDateTime now) const {
+    const double start = startLogging_.load();
+    const double stop = stopLogging_.load();
+    if (stop == 0.0)
+        return true;
+    int refusal = 0;
+    // A run set to never end is not a timed run: it starts at once and is not refused.
+    if (!neverEnding_.load()) {
+        if (start != 0.0 && stop <= start)
+            refusal = RunTexts().endNotAfterStart;
+        else if (stop <= now)
+            refusal = RunTexts().endPassed;
+    }
+    if (refusal == 0)
+        return true;
+    const TRunTexts& texts = RunTexts();
+    Screen().messageBox(GetText(refusal), texts.refusalCaption ? GetText(texts.refusalCaption) : "getTarvo",
+                        MsgButtons::Ok, texts.refusalIcon);
+    return false;
 }
 
 // ---------------------------------------------------------------- worker

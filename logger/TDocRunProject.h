@@ -15,6 +15,8 @@
 // no worker exists: adding and deleting channels is refused meanwhile, so the worker walks a copy of
 // it without holding a lock across a channel.
 
+#include "foundation/DateTimes.h"
+#include "foundation/IScreenServices.h"
 #include "foundation/TDocument.h"
 #include "logger/CWorkerThread.h"
 #include "shell/CInstrumentOwners.h"
@@ -104,8 +106,35 @@ public:
     // Whether every channel that records a signal has been switched off by its instrument (false when
     // none records one): nothing is left to record.
     bool EveryChannelFailed() const;
-    // The notice with which a run ends when every channel has failed (text number).
-    virtual int EveryChannelFailedText() const;
+
+    // The words a recorder speaks to its user, as text numbers: its refusals at Start and the notices
+    // of its channels' failures (CRunWorker, TDocLoggerChannel). The recording projects speak of
+    // recording; the mix project speaks of mixing.
+    struct TRunTexts {
+        // Start refused: the end time lies at or before the start time; the end time has passed.
+        int endNotAfterStart = 1743;
+        int endPassed = 1683;
+        // The refusals' box: its caption (0: "getTarvo") and icon.
+        int refusalCaption = 0;
+        MsgIcon refusalIcon = MsgIcon::Warning;
+        // A failure notice: its caption; one instrument: before, serial number, after, line feed, that
+        // its channel is off; several: the same with the serial numbers joined by ", ".
+        int failureCaption = 145;
+        int oneFailedBefore = 142;
+        int oneFailedAfter = 143;
+        int oneChannelOff = 144;
+        int severalFailedBefore = 1744;
+        int severalFailedAfter = 1745;
+        int severalChannelsOff = 1746;
+        // In place of the channel-off text when the failures leave nothing to record: the run has ended.
+        int everyChannelFailed = 1600;
+    };
+    virtual const TRunTexts& RunTexts() const;
+    // Start's time rule, the same in every recorder: a timed run whose end time lies at or before its
+    // start time, or (unless it never ends) at or before now, would wait for its start, take one
+    // sample, write what the sample writes and end unexplained. Such a run does not start: a box in the
+    // recorder's words says why, and false. A stop time of 0 is no end time. User-interface thread.
+    bool MayStartAt(TDateTime now) const;
 
     // ---- worker
     bool HasWorker() const { return hasWorker_.load(); }

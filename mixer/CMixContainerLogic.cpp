@@ -63,6 +63,9 @@ double ShareSum(const TDocGasLogger& channel) {
 
 CMixContainerLogic::CMixContainerLogic() {
     BeforeStart = [this] {
+        // The time rule of every recorder first, in the mix's words; then the mix's own checks.
+        if (const TMixDocProject* project = MixProject(); project && !project->MayStartAt(Now()))
+            return false;
         if (!CheckMix())
             return false;
         if (TDocument* project = Project())

@@ -34,9 +34,6 @@ constexpr int kTabsOfMixer = 1;
 // isFunctionAvailable's kind of a controller.
 constexpr int kControllerFunction = 2;
 
-// "Every channel of the mix has failed. The mix has been stopped."
-constexpr int kTextEveryChannelFailed = 1681;
-
 // Above this a ".mix" file is no project of ours: it is refused before it is parsed.
 constexpr std::uintmax_t kMaxProjectFileBytes = 4u * 1024u * 1024u;
 
@@ -490,8 +487,26 @@ bool TMixDocProject::ReadGasNode(const pugi::xml_node& node) {
 
 // ---------------------------------------------------------------- mixing
 
-int TMixDocProject::EveryChannelFailedText() const {
-    return kTextEveryChannelFailed;
+const TDocRunProject::TRunTexts& TMixDocProject::RunTexts() const {
+    static const TRunTexts mixing = [] {
+        TRunTexts texts;
+        // Start refused: the mix's end at or before its start, the mix's end passed; as the mix's other
+        // refusals (CMixContainerLogic) under "Error" without an icon.
+        texts.endNotAfterStart = 1870;
+        texts.endPassed = 1871;
+        texts.refusalCaption = 103;
+        texts.refusalIcon = MsgIcon::None;
+        // "Mixing"; "While mixing, the instrument(s) " ... " failed."; the channel(s) switched off and
+        // no longer part of the mix; "Every channel of the mix has failed. The mix has been stopped."
+        texts.failureCaption = 1872;
+        texts.oneFailedBefore = 1873;
+        texts.oneChannelOff = 1874;
+        texts.severalFailedBefore = 1875;
+        texts.severalChannelsOff = 1876;
+        texts.everyChannelFailed = 1681;
+        return texts;
+    }();
+    return mixing;
 }
 
 std::optional<TDataLogValue> TMixDocProject::MixChannel(TDocGasLogger& channel, float total, float& base) {

@@ -120,8 +120,8 @@ public:
     // Whether some channel's instrument is in the device list: only then is there a set-point to ask
     // about when the mix stops.
     bool AnyInstrumentListed() const;
-    // "Every channel of the mix has failed."
-    int EveryChannelFailedText() const override;
+    // The mix's words: its refusals at Start and its failure notices speak of mixing.
+    const TRunTexts& RunTexts() const override;
 
 protected:
     TDocLoggerChannel* CreateChannel(const std::string& serialNumber) override;

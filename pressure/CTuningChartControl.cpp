@@ -56,6 +56,9 @@ std::optional<CTuningChartControl::TButtons> CTuningChartControl::ButtonsFor(int
 }
 
 void CTuningChartControl::Start() {
+    // The time rule of every recorder: a recording whose end has passed does not start.
+    if (const TDocDataPresureLogger* recorder = Recorder(); recorder && !recorder->MayStartAt(Now()))
+        return;
     if (project_)
         project_->UpdateAllViews(WM_DOC_START, true, nullptr);
     if (TDocDataPresureLogger* recorder = Recorder()) {

@@ -40,7 +40,9 @@ public:
     // The buttons for a RunState; none for a value outside -1, 1, 2 and 3.
     static std::optional<TButtons> ButtonsFor(int runState);
 
-    // 2037 to the views, the channels emptied and their logs started afresh, then RunState 1.
+    // 2037 to the views, the channels emptied and their logs started afresh, then RunState 1; nothing
+    // for a timed recording whose end time has passed or lies at or before its start time (the box of
+    // TDocRunProject::MayStartAt).
     void Start();
     // Running: paused. Otherwise running again; true then, and the frame refreshes itself.
     bool Pause();

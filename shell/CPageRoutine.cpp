@@ -66,6 +66,15 @@ void CPageRoutine::pcCtrlTabChange() {
     ActivatePage(PageToActivate);
 }
 
+void CPageRoutine::TabClicked(int page) {
+    if (page == view_.ActivePage() || !pcCtrlChanging())
+        return;
+    if (!view_.IsPageShown(page))
+        return;
+    view_.SetActivePage(page);
+    pcCtrlTabChange();
+}
+
 bool CPageRoutine::selectedRowDeviceOff() const {
     const std::string serial = window_.deviceGridCell(kSerialColumn, window_.deviceGridCurrentRow());
     if (serial.empty())

@@ -57,6 +57,10 @@ public:
     void ShowTabSet();
     // The page control's change: the active page becomes PageToActivate and its routine runs.
     void pcCtrlTabChange();
+    // The user clicked the page's tab. The change is asked first (pcCtrlChanging); its question may let
+    // a recording end meanwhile and the tab row change behind it. The page clicked becomes active (and
+    // its routine runs) when its tab is still in the row; otherwise the page stays as it is.
+    void TabClicked(int page);
     // Asked before the user changes the page: false (with a balloon) while the selected row's device
     // is switched off (page 1 becomes active) or a page transfers a parameter set, and false when the
     // user leaving the data-logger page cancels its save question.

@@ -12,6 +12,8 @@ public:
     virtual int ActivePage() const = 0;
     // Makes the page active as the program does: no page change runs for it.
     virtual void SetActivePage(int page) = 0;
+    // Whether the page's tab is in the tab row now.
+    virtual bool IsPageShown(int page) const = 0;
     virtual void RepaintWindow() = 0;
     // Fills the overview page (tsDevice) and the controller group from the value.
     virtual void ShowOverview(const TOverviewValue& value) = 0;

@@ -555,9 +555,12 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == bar && event->type() == QEvent::MouseButtonPress) {
         const auto* press = static_cast<QMouseEvent*>(event);
         const int tab = bar->tabAt(press->position().toPoint());
-        if (press->button() == Qt::LeftButton && tab >= 0 && tab != bar->currentIndex() &&
-            !pageRoutine_->pcCtrlChanging())
+        if (press->button() == Qt::LeftButton && tab >= 0 && tab != bar->currentIndex()) {
+            // The routine takes the click by the tab's identity: the bar would take the tab under the
+            // press after the question, which may have let a recording end and the tab row change.
+            pageRoutine_->TabClicked(tab);
             return true;
+        }
     }
     if ((watched == bar || watched == pcCtrl) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -874,6 +877,10 @@ int TfrmMain::ActivePage() const {
 void TfrmMain::SetActivePage(int page) {
     const QSignalBlocker quiet(pcCtrl);
     pcCtrl->setCurrentIndex(page);
+}
+
+bool TfrmMain::IsPageShown(int page) const {
+    return page >= 0 && page < pcCtrl->count() && pcCtrl->isTabVisible(page);
 }
 
 void TfrmMain::RepaintWindow() {

@@ -145,6 +145,7 @@ public:
     // ---- IPageRoutineView
     int ActivePage() const override;
     void SetActivePage(int page) override;
+    bool IsPageShown(int page) const override;
     void RepaintWindow() override;
     void ShowOverview(const TOverviewValue& value) override;
     void SetGraphButtonEnabled(bool enabled) override;

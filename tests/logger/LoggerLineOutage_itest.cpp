@@ -1,8 +1,11 @@
 // The data logger through the table of recorder cases (support/RecorderLineOutage): two channels on the
 // two controllers, a third on the meter where a case has three scripts, started and stopped as its
-// container does, with set-point scripts and a project file. Runs under the tsan preset as well.
+// container does, with set-point scripts and a project file, and through the Start rules, started as
+// its tab starts it (the time rule and the save question first). Runs under the tsan preset as well.
 
+#include "foundation/DateTimes.h"
 #include "logger/CLoggerContainerLogic.h"
+#include "logger/CLoggerTabLogic.h"
 #include "logger/TDocDataLogger.h"
 #include "logger/TDocDataLoggerProject.h"
 #include "support/RecorderLineOutage.h"
@@ -15,7 +18,7 @@ namespace logger_LoggerLineOutage_itest {
 
 namespace {
 
-class LoggerLineOutage : public RecorderLineOutage {
+class LoggerRecorder : public RecorderLineOutage {
 protected:
     void MakeRecorder() override {
         project = std::make_unique<TDocDataLoggerProject>();
@@ -27,13 +30,20 @@ protected:
             channel->SetProperty(TDocLoggerChannel::PropChannelOnOff, true);
         }
         logic.SetProject(project.get());
+        TDocDataLoggerProject* started = project.get();
+        logic.BeforeStart = [started] { return CLoggerTabLogic::MayStart(*started, Now()); };
     }
     void DeleteRecorder() override {
         logic.SetProject(nullptr);
         project.reset();
     }
     TDocRunProject& Project() override { return *project; }
-    void Start() override { logic.Start(); }
+    void Start() override {
+        // Over the samples of a run before, not saved: the user answers the save question No, and the
+        // new run replaces them.
+        screen.answer(MsgResult::No);
+        logic.Start();
+    }
     void StopAfterTheEnd() override { logic.Stop(); }
     int EndText() const override { return 1600; }
     bool GiveScripts(const std::vector<std::size_t>& entries) override {
@@ -64,11 +74,19 @@ protected:
     std::unique_ptr<TDocDataLoggerProject> project;
 };
 
+class LoggerLineOutage : public LoggerRecorder, public ::testing::WithParamInterface<OutageCase> {};
+class RecorderStartRules : public LoggerRecorder, public ::testing::WithParamInterface<StartCase> {};
+
 TEST_P(LoggerLineOutage, KeepsEveryValueOfALiveChannelAndEndsEarlyOnlyWithANotice) {
     RunCase(GetParam());
 }
 
+TEST_P(RecorderStartRules, TheLoggerRefusesARunThatWouldEndBeforeItBegins) {
+    RunStartCase(GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, LoggerLineOutage, ::testing::ValuesIn(kOutageCases), OutageCaseName);
+INSTANTIATE_TEST_SUITE_P(Logger, RecorderStartRules, ::testing::ValuesIn(kStartCases), StartCaseName);
 
 } // namespace
 

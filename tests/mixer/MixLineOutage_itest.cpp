@@ -2,8 +2,9 @@
 // its container does, in both mix modes: shares of a total of 10 to the two controllers (40 and 60 %),
 // and chained, where the meter's 7.5 is the total the controller after it takes 80 % of. After a Start
 // that records again each controller takes its share anew with one write, and the passes after it
-// only read. The stop asks its zero question only while an instrument of the mix is listed. Runs under
-// the tsan preset as well.
+// only read. The stop asks its zero question only while an instrument of the mix is listed. The mix
+// speaks of mixing in its notices and its refusals at Start (the Start rules, in shares mode). Runs
+// under the tsan preset as well.
 
 #include "comm/enumOrderID.h"
 #include "foundation/SLanguageManager.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr int kZeroQuestion = 1021;
 
-class MixLineOutage : public RecorderLineOutage {
+class MixRecorder : public RecorderLineOutage {
 protected:
     virtual std::int32_t Mode() const { return TMixDocProject::kMixShares; }
 
@@ -50,6 +51,19 @@ protected:
             logic.Finished();
     }
     int EndText() const override { return 1681; }
+    // "Mixing"; "While mixing, the instrument(s) "; " failed."; the channel(s) no longer part of the mix.
+    NoticeTexts Notice() const override {
+        return {.caption = 1872,
+                .oneBefore = 1873,
+                .oneAfter = 143,
+                .oneOff = 1874,
+                .severalBefore = 1875,
+                .severalAfter = 1745};
+    }
+    // The mix's end lies at or before its start, or has passed; captioned "Error" as its other refusals.
+    std::pair<int, std::string> RefusalText(StartRefusal refusal) const override {
+        return {refusal == StartRefusal::EndPassed ? 1871 : 1870, GetText(103)};
+    }
 
     // The shares written again, once each, by the first pass: what the controllers read before is
     // what they had before the line went.
@@ -75,11 +89,19 @@ protected:
     std::unique_ptr<TMixDocProject> project;
 };
 
-class MixChainedLineOutage : public MixLineOutage {
+class MixChainedRecorder : public MixRecorder {
 protected:
     std::int32_t Mode() const override { return TMixDocProject::kMixChained; }
     bool UnlistedInstrumentsFail() const override { return false; }
 };
+
+class MixLineOutage : public MixRecorder, public ::testing::WithParamInterface<OutageCase> {};
+class MixChainedLineOutage : public MixChainedRecorder, public ::testing::WithParamInterface<OutageCase> {};
+class RecorderStartRules : public MixRecorder, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(RecorderStartRules, TheMixRefusesARunThatWouldEndBeforeItBeginsAndWritesNothing) {
+    RunStartCase(GetParam());
+}
 
 TEST_P(MixLineOutage, EndsTheMixWithoutEmptySamplesAndWritesTheSharesAgainWhenListedAgain) {
     RunCase(GetParam());
@@ -91,6 +113,7 @@ TEST_P(MixChainedLineOutage, EndsTheMixWithoutEmptySamplesAndWritesTheShareAgain
 
 INSTANTIATE_TEST_SUITE_P(Cases, MixLineOutage, ::testing::ValuesIn(kOutageCases), OutageCaseName);
 INSTANTIATE_TEST_SUITE_P(Cases, MixChainedLineOutage, ::testing::ValuesIn(kOutageCases), OutageCaseName);
+INSTANTIATE_TEST_SUITE_P(Mixer, RecorderStartRules, ::testing::ValuesIn(kStartCases), StartCaseName);
 
 } // namespace
 

@@ -1,6 +1,6 @@
 // The PID-tuning recorder through the table of line outages (support/RecorderLineOutage): its one
-// channel on a controller, started and stopped as the tuning chart's buttons do. Runs under the tsan
-// preset as well.
+// channel on a controller, started and stopped as the tuning chart's buttons do, and through the Start
+// rules (a recording: the logger's words). Runs under the tsan preset as well.
 
 #include "pressure/CTuningChartControl.h"
 #include "pressure/TDocDataPresureLogger.h"
@@ -12,7 +12,7 @@ namespace pressure_PressureLineOutage_itest {
 
 namespace {
 
-class PressureLineOutage : public RecorderLineOutage {
+class PressureRecorder : public RecorderLineOutage {
 protected:
     void MakeRecorder() override {
         project = std::make_unique<TDocDataPresureLogger>();
@@ -35,11 +35,19 @@ protected:
     std::unique_ptr<TDocDataPresureLogger> project;
 };
 
+class PressureLineOutage : public PressureRecorder, public ::testing::WithParamInterface<OutageCase> {};
+class RecorderStartRules : public PressureRecorder, public ::testing::WithParamInterface<StartCase> {};
+
 TEST_P(PressureLineOutage, EndsTheRecordingWithoutEmptySamplesAndRecordsAgainOnlyWhenListedAgain) {
     RunCase(GetParam());
 }
 
+TEST_P(RecorderStartRules, TheTuningRecorderRefusesARunThatWouldEndBeforeItBegins) {
+    RunStartCase(GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, PressureLineOutage, ::testing::ValuesIn(kOutageCases), OutageCaseName);
+INSTANTIATE_TEST_SUITE_P(TuningRecorder, RecorderStartRules, ::testing::ValuesIn(kStartCases), StartCaseName);
 
 } // namespace
 

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include <stdexcept>
 #include <string>
@@ -174,6 +175,42 @@ TEST_F(PageRoutine, LeavingTheLoggerOrMixerPageAsksThatTabAndItsCancelKeepsThePa
         routine.ActivatePage(tsConnection);
         EXPECT_EQ(asked, 2);
     }
+}
+
+TEST_F(PageRoutine, ATabClickedIsTakenByWhichTabItIsOnceTheLoggersQuestionIsAnswered) {
+    struct Case {
+        const char* name;
+        bool leave;
+        // The tabs hidden once the question is answered (a recording that ended behind it gave its tabs
+        // back: none).
+        std::set<int> hiddenAfter;
+        int active;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"the run ended behind the question: the tab clicked", true, {}, tsDevice, {"hide logger"}},
+        {"the tab clicked left the row behind the question: the logger's page", true, {tsDevice}, tsDataLogger, {}},
+        {"the question cancelled", false, {}, tsDataLogger, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        visible = {false, true, false, false};
+        view.activePage = tsDataLogger;
+        view.hiddenPages = {tsConnection, tsJustieren, tsMixer, tsParameter};
+        int asked = 0;
+        routine.LoggerMayLeave = [&] {
+            ++asked;
+            view.hiddenPages = c.hiddenAfter;
+            return c.leave;
+        };
+        routine.TabClicked(tsDevice);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(view.activePage, c.active);
+        EXPECT_EQ(log, c.log);
+    }
+    routine.TabClicked(tsDataLogger);
+    EXPECT_TRUE(log.empty()) << "the active page's own tab changes nothing";
 }
 
 TEST_F(PageRoutine, AChangeIsRefusedForADeviceThatIsOffAndWhileAPageTransfers) {

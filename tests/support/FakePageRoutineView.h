@@ -7,12 +7,14 @@
 #include "shell/IPageRoutineView.h"
 
 #include <optional>
+#include <set>
 #include <vector>
 
 class FakePageRoutineView : public IPageRoutineView {
 public:
     int ActivePage() const override { return activePage; }
     void SetActivePage(int page) override;
+    bool IsPageShown(int page) const override { return hiddenPages.count(page) == 0; }
     void RepaintWindow() override { ++repaints; }
     void ShowOverview(const TOverviewValue& value) override { overviews.push_back(value); }
     void SetGraphButtonEnabled(bool enabled) override { graphButton = enabled; }
@@ -20,6 +22,7 @@ public:
     void SetFirmwareMenuVisible(bool visible) override { firmwareMenu = visible; }
 
     int activePage = 1;
+    std::set<int> hiddenPages;
     std::vector<int> pageChanges;
     int repaints = 0;
     std::vector<TOverviewValue> overviews;

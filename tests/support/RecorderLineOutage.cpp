@@ -7,6 +7,7 @@
 #include "devices/TIDTransformer.h"
 #include "drivers/CDeviceDravo6.h"
 #include "drivers/DriverWait.h"
+#include "foundation/DateTimes.h"
 #include "foundation/DocumentMessages.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
@@ -27,9 +28,6 @@
 namespace {
 
 using testsupport::eventually;
-
-// "Recording", the caption of the channels' notices and of the run's end.
-constexpr int kTextRecording = 145;
 
 bool everyChannelHas(const std::vector<TDocLoggerChannel*>& channels, std::size_t samples) {
     for (const TDocLoggerChannel* channel : channels)
@@ -57,7 +55,37 @@ const std::vector<OutageCase> kOutageCases = {
      .scripts = {5, 9},
      .pause = true},
     {.name = "ScriptsOfThreeLengthsThenReopened", .loss = Loss::Nothing, .scripts = {3, 7, 0}, .reopen = true},
+    {.name = "OneRemovedWhilePausedThenReopenedAsTheUserLeftIt",
+     .loss = Loss::FirstRemoved,
+     .pause = true,
+     .reopen = true},
+    {.name = "LinePulledThenReopenedAsTheUserLeftIt", .loss = Loss::LinePulled, .reopen = true},
 };
+
+const std::vector<StartCase> kStartCases = {
+    {.name = "EndPassed", .stop = -10.0, .refusal = StartRefusal::EndPassed},
+    {.name = "EndAMinuteAgoAfterAStartThatPassed",
+     .start = -60.0,
+     .stop = -1.0,
+     .refusal = StartRefusal::EndPassed},
+    {.name = "EndAtTheStart", .start = 60.0, .stop = 60.0, .refusal = StartRefusal::EndNotAfterStart},
+    {.name = "EndBeforeTheStart", .start = 60.0, .stop = 30.0, .refusal = StartRefusal::EndNotAfterStart},
+    {.name = "EndBeforeAStartThatPassedToo",
+     .start = -10.0,
+     .stop = -60.0,
+     .refusal = StartRefusal::EndNotAfterStart},
+    {.name = "EndAheadRecords", .stop = 60.0},
+    {.name = "NoEndRecords"},
+    {.name = "NeverEndingWithAStartAheadRecordsAtOnce", .start = 60.0, .stop = 120.0, .neverEnding = true},
+};
+
+std::ostream& operator<<(std::ostream& out, const StartCase& startCase) {
+    return out << startCase.name;
+}
+
+std::string StartCaseName(const ::testing::TestParamInfo<StartCase>& info) {
+    return info.param.name;
+}
 
 std::ostream& operator<<(std::ostream& out, const OutageCase& outage) {
     return out << outage.name;
@@ -160,7 +188,7 @@ bool RecorderLineOutage::AnyInstrumentListed() const {
 std::string RecorderLineOutage::LastNotice() const {
     std::string last;
     for (const auto& box : screen.boxes())
-        if (box.caption == GetText(kTextRecording))
+        if (box.caption == GetText(Notice().caption))
             last = box.text;
     return last;
 }
@@ -168,8 +196,18 @@ std::string RecorderLineOutage::LastNotice() const {
 int RecorderLineOutage::Notices() const {
     int n = 0;
     for (const auto& box : screen.boxes())
-        n += box.caption == GetText(kTextRecording);
+        n += box.caption == GetText(Notice().caption);
     return n;
+}
+
+std::pair<int, std::string> RecorderLineOutage::RefusalText(StartRefusal refusal) const {
+    return {refusal == StartRefusal::EndPassed ? 1683 : 1743, "getTarvo"};
+}
+
+bool RecorderLineOutage::SetChannelOnOff(const TDocLoggerChannel& channel) {
+    TPropertyValue value = false;
+    channel.GetProperty(TDocLoggerChannel::PropChannelOnOff, value);
+    return std::get<bool>(value);
 }
 
 int RecorderLineOutage::BoxesWithText(int text) const {
@@ -307,7 +345,7 @@ void RecorderLineOutage::ExpectViewsShowTheSamples() {
 void RecorderLineOutage::ExpectFailuresToldOnce(const std::vector<TDocLoggerChannel*>& failed, bool ended) {
     std::vector<std::string> notices;
     for (const auto& box : screen.boxes())
-        if (box.caption == GetText(kTextRecording))
+        if (box.caption == GetText(Notice().caption))
             notices.push_back(box.text);
     for (TDocLoggerChannel* channel : failed) {
         int named = 0;
@@ -384,7 +422,8 @@ void RecorderLineOutage::RunUntilTheEnd() {
     EXPECT_EQ(view.ends.load(), 1) << "once";
     for (TDocLoggerChannel* channel : Channels()) {
         EXPECT_TRUE(channel->HasFailed()) << channel->GetSerialNumber();
-        EXPECT_FALSE(channel->GetChannelOnOff()) << channel->GetSerialNumber();
+        EXPECT_FALSE(channel->GetChannelOnOff()) << channel->GetSerialNumber() << " not shown in the run";
+        EXPECT_TRUE(SetChannelOnOff(*channel)) << channel->GetSerialNumber() << " keeps the user's setting";
     }
     ExpectNoSampleWithoutValue();
 }
@@ -395,8 +434,6 @@ void RecorderLineOutage::RunCase(const OutageCase& outageCase) {
     if ((outageCase.loss == Loss::AllRemoved || outageCase.loss == Loss::FirstRemoved) &&
         !UnlistedInstrumentsFail())
         GTEST_SKIP() << "a recorder that passes over an unlisted instrument";
-    if (outageCase.reopen && !HasProjectFile())
-        GTEST_SKIP() << "a recorder without a project file";
     const std::vector<TDocLoggerChannel*> channels = Channels();
     ASSERT_FALSE(channels.empty());
     std::size_t plan = 0;
@@ -440,15 +477,18 @@ void RecorderLineOutage::RunCase(const OutageCase& outageCase) {
             std::string names;
             for (TDocLoggerChannel* channel : channels)
                 names += (names.empty() ? "" : ", ") + channel->GetSerialNumber();
+            const NoticeTexts texts = Notice();
             const std::string told = channels.size() == 1
-                                         ? GetText(142) + names + GetText(143)
-                                         : GetText(1744) + names + GetText(1745);
+                                         ? GetText(texts.oneBefore) + names + GetText(texts.oneAfter)
+                                         : GetText(texts.severalBefore) + names + GetText(texts.severalAfter);
             EXPECT_EQ(LastNotice(), told + "\n" + GetText(EndText()));
         }
         CheckStopAfterTheEnd(AnyInstrumentListed());
         ExpectViewsShowTheSamples();
-        if (outageCase.reopen)
-            ExpectTheReopenedLogsAsBefore();
+        if (outageCase.reopen) {
+            ReopenAsTheUserLeftIt();
+            return;
+        }
         if (outageCase.loss == Loss::LinePulled || outageCase.loss == Loss::AllRemoved)
             StartAgainAfterTheOutage(outageCase);
         return;
@@ -477,8 +517,9 @@ void RecorderLineOutage::RunCase(const OutageCase& outageCase) {
     ExpectFailuresToldOnce(failed, false);
     EXPECT_EQ(Notices(), failed.empty() ? 0 : 1) << BoxTexts();
     if (failed.size() == 1) {
-        EXPECT_EQ(LastNotice(),
-                  GetText(142) + failed.front()->GetSerialNumber() + GetText(143) + "\n" + GetText(144));
+        const NoticeTexts texts = Notice();
+        EXPECT_EQ(LastNotice(), GetText(texts.oneBefore) + failed.front()->GetSerialNumber() +
+                                    GetText(texts.oneAfter) + "\n" + GetText(texts.oneOff));
     }
     for (TDocLoggerChannel* channel : live)
         EXPECT_FALSE(channel->HasFailed()) << channel->GetSerialNumber();
@@ -486,7 +527,60 @@ void RecorderLineOutage::RunCase(const OutageCase& outageCase) {
     ExpectEveryLineFull(live);
     ExpectViewsShowTheSamples();
     if (outageCase.reopen)
-        ExpectTheReopenedLogsAsBefore();
+        ReopenAsTheUserLeftIt();
+}
+
+void RecorderLineOutage::ReopenAsTheUserLeftIt() {
+    // The user switched every channel on; a failure switched some off for the run only.
+    for (TDocLoggerChannel* channel : Channels()) {
+        EXPECT_TRUE(SetChannelOnOff(*channel)) << channel->GetSerialNumber() << " keeps the user's setting";
+        EXPECT_EQ(channel->GetChannelOnOff(), !channel->HasFailed())
+            << channel->GetSerialNumber() << " shown unless failed in the run";
+    }
+    if (!HasProjectFile())
+        return;
+    ExpectTheReopenedLogsAsBefore();
+    for (TDocLoggerChannel* channel : Channels()) {
+        EXPECT_TRUE(SetChannelOnOff(*channel))
+            << channel->GetSerialNumber() << " reopened as the user left it";
+        EXPECT_TRUE(channel->GetChannelOnOff()) << channel->GetSerialNumber() << " shown after the reopen";
+    }
+}
+
+void RecorderLineOutage::RunStartCase(const StartCase& startCase) {
+    const TDateTime now = Now();
+    const auto at = [now](const std::optional<double>& minutes) {
+        return minutes ? now + *minutes / (24.0 * 60.0) : 0.0;
+    };
+    TDocRunProject& project = Project();
+    project.SetProperty(TDocRunProject::PropStartLogging, at(startCase.start));
+    project.SetProperty(TDocRunProject::PropStopLogging, at(startCase.stop));
+    project.SetProperty(TDocRunProject::PropNeverEnding, startCase.neverEnding);
+    const std::int32_t before = project.GetRunStateValue();
+    const std::vector<TDocLoggerChannel*> channels = Channels();
+    Start();
+    if (startCase.refusal != StartRefusal::None) {
+        // Nothing goes over the line: no set-point written, nothing read.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(bus.requestLog().empty())
+            << bus.requestLog().size() << " requests, " << SetpointWrites().size() << " set-points written";
+        for (TDocLoggerChannel* channel : channels)
+            EXPECT_EQ(channel->GetValueCount(), 0u) << channel->GetSerialNumber();
+        EXPECT_FALSE(project.HasWorker());
+        EXPECT_EQ(project.GetRunStateValue(), before) << "nothing started";
+        // The recorder says why, in its words.
+        const auto [text, caption] = RefusalText(startCase.refusal);
+        ASSERT_EQ(screen.boxes().size(), 1u) << BoxTexts();
+        EXPECT_EQ(screen.boxes()[0].text, GetText(text));
+        EXPECT_EQ(screen.boxes()[0].caption, caption);
+        EXPECT_EQ(screen.boxes()[0].buttons, MsgButtons::Ok);
+        return;
+    }
+    ASSERT_TRUE(eventually([&] { return everyChannelHas(channels, 2); })) << BoxTexts();
+    EXPECT_TRUE(screen.boxes().empty()) << BoxTexts();
+    EXPECT_EQ(view.ends.load(), 0) << "the run goes on";
+    StopAfterTheEnd();
+    EXPECT_FALSE(project.HasWorker());
 }
 
 void RecorderLineOutage::StartAgainAfterTheOutage(const OutageCase& outageCase) {

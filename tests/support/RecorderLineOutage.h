@@ -14,9 +14,17 @@
 //   samples and its log's lines, one for one;
 // - after an outage of every instrument, the next Start records again only when the line is back
 //   and a search has listed the instruments again; otherwise it ends again the same way.
+// - a failure is a state of the run: the channel's ChannelOnOff (what the project file keeps) stays the
+//   user's, and a project reopened after a failure shows every channel as the user left it.
 // A suite derives a fixture that makes its recorder and says how its user starts and stops it, and
-// runs RunCase in a TEST_P instantiated with kOutageCases; a case needing what the recorder lacks
-// (scripts, a project file) is skipped.
+// runs RunCase in a TEST_P (the fixture with ::testing::WithParamInterface<OutageCase>) instantiated
+// with kOutageCases; a case needing what the recorder lacks
+// (scripts) is skipped, and a recorder without a project file checks the setting its file would keep
+// instead of reopening one.
+//
+// The Start rules every recorder shares (RunStartCase with kStartCases, in a suite RecorderStartRules): a
+// timed run whose end time lies at or before its start time or has passed does not start; the recorder says
+// so in its own words and nothing goes over the line.
 //
 // The bus: generation-6 instruments at addresses 1 and 2 (controllers, serial numbers 100001 and
 // 100002) and 3 (a meter, 100003, whose flow is 7.5), listed as a search lists them, on the outage's
@@ -38,8 +46,10 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TDocLoggerChannel;
@@ -75,7 +85,33 @@ std::string OutageCaseName(const ::testing::TestParamInfo<OutageCase>& info);
 
 extern const std::vector<OutageCase> kOutageCases;
 
-class RecorderLineOutage : public ::testing::TestWithParam<OutageCase> {
+// Why Start refuses a run, if it does.
+enum class StartRefusal { None, EndNotAfterStart, EndPassed };
+
+// A run's window as the user sets it, in minutes from the Start (none: not set), and what Start does.
+struct StartCase {
+    const char* name;
+    std::optional<double> start = std::nullopt;
+    std::optional<double> stop = std::nullopt;
+    bool neverEnding = false;
+    StartRefusal refusal = StartRefusal::None;
+};
+std::ostream& operator<<(std::ostream& out, const StartCase& startCase);
+std::string StartCaseName(const ::testing::TestParamInfo<StartCase>& info);
+
+extern const std::vector<StartCase> kStartCases;
+
+// The texts of a recorder's failure notices.
+struct NoticeTexts {
+    int caption = 145;
+    int oneBefore = 142;
+    int oneAfter = 143;
+    int oneOff = 144;
+    int severalBefore = 1744;
+    int severalAfter = 1745;
+};
+
+class RecorderLineOutage : public ::testing::Test {
 public:
     static const std::vector<std::string> kSerials; // addresses 1, 2, 3
 
@@ -94,6 +130,10 @@ protected:
     virtual void StopAfterTheEnd() = 0;
     // The text of the notice with which the run ends when every channel has failed.
     virtual int EndText() const = 0;
+    // The texts of its failure notices.
+    virtual NoticeTexts Notice() const { return {}; }
+    // Start's refusal of a run's window: text and caption.
+    virtual std::pair<int, std::string> RefusalText(StartRefusal refusal) const;
     // After a Start that records again: what the recorder owes its instruments (the mixer's shares).
     virtual void CheckRecordingAgain() {}
     // After each end by the outage: what the recorder's stop asked or did.
@@ -114,8 +154,9 @@ protected:
     // The names of the channel's signals, in its order.
     virtual std::vector<std::string> SignalNames(TDocLoggerChannel& channel);
 
-    // ---- the table's scenario
+    // ---- the table's scenarios
     void RunCase(const OutageCase& outageCase);
+    void RunStartCase(const StartCase& startCase);
 
     // ---- helpers
     std::vector<TDocLoggerChannel*> Channels();
@@ -134,7 +175,8 @@ protected:
     // told once, by the last notice.
     void ExpectFailuresToldOnce(const std::vector<TDocLoggerChannel*>& failed, bool ended);
     int BoxesWithText(int text) const;
-    // The boxes captioned "Recording": the channels' notices and the run's end.
+    // The boxes captioned as the recorder's notices ("Recording", "Mixing"): the channels' notices and
+    // the run's end.
     int Notices() const;
     // The text of the last of them, "" without one.
     std::string LastNotice() const;
@@ -149,6 +191,9 @@ protected:
     sim::SimBus bus;
     SimLineOutage outage = SimLineOutage::Of(bus);
     std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
+
+    // The channel's ChannelOnOff as its property (the setting the project file keeps).
+    static bool SetChannelOnOff(const TDocLoggerChannel& channel);
 
     // The project's first view: counts the run's end.
     class EndView : public TDocumentObserver {
@@ -186,5 +231,8 @@ private:
     // The lost instruments' channels: those a loss switches off.
     std::vector<TDocLoggerChannel*> Lose(Loss loss);
     void ExpectTheReopenedLogsAsBefore();
+    // After a run with failures: every channel's setting is the user's; reopened from the project
+    // file (where the recorder has one), every channel shows as the user left it.
+    void ReopenAsTheUserLeftIt();
     void StartAgainAfterTheOutage(const OutageCase& outageCase);
 };

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -124,6 +125,42 @@ TEST_F(MainWindowTest, ALoggerRecordingHidesItsFourTabsAndAnotherCallerNothing) 
     EXPECT_EQ(visibleTabs(window), (std::vector<int>{tsConnection, tsMixer, tsJustieren, tsParameter}));
     SProjectManager::GetInstance()->SetTabsVisible(false, 0);
     EXPECT_TRUE(visibleTabs(window).empty());
+}
+
+TEST_F(MainWindowTest, ATabClickedDuringARecordingIsTheTabShownAfterTheQuestionNotTheOneThenAtItsPlace) {
+    TfrmMain window;
+    window.show();
+    struct Case {
+        const char* name;
+        std::vector<int> shownBehind; // while the save question is open
+        std::vector<int> hiddenBehind;
+        int active;
+    };
+    const Case cases[] = {
+        {"the run ends and gives its tabs back", {tsConnection, tsJustieren, tsMixer, tsParameter}, {}, tsDevice},
+        {"the tab clicked leaves the row", {tsConnection}, {tsDevice}, tsDataLogger},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A logger recording: its four tabs hidden, the device and the logger tab shown, the logger's
+        // active.
+        for (int sheet = 0; sheet < CMainTabs::kSheetCount; ++sheet)
+            window.SetTabSheetVisible(sheet, sheet == tsDevice || sheet == tsDataLogger);
+        window.SetActivePage(tsDataLogger);
+        int asked = 0;
+        window.PageRoutine().LoggerMayLeave = [&] {
+            ++asked;
+            for (int sheet : c.shownBehind)
+                window.SetTabSheetVisible(sheet, true);
+            for (int sheet : c.hiddenBehind)
+                window.SetTabSheetVisible(sheet, false);
+            return true;
+        };
+        QTabBar* bar = window.pcCtrl->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tsDevice).center());
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(window.pcCtrl->currentIndex(), c.active);
+    }
 }
 
 TEST_F(MainWindowTest, ARefusingAdjustFrameKeepsTheWindowOpenAfterTheLoggerWasAsked) {
