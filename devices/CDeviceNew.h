@@ -123,6 +123,9 @@ public:
     // that walked or wrote other tables must when it ends. Never raises: when the instrument does not
     // answer, the access counts as astray and the next read of a table-bound value puts it back first.
     void restoreLutAccess() noexcept;
+    // How often LutAccess was written so far; TLutAccessRestore puts the access back only after a write.
+    unsigned lutAccessWrites() const { return m_lutAccessWrites; }
+    bool lutAccessAstray() const { return m_lutAccessAstray; }
     // Every cached value becomes "-999999"; nothing without a cache.
     void invalidateParamDump();
     // Empties every cached value when the instrument comes back (switched on again, found again by
@@ -161,6 +164,9 @@ protected:
     bool m_interfaceOpen = true;
     // An operation ended with LutAccess perhaps off the selected table and could not put it back.
     bool m_lutAccessAstray = false;
+    // How often LutAccess was written (sent or not, confirmed or not): an operation that wrote none
+    // left the access where it was.
+    unsigned m_lutAccessWrites = 0;
 
 private:
     void loadFromRegisterFile(const std::string& path, TRegisterSetMb& work);

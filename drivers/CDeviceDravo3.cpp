@@ -343,6 +343,7 @@ bool CDeviceDravo3::setValue(int orderId, const std::string& value, bool throwOn
             if (slot < 0 || slot >= kSlotCount)
                 return false;
             m_activeLutIndex = slot;
+            ++m_lutAccessWrites;
             m_lutAccessAstray = false;
             return true;
         }

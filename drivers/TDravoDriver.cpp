@@ -162,6 +162,8 @@ bool TDravoDriver::writeExchange(const TWrite& write) {
     // the one LutSelect names: after any write of either, however it went, nothing held of the
     // table-bound values may stand.
     const bool selector = isRegisterOf(LutAccess, write.address) || isRegisterOf(LutSelect, write.address);
+    if (isRegisterOf(LutAccess, write.address))
+        ++m_lutAccessWrites;
     bool confirmed = false;
     try {
         confirmed = exchange().write(request);

@@ -188,7 +188,9 @@ TEST_F(AdjustRange, ApplyWritesTheSetpointZeroFirstThenUnitScalingRangeAndDynami
     page.Apply();
     // The table the page shows first: the device grid may have pointed the access elsewhere.
     EXPECT_EQ(writes(), (std::vector<std::string>{"setf 52 2", "unlock", "setf 25 0", "set 21 ln/min", "setf 63 1",
-                                                  "setf 64 1", "setf 65 1", "setf 29 20", "setf 72 50"}));
+                                                  "setf 64 1", "setf 65 1", "setf 29 20", "setf 72 50",
+                                                  "setf 52 2"}))
+        << "the access goes back on the selected table at the end";
     EXPECT_EQ(window.commStates.back(), 3);
     EXPECT_NE(std::find(waits.begin(), waits.end(), CParamAdjustRangeLogic::kApplyWaitMs), waits.end());
 }

@@ -1327,9 +1327,10 @@ TEST_F(LoggerTabEndToEnd, AChannelReArmedAtStartShowsItsChartAndItsTreeNodeAgain
     frame->Container()->BtnStartClick();
     ASSERT_EQ(frame->GetRunState(), 1);
     EXPECT_TRUE(first->GetChannelOnOff()) << "re-armed";
-    // At once, not only after some later rebuild.
-    ASSERT_NE(viewOf(first), nullptr);
-    EXPECT_TRUE(viewOf(first)->IsChannelOn() && viewOf(first)->isVisible()) << "its chart is stacked again";
+    // By the stack's own rebuild that the re-arm queues, not only after some later one.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return viewOf(first) && viewOf(first)->IsChannelOn() && viewOf(first)->isVisible(); }, 2000))
+        << "its chart is stacked again";
     EXPECT_EQ(frame->Container()->VisibleCount(), 2);
     EXPECT_EQ(pictures(first), (std::vector<int>{CProjectTreeNodes::kEnabled, CProjectTreeNodes::kEnabled}));
     waitUntilStopped();

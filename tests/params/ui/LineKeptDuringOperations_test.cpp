@@ -246,8 +246,9 @@ TEST_P(OperationsOnTheDemoBus, ABackupReadAndARestoreKeepTheLineAndThePage) {
     const std::vector<sim::ModbusRequest> restore = bus.requestLog();
     EXPECT_TRUE(clicked) << "the restore let no events run";
     // The restore is block writes into 500415 from its unlock to the restart (the grid's refresh after
-    // it reads and selects every instrument's table); only writes into 500415 come between.
-    EXPECT_TRUE(lineKept(LineMonitor(blockWritesTo(kSlave), LineMonitor::WritesToSlave(kSlave)), restore))
+    // it reads and selects every instrument's table); only requests to 500415 come between (the access
+    // is put back on its selected table, which is read for it).
+    EXPECT_TRUE(lineKept(LineMonitor(blockWritesTo(kSlave), LineMonitor::ToSlave(kSlave)), restore))
         << "restore, click on " << nameOf(GetParam());
     QTest::qWait(100);
     expectSamePlace(page);

@@ -186,7 +186,12 @@ protected:
         std::size_t last = 0;
         for (std::size_t i = 0; i < ids.size(); ++i) {
             const std::vector<std::size_t> at = writes(ids[i]);
-            ASSERT_EQ(at.size(), 1u) << "parameter " << ids[i];
+            // The access also goes back on the selected table at the end, and again to the page's
+            // table for the page's re-read.
+            if (ids[i] == LutAccess)
+                ASSERT_GE(at.size(), 1u) << "parameter " << ids[i];
+            else
+                ASSERT_EQ(at.size(), 1u) << "parameter " << ids[i];
             if (i > 0) {
                 EXPECT_LT(last, at[0]) << "parameter " << ids[i] << " after " << ids[i - 1];
             }

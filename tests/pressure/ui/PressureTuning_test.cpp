@@ -280,7 +280,7 @@ TEST_F(PressureTuningOnSim, ApplyWritesTheSetInsideTheHoldAlsoWhilePaused) {
     QTest::mouseClick(view->BitBtn1, Qt::LeftButton);
     const std::vector<Write> expected = {{LutAccess, table},   {Press_PIDAccess, 2}, {Press_Kp, 120},
                                          {Press_Ki, 30},       {Press_Kd, 5},        {Press_N, 10},
-                                         {Press_PIDAccess, 0}, {LutAccess, 0}};
+                                         {Press_PIDAccess, 0}, {LutAccess, table}};
     EXPECT_EQ(writes(), expected);
     EXPECT_EQ(waits, std::vector<unsigned>{200});
     EXPECT_EQ(wordInPause, -1) << "the pause runs inside the hold";
@@ -356,7 +356,11 @@ TEST_F(PressureTuningOnSim, AFailedGainWriteStopsTheRestShowsOneWindowAndTheReco
         duringWait = [&] { bus.injectFault(1, c.fault); };
         bus.clearRequestLog();
         QTest::mouseClick(view->BitBtn1, Qt::LeftButton);
-        const std::vector<Write> written = writes();
+        std::vector<Write> written = writes();
+        // After the failure only the access goes back on the selected table.
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(written.back().orderId, LutAccess) << "the access put back";
+        written.pop_back();
         ASSERT_FALSE(written.empty());
         EXPECT_EQ(written.back().orderId, c.last) << "no further PID write";
         EXPECT_EQ(screen.exceptionsWindows().size(), 1u);

@@ -212,7 +212,7 @@ TEST_F(TuningOnSim, LoadingShowsTheSetWritesInOrderAndThenRecords) {
     EXPECT_EQ(view->PIDBox->currentIndex(), 2);
     EXPECT_EQ(view->ComboBoxRegelModus->currentIndex(), 0);
     EXPECT_EQ(view->SetList->count(), 10);
-    const std::vector<Write> pidRead = {{LutAccess, table}, {PidAccess, 2}, {PidAccess, 0}, {LutAccess, 0}};
+    const std::vector<Write> pidRead = {{LutAccess, table}, {PidAccess, 2}, {PidAccess, 0}, {LutAccess, table}};
     std::vector<Write> expected = pidRead;
     expected.push_back({LutAccess, table});
     expected.push_back({PidSelect, 2});
@@ -288,8 +288,8 @@ TEST_F(TuningOnSim, ApplyAndASetChangeWriteInsideTheHoldWithNoSampleBetween) {
                                             {Kd, 5},
                                             {Kp, 150},
                                             {N, 10},
-                                            {LutAccess, 0},
-                                            {PidAccess, 0}}));
+                                            {PidAccess, 0},
+                                            {LutAccess, table}}));
     const std::vector<std::size_t> written = writePositions();
     for (std::size_t read : readPositions(FlowIst))
         EXPECT_TRUE(read < written.front() || read > written.back()) << "a sample inside the hold";
