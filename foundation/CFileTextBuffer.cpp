@@ -3,6 +3,8 @@
 #include "platform/TextCodec.h"
 
 #include <array>
+#include <fstream>
+#include <utility>
 
 namespace {
 
@@ -19,7 +21,25 @@ const std::array<std::string, 128>& HighBytes() {
     return table;
 }
 
+CDocumentFileSource::Opener& currentOpener() {
+    static CDocumentFileSource::Opener opener;
+    return opener;
+}
+
 } // namespace
+
+CDocumentFileSource::CDocumentFileSource(Opener opener)
+    : previous_(std::exchange(currentOpener(), std::move(opener))) {}
+
+CDocumentFileSource::~CDocumentFileSource() {
+    currentOpener() = std::move(previous_);
+}
+
+std::unique_ptr<std::istream> CDocumentFileSource::Open(const std::string& path) {
+    if (const Opener& opener = currentOpener())
+        return opener(path);
+    return std::make_unique<std::ifstream>(path, std::ios::binary);
+}
 
 CFileTextBuffer::CFileTextBuffer(std::istream& file, std::size_t blockSize)
     : file_(file), bytes_(blockSize > 0 ? blockSize : 1, '\0') {

@@ -9,7 +9,9 @@
 // everything); any other seek fails.
 
 #include <cstddef>
+#include <functional>
 #include <istream>
+#include <memory>
 #include <streambuf>
 #include <string>
 
@@ -31,4 +33,22 @@ private:
     std::string text_;  // that block decoded
     // The block ended in a CR: whether it goes depends on the first byte of the next one.
     bool carriageReturn_ = false;
+};
+
+// Where a document's file is read from: the file itself, unless a test has put another source in its
+// place (one that fails at a block boundary, say) for as long as its CDocumentFileSource lasts.
+// User-interface thread.
+class CDocumentFileSource {
+public:
+    using Opener = std::function<std::unique_ptr<std::istream>(const std::string& path)>;
+    explicit CDocumentFileSource(Opener opener);
+    ~CDocumentFileSource();
+    CDocumentFileSource(const CDocumentFileSource&) = delete;
+    CDocumentFileSource& operator=(const CDocumentFileSource&) = delete;
+
+    // The file opened for reading (binary); a stream in the fail state when it cannot be opened.
+    static std::unique_ptr<std::istream> Open(const std::string& path);
+
+private:
+    Opener previous_;
 };

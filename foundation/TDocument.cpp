@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -299,31 +300,40 @@ bool TDocument::SaveAs(const std::string& path) {
 }
 
 bool TDocument::Open(const std::string& path) {
+    return ReadFile(path) == EFileRead::Read;
+}
+
+TDocument::EFileRead TDocument::ReadFile(const std::string& path) {
     platform::trace("TDocument Open");
     if (path.empty())
-        return false;
+        return EFileRead::NotRead;
     {
         // The file is decoded block by block as it is read: a long recording's file is never held
         // whole, neither as it is nor decoded.
-        std::ifstream file(path, std::ios::binary);
-        if (!file)
-            return false;
-        CFileTextBuffer text(file);
+        const std::unique_ptr<std::istream> file = CDocumentFileSource::Open(path);
+        if (!*file)
+            return EFileRead::NotRead;
+        CFileTextBuffer text(*file);
         std::istream in(&text);
-        if (ReadHeaderValue(in).empty() || text.Failed())
-            return false;
+        const bool headed = !ReadHeaderValue(in).empty();
+        if (text.Failed())
+            return EFileRead::Failed;
+        if (!headed)
+            return EFileRead::NotRead;
         in.clear();
         in.seekg(0);
         ReadData(in);
-        if (text.Failed())
-            return false;
+        if (text.Failed()) {
+            platform::trace("TDocument Open: " + path + " could not be read whole");
+            return EFileRead::Failed;
+        }
     }
     // The views refill once the reading's buffers are gone: their copies of what was read then never
     // stand beside them.
     SetModified(false);
     SetPropertyByName("File", path);
     UpdateAllViews(WM_DOC_UPDATE, true, this);
-    return true;
+    return EFileRead::Read;
 }
 
 bool TDocument::QuerySave(bool ask) {

@@ -52,6 +52,10 @@ public:
     // Settles unsaved changes before closing: false when the user cancels or the changes could not be
     // written.
     virtual bool QuerySave(bool ask);
+    // Reads the document from the file, then 2024 to the views: whether it was read whole. A file
+    // whose first line holds no value is not read. A read that fails part-way leaves the document
+    // with part of the file and its views unrefreshed: a document shown is replaced by one read into
+    // a fresh document, and only once that read has succeeded.
     virtual bool Open(const std::string& path);
     // Writes the document under the path ("" or the default name: ask the views for one); whether a
     // file was written.
@@ -106,6 +110,11 @@ public:
     static std::string GetDefaultDocumentName();
 
 protected:
+    // What reading a file came to: nothing read (no file, or a first line without a value), the
+    // file read whole, or a read that failed once it had begun (the file gave no more bytes).
+    enum class EFileRead { NotRead, Read, Failed };
+    // Open's reading, with what it came to.
+    EFileRead ReadFile(const std::string& path);
     // Sets the flag without telling the views: a snapshot written or restored is no edit they show.
     void SetModifiedQuietly(bool modified) { modified_ = modified; }
     // Writes the content under the path through a replacement file; false when nothing was written.

@@ -2,6 +2,7 @@
 
 #include "logger/TDocLoggerChannel.h"
 #include "platform/Folders.h"
+#include "platform/Trace.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -10,6 +11,8 @@
 namespace {
 
 const char* const kSigActionColumnName = "SigActionColumn";
+// The folder below the log folder where the log files of a file being read wait.
+const char* const kStagingFolder = ".reading";
 
 } // namespace
 
@@ -149,6 +152,56 @@ std::filesystem::path TDocChannelProject::LogFolder() const {
 void TDocChannelProject::SetLogFolder(std::filesystem::path folder) {
     std::lock_guard lock(listMutex_);
     logFolder_ = std::move(folder);
+}
+
+void TDocChannelProject::StageLogFiles() {
+    const std::filesystem::path staging = LogFolder() / kStagingFolder;
+    std::error_code error;
+    // What a read that never ended left there belongs to no project.
+    std::filesystem::remove_all(staging, error);
+    std::filesystem::create_directories(staging, error);
+    std::lock_guard lock(listMutex_);
+    stagedFor_ = std::exchange(logFolder_, staging);
+}
+
+bool TDocChannelProject::KeepStagedLogFiles() {
+    std::filesystem::path staging;
+    std::filesystem::path folder;
+    {
+        std::lock_guard lock(listMutex_);
+        if (!stagedFor_)
+            return true;
+        staging = logFolder_;
+        logFolder_ = *std::exchange(stagedFor_, std::nullopt);
+    }
+    folder = LogFolder();
+    bool kept = true;
+    std::error_code error;
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator(staging, error)) {
+        std::error_code moved;
+        std::filesystem::rename(entry.path(), folder / entry.path().filename(), moved);
+        if (moved) {
+            platform::trace("TDocChannelProject: " + entry.path().string() +
+                            " was not moved: " + moved.message());
+            kept = false;
+        }
+    }
+    std::filesystem::remove_all(staging, error);
+    return kept;
+}
+
+void TDocChannelProject::DropStagedLogFiles() {
+    std::filesystem::path staging;
+    {
+        std::lock_guard lock(listMutex_);
+        if (!stagedFor_)
+            return;
+        staging = logFolder_;
+        logFolder_ = *std::exchange(stagedFor_, std::nullopt);
+    }
+    std::error_code error;
+    std::filesystem::remove_all(staging, error);
 }
 
 // ---------------------------------------------------------------- worker

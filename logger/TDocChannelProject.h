@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -70,6 +71,14 @@ public:
     // working folder itself).
     std::filesystem::path LogFolder() const override;
     void SetLogFolder(std::filesystem::path folder);
+    // A file read into a fresh project while another project is shown: the log files the read rebuilds
+    // go to a folder of their own below the log folder (StageLogFiles, before the read), so that a
+    // failed read leaves the shown project's log files as they are (DropStagedLogFiles removes them).
+    // Once the read succeeded and the shown project is gone, KeepStagedLogFiles moves them into the
+    // log folder, over that project's; false (traced) when a file could not be moved.
+    void StageLogFiles();
+    bool KeepStagedLogFiles();
+    void DropStagedLogFiles();
 
     // ---- worker
     bool HasWorker() const override { return TDocRunProject::HasWorker(); }
@@ -102,6 +111,8 @@ private:
     mutable std::mutex listMutex_;
     TSigMajorActions majorActions_;
     std::filesystem::path logFolder_;
+    // While log files are staged: the log folder they go to once kept.
+    std::optional<std::filesystem::path> stagedFor_;
 
     bool refitPending_ = false;
 };

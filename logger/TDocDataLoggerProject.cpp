@@ -67,8 +67,15 @@ bool TDocDataLoggerProject::Open(const std::string& path) {
         SetRunState(kRunStopped);
     StoreRunState(kRunNotReady);
     const bool readable = !path.empty() && std::ifstream(path, std::ios::binary).is_open();
-    if (readable && TDocument::Open(path))
-        return true;
+    if (readable)
+        switch (ReadFile(path)) {
+        case EFileRead::Read:
+            return true;
+        case EFileRead::Failed:
+            return false;
+        case EFileRead::NotRead:
+            break;
+        }
     SetNewProjectDefaults();
     return true;
 }

@@ -36,8 +36,10 @@ public:
     // instruments back if it held them.
     ~TDocDataLoggerProject() override;
 
-    // RunState becomes -1 on every path. A readable file is read through TDocument; otherwise the
-    // defaults of a new project. Always true, unless ReadData throws.
+    // RunState becomes -1 on every path. A readable file is read through TDocument; no file, or one
+    // whose first line holds no value, gives the defaults of a new project. True, except for a file
+    // that could not be read whole (the project then holds part of it: its owner drops it); ReadData
+    // throws on a damaged section.
     bool Open(const std::string& path) override;
     // Writes the file (through a replacement file) when modified. A project without a file name
     // asks its views for one (2028); still without one nothing is written, and box 154 says so

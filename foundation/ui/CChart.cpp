@@ -6,6 +6,7 @@
 #include "foundation/ui/CChartLegend.h"
 #include "foundation/ui/CChartSeries.h"
 #include "foundation/ui/ChartPlotParts.h"
+#include "foundation/ui/ChartShownSize.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -387,6 +388,10 @@ void CChart::replotQueuedCharts() {
     }
     if (!queuedCharts.empty())
         PostReplotTurn(&CChart::replotQueuedCharts);
+}
+
+bool AnyChartReplotQueued() {
+    return !queuedCharts.empty();
 }
 
 void CChart::replotNow() {

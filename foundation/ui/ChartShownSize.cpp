@@ -5,8 +5,12 @@
 #include <QEvent>
 #include <QMetaObject>
 #include <QPointer>
+#include <QVariant>
 
 namespace {
+
+// The chart's property that holds the size it was last laid out at.
+const char* const kLaidOutSize = "laidOutAtShownSize";
 
 class ShownSizeWatch : public QObject {
 public:
@@ -36,6 +40,7 @@ private:
         if (scaled_)
             scaled_();
         chart_->requestReplot(); // the labels chosen for that layout
+        chart_->setProperty(kLaidOutSize, chart_->size());
     }
 
     QPointer<CChart> chart_;
@@ -47,4 +52,8 @@ private:
 
 void LayOutAtShownSize(CChart& chart, std::function<void()> scaled) {
     chart.installEventFilter(new ShownSizeWatch(chart, std::move(scaled)));
+}
+
+QSize LaidOutAtShownSize(const CChart& chart) {
+    return chart.property(kLaidOutSize).toSize();
 }

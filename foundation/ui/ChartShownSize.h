@@ -6,8 +6,15 @@
 // then `scaled` may set its axes for that size, and it is drawn again (a queued replot) with labels
 // chosen for it.
 
+#include <QSize>
+
 #include <functional>
 
 class CChart;
 
 void LayOutAtShownSize(CChart& chart, std::function<void()> scaled = {});
+
+// What a test waits for before it judges a chart as drawn: the size the watch last laid the chart out
+// at (empty before its first layout), and whether any chart still waits for its queued replot.
+QSize LaidOutAtShownSize(const CChart& chart);
+bool AnyChartReplotQueued();

@@ -3,6 +3,7 @@
 #include "devices/TIDTransformer.h"
 #include "foundation/DocumentMessages.h"
 #include "foundation/IMainWindowServices.h"
+#include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "logger/CLoggerTabLogic.h"
 #include "logger/CSignalSetupLogic.h"
@@ -17,9 +18,13 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include <memory>
+
 namespace {
 
 constexpr const char* kFilter = "Brastell Projekt (*.bprj)|*.bprj";
+// A project file that could not be read whole; the shown project stays.
+constexpr int kTextNotReadWhole = 1851;
 
 } // namespace
 
@@ -119,14 +124,33 @@ void TDataloggerFrame::OpenFileClicked() {
 }
 
 void TDataloggerFrame::OpenFile(const std::string& path) {
+    // The file is read into a project of its own, its log files beside the shown project's: the shown
+    // project, its views and its log files stay as they are until the file has been read whole.
+    auto opened = std::make_unique<TDocDataLoggerProject>(nullptr);
+    opened->SetFile(path);
+    opened->StageLogFiles();
+    bool read = false;
+    try {
+        read = opened->Open(path);
+    } catch (...) {
+        opened->DropStagedLogFiles();
+        throw;
+    }
+    if (!read) {
+        opened->DropStagedLogFiles();
+        Screen().messageBox(GetText(kTextNotReadWhole) + "\n" + path, GetText(103), MsgButtons::Ok,
+                            MsgIcon::Warning);
+        return;
+    }
     hide();
     DeleteViewsAndProject();
-    project_ = new TDocDataLoggerProject(nullptr);
+    project_ = opened.release();
     document_ = project_;
-    project_->SetFile(path);
+    project_->KeepStagedLogFiles();
     CreateViews();
-    // The channels' views take the samples read once, when the project has been read.
-    project_->Open(path);
+    // The channels' views take the samples read once: the container builds them at this 2024, after
+    // the channels took their share of it.
+    project_->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
     UpdateCaption();
     show();
 }

@@ -39,7 +39,8 @@ public:
 
     void OpenFileClicked();
     // Replaces the project by the one in the file, with new views (what Open does once the file is
-    // chosen).
+    // chosen). A file that cannot be read whole leaves the shown project, its views and its log files
+    // as they were, and box 1851 says so; a damaged section's exception leaves them too.
     void OpenFile(const std::string& path);
     void SaveFileClicked() { SaveDocument(); }
     void SaveAsFileClicked() { SaveDocumentAs(); }

@@ -1,6 +1,7 @@
 #include "mixer/ui/TMixFrame.h"
 
 #include "foundation/DocumentMessages.h"
+#include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "logger/CLoggerTabLogic.h"
 #include "mixer/TMixDocProject.h"
@@ -14,10 +15,14 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include <memory>
+
 namespace {
 
 constexpr const char* kSaveFilter = "Brastell Projekt (*.mix)|*.mix";
 constexpr const char* kOpenFilter = "Brastell Projekt Mixtures (*.mix)|*.mix";
+// A project file that could not be read whole; the shown project stays.
+constexpr int kTextNotReadWhole = 1851;
 
 } // namespace
 
@@ -107,15 +112,21 @@ bool TMixFrame::MayReplaceProject() {
 }
 
 void TMixFrame::ReplaceProject(const std::string& path, bool named) {
+    // The file is read into a project of its own: the shown project and its views stay until the file
+    // has been read whole.
+    auto opened = std::make_unique<TMixDocProject>(nullptr);
+    if (named)
+        opened->SetFile(path);
+    if (!opened->Open(path)) {
+        Screen().messageBox(GetText(kTextNotReadWhole) + "\n" + path, GetText(103), MsgButtons::Ok,
+                            MsgIcon::Warning);
+        return;
+    }
     if (named)
         hide();
     DeleteViewsAndProject();
-    project_ = new TMixDocProject(nullptr);
+    project_ = opened.release();
     document_ = project_;
-    if (named)
-        project_->SetFile(path);
-    // A file read only in part still shows what was read.
-    project_->Open(path);
     CreateViews();
     if (named)
         show();

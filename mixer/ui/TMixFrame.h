@@ -54,6 +54,8 @@ private:
     // Whether the current project may be replaced: not while it mixes or is paused (box 153), and
     // only after its unsaved changes are settled.
     bool MayReplaceProject();
+    // Replaces the project by the one in the file, with new views; a file that cannot be read whole
+    // leaves the shown project as it was, and box 1851 says so.
     void ReplaceProject(const std::string& path, bool named);
     void DeleteViewsAndProject();
 

@@ -7,6 +7,7 @@
 #include "foundation/ui/CChartAxis.h"
 #include "foundation/ui/CChartLegend.h"
 #include "foundation/ui/CChartSeries.h"
+#include "foundation/ui/ChartShownSize.h"
 #include "shell/CInstrumentOwners.h"
 #include "shell/SProjectManager.h"
 #include "support/FakeDevice.h"
@@ -299,8 +300,11 @@ TEST_F(ProcessWindow, TheCurvesStayWithinTheirAxisAndClearOfTheLegend) {
     for (const QSize size : {QSize(552, 322), QSize(420, 260), QSize(900, 600)}) {
         SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
         form->resize(size);
-        QTest::qWait(100);
         CChart& chart = *form->Chart1;
+        // The chart laid out and its curves scaled at the size it now shows in.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return LaidOutAtShownSize(chart) == chart.size(); }, 5000));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         chart.replotNow();
         const QRect plot = chart.plotRect();
         const QRect legend = chart.legend().rect();

@@ -9,6 +9,7 @@
 #include "devices/TIDTransformer.h"
 #include "drivers/CDeviceDravo6.h"
 #include "drivers/DriverWait.h"
+#include "foundation/CFileTextBuffer.h"
 #include "foundation/DocumentMessages.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/TextConversions.h"
@@ -45,6 +46,7 @@
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
 #include "support/ScriptedDevice.h"
+#include "foundation/ui/ChartShownSize.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -76,9 +78,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ios>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <streambuf>
 #include <thread>
 
 namespace logger_ui_LoggerTab_test {
@@ -727,8 +731,13 @@ TEST_F(LoggerTabTest, ThePreviewLabelsItsValuesReadablyAndDrawsTheLowestSetpoint
             setup.MemoScriptWalker->setPlainText(script);
             ASSERT_TRUE(setup.Button1Click());
         }
-        QTest::qWait(50);
         CChart& chart = *setup.Chart1;
+        // The preview laid out and scaled at the size it shows in.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return LaidOutAtShownSize(chart) == chart.size(); }, 5000))
+            << "laid out at " << LaidOutAtShownSize(chart).width() << "x" << LaidOutAtShownSize(chart).height()
+            << ", shows at " << chart.width() << "x" << chart.height();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         chart.replotNow();
         CChartAxis& y = chart.leftAxis();
         const QRect plot = chart.plotRect();
@@ -966,6 +975,119 @@ TEST_F(LoggerTabTest, OneOpenRefillsEachChannelViewOnceAndShowsATextThatIsNoNumb
         EXPECT_EQ(views[v]->RefillCount(), 1u) << "view " << v;
         EXPECT_EQ(views[v]->DrawnCount(), 3u) << "view " << v;
     }
+}
+
+// A file's bytes up to a block boundary, then a read error: the file gives nothing more.
+class FailingFileBuffer : public std::streambuf {
+public:
+    FailingFileBuffer(std::string bytes, std::size_t failAt) : bytes_(std::move(bytes)) {
+        bytes_.resize(std::min(failAt, bytes_.size()));
+        setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
+    }
+
+protected:
+    int_type underflow() override { throw std::ios_base::failure("the disk gave no more bytes"); }
+    pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode) override {
+        if (offset != 0 || direction != std::ios_base::beg)
+            return pos_type(off_type(-1));
+        setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
+        return pos_type(0);
+    }
+    pos_type seekpos(pos_type position, std::ios_base::openmode which) override {
+        return seekoff(off_type(position), std::ios_base::beg, which);
+    }
+
+private:
+    std::string bytes_;
+};
+
+class FailingFile : public std::istream {
+public:
+    FailingFile(std::string bytes, std::size_t failAt) : std::istream(nullptr), buffer_(std::move(bytes), failAt) {
+        rdbuf(&buffer_);
+    }
+
+private:
+    FailingFileBuffer buffer_;
+};
+
+// A project file that cannot be read whole (a read error at a block boundary: before the first block,
+// or in the data section once the channels were read) leaves the shown project as it was, with its
+// channels, samples, views and log files, and the frame says so; the same file read whole then
+// replaces it.
+TEST_F(LoggerTabTest, AFileThatCannotBeReadWholeLeavesTheShownProjectAndSaysSo) {
+    constexpr std::size_t kBlock = std::size_t{1} << 16;
+    const auto write = [&](const fs::path& file, const std::string& serial, std::size_t samples) {
+        const fs::path folder = program.workFolder() / ("saved-" + serial);
+        fs::create_directories(folder);
+        TDocDataLoggerProject saved;
+        saved.SetLogFolder(folder);
+        saved.Open("");
+        TDocDataLogger* channel = saved.AddChannel(serial);
+        channel->SetProperty(TDocLoggerChannel::PropChannelOnOff, true);
+        channel->AddNewSignal("FlowIst");
+        ASSERT_TRUE(channel->WriteLogHeader());
+        for (std::size_t i = 0; i < samples; ++i) {
+            TDataLogValue sample;
+            sample.SetX(45000.5 + static_cast<double>(i) * kOneSecond);
+            sample.SetY("FlowIst", std::to_string(1000 + i) + ".25");
+            channel->AddLoggedValue(sample, true);
+        }
+        ASSERT_TRUE(saved.SaveAs(file.string()));
+    };
+    const fs::path shown = program.workFolder() / "shown.bprj";
+    const fs::path large = program.workFolder() / "large.bprj";
+    write(shown, "100001", 3);
+    write(large, "100002", 6000);
+    ASSERT_GT(fs::file_size(large), 2 * kBlock);
+
+    makeFrame();
+    openFile(shown);
+    TDocDataLoggerProject* before = frame->Project();
+    ASSERT_EQ(project().GetChannelCount(), 1);
+    const fs::path log = project().GetChannel(0)->GetLogFilePath();
+    const std::string logBefore = readFile(log);
+    ASSERT_NE(logBefore.find("1002.25"), std::string::npos);
+
+    struct Case {
+        const char* what;
+        std::size_t failAt;
+    };
+    for (const Case& c : {Case{"before the first block", 0}, Case{"after the first block", kBlock}}) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = readFile(large);
+        CDocumentFileSource failing([&](const std::string& path) -> std::unique_ptr<std::istream> {
+            if (path == large.string())
+                return std::make_unique<FailingFile>(bytes, c.failAt);
+            return std::make_unique<std::ifstream>(path, std::ios::binary);
+        });
+        screen.clear();
+        openFile(large);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+
+        ASSERT_EQ(screen.boxes().size(), 1u);
+        EXPECT_EQ(screen.boxes()[0].text, GetText(1851) + "\n" + large.string());
+        EXPECT_EQ(frame->Project(), before);
+        ASSERT_EQ(project().GetChannelCount(), 1);
+        EXPECT_EQ(project().GetChannel(0)->GetSerialNumber(), "100001");
+        EXPECT_EQ(project().GetChannel(0)->GetValueCount(), 3u);
+        EXPECT_EQ(frame->GroupBox1a->title().toStdString(), "shown.bprj");
+        EXPECT_EQ(frame->Container()->ChannelViews().size(), 1u);
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_EQ(readFile(log), logBefore) << "the shown project's log file";
+        EXPECT_FALSE(fs::exists(program.workFolder() / ".reading"));
+    }
+
+    // Read whole, the file replaces the shown project, and its log file takes the place of the old one.
+    screen.clear();
+    openFile(large);
+    EXPECT_TRUE(screen.boxes().empty());
+    ASSERT_EQ(project().GetChannelCount(), 1);
+    EXPECT_EQ(project().GetChannel(0)->GetValueCount(), 6000u);
+    EXPECT_EQ(frame->GroupBox1a->title().toStdString(), "large.bprj");
+    EXPECT_NE(readFile(project().GetChannel(0)->GetLogFilePath()).find("6999.25"), std::string::npos);
+    EXPECT_FALSE(fs::exists(program.workFolder() / ".reading"));
 }
 
 TEST_F(LoggerTabTest, ALanguageSwitchRelabelsTheTreeTheColoursTheSignalListAndTheDatesShown) {

@@ -2,8 +2,8 @@
 // transfer or a firmware update runs, a click on the parameter frame, a page button, a device-grid
 // row or a main tab reaches the user-interface the way an X click does (through the window, so a
 // modal dialog blocks it, at the first moment the operation lets events run). The line monitor then
-// finds nothing of another kind between the operation's first and last request, and the page and
-// the instrument are the ones the operation started with.
+// finds nothing of another kind from the click that starts the operation to its return, and once the
+// click has been delivered the page and the instrument are the ones the operation started with.
 
 #include "DemoProgram.h"
 #include "params/ui/TFormFirmwareUpdate.h"
@@ -80,12 +80,42 @@ std::string nameOf(Click click) {
     return "?";
 }
 
+// Counts the clicks posted to top-level windows and those their windows have taken.
+class ClickDelivery : public QObject {
+public:
+    void watch(QWindow* window) {
+        if (!watched_.insert(window).second)
+            return;
+        window->installEventFilter(this);
+    }
+    int posted = 0;
+    int delivered = 0;
+    bool AllDelivered() const { return delivered == posted; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease)
+            ++delivered;
+        return false;
+    }
+
+private:
+    std::set<QWindow*> watched_;
+};
+
+ClickDelivery& clicks() {
+    static ClickDelivery delivery;
+    return delivery;
+}
+
 // A left click as the window system delivers it: queued to the top-level window, which hands it to
 // the widget under the point (or to nobody while a modal dialog blocks the window).
 void postClick(QWidget* target, QPoint point) {
     QWidget* top = target->window();
     QWindow* handle = top->windowHandle();
     ASSERT_NE(handle, nullptr);
+    clicks().watch(handle);
+    ++clicks().posted;
     const QPointF inWindow = target->mapTo(top, point);
     const QPointF global = target->mapToGlobal(point);
     QCoreApplication::postEvent(handle, new QMouseEvent(QEvent::MouseButtonPress, inWindow, inWindow, global,
@@ -183,24 +213,40 @@ protected:
         }
     }
 
-    // The operation left the program where it was: the same page on the same instrument.
+    // The operation left the program where it was: the same page on the same instrument, also once
+    // the click has been delivered and what it queued has run.
     void expectSamePlace(QWidget* page) {
+        EXPECT_TRUE(QTest::qWaitFor([] { return clicks().AllDelivered(); }, 5000)) << "the click was not delivered";
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         EXPECT_FALSE(page->isHidden());
         EXPECT_EQ(window->pcCtrl->currentIndex(), tsParameter);
         ASSERT_TRUE(CDeviceContainer::getInstance()->getSelectedDevice());
         EXPECT_EQ(CDeviceContainer::getInstance()->getSelectedDevice()->getSerialNumber(false), kSerial);
     }
 
-    // The operated instrument's requests of the marked kind span the operation; inside it only its
-    // own requests of the given kind may come (polling goes round every instrument, so a resumed
-    // polling shows on the others at once).
+    // The operated instrument's requests of the marked kind show the operation; from the click to
+    // its return only its own requests of the given kind may come (polling goes round every
+    // instrument, so a resumed polling shows on the others at once).
     static LineMonitor::Rule blockWritesTo(std::uint8_t slave) {
         return [slave](const sim::ModbusRequest& r) { return r.slave == slave && r.function == 16; };
     }
-    static ::testing::AssertionResult lineKept(LineMonitor monitor, const std::vector<sim::ModbusRequest>& log,
-                                               const std::vector<sim::BootloaderLogEntry>& loader = {}) {
-        monitor.addRequests(log);
-        monitor.addLoaderLog(loader);
+    // The grid's refresh a restore and a table transfer end with: every instrument's identity and
+    // table read, its selected table written back.
+    static LineMonitor::Rule gridRefresh() {
+        return [](const sim::ModbusRequest& r) {
+            static const std::set<std::uint16_t> reads = {0x106, 0x110, 0x116, 0x11A, 0x11D,
+                                                          0x121, 0x126, 0x164, 0x1A6};
+            return (r.function == 3 && reads.count(r.start) > 0) || (r.function == 6 && r.start == 0x16B);
+        };
+    }
+    // The operation started by `click`, judged from its start to its return.
+    ::testing::AssertionResult lineKept(LineMonitor monitor, const std::function<void()>& click) {
+        bus.clearRequestLog();
+        monitor.Start();
+        click();
+        monitor.End();
+        monitor.addRequests(bus.requestLog());
         return monitor.KeptToItself();
     }
 
@@ -226,31 +272,25 @@ TEST_P(OperationsOnTheDemoBus, ABackupReadAndARestoreKeepTheLineAndThePage) {
     waitForPolling();
     TParamBackupCompare* page = backupPage();
 
-    bus.clearRequestLog();
     arm();
-    page->ButtAuslesen->click();
-    const std::vector<sim::ModbusRequest> read = bus.requestLog();
-    EXPECT_TRUE(clicked) << "the read let no events run";
     // The read is all reads of 500415.
-    EXPECT_TRUE(lineKept(LineMonitor(LineMonitor::ToSlave(kSlave)), read)) << "read, click on " << nameOf(GetParam());
-    QTest::qWait(100);
+    EXPECT_TRUE(lineKept(LineMonitor(LineMonitor::ToSlave(kSlave)), [&] { page->ButtAuslesen->click(); }))
+        << "read, click on " << nameOf(GetParam());
+    EXPECT_TRUE(clicked) << "the read let no events run";
     expectSamePlace(page);
     ASSERT_TRUE(page->ButtSchreiben->isEnabled());
     ASSERT_TRUE(screen.exceptionsWindows().empty()) << screen.exceptionsWindows().front().message;
 
     clicked = false;
     screen.answer(MsgResult::Yes);
-    bus.clearRequestLog();
     arm();
-    page->ButtSchreiben->click();
-    const std::vector<sim::ModbusRequest> restore = bus.requestLog();
-    EXPECT_TRUE(clicked) << "the restore let no events run";
-    // The restore is block writes into 500415 from its unlock to the restart (the grid's refresh after
-    // it reads and selects every instrument's table); only requests to 500415 come between (the access
-    // is put back on its selected table, which is read for it).
-    EXPECT_TRUE(lineKept(LineMonitor(blockWritesTo(kSlave), LineMonitor::ToSlave(kSlave)), restore))
+    // The restore is block writes into 500415 from its unlock to the restart; only requests to 500415
+    // come with them (the access is put back on its selected table, which is read for it), then the
+    // grid's refresh.
+    EXPECT_TRUE(lineKept(LineMonitor(blockWritesTo(kSlave), LineMonitor::ToSlave(kSlave), gridRefresh()),
+                         [&] { page->ButtSchreiben->click(); }))
         << "restore, click on " << nameOf(GetParam());
-    QTest::qWait(100);
+    EXPECT_TRUE(clicked) << "the restore let no events run";
     expectSamePlace(page);
     EXPECT_EQ(screen.boxes().back().text, GetText(989));
     EXPECT_TRUE(screen.exceptionsWindows().empty());
@@ -273,17 +313,15 @@ TEST_P(OperationsOnTheDemoBus, ALookupTableTransferKeepsTheLineAndThePage) {
             click();
     };
     screen.answer(MsgResult::Yes);
-    bus.clearRequestLog();
     ASSERT_TRUE(page->btnUpload->isEnabled());
-    page->btnUpload->click();
-    const std::vector<sim::ModbusRequest> transfer = bus.requestLog();
+    // The tables and parameters go out as block writes up to the slot's selection, then the grid's
+    // refresh.
+    EXPECT_TRUE(lineKept(LineMonitor(blockWritesTo(kSlave), LineMonitor::ToSlave(kSlave), gridRefresh()),
+                         [&] { page->btnUpload->click(); }))
+        << "transfer, click on " << nameOf(GetParam());
     screen.onMessageBox = nullptr;
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(screen.exceptionsWindows().empty()) << screen.exceptionsWindows().front().message;
-    // The tables and parameters go out as block writes up to the slot's selection; the grid's refresh
-    // after it reads and selects every instrument's table.
-    EXPECT_TRUE(lineKept(LineMonitor(blockWritesTo(kSlave), LineMonitor::ToSlave(kSlave)), transfer))
-        << "transfer, click on " << nameOf(GetParam());
     EXPECT_EQ(page->clbLookupActivateDeviceLUT->item(1)->text().toStdString().substr(0, 5), "1: Ar");
 }
 
@@ -319,8 +357,12 @@ TEST_F(DemoProgram, ARestoreThatLosesItsLineTellsTheIncompleteSetFirstAndRemoves
         return true;
     };
     EXPECT_TRUE(QTest::qWaitFor(allOff, 20000));
+    // Polling goes on past the silent instruments: two more rounds on the second-series line, by when a
+    // removal would have been told; then what those rounds queued runs.
     const std::size_t trelvanBefore = trelvan->lineLog().size();
-    QTest::qWait(500);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return trelvan->lineLog().size() >= trelvanBefore + 2; }, 10000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     screen.onProcessEvents = nullptr;
 
     const std::vector<std::string> texts = boxTexts();
@@ -367,16 +409,19 @@ TEST_P(FirmwareUpdateOnTheDemoBus, KeepsTheLineWhateverIsClicked) {
 
     // Inside the dialog's own event loop: the express update, the line as it ended, the dialog closed
     // (the bus search that follows it is no part of the update).
-    std::vector<sim::ModbusRequest> update;
-    std::vector<sim::BootloaderLogEntry> dialogue;
+    LineMonitor monitor(LineMonitor::WritesToSlave(kSlave), LineMonitor::ToSlave(kSlave));
     QString memo;
     QTimer::singleShot(200, [&] {
         auto* dialog = qobject_cast<TFormFirmwareUpdate*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         arm(true);
+        bus.clearRequestLog();
+        loader->clearLog();
+        monitor.Start();
         dialog->btnExUpdate->click();
-        update = bus.requestLog();
-        dialogue = loader->log();
+        monitor.End();
+        monitor.addRequests(bus.requestLog());
+        monitor.addLoaderLog(loader->log());
         memo = dialog->mmoUpdate->toPlainText();
         dialog->reject();
         // The search that follows the update is the user's to end: here, as soon as it runs.
@@ -389,14 +434,10 @@ TEST_P(FirmwareUpdateOnTheDemoBus, KeepsTheLineWhateverIsClicked) {
         });
         stop->start(100);
     });
-    bus.clearRequestLog();
-    loader->clearLog();
     window->MenuItemFirmwareUpdate->trigger();
     EXPECT_TRUE(memo.endsWith(QString::fromStdString(GetText(859)))) << memo.toStdString();
     EXPECT_TRUE(clicked);
-    EXPECT_TRUE(lineKept(LineMonitor(LineMonitor::WritesToSlave(kSlave), LineMonitor::ToSlave(kSlave)), update,
-                         dialogue))
-        << "update";
+    EXPECT_TRUE(monitor.KeptToItself()) << "update";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryClickAtOnce, FirmwareUpdateOnTheDemoBus, ::testing::Values(Click::Frame),

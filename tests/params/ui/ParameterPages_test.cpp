@@ -507,7 +507,17 @@ TEST_F(ProgramWithDemoBus, APageButtonTheNextInstrumentDoesNotOfferIsDrawnReleas
         window->setDeviceGridCurrentRow(row);
         window->GridCommands().StringGridDeviceConnectionsKeyUp(13);
         window->pcCtrl->setCurrentIndex(tsParameter);
-        QTest::qWait(50);
+        // The parameter tab shows the chosen instrument; then what the choice queued runs.
+        const std::string serial = window->DeviceGrid().Cell(2, row);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto selected = CDeviceContainer::getInstance()->getSelectedDevice();
+                return window->ParameterFrame->isVisible() && selected &&
+                       selected->getSerialNumber(false) == serial;
+            },
+            5000));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     };
     ASSERT_EQ(window->DeviceGrid().Cell(2, 1), "600010");
     choose(1);

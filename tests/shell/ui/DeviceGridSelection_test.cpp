@@ -356,9 +356,11 @@ TEST_F(DeviceGridSelection, ATagNameKeepsClearOfTheMagnifierAndAShortenedOnesToo
         ASSERT_TRUE(device->setValue(TagName, tag, true));
         window->RefreshDeviceGrid();
         window->SetCommState(3);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return cell.data().toString() == QString::fromStdString(tag); }, 5000));
-        QTest::qWait(50);
+        // The cell holds the tag and polling shows the zoom mark again; then the grid's repaint runs.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return cell.data().toString() == QString::fromStdString(tag) && !glyph().isEmpty(); }, 5000));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     };
     // The magnifier and a few pixels right of it, as the screen shows them.
     const auto magnifier = [&] {

@@ -51,6 +51,7 @@
 #include "sim/TrelvanLine.h"
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeScreenServices.h"
+#include "foundation/ui/ChartShownSize.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -1153,7 +1154,9 @@ TEST_F(ProgramInFiveLanguages, EachViewRightAfterASwitchReadsAsTheSameViewBuiltF
             QTest::qWait(50);
             chooseLanguage(row);
             // The user takes a moment to come back: what the switch queued is done on the hidden tab.
-            QTest::qWait(200);
+            ASSERT_TRUE(QTest::qWaitFor([] { return !AnyChartReplotQueued(); }, 10000));
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
             showView(view);
             const std::string form = view + " after a switch on another tab";
             room.check(window, form, std::string(language) + " switched");
