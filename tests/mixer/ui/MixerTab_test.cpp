@@ -465,6 +465,43 @@ TEST_F(MixerTabTest, OpenShowsTheFileInAFreshTree) {
     EXPECT_EQ(project().GetPropertyText("FileName"), "");
 }
 
+// A file that is no project (not XML, or a channel the reader refuses) leaves the shown project with
+// its channels and views, and the frame says so, from either Open.
+TEST_F(MixerTabTest, AFileThatCannotBeReadLeavesTheShownProjectAndSaysSo) {
+    listDevice("111", "Air");
+    listDevice("222", "N2");
+    makeFrame();
+    channelWith("111", 40.0);
+    channelWith("222", 60.0);
+    const fs::path pair = program.workFolder() / "pair.mix";
+    screen.answerDialog(pair.string());
+    tree().SpeichernClick();
+    const fs::path broken = program.workFolder() / "broken.mix";
+    std::ofstream(broken, std::ios::binary) << "<MixProject><ConfigurationNode";
+    screen.answerDialog(pair.string());
+    tree().ButtonOpenClick();
+    TMixDocProject* before = frame->Project();
+    const std::vector<TViewGasChannel*> views = frame->Container()->ChannelViews();
+    ASSERT_EQ(views.size(), 2u);
+
+    for (const bool menu : {false, true}) {
+        SCOPED_TRACE(menu ? "menu's Open" : "tree's Open");
+        screen.clear();
+        screen.answerDialog(broken.string());
+        if (menu)
+            frame->mnuOpenClick();
+        else
+            tree().ButtonOpenClick();
+        ASSERT_EQ(screen.boxes().size(), 1u);
+        EXPECT_EQ(screen.boxes()[0].text, GetText(1851) + "\n" + broken.string());
+        EXPECT_EQ(frame->Project(), before);
+        EXPECT_EQ(project().GetChannelCount(), 2);
+        EXPECT_EQ(frame->Container()->ChannelViews(), views);
+        EXPECT_EQ(frame->GroupBox1a->title().toStdString(), "pair.mix");
+        EXPECT_EQ(sumText(), GetText(1008) + " 100.0 %");
+    }
+}
+
 // ---------------------------------------------------------------- end to end
 
 class MixerTabEndToEnd : public MixerTabTest {
