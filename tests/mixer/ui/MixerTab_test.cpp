@@ -113,6 +113,18 @@ protected:
         return channel;
     }
     std::string sumText() { return tree().LabelSumOfGases->text().toStdString(); }
+    // A frame whose project has a channel on 111 (share 40) and on 222 (share 60), saved as pair.mix.
+    fs::path savedPairProject() {
+        listDevice("111", "Air");
+        listDevice("222", "N2");
+        makeFrame();
+        channelWith("111", 40.0);
+        channelWith("222", 60.0);
+        const fs::path path = program.workFolder() / "pair.mix";
+        screen.answerDialog(path.string());
+        tree().SpeichernClick();
+        return path;
+    }
 
     FakeScreenServices screen;
     FakeMainWindowServices window;
@@ -433,14 +445,7 @@ TEST_F(MixerTabTest, ChangingTheModeWithChannelsDeletesThemAndKeepsTheFrameOpenW
 }
 
 TEST_F(MixerTabTest, OpenShowsTheFileInAFreshTree) {
-    listDevice("111", "Air");
-    listDevice("222", "N2");
-    makeFrame();
-    channelWith("111", 40.0);
-    channelWith("222", 60.0);
-    const fs::path path = program.workFolder() / "pair.mix";
-    screen.answerDialog(path.string());
-    tree().SpeichernClick();
+    const fs::path path = savedPairProject();
     ASSERT_TRUE(fs::exists(path));
 
     frame.reset();
@@ -468,14 +473,7 @@ TEST_F(MixerTabTest, OpenShowsTheFileInAFreshTree) {
 // A file that is no project (not XML, or a channel the reader refuses) leaves the shown project with
 // its channels and views, and the frame says so, from either Open.
 TEST_F(MixerTabTest, AFileThatCannotBeReadLeavesTheShownProjectAndSaysSo) {
-    listDevice("111", "Air");
-    listDevice("222", "N2");
-    makeFrame();
-    channelWith("111", 40.0);
-    channelWith("222", 60.0);
-    const fs::path pair = program.workFolder() / "pair.mix";
-    screen.answerDialog(pair.string());
-    tree().SpeichernClick();
+    const fs::path pair = savedPairProject();
     const fs::path broken = program.workFolder() / "broken.mix";
     std::ofstream(broken, std::ios::binary) << "<MixProject><ConfigurationNode";
     screen.answerDialog(pair.string());
