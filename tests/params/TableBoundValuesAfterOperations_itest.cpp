@@ -8,6 +8,8 @@
 // themselves (55 to 57) are no values: every read of one names its table.
 
 #include "../Justierung/LookupDocTestSupport.h"
+#include "Justierung/JustierungWait.h"
+#include "Justierung/TDocLookupVonHand.h"
 #include "PageSimFixture.h"
 #include "comm/enumCastType.h"
 #include "comm/enumOrderID.h"
@@ -18,8 +20,6 @@
 #include "logger/TDocDataLogger.h"
 #include "params/CParamAdjustRangeLogic.h"
 #include "params/CParamLutDatenLogic.h"
-#include "Justierung/JustierungWait.h"
-#include "Justierung/TDocLookupVonHand.h"
 #include "pressure/CFlowPidTuning.h"
 #include "pressure/IFlowPidTuningView.h"
 #include "sim/Fault.h"
@@ -217,8 +217,10 @@ public:
         const double range = sim::decodeNumber(instrument().selectedTableWords(FlowRange), ctFloat);
         TDocDataLogger channel(nullptr, "500415");
         TCommandInterpreter interpreter;
-        const double hundred = CSignalSetupLogic::HundredPercent(TDocDataLogger::kFlowSetpointSignal, channel, true);
-        const CSignalSetupLogic::Script script = CSignalSetupLogic::Calculate(interpreter, {"STEP 10%"}, 1.0, hundred);
+        const double hundred =
+            CSignalSetupLogic::HundredPercent(TDocDataLogger::kFlowSetpointSignal, channel, true);
+        const CSignalSetupLogic::Script script =
+            CSignalSetupLogic::Calculate(interpreter, {"STEP 10%"}, 1.0, hundred);
         ASSERT_TRUE(script.ok);
         ASSERT_FALSE(script.setpoints.empty());
         EXPECT_NEAR(script.setpoints.front(), range / 10.0, 1e-4);
@@ -363,7 +365,9 @@ TEST_P(TableBoundValuesAfterOperations, LeaveTheSelectedTablesValuesInEveryValue
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TableBoundValuesAfterOperations, ::testing::ValuesIn(kOperations),
-                         [](const ::testing::TestParamInfo<Operation>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Operation>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 
