@@ -294,11 +294,11 @@ public:
         EXPECT_EQ(written, !cutting) << ::testing::PrintToString(screen.boxes().size()) << " boxes";
     }
     void cutAtFirstWriteOf(std::uint16_t start) {
-        auto cut = std::make_shared<bool>(false);
-        bus.setFrameHandler([this, start, cut](const std::vector<std::uint8_t>& frame) {
+        auto struck = std::make_shared<bool>(false);
+        bus.setFrameHandler([this, start, struck](const std::vector<std::uint8_t>& frame) {
             const bool write = frame.size() > 4 && frame[1] == 16;
-            if (write && !*cut && ((frame[2] << 8) | frame[3]) == start) {
-                *cut = true;
+            if (write && !*struck && ((frame[2] << 8) | frame[3]) == start) {
+                *struck = true;
                 bus.injectFault(1, sim::Fault::noReply(3));
             }
             return std::optional<std::vector<std::uint8_t>>();
