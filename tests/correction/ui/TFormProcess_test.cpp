@@ -301,7 +301,7 @@ TEST_F(ProcessWindow, TheCurvesStayWithinTheirAxisAndClearOfTheLegend) {
         SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
         form->resize(size);
         CChart& chart = *form->Chart1;
-        // The chart laid out and its curves scaled at the size it now shows in.
+        // The chart laid out at the size it now shows in.
         ASSERT_TRUE(QTest::qWaitFor([&] { return LaidOutAtShownSize(chart) == chart.size(); }, 5000));
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
