@@ -74,8 +74,9 @@ struct Operation {
     std::size_t firstSeriesCut;
     std::size_t secondSeriesCut;
     std::function<bool(LineLostInEveryOperation&)> run;
-    // A behaviour the operation still lacks: the case is skipped, naming it.
-    const char* missing = nullptr;
+    // The operation takes the instrument off the device list (a firmware update does); after the
+    // line is back a search lists it again, as the user then runs one.
+    bool takesOffTheList = false;
 };
 
 struct LossCase {
@@ -137,8 +138,6 @@ public:
 
     // ---- the case's scenario
     void RunCase() {
-        if (operation->missing)
-            GTEST_SKIP() << operation->missing;
         const std::size_t cut = secondSeries() ? operation->secondSeriesCut : operation->firstSeriesCut;
         // Failed, lost part-way.
         clearTraffic();
@@ -156,7 +155,7 @@ public:
         switchOnAgain();
         screen.clear();
         clearTraffic();
-        EXPECT_TRUE(operation->run(*this)) << "the operation after the line came back";
+        EXPECT_TRUE(operation->run(*this)) << "the operation after the line came back\n" << windowRecord;
         EXPECT_EQ(Count(679), 0) << BoxTexts();
         EXPECT_TRUE(screen.exceptionsWindows().empty()) << screen.exceptionsWindows().front().message;
         for (const auto& box : screen.boxes()) {
@@ -175,8 +174,19 @@ public:
         std::size_t messages = screen.exceptionsWindows().size();
         for (const auto& box : screen.boxes())
             messages += box.buttons == MsgButtons::Ok && box.caption != GetText(679) && !FilesNotice(box) ? 1 : 0;
-        EXPECT_EQ(messages, 1u) << BoxTexts();
+        if (failureLines < 0) {
+            EXPECT_EQ(messages, 1u) << BoxTexts();
+            return;
+        }
+        // A window with its own record of the run (the update's list of steps) says it there, once;
+        // a box may name the cause besides.
+        EXPECT_EQ(failureLines, 1) << "failure lines in the operation's window:\n" << windowRecord;
+        EXPECT_LE(messages, 1u) << BoxTexts();
     }
+
+    // The failure lines the operation's window shows in its own record; -1 for an operation without one.
+    int failureLines = -1;
+    std::string windowRecord;
 
     // The notice that a register file was made from the database: the program's own files, once.
     static bool FilesNotice(const FakeScreenServices::Box& box) { return box.text.rfind(GetText(768), 0) == 0; }
@@ -235,11 +245,25 @@ public:
 
     // As the grid's menu switches an instrument on: the second series hears of it first.
     void switchOnAgain() {
+        if (!device && operation->takesOffTheList)
+            ListAgain();
         if (!device)
             return;
         if (auto* second = dynamic_cast<CDeviceTrelvan2*>(device.get()))
             second->setMode(1);
         device->setDeviceIsOn(true);
+    }
+
+    // The search over the instrument's address that follows an update, without the search's window.
+    void ListAgain() {
+        CDeviceContainer* container = CDeviceContainer::getInstance();
+        CInterfaceSettings port(LinkPath());
+        port.protocol = 1;
+        port.baudRate = kBaud;
+        container->setScanAddressesForTesting({kSlave});
+        container->scanBus(port, 1, false);
+        container->setSelectedDevice(kFirstSerial);
+        device = container->getDeviceByName(kFirstSerial);
     }
 
     // Loses the line once the operation's traffic has reached the cut (at once for 0).
@@ -526,8 +550,8 @@ bool BusSearch(LineLostInEveryOperation& f) {
 }
 
 // The express firmware update of the listed instrument, through its bootloader; done when the
-// instrument runs the image. The update takes the instrument off the list; it is listed again as the
-// search that follows an update lists it.
+// instrument runs the image and a search lists it again. The update takes the instrument off the list
+// before it opens the loader's port, whether it then goes through or not.
 bool FirmwareUpdate(LineLostInEveryOperation& f) {
     const std::size_t imageSize = 6000;
     const std::filesystem::path folder = f.ProgramFolder() / "SWUpdate";
@@ -536,30 +560,42 @@ bool FirmwareUpdate(LineLostInEveryOperation& f) {
     std::shared_ptr<sim::SimBootloader> loader = f.Bootloader();
     sim::BootloaderSettings settings = loader->settings();
     settings.imageSize = imageSize;
+    // Silent, the instrument takes the image and says nothing more: its loader runs on a line of its
+    // own timing, which the watch over the instrument's requests cannot cut in time.
+    settings.noConfirmation = f.Watching() && f.GetParam().loss == Loss::Silent;
     loader->configure(settings);
     RecordingFirmwareView view;
     CountingWaits waits;
     CFirmwareUpdateLogic::Options options;
     options.wait = waits.wait();
     options.owners = &CInstrumentOwners::Instance();
+    // The dialog's port opens exclusively: no driver of the instrument may be held meanwhile. An
+    // instrument left in its loader by a failed update is listed nowhere: the update then goes over
+    // the port of the connection page.
+    f.device.reset();
+    f.window.comPort = f.LinkPath();
     bool done = false;
     {
         CFirmwareUpdateLogic logic(view, options);
-        logic.FormShow(folder);
-        logic.btnExUpdateClick();
+        // The dialog shows its instrument before the user starts the update.
+        const bool watched = f.Watching();
+        f.PauseWatching();
+        RunHandler("TFormFirmwareUpdate", [&] { logic.FormShow(folder); });
+        f.ResumeWatching(watched);
+        RunHandler("TFormFirmwareUpdate", [&] { logic.btnExUpdateClick(); });
         done = !view.lines.empty() && view.lines.back() == GetText(859);
     }
-    CDeviceContainer* container = CDeviceContainer::getInstance();
-    if (!container->getDeviceByName(kFirstSerial)) {
-        CInterfaceSettings port(f.LinkPath());
-        port.protocol = 1;
-        port.baudRate = kBaud;
-        container->setScanAddressesForTesting({kSlave});
-        container->scanBus(port, 1, false);
-        container->setSelectedDevice(kFirstSerial);
+    f.failureLines = 0;
+    f.windowRecord.clear();
+    for (const std::string& line : view.lines) {
+        f.failureLines += line.rfind(GetText(103), 0) == 0 ? 1 : 0;
+        f.windowRecord += line + "\n";
     }
-    f.device = container->getDeviceByName(kFirstSerial);
-    return done && f.device != nullptr;
+    f.device = CDeviceContainer::getInstance()->getDeviceByName(kFirstSerial);
+    if (!done)
+        return false;
+    f.ListAgain();
+    return f.device != nullptr;
 }
 
 const std::vector<Operation>& Operations() {
@@ -573,9 +609,7 @@ const std::vector<Operation>& Operations() {
         {"Preview", true, 6, 1, Preview},
         {"AdjustWrite", true, 20, 2, AdjustWrite},
         {"RegisterTool", true, 0, 0, RegisterToolRead},
-        {"FirmwareUpdate", false, 2, 0, FirmwareUpdate,
-         "the update does not yet run through on this one-instrument bus (its image is not found where "
-         "the dialog looks, and the instrument is not listed again after it)"},
+        {"FirmwareUpdate", false, 1, 0, FirmwareUpdate, true},
     };
     return operations;
 }
