@@ -18,6 +18,7 @@
 #include "drivers/CDeviceTrelvan2.h"
 #include "drivers/DriverWait.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "platform/Clock.h"
 #include "params/CFirmwareUpdateLogic.h"
 #include "params/CParamBackupCompareLogic.h"
@@ -25,9 +26,14 @@
 #include "params/CParamBaseOptionLogic.h"
 #include "params/CParamLutDatenLogic.h"
 #include "params/PageWait.h"
+#include "pressure/CAnalogZeroShiftLogic.h"
+#include "pressure/CFlowPidTuning.h"
+#include "pressure/IFlowPidTuningView.h"
 #include "shell/CCommStateMachine.h"
 #include "shell/CContainerCommDevices.h"
 #include "shell/CInstrumentOwners.h"
+#include "shell/CPollScheduler.h"
+#include "shell/IPollView.h"
 #include "shell/CRegisterToolLogic.h"
 #include "shell/CatchPattern.h"
 #include "sim/BusDescription.h"
@@ -77,6 +83,9 @@ struct Operation {
     // The operation takes the instrument off the device list (a firmware update does); after the
     // line is back a search lists it again, as the user then runs one.
     bool takesOffTheList = false;
+    // The instrument the operation needs on the first series: a pressure controller (6.0.11) instead
+    // of the flow controller 5.4.15.
+    bool pressureController = false;
 };
 
 struct LossCase {
@@ -148,6 +157,8 @@ public:
         paused_ = true;
         ASSERT_TRUE(cutter.lost) << "the operation ended before the line was lost";
         EXPECT_FALSE(done) << "reported as done";
+        // The grid's polling goes on meanwhile and meets the lost line too.
+        PollAsTheGridDoes();
         ExpectOneMessage();
 
         // The line back, the instrument switched on again: the same operation goes through.
@@ -171,9 +182,17 @@ public:
         EXPECT_LE(lineGone, GetParam().loss == Loss::Killed ? 1 : 0) << BoxTexts();
         EXPECT_EQ(Count(981), 0) << "a conversion box\n" << BoxTexts();
         // A question the operation asks on its way (whether to go on) is no message.
+        // Polling's part: one box for the instrument it switched off, none while it keeps it on.
+        int switchedOff = 0;
+        for (const auto& box : screen.boxes())
+            switchedOff += SwitchOffBox(box) ? 1 : 0;
+        EXPECT_EQ(switchedOff, device && !device->getDeviceIsOn() ? 1 : 0) << BoxTexts();
         std::size_t messages = screen.exceptionsWindows().size();
         for (const auto& box : screen.boxes())
-            messages += box.buttons == MsgButtons::Ok && box.caption != GetText(679) && !FilesNotice(box) ? 1 : 0;
+            messages += box.buttons == MsgButtons::Ok && box.caption != GetText(679) && !FilesNotice(box) &&
+                                !SwitchOffBox(box)
+                            ? 1
+                            : 0;
         if (failureLines < 0) {
             EXPECT_EQ(messages, 1u) << BoxTexts();
             return;
@@ -187,6 +206,21 @@ public:
     // The failure lines the operation's window shows in its own record; -1 for an operation without one.
     int failureLines = -1;
     std::string windowRecord;
+
+    // Polling's box for an instrument that stopped answering: switched off.
+    static bool SwitchOffBox(const FakeScreenServices::Box& box) { return box.text.rfind(GetText(638), 0) == 0; }
+
+    // One pass of the communication timer's polling over the grid (its one row): a lost line switches
+    // the instrument off there, a silent first-series instrument is a missed poll.
+    void PollAsTheGridDoes() {
+        CContainerCommDevices devices;
+        CCommStateMachine machine(window, devices, CInstrumentOwners::Instance());
+        GridView view;
+        CPollScheduler poll(machine, window, devices, view);
+        machine.FillDeviceGrid();
+        machine.PolledRow = 0;
+        poll.doStatePolling();
+    }
 
     // The notice that a register file was made from the database: the program's own files, once.
     static bool FilesNotice(const FakeScreenServices::Box& box) { return box.text.rfind(GetText(768), 0) == 0; }
@@ -253,6 +287,19 @@ public:
             second->setMode(1);
         device->setDeviceIsOn(true);
     }
+
+    // The grid's side of polling: the tests look at the boxes.
+    class GridView : public IPollView {
+    public:
+        void setOverviewText(const std::string&, const std::string&) override {}
+        std::string setpointFieldText() const override { return {}; }
+        void setPollingImageTag(int) override {}
+        bool alarmImageShown() const override { return false; }
+        void showAlarmImage(bool) override {}
+        void setParameterTabImage(int) override {}
+        CAlarmLedState* alarmPage() override { return nullptr; }
+        void showPage(int) override {}
+    };
 
     // The search over the instrument's address that follows an update, without the search's window.
     void ListAgain() {
@@ -323,9 +370,10 @@ private:
     void serveFirstSeries() {
         sim::InstrumentConfig config;
         config.address = kSlave;
-        config.version = "5.4.15";
+        config.version = operation->pressureController ? "6.0.11" : "5.4.15";
         config.serial = 500415;
         config.controller = true;
+        config.pressureController = operation->pressureController;
         config.bootloader = true;
         sim::BusDescription description;
         description.instruments = {config};
@@ -598,6 +646,79 @@ bool FirmwareUpdate(LineLostInEveryOperation& f) {
     return f.device != nullptr;
 }
 
+// The zero-point shift window of a pressure controller: opened (not watched), a new zero coefficient
+// typed and saved; done when the slider is centred on it, which Save does only once it is written.
+bool ZeroShiftSave(LineLostInEveryOperation& f) {
+    const bool watched = f.Watching();
+    f.PauseWatching();
+    std::unique_ptr<CAnalogZeroShiftLogic> window;
+    RunHandler("TFormAnalogNullpunktVerschiebung",
+               [&] { window = std::make_unique<CAnalogZeroShiftLogic>(f.device); });
+    f.screen.clear();
+    f.ResumeWatching(watched);
+    if (!window)
+        return false;
+    const int wanted = TextToInt(window->EditAnalogNullpunktVerschiebung) + 7;
+    window->EditAnalogNullpunktVerschiebung = std::to_string(wanted);
+    RunHandler("TFormAnalogNullpunktVerschiebung", [&] { window->btnSaveClick(); });
+    return window->SliderMin == wanted - CAnalogZeroShiftLogic::kHalfRange;
+}
+
+// The flow-PID tuning window's fields: the tests look at the logic.
+class QuietTuningView : public IFlowPidTuningView {
+public:
+    std::string SetpointText() const override { return {}; }
+    void SetSetpointText(const std::string&) override {}
+    void FocusSetpoint() override {}
+    void SetUnitText(const std::string&) override {}
+    void ShowStepRows(const std::vector<std::string>&) override {}
+    void ShowBarRanges(const TPidBarRanges&) override {}
+    void ShowPidText(int, const std::string&) override {}
+    void ShowPidBars(int, int, int, int) override {}
+    int PidBoxIndex() const override { return 0; }
+    void SetPidBoxIndex(int) override {}
+    int ModeIndex() const override { return 0; }
+    void SetModeIndex(int) override {}
+    void MarkModeChosen() override {}
+    void ShowSetpointControls(const TSetpointControls&) override {}
+};
+
+// The tuning window loads the controller (not watched), the user moves the P bar and applies the set;
+// done when the set went without a failure and the instrument holds the new P.
+bool TuningApply(LineLostInEveryOperation& f) {
+    QuietTuningView view;
+    CFlowPidTuning tuning(view);
+    tuning.SetDevice(f.device);
+    const bool watched = f.Watching();
+    f.PauseWatching();
+    bool loaded = false;
+    RunHandler("TFlowPidTuningView", [&] {
+        tuning.LoadController();
+        loaded = true;
+    });
+    f.screen.clear();
+    f.ResumeWatching(watched);
+    if (!loaded)
+        return false;
+    const int wanted = tuning.Pid(CFlowPidTuning::kP) + 3;
+    tuning.TrackBarChange(CFlowPidTuning::kP, wanted);
+    bool applied = false;
+    RunHandler("TFlowPidTuningView", [&] {
+        tuning.ButtonChangePIDClick();
+        applied = true;
+    });
+    if (!applied || !f.screen.exceptionsWindows().empty())
+        return false;
+    // Read back as the window does when it is opened again.
+    f.PauseWatching();
+    bool readBack = false;
+    RunHandler("TFlowPidTuningView", [&] {
+        tuning.ReadPidSet();
+        readBack = true;
+    });
+    return readBack && tuning.Pid(CFlowPidTuning::kP) == wanted;
+}
+
 const std::vector<Operation>& Operations() {
     static const std::vector<Operation> operations{
         {"BusSearch", false, 2, 0, BusSearch},
@@ -610,6 +731,8 @@ const std::vector<Operation>& Operations() {
         {"AdjustWrite", true, 20, 2, AdjustWrite},
         {"RegisterTool", true, 0, 0, RegisterToolRead},
         {"FirmwareUpdate", false, 1, 0, FirmwareUpdate, true},
+        {"ZeroShiftSave", false, 1, 0, ZeroShiftSave, false, true},
+        {"TuningApply", false, 3, 0, TuningApply},
     };
     return operations;
 }
