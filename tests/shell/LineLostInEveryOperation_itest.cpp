@@ -2,11 +2,17 @@
 // simulator's pty gone) or the instrument falling silent, on a first-series instrument and, where the
 // operation exists there, on a second-series one. What the user relies on, whatever the operation:
 // - the boxes are at most one line-gone box for the lost line and the operation's one message (a box
-//   or the exceptions window); never a conversion box, never a box per point or per register;
+//   or the exceptions window; a window that keeps its own record, the firmware update's, says it there
+//   once); never a conversion box, never a box per point or per register;
+// - the grid's polling, which meets the lost line next, adds one box for the instrument it switches off
+//   and nothing else;
 // - nothing is reported as done that was not;
-// - with the line back and the instrument switched on again (as the grid's menu does it), the same
-//   operation succeeds without a restart.
-// One instrument per case, on a line of its own at 115200 Bd so that a case stays short.
+// - with the line back and the instrument switched on again (as the grid's menu does it; listed again
+//   by a search where the operation took it off the list), the same operation succeeds without a
+//   restart.
+// One instrument per case, on a line of its own at 115200 Bd so that a case stays short. The second
+// series has no parameter pages (no page apply, backup, restore or lookup-table page there), and the
+// recorders run the same box rule in their own table (support/RecorderLineOutage).
 
 #include "Justierung/JustierungWait.h"
 #include "Justierung/LookupDocTestSupport.h"
