@@ -34,12 +34,11 @@
 #include "params/PageWait.h"
 #include "pressure/CAnalogZeroShiftLogic.h"
 #include "pressure/CFlowPidTuning.h"
-#include "pressure/IFlowPidTuningView.h"
+#include "pressure/CPressurePidTuning.h"
 #include "shell/CCommStateMachine.h"
 #include "shell/CContainerCommDevices.h"
 #include "shell/CInstrumentOwners.h"
 #include "shell/CPollScheduler.h"
-#include "shell/IPollView.h"
 #include "shell/CRegisterToolLogic.h"
 #include "shell/CatchPattern.h"
 #include "sim/BusDescription.h"
@@ -52,6 +51,7 @@
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
+#include "support/QuietViews.h"
 #include "support/SimLineOutage.h"
 
 #include <gtest/gtest.h>
@@ -221,7 +221,7 @@ public:
     void PollAsTheGridDoes() {
         CContainerCommDevices devices;
         CCommStateMachine machine(window, devices, CInstrumentOwners::Instance());
-        GridView view;
+        NullPollView view;
         CPollScheduler poll(machine, window, devices, view);
         machine.FillDeviceGrid();
         machine.PolledRow = 0;
@@ -293,19 +293,6 @@ public:
             second->setMode(1);
         device->setDeviceIsOn(true);
     }
-
-    // The grid's side of polling: the tests look at the boxes.
-    class GridView : public IPollView {
-    public:
-        void setOverviewText(const std::string&, const std::string&) override {}
-        std::string setpointFieldText() const override { return {}; }
-        void setPollingImageTag(int) override {}
-        bool alarmImageShown() const override { return false; }
-        void showAlarmImage(bool) override {}
-        void setParameterTabImage(int) override {}
-        CAlarmLedState* alarmPage() override { return nullptr; }
-        void showPage(int) override {}
-    };
 
     // The search over the instrument's address that follows an update, without the search's window.
     void ListAgain() {
@@ -670,29 +657,11 @@ bool ZeroShiftSave(LineLostInEveryOperation& f) {
     return window->SliderMin == wanted - CAnalogZeroShiftLogic::kHalfRange;
 }
 
-// The flow-PID tuning window's fields: the tests look at the logic.
-class QuietTuningView : public IFlowPidTuningView {
-public:
-    std::string SetpointText() const override { return {}; }
-    void SetSetpointText(const std::string&) override {}
-    void FocusSetpoint() override {}
-    void SetUnitText(const std::string&) override {}
-    void ShowStepRows(const std::vector<std::string>&) override {}
-    void ShowBarRanges(const TPidBarRanges&) override {}
-    void ShowPidText(int, const std::string&) override {}
-    void ShowPidBars(int, int, int, int) override {}
-    int PidBoxIndex() const override { return 0; }
-    void SetPidBoxIndex(int) override {}
-    int ModeIndex() const override { return 0; }
-    void SetModeIndex(int) override {}
-    void MarkModeChosen() override {}
-    void ShowSetpointControls(const TSetpointControls&) override {}
-};
 
 // The tuning window loads the controller (not watched), the user moves the P bar and applies the set;
 // done when the set went without a failure and the instrument holds the new P.
-bool TuningApply(LineLostInEveryOperation& f) {
-    QuietTuningView view;
+bool FlowTuningApply(LineLostInEveryOperation& f) {
+    NullFlowPidTuningView view;
     CFlowPidTuning tuning(view);
     tuning.SetDevice(f.device);
     const bool watched = f.Watching();
@@ -725,6 +694,39 @@ bool TuningApply(LineLostInEveryOperation& f) {
     return readBack && tuning.Pid(CFlowPidTuning::kP) == wanted;
 }
 
+// The pressure-PID tuning window of a pressure controller: loaded (not watched), P moved, Apply; done
+// when Apply showed no failure and the window, loaded again, shows the new P.
+bool PressureTuningApply(LineLostInEveryOperation& f) {
+    NullPressurePidTuningView view;
+    CPressurePidTuning tuning(view);
+    tuning.SetDevice(f.device);
+    const bool watched = f.Watching();
+    f.PauseWatching();
+    bool loaded = false;
+    RunHandler("TPressureControllerPIDSettings", [&] {
+        tuning.Load();
+        loaded = true;
+    });
+    f.screen.clear();
+    f.ResumeWatching(watched);
+    if (!loaded)
+        return false;
+    const int wanted = static_cast<int>(tuning.Pid(CPressurePidTuning::kP)) + 3;
+    tuning.TrackBarChange(CPressurePidTuning::kP, wanted);
+    tuning.BitBtn1Click();
+    if (!f.screen.exceptionsWindows().empty())
+        return false;
+    f.PauseWatching();
+    CPressurePidTuning again(view);
+    again.SetDevice(f.device);
+    bool readBack = false;
+    RunHandler("TPressureControllerPIDSettings", [&] {
+        again.Load();
+        readBack = true;
+    });
+    return readBack && static_cast<int>(again.Pid(CPressurePidTuning::kP)) == wanted;
+}
+
 const std::vector<Operation>& Operations() {
     static const std::vector<Operation> operations{
         {"BusSearch", false, 2, 0, BusSearch},
@@ -738,7 +740,8 @@ const std::vector<Operation>& Operations() {
         {"RegisterTool", true, 0, 0, RegisterToolRead},
         {"FirmwareUpdate", false, 1, 0, FirmwareUpdate, true},
         {"ZeroShiftSave", false, 1, 0, ZeroShiftSave, false, true},
-        {"TuningApply", false, 3, 0, TuningApply},
+        {"FlowTuningApply", false, 3, 0, FlowTuningApply},
+        {"PressureTuningApply", false, 3, 0, PressureTuningApply, false, true},
     };
     return operations;
 }
