@@ -639,92 +639,67 @@ bool FirmwareUpdate(LineLostInEveryOperation& f) {
     return f.device != nullptr;
 }
 
-// The zero-point shift window of a pressure controller: opened (not watched), a new zero coefficient
-// typed and saved; done when the slider is centred on it, which Save does only once it is written.
-bool ZeroShiftSave(LineLostInEveryOperation& f) {
+// Runs a window's step as its handler does; true when it went through. A preparation (the window
+// opened before the user acts) is not watched: the line is lost in what follows.
+bool Step(LineLostInEveryOperation& f, const std::string& form, bool preparation, const std::function<void()>& step) {
     const bool watched = f.Watching();
-    f.PauseWatching();
+    if (preparation)
+        f.PauseWatching();
+    bool done = false;
+    RunHandler(form, [&] {
+        step();
+        done = true;
+    });
+    if (preparation) {
+        f.screen.clear();
+        f.ResumeWatching(watched);
+    }
+    return done && f.screen.exceptionsWindows().empty();
+}
+
+// The zero-point shift window of a pressure controller: opened, a new zero coefficient typed and
+// saved; done when the slider is centred on it, which Save does only once it is written.
+bool ZeroShiftSave(LineLostInEveryOperation& f) {
+    const std::string form = "TFormAnalogNullpunktVerschiebung";
     std::unique_ptr<CAnalogZeroShiftLogic> window;
-    RunHandler("TFormAnalogNullpunktVerschiebung",
-               [&] { window = std::make_unique<CAnalogZeroShiftLogic>(f.device); });
-    f.screen.clear();
-    f.ResumeWatching(watched);
-    if (!window)
+    if (!Step(f, form, true, [&] { window = std::make_unique<CAnalogZeroShiftLogic>(f.device); }))
         return false;
     const int wanted = TextToInt(window->EditAnalogNullpunktVerschiebung) + 7;
     window->EditAnalogNullpunktVerschiebung = std::to_string(wanted);
-    RunHandler("TFormAnalogNullpunktVerschiebung", [&] { window->btnSaveClick(); });
+    Step(f, form, false, [&] { window->btnSaveClick(); });
     return window->SliderMin == wanted - CAnalogZeroShiftLogic::kHalfRange;
 }
 
-
-// The tuning window loads the controller (not watched), the user moves the P bar and applies the set;
-// done when the set went without a failure and the instrument holds the new P.
-bool FlowTuningApply(LineLostInEveryOperation& f) {
-    NullFlowPidTuningView view;
-    CFlowPidTuning tuning(view);
+// A tuning window (flow or pressure PID) loads the controller, the user moves the P bar and applies
+// the set; done when the set went without a failure and the window, loaded again, shows the new P.
+template <class Tuning, class View>
+bool TuningApply(LineLostInEveryOperation& f, const std::string& form, const std::function<void(Tuning&)>& load,
+                 const std::function<void(Tuning&)>& apply) {
+    View view;
+    Tuning tuning(view);
     tuning.SetDevice(f.device);
-    const bool watched = f.Watching();
-    f.PauseWatching();
-    bool loaded = false;
-    RunHandler("TFlowPidTuningView", [&] {
-        tuning.LoadController();
-        loaded = true;
-    });
-    f.screen.clear();
-    f.ResumeWatching(watched);
-    if (!loaded)
+    if (!Step(f, form, true, [&] { load(tuning); }))
         return false;
-    const int wanted = tuning.Pid(CFlowPidTuning::kP) + 3;
-    tuning.TrackBarChange(CFlowPidTuning::kP, wanted);
-    bool applied = false;
-    RunHandler("TFlowPidTuningView", [&] {
-        tuning.ButtonChangePIDClick();
-        applied = true;
-    });
-    if (!applied || !f.screen.exceptionsWindows().empty())
+    const int wanted = static_cast<int>(tuning.Pid(Tuning::kP)) + 3;
+    tuning.TrackBarChange(Tuning::kP, wanted);
+    if (!Step(f, form, false, [&] { apply(tuning); }))
         return false;
-    // Read back as the window does when it is opened again.
     f.PauseWatching();
-    bool readBack = false;
-    RunHandler("TFlowPidTuningView", [&] {
-        tuning.ReadPidSet();
-        readBack = true;
-    });
-    return readBack && tuning.Pid(CFlowPidTuning::kP) == wanted;
+    Tuning again(view);
+    again.SetDevice(f.device);
+    return Step(f, form, false, [&] { load(again); }) && static_cast<int>(again.Pid(Tuning::kP)) == wanted;
 }
 
-// The pressure-PID tuning window of a pressure controller: loaded (not watched), P moved, Apply; done
-// when Apply showed no failure and the window, loaded again, shows the new P.
+bool FlowTuningApply(LineLostInEveryOperation& f) {
+    return TuningApply<CFlowPidTuning, NullFlowPidTuningView>(
+        f, "TFlowPidTuningView", [](CFlowPidTuning& tuning) { tuning.LoadController(); },
+        [](CFlowPidTuning& tuning) { tuning.ButtonChangePIDClick(); });
+}
+
 bool PressureTuningApply(LineLostInEveryOperation& f) {
-    NullPressurePidTuningView view;
-    CPressurePidTuning tuning(view);
-    tuning.SetDevice(f.device);
-    const bool watched = f.Watching();
-    f.PauseWatching();
-    bool loaded = false;
-    RunHandler("TPressureControllerPIDSettings", [&] {
-        tuning.Load();
-        loaded = true;
-    });
-    f.screen.clear();
-    f.ResumeWatching(watched);
-    if (!loaded)
-        return false;
-    const int wanted = static_cast<int>(tuning.Pid(CPressurePidTuning::kP)) + 3;
-    tuning.TrackBarChange(CPressurePidTuning::kP, wanted);
-    tuning.BitBtn1Click();
-    if (!f.screen.exceptionsWindows().empty())
-        return false;
-    f.PauseWatching();
-    CPressurePidTuning again(view);
-    again.SetDevice(f.device);
-    bool readBack = false;
-    RunHandler("TPressureControllerPIDSettings", [&] {
-        again.Load();
-        readBack = true;
-    });
-    return readBack && static_cast<int>(again.Pid(CPressurePidTuning::kP)) == wanted;
+    return TuningApply<CPressurePidTuning, NullPressurePidTuningView>(
+        f, "TPressureControllerPIDSettings", [](CPressurePidTuning& tuning) { tuning.Load(); },
+        [](CPressurePidTuning& tuning) { tuning.BitBtn1Click(); });
 }
 
 const std::vector<Operation>& Operations() {

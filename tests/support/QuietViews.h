@@ -21,34 +21,33 @@ public:
     void showPage(int) override {}
 };
 
-class NullFlowPidTuningView : public IFlowPidTuningView {
+// The step list, the PID bars and PIDBox both tuning windows have.
+class NullPidSetView : public virtual IPidSetView {
 public:
-    std::string SetpointText() const override { return {}; }
-    void SetSetpointText(const std::string&) override {}
-    void FocusSetpoint() override {}
-    void SetUnitText(const std::string&) override {}
     void ShowStepRows(const std::vector<std::string>&) override {}
     void ShowBarRanges(const TPidBarRanges&) override {}
     void ShowPidText(int, const std::string&) override {}
     void ShowPidBars(int, int, int, int) override {}
     int PidBoxIndex() const override { return 0; }
     void SetPidBoxIndex(int) override {}
+};
+
+class NullFlowPidTuningView : public IFlowPidTuningView, public NullPidSetView {
+public:
+    std::string SetpointText() const override { return {}; }
+    void SetSetpointText(const std::string&) override {}
+    void FocusSetpoint() override {}
+    void SetUnitText(const std::string&) override {}
     int ModeIndex() const override { return 0; }
     void SetModeIndex(int) override {}
     void MarkModeChosen() override {}
     void ShowSetpointControls(const TSetpointControls&) override {}
 };
 
-class NullPressurePidTuningView : public IPressurePidTuningView {
+class NullPressurePidTuningView : public IPressurePidTuningView, public NullPidSetView {
 public:
     std::string FieldText(int) const override { return {}; }
     void SetFieldText(int, const std::string&) override {}
     void FocusField(int) override {}
     void SetUnitText(const std::string&) override {}
-    void ShowStepRows(const std::vector<std::string>&) override {}
-    void ShowBarRanges(const TPidBarRanges&) override {}
-    void ShowPidText(int, const std::string&) override {}
-    void ShowPidBars(int, int, int, int) override {}
-    int PidBoxIndex() const override { return 0; }
-    void SetPidBoxIndex(int) override {}
 };
