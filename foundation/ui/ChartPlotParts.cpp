@@ -97,6 +97,17 @@ void CChartAxisPainter::keepRoom(QSize* size) const {
 
 void CChartAxisPainter::placeTickLabel(QCPPainter* painter, double position, int distanceToAxis,
                                        const QString& text, QSize* tickLabelsSize) {
+    // The library leaves out a label its widget would cut: a label at either end of a plot that lies
+    // close to the widget's edge (a stacked chart's time axis) moves in just far enough to show whole.
+    if (QCPAxis::orientation(type) == Qt::Horizontal && tickLabelSide == QCPAxis::lsOutside &&
+        qFuzzyIsNull(tickLabelRotation) && !text.isEmpty()) {
+        const int width =
+            QFontMetrics(tickLabelFont).boundingRect(QRect(), Qt::TextDontClip | Qt::AlignHCenter, text).width();
+        const double least = viewportRect.left() + width / 2.0 + 2;
+        const double most = viewportRect.right() - width / 2.0 - 2;
+        if (least <= most)
+            position = std::clamp(position, least, most);
+    }
     QCPAxisPainterPrivate::placeTickLabel(painter, position, distanceToAxis, text, tickLabelsSize);
     keepRoom(tickLabelsSize);
 }

@@ -308,12 +308,15 @@ TEST_F(ChartTest, AFixedStepTimeAxisLabelsItsLeftEndAndAtLeastTwoTimes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 s from %2 s on %3 px").arg(c.span).arg(c.start).arg(c.width).toStdString());
+        // As a stacked chart: no value axis, the plot a few pixels from the chart's edges.
         CChart chart;
+        chart.leftAxis().setVisible(false);
+        chart.setMargins(5, 5, 5, 5);
         chart.bottomAxis().setLabelFontSize(8);
         chart.bottomAxis().setIncrement(c.step * kSecond);
         chart.bottomAxis().setRange(kNoon + c.start * kSecond, kNoon + (c.start + c.span) * kSecond);
         show(chart, c.width, 150);
-        chart.toImage();
+        const QImage image = chart.toImage();
         const QStringList labels = chart.bottomAxis().tickLabels();
         const std::string shown = labels.join('|').toStdString();
         ASSERT_GE(labels.size(), 2) << shown;
@@ -323,6 +326,24 @@ TEST_F(ChartTest, AFixedStepTimeAxisLabelsItsLeftEndAndAtLeastTwoTimes) {
         }
         for (qsizetype i = 1; i < labels.size(); ++i)
             EXPECT_NE(labels[i], labels[i - 1]) << shown;
+        // The end labels are drawn, not left out for the chart's edge: text below either end of the plot.
+        const QRect plot = chart.plotRect();
+        const auto inkBelow = [&](int x) {
+            int n = 0;
+            for (int y = plot.bottom() + 4; y < image.height(); ++y)
+                n += qGray(image.pixel(x, y)) < 128;
+            return n;
+        };
+        int left = 0;
+        int right = 0;
+        for (int x = plot.left() - 3; x <= plot.left() + 3; ++x)
+            left += inkBelow(x);
+        for (int x = plot.right() - 3; x <= plot.right() + 3; ++x)
+            right += inkBelow(x);
+        EXPECT_GT(left, 0) << "the left end's label is drawn";
+        if (c.rightEnd) {
+            EXPECT_GT(right, 0) << "the right end's label is drawn";
+        }
     }
     QLocale::setDefault(previous);
 }
