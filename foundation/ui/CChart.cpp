@@ -8,6 +8,8 @@
 #include "foundation/ui/ChartPlotParts.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
@@ -81,6 +83,14 @@ CChart::CChart(QWidget* parent) : QWidget(parent) {
                 if (line && legend_->hasCheckBoxes())
                     line->series()->setActive(!line->series()->isActive());
             });
+    // The plotting library's widget keeps the mouse's events from its parents, the right-click's
+    // context menu among them: the chart passes that one on, so a right-click on the plot opens the
+    // menu of whatever holds the chart, as anywhere else on it.
+    plot_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(plot_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, plot_->mapTo(this, at), plot_->mapToGlobal(at));
+        QCoreApplication::sendEvent(this, &event);
+    });
     plot_->resize(size());
 }
 
@@ -92,7 +102,10 @@ CChart::~CChart() {
 
 void CChart::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    plot_->setGeometry(rect());
+    // The plot replots into buffers of its size as it is resized: a chart without room (a stacked view
+    // not laid out yet) keeps the plot as last laid out, and it takes the chart's size once it has one.
+    if (!rect().isEmpty())
+        plot_->setGeometry(rect());
 }
 
 CChartAxis& CChart::bottomAxis() {

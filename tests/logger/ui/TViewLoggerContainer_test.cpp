@@ -35,6 +35,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -602,6 +604,45 @@ TEST_F(LoggerContainerTest, SwitchedOnChannelsShareTheViewAreaAndOnlyTheLowestSh
                      project->GetPropertyDouble("MaxXAxis") * 0.2);
 }
 
+// Qt's warnings about painting into a device of no size, counted while it lives.
+class EmptyPaintDeviceWarnings {
+public:
+    EmptyPaintDeviceWarnings() { previous_ = qInstallMessageHandler(&EmptyPaintDeviceWarnings::Handle); }
+    ~EmptyPaintDeviceWarnings() { qInstallMessageHandler(previous_); }
+    EmptyPaintDeviceWarnings(const EmptyPaintDeviceWarnings&) = delete;
+    EmptyPaintDeviceWarnings& operator=(const EmptyPaintDeviceWarnings&) = delete;
+    static int Count() { return count_; }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (message.contains("Paint device returned engine == 0"))
+            ++count_;
+        else if (previous_)
+            previous_(type, context, message);
+    }
+    static inline QtMessageHandler previous_ = nullptr;
+    static inline int count_ = 0;
+};
+
+// The stack's views come with no height before the stack lays them out: their charts paint nothing
+// until they have a size, then are laid out at it.
+TEST_F(LoggerContainerTest, StackedChartsPaintOnlyOnceTheyHaveASize) {
+    EmptyPaintDeviceWarnings warnings;
+    const int before = warnings.Count();
+    for (const char* serial : {"111111", "222222", "333333"})
+        addChannel(serial)->AddLoggedValue(sample(1, {{"AnalogInput", "4"}, {"Temperatur", "20"}}), false);
+    makeContainer(300);
+    container->RebuildChannelViews();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(warnings.Count() - before, 0) << "painted into a buffer of no size";
+    for (TViewChannel* stacked : container->ChannelViews()) {
+        CChart& chart = *stacked->Chart2;
+        chart.replotNow();
+        EXPECT_FALSE(chart.plotRect().isEmpty());
+        EXPECT_TRUE(chart.rect().contains(chart.plotRect()));
+    }
+}
+
 TEST_F(LoggerContainerTest, FourChannelsAtTheDesignSizeKeepReadableChartsAndTheAreaScrolls) {
     for (const char* serial : {"111111", "222222", "333333", "444444"})
         addChannel(serial);
@@ -639,6 +680,38 @@ TEST_F(LoggerContainerTest, FourChannelsAtTheDesignSizeKeepReadableChartsAndTheA
     EXPECT_TRUE(container->ScrollBox->viewport()->rect().contains(
         views.back()->geometry().translated(container->Panel2->pos()).bottomLeft() - QPoint(0, 1)))
         << "the last chart can be scrolled into view";
+}
+
+// The view's menu (copy data, export, copy the picture) belongs to the whole view: a right-click
+// opens it wherever it lands, the chart's plot area as well as the number panel.
+TEST_F(LoggerContainerTest, ARightClickAnywhereOnAStackedViewOpensItsMenu) {
+    addChannel("111111");
+    makeContainer();
+    TViewChannel* v = container->ChannelViews()[0];
+    v->Chart2->toImage();
+    QCoreApplication::processEvents();
+    struct Case {
+        const char* where;
+        QWidget* parent;
+        QPoint at;
+    };
+    const Case cases[] = {
+        {"the plot area", v->Chart2, v->Chart2->plotRect().center()},
+        {"the plot area near its left edge", v->Chart2, v->Chart2->plotRect().topLeft() + QPoint(3, 3)},
+        {"the number panel", v->Panel1, v->Panel1->rect().center()},
+    };
+    // The click comes as from the window system, which makes the context-menu event of it.
+    QWindow* window = container->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        ASSERT_FALSE(v->PopupMenu1->isVisible());
+        QTest::mouseClick(window, Qt::RightButton, {}, c.parent->mapTo(container->window(), c.at));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(v->PopupMenu1->isVisible());
+        v->PopupMenu1->hide();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(LoggerContainerTest, AnEmptyChartShowsTheTimeWindowFromNow) {
