@@ -607,6 +607,12 @@ bool FirmwareUpdate(LineLostInEveryOperation& f) {
     loader->configure(settings);
     RecordingFirmwareView view;
     CountingWaits waits;
+    // The pauses between the loader's wake words are real: the loader comes up in its own time after
+    // the soft reset. The others (commands, confirmation, closing) are only counted.
+    waits.hook = [](unsigned ms) {
+        if (ms <= 30)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    };
     CFirmwareUpdateLogic::Options options;
     options.wait = waits.wait();
     options.owners = &CInstrumentOwners::Instance();
