@@ -204,8 +204,11 @@ std::string TListElement::ComputeError() {
 }
 
 void TListElement::WriteLine(std::ostream& out) const {
-    for (int column = kNominal; column <= kHumidity; ++column)
-        out << FormatValue("%f", GetValue(column)) << '\t';
+    for (int column = kNominal; column <= kHumidity; ++column) {
+        if (column != kError || HasDeviation())
+            out << FormatValue("%f", GetValue(column));
+        out << '\t';
+    }
     out << justierung::FieldText(RefInstr) << '\t' << justierung::FieldText(Note) << '\t';
 }
 
@@ -220,7 +223,13 @@ void TListElement::ReadLine(std::istream& in) {
     Nominal = number();
     DUT = number();
     Reference = number();
-    Error = number();
+    // An empty field is a point without a deviation; a field missing from a short line is no number.
+    if (next < fields.size() && fields[next].empty()) {
+        ++next;
+        Error = 0;
+    } else {
+        Error = number();
+    }
     Pressure = number();
     PressureOut = number();
     PressureAmb = number();

@@ -43,13 +43,17 @@ public:
     bool SetValueFromString(int column, const std::string& text);
     // Error = Reference / DUT x 100 - 100 (0 while DUT is 0); its text with 3 decimals ("0" for 0 DUT).
     std::string ComputeError();
+    // False while DUT or Reference is 0: the point has no deviation, the grid shows none and its line
+    // leaves the Error field empty.
+    bool HasDeviation() const { return DUT != 0 && Reference != 0; }
 
     // The point line without the leading index and the line end: the nine numbers in column order in
-    // the general form, then RefInstr and Note, each followed by a TAB. A TAB or line break inside a
-    // text is written as a blank.
+    // the general form (Error empty for a point without a deviation), then RefInstr and Note, each
+    // followed by a TAB. A TAB or line break inside a text is written as a blank.
     void WriteLine(std::ostream& out) const;
-    // Reads one whole line written with its index in front: the eleven columns, Error as stored.
-    // Numbers read "." and "," alike. The document stays as it is.
+    // Reads one whole line written with its index in front: the eleven columns, Error as stored (an
+    // empty Error field is 0, without a box). Numbers read "." and "," alike. The document stays as
+    // it is.
     void ReadLine(std::istream& in);
 
     // In percent of the range, kept in double precision: flows are formed from it and the range.

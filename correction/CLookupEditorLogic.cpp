@@ -67,7 +67,7 @@ std::string CLookupEditorLogic::ColumnKey(int column) const {
 // ---------------------------------------------------------------- the table
 
 std::string CLookupEditorLogic::PointText(const TListElement& point, int column) {
-    if (column == kErrorColumn && (point.GetReference() == 0 || point.GetDUT() == 0))
+    if (column == kErrorColumn && !point.HasDeviation())
         return {};
     return point.GetValueAsString(column);
 }

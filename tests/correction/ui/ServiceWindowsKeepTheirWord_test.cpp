@@ -5,6 +5,7 @@
 #include "correction/ui/TViewLookupEditor.h"
 
 #include "Justierung/TDocLookup.h"
+#include "Justierung/TListElement.h"
 #include "correction/TExportData.h"
 #include "correction/ui/TPropertyFrame.h"
 #include "correction/ui/TRefDeviceList.h"
@@ -12,6 +13,7 @@
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TDocRefDeviceList.h"
+#include "foundation/TextConversions.h"
 #include "platform/TextCodec.h"
 #include "shell/SProjectManager.h"
 #include "shell/ui/QtScreenServices.h"
@@ -36,6 +38,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,8 +132,9 @@ TEST_F(ServiceWindowsKeepTheirWord, ACancelledExportWritesNothingAndShowsNothing
     EXPECT_EQ(readBytes(file), written);
 }
 
-// A point without a deviation in the grid (its Prüfling is 0) exports none either; the others export
-// the grid's text.
+// A point without a deviation in the grid (its Prüfling is 0) exports none either, neither in the text
+// export nor in its .lookup point line; the others export the grid's text. The saved lines read back
+// without a box to the grid they came from.
 TEST_F(ServiceWindowsKeepTheirWord, TheExportsDeviationIsTheGrids) {
     ASSERT_EQ(cell(3, 3), "") << "no deviation without a Prüfling";
     ASSERT_NE(cell(3, 1), "");
@@ -152,6 +156,31 @@ TEST_F(ServiceWindowsKeepTheirWord, TheExportsDeviationIsTheGrids) {
     ASSERT_EQ(deviations.size(), 3u);
     for (int row = 1; row <= 3; ++row)
         EXPECT_EQ(deviations[static_cast<std::size_t>(row - 1)], cell(3, row).toStdString()) << "row " << row;
+
+    // The .lookup file's point lines: the nine numbers, Error the fourth, each behind a TAB.
+    std::vector<std::string> lines;
+    for (const TListElement& point : doc.GetElementList()) {
+        std::ostringstream line;
+        point.WriteLine(line);
+        lines.push_back(line.str());
+        std::vector<std::string> fields;
+        for (std::size_t from = 0, tab; (tab = line.str().find('\t', from)) != std::string::npos; from = tab + 1)
+            fields.push_back(line.str().substr(from, tab - from));
+        ASSERT_EQ(fields.size(), 11u) << line.str();
+        const int row = static_cast<int>(lines.size());
+        EXPECT_EQ(fields[3].empty(), cell(3, row).isEmpty()) << "row " << row << ": " << fields[3];
+        if (!fields[3].empty() && !cell(3, row).isEmpty()) {
+            EXPECT_NEAR(TextToDouble(fields[3]), TextToDouble(cell(3, row).toStdString()), 0.05) << "row " << row;
+        }
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::istringstream in(std::to_string(i) + "\t" + lines[i] + "\r\n");
+        doc.GetElementList()[i].ReadLine(in);
+    }
+    editor->UpdateView();
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_EQ(cell(3, row).toStdString(), deviations[static_cast<std::size_t>(row - 1)]) << "row " << row;
+    EXPECT_TRUE(screen.boxes().empty()) << screen.boxes()[0].text;
 }
 
 // What the document says of its Nominal display (a file's own choice, or percent for an instrument's
