@@ -330,27 +330,35 @@ void TableGrowthFigures(long samples) {
         model.Reset(headers);
         report("  worst single row growing from nothing", worstOf(model, 0, samples));
     }
-    // The machine's own price of a fresh page: as many pages as the table's four columns take for
-    // the rows above, each written once, the worst single one; then the same writes again.
+    // The machine's own stalls, for comparison: as many pages as the table's four columns take for the
+    // rows above, each written once (the worst fresh page); then, as many times as rows were appended
+    // above, four numbers written into those pages, now held (no work that could take long: its worst
+    // is what the machine stalls a thread for, once in so many tries).
     {
         const std::size_t pages = static_cast<std::size_t>(samples) * 4 * sizeof(double) / 4096 + 1;
         const std::size_t bytes = pages * 4096;
         void* range = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (range != MAP_FAILED) {
-            auto* cells = static_cast<volatile char*>(range);
-            // First every page fresh, then the same pages again, held by now: the second pass is no
-            // work at all, so its worst is what the machine itself stalls a thread for.
-            for (const char* pass : {"fresh page", "page already held"}) {
-                Clock::duration worst{};
-                for (std::size_t p = 0; p < pages; ++p) {
-                    const auto start = Clock::now();
-                    cells[p * 4096] = 1;
-                    worst = std::max(worst, Clock::now() - start);
-                }
-                Figure("  reference: worst single write to a " + std::string(pass) + " (" + std::to_string(pages) +
-                           " pages)",
-                       Ms(worst), "ms");
+            auto* cells = static_cast<volatile double*>(range);
+            Clock::duration worst{};
+            for (std::size_t p = 0; p < pages; ++p) {
+                const auto start = Clock::now();
+                cells[p * 512] = 1.0;
+                worst = std::max(worst, Clock::now() - start);
             }
+            Figure("  reference: worst single write to a fresh page (" + std::to_string(pages) + " pages)", Ms(worst),
+                   "ms");
+            worst = {};
+            const std::size_t quarter = pages * 512 / 4;
+            const std::size_t tries = static_cast<std::size_t>(samples + samples / 8 + 8192);
+            for (std::size_t i = 0; i < tries; ++i) {
+                const std::size_t at = i % quarter;
+                const auto start = Clock::now();
+                for (std::size_t c = 0; c < 4; ++c)
+                    cells[c * quarter + at] = static_cast<double>(i);
+                worst = std::max(worst, Clock::now() - start);
+            }
+            Figure("  reference: worst of " + std::to_string(tries) + " writes of four held numbers", Ms(worst), "ms");
             munmap(range, bytes);
         }
     }
