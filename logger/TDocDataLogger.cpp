@@ -1,10 +1,8 @@
 #include "logger/TDocDataLogger.h"
 
 #include "comm/enumOrderID.h"
-#include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "devices/TIDTransformer.h"
-#include "foundation/CExceptions.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/TextConversions.h"
@@ -63,16 +61,8 @@ TDataLogValue TDocDataLogger::Sample() {
     // reads its set-point like any other signal until the recording plan ends.
     const bool pastTheList = HasScript(setpoints, signals) && n >= setpoints.size();
 
-    const std::shared_ptr<CDeviceNew> device =
-        CDeviceContainer::getInstance()->getDeviceByName(GetSerialNumber());
     sample.SetX(Now());
-    if (!device) {
-        if (!signals.empty())
-            SwitchOffAfterFailure();
-        return sample;
-    }
-
-    try {
+    SampleGuarded(ListedDevice(), [&](CDeviceNew& device) {
         for (const TSignalSetup& signal : signals) {
             const std::string& name = signal.SignalName;
             const bool flow = name == kFlowSetpointSignal;
@@ -81,22 +71,17 @@ TDataLogValue TDocDataLogger::Sample() {
                 const float value = setpoints[n];
                 // A write the instrument did not confirm is not logged as written: the sample then
                 // holds what the instrument reports.
-                if (device->setValueAsFloat(flow ? FlowSoll : Press_Setpoint, value, true)) {
+                if (device.setValueAsFloat(flow ? FlowSoll : Press_Setpoint, value, true)) {
                     sample.SetY(name, FormatValue("%f", value));
                     if (pressure)
                         continue;
                     if (IMainWindowServices* window = MainWindow())
-                        window->setSetpointFieldText(device->getSerialNumber(false), FloatToStr(value));
+                        window->setSetpointFieldText(device.getSerialNumber(false), FloatToStr(value));
                 }
             }
             // The flow set-point's read-back only becomes the last value when the written one is kept.
-            sample.SetY(name, device->getValueAsString(IDTransformer().GetOrderID(name), true));
+            sample.SetY(name, device.getValueAsString(IDTransformer().GetOrderID(name), true));
         }
-    } catch (const CExceptions& e) {
-        if (!e.isLineFault())
-            SwitchOffAfterFailure();
-    } catch (...) {
-        SwitchOffAfterFailure();
-    }
+    });
     return sample;
 }

@@ -3,6 +3,7 @@
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "devices/TIDTransformer.h"
+#include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"
@@ -229,6 +230,29 @@ void TDocLoggerChannel::SwitchOffAfterFailure() {
         return;
     }
     Screen().showNotice(text, GetText(texts.failureCaption), [open = noticeOpen_] { *open = false; });
+}
+
+std::shared_ptr<CDeviceNew> TDocLoggerChannel::ListedDevice() const {
+    return CDeviceContainer::getInstance()->getDeviceByName(GetSerialNumber());
+}
+
+TDocLoggerChannel::ESampleOutcome TDocLoggerChannel::SampleGuarded(const std::shared_ptr<CDeviceNew>& device,
+                                                                   const std::function<void(CDeviceNew&)>& reads) {
+    try {
+        if (device) {
+            reads(*device);
+            return ESampleOutcome::Taken;
+        }
+        if (GetSignalCount() == 0)
+            return ESampleOutcome::Taken;
+    } catch (const CExceptions& e) {
+        if (e.isLineFault())
+            return ESampleOutcome::Missed;
+    } catch (...) {
+        // Any other failure is one of the instrument.
+    }
+    SwitchOffAfterFailure();
+    return ESampleOutcome::Failed;
 }
 
 bool TDocLoggerChannel::ResumeWhenListed() {

@@ -26,6 +26,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,7 @@
 #include <string>
 #include <vector>
 
+class CDeviceNew;
 class IChannelProject;
 
 class TDocLoggerChannel : public TDocument {
@@ -74,6 +76,21 @@ public:
     // Whether a failure of the channel's instrument in a run has not been told yet; the mark goes with
     // the answer (the run's worker, after each pass).
     bool TakeUntoldFailure() { return failureUntold_.exchange(false); }
+
+    // ---- sampling
+    // What became of a sample: read in full, cut short by a line fault, or not read because the
+    // channel failed (now or before).
+    enum class ESampleOutcome { Taken, Missed, Failed };
+    // The instrument the channel samples, as the device list holds it under the serial number; null
+    // when it is not listed.
+    std::shared_ptr<CDeviceNew> ListedDevice() const;
+    // The rule every recorder samples by, around the reads of one sample (or of a request a run makes
+    // of the instrument for the channel): `reads` gets the instrument and fills in what it takes. A line
+    // fault (a reply missing, short or failing its check) is a missed sample, which keeps what was
+    // read before it; any other failure, and an instrument missing from the device list while the
+    // channel has signals to read, switches the channel off (SwitchOffAfterFailure). Nothing leaves it.
+    ESampleOutcome SampleGuarded(const std::shared_ptr<CDeviceNew>& device,
+                                 const std::function<void(CDeviceNew&)>& reads);
 
     // ---- samples
     // Appends the sample; with logLine also its line to the log file. Then 2035 to the channel's

@@ -1,10 +1,8 @@
 #include "mixer/TDocGasLogger.h"
 
 #include "comm/enumOrderID.h"
-#include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "devices/TIDTransformer.h"
-#include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
@@ -104,13 +102,7 @@ TDataLogValue TDocGasLogger::Sample(float total, ESampleOutcome* outcome) {
             *outcome = ESampleOutcome::Failed;
         return {};
     }
-    std::shared_ptr<CDeviceNew> device;
-    try {
-        device = CDeviceContainer::getInstance()->getDeviceByName(GetSerialNumber());
-    } catch (...) {
-        // Left null: the first signal fails below.
-    }
-    return Read(device, GetSignals(), &total, outcome);
+    return Read(ListedDevice(), GetSignals(), &total, outcome);
 }
 
 TDataLogValue TDocGasLogger::SampleReadOnly(const std::shared_ptr<CDeviceNew>& device,
@@ -121,26 +113,16 @@ TDataLogValue TDocGasLogger::SampleReadOnly(const std::shared_ptr<CDeviceNew>& d
 TDataLogValue TDocGasLogger::Read(const std::shared_ptr<CDeviceNew>& device, const TGasMixSetups& signals,
                                   const float* total, ESampleOutcome* outcome) {
     TDataLogValue sample;
-    ESampleOutcome result = ESampleOutcome::Taken;
-    try {
-        sample.SetX(Now());
-        // An instrument that is not listed fails as soon as a signal is to be read.
-        if (!device && !signals.empty())
-            throw std::runtime_error("instrument not in the device list");
+    sample.SetX(Now());
+    const ESampleOutcome result = SampleGuarded(device, [&](CDeviceNew& listed) {
         for (const TGasMixSetup& signal : signals) {
             const int id = IDTransformer().GetOrderID(signal.SignalName);
             if (total && id == FlowSoll)
-                sample.SetY(signal.SignalName, TakeShare(*device, signal, *total));
+                sample.SetY(signal.SignalName, TakeShare(listed, signal, *total));
             else
-                sample.SetY(signal.SignalName, device->getValueAsString(id, true));
+                sample.SetY(signal.SignalName, listed.getValueAsString(id, true));
         }
-    } catch (const CExceptions& e) {
-        result = e.isLineFault() ? ESampleOutcome::Missed : ESampleOutcome::Failed;
-    } catch (...) {
-        result = ESampleOutcome::Failed;
-    }
-    if (result == ESampleOutcome::Failed)
-        SwitchOffAfterFailure();
+    });
     if (outcome)
         *outcome = result;
     return sample;

@@ -31,10 +31,6 @@ class CDeviceNew;
 
 class TDocGasLogger : public TDocLoggerChannel {
 public:
-    // What became of a sample: read in full, cut short by a line fault, or not read because the
-    // channel failed (now or before).
-    enum class ESampleOutcome { Taken, Missed, Failed };
-
     TDocGasLogger(TDocument* parent, const std::string& serialNumber);
     // Empties the samples (2024 to the views) while everything still stands, then the signals.
     ~TDocGasLogger() override;
@@ -72,10 +68,6 @@ public:
     // failed channel for one).
     TDataLogValue SampleReadOnly(const std::shared_ptr<CDeviceNew>& device,
                                  ESampleOutcome* outcome = nullptr);
-
-    // A request the mix made of the instrument for the channel failed (not a line fault): the channel
-    // is switched off with its notice, as by a failed sample.
-    void InstrumentFailed() { SwitchOffAfterFailure(); }
 
     // Empties the log file and writes its header line ("DateTime", then each signal's name after a
     // TAB and a blank). A file that cannot be written raises a CExceptions naming it.

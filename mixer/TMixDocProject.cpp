@@ -3,7 +3,6 @@
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
-#include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"
@@ -119,16 +118,6 @@ bool readFileDate(const std::string& text, TDateTime& date) {
         return true;
     date = EncodeDateTime(parts);
     return true;
-}
-
-bool IsLineFault(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const CExceptions& e) {
-        return e.isLineFault();
-    } catch (...) {
-        return false;
-    }
 }
 
 } // namespace
@@ -515,21 +504,18 @@ std::optional<TDataLogValue> TMixDocProject::MixChannel(TDocGasLogger& channel, 
         return channel.Sample(total);
     if (mode != kMixChained)
         return std::nullopt;
-    const std::shared_ptr<CDeviceNew> device =
-        CDeviceContainer::getInstance()->getDeviceByName(channel.GetSerialNumber());
+    const std::shared_ptr<CDeviceNew> device = channel.ListedDevice();
     if (!device)
         return std::nullopt;
     bool controller = false;
-    try {
-        controller = device->isFunctionAvailable(kControllerFunction);
-    } catch (...) {
+    // A line fault is a missed pass; anything else (the port's limit of them, a line gone, an exception
+    // reply) is a failure of the instrument, as in a sample.
+    if (channel.SampleGuarded(device, [&](CDeviceNew& listed) {
+            controller = listed.isFunctionAvailable(kControllerFunction);
+        }) != TDocGasLogger::ESampleOutcome::Taken) {
         // Whether this is a measuring instrument is unknown: the controllers that follow keep their
         // set-points rather than take a total nobody measured.
         base = std::numeric_limits<float>::quiet_NaN();
-        // A line fault is a missed pass; anything else (the port's limit of them, a line gone, an
-        // exception reply) is a failure of the instrument, as in a sample.
-        if (!IsLineFault(std::current_exception()))
-            channel.InstrumentFailed();
         return std::nullopt;
     }
     controllers_[channel.GetSerialNumber()] = controller;

@@ -1,17 +1,14 @@
 #include "pressure/TDocDataLoggerPressure.h"
 
 #include "comm/enumOrderID.h"
-#include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "devices/TIDTransformer.h"
-#include "foundation/CExceptions.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/TextConversions.h"
 
 #include <array>
 #include <charconv>
 #include <memory>
-#include <stdexcept>
 
 TDocDataLoggerPressure::TDocDataLoggerPressure(TDocument* parent, const std::string& serialNumber)
     : TDocLoggerChannel(parent, serialNumber, LogFileFormat{"CH", "\n"}) {
@@ -39,16 +36,8 @@ TDataLogValue TDocDataLoggerPressure::SampleDevice(float flow, float pressure, T
             taken.pressureTaken = false;
     }
 
-    try {
-        std::shared_ptr<CDeviceNew> device;
-        try {
-            device = CDeviceContainer::getInstance()->getDeviceByName(GetSerialNumber());
-        } catch (...) {
-            // Left null: the first signal fails below.
-        }
-        sample.SetX(Now());
-        if (!device && !signals.empty())
-            throw std::runtime_error("instrument " + GetSerialNumber() + " not in the device list");
+    sample.SetX(Now());
+    SampleGuarded(ListedDevice(), [&](CDeviceNew& device) {
         for (const TSignalSetup& signal : signals) {
             const std::string& name = signal.SignalName;
             if (name == kFlowSetpointSignal) {
@@ -56,16 +45,16 @@ TDataLogValue TDocDataLoggerPressure::SampleDevice(float flow, float pressure, T
                 // stored. What the instrument refused is not logged as its set-point.
                 bool written = false;
                 if (IsFlowSetpoint(flow))
-                    written = device->setValue(FlowSoll, FloatToStr(flow), true);
-                const std::string reading = device->getValueAsString(FlowSoll, true);
+                    written = device.setValue(FlowSoll, FloatToStr(flow), true);
+                const std::string reading = device.getValueAsString(FlowSoll, true);
                 if (written)
                     taken.flowTaken = true;
                 sample.SetY(name, written ? FormatValue("%f", flow) : reading);
             } else if (name == kPressureSetpointSignal) {
-                const std::string reading = device->getValueAsString(Press_Setpoint, true);
+                const std::string reading = device.getValueAsString(Press_Setpoint, true);
                 std::string text = reading;
                 if (IsPressureSetpoint(pressure)) {
-                    if (device->setValueAsFloat(Press_Setpoint, pressure, true)) {
+                    if (device.setValueAsFloat(Press_Setpoint, pressure, true)) {
                         lastPressure_ = pressure;
                         taken.pressureTaken = true;
                         text = FloatToStr(pressure);
@@ -75,15 +64,10 @@ TDataLogValue TDocDataLoggerPressure::SampleDevice(float flow, float pressure, T
                 }
                 sample.SetY(name, text);
             } else {
-                sample.SetY(name, device->getValueAsString(IDTransformer().GetOrderID(name), true));
+                sample.SetY(name, device.getValueAsString(IDTransformer().GetOrderID(name), true));
             }
         }
-    } catch (const CExceptions& e) {
-        if (!e.isLineFault())
-            SwitchOffAfterFailure();
-    } catch (...) {
-        SwitchOffAfterFailure();
-    }
+    });
     if (result)
         *result = taken;
     return sample;

@@ -14,7 +14,6 @@
 #include "shell/CatchPattern.h"
 
 #include <QCloseEvent>
-#include <QFontMetrics>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QThread>
@@ -32,8 +31,9 @@ constexpr int kAnimationMs = 200;
 // The modal result when the window closes itself (cancel).
 constexpr int kClosedByWorker = 2;
 
-// Between the curves and the legend above them, and between the curves and the axis line.
-constexpr int kCurveGap = 6;
+// The room above and below the curves, as a share of their span: no point is drawn on the plot's
+// edge or on the axis line.
+constexpr double kCurveMargin = 0.04;
 
 QString text(int number) {
     return QString::fromStdString(GetText(number));
@@ -69,7 +69,8 @@ TFormProcess::TFormProcess(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::Windo
     Chart1->leftAxis().setScaling(CChartAxis::Scaling::Automatic);
     Chart1->legend().setVisible(true);
     Chart1->legend().setSeriesColoredFont(true);
-    LayOutAtShownSize(*Chart1, [this] { ScaleCurves(); });
+    Chart1->legend().placeAbovePlot();
+    LayOutAtShownSize(*Chart1);
     Chart2 = new CChart(Panel1);
     Chart2->setObjectName("Chart2");
     Chart2->bottomAxis().setDateTime(false);
@@ -358,16 +359,5 @@ void TFormProcess::ScaleCurves() {
     if (!std::isfinite(lowest) || !std::isfinite(highest))
         return;
     const double span = highest > lowest ? highest - lowest : std::max(std::abs(lowest) * 0.1, 1.0);
-    // In the plot's pixels as last laid out: the legend's band from the plot's top to a gap below the
-    // legend, and a gap above the axis line.
-    const QRect plot = Chart1->plotRect();
-    const QRect legend = Chart1->legend().rect();
-    const int lineHeight = QFontMetrics(Chart1->font()).height();
-    const int legendBottom = legend.isEmpty() ? plot.top() + 2 * lineHeight + 12 : legend.bottom();
-    const int band = std::max(0, legendBottom - plot.top()) + kCurveGap;
-    // A plot too low for the band still gives the curves a third of its height.
-    const int curves = std::max(plot.height() / 3, plot.height() - band - kCurveGap);
-    const double perPixel = span / std::max(1, curves);
-    Chart1->leftAxis().setRange(lowest - kCurveGap * perPixel,
-                                lowest + span + (plot.height() - curves - kCurveGap) * perPixel);
+    Chart1->leftAxis().setRange(lowest - kCurveMargin * span, lowest + (1.0 + kCurveMargin) * span);
 }

@@ -64,8 +64,8 @@ public:
     void OnTimer();
     // Draws the tables as copied at a notification.
     void UpdateChart(const TDocLookup::TLutCopies& tables);
-    // The curves' value axis at the chart's present size: every point of the curves drawn, above the
-    // axis line and below a band at the top that the legend keeps to itself.
+    // The curves' value axis: every point of the curves drawn, clear of the plot's edges (the legend
+    // has a row of its own above the plot).
     void ScaleCurves();
 
     QProgressBar* PgBLoad = nullptr;

@@ -92,7 +92,10 @@ CChart::~CChart() {
 
 void CChart::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    plot_->setGeometry(rect());
+    // The plot replots into buffers of its size as it is resized: a chart without room (a stacked view
+    // not laid out yet) keeps the plot as last laid out, and it takes the chart's size once it has one.
+    if (!rect().isEmpty())
+        plot_->setGeometry(rect());
 }
 
 CChartAxis& CChart::bottomAxis() {

@@ -83,6 +83,30 @@ std::optional<QPoint> CChartLegend::position() const {
     return chart_.axisRect()->legendPosition;
 }
 
+void CChartLegend::placeAbovePlot() {
+    if (abovePlot_)
+        return;
+    abovePlot_ = true;
+    QCPLegend* legend = chart_.plot()->legend;
+    chartparts::CChartAxisRect* plotArea = chart_.axisRect();
+    plotArea->insetLayout()->take(legend);
+    plotArea->legend = nullptr;
+    QCPLayoutGrid* layout = chart_.plot()->plotLayout();
+    int row = 0;
+    while (row < layout->rowCount() && !(layout->hasElement(row, 0) && layout->element(row, 0) == plotArea))
+        ++row;
+    // The row: an empty cell that takes the width the legend leaves, then the legend at its own size.
+    auto* strip = new QCPLayoutGrid;
+    layout->insertRow(row);
+    layout->addElement(row, 0, strip);
+    layout->setRowStretchFactor(row, 0.001);
+    strip->addElement(0, 1, legend);
+    strip->setColumnStretchFactor(0, 1.0);
+    strip->setColumnStretchFactor(1, 0.001);
+    strip->setMargins(QMargins(5, 5, 5, 0));
+    chart_.requestReplot();
+}
+
 QRect CChartLegend::rect() const {
     return chart_.plot()->legend->outerRect();
 }

@@ -44,6 +44,12 @@ public:
     void setPosition(std::optional<QPoint> topLeft);
     std::optional<QPoint> position() const;
 
+    // Moves the legend out of the plot, for the life of the chart: into a row of its own between the
+    // title and the plot, at the row's right end, so that it covers no point whatever the value range.
+    // The position set no longer applies.
+    void placeAbovePlot();
+    bool isAbovePlot() const { return abovePlot_; }
+
     // As last laid out, in widget pixels: the whole legend, and the check box of a series' line
     // (empty when the series has no line or there are no check boxes).
     QRect rect() const;
@@ -65,4 +71,5 @@ private:
     bool seriesColored_ = false;
     QColor textColor_ = Qt::black;
     int transparency_ = 30;
+    bool abovePlot_ = false;
 };

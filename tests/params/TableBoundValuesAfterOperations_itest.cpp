@@ -2,9 +2,14 @@
 // writes other tables: a simulated generation-5 instrument with four tables whose values all differ,
 // table 2 selected. After each operation (and after the same operation cut by a lost line) every
 // table-bound value the driver answers is the one the simulator's own register bank holds for the
-// selected table, and a set-point script's "STEP 10%" is 10 % of the selected table's range. The tables
+// selected table, and a set-point script's "STEP 10%" is 10 % of the selected table's range. The
+// operations: backup read and restore, the LUT page's transfer and copy, the range apply, the adjust
+// tab's write of a corrected table and the tuning window's PID set read. The tables
 // themselves (55 to 57) are no values: every read of one names its table.
 
+#include "../Justierung/LookupDocTestSupport.h"
+#include "Justierung/JustierungWait.h"
+#include "Justierung/TDocLookupVonHand.h"
 #include "PageSimFixture.h"
 #include "comm/enumCastType.h"
 #include "comm/enumOrderID.h"
@@ -15,7 +20,6 @@
 #include "logger/TDocDataLogger.h"
 #include "params/CParamAdjustRangeLogic.h"
 #include "params/CParamLutDatenLogic.h"
-#include "Justierung/JustierungWait.h"
 #include "pressure/CFlowPidTuning.h"
 #include "pressure/IFlowPidTuningView.h"
 #include "sim/Fault.h"
@@ -27,9 +31,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace params_TableBoundValuesAfterOperations_itest {
@@ -102,6 +109,19 @@ std::string listText(int seed) {
         text += std::to_string(seed + 7 * i - 900) + ";";
     return text;
 }
+
+// The adjust tab's correction (one curve scaled, a new ident), then what the test does at that point.
+class CorrectThen : public IAdjustmentEngine {
+public:
+    explicit CorrectThen(std::function<void()> then) : then_(std::move(then)) {}
+    void Adjust(LUT& target, const std::string& inputFile) override {
+        lookupdoc::ScalingEngine(56, 0.99, nullptr).Adjust(target, inputFile);
+        then_();
+    }
+
+private:
+    std::function<void()> then_;
+};
 
 class TableBoundValuesAfterOperations;
 
@@ -197,8 +217,10 @@ public:
         const double range = sim::decodeNumber(instrument().selectedTableWords(FlowRange), ctFloat);
         TDocDataLogger channel(nullptr, "500415");
         TCommandInterpreter interpreter;
-        const double hundred = CSignalSetupLogic::HundredPercent(TDocDataLogger::kFlowSetpointSignal, channel, true);
-        const CSignalSetupLogic::Script script = CSignalSetupLogic::Calculate(interpreter, {"STEP 10%"}, 1.0, hundred);
+        const double hundred =
+            CSignalSetupLogic::HundredPercent(TDocDataLogger::kFlowSetpointSignal, channel, true);
+        const CSignalSetupLogic::Script script =
+            CSignalSetupLogic::Calculate(interpreter, {"STEP 10%"}, 1.0, hundred);
         ASSERT_TRUE(script.ok);
         ASSERT_FALSE(script.setpoints.empty());
         EXPECT_NEAR(script.setpoints.front(), range / 10.0, 1e-4);
@@ -252,6 +274,36 @@ public:
         cut();
         rangePage.BtnApplyClick();
     }
+    // Justieren on the adjust tab: the selected table read, corrected and written back into its slot.
+    // Cut, the line goes as the corrected table's new ident is written, the one table-bound value the
+    // write changes: the instrument takes it, its reply never comes.
+    void adjustWrite() {
+        TDocLookupVonHand doc;
+        doc.LocateFile();
+        doc.OpenFile(doc.GetPropertyText("File"));
+        const bool cutting = cutAfter > 0;
+        doc.SetAdjustmentEngineFactory([this, cutting](TDocLookup&) {
+            return std::make_unique<CorrectThen>([this, cutting] {
+                if (cutting)
+                    cutAtFirstWriteOf(address(LookupIdent));
+            });
+        });
+        clearLogs();
+        const bool written = doc.Process();
+        bus.setFrameHandler(nullptr);
+        EXPECT_EQ(written, !cutting) << ::testing::PrintToString(screen.boxes().size()) << " boxes";
+    }
+    void cutAtFirstWriteOf(std::uint16_t start) {
+        auto struck = std::make_shared<bool>(false);
+        bus.setFrameHandler([this, start, struck](const std::vector<std::uint8_t>& frame) {
+            const bool write = frame.size() > 4 && frame[1] == 16;
+            if (write && !*struck && ((frame[2] << 8) | frame[3]) == start) {
+                *struck = true;
+                bus.injectFault(1, sim::Fault::noReply(3));
+            }
+            return std::optional<std::vector<std::uint8_t>>();
+        });
+    }
     void pidSetRead() {
         PidView view;
         CFlowPidTuning tuning(view);
@@ -289,6 +341,7 @@ const Operation kOperations[] = {
     {"LutTransfer", &T::lutTransfer, false}, {"LutTransferCut", &T::lutTransfer, true},
     {"LutCopy", &T::lutCopy, false},         {"LutCopyCut", &T::lutCopy, true},
     {"RangeApply", &T::rangeApply, false},   {"RangeApplyCut", &T::rangeApply, true},
+    {"AdjustWrite", &T::adjustWrite, false}, {"AdjustWriteCut", &T::adjustWrite, true},
     {"PidSetRead", &T::pidSetRead, false},   {"PidSetReadCut", &T::pidSetRead, true},
 };
 
@@ -312,7 +365,9 @@ TEST_P(TableBoundValuesAfterOperations, LeaveTheSelectedTablesValuesInEveryValue
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TableBoundValuesAfterOperations, ::testing::ValuesIn(kOperations),
-                         [](const ::testing::TestParamInfo<Operation>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Operation>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 

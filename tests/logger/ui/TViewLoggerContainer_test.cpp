@@ -602,6 +602,45 @@ TEST_F(LoggerContainerTest, SwitchedOnChannelsShareTheViewAreaAndOnlyTheLowestSh
                      project->GetPropertyDouble("MaxXAxis") * 0.2);
 }
 
+// Qt's warnings about painting into a device of no size, counted while it lives.
+class EmptyPaintDeviceWarnings {
+public:
+    EmptyPaintDeviceWarnings() { previous_ = qInstallMessageHandler(&EmptyPaintDeviceWarnings::Handle); }
+    ~EmptyPaintDeviceWarnings() { qInstallMessageHandler(previous_); }
+    EmptyPaintDeviceWarnings(const EmptyPaintDeviceWarnings&) = delete;
+    EmptyPaintDeviceWarnings& operator=(const EmptyPaintDeviceWarnings&) = delete;
+    static int Count() { return count_; }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (message.contains("Paint device returned engine == 0"))
+            ++count_;
+        else if (previous_)
+            previous_(type, context, message);
+    }
+    static inline QtMessageHandler previous_ = nullptr;
+    static inline int count_ = 0;
+};
+
+// The stack's views come with no height before the stack lays them out: their charts paint nothing
+// until they have a size, then are laid out at it.
+TEST_F(LoggerContainerTest, StackedChartsPaintOnlyOnceTheyHaveASize) {
+    EmptyPaintDeviceWarnings warnings;
+    const int before = warnings.Count();
+    for (const char* serial : {"111111", "222222", "333333"})
+        addChannel(serial)->AddLoggedValue(sample(1, {{"AnalogInput", "4"}, {"Temperatur", "20"}}), false);
+    makeContainer(300);
+    container->RebuildChannelViews();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(warnings.Count() - before, 0) << "painted into a buffer of no size";
+    for (TViewChannel* stacked : container->ChannelViews()) {
+        CChart& chart = *stacked->Chart2;
+        chart.replotNow();
+        EXPECT_FALSE(chart.plotRect().isEmpty());
+        EXPECT_TRUE(chart.rect().contains(chart.plotRect()));
+    }
+}
+
 TEST_F(LoggerContainerTest, FourChannelsAtTheDesignSizeKeepReadableChartsAndTheAreaScrolls) {
     for (const char* serial : {"111111", "222222", "333333", "444444"})
         addChannel(serial);
