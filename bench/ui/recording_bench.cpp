@@ -27,9 +27,12 @@
 #include "tests/support/CountedHeap.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QToolButton>
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -66,6 +69,13 @@ double ThreadCpuMs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The pages the calling thread took fresh from the kernel so far (minor page faults).
+long ThreadPageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
 }
 
 // The CPU time of the last TimeMs.
@@ -258,21 +268,42 @@ void TableGrowthFigures(long samples) {
         one.AppendRow(kStart + t * kSecond, {50 + 40 * std::sin(t * 0.001), 21.5 + std::cos(t), t});
         return one;
     };
-    const auto worstOf = [&](TChannelTableModel& model, long from, long to, double& cpu) {
-        Clock::duration worst{};
-        cpu = 0.0;
+    // The worst row, and the worst of the rows that took no fresh page from the kernel: a row that
+    // reaches a page its columns never used pays the kernel for it, whatever the table's size.
+    struct Worst {
+        double ms = 0.0;
+        double cpu = 0.0;
+        long faults = 0;
+        double withoutFaultMs = 0.0;
+    };
+    const auto worstOf = [&](TChannelTableModel& model, long from, long to) {
+        Worst worst;
         for (long i = from; i < to; ++i) {
             const CChannelTable one = row(i);
+            const long faultsStart = ThreadPageFaults();
             const double cpuStart = ThreadCpuMs();
             const auto start = Clock::now();
             model.Append(one);
-            worst = std::max(worst, Clock::now() - start);
-            cpu = std::max(cpu, ThreadCpuMs() - cpuStart);
+            const double ms = Ms(Clock::now() - start);
+            const double cpu = ThreadCpuMs() - cpuStart;
+            const long faults = ThreadPageFaults() - faultsStart;
+            if (ms > worst.ms) {
+                worst.ms = ms;
+                worst.cpu = cpu;
+                worst.faults = faults;
+            }
+            if (faults == 0)
+                worst.withoutFaultMs = std::max(worst.withoutFaultMs, ms);
         }
-        return Ms(worst);
+        return worst;
+    };
+    const auto report = [](const std::string& what, const Worst& worst) {
+        Goal(what, worst.ms, "ms", 5.0, true);
+        Figure("    its CPU time of the thread", worst.cpu, "ms");
+        Figure("    fresh pages it took from the kernel", static_cast<double>(worst.faults), "");
+        Goal("    worst row that took no fresh page", worst.withoutFaultMs, "ms", 5.0, true);
     };
     std::printf("The channel view's table growing one row at a time (%ld rows, 3 values):\n", samples);
-    double cpu = 0.0;
     {
         TChannelTableModel model;
         model.Reset(headers);
@@ -291,16 +322,45 @@ void TableGrowthFigures(long samples) {
         table.Reset(headers);
         table.AppendColumns(std::move(times), std::move(values));
         model.Replace(std::move(table));
-        const double ms = worstOf(model, samples, samples + samples / 8 + 8192, cpu);
-        Goal("  worst single row after a refill, past an eighth more", ms, "ms", 5.0, true);
-        Figure("    its CPU time of the thread", cpu, "ms");
+        report("  worst single row after a refill, past an eighth more",
+               worstOf(model, samples, samples + samples / 8 + 8192));
     }
     {
         TChannelTableModel model;
         model.Reset(headers);
-        const double ms = worstOf(model, 0, samples, cpu);
-        Goal("  worst single row growing from nothing", ms, "ms", 5.0, true);
-        Figure("    its CPU time of the thread", cpu, "ms");
+        report("  worst single row growing from nothing", worstOf(model, 0, samples));
+    }
+    // The machine's own stalls, for comparison: as many pages as the table's four columns take for the
+    // rows above, each written once (the worst fresh page); then, as many times as rows were appended
+    // above, four numbers written into those pages, now held (no work that could take long: its worst
+    // is what the machine stalls a thread for, once in so many tries).
+    {
+        const std::size_t pages = static_cast<std::size_t>(samples) * 4 * sizeof(double) / 4096 + 1;
+        const std::size_t bytes = pages * 4096;
+        void* range = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (range != MAP_FAILED) {
+            auto* cells = static_cast<volatile double*>(range);
+            Clock::duration worst{};
+            for (std::size_t p = 0; p < pages; ++p) {
+                const auto start = Clock::now();
+                cells[p * 512] = 1.0;
+                worst = std::max(worst, Clock::now() - start);
+            }
+            Figure("  reference: worst single write to a fresh page (" + std::to_string(pages) + " pages)", Ms(worst),
+                   "ms");
+            worst = {};
+            const std::size_t quarter = pages * 512 / 4;
+            const std::size_t tries = static_cast<std::size_t>(samples + samples / 8 + 8192);
+            for (std::size_t i = 0; i < tries; ++i) {
+                const std::size_t at = i % quarter;
+                const auto start = Clock::now();
+                for (std::size_t c = 0; c < 4; ++c)
+                    cells[c * quarter + at] = static_cast<double>(i);
+                worst = std::max(worst, Clock::now() - start);
+            }
+            Figure("  reference: worst of " + std::to_string(tries) + " writes of four held numbers", Ms(worst), "ms");
+            munmap(range, bytes);
+        }
     }
 }
 
@@ -491,6 +551,18 @@ void ReopenFigures(const fs::path& folder, long lines) {
                         "from a tenth of the lines):\n");
             Goal("  heap bytes per sample, store and views", shown, "B", 2 * (16.0 + 8.0 * 3), true);
             Goal("  17 million samples of 3 values at that rate", shown * 17e6 / 1e9, "GB", 1.4, true);
+            // The table's row header (Qt's own, hidden, yet it keeps an entry per row in a list whose
+            // capacity grows to a power of two): a second one over the same model, its heap per sample.
+            {
+                const long long beforeHeader = testsupport::CountedHeap::live.load();
+                auto header = std::make_unique<QHeaderView>(Qt::Vertical);
+                header->setModel(frame.Container()->ChannelViews()[0]->TableModel());
+                QCoreApplication::processEvents();
+                Figure("    of it, the table's row header (Qt), bytes per sample",
+                       static_cast<double>(testsupport::CountedHeap::live.load() - beforeHeader) /
+                           static_cast<double>(lines),
+                       "B");
+            }
             showTable(frame, false);
         }
         testsupport::CountedHeap::Count(false);
@@ -614,10 +686,13 @@ int main(int argc, char** argv) {
     const long samples = argc > 1 ? std::atol(argv[1]) : 1000000;
     // A second argument runs one part alone (refill, readers, store, texts, growth, reopen, timer): for
     // a profiler's run; "long" runs the parts that grow with the recording (growth, reopen), for
-    // 17 million samples: bench_recording 17000000 long.
+    // 17 million samples: bench_recording 17000000 long. "project FILE" writes the long project the
+    // reopen reads (one channel, 3 signals, a sample a second) to FILE and measures nothing, so the
+    // program itself can open it.
     const std::string only = argc > 2 ? argv[2] : "";
-    if (samples < 2) {
-        std::fprintf(stderr, "usage: bench_recording [samples >= 2] [refill|readers|store|texts|growth|reopen|timer|long]\n");
+    if (samples < 2 || (only == "project" && argc < 4)) {
+        std::fprintf(stderr, "usage: bench_recording [samples >= 2] "
+                             "[refill|readers|store|texts|growth|reopen|timer|long|project FILE]\n");
         return 2;
     }
     // Counted only where the heap is measured (ReopenFigures).
@@ -626,6 +701,12 @@ int main(int argc, char** argv) {
     CreateIDTransformer();
     const fs::path folder = fs::temp_directory_path() / ("bench_recording-" + std::to_string(::getpid()));
     fs::create_directories(folder);
+    if (only == "project") {
+        WriteProject(folder, argv[3], samples, false);
+        fs::remove_all(folder);
+        DestroyIDTransformer();
+        return 0;
+    }
     const auto runs = [&](const std::string& part) {
         return only.empty() || only == part || (only == "long" && (part == "growth" || part == "reopen"));
     };

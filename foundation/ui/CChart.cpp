@@ -9,6 +9,8 @@
 #include "foundation/ui/ChartShownSize.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
@@ -82,6 +84,14 @@ CChart::CChart(QWidget* parent) : QWidget(parent) {
                 if (line && legend_->hasCheckBoxes())
                     line->series()->setActive(!line->series()->isActive());
             });
+    // The plotting library's widget keeps the mouse's events from its parents, the right-click's
+    // context menu among them: the chart passes that one on, so a right-click on the plot opens the
+    // menu of whatever holds the chart, as anywhere else on it.
+    plot_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(plot_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, plot_->mapTo(this, at), plot_->mapToGlobal(at));
+        QCoreApplication::sendEvent(this, &event);
+    });
     plot_->resize(size());
 }
 

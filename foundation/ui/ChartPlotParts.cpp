@@ -97,6 +97,17 @@ void CChartAxisPainter::keepRoom(QSize* size) const {
 
 void CChartAxisPainter::placeTickLabel(QCPPainter* painter, double position, int distanceToAxis,
                                        const QString& text, QSize* tickLabelsSize) {
+    // The library leaves out a label its widget would cut: a label at either end of a plot that lies
+    // close to the widget's edge (a stacked chart's time axis) moves in just far enough to show whole.
+    if (QCPAxis::orientation(type) == Qt::Horizontal && tickLabelSide == QCPAxis::lsOutside &&
+        qFuzzyIsNull(tickLabelRotation) && !text.isEmpty()) {
+        const int width =
+            QFontMetrics(tickLabelFont).boundingRect(QRect(), Qt::TextDontClip | Qt::AlignHCenter, text).width();
+        const double least = viewportRect.left() + width / 2.0 + 2;
+        const double most = viewportRect.right() - width / 2.0 - 2;
+        if (least <= most)
+            position = std::clamp(position, least, most);
+    }
     QCPAxisPainterPrivate::placeTickLabel(painter, position, distanceToAxis, text, tickLabelsSize);
     keepRoom(tickLabelsSize);
 }
@@ -257,11 +268,23 @@ CChartDateTimeTicker::CChartDateTimeTicker() {
     setDateTimeSpec(Qt::UTC);
 }
 
+bool CChartDateTimeTicker::showsFractions() const {
+    return format.contains(QLatin1Char('z'));
+}
+
 void CChartDateTimeTicker::generate(const QCPRange& range, const QLocale& locale, QChar formatChar,
                                     int precision, QVector<double>& ticks, QVector<double>* subTicks,
                                     QVector<QString>* tickLabels) {
-    const QCPRange seconds((range.lower - kDaysTo1970) * kSecondsPerDay,
-                           (range.upper - kDaysTo1970) * kSecondsPerDay);
+    QCPRange seconds((range.lower - kDaysTo1970) * kSecondsPerDay, (range.upper - kDaysTo1970) * kSecondsPerDay);
+    if (fixedStepDays > 0) {
+        // A fixed step counts from the range's left end, wherever the window starts: that end always
+        // carries a label, and the right one too when the range is whole steps long (a tenth of a
+        // millisecond more lets the days' rounding not drop it).
+        QCPAxisTickerDateTime::setTickOrigin(seconds.lower);
+        seconds.upper += 1e-4;
+    } else {
+        QCPAxisTickerDateTime::setTickOrigin(0.0);
+    }
     QCPAxisTickerDateTime::generate(seconds, locale, formatChar, precision, ticks, subTicks, tickLabels);
     for (double& t : ticks)
         t = t / kSecondsPerDay + kDaysTo1970;
@@ -275,8 +298,10 @@ double CChartDateTimeTicker::getTickStep(const QCPRange& range) {
     const int labelExtent = LabelExtent(axis, {getTickLabel(range.upper, QLocale(), QChar(), 0)});
     if (fixedStepDays > 0) {
         mDateStrategy = dsNone;
-        return StepWithinAxis(CappedStep(fixedStepDays * kSecondsPerDay, range.size()), range, axis,
-                              labelExtent);
+        // Labels of whole seconds a step below one second apart would repeat a time.
+        const double step = fixedStepDays * kSecondsPerDay;
+        return StepWithinAxis(CappedStep(showsFractions() ? step : std::max(step, 1.0), range.size()), range,
+                              axis, labelExtent);
     }
     const double step = QCPAxisTickerDateTime::getTickStep(range);
     const double within = StepWithinAxis(step, range, axis, labelExtent);
@@ -287,7 +312,10 @@ double CChartDateTimeTicker::getTickStep(const QCPRange& range) {
 }
 
 QString CChartDateTimeTicker::getTickLabel(double tick, const QLocale&, QChar, int) {
-    const QDateTime wallClock = QDateTime::fromMSecsSinceEpoch(qRound64(tick * 1000.0), Qt::UTC);
+    // A label of whole seconds names the nearest one (a window's end a millisecond before a whole
+    // second is that second).
+    const qint64 ms = showsFractions() ? qRound64(tick * 1000.0) : qRound64(tick) * 1000;
+    const QDateTime wallClock = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
     return QLocale().toString(wallClock, format);
 }
 

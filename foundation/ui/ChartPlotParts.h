@@ -97,7 +97,9 @@ protected:
 };
 
 // Date-time axes over days since 1899 with a label format of the user's locale. Fixed or automatic,
-// the step keeps its labels side by side on the axis's present length.
+// the step keeps its labels side by side on the axis's present length. A fixed step counts from the
+// range's left end (a window that starts anywhere is labelled at its start), and is at least a second
+// when the labels show whole seconds.
 class CChartDateTimeTicker : public QCPAxisTickerDateTime {
 public:
     CChartDateTimeTicker();
@@ -111,6 +113,9 @@ public:
 protected:
     double getTickStep(const QCPRange& range) override;
     QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override;
+
+private:
+    bool showsFractions() const;
 };
 
 // One legend line: an optional check box that switches its series, the series' title or last value,

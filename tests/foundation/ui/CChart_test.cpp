@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -278,6 +279,73 @@ TEST_F(ChartTest, TimeLabelsStayWithinTheAxisWidthForAnySpanAndAfterEachRebuild)
             fits(chart, what + ", step set anew");
         }
     }
+}
+
+// A time axis with a fixed step, as the stacked charts set it (a fifth of the window), over windows
+// that start anywhere (a window opened now, or slid to end at the newest sample): its labels count
+// from the window's left end, so that end is labelled, the right one too when the window is whole
+// steps long, and there are always at least two labels, each telling another time.
+TEST_F(ChartTest, AFixedStepTimeAxisLabelsItsLeftEndAndAtLeastTwoTimes) {
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    struct Case {
+        double start; // seconds past noon
+        double span;  // seconds
+        double step;  // seconds
+        int width;    // the chart's width
+        bool rightEnd;
+    };
+    const Case cases[] = {
+        {1.45, 4, 0.8, 450, true},         {1.45, 4, 0.8, 160, true},     {13.6, 20, 4, 450, true},
+        {0.0, 20, 4, 450, true},
+        {7.25, 60, 12, 450, true},         {1234.6, 3600, 720, 450, true}, {0.37, 20, 4, 160, false},
+        {-0.001, 48.002, 12, 450, true}, // a refilled stack's window, a millisecond beyond whole steps
+    };
+    const auto text = [](double seconds) {
+        const QDateTime wallClock = QDateTime::fromMSecsSinceEpoch(
+            qRound64((kNoon - 25569.0) * 86400000.0) + qRound64(std::round(seconds) * 1000.0), Qt::UTC);
+        return QLocale().toString(wallClock, CChartAxis::LongTimeFormat());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 s from %2 s on %3 px").arg(c.span).arg(c.start).arg(c.width).toStdString());
+        // As a stacked chart: no value axis, the plot a few pixels from the chart's edges.
+        CChart chart;
+        chart.leftAxis().setVisible(false);
+        chart.setMargins(5, 5, 5, 5);
+        chart.bottomAxis().setLabelFontSize(8);
+        chart.bottomAxis().setIncrement(c.step * kSecond);
+        chart.bottomAxis().setRange(kNoon + c.start * kSecond, kNoon + (c.start + c.span) * kSecond);
+        show(chart, c.width, 150);
+        const QImage image = chart.toImage();
+        const QStringList labels = chart.bottomAxis().tickLabels();
+        const std::string shown = labels.join('|').toStdString();
+        ASSERT_GE(labels.size(), 2) << shown;
+        EXPECT_EQ(labels.front().toStdString(), text(c.start).toStdString()) << shown;
+        if (c.rightEnd) {
+            EXPECT_EQ(labels.back().toStdString(), text(c.start + c.span).toStdString()) << shown;
+        }
+        for (qsizetype i = 1; i < labels.size(); ++i)
+            EXPECT_NE(labels[i], labels[i - 1]) << shown;
+        // The end labels are drawn, not left out for the chart's edge: text below either end of the plot.
+        const QRect plot = chart.plotRect();
+        const auto inkBelow = [&](int x) {
+            int n = 0;
+            for (int y = plot.bottom() + 4; y < image.height(); ++y)
+                n += qGray(image.pixel(x, y)) < 128;
+            return n;
+        };
+        int left = 0;
+        int right = 0;
+        for (int x = plot.left() - 3; x <= plot.left() + 3; ++x)
+            left += inkBelow(x);
+        for (int x = plot.right() - 3; x <= plot.right() + 3; ++x)
+            right += inkBelow(x);
+        EXPECT_GT(left, 0) << "the left end's label is drawn";
+        if (c.rightEnd) {
+            EXPECT_GT(right, 0) << "the right end's label is drawn";
+        }
+    }
+    QLocale::setDefault(previous);
 }
 
 // A value axis with a fixed step keeps its labels apart however low the chart (0 ... 100 in tens).

@@ -35,6 +35,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -678,6 +680,38 @@ TEST_F(LoggerContainerTest, FourChannelsAtTheDesignSizeKeepReadableChartsAndTheA
     EXPECT_TRUE(container->ScrollBox->viewport()->rect().contains(
         views.back()->geometry().translated(container->Panel2->pos()).bottomLeft() - QPoint(0, 1)))
         << "the last chart can be scrolled into view";
+}
+
+// The view's menu (copy data, export, copy the picture) belongs to the whole view: a right-click
+// opens it wherever it lands, the chart's plot area as well as the number panel.
+TEST_F(LoggerContainerTest, ARightClickAnywhereOnAStackedViewOpensItsMenu) {
+    addChannel("111111");
+    makeContainer();
+    TViewChannel* v = container->ChannelViews()[0];
+    v->Chart2->toImage();
+    QCoreApplication::processEvents();
+    struct Case {
+        const char* where;
+        QWidget* parent;
+        QPoint at;
+    };
+    const Case cases[] = {
+        {"the plot area", v->Chart2, v->Chart2->plotRect().center()},
+        {"the plot area near its left edge", v->Chart2, v->Chart2->plotRect().topLeft() + QPoint(3, 3)},
+        {"the number panel", v->Panel1, v->Panel1->rect().center()},
+    };
+    // The click comes as from the window system, which makes the context-menu event of it.
+    QWindow* window = container->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        ASSERT_FALSE(v->PopupMenu1->isVisible());
+        QTest::mouseClick(window, Qt::RightButton, {}, c.parent->mapTo(container->window(), c.at));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(v->PopupMenu1->isVisible());
+        v->PopupMenu1->hide();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(LoggerContainerTest, AnEmptyChartShowsTheTimeWindowFromNow) {
