@@ -91,6 +91,7 @@ MsgResult QtScreenServices::showBox(const std::string& text, const std::string& 
     case MsgIcon::Question: qtIcon = QMessageBox::Question; break;
     }
     QMessageBox box(qtIcon, QString::fromStdString(caption), QString::fromStdString(text), qtButtons, BoxOwner());
+    KeepAboveOwner(box);
     switch (box.exec()) {
     case QMessageBox::Yes: return MsgResult::Yes;
     case QMessageBox::No: return MsgResult::No;
@@ -109,6 +110,15 @@ QWidget* QtScreenServices::BoxOwner() const {
         active->windowType() != Qt::ToolTip)
         return active;
     return parent_;
+}
+
+void QtScreenServices::KeepAboveOwner(QWidget& dialog) {
+    // A window that stays on top of the others (the preview of a table read) is stacked in a layer of
+    // its own; a box of that window in the ordinary layer can open behind it, as it does when it comes
+    // before the window manager has taken the window in. The box joins its owner's layer.
+    const QWidget* owner = dialog.parentWidget();
+    if (owner && owner->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
 
 void QtScreenServices::setStatusText(const std::string& text) {
@@ -235,6 +245,7 @@ std::optional<std::string> QtScreenServices::saveFileDialog(const FileDialogOpti
     }
     QFileDialog dialog(BoxOwner(), QString::fromStdString(options.title), QString::fromStdString(options.initialDir),
                        qtFilter(options.filter));
+    KeepAboveOwner(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.overwritePrompt);
@@ -269,6 +280,7 @@ std::optional<std::string> QtScreenServices::openFileDialog(const FileDialogOpti
     }
     QFileDialog dialog(BoxOwner(), QString::fromStdString(options.title), QString::fromStdString(options.initialDir),
                        qtFilter(options.filter));
+    KeepAboveOwner(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!options.defaultExt.empty())

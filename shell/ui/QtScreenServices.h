@@ -57,6 +57,8 @@ public:
     // The owner of a box, question or file dialog: the modal window, else the active window of the
     // program, else the main window.
     QWidget* BoxOwner() const;
+    // A box of a window that stays on top stays on top as well.
+    static void KeepAboveOwner(QWidget& dialog);
     // An OK box owned by the main window; from a worker it is queued like a notice of messageBox.
     void showNotice(const std::string& text, const std::string& caption,
                     std::function<void()> closed = {}) override;

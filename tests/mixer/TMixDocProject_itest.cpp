@@ -21,7 +21,6 @@
 #include "shell/CCommStateMachine.h"
 #include "shell/CInstrumentOwners.h"
 #include "shell/CPollScheduler.h"
-#include "shell/IPollView.h"
 #include "shell/SProjectManager.h"
 #include "sim/BusDescription.h"
 #include "sim/SimBus.h"
@@ -32,6 +31,7 @@
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
 #include "support/FakeShellDeviceList.h"
+#include "support/QuietViews.h"
 
 #include <gtest/gtest.h>
 
@@ -75,18 +75,6 @@ public:
         return machine ? machine->SetCommState(state) : 0;
     }
     CCommStateMachine* machine = nullptr;
-};
-
-class NullPollView : public IPollView {
-public:
-    void setOverviewText(const std::string&, const std::string&) override {}
-    std::string setpointFieldText() const override { return ""; }
-    void setPollingImageTag(int) override {}
-    bool alarmImageShown() const override { return false; }
-    void showAlarmImage(bool) override {}
-    void setParameterTabImage(int) override {}
-    CAlarmLedState* alarmPage() override { return nullptr; }
-    void showPage(int) override {}
 };
 
 class MixOverPty : public ::testing::Test {

@@ -21,10 +21,10 @@
 #include "params/CParamAdjustRangeLogic.h"
 #include "params/CParamLutDatenLogic.h"
 #include "pressure/CFlowPidTuning.h"
-#include "pressure/IFlowPidTuningView.h"
 #include "sim/Fault.h"
 #include "sim/SimInstrument.h"
 #include "sim/ValueEncoder.h"
+#include "support/QuietViews.h"
 
 #include <cmath>
 #include <cstdint>
@@ -48,24 +48,6 @@ namespace fs = std::filesystem;
 class QuietView : public IParamPageView {
 public:
     void ShowPageView() override {}
-};
-
-class PidView : public IFlowPidTuningView {
-public:
-    std::string SetpointText() const override { return {}; }
-    void SetSetpointText(const std::string&) override {}
-    void FocusSetpoint() override {}
-    void SetUnitText(const std::string&) override {}
-    void ShowStepRows(const std::vector<std::string>&) override {}
-    void ShowBarRanges(const TPidBarRanges&) override {}
-    void ShowPidText(int, const std::string&) override {}
-    void ShowPidBars(int, int, int, int) override {}
-    int PidBoxIndex() const override { return 0; }
-    void SetPidBoxIndex(int) override {}
-    int ModeIndex() const override { return 0; }
-    void SetModeIndex(int) override {}
-    void MarkModeChosen() override {}
-    void ShowSetpointControls(const TSetpointControls&) override {}
 };
 
 // The table-bound values: what the drivers forget after a write of LutAccess or LutSelect, without
@@ -305,7 +287,7 @@ public:
         });
     }
     void pidSetRead() {
-        PidView view;
+        NullFlowPidTuningView view;
         CFlowPidTuning tuning(view);
         tuning.SetDevice(device);
         clearLogs();

@@ -2,11 +2,17 @@
 // simulator's pty gone) or the instrument falling silent, on a first-series instrument and, where the
 // operation exists there, on a second-series one. What the user relies on, whatever the operation:
 // - the boxes are at most one line-gone box for the lost line and the operation's one message (a box
-//   or the exceptions window); never a conversion box, never a box per point or per register;
+//   or the exceptions window; a window that keeps its own record, the firmware update's, says it there
+//   once); never a conversion box, never a box per point or per register;
+// - the grid's polling, which meets the lost line next, adds one box for the instrument it switches off
+//   and nothing else;
 // - nothing is reported as done that was not;
-// - with the line back and the instrument switched on again (as the grid's menu does it), the same
-//   operation succeeds without a restart.
-// One instrument per case, on a line of its own at 115200 Bd so that a case stays short.
+// - with the line back and the instrument switched on again (as the grid's menu does it; listed again
+//   by a search where the operation took it off the list), the same operation succeeds without a
+//   restart.
+// One instrument per case, on a line of its own at 115200 Bd so that a case stays short. The second
+// series has no parameter pages (no page apply, backup, restore or lookup-table page there), and the
+// recorders run the same box rule in their own table (support/RecorderLineOutage).
 
 #include "Justierung/JustierungWait.h"
 #include "Justierung/LookupDocTestSupport.h"
@@ -18,6 +24,7 @@
 #include "drivers/CDeviceTrelvan2.h"
 #include "drivers/DriverWait.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "platform/Clock.h"
 #include "params/CFirmwareUpdateLogic.h"
 #include "params/CParamBackupCompareLogic.h"
@@ -25,9 +32,13 @@
 #include "params/CParamBaseOptionLogic.h"
 #include "params/CParamLutDatenLogic.h"
 #include "params/PageWait.h"
+#include "pressure/CAnalogZeroShiftLogic.h"
+#include "pressure/CFlowPidTuning.h"
+#include "pressure/CPressurePidTuning.h"
 #include "shell/CCommStateMachine.h"
 #include "shell/CContainerCommDevices.h"
 #include "shell/CInstrumentOwners.h"
+#include "shell/CPollScheduler.h"
 #include "shell/CRegisterToolLogic.h"
 #include "shell/CatchPattern.h"
 #include "sim/BusDescription.h"
@@ -40,6 +51,7 @@
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
+#include "support/QuietViews.h"
 #include "support/SimLineOutage.h"
 
 #include <gtest/gtest.h>
@@ -74,8 +86,12 @@ struct Operation {
     std::size_t firstSeriesCut;
     std::size_t secondSeriesCut;
     std::function<bool(LineLostInEveryOperation&)> run;
-    // A behaviour the operation still lacks: the case is skipped, naming it.
-    const char* missing = nullptr;
+    // The operation takes the instrument off the device list (a firmware update does); after the
+    // line is back a search lists it again, as the user then runs one.
+    bool takesOffTheList = false;
+    // The instrument the operation needs on the first series: a pressure controller (6.0.11) instead
+    // of the flow controller 5.4.15.
+    bool pressureController = false;
 };
 
 struct LossCase {
@@ -137,8 +153,6 @@ public:
 
     // ---- the case's scenario
     void RunCase() {
-        if (operation->missing)
-            GTEST_SKIP() << operation->missing;
         const std::size_t cut = secondSeries() ? operation->secondSeriesCut : operation->firstSeriesCut;
         // Failed, lost part-way.
         clearTraffic();
@@ -149,6 +163,8 @@ public:
         paused_ = true;
         ASSERT_TRUE(cutter.lost) << "the operation ended before the line was lost";
         EXPECT_FALSE(done) << "reported as done";
+        // The grid's polling goes on meanwhile and meets the lost line too.
+        PollAsTheGridDoes();
         ExpectOneMessage();
 
         // The line back, the instrument switched on again: the same operation goes through.
@@ -156,7 +172,7 @@ public:
         switchOnAgain();
         screen.clear();
         clearTraffic();
-        EXPECT_TRUE(operation->run(*this)) << "the operation after the line came back";
+        EXPECT_TRUE(operation->run(*this)) << "the operation after the line came back\n" << windowRecord;
         EXPECT_EQ(Count(679), 0) << BoxTexts();
         EXPECT_TRUE(screen.exceptionsWindows().empty()) << screen.exceptionsWindows().front().message;
         for (const auto& box : screen.boxes()) {
@@ -172,10 +188,44 @@ public:
         EXPECT_LE(lineGone, GetParam().loss == Loss::Killed ? 1 : 0) << BoxTexts();
         EXPECT_EQ(Count(981), 0) << "a conversion box\n" << BoxTexts();
         // A question the operation asks on its way (whether to go on) is no message.
+        // Polling's part: one box for the instrument it switched off, none while it keeps it on.
+        int switchedOff = 0;
+        for (const auto& box : screen.boxes())
+            switchedOff += SwitchOffBox(box) ? 1 : 0;
+        EXPECT_EQ(switchedOff, device && !device->getDeviceIsOn() ? 1 : 0) << BoxTexts();
         std::size_t messages = screen.exceptionsWindows().size();
         for (const auto& box : screen.boxes())
-            messages += box.buttons == MsgButtons::Ok && box.caption != GetText(679) && !FilesNotice(box) ? 1 : 0;
-        EXPECT_EQ(messages, 1u) << BoxTexts();
+            messages += box.buttons == MsgButtons::Ok && box.caption != GetText(679) && !FilesNotice(box) &&
+                                !SwitchOffBox(box)
+                            ? 1
+                            : 0;
+        if (failureLines < 0) {
+            EXPECT_EQ(messages, 1u) << BoxTexts();
+            return;
+        }
+        // A window with its own record of the run (the update's list of steps) says it there, once;
+        // a box may name the cause besides.
+        EXPECT_EQ(failureLines, 1) << "failure lines in the operation's window:\n" << windowRecord;
+        EXPECT_LE(messages, 1u) << BoxTexts();
+    }
+
+    // The failure lines the operation's window shows in its own record; -1 for an operation without one.
+    int failureLines = -1;
+    std::string windowRecord;
+
+    // Polling's box for an instrument that stopped answering: switched off.
+    static bool SwitchOffBox(const FakeScreenServices::Box& box) { return box.text.rfind(GetText(638), 0) == 0; }
+
+    // One pass of the communication timer's polling over the grid (its one row): a lost line switches
+    // the instrument off there, a silent first-series instrument is a missed poll.
+    void PollAsTheGridDoes() {
+        CContainerCommDevices devices;
+        CCommStateMachine machine(window, devices, CInstrumentOwners::Instance());
+        NullPollView view;
+        CPollScheduler poll(machine, window, devices, view);
+        machine.FillDeviceGrid();
+        machine.PolledRow = 0;
+        poll.doStatePolling();
     }
 
     // The notice that a register file was made from the database: the program's own files, once.
@@ -235,11 +285,25 @@ public:
 
     // As the grid's menu switches an instrument on: the second series hears of it first.
     void switchOnAgain() {
+        if (!device && operation->takesOffTheList)
+            ListAgain();
         if (!device)
             return;
         if (auto* second = dynamic_cast<CDeviceTrelvan2*>(device.get()))
             second->setMode(1);
         device->setDeviceIsOn(true);
+    }
+
+    // The search over the instrument's address that follows an update, without the search's window.
+    void ListAgain() {
+        CDeviceContainer* container = CDeviceContainer::getInstance();
+        CInterfaceSettings port(LinkPath());
+        port.protocol = 1;
+        port.baudRate = kBaud;
+        container->setScanAddressesForTesting({kSlave});
+        container->scanBus(port, 1, false);
+        container->setSelectedDevice(kFirstSerial);
+        device = container->getDeviceByName(kFirstSerial);
     }
 
     // Loses the line once the operation's traffic has reached the cut (at once for 0).
@@ -299,9 +363,10 @@ private:
     void serveFirstSeries() {
         sim::InstrumentConfig config;
         config.address = kSlave;
-        config.version = "5.4.15";
+        config.version = operation->pressureController ? "6.0.11" : "5.4.15";
         config.serial = 500415;
         config.controller = true;
+        config.pressureController = operation->pressureController;
         config.bootloader = true;
         sim::BusDescription description;
         description.instruments = {config};
@@ -526,8 +591,8 @@ bool BusSearch(LineLostInEveryOperation& f) {
 }
 
 // The express firmware update of the listed instrument, through its bootloader; done when the
-// instrument runs the image. The update takes the instrument off the list; it is listed again as the
-// search that follows an update lists it.
+// instrument runs the image and a search lists it again. The update takes the instrument off the list
+// before it opens the loader's port, whether it then goes through or not.
 bool FirmwareUpdate(LineLostInEveryOperation& f) {
     const std::size_t imageSize = 6000;
     const std::filesystem::path folder = f.ProgramFolder() / "SWUpdate";
@@ -536,30 +601,111 @@ bool FirmwareUpdate(LineLostInEveryOperation& f) {
     std::shared_ptr<sim::SimBootloader> loader = f.Bootloader();
     sim::BootloaderSettings settings = loader->settings();
     settings.imageSize = imageSize;
+    // Silent, the instrument takes the image and says nothing more: its loader runs on a line of its
+    // own timing, which the watch over the instrument's requests cannot cut in time.
+    settings.noConfirmation = f.Watching() && f.GetParam().loss == Loss::Silent;
     loader->configure(settings);
     RecordingFirmwareView view;
     CountingWaits waits;
+    // The pauses between the loader's wake words are real: the loader comes up in its own time after
+    // the soft reset. The others (commands, confirmation, closing) are only counted.
+    waits.hook = [](unsigned ms) {
+        if (ms <= 30)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    };
     CFirmwareUpdateLogic::Options options;
     options.wait = waits.wait();
     options.owners = &CInstrumentOwners::Instance();
+    // The dialog's port opens exclusively: no driver of the instrument may be held meanwhile. An
+    // instrument left in its loader by a failed update is listed nowhere: the update then goes over
+    // the port of the connection page.
+    f.device.reset();
+    f.window.comPort = f.LinkPath();
     bool done = false;
     {
         CFirmwareUpdateLogic logic(view, options);
-        logic.FormShow(folder);
-        logic.btnExUpdateClick();
+        // The dialog shows its instrument before the user starts the update.
+        const bool watched = f.Watching();
+        f.PauseWatching();
+        RunHandler("TFormFirmwareUpdate", [&] { logic.FormShow(folder); });
+        f.ResumeWatching(watched);
+        RunHandler("TFormFirmwareUpdate", [&] { logic.btnExUpdateClick(); });
         done = !view.lines.empty() && view.lines.back() == GetText(859);
     }
-    CDeviceContainer* container = CDeviceContainer::getInstance();
-    if (!container->getDeviceByName(kFirstSerial)) {
-        CInterfaceSettings port(f.LinkPath());
-        port.protocol = 1;
-        port.baudRate = kBaud;
-        container->setScanAddressesForTesting({kSlave});
-        container->scanBus(port, 1, false);
-        container->setSelectedDevice(kFirstSerial);
+    f.failureLines = 0;
+    f.windowRecord.clear();
+    for (const std::string& line : view.lines) {
+        f.failureLines += line.rfind(GetText(103), 0) == 0 ? 1 : 0;
+        f.windowRecord += line + "\n";
     }
-    f.device = container->getDeviceByName(kFirstSerial);
-    return done && f.device != nullptr;
+    f.device = CDeviceContainer::getInstance()->getDeviceByName(kFirstSerial);
+    if (!done)
+        return false;
+    f.ListAgain();
+    return f.device != nullptr;
+}
+
+// Runs a window's step as its handler does; true when it went through. A preparation (the window
+// opened before the user acts) is not watched: the line is lost in what follows.
+bool Step(LineLostInEveryOperation& f, const std::string& form, bool preparation, const std::function<void()>& step) {
+    const bool watched = f.Watching();
+    if (preparation)
+        f.PauseWatching();
+    bool done = false;
+    RunHandler(form, [&] {
+        step();
+        done = true;
+    });
+    if (preparation) {
+        f.screen.clear();
+        f.ResumeWatching(watched);
+    }
+    return done && f.screen.exceptionsWindows().empty();
+}
+
+// The zero-point shift window of a pressure controller: opened, a new zero coefficient typed and
+// saved; done when the slider is centred on it, which Save does only once it is written.
+bool ZeroShiftSave(LineLostInEveryOperation& f) {
+    const std::string form = "TFormAnalogNullpunktVerschiebung";
+    std::unique_ptr<CAnalogZeroShiftLogic> window;
+    if (!Step(f, form, true, [&] { window = std::make_unique<CAnalogZeroShiftLogic>(f.device); }))
+        return false;
+    const int wanted = TextToInt(window->EditAnalogNullpunktVerschiebung) + 7;
+    window->EditAnalogNullpunktVerschiebung = std::to_string(wanted);
+    Step(f, form, false, [&] { window->btnSaveClick(); });
+    return window->SliderMin == wanted - CAnalogZeroShiftLogic::kHalfRange;
+}
+
+// A tuning window (flow or pressure PID) loads the controller, the user moves the P bar and applies
+// the set; done when the set went without a failure and the window, loaded again, shows the new P.
+template <class Tuning, class View>
+bool TuningApply(LineLostInEveryOperation& f, const std::string& form, const std::function<void(Tuning&)>& load,
+                 const std::function<void(Tuning&)>& apply) {
+    View view;
+    Tuning tuning(view);
+    tuning.SetDevice(f.device);
+    if (!Step(f, form, true, [&] { load(tuning); }))
+        return false;
+    const int wanted = static_cast<int>(tuning.Pid(Tuning::kP)) + 3;
+    tuning.TrackBarChange(Tuning::kP, wanted);
+    if (!Step(f, form, false, [&] { apply(tuning); }))
+        return false;
+    f.PauseWatching();
+    Tuning again(view);
+    again.SetDevice(f.device);
+    return Step(f, form, false, [&] { load(again); }) && static_cast<int>(again.Pid(Tuning::kP)) == wanted;
+}
+
+bool FlowTuningApply(LineLostInEveryOperation& f) {
+    return TuningApply<CFlowPidTuning, NullFlowPidTuningView>(
+        f, "TFlowPidTuningView", [](CFlowPidTuning& tuning) { tuning.LoadController(); },
+        [](CFlowPidTuning& tuning) { tuning.ButtonChangePIDClick(); });
+}
+
+bool PressureTuningApply(LineLostInEveryOperation& f) {
+    return TuningApply<CPressurePidTuning, NullPressurePidTuningView>(
+        f, "TPressureControllerPIDSettings", [](CPressurePidTuning& tuning) { tuning.Load(); },
+        [](CPressurePidTuning& tuning) { tuning.BitBtn1Click(); });
 }
 
 const std::vector<Operation>& Operations() {
@@ -573,9 +719,10 @@ const std::vector<Operation>& Operations() {
         {"Preview", true, 6, 1, Preview},
         {"AdjustWrite", true, 20, 2, AdjustWrite},
         {"RegisterTool", true, 0, 0, RegisterToolRead},
-        {"FirmwareUpdate", false, 2, 0, FirmwareUpdate,
-         "the update does not yet run through on this one-instrument bus (its image is not found where "
-         "the dialog looks, and the instrument is not listed again after it)"},
+        {"FirmwareUpdate", false, 1, 0, FirmwareUpdate, true},
+        {"ZeroShiftSave", false, 1, 0, ZeroShiftSave, false, true},
+        {"FlowTuningApply", false, 3, 0, FlowTuningApply},
+        {"PressureTuningApply", false, 3, 0, PressureTuningApply, false, true},
     };
     return operations;
 }

@@ -210,6 +210,17 @@ bool RecorderLineOutage::SetChannelOnOff(const TDocLoggerChannel& channel) {
     return std::get<bool>(value);
 }
 
+void RecorderLineOutage::ExpectTheLineToldOnce(Loss loss) const {
+    int lineGone = 0;
+    int conversions = 0;
+    for (const auto& box : screen.boxes()) {
+        lineGone += box.caption == GetText(679);
+        conversions += box.caption == GetText(981);
+    }
+    EXPECT_LE(lineGone, loss == Loss::LinePulled ? 1 : 0) << BoxTexts();
+    EXPECT_EQ(conversions, 0) << BoxTexts();
+}
+
 int RecorderLineOutage::BoxesWithText(int text) const {
     int n = 0;
     for (const auto& box : screen.boxes())
@@ -471,6 +482,7 @@ void RecorderLineOutage::RunCase(const OutageCase& outageCase) {
         // Nothing left to record: the run ends by itself, early, with the notice saying so.
         RunUntilTheEnd();
         ExpectFailuresToldOnce(channels, true);
+        ExpectTheLineToldOnce(outageCase.loss);
         if (outageCase.loss == Loss::AllRemoved) {
             // Every instrument went in the same pass: one notice names them all and the end.
             ASSERT_EQ(Notices(), 1) << BoxTexts();
@@ -515,6 +527,7 @@ void RecorderLineOutage::RunCase(const OutageCase& outageCase) {
         EXPECT_EQ(failed, lost);
     }
     ExpectFailuresToldOnce(failed, false);
+    ExpectTheLineToldOnce(outageCase.loss);
     EXPECT_EQ(Notices(), failed.empty() ? 0 : 1) << BoxTexts();
     if (failed.size() == 1) {
         const NoticeTexts texts = Notice();

@@ -175,6 +175,9 @@ protected:
     // told once, by the last notice.
     void ExpectFailuresToldOnce(const std::vector<TDocLoggerChannel*>& failed, bool ended);
     int BoxesWithText(int text) const;
+    // What every operation owes the user when its line is lost: at most one line-gone box for the
+    // pulled line (none when an instrument falls silent or goes from the list), and no conversion box.
+    void ExpectTheLineToldOnce(Loss loss) const;
     // The boxes captioned as the recorder's notices ("Recording", "Mixing"): the channels' notices and
     // the run's end.
     int Notices() const;
