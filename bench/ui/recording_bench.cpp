@@ -37,6 +37,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -365,28 +366,76 @@ void TableGrowthFigures(long samples) {
 }
 
 // ---- reopening a saved project
+// The saved project's signals, as a recording of one instrument of 100 ln/min leaves them: signal ids
+// the program knows, a colour each, and the value axes the channel chart wrote back before the
+// project was saved (the range's maximum and 10 % above it). Without them a reopened chart would
+// take the axes from the dictionary (a flow's range is the instrument's, so -1 .. 1 while it is
+// absent) and draw the lines in no colour.
+struct SavedSignal {
+    const char* name;
+    std::int32_t colour;
+    double scaleMax;
+    const char* unit;
+};
+constexpr SavedSignal kSavedSignals[] = {
+    {"FlowIst", 0x0000FF, 110.0, "ln/min"},
+    {"FlowSoll", 0x008000, 110.0, "ln/min"},
+    {"Temperatur", 0xFF0000, 66.0, "\u00B0C"},
+};
+
+// Sample i of the saved project: the flows between 10 and 90 ln/min, the temperature about 21.5 degrees.
+TDataLogValue SavedSample(long i) {
+    TDataLogValue sample;
+    sample.SetX(kStart + static_cast<double>(i) * kSecond);
+    const double t = static_cast<double>(i) * 0.001;
+    sample.SetY(kSavedSignals[0].name, FloatToStr(50 + 40 * std::sin(t)));
+    sample.SetY(kSavedSignals[1].name, FloatToStr(50 + 40 * std::sin(t + 1)));
+    sample.SetY(kSavedSignals[2].name, FloatToStr(21.5 + 1.5 * std::sin(t + 2)));
+    return sample;
+}
+
 // A saved project of one channel with three shown signals and `lines` samples; with clockBack the
-// clock goes back one hour at the middle sample, as it does at the end of summer time.
+// clock goes back one hour at the middle sample, as it does at the end of summer time. Its settings
+// are a new project's (a 20 s time window, a sample a second).
 void WriteProject(const fs::path& folder, const fs::path& file, long lines, bool clockBack) {
     TDocDataLoggerProject project;
+    // A new project, as the program makes one when it opens no file.
+    project.Open(std::string());
+    project.SetPropertyByName("SampleRate", kSecond);
     project.SetLogFolder(folder / "write");
     fs::create_directories(folder / "write");
-    TDocDataLogger* channel = AddChannel(project, "400001", 3);
+    TDocDataLogger* channel = project.AddChannel("400001");
+    channel->SetProperty(TDocLoggerChannel::PropChannelOnOff, true);
+    for (const SavedSignal& saved : kSavedSignals)
+        channel->AddNewSignal(saved.name);
+    for (std::size_t i = 0; i < channel->GetSignalCount(); ++i) {
+        TSignalSetup setup = channel->GetSignal(i);
+        for (const SavedSignal& saved : kSavedSignals)
+            if (setup.SignalName == saved.name) {
+                setup.ShowInView = true;
+                setup.Color = saved.colour;
+                setup.ScaleYMin = 0.0;
+                setup.ScaleYMax = saved.scaleMax;
+                setup.ScaleYUnit = saved.unit;
+            }
+        channel->SetSignal(i, setup);
+    }
     channel->WriteLogHeader();
     // The log file the project copies: written in one go, as a recording would have left it.
     {
         std::ofstream log(channel->GetLogFilePath(), std::ios::binary | std::ios::app);
         for (long i = 0; i < lines; ++i) {
-            TDataLogValue sample = Sample(i, 3);
+            TDataLogValue sample = SavedSample(i);
             const double back = clockBack && i >= lines / 2 ? 1.0 / 24 : 0.0;
             std::string line = FloatToStr(sample.GetX() - back);
-            for (int s = 0; s < 3; ++s)
-                line += "\t " + sample.GetValueAsString(SignalName(s));
+            for (std::size_t s = 0; s < channel->GetSignalCount(); ++s)
+                line += "\t " + sample.GetValueAsString(channel->GetSignal(s).SignalName);
             log << line << "\r\n";
         }
     }
-    std::ofstream out(file, std::ios::binary);
-    project.WriteData(out);
+    // Saved as the program saves it: CR LF line ends, the unit's degree sign in the file's 8-bit code.
+    if (!project.SaveAs(fs::absolute(file).string()))
+        throw std::runtime_error("cannot write " + file.string());
 }
 
 // The channel view's own chart (its column plot over the table's columns) replotted now, in the 20 s
@@ -463,7 +512,7 @@ void NewSamplesAfterARefill(TDataloggerFrame& frame, long lines) {
         std::vector<double> ms;
         for (long k = 0; k < 10; ++k, ++next)
             ms.push_back(TimeMs([&] {
-                channel->AddLoggedValue(Sample(next, 3), false);
+                channel->AddLoggedValue(SavedSample(next), false);
                 QCoreApplication::processEvents();
             }));
         firsts.push_back(ms.front());
