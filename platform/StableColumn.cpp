@@ -32,6 +32,10 @@ double* ReserveRange(std::size_t bytes, std::size_t& reserved) {
     for (const std::size_t size : {std::max(kReserveBytes, RoundUp(2 * bytes, kBackStep)), RoundUp(bytes, kBackStep)}) {
         void* range = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (range != MAP_FAILED) {
+            // Small pages only: the columns of a table cross their steps on the same row, and a
+            // huge page is zeroed whole at its first write, so that one row would pay for zeroing
+            // 2 MB per column. Small pages spread the same work over the rows that fill them.
+            madvise(range, size, MADV_NOHUGEPAGE);
             reserved = size;
             return static_cast<double*>(range);
         }

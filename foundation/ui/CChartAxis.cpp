@@ -159,6 +159,10 @@ void CChartAxis::pushRange() {
         lo -= half;
         hi += half;
     }
+    // The automatic scaling pushes its range as each replot begins: only a range that moved asks
+    // for another replot, or the chart would be drawn again on every turn of the event loop.
+    if (axis_->range().lower == lo && axis_->range().upper == hi)
+        return;
     axis_->setRange(lo, hi);
     chart_.requestReplot();
 }

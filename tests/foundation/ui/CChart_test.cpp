@@ -169,6 +169,32 @@ TEST_F(ChartTest, ABurstOfSamplesCostsOneReplot) {
     EXPECT_EQ(series[2]->count(), 1000u);
 }
 
+TEST_F(ChartTest, AnAutomaticAxisSettlesAfterOneReplotAndAsksAgainOnlyWhenItsDataMoves) {
+    // Each scaling pushes the axis's range as the replot begins; the chart must not ask for the
+    // next replot from there, or it is drawn on every turn of the event loop.
+    for (const auto scaling : {CChartAxis::Scaling::Automatic, CChartAxis::Scaling::AutomaticMaximum}) {
+        CChart chart;
+        CChartSeries& series = chart.addSeries("a", Qt::red);
+        for (int i = 0; i < 5; ++i)
+            series.append(i, 10.0 * i);
+        chart.bottomAxis().setDateTime(false);
+        chart.bottomAxis().setScaling(scaling);
+        chart.leftAxis().setScaling(scaling);
+        show(chart);
+        QSignalSpy replots(&chart, &CChart::replotted);
+        chart.requestReplot();
+        for (int turn = 0; turn < 20; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(replots.count(), 1) << "scaling " << static_cast<int>(scaling);
+
+        series.append(5, 80);
+        for (int turn = 0; turn < 20; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(replots.count(), 2) << "scaling " << static_cast<int>(scaling);
+        EXPECT_DOUBLE_EQ(chart.leftAxis().maximum(), 80);
+    }
+}
+
 TEST_F(ChartTest, ChartsAskingTogetherAreReplottedOnceEachInTurnsAndADeletedOneIsPassedOver) {
     constexpr int kCharts = 5;
     std::vector<std::unique_ptr<CChart>> charts;
