@@ -272,11 +272,15 @@ bool CChart::dataRange(const CChartAxis& axis, double& lo, double& hi) const {
 }
 
 void CChart::applyScaling() {
+    // Called as a replot begins: the ranges set here are drawn by that replot, so they ask for none.
+    const bool asked = replotQueued_;
+    replotQueued_ = true;
     bottom_->applyScaling();
     left_->applyScaling();
     right_->applyScaling();
     for (auto& axis : custom_)
         axis->applyScaling();
+    replotQueued_ = asked;
 }
 
 std::optional<CChart::Hit> CChart::pointAt(const QPoint& position) const {
