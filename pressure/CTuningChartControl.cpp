@@ -2,6 +2,8 @@
 
 #include "foundation/DateTimes.h"
 #include "foundation/DocumentMessages.h"
+#include "foundation/TextConversions.h"
+#include "shell/CPollScheduler.h"
 #include "pressure/TDocDataPresureLogger.h"
 
 #include <cstdio>
@@ -85,6 +87,19 @@ void CTuningChartControl::Stop() {
     project_->UpdateAllViews(WM_DOC_UNLOCK_FILE_MENU, true, nullptr);
 }
 
+namespace {
+// A flow reading as the grid's flow column and the pressure page show it: a reading near zero in
+// exponent notation would not fit the field.
+std::string ShownFlow(const TDocLoggerChannel& channel, const std::string& text) {
+    if (!IsFloat(text))
+        return text;
+    const double value = TextToDoubleSilent(text);
+    if (const std::shared_ptr<CDeviceNew> device = channel.ListedDevice())
+        return CPollScheduler::FlowCellText(*device, value);
+    return FormatDecimal("0.0##", value);
+}
+} // namespace
+
 CTuningChartControl::TReadings CTuningChartControl::Readings(bool withPressure) const {
     TReadings readings;
     TDateTime time = Now();
@@ -95,7 +110,7 @@ CTuningChartControl::TReadings CTuningChartControl::Readings(bool withPressure) 
         if (!last.empty()) {
             const TDataLogValue& sample = last.back();
             std::string text;
-            readings.flow = sample.FindValue("FlowIst", text) ? text : std::string();
+            readings.flow = sample.FindValue("FlowIst", text) ? ShownFlow(*channel, text) : std::string();
             readings.valve = sample.FindValue("VentilAuslastung", text) ? text : std::string();
             if (withPressure)
                 readings.pressure = sample.FindValue("Pressure", text) ? text : std::string();

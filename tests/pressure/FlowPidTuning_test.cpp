@@ -254,6 +254,17 @@ TEST_F(Tuning, ReadingsShowTheLastSampleOrOnlyTheCurrentTime) {
     EXPECT_FALSE(flowFrame.pressure);
     EXPECT_EQ(flowFrame.time, "13:14:15");
     EXPECT_EQ(chart.Readings(true).pressure, "1.2");
+
+    // The flow field shows the reading as the grid and the pressure page do, never in exponent form.
+    const std::pair<const char*, const char*> shown[] = {
+        {"1.9331E-013", "0.0"}, {"12.34567", "12.346"}, {"80", "80.0"}};
+    for (const auto& [recorded, text] : shown) {
+        TDataLogValue sample;
+        sample.SetX(EncodeDateTime({2024, 3, 1, 13, 14, 16, 0}));
+        sample.SetY("FlowIst", recorded);
+        project.GetChannel(0)->AddLoggedValue(sample, false);
+        EXPECT_EQ(chart.Readings(false).flow, text) << recorded;
+    }
 }
 
 // ---------------------------------------------------------------- step list and entry
