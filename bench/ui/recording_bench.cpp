@@ -11,6 +11,7 @@
 #include "devices/TIDTransformer.h"
 #include "foundation/ui/CChart.h"
 #include "foundation/ui/CChartAxis.h"
+#include "foundation/ui/CRowTableView.h"
 #include "foundation/DocumentMessages.h"
 #include "foundation/NumberRoutines.h"
 #include "logger/TDocDataLogger.h"
@@ -27,7 +28,6 @@
 #include "tests/support/CountedHeap.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QToolButton>
 
 #include <malloc.h>
@@ -259,7 +259,8 @@ void RefillFigures(long samples) {
 // The worst single new row of the table model (TChannelTableModel::Append with one row, as a new
 // sample is drawn), over `samples` rows: after a refill of them, across the end of the room a refill
 // used to leave them (an eighth); and in a table that grows row by row from nothing to them, through
-// every growth. No row may pay for the table's size.
+// every growth. No row may pay for the table's size. The table is shown, as when the user watches
+// the rows come in: its view takes every new row.
 void TableGrowthFigures(long samples) {
     const std::vector<std::string> headers{"Zeit", SignalName(0), SignalName(1), SignalName(2)};
     const auto row = [&](long i) {
@@ -323,12 +324,22 @@ void TableGrowthFigures(long samples) {
         table.Reset(headers);
         table.AppendColumns(std::move(times), std::move(values));
         model.Replace(std::move(table));
+        CRowTableView shown;
+        shown.resize(600, 400);
+        shown.setModel(&model);
+        shown.show();
+        QCoreApplication::processEvents();
         report("  worst single row after a refill, past an eighth more",
                worstOf(model, samples, samples + samples / 8 + 8192));
     }
     {
         TChannelTableModel model;
         model.Reset(headers);
+        CRowTableView shown;
+        shown.resize(600, 400);
+        shown.setModel(&model);
+        shown.show();
+        QCoreApplication::processEvents();
         report("  worst single row growing from nothing", worstOf(model, 0, samples));
     }
     // The machine's own stalls, for comparison: as many pages as the table's four columns take for the
@@ -600,15 +611,17 @@ void ReopenFigures(const fs::path& folder, long lines) {
                         "from a tenth of the lines):\n");
             Goal("  heap bytes per sample, store and views", shown, "B", 2 * (16.0 + 8.0 * 3), true);
             Goal("  17 million samples of 3 values at that rate", shown * 17e6 / 1e9, "GB", 1.4, true);
-            // The table's row header (Qt's own, hidden, yet it keeps an entry per row in a list whose
-            // capacity grows to a power of two): a second one over the same model, its heap per sample.
+            // The table view itself (rows placed by arithmetic, nothing kept per row): a second one
+            // shown over the same model, its heap per sample.
             {
-                const long long beforeHeader = testsupport::CountedHeap::live.load();
-                auto header = std::make_unique<QHeaderView>(Qt::Vertical);
-                header->setModel(frame.Container()->ChannelViews()[0]->TableModel());
+                const long long beforeView = testsupport::CountedHeap::live.load();
+                auto table = std::make_unique<CRowTableView>();
+                table->resize(600, 400);
+                table->setModel(frame.Container()->ChannelViews()[0]->TableModel());
+                table->show();
                 QCoreApplication::processEvents();
-                Figure("    of it, the table's row header (Qt), bytes per sample",
-                       static_cast<double>(testsupport::CountedHeap::live.load() - beforeHeader) /
+                Figure("    of it, the table view, bytes per sample",
+                       static_cast<double>(testsupport::CountedHeap::live.load() - beforeView) /
                            static_cast<double>(lines),
                        "B");
             }

@@ -10,6 +10,7 @@
 #include "foundation/ui/CChartAxis.h"
 #include "foundation/ui/CChartLegend.h"
 #include "foundation/ui/CChartSeries.h"
+#include "foundation/ui/CRowTableView.h"
 #include "foundation/ui/ChartShownSize.h"
 #include "logger/CChannelTable.h"
 #include "logger/TDocLoggerChannel.h"
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStyle>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -213,18 +213,15 @@ void TChannelChartView::EndButtonPanel(QHBoxLayout* row) {
 void TChannelChartView::CreateTableAndMenu() {
     // The table lies over the chart when shown; it is no part of the layout.
     tableModel_ = ownTable_ = new TChannelTableModel(this);
-    StringGrid1 = new QTableView(GroupBox2);
+    // Rows of one height placed by arithmetic: a recording's millions of rows cost the view nothing.
+    StringGrid1 = new CRowTableView(GroupBox2);
     StringGrid1->horizontalHeader()->setHighlightSections(false);
-    StringGrid1->verticalHeader()->setHighlightSections(false);
     StringGrid1->setObjectName("StringGrid1");
-    StringGrid1->verticalHeader()->hide();
-    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    StringGrid1->verticalHeader()->setDefaultSectionSize(18);
+    StringGrid1->setRowHeight(18);
     StringGrid1->horizontalHeader()->setDefaultSectionSize(130);
     StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid1->setWordWrap(false);
     StringGrid1->hide();
     tableModel_->Reset({});
     ConnectTableModel();
@@ -701,8 +698,7 @@ void TChannelChartView::BecomeZoomView() {
 
 void TChannelChartView::SpeedDiagramClick() {
     StringGrid1->hide();
-    // A table view keeps a header section per row and pays for it on every row added, hidden or
-    // not: it holds the model only while it shows it.
+    // A hidden table has nothing to keep up to date: it holds the model only while it shows it.
     StringGrid1->setModel(nullptr);
     if (TDocLoggerChannel* channel = Channel())
         CChannelChartModel::SetViewMode(*channel, 0);

@@ -8,6 +8,7 @@
 #include "foundation/ui/CChartColorLine.h"
 #include "foundation/ui/CChartLegend.h"
 #include "foundation/ui/CChartSeries.h"
+#include "foundation/ui/CRowTableView.h"
 #include "foundation/ui/TImageSwitch.h"
 #include "logger/CChannelTable.h"
 #include "logger/IChannelProject.h"
@@ -20,7 +21,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTableView>
 #include <QToolButton>
 
 #include <algorithm>

@@ -4,13 +4,13 @@
 #include "foundation/ui/CChartAxis.h"
 #include "foundation/ui/CChartLegend.h"
 #include "foundation/ui/CChartSeries.h"
+#include "foundation/ui/CRowTableView.h"
 #include "logger/CChannelTable.h"
 #include "logger/TDocLoggerChannel.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QTableView>
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "foundation/ui/CChart.h"
 #include "foundation/ui/CChartAxis.h"
 #include "foundation/ui/CChartSeries.h"
+#include "foundation/ui/CRowTableView.h"
 #include "logger/CChannelTable.h"
 #include "logger/CProjectTreeNodes.h"
 #include "logger/CSignalSetupLogic.h"
@@ -1278,6 +1279,58 @@ TEST_F(LoggerTabEndToEnd, BuildRunSaveReopenAndRunAgain) {
     frame->Container()->BtnStartClick();
     waitUntilStopped();
     EXPECT_EQ(setpointWrites(1), (std::vector<float>{10, 20, 30}));
+}
+
+TEST_F(LoggerTabEndToEnd, TheTableShownDuringARunFollowsItsRowsAndShowsWhatWentToTheInstrument) {
+    makeFrame();
+    TDocDataLogger* channel = newChannel("100001");
+    ASSERT_NE(channel, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree().SignalSetup()->isVisible(); }, kWaitMs));
+    std::vector<std::string> script;
+    for (int i = 1; i <= 40; ++i)
+        script.push_back("STEP " + std::to_string(i));
+    saveSignal("FlowSoll", script);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->GetRunState() == 2; }, kWaitMs));
+    TViewChannel* view = nullptr;
+    for (TViewChannel* v : frame->Container()->ChannelViews())
+        if (v->GetDocument() == channel)
+            view = v;
+    ASSERT_NE(view, nullptr);
+    view->SpeedListe->click();
+    ASSERT_TRUE(view->StringGrid1->isVisible());
+
+    bus.clearRequestLog();
+    frame->Container()->BtnStartClick();
+    waitUntilStopped();
+    QCoreApplication::processEvents();
+    const std::vector<float> written = setpointWrites(1);
+    ASSERT_EQ(written.size(), 40u);
+
+    // The table holds the empty row and a row per sample; it followed the last one into view, and the
+    // rows on the screen show the set-points the instrument was given, in their order.
+    CRowTableView& table = *view->StringGrid1;
+    ASSERT_EQ(table.model()->rowCount(), 1 + 40);
+    const QModelIndex last = table.model()->index(40, 1);
+    EXPECT_EQ(table.currentIndex().row(), 40);
+    ASSERT_TRUE(table.viewport()->rect().contains(table.visualRect(last))) << "the last row is in view";
+    const int shown = table.viewport()->height() / table.rowHeight();
+    ASSERT_GT(shown, 3);
+    for (int row = 40; row > 40 - shown + 1; --row) {
+        const QRect cell = table.visualRect(table.model()->index(row, 1));
+        const QModelIndex under = table.indexAt(cell.center());
+        SCOPED_TRACE(row);
+        ASSERT_EQ(under.row(), row);
+        EXPECT_EQ(under.data().toString().toStdString(), FloatToStr(written[static_cast<std::size_t>(row - 1)]));
+    }
+    EXPECT_EQ(table.firstVisibleRow(), 40 - shown + 1);
+
+    // The user goes to the top with the keys: the empty row, then the first sample's set-point.
+    table.setFocus();
+    QTest::keyClick(&table, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(&table, Qt::Key_Down);
+    EXPECT_EQ(table.firstVisibleRow(), 0);
+    EXPECT_EQ(table.currentIndex().row(), 1);
+    EXPECT_EQ(table.currentIndex().siblingAtColumn(1).data().toString().toStdString(), FloatToStr(written[0]));
 }
 
 TEST_F(LoggerTabEndToEnd, ThePassAfterAUsedUpListEndsTheRunWithoutASampleALineOrARow) {

@@ -12,6 +12,7 @@
 #include "foundation/ui/CChartAxis.h"
 #include "foundation/ui/CChartLegend.h"
 #include "foundation/ui/CChartSeries.h"
+#include "foundation/ui/CRowTableView.h"
 #include "logger/ChartTestSupport.h"
 #include "logger/TDocDataLogger.h"
 #include "logger/ui/TChannelTableModel.h"
@@ -30,7 +31,6 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
-#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>

@@ -25,6 +25,7 @@
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
 #include "support/ScriptedDevice.h"
+#include "support/ui/ShownTable.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -38,6 +39,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -178,6 +180,28 @@ TEST_F(GasContainerTest, TheChartAndItsZoomWindowDrawTheTableOfTheChannelWithout
         temperatureDrawn = temperatureDrawn || (cells.size() == 3 && cells[2] == 22.0);
     }
     EXPECT_TRUE(temperatureDrawn);
+}
+
+// The table shown over the chart follows the samples as they come, as the logger's channel view does.
+TEST_F(GasContainerTest, TheShownTableFollowsTheNewSamplesIntoView) {
+    TDocGasLogger* channel = addChannel("100001");
+    for (int i = 0; i < 3; ++i)
+        channel->AddLoggedValue(sample(i, {{"Temperatur", std::to_string(20 + i)}}), false);
+    makeView(channel);
+    view->show();
+    channel->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+    testsupport::ShowTable(*view);
+    for (int i = 3; i < 40; ++i)
+        channel->AddLoggedValue(sample(i, {{"Temperatur", std::to_string(20 + i)}}), false);
+    const CChannelTable& table = view->TableModel()->Table();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table.SampleCount() == 40; }, 5000));
+    QApplication::processEvents();
+    int temperature = -1; // the column whose last cell holds the last temperature
+    for (std::size_t c = 1; c < table.ColumnCount(); ++c)
+        if (table.CellText(c, table.RowCount() - 1) == "59")
+            temperature = static_cast<int>(c);
+    ASSERT_GE(temperature, 1);
+    EXPECT_EQ(testsupport::ShownTableEndsWith(*view, temperature, "59"), "");
 }
 
 // A 2024 of the project reaches the channels' views first, then the stack: each view reads its

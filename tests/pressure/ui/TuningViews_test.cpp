@@ -33,6 +33,7 @@
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
+#include "support/ui/ShownTable.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -444,6 +445,41 @@ TEST_F(ChartFrame, AProjectUpdateRefillsTheTuningChartOnceInEitherFrame) {
         QApplication::processEvents();
         EXPECT_EQ(frame.ChannelView()->RefillCount(), before + 1);
         EXPECT_EQ(frame.ChannelView()->TableModel()->Table().SampleCount(), 3u);
+    };
+    {
+        SCOPED_TRACE("flow");
+        TPressureView frame(nullptr, &project);
+        check(frame);
+    }
+    {
+        SCOPED_TRACE("pressure");
+        TPressurePIDControllerView frame(nullptr, &project);
+        check(frame);
+    }
+}
+
+// Either tuning chart's table, shown by its button, follows the samples of a recording into view.
+TEST_F(ChartFrame, TheShownTableOfEitherTuningChartFollowsTheNewSamples) {
+    const auto check = [&](TTuningChartFrame& frame) {
+        frame.resize(800, 400);
+        frame.show();
+        project.AddView(&frame);
+        frame.RebuildChart();
+        QApplication::processEvents();
+        ASSERT_NE(frame.ChannelView(), nullptr);
+        testsupport::ShowTable(*frame.ChannelView());
+        for (int i = 0; i < 40; ++i) {
+            TDataLogValue sample;
+            sample.SetX(45000.5 + i / 86400.0);
+            sample.SetY("FlowIst", std::to_string(1 + i));
+            project.GetChannel(0)->AddLoggedValue(sample, false);
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return frame.ChannelView()->TableModel()->Table().SampleCount() == 40; }, 5000));
+        QApplication::processEvents();
+        EXPECT_EQ(testsupport::ShownTableEndsWith(*frame.ChannelView(), 1, "40"), "");
+        project.RemoveView(&frame);
+        project.GetChannel(0)->ClearValues();
     };
     {
         SCOPED_TRACE("flow");

@@ -24,6 +24,7 @@
 #include "foundation/ui/CChart.h"
 #include "foundation/ui/CChartAxis.h"
 #include "foundation/ui/CChartSeries.h"
+#include "foundation/ui/CRowTableView.h"
 #include "foundation/ui/TImageSwitch.h"
 #include "logger/TDocDataLoggerProject.h"
 #include "logger/ui/TDataloggerFrame.h"
@@ -361,17 +362,20 @@ private:
             if (need.width() > inside.width() || need.height() > inside.height())
                 report(language, form, edit, edit->text(), room(need, inside.size()));
             checkInside(edit, root, form, language, edit->text());
-        } else if (auto* table = qobject_cast<QTableView*>(widget); table && table->model()) {
+        } else if (auto* table = qobject_cast<QAbstractItemView*>(widget);
+                   table && table->model() &&
+                   (qobject_cast<QTableView*>(widget) || qobject_cast<CRowTableView*>(widget))) {
             // Each cell in view shows what its painter needs (text and marks, as its size hint says).
             const QAbstractItemModel* model = table->model();
             const QRect view = table->viewport()->rect();
+            auto* grid = qobject_cast<QTableView*>(widget);
             for (int row = 0; row < model->rowCount(); ++row) {
-                if (table->isRowHidden(row))
+                if (grid && grid->isRowHidden(row))
                     continue;
                 for (int column = 0; column < model->columnCount(); ++column) {
                     const QModelIndex index = model->index(row, column);
                     const QRect cell = table->visualRect(index);
-                    if (table->isColumnHidden(column) || !cell.isValid() || !view.intersects(cell))
+                    if ((grid && grid->isColumnHidden(column)) || !cell.isValid() || !view.intersects(cell))
                         continue;
                     const QString text = model->data(index, Qt::DisplayRole).toString();
                     if (text.trimmed().isEmpty())

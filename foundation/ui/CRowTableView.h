@@ -1,0 +1,54 @@
+#pragma once
+// A table of rows of one height over an item model, for tables of millions of rows (a recording's
+// samples). A row's place is its number times the row height, so the view keeps nothing per row: a
+// table view's row header keeps an entry for every row, in a list whose capacity doubles, which at
+// seventeen million rows holds a quarter of a gigabyte for rows of one height. The columns are the
+// sections of a horizontal header the user widens as in any table; whole rows are selected, the
+// keys move the current cell as in a table, and the scroll bar steps by rows.
+
+#include <QAbstractItemView>
+
+class QHeaderView;
+
+class CRowTableView : public QAbstractItemView {
+    Q_OBJECT
+public:
+    explicit CRowTableView(QWidget* parent = nullptr);
+
+    void setModel(QAbstractItemModel* model) override;
+    QHeaderView* horizontalHeader() const { return header_; }
+    int rowHeight() const { return rowHeight_; }
+    void setRowHeight(int height);
+    // The first row in view (the vertical scroll bar's value).
+    int firstVisibleRow() const;
+
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    // The widest cell of the column among the rows in view (never every row).
+    int sizeHintForColumn(int column) const override;
+
+protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent* event) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+
+private:
+    QHeaderView* header_ = nullptr;
+    int rowHeight_ = 18;
+
+    int RowCount() const;
+    int ColumnCount() const;
+    // Rows that fit whole into the viewport (at least one).
+    int RowsInView() const;
+    // The viewport's y of a row's top, kept within what a rectangle can hold.
+    int RowTop(int row) const;
+    void Relayout();
+};
