@@ -478,7 +478,6 @@ TEST_F(ChartFrame, TheShownTableOfEitherTuningChartFollowsTheNewSamples) {
             [&] { return frame.ChannelView()->TableModel()->Table().SampleCount() == 40; }, 5000));
         QApplication::processEvents();
         EXPECT_EQ(testsupport::ShownTableEndsWith(*frame.ChannelView(), 1, "40"), "");
-        project.RemoveView(&frame);
         project.GetChannel(0)->ClearValues();
     };
     {
