@@ -296,6 +296,11 @@ void TableGrowthFigures(long samples) {
             }
             if (faults == 0)
                 worst.withoutFaultMs = std::max(worst.withoutFaultMs, ms);
+            // The program's event loop turns between two samples (they arrive as queued calls): what
+            // the shown table posts for a row (its repaint) is handled there, not left to pile up.
+            // Here it turns every so many rows, outside the times taken.
+            if ((i & 4095) == 0)
+                QCoreApplication::processEvents();
         }
         return worst;
     };

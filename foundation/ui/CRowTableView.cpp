@@ -35,15 +35,20 @@ CRowTableView::CRowTableView(QWidget* parent) : QAbstractItemView(parent) {
 }
 
 void CRowTableView::setModel(QAbstractItemModel* model) {
-    if (QAbstractItemModel* old = this->model())
-        disconnect(old, nullptr, this, nullptr);
+    if (model == this->model())
+        return;
+    for (const QMetaObject::Connection& connection : modelConnections_)
+        disconnect(connection);
+    modelConnections_.clear();
     QAbstractItemView::setModel(model);
     header_->setModel(model);
     if (model) {
         // A table of numbers: what moves rows is a removal, a reset or a new order.
-        connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { Relayout(); });
-        connect(model, &QAbstractItemModel::modelReset, this, [this] { Relayout(); });
-        connect(model, &QAbstractItemModel::layoutChanged, this, [this] { Relayout(); });
+        modelConnections_ = {
+            connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { Relayout(); }),
+            connect(model, &QAbstractItemModel::modelReset, this, [this] { Relayout(); }),
+            connect(model, &QAbstractItemModel::layoutChanged, this, [this] { Relayout(); }),
+        };
     }
     Relayout();
 }
@@ -78,6 +83,13 @@ void CRowTableView::Relayout() {
     viewport()->update();
 }
 
+void CRowTableView::UpdateRowRange() {
+    QScrollBar* vertical = verticalScrollBar();
+    vertical->setRange(0, std::max(0, RowCount() - RowsInView()));
+    vertical->setPageStep(RowsInView());
+    vertical->setSingleStep(1);
+}
+
 void CRowTableView::updateGeometries() {
     const int headerHeight =
         header_->isHidden() ? 0 : std::max(header_->minimumHeight(), header_->sizeHint().height());
@@ -85,10 +97,7 @@ void CRowTableView::updateGeometries() {
     const QRect area = viewport()->geometry();
     header_->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
 
-    QScrollBar* vertical = verticalScrollBar();
-    vertical->setRange(0, std::max(0, RowCount() - RowsInView()));
-    vertical->setPageStep(RowsInView());
-    vertical->setSingleStep(1);
+    UpdateRowRange();
     QScrollBar* horizontal = horizontalScrollBar();
     horizontal->setRange(0, std::max(0, header_->length() - area.width()));
     horizontal->setPageStep(area.width());
@@ -106,7 +115,13 @@ void CRowTableView::scrollContentsBy(int dx, int) {
 
 void CRowTableView::rowsInserted(const QModelIndex& parent, int start, int end) {
     QAbstractItemView::rowsInserted(parent, start, end);
-    Relayout();
+    if (parent != rootIndex())
+        return;
+    // A new row of a recording: the scroll range grows, and the rows are drawn again only when the
+    // new ones fall within or before those in view.
+    UpdateRowRange();
+    if (start <= firstVisibleRow() + RowsInView())
+        viewport()->update();
 }
 
 int CRowTableView::horizontalOffset() const {

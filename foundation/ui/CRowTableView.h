@@ -8,6 +8,8 @@
 
 #include <QAbstractItemView>
 
+#include <vector>
+
 class QHeaderView;
 
 class CRowTableView : public QAbstractItemView {
@@ -43,6 +45,7 @@ protected:
 private:
     QHeaderView* header_ = nullptr;
     int rowHeight_ = 18;
+    std::vector<QMetaObject::Connection> modelConnections_;
 
     int RowCount() const;
     int ColumnCount() const;
@@ -50,5 +53,7 @@ private:
     int RowsInView() const;
     // The viewport's y of a row's top, kept within what a rectangle can hold.
     int RowTop(int row) const;
+    // The vertical scroll bar's range and page from the rows and the viewport's height.
+    void UpdateRowRange();
     void Relayout();
 };

@@ -14,6 +14,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <set>
 #include <utility>
@@ -54,6 +55,16 @@ public:
         beginInsertRows(QModelIndex(), rows_, rows_ + rows - 1);
         rows_ += rows;
         endInsertRows();
+    }
+    void Reset(int rows) {
+        beginResetModel();
+        rows_ = rows;
+        endResetModel();
+    }
+    void RemoveLast(int rows) {
+        beginRemoveRows(QModelIndex(), rows_ - rows, rows_ - 1);
+        rows_ -= rows;
+        endRemoveRows();
     }
     mutable std::set<int> asked; // rows whose text was asked for
 
@@ -168,6 +179,41 @@ TEST(CRowTableView, TheMouseSelectsWholeRowsAndTheHeaderPlacesTheColumns) {
     EXPECT_EQ(header->offset(), view.horizontalScrollBar()->value());
     EXPECT_EQ(view.visualRect(model.index(103, 2)).left(), header->sectionViewportPosition(2));
     EXPECT_EQ(view.indexAt(cellCentre(104, 2)), model.index(104, 2));
+}
+
+// The channel view lets go of its table while it is hidden and takes it again: rows added, removed or
+// replaced afterwards still move the scroll range, and the bar never leaves rows behind the last.
+TEST(CRowTableView, TheScrollRangeFollowsTheRowsAfterTheModelIsTakenAgain) {
+    Rows model(100);
+    Shown shown(model);
+    QScrollBar& bar = *shown.view.verticalScrollBar();
+    const int page = shown.rowsInView();
+    EXPECT_EQ(bar.maximum(), 100 - page);
+    shown.view.setModel(nullptr);
+    EXPECT_EQ(bar.maximum(), 0);
+    shown.view.setModel(&model);
+    shown.view.setModel(&model); // the same model again keeps following it
+    struct Step {
+        const char* what;
+        void (*change)(Rows&);
+        int rows;
+    };
+    const Step steps[] = {
+        {"append", [](Rows& m) { m.Append(50); }, 150},
+        {"remove", [](Rows& m) { m.RemoveLast(120); }, 30},
+        {"reset", [](Rows& m) { m.Reset(5); }, 5},
+        {"reset to many", [](Rows& m) { m.Reset(1'000'000); }, 1'000'000},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        bar.setValue(bar.maximum());
+        step.change(model);
+        EXPECT_EQ(bar.maximum(), std::max(0, step.rows - page));
+        EXPECT_LE(bar.value(), bar.maximum());
+        model.asked.clear();
+        shown.view.viewport()->repaint();
+        EXPECT_TRUE(model.asked.empty() || *model.asked.rbegin() < step.rows) << "a row past the last asked for";
+    }
 }
 
 } // namespace foundation_ui_CRowTableView_test
