@@ -292,11 +292,24 @@ QVector<QPointF> CChartColumnPlot::linePixels(const std::vector<RowRange>& range
         bool open = false;
         std::size_t first = begin;
         std::size_t last = begin;
+        // The block taken last, whose last point is `last` until a row comes: found only when asked
+        // for, once for a run of blocks rather than once a block.
+        std::size_t lastBlockLevel = 0;
+        std::size_t lastBlockIndex = 0;
+        bool lastInBlock = false;
+        const auto lastRow = [&] {
+            if (lastInBlock) {
+                last = lastPoint(lastBlockLevel, lastBlockIndex);
+                lastInBlock = false;
+            }
+            return last;
+        };
         std::size_t inColumn = 0;
         double lo = 0;
         double hi = 0;
         // Closes the open column; next is the row that does not belong to it (end: none).
         const auto close = [&](std::size_t next) {
+            lastRow();
             if (inColumn >= 2) {
                 if (lastEndKey < startKey - epsilon || lastEndKey >= startKey + epsilon)
                     add(startKey + epsilon * 0.2, values[first]);
@@ -331,7 +344,9 @@ QVector<QPointF> CChartColumnPlot::linePixels(const std::vector<RowRange>& range
                             continue;
                         lo = std::min(lo, span.lo);
                         hi = std::max(hi, span.hi);
-                        last = lastPoint(level, index);
+                        lastBlockLevel = level;
+                        lastBlockIndex = index;
+                        lastInBlock = true;
                         inColumn += 2;
                     }
                     r += size;
@@ -351,7 +366,7 @@ QVector<QPointF> CChartColumnPlot::linePixels(const std::vector<RowRange>& range
                 continue;
             }
             // A row joins the open column only where it lies in it: a key set back lies elsewhere.
-            if (open && keys[r] < startKey + epsilon && (keys[r] >= keys[last] || keys[r] >= startKey)) {
+            if (open && keys[r] < startKey + epsilon && (keys[r] >= keys[lastRow()] || keys[r] >= startKey)) {
                 lo = std::min(lo, v);
                 hi = std::max(hi, v);
                 last = r;
@@ -362,6 +377,7 @@ QVector<QPointF> CChartColumnPlot::linePixels(const std::vector<RowRange>& range
                 close(r);
             open = true;
             first = last = r;
+            lastInBlock = false;
             inColumn = 1;
             lo = hi = v;
             startKey = columnStart(keys[r]);
