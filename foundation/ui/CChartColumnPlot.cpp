@@ -92,6 +92,7 @@ void CChartColumnPlot::sync() const {
 }
 
 void CChartColumnPlot::summarise(std::size_t rows) const {
+    const double* keys = source_->chartKeys();
     const double* values = source_->chartValues(column_);
     constexpr std::size_t kFan = std::size_t{1} << kBlockShift;
     const auto merge = [](Span& into, const Span& block) {
@@ -115,6 +116,8 @@ void CChartColumnPlot::summarise(std::size_t rows) const {
             merge(span, std::isnan(v) ? Span{kNaN, kNaN} : Span{v, v});
         }
         rowsRead_ += kFan;
+        span.firstKey = keys[b * kFan];
+        span.lastKey = keys[(b + 1) * kFan - 1];
         levels_[0].push_back(span);
     }
     // Each level above from the 64 blocks below it.
@@ -127,6 +130,8 @@ void CChartColumnPlot::summarise(std::size_t rows) const {
             Span span = none;
             for (std::size_t i = b * kFan; i < (b + 1) * kFan; ++i)
                 merge(span, below[i]);
+            span.firstKey = below[b * kFan].firstKey;
+            span.lastKey = below[(b + 1) * kFan - 1].lastKey;
             above.push_back(span);
         }
     }
@@ -339,8 +344,7 @@ QVector<QPointF> CChartColumnPlot::linePixels(const std::vector<RowRange>& range
                     if (!(span.lo > span.hi)) {
                         if (!open || std::isnan(span.lo) || !ascends(r, r + size))
                             continue;
-                        rowsRead_ += 2;
-                        if (keys[r] < startKey || !(keys[r + size - 1] < startKey + epsilon))
+                        if (span.firstKey < startKey || !(span.lastKey < startKey + epsilon))
                             continue;
                         lo = std::min(lo, span.lo);
                         hi = std::max(hi, span.hi);

@@ -110,10 +110,13 @@ private:
     QVector<QPointF> linePixels(const std::vector<RowRange>& ranges, bool decimate) const;
     void drawFill(QCPPainter* painter, const QVector<QPointF>& lines) const;
     // The smallest and largest value of a block of rows; lo > hi: no row of it is a point; both NaN:
-    // a row holds a NaN value (a gap in the line).
+    // a row holds a NaN value (a gap in the line). Beside them the keys of the block's first and last
+    // rows, so that a replot learns where a block lies without reading its rows.
     struct Span {
         double lo;
         double hi;
+        double firstKey = 0;
+        double lastKey = 0;
     };
     static constexpr std::size_t kBlockShift = 6; // 64 rows, or 64 blocks of the level below
     // Brings the block summaries up to the complete blocks of `rows` rows.
