@@ -85,7 +85,12 @@ void CRowTableView::Relayout() {
 
 void CRowTableView::UpdateRowRange() {
     QScrollBar* vertical = verticalScrollBar();
+    // A table shown down to its last row keeps showing it whole, when rows come and when the
+    // viewport shrinks (a scroll bar appears below it, the window gets smaller).
+    const bool atEnd = vertical->value() == vertical->maximum();
     vertical->setRange(0, std::max(0, RowCount() - RowsInView()));
+    if (atEnd)
+        vertical->setValue(vertical->maximum());
     vertical->setPageStep(RowsInView());
     vertical->setSingleStep(1);
 }

@@ -53,7 +53,8 @@ private:
     int RowsInView() const;
     // The viewport's y of a row's top, kept within what a rectangle can hold.
     int RowTop(int row) const;
-    // The vertical scroll bar's range and page from the rows and the viewport's height.
+    // The vertical scroll bar's range and page from the rows and the viewport's height; a view at its
+    // last row stays there.
     void UpdateRowRange();
     void Relayout();
 };

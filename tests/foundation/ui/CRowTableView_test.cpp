@@ -87,6 +87,11 @@ struct Shown {
     bool inView(const QModelIndex& index) const {
         return view.viewport()->rect().contains(view.visualRect(index));
     }
+    // The row's whole height in view, whatever its cells' width.
+    bool rowInView(int row) const {
+        const QRect cell = view.visualRect(view.model()->index(row, 0));
+        return cell.top() >= 0 && cell.bottom() < view.viewport()->height();
+    }
 };
 
 } // namespace
@@ -214,6 +219,14 @@ TEST(CRowTableView, TheScrollRangeFollowsTheRowsAfterTheModelIsTakenAgain) {
         shown.view.viewport()->repaint();
         EXPECT_TRUE(model.asked.empty() || *model.asked.rbegin() < step.rows) << "a row past the last asked for";
     }
+    // Down at the last row, a viewport made lower (a column widened so far that a scroll bar comes
+    // below the rows, a smaller window) still shows the last row whole.
+    ASSERT_EQ(bar.value(), bar.maximum());
+    shown.view.horizontalHeader()->resizeSection(0, 2000);
+    shown.view.resize(shown.view.width(), shown.view.height() - 40);
+    QApplication::processEvents();
+    EXPECT_EQ(bar.value(), bar.maximum());
+    EXPECT_TRUE(shown.rowInView(model.rowCount() - 1));
 }
 
 } // namespace foundation_ui_CRowTableView_test

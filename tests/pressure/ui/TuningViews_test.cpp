@@ -367,6 +367,30 @@ protected:
         program.leave();
     }
 
+    // Samples of the recording's channel with FlowIst 1, 2, ... one second apart.
+    void AddFlowSamples(int count) {
+        for (int i = 0; i < count; ++i) {
+            TDataLogValue sample;
+            sample.SetX(45000.5 + i / 86400.0);
+            sample.SetY("FlowIst", std::to_string(1 + i));
+            project.GetChannel(0)->AddLoggedValue(sample, false);
+        }
+    }
+    // The check in the flow frame, then in the pressure frame, each over the project.
+    template <typename Check>
+    void InEitherFrame(Check check) {
+        {
+            SCOPED_TRACE("flow");
+            TPressureView frame(nullptr, &project);
+            check(frame);
+        }
+        {
+            SCOPED_TRACE("pressure");
+            TPressurePIDControllerView frame(nullptr, &project);
+            check(frame);
+        }
+    }
+
     BuiltProgramFolder program;
     FakeMainWindowServices window;
     FakeScreenServices screen;
@@ -429,13 +453,8 @@ TEST_F(ChartFrame, ThePressureFrameShowsThePressureOfTheLastSample) {
 // A 2024 of the recording reaches the tuning chart's channel view through its channel, and the frame
 // itself (the project's view) leaves the chart alone: the samples are read once, in both frames.
 TEST_F(ChartFrame, AProjectUpdateRefillsTheTuningChartOnceInEitherFrame) {
-    for (int i = 0; i < 3; ++i) {
-        TDataLogValue sample;
-        sample.SetX(45000.5 + i / 86400.0);
-        sample.SetY("FlowIst", std::to_string(1 + i));
-        project.GetChannel(0)->AddLoggedValue(sample, false);
-    }
-    const auto check = [&](TTuningChartFrame& frame) {
+    AddFlowSamples(3);
+    InEitherFrame([&](TTuningChartFrame& frame) {
         project.AddView(&frame);
         frame.RebuildChart();
         QApplication::processEvents();
@@ -445,22 +464,12 @@ TEST_F(ChartFrame, AProjectUpdateRefillsTheTuningChartOnceInEitherFrame) {
         QApplication::processEvents();
         EXPECT_EQ(frame.ChannelView()->RefillCount(), before + 1);
         EXPECT_EQ(frame.ChannelView()->TableModel()->Table().SampleCount(), 3u);
-    };
-    {
-        SCOPED_TRACE("flow");
-        TPressureView frame(nullptr, &project);
-        check(frame);
-    }
-    {
-        SCOPED_TRACE("pressure");
-        TPressurePIDControllerView frame(nullptr, &project);
-        check(frame);
-    }
+    });
 }
 
 // Either tuning chart's table, shown by its button, follows the samples of a recording into view.
 TEST_F(ChartFrame, TheShownTableOfEitherTuningChartFollowsTheNewSamples) {
-    const auto check = [&](TTuningChartFrame& frame) {
+    InEitherFrame([&](TTuningChartFrame& frame) {
         frame.resize(800, 400);
         frame.show();
         project.AddView(&frame);
@@ -468,28 +477,13 @@ TEST_F(ChartFrame, TheShownTableOfEitherTuningChartFollowsTheNewSamples) {
         QApplication::processEvents();
         ASSERT_NE(frame.ChannelView(), nullptr);
         testsupport::ShowTable(*frame.ChannelView());
-        for (int i = 0; i < 40; ++i) {
-            TDataLogValue sample;
-            sample.SetX(45000.5 + i / 86400.0);
-            sample.SetY("FlowIst", std::to_string(1 + i));
-            project.GetChannel(0)->AddLoggedValue(sample, false);
-        }
+        AddFlowSamples(40);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return frame.ChannelView()->TableModel()->Table().SampleCount() == 40; }, 5000));
         QApplication::processEvents();
         EXPECT_EQ(testsupport::ShownTableEndsWith(*frame.ChannelView(), 1, "40"), "");
         project.GetChannel(0)->ClearValues();
-    };
-    {
-        SCOPED_TRACE("flow");
-        TPressureView frame(nullptr, &project);
-        check(frame);
-    }
-    {
-        SCOPED_TRACE("pressure");
-        TPressurePIDControllerView frame(nullptr, &project);
-        check(frame);
-    }
+    });
 }
 
 // The tuning chart before its first sample: the time axis spans the recording's width from now with a

@@ -23,8 +23,12 @@ std::string ShownTableEndsWith(TChannelChartView& view, int column, const std::s
     if (table.currentIndex().row() != last)
         return "current row " + std::to_string(table.currentIndex().row()) + ", last " + std::to_string(last);
     const QRect cell = table.visualRect(table.model()->index(last, column));
-    if (!table.viewport()->rect().contains(cell))
-        return "the last row is out of view";
+    if (!table.viewport()->rect().contains(cell)) {
+        const QRect view = table.viewport()->rect();
+        return "the last row is out of view: its cell at y " + std::to_string(cell.y()) + " in a viewport of " +
+               std::to_string(view.width()) + " x " + std::to_string(view.height()) + ", first row in view " +
+               std::to_string(table.firstVisibleRow());
+    }
     const QModelIndex under = table.indexAt(cell.center());
     if (under.row() != last || under.column() != column)
         return "another cell is drawn at the last row's place";
