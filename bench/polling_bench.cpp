@@ -27,6 +27,7 @@
 #include "sim/BusDescription.h"
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
+#include "tests/support/QuietViews.h"
 
 #include <modbus.h>
 
@@ -102,18 +103,6 @@ public:
     void setSelectedDevice(const std::string&) override {}
     std::shared_ptr<CDeviceNew> getSelectedDevice() const override { return list.front().device; }
     std::vector<TDeviceListEntry> list;
-};
-
-class BenchView : public IPollView {
-public:
-    void setOverviewText(const std::string&, const std::string&) override {}
-    std::string setpointFieldText() const override { return ""; }
-    void setPollingImageTag(int) override {}
-    bool alarmImageShown() const override { return false; }
-    void showAlarmImage(bool) override {}
-    void setParameterTabImage(int) override {}
-    CAlarmLedState* alarmPage() override { return nullptr; }
-    void showPage(int) override {}
 };
 
 // Keeps the text of the last box polling showed: a switched-off or removed instrument says why there.
@@ -223,7 +212,7 @@ void run(int instruments, int baud, double seconds, Result& result) {
         BenchDevices devices;
         CInstrumentOwners owners;
         CCommStateMachine machine(window, devices, owners);
-        BenchView view;
+        NullPollView view;
         CInterfaceSettings settings(bus.path());
         settings.baudRate = baud;
         for (int a = 1; a <= instruments; ++a) {

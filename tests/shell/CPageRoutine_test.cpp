@@ -18,6 +18,7 @@
 #include "support/FakePageRoutineView.h"
 #include "support/FakeScreenServices.h"
 #include "support/FakeShellDeviceList.h"
+#include "support/QuietViews.h"
 #include "support/ScriptedDevice.h"
 
 #include <gtest/gtest.h>
@@ -33,16 +34,9 @@ namespace shell_CPageRoutine_test {
 
 namespace {
 
-class NullPollView : public IPollView, public ISetpointField {
+// The grid's side of polling and an empty set-point field, both showing nothing.
+class NullPollViewAndField : public NullPollView, public ISetpointField {
 public:
-    void setOverviewText(const std::string&, const std::string&) override {}
-    std::string setpointFieldText() const override { return ""; }
-    void setPollingImageTag(int) override {}
-    bool alarmImageShown() const override { return false; }
-    void showAlarmImage(bool) override {}
-    void setParameterTabImage(int) override {}
-    CAlarmLedState* alarmPage() override { return nullptr; }
-    void showPage(int) override {}
     std::string text() const override { return ""; }
     void setText(const std::string&) override {}
     void focusAndSelectAll() override {}
@@ -111,7 +105,7 @@ protected:
     FakeShellDeviceList devices;
     CInstrumentOwners owners;
     CCommStateMachine comm{window, devices, owners};
-    NullPollView pollView;
+    NullPollViewAndField pollView;
     CPollScheduler poll{comm, window, devices, pollView};
     CSetpointEntry setpoints{window, devices, owners, pollView};
     FakePageRoutineView view;

@@ -29,6 +29,7 @@
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
 #include "support/FakeShellDeviceList.h"
+#include "support/QuietViews.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -47,15 +48,9 @@ namespace fs = std::filesystem;
 
 constexpr unsigned kTrelvanBaud = 115200;
 
-class NullPollView : public IPollView {
+// Shows nothing; keeps the pages polling asked to show.
+class PageRecordingView : public NullPollView {
 public:
-    void setOverviewText(const std::string&, const std::string&) override {}
-    std::string setpointFieldText() const override { return ""; }
-    void setPollingImageTag(int) override {}
-    bool alarmImageShown() const override { return false; }
-    void showAlarmImage(bool) override {}
-    void setParameterTabImage(int) override {}
-    CAlarmLedState* alarmPage() override { return nullptr; }
     void showPage(int page) override { pages.push_back(page); }
     std::vector<int> pages;
 };
@@ -73,7 +68,7 @@ protected:
     std::shared_ptr<sim::SteppedClock> clock = std::make_shared<sim::SteppedClock>();
     FakeShellDeviceList devices;
     CInstrumentOwners owners;
-    NullPollView view;
+    PageRecordingView view;
     std::unique_ptr<CCommStateMachine> comm;
     std::unique_ptr<CPollScheduler> poll;
 
