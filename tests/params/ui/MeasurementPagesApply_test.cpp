@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,16 +79,21 @@ TEST_F(PagesApply, TheFilterPagesTickWritesExactlyTheValuesItsTrackBarsChanged) 
         before.push_back(TextToDouble(held(id)));
     clearLogs();
     TParamFilter page;
+    // Showing writes nothing, however many ticks pass: counted after the page's own handler of each.
+    int ticks = 0;
+    QObject::connect(page.Timer1, &QTimer::timeout, &page, [&ticks] { ++ticks; });
     page.ShowPage();
-    // Showing writes nothing, however many ticks pass.
-    QTest::qWait(300);
+    ASSERT_TRUE(page.Timer1->isActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 6; }, 60000));
     for (int id : CParamFilterLogic::kIds)
         EXPECT_TRUE(writes(id).empty()) << id;
 
     page.TrackMesswertFilter->setValue(3);
     page.TrackAnzeigefilter->setValue(3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !writes(124).empty(); }, 3000));
-    QTest::qWait(150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !writes(124).empty(); }, 60000));
+    // Later ticks send nothing more.
+    const int written = ticks;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= written + 4; }, 60000));
     // TickFilter 8 and display row 3 (64, 10, 5, 1, 60); a value the instrument already held is not sent.
     const std::vector<double> wanted{8, 64, 10, 5, 1, 60};
     for (std::size_t i = 0; i < wanted.size(); ++i) {
