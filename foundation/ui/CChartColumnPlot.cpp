@@ -240,6 +240,178 @@ QVector<QPointF> CChartColumnPlot::linePixels() const {
     return linePixels(visible, decimates(visible));
 }
 
+// One pixel column of keys as the decimated line gathers it: the first value where the line comes in
+// from elsewhere, the minimum and the maximum, and the last value where the next row is not in the
+// adjacent column.
+struct CChartColumnPlot::PixelColumn {
+    const CChartColumnPlot& plot;
+    const double* keys;
+    const double* values;
+    double epsilon;
+    QVector<QPointF>& lines;
+
+    bool open = false;
+    double startKey = 0;
+    double lastEndKey = 0;
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::size_t inColumn = 0;
+    double lo = 0;
+    double hi = 0;
+    // The block taken last, whose last point is `last` until a row comes: found only when asked
+    // for, once for a run of blocks rather than once a block.
+    std::size_t lastBlockLevel = 0;
+    std::size_t lastBlockIndex = 0;
+    bool lastInBlock = false;
+
+    void add(double k, double v) { lines.append(plot.coordsToPixels(k, v)); }
+
+    std::size_t lastRow() {
+        if (lastInBlock) {
+            last = plot.lastPoint(lastBlockLevel, lastBlockIndex);
+            lastInBlock = false;
+        }
+        return last;
+    }
+
+    // Whether a row lies in the open column: a key set back lies elsewhere.
+    bool holds(std::size_t r) {
+        return open && keys[r] < startKey + epsilon && (keys[r] >= keys[lastRow()] || keys[r] >= startKey);
+    }
+
+    // Whether a whole block with these summaries lies in the open column.
+    bool holds(const Span& span) const {
+        return open && !std::isnan(span.lo) && !(span.firstKey < startKey) && span.lastKey < startKey + epsilon;
+    }
+
+    void join(std::size_t r, double v) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        last = r;
+        ++inColumn;
+    }
+
+    void joinBlock(std::size_t level, std::size_t index, const Span& span) {
+        lo = std::min(lo, span.lo);
+        hi = std::max(hi, span.hi);
+        lastBlockLevel = level;
+        lastBlockIndex = index;
+        lastInBlock = true;
+        inColumn += 2;
+    }
+
+    void start(std::size_t r, double v, double columnStartKey) {
+        open = true;
+        first = last = r;
+        lastInBlock = false;
+        inColumn = 1;
+        lo = hi = v;
+        startKey = columnStartKey;
+    }
+
+    // Closes the open column; next is the row that does not belong to it (end: none).
+    void close(std::size_t next, std::size_t end) {
+        lastRow();
+        if (inColumn >= 2) {
+            if (lastEndKey < startKey - epsilon || lastEndKey >= startKey + epsilon)
+                add(startKey + epsilon * 0.2, values[first]);
+            add(startKey + epsilon * 0.25, lo);
+            add(startKey + epsilon * 0.75, hi);
+            if (next < end && (keys[next] > startKey + epsilon * 2 || keys[next] < startKey))
+                add(startKey + epsilon * 0.8, values[last]);
+        } else {
+            add(keys[first], values[first]);
+        }
+        lastEndKey = keys[last];
+        open = false;
+    }
+};
+
+std::size_t CChartColumnPlot::takeBlocks(std::size_t r, std::size_t end, std::size_t levels,
+                                         PixelColumn& column) const {
+    // Whole blocks at once where they start here: one without a point is passed over as its rows
+    // would be, one whose keys all lie in the open column joins it as its rows would. The largest
+    // block that fits is tried first.
+    for (bool took = true; took && r < end;) {
+        took = false;
+        for (std::size_t level = levels; level-- > 0 && !took;) {
+            const std::size_t shift = kBlockShift * (level + 1);
+            const std::size_t size = std::size_t{1} << shift;
+            const std::size_t index = r >> shift;
+            if ((r & (size - 1)) != 0 || r + size > end || index >= levels_[level].size())
+                continue;
+            ++rowsRead_;
+            const Span& span = levels_[level][index];
+            if (!(span.lo > span.hi)) {
+                if (!column.holds(span) || !ascends(r, r + size))
+                    continue;
+                column.joinBlock(level, index, span);
+            }
+            r += size;
+            took = true;
+        }
+    }
+    return r;
+}
+
+void CChartColumnPlot::decimateRange(std::size_t begin, std::size_t end, std::size_t levels,
+                                     PixelColumn& column) const {
+    const double* keys = column.keys;
+    const double* values = column.values;
+    column.startKey = columnStart(keys[begin]);
+    column.lastEndKey = column.startKey;
+    column.open = false;
+    column.first = column.last = begin;
+    column.lastInBlock = false;
+    column.inColumn = 0;
+    column.lo = column.hi = 0;
+    for (std::size_t r = begin; r < end; ++r) {
+        r = takeBlocks(r, end, levels, column);
+        if (r >= end)
+            break;
+        ++rowsRead_;
+        const double v = values[r];
+        if (isNoPoint(v))
+            continue;
+        if (std::isnan(v)) {
+            if (column.open)
+                column.close(r, end);
+            column.add(keys[r], v);
+            continue;
+        }
+        if (column.holds(r)) {
+            column.join(r, v);
+            continue;
+        }
+        if (column.open)
+            column.close(r, end);
+        column.start(r, v, columnStart(keys[r]));
+    }
+    if (column.open)
+        column.close(end, end);
+}
+
+double CChartColumnPlot::columnStart(double key) const {
+    QCPAxis* keyAxis = mKeyAxis.data();
+    const int reversedRound = keyAxis->pixelOrientation() == -1 ? 1 : 0;
+    return keyAxis->pixelToCoord(static_cast<int>(keyAxis->coordToPixel(key) + reversedRound));
+}
+
+std::size_t CChartColumnPlot::summaryLevels(const std::vector<RowRange>& ranges) const {
+    // The levels whose blocks are no larger than the rows per pixel column: a larger block never fits
+    // in one, and trying it costs more than its rows.
+    if (!blockSummaries_)
+        return 0;
+    std::size_t count = 0;
+    for (const RowRange& range : ranges)
+        count += range.end - range.begin;
+    const std::size_t perColumn = count / static_cast<std::size_t>(std::max(1, mKeyAxis->axisRect()->width()));
+    std::size_t levels = 0;
+    while (levels < levels_.size() && (std::size_t{1} << (kBlockShift * (levels + 1))) <= perColumn)
+        ++levels;
+    return levels;
+}
+
 QVector<QPointF> CChartColumnPlot::linePixels(const std::vector<RowRange>& ranges, bool decimate) const {
     QVector<QPointF> lines;
     QCPAxis* keyAxis = mKeyAxis.data();
@@ -247,7 +419,6 @@ QVector<QPointF> CChartColumnPlot::linePixels(const std::vector<RowRange>& range
         return lines;
     const double* keys = source_->chartKeys();
     const double* values = source_->chartValues(column_);
-    const auto add = [&](double k, double v) { lines.append(coordsToPixels(k, v)); };
     // Every row, or at most four points per pixel column.
     std::size_t room = 2 * ranges.size();
     if (decimate)
@@ -257,27 +428,11 @@ QVector<QPointF> CChartColumnPlot::linePixels(const std::vector<RowRange>& range
             room += range.end - range.begin;
     lines.reserve(static_cast<qsizetype>(room));
 
-    // Per pixel column of keys: the first value where the line comes in from elsewhere, the minimum
-    // and the maximum, and the last value where the next row is not in the adjacent column.
-    const int reversedFactor = keyAxis->pixelOrientation();
-    const int reversedRound = reversedFactor == -1 ? 1 : 0;
-    const auto columnStart = [&](double k) {
-        return keyAxis->pixelToCoord(static_cast<int>(keyAxis->coordToPixel(k) + reversedRound));
-    };
-    double startKey = columnStart(keys[ranges.front().begin]);
-    // The levels whose blocks are no larger than the rows per pixel column: a larger block never fits
-    // in one, and trying it costs more than its rows.
-    std::size_t levels = 0;
-    if (decimate && blockSummaries_) {
-        std::size_t count = 0;
-        for (const RowRange& range : ranges)
-            count += range.end - range.begin;
-        const std::size_t perColumn = count / static_cast<std::size_t>(std::max(1, keyAxis->axisRect()->width()));
-        while (levels < levels_.size() && (std::size_t{1} << (kBlockShift * (levels + 1))) <= perColumn)
-            ++levels;
-    }
+    const std::size_t levels = decimate ? summaryLevels(ranges) : 0;
+    const double startKey = columnStart(keys[ranges.front().begin]);
     const double epsilon =
-        std::abs(startKey - keyAxis->pixelToCoord(keyAxis->coordToPixel(startKey) + 1.0 * reversedFactor));
+        std::abs(startKey - keyAxis->pixelToCoord(keyAxis->coordToPixel(startKey) + 1.0 * keyAxis->pixelOrientation()));
+    PixelColumn column{*this, keys, values, epsilon, lines};
 
     for (std::size_t n = 0; n < ranges.size(); ++n) {
         const std::size_t begin = ranges[n].begin;
@@ -285,124 +440,32 @@ QVector<QPointF> CChartColumnPlot::linePixels(const std::vector<RowRange>& range
         // Rows between two ranges lie outside the keys asked for: the line breaks there.
         if (n > 0)
             lines.append(QPointF(kNaN, kNaN));
-        if (!decimate) {
-            rowsRead_ += end - begin;
-            for (std::size_t r = begin; r < end; ++r)
-                if (!isNoPoint(values[r]))
-                    add(keys[r], values[r]);
+        if (decimate) {
+            decimateRange(begin, end, levels, column);
             continue;
         }
-        startKey = columnStart(keys[begin]);
-        double lastEndKey = startKey;
-        bool open = false;
-        std::size_t first = begin;
-        std::size_t last = begin;
-        // The block taken last, whose last point is `last` until a row comes: found only when asked
-        // for, once for a run of blocks rather than once a block.
-        std::size_t lastBlockLevel = 0;
-        std::size_t lastBlockIndex = 0;
-        bool lastInBlock = false;
-        const auto lastRow = [&] {
-            if (lastInBlock) {
-                last = lastPoint(lastBlockLevel, lastBlockIndex);
-                lastInBlock = false;
-            }
-            return last;
-        };
-        std::size_t inColumn = 0;
-        double lo = 0;
-        double hi = 0;
-        // Closes the open column; next is the row that does not belong to it (end: none).
-        const auto close = [&](std::size_t next) {
-            lastRow();
-            if (inColumn >= 2) {
-                if (lastEndKey < startKey - epsilon || lastEndKey >= startKey + epsilon)
-                    add(startKey + epsilon * 0.2, values[first]);
-                add(startKey + epsilon * 0.25, lo);
-                add(startKey + epsilon * 0.75, hi);
-                if (next < end && (keys[next] > startKey + epsilon * 2 || keys[next] < startKey))
-                    add(startKey + epsilon * 0.8, values[last]);
-            } else {
-                add(keys[first], values[first]);
-            }
-            lastEndKey = keys[last];
-            open = false;
-        };
-        for (std::size_t r = begin; r < end; ++r) {
-            // Whole blocks at once where they start here: one without a point is passed over as its
-            // rows would be, one whose keys all lie in the open column joins it as its rows would.
-            for (bool took = true; took && r < end;) {
-                took = false;
-                for (std::size_t level = levels; level-- > 0 && !took;) {
-                    const std::size_t shift = kBlockShift * (level + 1);
-                    const std::size_t size = std::size_t{1} << shift;
-                    const std::size_t index = r >> shift;
-                    if ((r & (size - 1)) != 0 || r + size > end || index >= levels_[level].size())
-                        continue;
-                    ++rowsRead_;
-                    const Span& span = levels_[level][index];
-                    if (!(span.lo > span.hi)) {
-                        if (!open || std::isnan(span.lo) || !ascends(r, r + size))
-                            continue;
-                        if (span.firstKey < startKey || !(span.lastKey < startKey + epsilon))
-                            continue;
-                        lo = std::min(lo, span.lo);
-                        hi = std::max(hi, span.hi);
-                        lastBlockLevel = level;
-                        lastBlockIndex = index;
-                        lastInBlock = true;
-                        inColumn += 2;
-                    }
-                    r += size;
-                    took = true;
-                }
-            }
-            if (r >= end)
-                break;
-            ++rowsRead_;
-            const double v = values[r];
-            if (isNoPoint(v))
-                continue;
-            if (std::isnan(v)) {
-                if (open)
-                    close(r);
-                add(keys[r], v);
-                continue;
-            }
-            // A row joins the open column only where it lies in it: a key set back lies elsewhere.
-            if (open && keys[r] < startKey + epsilon && (keys[r] >= keys[lastRow()] || keys[r] >= startKey)) {
-                lo = std::min(lo, v);
-                hi = std::max(hi, v);
-                last = r;
-                ++inColumn;
-                continue;
-            }
-            if (open)
-                close(r);
-            open = true;
-            first = last = r;
-            lastInBlock = false;
-            inColumn = 1;
-            lo = hi = v;
-            startKey = columnStart(keys[r]);
-        }
-        if (open)
-            close(end);
+        rowsRead_ += end - begin;
+        for (std::size_t r = begin; r < end; ++r)
+            if (!isNoPoint(values[r]))
+                column.add(keys[r], values[r]);
     }
 
-    if (stepLeft_ && !lines.isEmpty()) {
-        // As the library's left steps: each point's key at the value before it, then at its own.
-        QVector<QPointF> steps;
-        steps.reserve(2 * lines.size());
-        double lastY = lines.first().y();
-        for (const QPointF& p : lines) {
-            steps.append(QPointF(p.x(), lastY));
-            steps.append(p);
-            lastY = p.y();
-        }
-        lines.swap(steps);
-    }
+    if (stepLeft_ && !lines.isEmpty())
+        stepsLeft(lines);
     return lines;
+}
+
+void CChartColumnPlot::stepsLeft(QVector<QPointF>& lines) {
+    // As the library's left steps: each point's key at the value before it, then at its own.
+    QVector<QPointF> steps;
+    steps.reserve(2 * lines.size());
+    double lastY = lines.first().y();
+    for (const QPointF& p : lines) {
+        steps.append(QPointF(p.x(), lastY));
+        steps.append(p);
+        lastY = p.y();
+    }
+    lines.swap(steps);
 }
 
 void CChartColumnPlot::draw(QCPPainter* painter) {

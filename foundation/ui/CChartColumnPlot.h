@@ -125,6 +125,16 @@ private:
     std::size_t lastPoint(std::size_t level, std::size_t index) const;
     // Whether the keys of rows [begin, end) ascend (no run starts after begin).
     bool ascends(std::size_t begin, std::size_t end) const;
+    // The decimated line: one pixel column gathered at a time, whole blocks taken where they fit.
+    struct PixelColumn;
+    void decimateRange(std::size_t begin, std::size_t end, std::size_t levels, PixelColumn& column) const;
+    // Past whole blocks from row r on (joined to the open column or passed over); the row after them.
+    std::size_t takeBlocks(std::size_t r, std::size_t end, std::size_t levels, PixelColumn& column) const;
+    // How many levels of block summaries a decimated drawing of these rows may take.
+    std::size_t summaryLevels(const std::vector<RowRange>& ranges) const;
+    // The key where the pixel column holding key starts.
+    double columnStart(double key) const;
+    static void stepsLeft(QVector<QPointF>& lines);
     void drawPolyline(QCPPainter* painter, const QVector<QPointF>& lines) const;
 
     const CChartColumnSource* source_ = nullptr;
