@@ -147,8 +147,16 @@ TEST_F(SimBusOverPty, RequestsToAbsentAddressesLeaveTheBusInStep) {
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
         for (int absent : {3, 17, 247}) {
+            const std::size_t seen = bus.requestLog().size();
             EXPECT_EQ(read(absent, 0, 2), -1);
             EXPECT_EQ(lastErrno, ETIMEDOUT);
+            // The master gives up after its own time-out; the next request goes out only once the
+            // simulator has taken this one as a frame of its own, however slowly it runs. Back to
+            // back, two requests would be one frame to any slave on the line.
+            const auto until = Clock::now() + 60s;
+            while (bus.requestLog().size() == seen && Clock::now() < until)
+                std::this_thread::sleep_for(1ms);
+            ASSERT_GT(bus.requestLog().size(), seen) << "the simulator never saw the request to " << absent;
         }
         timeoutMs(1000); // wide: a loaded machine must not turn a present slave into an absent one
         EXPECT_EQ(read(1, 0, 2), 2) << modbus_strerror(lastErrno);
