@@ -576,8 +576,8 @@ void NewSamplesAfterARefill(TDataloggerFrame& frame, long lines) {
 }
 
 // A key typed into the channel's table, shown over every row, after a click on a row in view, as a
-// user types by mistake: a letter that no cell starts with. A read-only table has nothing to edit or
-// search for the key; the key must not cost what walking the rows costs.
+// user types by mistake: a letter no cell starts with. The key must not cost what a walk over every
+// row costs.
 void TableKeyFigure(TViewChannel& view) {
     CRowTableView& table = *view.StringGrid1;
     QAbstractItemModel* model = table.model();
@@ -597,7 +597,8 @@ void TableKeyFigure(TViewChannel& view) {
         }
         QCoreApplication::processEvents();
     });
-    std::printf("The channel's table shown over %d rows, a row clicked:\n", model->rowCount());
+    std::printf("The channel's table shown over its %zu rows, a row clicked:\n",
+                view.TableModel()->Table().SampleCount());
     Goal("  the key x typed into it", ms, "ms", 5.0, true);
     Figure("    its CPU time of the thread", lastCpuMs, "ms");
 }
