@@ -26,10 +26,17 @@ std::size_t RoundUp(std::size_t bytes, std::size_t step) {
     return (bytes + step - 1) / step * step;
 }
 
-// A fresh range for at least `bytes` (just that where the address space is limited), none of it
-// backed yet; `reserved` is its size.
+// A fresh range for at least `bytes`, none of it backed yet; `reserved` is its size. Where the address
+// space is limited (ulimit -v) and the whole reservation does not fit, the range is twice the bytes,
+// so a column that keeps growing still moves only each time it doubles and copies less than twice
+// its size in all; only where not even that fits is it just the bytes.
 double* ReserveRange(std::size_t bytes, std::size_t& reserved) {
-    for (const std::size_t size : {std::max(kReserveBytes, RoundUp(2 * bytes, kBackStep)), RoundUp(bytes, kBackStep)}) {
+    const std::size_t twice = RoundUp(2 * bytes, kBackStep);
+    std::size_t tried = 0;
+    for (const std::size_t size : {std::max(kReserveBytes, twice), twice, RoundUp(bytes, kBackStep)}) {
+        if (size == tried)
+            continue;
+        tried = size;
         void* range = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (range != MAP_FAILED) {
             // Small pages only: the columns of a table cross their steps on the same row, and a

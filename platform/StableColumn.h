@@ -4,7 +4,10 @@
 // moves, once and for a bounded number of bytes, into an address range reserved for it alone, whose
 // pages are taken from the kernel only as the rows fill them. From then on appending never copies:
 // the cost of a row does not depend on how many rows the column holds. Only a column that outgrows
-// its whole reservation (hundreds of millions of rows) moves again, into one twice as large.
+// its whole reservation (hundreds of millions of rows) moves again, into one twice as large. Where
+// the address space is limited (ulimit -v) and no whole reservation fits, a range is twice the rows it
+// is taken for: the column then moves each time it doubles, so all its moves together copy less than
+// twice its size.
 //
 // Threads: none of its own; the owner guards it.
 

@@ -51,10 +51,12 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// The median of a few runs of f, in milliseconds.
-double MedianMs(int runs, const std::function<void()>& f) {
+// The median of a few runs of f, in milliseconds; `before` runs ahead of each, untimed.
+double MedianMs(int runs, const std::function<void()>& f, const std::function<void()>& before = {}) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
+        if (before)
+            before();
         const auto start = Clock::now();
         f();
         times.push_back(Ms(Clock::now() - start));
@@ -300,7 +302,9 @@ int main(int argc, char** argv) {
 
     // ---- The channel chart view over a channel holding the same samples as value texts: one refill
     // (the samples copied, every value converted, the chart's points and the table), then samples
-    // added one by one, each drawn in its own turn of the event loop.
+    // added one by one, each drawn in its own turn of the event loop. A view that holds every sample
+    // answers a refill from its rows and reads nothing: each refill timed comes to the view just built
+    // anew over its channel (as a change of its signals' set-up builds it), which holds no row.
     CreateIDTransformer();
     const char* names[kSignals] = {"FlowIst", "FlowSoll", "Temperatur"};
     TDocDataLogger channel(nullptr, "100001");
@@ -321,6 +325,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < times.size(); ++i)
         addSample(times[i], i);
     double viewRefillMs = 0;
+    bool viewRead = false;
     double viewLiveUs = 0;
     {
         TViewChannelLogger view;
@@ -329,10 +334,19 @@ int main(int argc, char** argv) {
         view.BuildChart();
         view.show();
         QCoreApplication::processEvents();
-        viewRefillMs = MedianMs(3, [&] {
-            channel.UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
-            QCoreApplication::processEvents();
-        });
+        std::size_t refills = 0;
+        viewRefillMs = MedianMs(
+            3,
+            [&] {
+                channel.UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+                QCoreApplication::processEvents();
+            },
+            [&] {
+                view.BuildChart();
+                QCoreApplication::processEvents();
+                refills = view.RefillCount();
+            });
+        viewRead = view.RefillCount() > refills && view.TableModel()->Table().SampleCount() == times.size();
         double xLive = times.back();
         viewLiveUs = MedianMs(1,
                               [&] {
@@ -352,6 +366,8 @@ int main(int argc, char** argv) {
     Line("table: one new row made current and painted", tableRowMs, "ms");
     Line("table: bytes per sample (time + 3 values)", tableBytes, "B");
     Line("channel view: refill (copy, convert, draw, table)", viewRefillMs, "ms");
+    if (!viewRead)
+        std::printf("channel view: the refill read no samples: MISSED\n");
     Line("channel view: one new sample drawn and replotted", viewLiveUs, "us", 1000.0);
     return 0;
 }

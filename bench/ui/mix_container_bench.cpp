@@ -47,9 +47,12 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-double MedianMs(int runs, const std::function<void()>& f) {
+// The median of a few runs of f, in milliseconds; `before` runs ahead of each, untimed.
+double MedianMs(int runs, const std::function<void()>& f, const std::function<void()>& before = {}) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
+        if (before)
+            before();
         const auto start = Clock::now();
         f();
         times.push_back(Ms(Clock::now() - start));
@@ -133,11 +136,38 @@ int main(int argc, char** argv) {
     const double viewBytes =
         static_cast<double>(HeapInUse() - heapViews) / static_cast<double>(samples * kChannels);
 
-    const double refillMs = MedianMs(3, [&] { container.UpdateView(); });
-    const double refillReplotMs = MedianMs(1, [&] {
-        container.UpdateView();
+    // A view that holds every sample of its channel answers a refill from its rows and reads nothing:
+    // each full refill timed comes to views just built anew over their channels (as a change of their
+    // signals' set-up builds them), which hold no row, so every view reads every sample.
+    std::size_t refills = 0;
+    const auto refillsMade = [&] {
+        std::size_t made = 0;
+        for (const TViewGasChannel* view : container.ChannelViews())
+            made += view->RefillCount();
+        return made;
+    };
+    const auto viewsWithoutRows = [&] {
+        for (TViewGasChannel* view : container.ChannelViews())
+            view->BuildChart();
         QCoreApplication::processEvents();
-    });
+        refills = refillsMade();
+    };
+    bool refillsRead = true;
+    const double refillMs = MedianMs(
+        3,
+        [&] {
+            container.UpdateView();
+            refillsRead = refillsRead && refillsMade() - refills == container.ChannelViews().size();
+        },
+        viewsWithoutRows);
+    const double refillReplotMs = MedianMs(
+        1,
+        [&] {
+            container.UpdateView();
+            QCoreApplication::processEvents();
+            refillsRead = refillsRead && refillsMade() - refills == container.ChannelViews().size();
+        },
+        viewsWithoutRows);
 
     // Replots of all eight charts, decimated per pixel: the full time axis and the 20 s window.
     const double last = kStart + (samples - 1) * kSecond;
@@ -202,6 +232,8 @@ int main(int argc, char** argv) {
     Line("one round and its tick", roundTickMs, "ms", 5.0);
     Line("full refill of all views (2024)", refillMs, "ms");
     Line("full refill of all views and their replots", refillReplotMs, "ms");
+    if (!refillsRead)
+        std::printf("%-60s MISSED\n", "a full refill that read no samples");
     Line("replot of all 8 charts, full time axis, decimated", fullReplotMs, "ms", 100.0);
     Line("replot of all 8 charts, 20 s window", windowReplotMs, "ms", 100.0);
     Line("bytes per stored sample (the channel's own list)", storeBytes, "B");

@@ -1,6 +1,7 @@
 // Long recordings: what one stored sample costs, what appending, a refill and reopening a saved
-// project cost per sample, how long a 10 ms timer waits while eight channels record, and how the
-// settings file and production data readers grow with their size. Each figure stands beside its goal
+// project cost per sample, what a key typed into the reopened channel's table, its copy to the
+// clipboard and another channel's failure beside it cost, how long a 10 ms timer waits while eight
+// channels record, and how the settings file and production data readers grow with their size. Each figure stands beside its goal
 // with "met" or "MISSED".
 //
 // Usage: bench_recording [samples for the refill and the reopen, default 1000000]
@@ -25,9 +26,14 @@
 #include "platform/IniFile.h"
 #include "platform/ProfileFile.h"
 #include "platform/StableColumn.h"
+#include "shell/ui/QtScreenServices.h"
 #include "tests/support/CountedHeap.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QToolButton>
 
 #include <malloc.h>
@@ -220,6 +226,9 @@ void InstrumentTextFigures(const fs::path& folder) {
 // first refill took 177-230 ms by the clock for 89-115 ms of CPU time, the repeated one the same. The
 // process does nothing else around the refill that a fresh probe would not; a miss with a CPU time
 // under the goal is the machine's load, which the line "waiting for a core" shows.
+// A view that holds every sample of its channel answers a refill from the rows it holds and reads
+// nothing, so each refill timed here comes to a view just built anew over its channel (as a change
+// of its signals' set-up builds it), which holds no row: it reads every sample.
 void RefillFigures(long samples) {
     TDocDataLoggerProject project;
     TDocDataLogger* channel = AddChannel(project, "300001", 3);
@@ -232,11 +241,18 @@ void RefillFigures(long samples) {
     view.show();
     QCoreApplication::processEvents();
     const auto refill = [&] {
-        return TimeMs([&] {
-                   channel->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
-                   QCoreApplication::processEvents();
-               }) *
-               1e6 / static_cast<double>(samples);
+        view.BuildChart();
+        QCoreApplication::processEvents();
+        const std::size_t refills = view.RefillCount();
+        const double ms = TimeMs([&] {
+                              channel->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+                              QCoreApplication::processEvents();
+                          }) *
+                          1e6 / static_cast<double>(samples);
+        if (view.RefillCount() == refills ||
+            view.TableModel()->Table().SampleCount() != static_cast<std::size_t>(samples))
+            std::printf("  the refill read no samples: MISSED\n");
+        return ms;
     };
     std::printf("Refill of a channel view (TViewChannelLogger, 3 signals, %ld samples), first in a fresh process:\n",
                 samples);
@@ -513,18 +529,28 @@ Reopened ReopenThroughTheTab(TDataloggerFrame& frame, const fs::path& file) {
 // The first and the tenth sample after a refill (what a resume after a pause does), each drawn and
 // replotted: the first must not pay for growing the whole table. Three refills, each followed by ten
 // samples; the medians stand for them, as one first sample alone varies by a tenth of a millisecond.
+// Before each refill a sample is added that the views do not hear of (as a project's reader adds its
+// samples): a view holding every sample would answer the refill from its rows and read nothing.
 void NewSamplesAfterARefill(TDataloggerFrame& frame, long lines) {
     TDocDataLoggerProject& project = *frame.Project();
     TDocDataLogger* channel = project.GetChannelBySerial("400001");
-    if (!channel)
+    if (!channel || frame.Container()->ChannelViews().empty())
         return;
+    const TViewChannel& view = *frame.Container()->ChannelViews()[0];
+    bool read = true;
     std::vector<double> firsts;
     std::vector<double> tenths;
     std::vector<double> ratios;
     long next = lines;
     for (int refill = 0; refill < 3; ++refill) {
+        {
+            TDocLoggerChannel::CBulkAppend unheard(*channel);
+            channel->AddLoggedValue(SavedSample(next++), false);
+        }
+        const std::size_t refills = view.RefillCount();
         project.UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
         QCoreApplication::processEvents();
+        read = read && view.RefillCount() > refills;
         std::vector<double> ms;
         for (long k = 0; k < 10; ++k, ++next)
             ms.push_back(TimeMs([&] {
@@ -545,6 +571,108 @@ void NewSamplesAfterARefill(TDataloggerFrame& frame, long lines) {
     Goal("  first new sample", median(firsts), "ms", 5.0, true);
     Figure("  tenth new sample", median(tenths), "ms");
     Goal("  first over tenth", median(ratios), "", 5.0, true);
+    if (!read)
+        std::printf("  a refill read no samples: MISSED\n");
+}
+
+// A key typed into the channel's table, shown over every row, after a click on a row in view, as a
+// user types by mistake: a letter no cell starts with. The key must not cost what a walk over every
+// row costs.
+void TableKeyFigure(TViewChannel& view) {
+    CRowTableView& table = *view.StringGrid1;
+    QAbstractItemModel* model = table.model();
+    if (!model || model->rowCount() < 4)
+        return;
+    const QPoint at = table.visualRect(model->index(table.firstVisibleRow() + 2, 0)).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, table.viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(table.viewport(), &click);
+    }
+    QCoreApplication::processEvents();
+    const double ms = TimeMs([&] {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            QApplication::sendEvent(&table, &key);
+        }
+        QCoreApplication::processEvents();
+    });
+    std::printf("The channel's table shown over its %zu rows, a row clicked:\n",
+                view.TableModel()->Table().SampleCount());
+    Goal("  the key x typed into it", ms, "ms", 5.0, true);
+    Figure("    its CPU time of the thread", lastCpuMs, "ms");
+}
+
+// "Messdaten in die Zwischenablage speichern" (the first item of the chart's menu) over every row of the
+// channel's table, into the clipboard as the program has it (QtScreenServices): the time until the
+// clipboard holds the text, and the heap it took at its peak above what was held before, against the
+// text's 8-bit size (one byte a character: the table's texts are digits and separators, its few
+// headers aside). The clipboard's own copy takes two bytes a character, so the peak may reach four
+// times the text and no more. The heap is counted where it passes (testsupport::CountedHeap).
+void CopyFigure(TViewChannel& view) {
+    QtScreenServices screen;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return;
+    clipboard->clear();
+    QCoreApplication::processEvents();
+    testsupport::CountedHeap::Count(true);
+    const long long before = testsupport::CountedHeap::live.load();
+    testsupport::CountedHeap::Restart();
+    const double ms = TimeMs([&] {
+        view.MessdatenindieZwischenablagespeichern1->trigger();
+        QCoreApplication::processEvents();
+    });
+    const double cpuMs = lastCpuMs;
+    const double peak = static_cast<double>(testsupport::CountedHeap::peak.load() - before);
+    const double held = static_cast<double>(testsupport::CountedHeap::live.load() - before);
+    testsupport::CountedHeap::Count(false);
+    const auto characters = static_cast<double>(clipboard->text().size());
+    std::printf("The channel's table copied to the clipboard (%zu rows, %.0f characters):\n",
+                view.TableModel()->Table().SampleCount(), characters);
+    Goal("  the copy, until the clipboard holds it", ms / 1000.0, "s", 15.0, true);
+    Figure("    its CPU time of the thread", cpuMs / 1000.0, "s");
+    if (characters == 0) {
+        std::printf("  the clipboard holds no text: MISSED\n");
+    } else {
+        Goal("  peak heap above what was held, over the text's size", peak / characters, "", 4.0, true);
+        Figure("  heap held after it, over the text's size", held / characters, "");
+    }
+    clipboard->clear();
+    QCoreApplication::processEvents();
+}
+
+// One channel's failure beside the long channel: a second channel of a thousand samples, its
+// instrument not in the device list, takes a sample, which fails; the channel is switched off and
+// the container makes its views anew (the notice goes to the null screen's trace). The long
+// channel's samples did not change: the failure must not read them again.
+void FailureFigure(TDataloggerFrame& frame, long lines) {
+    TDocDataLoggerProject& project = *frame.Project();
+    TDocDataLogger* failing = project.AddChannel("400002");
+    failing->SetProperty(TDocLoggerChannel::PropChannelOnOff, true);
+    for (const SavedSignal& saved : kSavedSignals)
+        failing->AddNewSignal(saved.name);
+    for (std::size_t i = 0; i < failing->GetSignalCount(); ++i) {
+        TSignalSetup setup = failing->GetSignal(i);
+        setup.ShowInView = true;
+        failing->SetSignal(i, setup);
+    }
+    for (long i = 0; i < 1000; ++i)
+        failing->AddLoggedValue(SavedSample(i), false);
+    project.UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+    const double ms = TimeMs([&] {
+        failing->Sample();
+        // The rebuild is queued after the channel's notice, and its views' work after it.
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+    });
+    std::printf("One channel's failure beside a channel of %ld samples (the views made anew):\n", lines);
+    Goal("  the failure, until the views are rebuilt", ms, "ms", 50.0, true);
+    Figure("    its CPU time of the thread", lastCpuMs, "ms");
+    if (!failing->HasFailed())
+        std::printf("  the channel did not fail: MISSED\n");
 }
 
 void ReopenFigures(const fs::path& folder, long lines) {
@@ -636,6 +764,14 @@ void ReopenFigures(const fs::path& folder, long lines) {
         if (!frame.Container()->ChannelViews().empty())
             ReplotFigures(*frame.Container()->ChannelViews()[0], "the channel view's column plot");
         NewSamplesAfterARefill(frame, lines);
+        if (!frame.Container()->ChannelViews().empty()) {
+            showTable(frame, true);
+            TViewChannel& view = *frame.Container()->ChannelViews()[0];
+            TableKeyFigure(view);
+            CopyFigure(view);
+            showTable(frame, false);
+        }
+        FailureFigure(frame, lines);
         tab.reset();
 
         testsupport::CountedHeap::Count(true);
