@@ -15,6 +15,9 @@ namespace {
 // A list of every selected row or cell of a recording would walk millions of them: the lists name the
 // first ones up to this many; the counts stay whole.
 constexpr int kMostListed = 1000;
+// Cells kept before those off the screen go: a reader in a table that follows a recording is handed
+// the newest row's cell at every sample.
+constexpr int kMostKept = 4096;
 
 int ClampToInt(qint64 value) {
     return static_cast<int>(std::clamp<qint64>(value, 0, INT_MAX));
@@ -195,9 +198,28 @@ QAccessibleInterface* CRowTableViewAccessible::Cell(int row, int column) const {
     if (const auto found = cells_.constFind(key); found != cells_.constEnd())
         if (QAccessibleInterface* cell = QAccessible::accessibleInterface(*found))
             return cell;
+    if (cells_.size() >= kMostKept)
+        Prune();
     auto* cell = new CRowTableCellAccessible(View(), row, column);
     cells_.insert(key, QAccessible::registerAccessibleInterface(cell));
     return cell;
+}
+
+void CRowTableViewAccessible::Prune() const {
+    // The headings, the rows on the screen and the current row stay: what a reader is reading.
+    const CRowTableView* view = View();
+    const int first = view->firstVisibleRow();
+    const int last = first + view->viewport()->height() / view->rowHeight() + 1;
+    const int current = view->currentIndex().isValid() ? view->currentIndex().row() : -1;
+    for (auto kept = cells_.begin(); kept != cells_.end();) {
+        const int row = static_cast<int>(kept.key() >> 32) - 1;
+        if (row < 0 || (row >= first && row <= last) || row == current) {
+            ++kept;
+            continue;
+        }
+        QAccessible::deleteAccessibleInterface(*kept);
+        kept = cells_.erase(kept);
+    }
 }
 
 QAccessible::Role CRowTableViewAccessible::role() const {

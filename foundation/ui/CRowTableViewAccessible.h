@@ -1,8 +1,9 @@
 #pragma once
 // The row table as a screen reader meets it: a table of cells with a row of column headings, each
 // cell made when it is asked for (the cell at a place, the current cell, the cell under a point) and
-// kept for the table's life, so that its identity holds while the reader walks about. The counts
-// come from the rows' arithmetic and the selection's ranges: nothing walks every row.
+// kept, so that its identity holds while the reader walks about (once thousands are kept, those off
+// the screen go). The counts come from the rows' arithmetic and the selection's ranges: nothing walks
+// every row.
 
 #include <QAccessibleWidget>
 
@@ -56,6 +57,8 @@ public:
 
 private:
     CRowTableView* View() const;
+    // Lets go of the kept cells off the screen.
+    void Prune() const;
 
     // Cells by place, row -1 the headings: a cell answers for its place, whatever row lies there.
     mutable QHash<qint64, QAccessible::Id> cells_;

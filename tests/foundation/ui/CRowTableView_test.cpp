@@ -479,6 +479,24 @@ TEST(CRowTableView, AScreenReaderMeetsATableWhoseCellsAreReadOnlyWhenAskedFor) {
     EXPECT_LE(model.asked.size(), static_cast<std::size_t>(shown.rowsInView() + 1)) << "rows read besides the one asked for";
 }
 
+// A reader in a table that follows a recording is handed a new cell at every sample: the cells it
+// was handed stay while they are on the screen, the others go once thousands are kept.
+TEST(CRowTableView, TheCellsHandedToAScreenReaderOffTheScreenGoOnceManyAreKept) {
+    Rows model(1'000'000);
+    Shown shown(model);
+    QAccessibleTableInterface* grid = QAccessible::queryAccessibleInterface(&shown.view)->tableInterface();
+    ASSERT_NE(grid, nullptr);
+    shown.view.verticalScrollBar()->setValue(0);
+    const int first = shown.view.firstVisibleRow();
+    QAccessibleInterface* onScreen = grid->cellAt(first + 1, 0);
+    const QAccessible::Id offScreen = QAccessible::uniqueId(grid->cellAt(first + 5000, 0));
+    for (int row = 100'000; row < 110'000; ++row)
+        grid->cellAt(row, 1);
+    EXPECT_EQ(QAccessible::accessibleInterface(offScreen), nullptr) << "a cell kept for every row asked";
+    EXPECT_EQ(grid->cellAt(first + 1, 0), onScreen);
+    EXPECT_EQ(onScreen->text(QAccessible::Name), QString("r%1c0").arg(first + 1));
+}
+
 // A double click on a column's divider fits the column as Qt's table view does when it looks only at
 // the rows it shows: to the widest cell in view, so a wide cell far off does not widen it, and to the
 // heading when that is wider.
