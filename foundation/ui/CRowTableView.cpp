@@ -1,5 +1,8 @@
 #include "foundation/ui/CRowTableView.h"
 
+#include "foundation/ui/CRowTableViewAccessible.h"
+
+#include <QAccessible>
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QPainter>
@@ -23,6 +26,12 @@ int ClampToInt(std::int64_t value) {
 } // namespace
 
 CRowTableView::CRowTableView(QWidget* parent) : QAbstractItemView(parent) {
+    // Without its own interface a screen reader would meet a plain widget: the item views' interface
+    // of the toolkit serves only its own views.
+    [[maybe_unused]] static const bool accessibleTable = [] {
+        QAccessible::installFactory(&CRowTableViewAccessible::Create);
+        return true;
+    }();
     header_ = new QHeaderView(Qt::Horizontal, this);
     header_->setObjectName("horizontalHeader");
     setSelectionBehavior(SelectRows);
@@ -32,6 +41,7 @@ CRowTableView::CRowTableView(QWidget* parent) : QAbstractItemView(parent) {
     connect(header_, &QHeaderView::sectionResized, this, [this] { Relayout(); });
     connect(header_, &QHeaderView::sectionMoved, this, [this] { Relayout(); });
     connect(header_, &QHeaderView::sectionCountChanged, this, [this] { Relayout(); });
+    connect(header_, &QHeaderView::sectionHandleDoubleClicked, this, &CRowTableView::resizeColumnToContents);
 }
 
 void CRowTableView::setModel(QAbstractItemModel* model) {
@@ -317,6 +327,58 @@ int CRowTableView::sizeHintForColumn(int column) const {
         width = std::max(width, itemDelegateForIndex(index)->sizeHint(option, index).width());
     }
     return width + 1; // the grid line
+}
+
+void CRowTableView::resizeColumnToContents(int column) {
+    if (column < 0 || column >= header_->count())
+        return;
+    const int heading = header_->isHidden() ? 0 : header_->sectionSizeHint(column);
+    header_->resizeSection(column, std::max(sizeHintForColumn(column), heading));
+}
+
+void CRowTableView::keyboardSearch(const QString&) {}
+
+QItemSelectionModel::SelectionFlags CRowTableView::selectionCommand(const QModelIndex& index,
+                                                                    const QEvent* event) const {
+    if (event || (selectionMode() != ExtendedSelection && selectionMode() != ContiguousSelection))
+        return QAbstractItemView::selectionCommand(index, event);
+    switch (selectionBehavior()) {
+    case SelectRows:
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    case SelectColumns:
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Columns;
+    case SelectItems:
+        break;
+    }
+    return QItemSelectionModel::ClearAndSelect;
+}
+
+void CRowTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // Only while the table has the focus: the newest row followed in a table the user is not in is
+    // no news for a screen reader.
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(CRowTableViewAccessible::ChildIndex(*this, current.row(), current.column()));
+        QAccessible::updateAccessibility(&event);
+    }
+    QAbstractItemView::currentChanged(current, previous);
+}
+
+void CRowTableView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    if (QAccessible::isActive()) {
+        // The first cell of a change is announced, as the toolkit's tables do; a change of every row
+        // is one range and is not walked.
+        const auto announce = [this](const QItemSelection& change, QAccessible::Event type) {
+            if (change.isEmpty())
+                return;
+            QAccessibleEvent event(this, type);
+            event.setChild(CRowTableViewAccessible::ChildIndex(*this, change.first().top(), change.first().left()));
+            QAccessible::updateAccessibility(&event);
+        };
+        announce(selected, QAccessible::SelectionAdd);
+        announce(deselected, QAccessible::SelectionRemove);
+    }
+    QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 void CRowTableView::paintEvent(QPaintEvent* event) {

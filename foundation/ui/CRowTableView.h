@@ -3,8 +3,10 @@
 // samples). A row's place is its number times the row height, so the view keeps nothing per row: a
 // table view's row header keeps an entry for every row, in a list whose capacity doubles, which at
 // seventeen million rows holds a quarter of a gigabyte for rows of one height. The columns are the
-// sections of a horizontal header the user widens as in any table; whole rows are selected, the
-// keys move the current cell as in a table, and the scroll bar steps by rows.
+// sections of a horizontal header the user widens as in any table (a double click on a divider fits
+// the column to the rows in view); whole rows are selected, the keys move the current cell as in a
+// table, and the scroll bar steps by rows. Nothing the view does walks every row: no key searches the
+// rows for a typed text, and a screen reader is shown the table cell by cell as it asks.
 
 #include <QAbstractItemView>
 
@@ -29,8 +31,22 @@ public:
     QModelIndex indexAt(const QPoint& point) const override;
     // The widest cell of the column among the rows in view (never every row).
     int sizeHintForColumn(int column) const override;
+    // A typed text selects nothing: the texts of a recording are times and numbers, and a search
+    // formats every row up to a match (seventeen million when none does).
+    void keyboardSearch(const QString& search) override;
+
+public slots:
+    // The column as wide as its widest cell in view, or its heading when that is wider.
+    void resizeColumnToContents(int column);
 
 protected:
+    // A current cell set by the program (the newest row followed) is not a gesture of the user's: it
+    // selects its row alone, whatever keys are held at that moment (a Ctrl held would toggle every
+    // new row into the selection, a Shift extend it).
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     int horizontalOffset() const override;
     int verticalOffset() const override;
