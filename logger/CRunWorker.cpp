@@ -74,7 +74,8 @@ bool CRunWorker::EndAfterThePass(TDateTime now, bool planOver) {
             failed.push_back(channel->GetSerialNumber());
     const bool everyChannelFailed = project_.EveryChannelFailed();
     if (!failed.empty() || everyChannelFailed) {
-        const std::string text = FailureNotice(failed, everyChannelFailed);
+        const std::string text =
+            TDocRunProject::FailureNotice(project_.RunTexts(), failed, everyChannelFailed);
         platform::trace(ClassNameOf(*this) + ": " + text);
         Screen().showNotice(text, GetText(project_.RunTexts().failureCaption), {});
     }
@@ -86,20 +87,4 @@ bool CRunWorker::EndAfterThePass(TDateTime now, bool planOver) {
         platform::trace(ClassNameOf(*this) + ": every channel has failed, the " + runName_ + " ends");
     project_.NotifyFirstView(WM_DOC_FINISHED);
     return true;
-}
-
-std::string CRunWorker::FailureNotice(const std::vector<std::string>& serials, bool ended) const {
-    const TDocRunProject::TRunTexts& texts = project_.RunTexts();
-    std::string text;
-    if (serials.size() == 1) {
-        text = GetText(texts.oneFailedBefore) + serials.front() + GetText(texts.oneFailedAfter) + "\n";
-    } else if (!serials.empty()) {
-        std::string names;
-        for (const std::string& serial : serials)
-            names += (names.empty() ? "" : ", ") + serial;
-        text = GetText(texts.severalFailedBefore) + names + GetText(texts.severalFailedAfter) + "\n";
-    }
-    if (ended)
-        return text + GetText(texts.everyChannelFailed);
-    return text + GetText(serials.size() == 1 ? texts.oneChannelOff : texts.severalChannelsOff);
 }

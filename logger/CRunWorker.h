@@ -49,9 +49,6 @@ protected:
     bool EndAfterThePass(TDateTime now, bool planOver = false);
 
 private:
-    // The notice of the channels that failed in one pass (serial numbers), and of the run's end by them.
-    std::string FailureNotice(const std::vector<std::string>& serials, bool ended) const;
-
     TDocRunProject& project_;
     const std::string runName_;
     TDateTime start_ = 0.0;

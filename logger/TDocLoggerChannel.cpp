@@ -1,5 +1,7 @@
 #include "logger/TDocLoggerChannel.h"
 
+#include "comm/CInterface.h"
+#include "comm/CInterfaceSettings.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "devices/TIDTransformer.h"
@@ -57,6 +59,13 @@ void writeLogFile(const fs::path& path, const std::string& line, const std::stri
     out.flush();
     if (!out)
         throw std::runtime_error("cannot write " + path.string());
+}
+
+// Whether the instrument's line has gone (the adapter pulled out, the other end of the pty closed):
+// nothing on it answers until the path is opened afresh.
+bool LineGone(const CDeviceNew* device) {
+    const CInterface* port = device ? device->getInterface() : nullptr;
+    return port && port->isLineGone();
 }
 
 } // namespace
@@ -206,23 +215,63 @@ bool TDocLoggerChannel::ProjectHasWorker() const {
     return project && project->HasWorker();
 }
 
-void TDocLoggerChannel::SwitchOffAfterFailure() {
+bool TDocLoggerChannel::SwitchOff() {
     // The user's ChannelOnOff stays as it is: the failure is the run's, held by the mode alone.
     const bool firstFailure = mode_.exchange(kModeFailed) != kModeFailed;
-    const std::string serial = GetSerialNumber();
     if (TDocument* parent = GetParent())
         parent->UpdateAllViews(WM_DOC_UPDATE, true, this);
     // In a run the worker tells the failures of one pass together (CRunWorker), once per failure.
     const auto* run = dynamic_cast<const TDocRunProject*>(GetParent());
-    if (run && run->HasWorker()) {
-        if (firstFailure)
-            failureUntold_ = true;
-        return;
+    if (firstFailure && run && run->HasWorker())
+        failureUntold_ = true;
+    return firstFailure;
+}
+
+std::vector<TDocLoggerChannel*> TDocLoggerChannel::ChannelsOnTheLineOf(const CDeviceNew& device) const {
+    std::vector<TDocLoggerChannel*> found;
+    const auto* run = dynamic_cast<const TDocRunProject*>(const_cast<TDocLoggerChannel*>(this)->GetParent());
+    const CInterfaceSettings* port = device.getInterfaceSettings();
+    if (!run || !port)
+        return found;
+    // One path is one line: the ports of every instrument on it share it.
+    const std::string path = port->getPortName();
+    for (TDocLoggerChannel* channel : run->GetChannels()) {
+        if (channel == this)
+            continue;
+        const std::shared_ptr<CDeviceNew> other = channel->ListedDevice();
+        const CInterfaceSettings* otherPort = other ? other->getInterfaceSettings() : nullptr;
+        if (otherPort && otherPort->getPortName() == path)
+            found.push_back(channel);
     }
+    return found;
+}
+
+void TDocLoggerChannel::SwitchOffAfterFailure(const CDeviceNew* lostLine) {
+    SwitchOff();
+    std::vector<const TDocLoggerChannel*> off = {this};
+    if (lostLine) {
+        for (TDocLoggerChannel* channel : ChannelsOnTheLineOf(*lostLine)) {
+            if (!channel->SwitchOff())
+                continue;
+            off.push_back(channel);
+            platform::trace(ClassNameOf(*channel) + ": " + channel->GetSerialNumber() +
+                            " is off: the line of " + GetSerialNumber() + " has gone");
+        }
+    }
+    const auto* run = dynamic_cast<const TDocRunProject*>(GetParent());
+    if (run && run->HasWorker())
+        return;
     const TDocRunProject::TRunTexts words;
     const TDocRunProject::TRunTexts& texts = run ? run->RunTexts() : words;
-    const std::string text = GetText(texts.oneFailedBefore) + serial + GetText(texts.oneFailedAfter) + "\n" +
-                             GetText(texts.oneChannelOff);
+    std::vector<std::string> serials;
+    if (run) {
+        for (const TDocLoggerChannel* channel : run->GetChannels())
+            if (std::find(off.begin(), off.end(), channel) != off.end())
+                serials.push_back(channel->GetSerialNumber());
+    } else {
+        serials.push_back(GetSerialNumber());
+    }
+    const std::string text = TDocRunProject::FailureNotice(texts, serials, false);
     // An instrument read on every pass whatever the mode fails on every pass: without this its notices
     // would pile up on the screen.
     if (noticeOpen_->exchange(true)) {
@@ -246,12 +295,12 @@ TDocLoggerChannel::ESampleOutcome TDocLoggerChannel::SampleGuarded(const std::sh
         if (GetSignalCount() == 0)
             return ESampleOutcome::Taken;
     } catch (const CExceptions& e) {
-        if (e.isLineFault())
+        if (e.isLineFault() && !LineGone(device.get()))
             return ESampleOutcome::Missed;
     } catch (...) {
-        // Any other failure is one of the instrument.
+        // Any other failure is one of the instrument, or of its line.
     }
-    SwitchOffAfterFailure();
+    SwitchOffAfterFailure(LineGone(device.get()) ? device.get() : nullptr);
     return ESampleOutcome::Failed;
 }
 

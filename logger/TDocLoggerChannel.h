@@ -88,7 +88,10 @@ public:
     // of the instrument for the channel): `reads` gets the instrument and fills in what it takes. A line
     // fault (a reply missing, short or failing its check) is a missed sample, which keeps what was
     // read before it; any other failure, and an instrument missing from the device list while the
-    // channel has signals to read, switches the channel off (SwitchOffAfterFailure). Nothing leaves it.
+    // channel has signals to read, switches the channel off (SwitchOffAfterFailure). A failure on a
+    // line that has gone (the adapter pulled out) is the loss of the line, missed reply or not: every
+    // channel of the project whose instrument is on that line is switched off with this one, at once,
+    // so that one lost line is told as one event. Nothing leaves it.
     ESampleOutcome SampleGuarded(const std::shared_ptr<CDeviceNew>& device,
                                  const std::function<void(CDeviceNew&)>& reads);
 
@@ -238,12 +241,13 @@ protected:
     bool ProjectHasWorker() const;
     // The failure path of sampling: mode 3 (the views no longer show the channel; the user's
     // ChannelOnOff stays as it is, and so does the file), 2024 to the project's views, and the notice.
-    // In a run the failure waits for the run's worker to tell it after the pass (TakeUntoldFailure).
-    // A channel sampled outside a run shows its own (in its project's words, TDocRunProject::RunTexts:
-    // texts 142, serial number, 143, line feed, 144; caption 145 for a recording), queued off the
-    // user-interface thread so the worker goes on at once; it has one such notice on the screen at
+    // With `lostLine` the channels of the project on that line go with it (SampleGuarded).
+    // In a run the failures wait for the run's worker to tell them after the pass (TakeUntoldFailure).
+    // A channel sampled outside a run shows its own notice, naming with it the channels its line took
+    // (in its project's words, TDocRunProject::FailureNotice; caption 145 for a recording), queued off
+    // the user-interface thread so the worker goes on at once; it has one such notice on the screen at
     // most: a failure while it is open is traced instead.
-    void SwitchOffAfterFailure();
+    void SwitchOffAfterFailure(const CDeviceNew* lostLine = nullptr);
 
     // One data line of the sample without its line end. The data logger's: the time, then per signal
     // and per action column the stored text (empty when absent), each after a TAB and a blank.
@@ -260,6 +264,13 @@ protected:
     virtual std::string AddLoggedValueUnknownMessage() const;
 
 private:
+    // Mode 3 and 2024 to the project's views; in a run the failure is marked untold. True when the
+    // channel was sampling until now.
+    bool SwitchOff();
+    // The other channels of the project whose listed instruments talk through the same port as
+    // `device`, in list order.
+    std::vector<TDocLoggerChannel*> ChannelsOnTheLineOf(const CDeviceNew& device) const;
+
     std::filesystem::path LogFolder() const;
     std::string LogName(std::int32_t index) const;
     void AppendLogLine(const std::string& line);

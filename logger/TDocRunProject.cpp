@@ -260,6 +260,22 @@ const TDocRunProject::TRunTexts& TDocRunProject::RunTexts() const {
     return recording;
 }
 
+std::string TDocRunProject::FailureNotice(const TRunTexts& texts, const std::vector<std::string>& serials,
+                                          bool ended) {
+    std::string text;
+    if (serials.size() == 1) {
+        text = GetText(texts.oneFailedBefore) + serials.front() + GetText(texts.oneFailedAfter) + "\n";
+    } else if (!serials.empty()) {
+        std::string names;
+        for (const std::string& serial : serials)
+            names += (names.empty() ? "" : ", ") + serial;
+        text = GetText(texts.severalFailedBefore) + names + GetText(texts.severalFailedAfter) + "\n";
+    }
+    if (ended)
+        return text + GetText(texts.everyChannelFailed);
+    return text + GetText(serials.size() == 1 ? texts.oneChannelOff : texts.severalChannelsOff);
+}
+
 bool TDocRunProject::MayStartAt(TDateTime now) const {
     const double start = startLogging_.load();
     const double stop = stopLogging_.load();

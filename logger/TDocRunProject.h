@@ -130,6 +130,11 @@ public:
         int everyChannelFailed = 1600;
     };
     virtual const TRunTexts& RunTexts() const;
+    // The notice of the instruments (serial numbers, in list order) whose failures are told together,
+    // in these words: one or several named, then that their channels are off, or, with `ended`, that
+    // the run has ended because nothing is left to record.
+    static std::string FailureNotice(const TRunTexts& texts, const std::vector<std::string>& serials,
+                                     bool ended);
     // Start's time rule, the same in every recorder: a timed run whose end time lies at or before its
     // start time, or (unless it never ends) at or before now, would wait for its start, take one
     // sample, write what the sample writes and end unexplained. Such a run does not start: a box in the

@@ -1,9 +1,11 @@
 #include "mixer/CMixerTreeLogic.h"
 
+#include "comm/CInterface.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "devices/TIDTransformer.h"
 #include "foundation/DocumentMessages.h"
+#include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
@@ -22,16 +24,92 @@ namespace {
 // Where the rebuild's failures are reported from (the exceptions window's record).
 constexpr const char* kTreeClass = "TMixerTreeView";
 constexpr int kRebuildLine = 274;
+// The port's words for a line that failed while sending, and their caption.
+constexpr int kTextSendFailed = 528;
+constexpr int kTextLineFailure = 679;
 
-std::string ChannelName(const TDocGasLogger& channel, std::int32_t position, std::int32_t mixMode) {
-    std::string name = mixMode == TMixDocProject::kMixChained && position == 0
-                           ? GetText(1037) + "-" + GetText(37)
-                           : GetText(37) + " " + std::to_string(channel.GetChannelIndex() + 1);
+// The name before the instrument's words: "Kanal 2", or the measuring first channel of a chained mix.
+std::string NamePrefix(const TDocGasLogger& channel, std::int32_t position, std::int32_t mixMode) {
+    return mixMode == TMixDocProject::kMixChained && position == 0
+               ? GetText(1037) + "-" + GetText(37)
+               : GetText(37) + " " + std::to_string(channel.GetChannelIndex() + 1);
+}
+
+// Whether the instrument's line has gone (the adapter pulled out): nothing on it answers until the path
+// is opened afresh.
+bool LineGone(const CDeviceNew& device) {
+    const CInterface* port = device.getInterface();
+    return port && port->isLineGone();
+}
+
+// What became of the gas text's reads of a rebuild, told once every channel has its node.
+struct NameReads {
+    // The first failure that was no loss of the line.
+    std::exception_ptr failure;
+    // The port's words for a line that a read found gone and raised without a word: the user hears of
+    // it from the tree.
+    std::string lineGone;
+};
+
+// The channel's name: the prefix, the gas text read from the instrument and the serial number; the
+// serial number alone for an instrument not listed. A gas text that cannot be read now (the line lost,
+// the instrument refusing) is the one read before, and without one the name is the serial number
+// alone; what failed goes to `reads`. The project lists its channels whatever the line does.
+std::string ChannelName(TDocGasLogger& channel, std::int32_t position, std::int32_t mixMode,
+                        NameReads& reads) {
     const std::string serial = channel.GetSerialNumber();
     const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getDeviceByName(serial);
     if (!device)
         return serial;
-    return name + " " + device->getValueAsString(34, true) + ": (" + serial + ")";
+    const bool goneBefore = LineGone(*device);
+    try {
+        channel.SetGasText(device->getValueAsString(34, true));
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        platform::trace("CMixerTreeLogic: the gas of " + serial +
+                        " could not be read; the name keeps what was read before");
+        // A missed reply, the port's limit of them (the integer) or a line that has gone: the line is
+        // lost, whatever the driver's records over the cause say. Polling and the recorders meet it
+        // themselves; the name keeps what was read before.
+        try {
+            throw;
+        } catch (const CExceptions& e) {
+            if (LineGone(*device)) {
+                // Found gone while sending, the port raises it without a word for its caller to tell;
+                // found gone while receiving, it has told it already (a missed reply).
+                if (!goneBefore && !e.isLineFault() && reads.lineGone.empty())
+                    reads.lineGone = e.getFirst().getMessage();
+            } else if (!e.isLineFault() && !reads.failure) {
+                reads.failure = failure;
+            }
+        } catch (int) {
+        } catch (...) {
+            if (!reads.failure)
+                reads.failure = failure;
+        }
+    }
+    if (channel.GetGasText().empty())
+        return serial;
+    return NamePrefix(channel, position, mixMode) + " " + channel.GetGasText() + ": (" + serial + ")";
+}
+
+// The rebuild's reads told, once every node is there: the line found gone in the port's words (as the
+// port's own report: 528, the port and the reason, caption 679), any other failure as the rebuild
+// shows its failures.
+void TellNameReads(const NameReads& reads) {
+    if (!reads.lineGone.empty()) {
+        // As the port's own report: the box's event loop must not run polling ticks on the gone line.
+        IMainWindowServices* window = MainWindow();
+        const bool timerWasOn = window && window->isCommTimerEnabled();
+        if (window)
+            window->setCommTimerEnabled(false);
+        Screen().messageBox(GetText(kTextSendFailed) + "\n" + reads.lineGone, GetText(kTextLineFailure),
+                            MsgButtons::Ok, MsgIcon::Error);
+        if (window && timerWasOn)
+            window->setCommTimerEnabled(true);
+    }
+    if (reads.failure)
+        ShowCaughtException(reads.failure, kTreeClass, kTreeClass, kRebuildLine);
 }
 
 // The level-1 position of the node under the root (the mode node 0); -1 when it is no level-1 node.
@@ -66,7 +144,8 @@ void CMixerTreeLogic::NameChannels(TMixDocProject& project) {
         if (!channel)
             break;
         try {
-            channel->SetPropertyByName("ChannelName", ChannelName(*channel, i, mode));
+            NameReads reads;
+            channel->SetPropertyByName("ChannelName", ChannelName(*channel, i, mode, reads));
         } catch (...) {
             platform::trace("CMixerTreeLogic::NameChannels: " + channel->GetSerialNumber() +
                             " keeps its name");
@@ -76,6 +155,7 @@ void CMixerTreeLogic::NameChannels(TMixDocProject& project) {
 
 void CMixerTreeLogic::Build(CProjectTreeNodes& nodes, TMixDocProject& project, std::string& modeCaption) {
     nodes.Clear();
+    NameReads reads;
     try {
         nodes.Add({0, GetText(1006), &project, -1, CProjectTreeNodes::kProject});
         const std::int32_t mode = project.GetMixMode();
@@ -89,7 +169,7 @@ void CMixerTreeLogic::Build(CProjectTreeNodes& nodes, TMixDocProject& project, s
             TDocGasLogger* channel = project.GetChannel(i);
             if (!channel)
                 break;
-            const std::string name = ChannelName(*channel, i, mode);
+            const std::string name = ChannelName(*channel, i, mode, reads);
             channel->SetPropertyByName("ChannelName", name);
             const bool on = channel->GetChannelOnOff();
             nodes.Add(
@@ -105,6 +185,7 @@ void CMixerTreeLogic::Build(CProjectTreeNodes& nodes, TMixDocProject& project, s
     }
     const int last = nodes.LastChannelNode();
     nodes.Select(last >= 0 ? last : (nodes.Count() >= 2 ? 1 : -1));
+    TellNameReads(reads);
 }
 
 double CMixerTreeLogic::SumOfShares(const CProjectTreeNodes& nodes) {

@@ -19,13 +19,17 @@ class CMixerTreeLogic {
 public:
     // The project node (1006), the mode node (1023 in mode 1, 1024 in mode 0, otherwise the caption
     // as it was, which is updated here), then per channel its name (stored as "ChannelName") and its
-    // signals; the last channel node is selected. A failure is shown in the exceptions window while
-    // none is open; the nodes made so far stay.
+    // signals; the last channel node is selected. Every channel of the project gets its node whatever
+    // its instrument's line does: a gas text that cannot be read is the one read before (the serial
+    // number alone without one). A lost line (a missed reply, the port's limit of them, the line gone,
+    // whatever the driver adds over the cause) is no failure of the tree; when this rebuild found the
+    // line gone it says so in the port's words (528, port and reason; caption 679). Any other failure
+    // is shown in the exceptions window while none is open, after every node is there.
     static void Build(CProjectTreeNodes& nodes, TMixDocProject& project, std::string& modeCaption);
     // "40.0% label" for a share above 0, else the label alone.
     static std::string SignalText(const TGasMixSetup& signal);
     // Every channel's "ChannelName" as Build names it, in the current mode and language (what the
-    // charts show as their captions); a channel whose name cannot be made keeps its old one.
+    // charts show as their captions), without a word on a failed read.
     static void NameChannels(TMixDocProject& project);
 
     // The numbers before "%" in the channel and signal node texts, added up.

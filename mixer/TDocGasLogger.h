@@ -25,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CDeviceNew;
@@ -81,6 +82,11 @@ public:
     std::vector<float> GetSetpointList() const;
     void SetSetpointList(std::vector<float> setpoints);
 
+    // The instrument's gas text (parameter 34) as the mixer tree last read it, for the channel's name
+    // while the instrument cannot be asked; empty until one was read. User-interface thread.
+    const std::string& GetGasText() const { return gasText_; }
+    void SetGasText(std::string text) { gasText_ = std::move(text); }
+
 protected:
     // The time, then every value of the sample in name order, each after a TAB and a blank.
     std::string LogLine(const TDataLogValue& sample) const override;
@@ -100,6 +106,8 @@ private:
     mutable std::mutex signalsMutex_;
     TGasMixSetups signals_;
     std::vector<float> setpoints_;
+
+    std::string gasText_;
 };
 
 using TDocGasLoggers = std::vector<TDocGasLogger*>;

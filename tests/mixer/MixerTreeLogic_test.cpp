@@ -19,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace mixer_MixerTreeLogic_test {
 
@@ -145,10 +148,13 @@ TEST_F(MixerTreeLogicTest, ChainedNamesUnlistedInstrumentAndPictures) {
     EXPECT_EQ(nodes.At(1).text, GetText(1023)) << "other modes keep the caption";
 }
 
-TEST_F(MixerTreeLogicTest, RebuildFailuresGoToOneExceptionsWindow) {
+TEST_F(MixerTreeLogicTest, RebuildFailuresGoToOneExceptionsWindowOnceEveryChannelHasItsNode) {
     ScriptedDevice* device = listDevice("111", "Air");
     channel("111");
-    device->hook = [](const std::string&) { throw 42; };
+    listDevice("222", "N2");
+    signal(channel("222"), "FlowSoll", 40.0);
+    struct NoExceptionOfOurs {};
+    device->hook = [](const std::string&) { throw NoExceptionOfOurs{}; };
     build();
     auto windows = screen.exceptionsWindows();
     ASSERT_EQ(windows.size(), 1u);
@@ -159,22 +165,50 @@ TEST_F(MixerTreeLogicTest, RebuildFailuresGoToOneExceptionsWindow) {
     EXPECT_EQ(record.getClassName(), "TMixerTreeView");
     EXPECT_EQ(record.getFile(), "TMixerTreeView");
     EXPECT_EQ(record.getLine(), 274);
-    EXPECT_EQ(nodes.Count(), 2u) << "the nodes made before the failure stay";
+    // The channel whose gas was never read shows its serial number; the one after it is there too.
+    EXPECT_EQ(texts(), (std::vector<std::string>{GetText(1006), caption, "111", GetText(37) + " 2 N2: (222)",
+                                                 "40.0% " + IDTransformer().GetLabel("FlowSoll")}));
 
     ExceptionsWindowCreated();
     build();
     EXPECT_EQ(screen.exceptionsWindows().size(), 1u) << "none while one is open";
     ExceptionsWindowDestroyed();
 
-    const CExceptions thrown("no line", "CSerial", "CSerial", 7, 3);
+    const CExceptions thrown("refused", "CSerial", "CSerial", 7, 2);
     device->hook = [thrown](const std::string&) { throw thrown; };
     build();
     windows = screen.exceptionsWindows();
     ASSERT_EQ(windows.size(), 2u);
     ASSERT_TRUE(windows[1].chain.has_value());
     ASSERT_EQ(windows[1].chain->size(), 1u);
-    EXPECT_EQ(windows[1].chain->at(0).getMessage(), "no line");
+    EXPECT_EQ(windows[1].chain->at(0).getMessage(), "refused");
     EXPECT_EQ(windows[1].chain->at(0).getLine(), 7);
+    EXPECT_TRUE(screen.boxes().empty());
+}
+
+TEST_F(MixerTreeLogicTest, ALostLineKeepsTheGasReadBeforeWithoutAWord) {
+    // A missed reply with the drivers' records over it, the port's limit of missed replies in a row.
+    CExceptions missed =
+        CExceptions::LineFault("Could not receive a valid reply", "CDeviceDravo3", "CDeviceDravo3", 1);
+    missed.AddException(GetText(494) + "111" + GetText(495) + "1" + GetText(496) + GetText(481),
+                        "CDeviceDravo3", "CDeviceDravo3", 2, 0);
+    const std::vector<std::function<void()>> losses = {[missed] { throw missed; }, [] { throw 10000; }};
+    for (std::size_t i = 0; i < losses.size(); ++i) {
+        SCOPED_TRACE(i);
+        CDeviceContainer::deleteInstance();
+        project = std::make_unique<TMixDocProject>();
+        project->Open("");
+        ScriptedDevice* device = listDevice("111", "Air");
+        signal(channel("111"), "FlowSoll", 60.0);
+        build();
+        const std::vector<std::string> before = texts();
+        device->hook = [loss = losses[i]](const std::string&) { loss(); };
+        build();
+        EXPECT_EQ(texts(), before);
+        EXPECT_EQ(CMixerTreeLogic::SumOfShares(nodes), 60.0);
+        EXPECT_TRUE(screen.exceptionsWindows().empty());
+        EXPECT_TRUE(screen.boxes().empty());
+    }
 }
 
 TEST_F(MixerTreeLogicTest, NewChannelNeedsAFreeInstrument) {

@@ -483,8 +483,9 @@ void RecorderLineOutage::RunCase(const OutageCase& outageCase) {
         RunUntilTheEnd();
         ExpectFailuresToldOnce(channels, true);
         ExpectTheLineToldOnce(outageCase.loss);
-        if (outageCase.loss == Loss::AllRemoved) {
-            // Every instrument went in the same pass: one notice names them all and the end.
+        if (outageCase.loss == Loss::AllRemoved || outageCase.loss == Loss::LinePulled) {
+            // Every instrument went at once (one pulled line is one event): one notice names them all
+            // and the end.
             ASSERT_EQ(Notices(), 1) << BoxTexts();
             std::string names;
             for (TDocLoggerChannel* channel : channels)

@@ -9,6 +9,7 @@
 // - the run lasts the longest script's samples unless every channel failed; it ends early only then,
 //   and then with a notice saying so;
 // - the channels that fail are told once each, those of one pass in one notice, the end in the last;
+//   the channels of a pulled line in one notice, whenever in a pass the line went;
 // - a channel's log has the same columns and lines after a reopen;
 // - the rows a channel's view holds (its table, whose cells are the chart's points) are the channel's
 //   samples and its log's lines, one for one;

@@ -1,0 +1,388 @@
+// One lost line is one event for every recorder (the data logger, the mixer, the tuning recorder):
+// three channels on one line (instruments of generations 5, 4 and 3, the second channel hidden from
+// the views), the line pulled out while the first channel's request waits for its reply, so that the
+// first read after the loss is a missed one and the other channels meet the line gone. Whatever
+// order the channels meet the loss in, one notice names all three, in list order, and no channel of
+// another line: alone on their line they end the run in that notice; beside a line that stays, the
+// channel there records on.
+
+#include "comm/CInterfaceSettings.h"
+#include "devices/CDeviceContainer.h"
+#include "devices/TIDTransformer.h"
+#include "drivers/CDeviceDravo3.h"
+#include "drivers/CDeviceDravo4.h"
+#include "drivers/CDeviceDravo5.h"
+#include "drivers/CDeviceDravo6.h"
+#include "drivers/DriverWait.h"
+#include "foundation/DocumentMessages.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TDocumentObserver.h"
+#include "logger/CLoggerContainerLogic.h"
+#include "logger/TDocDataLogger.h"
+#include "logger/TDocDataLoggerProject.h"
+#include "mixer/CMixContainerLogic.h"
+#include "mixer/TMixDocProject.h"
+#include "pressure/CTuningChartControl.h"
+#include "pressure/TDocDataPresureLogger.h"
+#include "shell/CInstrumentOwners.h"
+#include "shell/SProjectManager.h"
+#include "sim/BusDescription.h"
+#include "sim/PtyServer.h"
+#include "sim/SimBus.h"
+#include "sim/SimClock.h"
+#include "support/BuiltProgramFolder.h"
+#include "support/Eventually.h"
+#include "support/FakeMainWindowServices.h"
+#include "support/FakeScreenServices.h"
+#include "support/SimLineOutage.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace logger_OneNoticePerLostLine_itest {
+
+namespace {
+
+using testsupport::eventually;
+
+constexpr unsigned kBaud = 115200;
+
+// The lost line: generation 5, 4 and 3 controllers, in the channels' order.
+struct Instrument {
+    int address;
+    const char* serial;
+    const char* version;
+};
+const Instrument kLostLine[] = {{5, "500415", "5.4.15"}, {4, "400412", "4.4.12"}, {3, "300109", "3.1.09"}};
+// The line that stays: one generation-6 controller.
+const Instrument kOtherLine = {1, "100001", "6.0.10"};
+
+enum class Recorder { Logger, Mixer, TuningRecorder };
+
+struct NoticeCase {
+    const char* name;
+    Recorder recorder;
+    // A fourth channel on another line, which goes on recording.
+    bool besideAnotherLine;
+};
+
+const NoticeCase kCases[] = {
+    {"LoggerAlone", Recorder::Logger, false},
+    {"LoggerBesideAnotherLine", Recorder::Logger, true},
+    {"MixerAlone", Recorder::Mixer, false},
+    {"MixerBesideAnotherLine", Recorder::Mixer, true},
+    {"TuningRecorderAlone", Recorder::TuningRecorder, false},
+    {"TuningRecorderBesideAnotherLine", Recorder::TuningRecorder, true},
+};
+
+std::ostream& operator<<(std::ostream& out, const NoticeCase& c) {
+    return out << c.name;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<NoticeCase>& info) {
+    return info.param.name;
+}
+
+// The recorder's words: its notice caption, several instruments before and after their numbers, the
+// channels switched off, and the end of a run whose every channel failed.
+struct Words {
+    int caption;
+    int severalBefore;
+    int severalAfter;
+    int severalOff;
+    int ended;
+};
+
+Words WordsOf(const TDocRunProject& project) {
+    const TDocRunProject::TRunTexts& texts = project.RunTexts();
+    return {texts.failureCaption, texts.severalFailedBefore, texts.severalFailedAfter,
+            texts.severalChannelsOff, texts.everyChannelFailed};
+}
+
+// The project's first view: counts the run's ends.
+class EndView : public TDocumentObserver {
+public:
+    ~EndView() override { DetachFromDocuments(); }
+    void Notify(TDocNotification notification) override { ends += notification.message == WM_DOC_FINISHED; }
+    void DestroyView() override {}
+    void DocumentDestroyed(TDocument&) override {}
+    std::atomic<int> ends{0};
+};
+
+class OneNoticePerLostLine : public ::testing::TestWithParam<NoticeCase> {
+protected:
+    void SetUp() override {
+        program.enter(window.settings);
+        drivers::SetDriverWaitForTesting([](unsigned) {});
+        CreateIDTransformer();
+        CInstrumentOwners::Instance().Clear();
+
+        sim::BusDescription lost;
+        for (const Instrument& each : kLostLine)
+            lost.instruments.push_back(config(each));
+        lost.plant.noise = 0.0;
+        lostInstruments = lost.build(lostBus, program.builtDatabase, simClock);
+        sim::BusDescription other;
+        other.instruments.push_back(config(kOtherLine));
+        other.plant.noise = 0.0;
+        otherInstruments = other.build(otherBus, program.builtDatabase, simClock);
+        sim::BusSettings settings;
+        settings.line.baudRate = kBaud;
+        ASSERT_TRUE(outage.plugIn()) << lostBus.lastError();
+        ASSERT_TRUE(otherBus.start(settings)) << otherBus.lastError();
+        simClock->step(1000.0);
+
+        // What the user's search lists.
+        list(std::make_unique<CDeviceDravo5>(5, port(outage.linkPath()), false), kLostLine[0], 5);
+        list(std::make_unique<CDeviceDravo4>(4, port(outage.linkPath()), false), kLostLine[1], 4);
+        list(std::make_unique<CDeviceDravo3>(3, port(outage.linkPath()), false), kLostLine[2], 3);
+        if (GetParam().besideAnotherLine)
+            list(std::make_unique<CDeviceDravo6>(1, port(otherBus.path()), false), kOtherLine, 6);
+
+        // The line is pulled out while the first channel's request waits for its reply.
+        lostBus.addLineTakeover([this](const std::vector<std::uint8_t>& frame, sim::PtyServer& line) {
+            if (!armed.load() || frame.empty() || frame[0] != kLostLine[0].address)
+                return false;
+            armed = false;
+            {
+                std::lock_guard lock(cutMutex);
+                cutDue = true;
+            }
+            cut.notify_all();
+            // No reply: the bus waits here until the line is stopped.
+            line.sleepUntil(sim::PtyServer::Clock::now() + std::chrono::minutes(5));
+            return true;
+        });
+        MakeRecorder();
+        project->AddView(&view);
+        screen.clear();
+    }
+
+    void TearDown() override {
+        if (project)
+            project->RemoveView(&view);
+        loggerLogic.SetProject(nullptr);
+        mixLogic.SetProject(nullptr);
+        chart.reset();
+        owned.reset();
+        CDeviceContainer::deleteInstance();
+        DestroyIDTransformer();
+        drivers::SetDriverWaitForTesting(nullptr);
+        lostBus.stop();
+        otherBus.stop();
+        CInstrumentOwners::Instance().Clear();
+        SProjectManager::DeleteInstance();
+        program.leave();
+    }
+
+    static sim::InstrumentConfig config(const Instrument& each) {
+        sim::InstrumentConfig c;
+        c.address = static_cast<std::uint8_t>(each.address);
+        c.serial = static_cast<std::uint32_t>(std::stoul(each.serial));
+        c.version = each.version;
+        return c;
+    }
+    static CInterfaceSettings port(const std::string& path) {
+        CInterfaceSettings settings(path);
+        settings.baudRate = kBaud;
+        return settings;
+    }
+    static void list(std::unique_ptr<CDeviceNew> device, const Instrument& each, int generation) {
+        device->setSerialNumber(each.serial, false);
+        ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice(each.serial, each.address, generation,
+                                                                  std::move(device)));
+    }
+
+    std::vector<std::string> Serials() const {
+        std::vector<std::string> serials;
+        for (const Instrument& each : kLostLine)
+            serials.push_back(each.serial);
+        if (GetParam().besideAnotherLine)
+            serials.push_back(kOtherLine.serial);
+        return serials;
+    }
+
+    void MakeRecorder() {
+        const std::vector<std::string> serials = Serials();
+        switch (GetParam().recorder) {
+        case Recorder::Logger: {
+            auto logger = std::make_unique<TDocDataLoggerProject>();
+            logger->Open("");
+            for (const std::string& serial : serials) {
+                TDocDataLogger* channel = logger->AddChannel(serial);
+                channel->AddNewSignal("FlowIst");
+                channel->SetProperty(TDocLoggerChannel::PropChannelOnOff, true);
+            }
+            loggerLogic.SetProject(logger.get());
+            project = logger.get();
+            owned = std::move(logger);
+            break;
+        }
+        case Recorder::Mixer: {
+            auto mix = std::make_unique<TMixDocProject>();
+            mix->Open("");
+            mix->SetProperty(TMixDocProject::PropMixMode, TMixDocProject::kMixShares);
+            mix->SetProperty(TMixDocProject::PropSollWertMix, 10.0);
+            // Every channel of a mix takes a share, 100 % in all.
+            const std::vector<double> shares = GetParam().besideAnotherLine
+                                                   ? std::vector<double>{20.0, 30.0, 30.0, 20.0}
+                                                   : std::vector<double>{20.0, 30.0, 50.0};
+            for (std::size_t i = 0; i < serials.size(); ++i) {
+                TDocGasLogger* channel = mix->AddChannel(serials[i]);
+                channel->SetProperty(TDocLoggerChannel::PropChannelOnOff, true);
+                const std::string index = std::to_string(channel->GetChannelIndex());
+                channel->AddSignal(TGasMixSetup(index, "FlowIst", "FlowIst", 0, true, 0.0, 0));
+                channel->AddSignal(TGasMixSetup(index, "FlowSoll", "FlowSoll", 0, true, shares[i], 0));
+            }
+            mixLogic.SetProject(mix.get());
+            project = mix.get();
+            owned = std::move(mix);
+            break;
+        }
+        case Recorder::TuningRecorder: {
+            auto tuning = std::make_unique<TDocDataPresureLogger>();
+            tuning->Open("");
+            for (const std::string& serial : serials) {
+                TDocDataLoggerPressure* channel = tuning->AddChannel(serial);
+                channel->AddNewSignal("FlowIst");
+                channel->SetProperty(TDocLoggerChannel::PropChannelOnOff, true);
+            }
+            chart = std::make_unique<CTuningChartControl>(tuning.get());
+            project = tuning.get();
+            owned = std::move(tuning);
+            break;
+        }
+        }
+        // The second channel of the lost line is hidden from the views; the run still samples it.
+        project->GetChannel(1)->SetProperty(TDocLoggerChannel::PropChannelOnOff, false);
+    }
+
+    void Start() {
+        switch (GetParam().recorder) {
+        case Recorder::Logger:
+            screen.answer(MsgResult::No);
+            loggerLogic.Start();
+            break;
+        case Recorder::Mixer:
+            mixLogic.Start();
+            break;
+        case Recorder::TuningRecorder:
+            chart->Start();
+            break;
+        }
+    }
+
+    void Stop() {
+        switch (GetParam().recorder) {
+        case Recorder::Logger:
+            loggerLogic.Stop();
+            break;
+        case Recorder::Mixer:
+            // The zero question, while an instrument of the mix is still listed.
+            screen.answer(MsgResult::No);
+            if (project->GetRunStateValue() == TDocRunProject::kRunMixing)
+                mixLogic.Finished();
+            break;
+        case Recorder::TuningRecorder:
+            chart->Stop();
+            break;
+        }
+    }
+
+    std::vector<std::string> Notices() const {
+        std::vector<std::string> notices;
+        for (const auto& box : screen.boxes())
+            if (box.caption == GetText(WordsOf(*project).caption))
+                notices.push_back(box.text);
+        return notices;
+    }
+
+    std::string BoxTexts() const {
+        std::string texts;
+        for (const auto& box : screen.boxes())
+            texts += "[" + box.caption + ": " + box.text + "] ";
+        return texts;
+    }
+
+    FakeScreenServices screen;
+    FakeMainWindowServices window;
+    BuiltProgramFolder program;
+    std::shared_ptr<sim::SteppedClock> simClock = std::make_shared<sim::SteppedClock>();
+    sim::SimBus lostBus;
+    sim::SimBus otherBus;
+    SimLineOutage outage = SimLineOutage::Of(lostBus, [] {
+        sim::BusSettings settings;
+        settings.line.baudRate = kBaud;
+        return settings;
+    }());
+    std::vector<std::shared_ptr<sim::SimInstrument>> lostInstruments;
+    std::vector<std::shared_ptr<sim::SimInstrument>> otherInstruments;
+
+    std::atomic<bool> armed{false};
+    std::mutex cutMutex;
+    std::condition_variable cut;
+    bool cutDue = false;
+
+    CLoggerContainerLogic loggerLogic;
+    CMixContainerLogic mixLogic;
+    std::unique_ptr<CTuningChartControl> chart;
+    std::unique_ptr<TDocRunProject> owned;
+    TDocRunProject* project = nullptr;
+    EndView view;
+};
+
+TEST_P(OneNoticePerLostLine, NamesEveryChannelTheLineTookInOneNoticeAndNoOther) {
+    const std::vector<TDocLoggerChannel*> channels = project->GetChannels();
+    Start();
+    ASSERT_TRUE(eventually([&] {
+        for (const TDocLoggerChannel* channel : channels)
+            if (channel->GetValueCount() < 2)
+                return false;
+        return true;
+    })) << BoxTexts();
+    ASSERT_TRUE(screen.boxes().empty()) << BoxTexts();
+
+    armed = true;
+    {
+        std::unique_lock lock(cutMutex);
+        ASSERT_TRUE(cut.wait_for(lock, std::chrono::seconds(60), [&] { return cutDue; }));
+    }
+    outage.unplug();
+
+    const bool alone = !GetParam().besideAnotherLine;
+    if (alone) {
+        ASSERT_TRUE(eventually([&] { return view.ends.load() >= 1; })) << "the run ends; " << BoxTexts();
+    } else {
+        TDocLoggerChannel* other = channels.back();
+        ASSERT_TRUE(eventually([&] {
+            return channels[0]->HasFailed() && channels[1]->HasFailed() && channels[2]->HasFailed();
+        })) << BoxTexts();
+        const std::size_t before = other->GetValueCount();
+        ASSERT_TRUE(eventually([&] { return other->GetValueCount() >= before + 3; }))
+            << "the other line records on; " << BoxTexts();
+        EXPECT_FALSE(other->HasFailed());
+        EXPECT_EQ(view.ends.load(), 0);
+    }
+    Stop();
+    ASSERT_TRUE(eventually([&] { return !project->HasWorker(); }));
+
+    const Words words = WordsOf(*project);
+    const std::string told = GetText(words.severalBefore) + "500415, 400412, 300109" +
+                             GetText(words.severalAfter) + "\n" +
+                             GetText(alone ? words.ended : words.severalOff);
+    EXPECT_EQ(Notices(), std::vector<std::string>{told}) << BoxTexts();
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorders, OneNoticePerLostLine, ::testing::ValuesIn(kCases), CaseName);
+
+} // namespace
+
+} // namespace logger_OneNoticePerLostLine_itest
