@@ -246,6 +246,8 @@ void CParamBackupCompareLogic::SetTaskState(int state) {
     TaskText = kTexts[state] ? GetText(kTexts[state]) : std::string();
     const TDocParamDump* active = ActiveDump();
     ShownSet = active ? SerialOfSet(*active) : std::string();
+    const auto target = active ? writtenInto_.find(dumpId(*active)) : writtenInto_.end();
+    ShownTarget = target != writtenInto_.end() ? target->second : std::string();
     changed();
 }
 
@@ -476,6 +478,8 @@ bool CParamBackupCompareLogic::writeActive() {
             return false;
         fresh->setParams(dump->getParams());
         sourceAddress_[dumpId(*fresh)] = sourceAddressOf(*dump);
+        // It shows the set it copies: the page names that set's instrument and this one.
+        writtenInto_[dumpId(*fresh)] = name;
         activate(*document_, *fresh);
         target = fresh;
     } else if (!checkValues(*dump, type)) {

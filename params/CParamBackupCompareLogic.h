@@ -80,6 +80,9 @@ public:
     // The instrument the active set belongs to (SerialOfSet); empty while no set is active. Set with
     // each task state, so that the page names the set it shows whichever instrument is selected.
     std::string ShownSet;
+    // The instrument the active set was written into, when the page made it to copy a file's set or
+    // another instrument's into that one; empty otherwise.
+    std::string ShownTarget;
     bool FactoryEnabled = false; // GroupBoxDravo6Backup, ButtonBackup, ButtonRestore
     FileDialogOptions OpenDialog1;
     FileDialogOptions SaveDialog1;
@@ -125,4 +128,6 @@ private:
     std::optional<std::string> cut_;
     // The source address of each instrument-bound set by its id.
     std::map<int, std::string> sourceAddress_;
+    // The instrument each set made for a write went into, by the set's id.
+    std::map<int, std::string> writtenInto_;
 };

@@ -287,8 +287,11 @@ void CParameterFrameLogic::SelectPage(int id) {
             page->HideView();
     }
     // A page without a maker is no page: the same as id 12.
-    if (chosen)
+    if (chosen) {
+        view_.PageOpening(id);
         chosen->ShowPage();
+        view_.PageOpened(id);
+    }
 }
 
 void CParameterFrameLogic::UpdateAllPageTexts() {

@@ -74,18 +74,23 @@ int CProgramSettingsDialogLogic::Spin(TSettingField field, int direction) {
     return v;
 }
 
+bool CProgramSettingsDialogLogic::fieldHolds(int field, const std::string& text) {
+    if (text.empty()) {
+        host_.balloon(kFieldNames[field], 103, 728);
+        return false;
+    }
+    if (!IsInteger(text)) {
+        host_.balloon(kFieldNames[field], 103, 96);
+        return false;
+    }
+    return true;
+}
+
 bool CProgramSettingsDialogLogic::ButtonOkClick(const std::array<std::string, sfCount>& fieldTexts) {
     // Every field is checked, the adjusting page's too: an unchecked one would be stored as 0.
-    for (int f = 0; f < sfCount; ++f) {
-        if (fieldTexts[f].empty()) {
-            host_.balloon(kFieldNames[f], 103, 728);
+    for (int f = 0; f < sfCount; ++f)
+        if (!fieldHolds(f, fieldTexts[f]))
             return false;
-        }
-        if (!IsInteger(fieldTexts[f])) {
-            host_.balloon(kFieldNames[f], 103, 96);
-            return false;
-        }
-    }
     for (int f = 0; f < sfCount; ++f)
         values_[f] = TextToInt(fieldTexts[f]);
     host_.setMainWindowValues(values_);
@@ -93,19 +98,37 @@ bool CProgramSettingsDialogLogic::ButtonOkClick(const std::array<std::string, sf
     return true;
 }
 
-void CProgramSettingsDialogLogic::ButtonApplyClick() {
-    if (page_ == 1) {
-        store_.writeInteger(kSection, "MixerLegendSize", values_[sfMixerLegendSize]);
-        store_.writeInteger(kSection, "GraphLegendSize", values_[sfGraphLegendSize]);
-        store_.writeInteger(kSection, "DiagrammBorderWidth", values_[sfDiagrammBorderWidth]);
-    } else if (page_ == 2) {
-        store_.writeInteger(kSection, "FlowStabilizationTime", values_[sfFlowStabilizationTime]);
-        store_.writeInteger(kSection, "AdjustmentSamplePointFaktorExternalDevice",
-                            values_[sfSamplePointFactor]);
-    } else {
-        return;
+std::vector<std::pair<TSettingField, const char*>> CProgramSettingsDialogLogic::AppliedFields() const {
+    if (page_ == 1)
+        return {{sfMixerLegendSize, "MixerLegendSize"},
+                {sfGraphLegendSize, "GraphLegendSize"},
+                {sfDiagrammBorderWidth, "DiagrammBorderWidth"}};
+    if (page_ == 2)
+        return {{sfFlowStabilizationTime, "FlowStabilizationTime"},
+                {sfSamplePointFactor, "AdjustmentSamplePointFaktorExternalDevice"}};
+    return {};
+}
+
+bool CProgramSettingsDialogLogic::ButtonApplyClick(const std::array<std::string, sfCount>& fieldTexts) {
+    const auto applied = AppliedFields();
+    if (applied.empty())
+        return false;
+    // The fields are checked in the dialog's field order, as OK checks them.
+    for (int f = 0; f < sfCount; ++f)
+        for (const auto& [field, key] : applied)
+            if (field == f && !fieldHolds(f, fieldTexts[f]))
+                return false;
+    for (const auto& [field, key] : applied) {
+        values_[field] = TextToInt(fieldTexts[field]);
+        store_.writeInteger(kSection, key, values_[field]);
     }
     store_.flush();
+    // In use at once, and kept: the main window writes its own values at the program's close.
+    TSettingValues inUse = host_.mainWindowValues ? host_.mainWindowValues() : values_;
+    for (const auto& [field, key] : applied)
+        inUse[field] = values_[field];
+    host_.setMainWindowValues(inUse);
+    return true;
 }
 
 void CProgramSettingsDialogLogic::ButtonCancelClick() {

@@ -1,12 +1,17 @@
 #pragma once
 // The program settings dialog without its widgets: the page, the language list and its choice, the
 // six working values with their spin rules, and what OK, Apply, Cancel and the dialog's end write.
+//
+// Apply stores what the shown page's fields show, checked as OK checks them, and hands those values to
+// the main window as OK does, without closing the dialog: a value typed and applied is in use at once
+// and stays in the file after the program's close (which writes the main window's values).
 
 #include "platform/IniFile.h"
 
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The six numeric settings in the dialog's field order.
@@ -69,8 +74,12 @@ public:
 
     // Checks the fields' texts; true when the dialog may close (values set and the store flushed).
     bool ButtonOkClick(const std::array<std::string, sfCount>& fieldTexts);
-    // Writes the shown page's working values to the store and flushes it.
-    void ButtonApplyClick();
+    // The shown page's fields that Apply writes, with their keys in "Programm": the three chart sizes on
+    // page 1, the stabilisation time and the sample-point factor on page 2 (the hysteresis is OK's only).
+    std::vector<std::pair<TSettingField, const char*>> AppliedFields() const;
+    // Checks the shown page's applied fields (balloons as OK); when they hold, writes them to the store,
+    // flushes it and sets them in the main window. True when stored.
+    bool ButtonApplyClick(const std::array<std::string, sfCount>& fieldTexts);
     // Takes back a changed language.
     void ButtonCancelClick();
 
@@ -80,6 +89,8 @@ public:
 
 private:
     void chooseLanguage(int index);
+    // Empty: balloon 728 at the field; not a whole number: balloon 96. True when the text holds.
+    bool fieldHolds(int field, const std::string& text);
 
     platform::IniFile& store_;
     TProgramSettingsHost host_;

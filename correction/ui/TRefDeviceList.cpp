@@ -5,6 +5,9 @@
 #include "foundation/TDocRefDeviceList.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <utility>
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -16,13 +19,65 @@
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
-// Keeps TAB and line breaks out of the editor: they would split the list file's fields.
+// The list window's grid. An edit is ended by Enter, Tab, Shift+Tab, a click on another cell or
+// elsewhere, or the window closing: each of them puts the editor's text into its cell, and the row then
+// goes to the list as Enter's does, after the editor has gone, so that the list's answer (a refused
+// serial number's message, the rebuilt grid) never meets an open editor. Escape puts nothing into the
+// cell and hands nothing over.
+class TRefDeviceGrid : public QTableWidget {
+public:
+    TRefDeviceGrid(QWidget* parent, std::function<void(int)> rowEdited)
+        : QTableWidget(2, 3, parent), rowEdited_(std::move(rowEdited)) {}
+
+    // The editor's text went into a cell of this row.
+    void CellCommitted(int row) { committedRow_ = row; }
+
+    // Ends an open edit as a click elsewhere does.
+    void EndEdit() {
+        QWidget* editor = indexWidget(currentIndex());
+        if (state() != EditingState || !editor)
+            return;
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+
+protected:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
+        const std::optional<int> row = std::exchange(committedRow_, std::nullopt);
+        if (!row) {
+            QTableWidget::closeEditor(editor, hint);
+            return;
+        }
+        // Tab and Shift+Tab go on to the next cell only once the row has been handed over.
+        QModelIndex next;
+        if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+            next = moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious,
+                              Qt::NoModifier);
+            hint = QAbstractItemDelegate::NoHint;
+        }
+        const int nextRow = next.row();
+        const int nextColumn = next.column();
+        QTableWidget::closeEditor(editor, hint);
+        rowEdited_(*row);
+        if (nextRow >= 0 && nextRow < rowCount() && nextColumn >= 0 && nextColumn < columnCount()) {
+            setCurrentCell(nextRow, nextColumn);
+            edit(currentIndex());
+        }
+    }
+
+private:
+    std::function<void(int)> rowEdited_;
+    std::optional<int> committedRow_;
+};
+
+// Keeps TAB and line breaks out of the editor: they would split the list file's fields. Tells the grid
+// which row an editor's text went into.
 class TRefDeviceListEditDelegate : public QStyledItemDelegate {
 public:
-    explicit TRefDeviceListEditDelegate(TRefDeviceList* frame) : QStyledItemDelegate(frame) {}
+    TRefDeviceListEditDelegate(TRefDeviceGrid* grid, QObject* parent)
+        : QStyledItemDelegate(parent), grid_(grid) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
@@ -31,11 +86,19 @@ public:
             edit->setValidator(TFormRefListInput::NewStorableTextValidator(edit));
         return editor;
     }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        grid_->CellCommitted(index.row());
+    }
+
+private:
+    TRefDeviceGrid* grid_;
 };
 
 TRefDeviceList::TRefDeviceList(QWidget* owner) : TView(owner) {
     setObjectName("RefDeviceList");
-    strRefDeviceList = new QTableWidget(2, 3, this);
+    auto* grid = new TRefDeviceGrid(this, [this](int row) { HandOverRow(row); });
+    strRefDeviceList = grid;
     strRefDeviceList->horizontalHeader()->setHighlightSections(false);
     strRefDeviceList->verticalHeader()->setHighlightSections(false);
     strRefDeviceList->setObjectName("strRefDeviceList");
@@ -47,14 +110,8 @@ TRefDeviceList::TRefDeviceList(QWidget* owner) : TView(owner) {
     strRefDeviceList->setColumnWidth(1, 138);
     strRefDeviceList->setColumnWidth(2, 146);
     strRefDeviceList->horizontalHeader()->setStretchLastSection(true);
-    strRefDeviceList->setItemDelegate(new TRefDeviceListEditDelegate(this));
+    strRefDeviceList->setItemDelegate(new TRefDeviceListEditDelegate(grid, this));
     strRefDeviceList->installEventFilter(this);
-    // Enter commits the editor first; the row then holds the edited text.
-    connect(strRefDeviceList->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
-                if (hint == QAbstractItemDelegate::SubmitModelCache)
-                    strRefDeviceListKeyPress();
-            });
 
     btnAdd = new QPushButton(this);
     btnAdd->setObjectName("btnAdd");
@@ -80,14 +137,18 @@ TRefDeviceList::TRefDeviceList(QWidget* owner) : TView(owner) {
     host_->resize(356, 179);
     auto* hostLayout = new QVBoxLayout(host_);
     hostLayout->addWidget(this);
+    // Closing the window ends an open edit as a click elsewhere does.
+    host_->installEventFilter(this);
 }
 
 TRefDeviceList::~TRefDeviceList() {
     // The frame sits in its host: take it out first, then let the host go.
     QDialog* host = host_;
     host_ = nullptr;
-    if (host)
+    if (host) {
+        host->removeEventFilter(this);
         host->close();
+    }
     setParent(nullptr);
     delete host;
 }
@@ -153,7 +214,9 @@ void TRefDeviceList::UpdateView() {
     strRefDeviceList->setHorizontalHeaderLabels({QString::fromStdString(GetText(444)),
                                                  QString::fromStdString(GetText(25)),
                                                  QString::fromStdString(GetText(156))});
-    strRefDeviceList->setCurrentCell(-1, -1);
+    // The rows stay the same rows while one is handed over: the cell the user moved to stays current.
+    if (!handingOver_)
+        strRefDeviceList->setCurrentCell(-1, -1);
     pmnRefDeviceList->clear();
     for (const std::string& caption : logic_.PopupItems())
         pmnRefDeviceList->addAction(QString::fromStdString(caption));
@@ -186,24 +249,30 @@ void TRefDeviceList::btnDeleteClick() {
 }
 
 void TRefDeviceList::strRefDeviceListKeyPress() {
-    const int row = strRefDeviceList->currentRow();
-    if (row < 0)
+    HandOverRow(strRefDeviceList->currentRow());
+}
+
+void TRefDeviceList::HandOverRow(int row) {
+    if (row < 0 || row >= strRefDeviceList->rowCount())
         return;
     CRefDeviceListLogic::TRow texts;
     for (int c = 0; c < 3; ++c) {
         const QTableWidgetItem* item = strRefDeviceList->item(row, c);
         texts[static_cast<std::size_t>(c)] = item ? item->text().toStdString() : std::string();
     }
-    // The grid's rows count from the header, as the list window always has. A refused row shows the
-    // device's texts again.
-    // (after the editor has gone).
+    const bool wasHandingOver = std::exchange(handingOver_, true);
+    // The grid's rows count from the header, as the list window always has. A row the list did not
+    // take shows the device's texts again.
     if (!logic_.EditRow(row + 1, texts))
-        QTimer::singleShot(0, this, [this] { UpdateView(); });
+        UpdateView();
+    handingOver_ = wasHandingOver;
 }
 
 bool TRefDeviceList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == host_ && event->type() == QEvent::Close)
+        static_cast<TRefDeviceGrid*>(strRefDeviceList)->EndEdit();
     // Enter on a cell that is not being edited hands the row over as well. An editor's Enter passes
-    // through here too, before the editor's text is in the cell: the editor's close handles that.
+    // through here too, before the editor's text is in the cell: the grid hands that row over.
     if (watched == strRefDeviceList && event->type() == QEvent::KeyPress &&
         !strRefDeviceList->indexWidget(strRefDeviceList->currentIndex())) {
         const int key = static_cast<QKeyEvent*>(event)->key();

@@ -2,7 +2,8 @@
 // The reference-device list window: a three-column grid (tag, serial number, description) of the
 // attached list with add and delete buttons, in a stay-on-top host window of its own, and a popup
 // menu with one item per named device that the lookup editor borrows. The logic is
-// CRefDeviceListLogic; the grid edits a row in place and Enter hands it to the list.
+// CRefDeviceListLogic; the grid edits a row in place, and every end of an edit but Escape hands the row
+// to the list as Enter does (Tab, a click elsewhere, closing the window).
 
 #include "correction/CRefDeviceListLogic.h"
 #include "foundation/ui/TView.h"
@@ -57,7 +58,10 @@ private:
     TDocRefDeviceList* list() const;
     // Enter in the grid: the selected row's texts go to that row's device.
     void strRefDeviceListKeyPress();
+    // The row's texts go to its device; a row the list refuses shows the device's texts again.
+    void HandOverRow(int row);
 
     CRefDeviceListLogic logic_;
     QDialog* host_ = nullptr;
+    bool handingOver_ = false;
 };

@@ -20,6 +20,8 @@
 namespace {
 
 constexpr int kTextShownSet = 1813; // "%s": the instrument the set shown belongs to
+// "%s", "%s": the instrument the set shown belongs to, the instrument it was written into
+constexpr int kTextShownSetWritten = 1920;
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
@@ -59,7 +61,8 @@ TParamBackupCompare::TParamBackupCompare(QWidget* owner)
     LabelSet = new QLabel(PageArea);
     LabelSet->setObjectName("LabelSet");
     LabelSet->setGeometry(kViewLeft, 20, 466 - kViewLeft, 22);
-    LabelSet->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LabelSet->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    LabelSet->setWordWrap(true);
     Label7 = new QLabel("Parametersicherung", PageArea);
     Label7->setObjectName("Label7");
     Label7->hide(); // the file area shares the device area's heading here
@@ -178,8 +181,17 @@ void TParamBackupCompare::SyncFromModel() {
     ButtSpeichern->setEnabled(model.WriteEnabled);
     ButtSchreiben->setEnabled(model.WriteEnabled);
     lblTask->setText(qs(model.TaskText));
-    LabelSet->setText(model.ShownSet.empty() ? QString()
-                                             : qs(FormatIntegers(GetText(kTextShownSet), {model.ShownSet})));
+    if (model.ShownSet.empty())
+        LabelSet->clear();
+    else if (model.ShownTarget.empty())
+        LabelSet->setText(qs(FormatIntegers(GetText(kTextShownSet), {model.ShownSet})));
+    else
+        LabelSet->setText(
+            qs(FormatIntegers(GetText(kTextShownSetWritten), {model.ShownSet, model.ShownTarget})));
+    // Beside the heading, never over it; a text longer than the room there wraps upwards, above the
+    // heading's line.
+    const int left = kViewLeft + Label4->fontMetrics().horizontalAdvance(Label4->text()) + 12;
+    LabelSet->setGeometry(left, 2, 466 - left, 40);
     AdvSmoothProgressBar1->setValue(model.Progress);
     // No factory setting while a set operation runs.
     const bool factory = model.FactoryEnabled && model.ReadEnabled;

@@ -20,6 +20,7 @@
 #include <QBitmap>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -59,7 +60,8 @@ const ButtonRow kSheet2[] = {
     {Logic::kPageProfibus, "BntProfibus", "Profibus", 0, "ImageProfibus", "profibus"},
     {Logic::kPagePressure, "BtnDruckregler", "Druckregler", 646, "ImageDruckregler", "pressure"},
     {Logic::kPageLut, "BtnLUTDatensatz", "LUT Daten", 958, "ImageLutDAten", "lut"},
-    {Logic::kPageSetpointDelay, "BtnSetpointDelay", "Set-point delay", 1048, "ImageSetpoinDelayGrayed", "setpointdelay"},
+    {Logic::kPageSetpointDelay, "BtnSetpointDelay", "Set-point delay", 1048, "ImageSetpoinDelayGrayed",
+     "setpointdelay"},
     {Logic::kPageDisplay, "ButtonDisplay", "Display", 1086, "ImageDispayGrayed", "display"},
 };
 
@@ -193,10 +195,11 @@ TParameterFrame::~TParameterFrame() {
 }
 
 template <class Page> void TParameterFrame::registerPage(int id) {
-    logic_.RegisterPage(id, [this] {
+    logic_.RegisterPage(id, [this, id] {
         auto* page = new Page(PanelFrameContainer);
         page->move(0, 0);
         page->hide();
+        pageWidgets_[static_cast<std::size_t>(id)] = page;
         return std::make_unique<TParamPageHandle<Page>>(page);
     });
 }
@@ -260,8 +263,10 @@ void TParameterFrame::ModelChanged() {
         if (QToolButton* button = Buttons[static_cast<std::size_t>(id)]) {
             button->setEnabled(logic_.button(id).enabled);
             // A page that is not offered is not the chosen one either: its button is drawn released.
-            // The checked button of an exclusive row lets go only while the row is not exclusive.
-            if (!button->isEnabled() && button->isChecked()) {
+            // The checked button of an exclusive row lets go only while the row is not exclusive. Only
+            // the button's own state counts: the whole panel is disabled while a page is made or
+            // chosen, and the pressed button stays pressed meanwhile.
+            if (!logic_.button(id).enabled && button->isChecked()) {
                 button->setAutoExclusive(false);
                 button->setChecked(false);
                 button->setAutoExclusive(true);
@@ -276,4 +281,36 @@ void TParameterFrame::ModelChanged() {
     PanelBtnContainer->setEnabled(logic_.PanelBtnContainerEnabled());
     PageControl1->setCurrentIndex(logic_.ActiveSheet() - 1);
     syncing_ = false;
+}
+
+void TParameterFrame::PageOpening(int id) {
+    QWidget* page = id >= 0 && id < Logic::kPageCount ? pageWidgets_[static_cast<std::size_t>(id)] : nullptr;
+    if (!page || !page->isHidden() || !isVisible())
+        return;
+    // Painted now, greyed until it has read its values: the page's instrument work paints nothing until
+    // it ends. Then back as it was, so that the page's own show decides, as always, whether it shows.
+    ModelChanged();
+    page->setEnabled(false);
+    page->show();
+    page->raise();
+    repaint();
+    page->hide();
+    page->setEnabled(true);
+}
+
+void TParameterFrame::PageOpened(int id) {
+    QWidget* page = id >= 0 && id < Logic::kPageCount ? pageWidgets_[static_cast<std::size_t>(id)] : nullptr;
+    if (!page || page->isHidden() || !isVisible())
+        return;
+    // Keys typed while the page read its values are delivered once this choice has ended: they go to its
+    // first field that takes them, in its tab order, and type over what the field shows.
+    for (QWidget* widget = page->nextInFocusChain(); widget && widget != page;
+         widget = widget->nextInFocusChain()) {
+        auto* field = qobject_cast<QLineEdit*>(widget);
+        if (field && page->isAncestorOf(field) && field->isVisible() && field->isEnabled() &&
+            !field->isReadOnly() && (field->focusPolicy() & Qt::TabFocus)) {
+            field->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }

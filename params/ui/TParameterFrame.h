@@ -46,6 +46,8 @@ public:
     void ShowFrameBase() override { TBaseFrame::ShowFrame(); }
     void HideFrameBase() override { TBaseFrame::HideFrame(); }
     void ModelChanged() override;
+    void PageOpening(int id) override;
+    void PageOpened(int id) override;
 
     QTabWidget* PageControl1 = nullptr;
     QWidget* PageParameter1 = nullptr;
@@ -67,5 +69,7 @@ private:
     template <class Page> void registerPage(int id);
 
     CParameterFrameLogic logic_;
+    // Each page's widget by its id, once made.
+    std::array<QWidget*, CParameterFrameLogic::kPageCount> pageWidgets_{};
     bool syncing_ = false;
 };

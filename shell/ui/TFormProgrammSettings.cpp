@@ -368,16 +368,20 @@ void TFormProgrammSettings::Spin(TSettingField field, int direction) {
     fields[field]->setText(QString::number(logic_->Spin(field, direction)));
 }
 
-void TFormProgrammSettings::ButtonOkClick() {
+std::array<std::string, sfCount> TFormProgrammSettings::fieldTexts() const {
     std::array<std::string, sfCount> texts;
     for (int f = 0; f < sfCount; ++f)
         texts[f] = fields[f]->text().toStdString();
-    if (logic_->ButtonOkClick(texts))
+    return texts;
+}
+
+void TFormProgrammSettings::ButtonOkClick() {
+    if (logic_->ButtonOkClick(fieldTexts()))
         accept();
 }
 
 void TFormProgrammSettings::ButtonApplyClick() {
-    logic_->ButtonApplyClick();
+    logic_->ButtonApplyClick(fieldTexts());
 }
 
 void TFormProgrammSettings::ButtonCancelClick() {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -50,6 +51,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    std::array<std::string, sfCount> fieldTexts() const;
     void LanguageTexts();
     void setText(const char* name, int number);
 

@@ -144,21 +144,70 @@ TEST_F(ProgramSettingsDialogLogicTest, OkChecksEveryFieldInOrderAndStoresOnlyWhe
     EXPECT_EQ(window, (TSettingValues{5, 2, 14, 9, 20, 3}));
 }
 
-TEST_F(ProgramSettingsDialogLogicTest, ApplyWritesTheShownPagesWorkingValuesAndFlushes) {
+TEST_F(ProgramSettingsDialogLogicTest, ApplyStoresTheShownPagesFieldsCheckedAsOkAndPutsThemInUse) {
+    struct Case {
+        int page;
+        std::array<std::string, sfCount> texts;
+        std::string balloon;           // empty: stored
+        TSettingValues inUse;          // the main window's values afterwards
+        std::vector<std::string> file; // lines the file holds afterwards
+        std::vector<std::string> notInFile;
+    };
+    const Case cases[] = {
+        // The hysteresis is not Apply's: neither its empty text nor its new value counts.
+        {1,
+         {"", "3", "14", "9", "x", "x"},
+         "",
+         {10, 3, 14, 9, 10, 1},
+         {"MixerLegendSize=14", "GraphLegendSize=9", "DiagrammBorderWidth=3"},
+         {"Hysteresis", "Flow"}},
+        {2,
+         {"5", "x", "x", "x", "25", "3"},
+         "",
+         {10, 1, 12, 8, 25, 3},
+         {"FlowStabilizationTime=25", "AdjustmentSamplePointFaktorExternalDevice=3"},
+         {"Hysteresis", "Mixer"}},
+        {1,
+         {"5", "3", "", "9", "10", "1"},
+         "EditMixerLegendSize 103/728",
+         {10, 1, 12, 8, 10, 1},
+         {},
+         {"Mixer", "Graph", "Diagramm"}},
+        {1, {"5", "a", "", "9", "10", "1"}, "EditDiagramm 103/96", {10, 1, 12, 8, 10, 1}, {}, {"Diagramm"}},
+        {2,
+         {"5", "3", "14", "9", "", "1"},
+         "EditFlowStabilizationTime 103/728",
+         {10, 1, 12, 8, 10, 1},
+         {},
+         {"Flow"}},
+        {0, {"5", "3", "14", "9", "25", "3"}, "", {10, 1, 12, 8, 10, 1}, {}, {"Flow", "Mixer"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        program.writeSettings("[Programm]\nLanguage=1\n");
+        store.load();
+        window = {10, 1, 12, 8, 10, 1};
+        balloons.clear();
+        CProgramSettingsDialogLogic logic(store, host);
+        logic.FormShow();
+        logic.SetPage(c.page);
+        EXPECT_EQ(logic.ButtonApplyClick(c.texts), c.page != 0 && c.balloon.empty());
+        EXPECT_EQ(balloons,
+                  c.balloon.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.balloon});
+        EXPECT_EQ(window, c.inUse);
+        const std::string text = fileText();
+        for (const std::string& line : c.file)
+            EXPECT_NE(text.find(line + "\n"), std::string::npos) << line;
+        for (const std::string& key : c.notInFile)
+            EXPECT_EQ(text.find(key), std::string::npos) << key;
+    }
+
+    // A spin step after an Apply steps the applied value.
     CProgramSettingsDialogLogic logic(store, host);
     logic.FormShow();
     logic.SetPage(1);
-    logic.Spin(sfMixerLegendSize, +1);
-    logic.ButtonApplyClick();
-    const std::string text = fileText();
-    EXPECT_NE(text.find("MixerLegendSize=13"), std::string::npos);
-    EXPECT_NE(text.find("GraphLegendSize=8"), std::string::npos);
-    EXPECT_NE(text.find("DiagrammBorderWidth=1"), std::string::npos);
-    EXPECT_EQ(text.find("FlowStabilizationTime"), std::string::npos);
-    EXPECT_EQ(window[sfMixerLegendSize], 12);
-    logic.SetPage(2);
-    logic.ButtonApplyClick();
-    EXPECT_NE(fileText().find("AdjustmentSamplePointFaktorExternalDevice=1"), std::string::npos);
+    ASSERT_TRUE(logic.ButtonApplyClick({"10", "1", "30", "8", "10", "1"}));
+    EXPECT_EQ(logic.Spin(sfMixerLegendSize, +1), 31);
 }
 
 // Every text the window and the dialog write, in German and English.

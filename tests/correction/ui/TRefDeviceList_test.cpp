@@ -1,5 +1,6 @@
 // The reference-device list window over a list in a throw-away program folder: captions, grid and
-// popup menu, the add and delete buttons, editing a row and Enter, and the input dialog.
+// popup menu, the add and delete buttons, editing a row and every way an edit ends, and the input
+// dialog.
 
 #include "correction/ui/TRefDeviceList.h"
 
@@ -209,6 +210,106 @@ TEST_F(ListWindow, ASecondEntryOfOneSerialIsRefusedAndAnEditChangesOnlyItsOwnRow
     EXPECT_EQ(reread.GetDevices()[1].SerialNo, "500415");
     EXPECT_EQ(reread.GetDevices()[2].SerialNo, "Flowmeter A");
     EXPECT_EQ(screen.boxes().size(), 1u);
+}
+
+// Every way an edit ends, with the real grid driven by keys and the mouse: all but Escape store what
+// the cell shows (an instrument's serial number checked as Enter checks it), and afterwards the grid
+// shows exactly what the file holds.
+TEST_F(ListWindow, AnEditEndedAnyWayButEscapeIsStoredAndTheGridShowsTheFile) {
+    enum class End { Enter, Tab, BackTab, ClickSameRow, ClickOtherRow, ClickButton, CloseWindow, Escape };
+    struct Case {
+        const char* name;
+        End end;
+        int column;
+        const char* typed;
+        const char* stored; // what the row's cell holds in the file afterwards
+        bool refused;       // the serial number check's message
+    };
+    const Case cases[] = {
+        {"Enter", End::Enter, 2, "Bench B", "Bench B", false},
+        {"Tab", End::Tab, 2, "Bench B", "Bench B", false},
+        {"Shift+Tab", End::BackTab, 2, "Bench B", "Bench B", false},
+        {"a click on a cell of the row", End::ClickSameRow, 2, "Bench B", "Bench B", false},
+        {"a click on another row", End::ClickOtherRow, 2, "Bench B", "Bench B", false},
+        {"a click on a button", End::ClickButton, 0, "T2", "T2", false},
+        {"closing the window", End::CloseWindow, 2, "Bench B", "Bench B", false},
+        {"Escape", End::Escape, 2, "Bench B", "Bench A", false},
+        {"Tab after a new serial", End::Tab, 1, "345678", "345678", false},
+        {"Tab after a refused serial", End::Tab, 1, "abc", "234567", true},
+        {"a click after a refused serial", End::ClickOtherRow, 1, "99999", "234567", true},
+        {"closing after a refused serial", End::CloseWindow, 1, "abc", "234567", true},
+    };
+    const std::string file = list->GetPropertyText("File");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->GetDevices().clear();
+        list->AppendDevice({"T1", "234567", "Bench A", false});
+        list->AppendDevice({"T3", "345999", "Bench C", false});
+        screen.clear();
+        QDialog* host = frame->GetHostWindow();
+        host->show();
+        host->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host)) << "the user's window has the keyboard";
+        QTableWidget* grid = frame->strRefDeviceList;
+        auto centre = [grid](int row, int column) {
+            return grid->visualRect(grid->model()->index(row, column)).center();
+        };
+
+        // A double-click: its first click, then the second (QTest's double-click alone presses nothing).
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre(0, c.column));
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre(0, c.column));
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(0, c.column)));
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, c.typed);
+        switch (c.end) {
+        case End::Enter:
+            QTest::keyClick(editor, Qt::Key_Return);
+            break;
+        case End::Tab:
+            QTest::keyClick(editor, Qt::Key_Tab);
+            break;
+        case End::BackTab:
+            QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
+            break;
+        case End::ClickSameRow:
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre(0, c.column == 0 ? 1 : 0));
+            break;
+        case End::ClickOtherRow:
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre(1, 0));
+            break;
+        case End::ClickButton:
+            screen.answer(MsgResult::No);
+            QTest::mouseClick(frame->btnDelete, Qt::LeftButton);
+
+            break;
+        case End::CloseWindow:
+            host->close();
+            break;
+        case End::Escape:
+            QTest::keyClick(editor, Qt::Key_Escape);
+            break;
+        }
+        QApplication::processEvents();
+
+        TDocRefDeviceList reread;
+        ASSERT_TRUE(reread.OpenFile(file));
+        ASSERT_EQ(reread.GetDevices().size(), 2u);
+        const TRefDevice& stored = reread.GetDevices()[0];
+        const std::string texts[] = {stored.Tag, stored.SerialNo, stored.Description};
+        EXPECT_EQ(texts[c.column], c.stored);
+        EXPECT_EQ(reread.GetDevices()[1].Description, "Bench C");
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(this->column(column)[0], texts[column])
+                << "column " << column << " shows what the file holds";
+        EXPECT_FALSE(list->IsModified());
+        std::vector<std::string> boxes;
+        for (const auto& box : screen.boxes())
+            boxes.push_back(box.text);
+        if (c.end == End::ClickButton)
+            boxes.pop_back(); // the delete question
+        EXPECT_EQ(boxes, c.refused ? std::vector<std::string>{GetText(1109)} : std::vector<std::string>{});
+    }
 }
 
 TEST(RefListInput, TheDialogReturnsWhatWasEnteredAndRefusesTabs) {

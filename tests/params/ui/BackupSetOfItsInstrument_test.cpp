@@ -96,6 +96,50 @@ TEST_F(BackupSetOfItsInstrument, ASetIsSavedUnderItsOwnSerialAndItsWriteIntoAnot
     EXPECT_EQ(boxTexts().back(), GetText(190) + rest);
 }
 
+// A file's set of another instrument written into the selected one: the page goes on showing that set,
+// and says both whose set it is and where it went.
+TEST_F(BackupSetOfItsInstrument, AFilesSetWrittenIntoAnotherInstrumentIsNamedWithBoth) {
+    page->ButtAuslesen->click();
+    ASSERT_EQ(shownSet(), "500415");
+    const std::filesystem::path file = program.workFolder() / "500999.bprm";
+    screen.answerDialog(file.string());
+    page->ButtSpeichern->click();
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string own = "\r\nSerialNumber=500415\r\n";
+    const std::size_t at = text.find(own);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, own.size(), "\r\nSerialNumber=500999\r\n");
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    screen.answerDialog(file.string());
+    page->btnOpen->click();
+    ASSERT_EQ(shownSet(), "500999");
+    EXPECT_EQ(page->LabelSet->text().toStdString(), FormatIntegers(GetText(1813), {std::string("500999")}));
+
+    screen.clear();
+    // Yes to the write's question, and to the address question should the file's address differ.
+    screen.answer(MsgResult::Yes);
+    screen.answer(MsgResult::Yes);
+    page->ButtSchreiben->click();
+    ASSERT_FALSE(screen.boxes().empty());
+    EXPECT_EQ(screen.boxes().back().text, GetText(989)) << "written";
+    EXPECT_EQ(shownSet(), "500999");
+    EXPECT_EQ(page->LabelSet->text().toStdString(),
+              FormatIntegers(GetText(1920), {std::string("500999"), std::string("500415")}));
+
+    // Another instrument selected: the page still names the set it shows and where it went.
+    select("500416");
+    showBackupPage();
+    EXPECT_EQ(page->LabelSet->text().toStdString(),
+              FormatIntegers(GetText(1920), {std::string("500999"), std::string("500415")}));
+}
+
 TEST_F(BackupSetOfItsInstrument, AReadCutByTheLineTellsItsOneMessageBeforeAnyPollingBox) {
     page->ButtAuslesen->click();
     ASSERT_EQ(shownSet(), "500415");

@@ -276,7 +276,7 @@ TEST_F(MainMenuTest, DialogSpinsOkAndApply) {
     EXPECT_FALSE(dialog.StaticText1->isVisible());
     dialog.ButtonApplyClick();
     EXPECT_NE(settingsText().find("MixerLegendSize=13"), std::string::npos);
-    EXPECT_EQ(window.GetMixerLegendSize(), 12);
+    EXPECT_EQ(window.GetMixerLegendSize(), 13) << "Apply puts what the field shows in use";
 
     dialog.fields[sfHysteresis]->setText("");
     dialog.ButtonOkClick();
@@ -295,6 +295,107 @@ TEST_F(MainMenuTest, DialogSpinsOkAndApply) {
     EXPECT_EQ(window.GetMixerLegendSize(), 13);
     EXPECT_EQ(window.GetFlowStabilizationTime(), 20);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// Übernehmen as the user does it: the menu opens the dialog, a page button, values typed into the
+// page's fields, Übernehmen, Abbrechen, then the program closed. What the fields showed is in the file
+// and in use at once, and the main window keeps it at its close; a field that fails its check stops the
+// Apply with its balloon and nothing is stored. The hysteresis field, which Apply does not write, does
+// not stop it.
+TEST_F(MainMenuTest, ApplyStoresWhatThePagesFieldsShowAndTheProgramKeepsItAtClose) {
+    struct Case {
+        const char* name;
+        int page;
+        std::vector<std::pair<TSettingField, const char*>> typed;
+        const char* balloonAt;           // the field whose check fails, or none
+        std::vector<const char*> stored; // keys in the file after the program closed
+    };
+    const Case cases[] = {
+        {"adjusting page",
+         2,
+         {{sfFlowStabilizationTime, "25"}, {sfSamplePointFactor, "3"}},
+         nullptr,
+         {"FlowStabilizationTime=25", "AdjustmentSamplePointFaktorExternalDevice=3", "Hysteresis=10"}},
+        {"program page, hysteresis emptied",
+         1,
+         {{sfHysteresis, ""},
+          {sfDiagrammBorderWidth, "3"},
+          {sfMixerLegendSize, "14"},
+          {sfGraphLegendSize, "9"}},
+         nullptr,
+         {"Hysteresis=10", "DiagrammBorderWidth=3", "MixerLegendSize=14", "GraphLegendSize=9"}},
+        {"program page, a legend size emptied",
+         1,
+         {{sfDiagrammBorderWidth, "3"}, {sfMixerLegendSize, ""}},
+         "EditMixerLegendSize",
+         {"DiagrammBorderWidth=1", "MixerLegendSize=12", "GraphLegendSize=8"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        program.writeSettings("[LanguageSelected]\nLanguage=DE\n");
+        screen.clear();
+        auto* window = new TfrmMain;
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        std::vector<std::string> afterApply;
+        std::string fileAfterApply;
+        bool closed = false;
+        QTimer::singleShot(0, window, [&] {
+            auto* dialog = qobject_cast<TFormProgrammSettings*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QTest::mouseClick(dialog->pageButtons->button(c.page), Qt::LeftButton);
+            for (const auto& [field, text] : c.typed) {
+                QLineEdit* edit = dialog->fields[field];
+                QTest::mouseClick(edit, Qt::LeftButton);
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(edit, Qt::Key_Delete);
+                QTest::keyClicks(edit, text);
+            }
+            QTest::mouseClick(dialog->ButtonApply, Qt::LeftButton);
+            EXPECT_TRUE(dialog->isVisible()) << "Apply keeps the dialog open";
+            fileAfterApply = settingsText();
+            afterApply = {std::to_string(window->GetFlowStabilizationTime()),
+                          std::to_string(window->GetAdjustmentSamplePointFaktorExternalDevice()),
+                          std::to_string(window->GetDiagrammBorderWidth()),
+                          std::to_string(window->GetMixerLegendSize()),
+                          std::to_string(window->GetGraphLegendSize()),
+                          std::to_string(window->GetHysteresis())};
+            QTest::mouseClick(dialog->ButtonCancel, Qt::LeftButton);
+            closed = !dialog->isVisible();
+        });
+        window->mnuProgrammSettings->trigger();
+        EXPECT_TRUE(closed);
+        const bool refused = c.balloonAt != nullptr;
+        if (refused) {
+            ASSERT_EQ(screen.balloons().size(), 1u);
+            EXPECT_EQ(screen.balloons()[0].anchor, c.balloonAt);
+            EXPECT_EQ(screen.balloons()[0].text, GetText(728));
+            EXPECT_EQ(afterApply, (std::vector<std::string>{"10", "1", "1", "12", "8", "10"}))
+                << "nothing is in use";
+        } else {
+            EXPECT_TRUE(screen.balloons().empty());
+            const std::vector<std::string> inUse =
+                c.page == 2 ? std::vector<std::string>{"25", "3", "1", "12", "8", "10"}
+                            : std::vector<std::string>{"10", "1", "3", "14", "9", "10"};
+            EXPECT_EQ(afterApply, inUse) << "in use at once";
+            static const char* const keys[sfCount] = {
+                "Hysteresis",      "DiagrammBorderWidth",   "MixerLegendSize",
+                "GraphLegendSize", "FlowStabilizationTime", "AdjustmentSamplePointFaktorExternalDevice"};
+            for (const auto& [field, text] : c.typed) {
+                if (field != sfHysteresis) {
+                    EXPECT_NE(fileAfterApply.find(std::string(keys[field]) + "=" + text + "\n"),
+                              std::string::npos)
+                        << keys[field] << " written by Apply";
+                }
+            }
+        }
+        EXPECT_TRUE(window->close());
+        delete window;
+        const std::string file = settingsText();
+        for (const char* key : c.stored)
+            EXPECT_NE(file.find(std::string("\n") + key + "\n"), std::string::npos) << key << " in\n" << file;
+        SProjectManager::DeleteInstance();
+    }
 }
 
 TEST_F(MainMenuTest, WindowKeepsItsWidthAndShrinksTo595) {
