@@ -316,11 +316,13 @@ void CCommStateMachine::SearchPorts(const std::vector<CInterfaceSettings>& ports
         window_.setComPortText(settings.getPortName());
         connectionSettings_ = std::make_unique<CInterfaceSettings>(settings);
         searched += "\n" + settings.getPortName();
-        if (!searchPortBox() || searchStopped_)
+        // A stop ends this port's scan, the way a user ends a search once the instruments are in the
+        // grid; the other ports still had instruments listed and are searched all the same.
+        if (!searchPortBox())
             return;
     }
     window_.setComPortText(ports.front().getPortName());
-    if (devices_.getDeviceList().empty())
+    if (devices_.getDeviceList().empty() && !searchStopped_)
         Screen().messageBox(GetText(1981) + searched, GetText(114), MsgButtons::Ok, MsgIcon::Warning);
 }
 

@@ -66,9 +66,9 @@ public:
     void btnSearchStartClick();
     void btnSearchEndClick();
     // The search after a firmware update: each port in turn with its own settings (the instruments
-    // found add up), ended by the user's stop or a search that fails. The port box then names the
-    // first port; when no instrument is listed at the end, a box names the ports searched. No ports:
-    // the port box's, as btnSearchStartClick.
+    // found add up); the user's stop ends one port's scan, a search that fails ends them all. The
+    // port box then names the first port; when no instrument is listed at the end of scans nobody
+    // stopped, a box names the ports searched. No ports: the port box's, as btnSearchStartClick.
     void SearchPorts(const std::vector<CInterfaceSettings>& ports);
     // The connection page's settings button: polling stops, the dialog runs, its settings (none after
     // Cancel) become the search's, polling resumes.

@@ -283,7 +283,7 @@ TEST_F(CommStateMachineTest, TheSearchAfterAnUpdateGoesOverEachPortAndNamesThemW
     const Case cases[] = {
         {"nothing found", false, false, 2, true},
         {"found", true, false, 2, false},
-        {"stopped by the user", false, true, 1, false},
+        {"one port's scan stopped by the user", false, true, 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
