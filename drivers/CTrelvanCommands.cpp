@@ -249,7 +249,8 @@ bool CTrelvanCommands::setMode(int mode) {
         WaitMs(kModeOnSettleMs, true);
         state->setState(kGuiNormal);
     } else if (ProgramClosing() || holdSwitchOffNotice()) {
-        platform::trace("CDeviceTrelvan2: SETMODE=" + std::to_string(mode) + ": " + GetText(kTextSwitchedOff));
+        platform::trace("CDeviceTrelvan2: SETMODE=" + std::to_string(mode) + ": " +
+                        GetText(kTextSwitchedOff));
     } else {
         showSwitchedOff();
     }

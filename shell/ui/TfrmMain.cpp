@@ -1064,8 +1064,8 @@ void TfrmMain::buildMainMenu() {
         if (FirmwareDialog)
             return FirmwareDialog();
         std::vector<CInterfaceSettings> searchPorts;
-        const int result =
-            ShowFirmwareUpdateDialog(this, GetUpdateLocation(), [this] { ActivatePage(1); }, &searchPorts);
+        const int result = ShowFirmwareUpdateDialog(
+            this, GetUpdateLocation(), [this] { ActivatePage(1); }, &searchPorts);
         return {result, std::move(searchPorts)};
     };
     host.sleepMs = [this](unsigned ms) {

@@ -4,10 +4,10 @@
 
 #include "drivers/CDeviceTrelvan2.h"
 
+#include "drivers/CTrelvanCommands.h"
+#include "foundation/ApiErrors.h"
 #include "foundation/CExceptions.h"
 #include "foundation/NumberRoutines.h"
-#include "foundation/ApiErrors.h"
-#include "drivers/CTrelvanCommands.h"
 #include "foundation/ProgramClosing.h"
 #include "foundation/SLanguageManager.h"
 #include "platform/Clock.h"

@@ -275,7 +275,7 @@ TEST_F(CommStateMachineTest, CancelledDialogLeavesNoSettingsAndPollingResumes) {
 TEST_F(CommStateMachineTest, TheSearchAfterAnUpdateGoesOverEachPortAndNamesThemWhenNothingIsFound) {
     struct Case {
         const char* name;
-        bool found;         // the list holds an instrument at the end
+        bool found; // the list holds an instrument at the end
         bool stopDuringFirst;
         std::size_t scans;
         bool box;
