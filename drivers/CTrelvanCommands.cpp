@@ -58,6 +58,26 @@ constexpr int kDumpLineBytes = 16;
 constexpr int kModeOn = 1;
 constexpr int kGuiBusy = 2;
 constexpr int kGuiNormal = 0;
+constexpr int kTextSwitchedOff = 90;
+constexpr int kTextErrorCaption = 91;
+
+// The holds of the switch-off box and whether a switch happened under them.
+std::mutex switchOffMutex;
+int switchOffHolds = 0;
+bool switchOffHeld = false;
+
+// True when a hold lives; the switch is then remembered for the box at its end.
+bool holdSwitchOffNotice() {
+    std::lock_guard lock(switchOffMutex);
+    if (switchOffHolds == 0)
+        return false;
+    switchOffHeld = true;
+    return true;
+}
+
+void showSwitchedOff() {
+    Screen().messageBox(GetText(kTextSwitchedOff), GetText(kTextErrorCaption), MsgButtons::Ok, MsgIcon::None);
+}
 
 constexpr int kWriteBufferSize = 5000;
 
@@ -228,12 +248,36 @@ bool CTrelvanCommands::setMode(int mode) {
         state->setState(kGuiBusy);
         WaitMs(kModeOnSettleMs, true);
         state->setState(kGuiNormal);
-    } else if (ProgramClosing()) {
-        platform::trace("CDeviceTrelvan2: SETMODE=" + std::to_string(mode) + ": " + GetText(90));
+    } else if (ProgramClosing() || holdSwitchOffNotice()) {
+        platform::trace("CDeviceTrelvan2: SETMODE=" + std::to_string(mode) + ": " +
+                        GetText(kTextSwitchedOff));
     } else {
-        Screen().messageBox(GetText(90), GetText(91), MsgButtons::Ok, MsgIcon::None);
+        showSwitchedOff();
     }
     return echoed;
+}
+
+CTrelvanCommands::SwitchOffNoticeHold::SwitchOffNoticeHold() {
+    std::lock_guard lock(switchOffMutex);
+    ++switchOffHolds;
+}
+
+CTrelvanCommands::SwitchOffNoticeHold::~SwitchOffNoticeHold() {
+    bool show = false;
+    {
+        std::lock_guard lock(switchOffMutex);
+        show = --switchOffHolds == 0 && switchOffHeld;
+        if (switchOffHolds == 0)
+            switchOffHeld = false;
+    }
+    if (!show || ProgramClosing())
+        return;
+    // A destructor does not throw; the switches are in the trace all the same.
+    try {
+        showSwitchedOff();
+    } catch (...) {
+        platform::trace("CDeviceTrelvan2: the switch-off box could not be shown");
+    }
 }
 
 std::optional<std::string> CTrelvanCommands::readEepromBytes(int address, int count, int castType,

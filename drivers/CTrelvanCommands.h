@@ -46,9 +46,23 @@ public:
     // The interface line; true when its echo starts right.
     bool sendSetInterface();
     // 1 while the program works with the instrument: the program state is 2 for a 2000 ms wait that
-    // lets events run; any other mode (2: switched off) shows box 90/91. True when the echo started
-    // right.
+    // lets events run; any other mode (2: switched off) shows box 90/91, unless a SwitchOffNoticeHold
+    // lives. True when the echo started right.
     bool setMode(int mode);
+
+    // While one lives, a switch to a mode other than 1 still goes out but shows no box; when the last
+    // hold ends, one box 90/91 stands for all the switches it held back. The firmware update holds
+    // one over its whole run: it switches the second-series instruments off (their drivers go)
+    // right after it has reset a first-series instrument into its loader, which listens for its wake
+    // word only a few seconds, and a modal box then would keep the wake word back until it is too
+    // late. Any thread.
+    class SwitchOffNoticeHold {
+    public:
+        SwitchOffNoticeHold();
+        ~SwitchOffNoticeHold();
+        SwitchOffNoticeHold(const SwitchOffNoticeHold&) = delete;
+        SwitchOffNoticeHold& operator=(const SwitchOffNoticeHold&) = delete;
+    };
 
     // `count` bytes from `address` on, decoded by cast type; "0" for an empty value. A reply that does
     // not start with two hexadecimal digits is unusable: with throwOnError a code-2 CExceptions marked

@@ -3,6 +3,7 @@
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
+#include "drivers/CTrelvanCommands.h"
 #include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IMainWindowServices.h"
@@ -53,6 +54,8 @@ constexpr int kTextImageUnreadable = 886;
 constexpr int kTextImageEmpty = 888;
 constexpr int kTextImageChanged = 890;
 constexpr int kTextRecording = 894;
+constexpr int kTextDialogCaption = 878;
+constexpr int kTextSecondSeriesPort = 1980;
 
 // The bootloader's words.
 constexpr char kWakeWord[] = "QAX";
@@ -186,11 +189,19 @@ bool CFirmwareUpdateLogic::MayStartUpdate() {
     if (updateRunning_ || completed_)
         return false;
     // A recording's worker talks on the line and holds devices that the update removes.
-    if (!owners_.IsClaimed())
-        return true;
-    Screen().messageBox(GetText(kTextRecording), GetText(kTextErrorCaption), MsgButtons::Ok,
-                        MsgIcon::Warning);
-    return false;
+    if (owners_.IsClaimed()) {
+        Screen().messageBox(GetText(kTextRecording), GetText(kTextErrorCaption), MsgButtons::Ok,
+                            MsgIcon::Warning);
+        return false;
+    }
+    if (!GetSelectedDevice()) {
+        const std::string portName = PortWithoutInstrument();
+        if (IsSecondSeriesPort(portName)) {
+            RefuseSecondSeriesPort(portName);
+            return false;
+        }
+    }
+    return true;
 }
 
 void CFirmwareUpdateLogic::RunGuarded(const std::function<void()>& update) {
@@ -284,12 +295,19 @@ bool CFirmwareUpdateLogic::RunUpdate(const std::string& path, const std::string&
     }
 
     lineLost_ = false;
+    // Taking the instruments off the list switches the second-series ones off; their box must not
+    // hold the program while the loader waits for its wake word.
+    const CTrelvanCommands::SwitchOffNoticeHold quietSwitchOff;
     std::string portName;
     if (std::shared_ptr<CDeviceNew> device = GetSelectedDevice()) {
         trace("Dravo: Softreset.");
         device->softReset();
-        if (const CInterfaceSettings* settings = device->getInterfaceSettings())
+        // The search after the dialog finds the instruments where they were, this one's bus first.
+        if (const CInterfaceSettings* settings = device->getInterfaceSettings()) {
             portName = settings->getPortName();
+            RememberPort(*settings);
+        }
+        RememberListedPorts();
         Status("1. -> " + GetText(kTextStepReset));
         Status("-> Dravo: Softreset.");
         CDeviceContainer* container = CDeviceContainer::getInstance();
@@ -303,9 +321,15 @@ bool CFirmwareUpdateLogic::RunUpdate(const std::string& path, const std::string&
         Screen().processEvents();
     } else {
         Status("1. -> " + GetText(kTextStepNoDevice));
-        if (IMainWindowServices* window = MainWindow())
-            portName = window->comPortText();
+        portName = PortWithoutInstrument();
+        if (IsSecondSeriesPort(portName)) {
+            RefuseSecondSeriesPort(portName);
+            return false;
+        }
+        if (!portName.empty())
+            RememberPort(CInterfaceSettings(portName));
     }
+    lastPortName_ = portName;
 
     Status("2. -> " + GetText(kTextStepOpen));
     ClosePort();
@@ -367,6 +391,55 @@ bool CFirmwareUpdateLogic::Write(const void* bytes, int count) {
     if (written < 0 || handle_->isGone())
         lineLost_ = true;
     return written == count;
+}
+
+std::string CFirmwareUpdateLogic::PortWithoutInstrument() const {
+    if (!lastPortName_.empty())
+        return lastPortName_;
+    IMainWindowServices* window = MainWindow();
+    return window ? window->comPortText() : std::string();
+}
+
+bool CFirmwareUpdateLogic::IsSecondSeriesPort(const std::string& portName) const {
+    if (portName.empty())
+        return false;
+    if (std::find(secondSeriesPorts_.begin(), secondSeriesPorts_.end(), portName) != secondSeriesPorts_.end())
+        return true;
+    for (const TDeviceListEntry& entry : CDeviceContainer::getInstance()->getDeviceList()) {
+        const CInterfaceSettings* settings = entry.device ? entry.device->getInterfaceSettings() : nullptr;
+        if (settings && settings->getPortName() == portName && settings->protocol == 0)
+            return true;
+    }
+    return CInterfaceSettings(portName).protocol == 0;
+}
+
+void CFirmwareUpdateLogic::RememberPort(const CInterfaceSettings& settings) {
+    const std::string portName = settings.getPortName();
+    if (portName.empty())
+        return;
+    if (settings.protocol == 0 &&
+        std::find(secondSeriesPorts_.begin(), secondSeriesPorts_.end(), portName) == secondSeriesPorts_.end())
+        secondSeriesPorts_.push_back(portName);
+    for (const CInterfaceSettings& known : portsToSearch_)
+        if (known.getPortName() == portName)
+            return;
+    portsToSearch_.push_back(settings);
+}
+
+void CFirmwareUpdateLogic::RememberListedPorts() {
+    for (const TDeviceListEntry& entry : CDeviceContainer::getInstance()->getDeviceList()) {
+        // Address 0 stands for no instrument on the bus; the external instrument has no port.
+        if (entry.address == 0 || !entry.device)
+            continue;
+        if (const CInterfaceSettings* settings = entry.device->getInterfaceSettings())
+            RememberPort(*settings);
+    }
+}
+
+void CFirmwareUpdateLogic::RefuseSecondSeriesPort(const std::string& portName) {
+    trace("Firmware-Update: nothing is sent to the second-series port " + portName);
+    Screen().messageBox(GetText(kTextSecondSeriesPort) + "\n" + portName, GetText(kTextDialogCaption),
+                        MsgButtons::Ok, MsgIcon::Warning);
 }
 
 void CFirmwareUpdateLogic::ForgetInstrument() {

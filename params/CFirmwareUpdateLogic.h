@@ -11,6 +11,7 @@
 // goes as it is, "UPDATE OK" confirms it and "RUN\n" starts the new firmware. Every reply is
 // searched as text accumulated over reads of at most 20 bytes, since it may come split.
 
+#include "comm/CInterfaceSettings.h"
 #include "comm/TSerialComUpdate.h"
 #include "params/CFirmwareImageList.h"
 
@@ -80,7 +81,8 @@ public:
 
     // ---- the update buttons
     // Express loads the image it proposes; Expert the image of a grid row (1 the first image; any
-    // other row does nothing). Refused with a box while a recording holds the instruments. A failure
+    // other row does nothing). Refused with a box while a recording holds the instruments, and
+    // without an instrument when the port it would go to is set up for the second series. A failure
     // raised inside is shown in the exceptions window and ends the update as failed; the running
     // flag, the cursor and the buttons come back either way.
     void btnExUpdateClick();
@@ -103,6 +105,17 @@ public:
     void ReportResult(int code);
     // The last run found its line gone (a read or write failed for good); its port is closed.
     bool LineLost() const { return lineLost_; }
+
+    // ---- the ports
+    // Where an update without an instrument goes: the port an earlier run of this dialog used (the
+    // updated instrument's bus, once the run has taken it off the list), else the port box's port.
+    std::string PortWithoutInstrument() const;
+    // The port is set up for the second series: its settings say so, or a second-series instrument
+    // was listed on it. The loader's words are never sent there.
+    bool IsSecondSeriesPort(const std::string& portName) const;
+    // What the bus search after the dialog covers: every port that had a listed instrument when an
+    // update took them off the list, the updated instrument's first, and the port each run used.
+    const std::vector<CInterfaceSettings>& PortsToSearch() const { return portsToSearch_; }
 
     // The program's pause: sleeps in short slices and lets the screen's events run between them.
     static void WaitLettingEventsRun(unsigned milliseconds);
@@ -127,6 +140,12 @@ private:
     void Status(const std::string& line);
     void ClosePort();
     void ForgetInstrument();
+    // Notes a port for the search after the dialog (once), and whether it is a second-series one.
+    void RememberPort(const CInterfaceSettings& settings);
+    // The ports of every listed instrument, before the update takes them off the list.
+    void RememberListedPorts();
+    // Tells the user why nothing is sent to a second-series port.
+    void RefuseSecondSeriesPort(const std::string& portName);
     bool MayStartUpdate();
     void RunGuarded(const std::function<void()>& update);
     // The whole image file, checked against its listed size; 0 or the number of the text that says
@@ -152,4 +171,8 @@ private:
     bool updateRunning_ = false;
     bool completed_ = false;
     bool lineLost_ = false;
+    // The port the last run opened (or tried to).
+    std::string lastPortName_;
+    std::vector<CInterfaceSettings> portsToSearch_;
+    std::vector<std::string> secondSeriesPorts_;
 };

@@ -262,10 +262,14 @@ bool CCommStateMachine::doStateUserSearch() {
 }
 
 void CCommStateMachine::btnSearchStartClick() {
+    searchPortBox();
+}
+
+bool CCommStateMachine::searchPortBox() {
     const std::string port = window_.comPortText();
     if (port.empty()) {
         Screen().showBalloonHint("cboComPort", BalloonIcon::Error, GetText(91), GetText(757), 5000);
-        return;
+        return false;
     }
     window_.EnableSearchControls(false);
     window_.SetStatusText(0, GetText(360));
@@ -283,6 +287,7 @@ void CCommStateMachine::btnSearchStartClick() {
             devices_.scanBus(settings, 2, true);
         else if (settings.protocol == 1)
             devices_.scanBus(settings, 1, false);
+        return true;
     } catch (const CExceptions&) {
         if (ExceptionsWindowOpenCount() < 1) {
             window_.EnableSearchControls(true);
@@ -295,9 +300,36 @@ void CCommStateMachine::btnSearchStartClick() {
         if (ExceptionsWindowOpenCount() < 1)
             ShowInExceptionsWindow(CExceptions(GetText(481), "TfrmMain", "MainWindow.cpp", 1634, 0));
     }
+    return false;
+}
+
+void CCommStateMachine::SearchPorts(const std::vector<CInterfaceSettings>& ports) {
+    if (ports.empty()) {
+        btnSearchStartClick();
+        return;
+    }
+    searchStopped_ = false;
+    std::string searched;
+    for (const CInterfaceSettings& settings : ports) {
+        // Each port with the settings its instruments had: the port's section may never have been
+        // written, and its protocol decides how it is searched.
+        window_.setComPortText(settings.getPortName());
+        connectionSettings_ = std::make_unique<CInterfaceSettings>(settings);
+        searched += "\n" + settings.getPortName();
+        // A stop ends this port's scan, the way a user ends a search once the instruments are in the
+        // grid; the other ports still had instruments listed and are searched all the same.
+        if (!searchPortBox())
+            return;
+    }
+    window_.setComPortText(ports.front().getPortName());
+    if (devices_.getDeviceList().empty() && !searchStopped_)
+        Screen().messageBox(GetText(1981) + searched, GetText(114), MsgButtons::Ok, MsgIcon::Warning);
 }
 
 void CCommStateMachine::btnSearchEndClick() {
+    // A second-series scan ends itself through here, after it has stopped running.
+    if (devices_.isScanning())
+        searchStopped_ = true;
     devices_.stopScan();
     window_.EnableSearchControls(true);
 }

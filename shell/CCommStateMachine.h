@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDeviceNew;
 class CInstrumentOwners;
@@ -64,6 +65,11 @@ public:
 
     void btnSearchStartClick();
     void btnSearchEndClick();
+    // The search after a firmware update: each port in turn with its own settings (the instruments
+    // found add up); the user's stop ends one port's scan, a search that fails ends them all. The
+    // port box then names the first port; when no instrument is listed at the end of scans nobody
+    // stopped, a box names the ports searched. No ports: the port box's, as btnSearchStartClick.
+    void SearchPorts(const std::vector<CInterfaceSettings>& ports);
     // The connection page's settings button: polling stops, the dialog runs, its settings (none after
     // Cancel) become the search's, polling resumes.
     void btnConfigComClick(const std::function<std::unique_ptr<CInterfaceSettings>()>& runDialog);
@@ -84,6 +90,9 @@ public:
 
 private:
     void tickStep();
+    // The search of the port box's port with connectionSettings_ (made anew when they name another
+    // port); false when it could not be started or failed.
+    bool searchPortBox();
     void setRowCells(int row, const std::string& on, int address, const std::string& name);
 
     IMainWindowServices& window_;
@@ -92,6 +101,7 @@ private:
     CMainTabs tabs_;
     int state_ = THREAD_STATE_INITIAL_STARTUP;
     bool searchStarted_ = false;
+    bool searchStopped_ = false; // the user stopped a running scan
     int searchRow_ = 0;
     bool inTick_ = false;
     std::unique_ptr<CInterfaceSettings> connectionSettings_;

@@ -27,7 +27,8 @@ int CMainMenuCommands::MenuItemFirmwareUpdateClick() {
     int result = 1;
     std::exception_ptr failure;
     try {
-        result = host_.showFirmwareDialog();
+        const TFirmwareDialogResult dialog = host_.showFirmwareDialog();
+        result = dialog.result;
         if (result == 3 || result == 4) {
             host_.sleepMs(500);
             host_.activatePage(1);
@@ -35,7 +36,10 @@ int CMainMenuCommands::MenuItemFirmwareUpdateClick() {
             if (result == 3)
                 for (int i = 0; i < 1000; ++i)
                     host_.processEvents();
-            host_.searchStart();
+            if (!dialog.searchPorts.empty() && host_.searchPorts)
+                host_.searchPorts(dialog.searchPorts);
+            else
+                host_.searchStart();
         }
     } catch (...) {
         failure = std::current_exception();

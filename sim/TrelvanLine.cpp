@@ -65,10 +65,16 @@ std::vector<TrelvanRawByte> TrelvanLine::rawLog() const {
     return rawLog_;
 }
 
+std::string TrelvanLine::receivedBytes() const {
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
 void TrelvanLine::clearLineLog() {
     std::lock_guard lock(mutex_);
     log_.clear();
     rawLog_.clear();
+    received_.clear();
 }
 
 void TrelvanLine::serve() {
@@ -92,6 +98,10 @@ void TrelvanLine::pump() {
         const ssize_t n = ::read(server_.masterFd(), buf, sizeof buf);
         if (n <= 0)
             return;
+        {
+            std::lock_guard lock(mutex_);
+            received_.append(buf, static_cast<std::size_t>(n));
+        }
         const auto now = Clock::now();
         for (ssize_t i = 0; i < n; ++i) {
             if (rawRemaining_ > 0) {

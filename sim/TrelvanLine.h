@@ -48,7 +48,9 @@ public:
     std::vector<TrelvanLineEntry> lineLog() const;
     // Every raw byte of the bulk writes, oldest first; they are not lines and not in the line log.
     std::vector<TrelvanRawByte> rawLog() const;
-    // Clears both logs.
+    // Every byte that came, as it came: also what never made a line (a word without its line feed).
+    std::string receivedBytes() const;
+    // Clears the three logs.
     void clearLineLog();
 
 private:
@@ -71,10 +73,11 @@ private:
 
     const std::shared_ptr<TrelvanInstrument> instrument_;
 
-    // Guards both logs; never held across I/O or a call into the instrument.
+    // Guards the logs; never held across I/O or a call into the instrument.
     mutable std::mutex mutex_;
     std::vector<TrelvanLineEntry> log_;
     std::vector<TrelvanRawByte> rawLog_;
+    std::string received_;
 
     // Used by the serving thread only, and set by start() before it runs.
     std::string partial_;

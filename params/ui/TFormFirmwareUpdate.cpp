@@ -344,7 +344,11 @@ void TFormFirmwareUpdate::ShowConnectionTab() {
 }
 
 int ShowFirmwareUpdateDialog(QWidget* owner, const std::string& updateLocation,
-                             std::function<void()> showConnectionTab) {
+                             std::function<void()> showConnectionTab,
+                             std::vector<CInterfaceSettings>* searchPorts) {
     TFormFirmwareUpdate dialog(owner, updateLocation, std::move(showConnectionTab));
-    return dialog.exec();
+    const int result = dialog.exec();
+    if (searchPorts)
+        *searchPorts = dialog.Logic().PortsToSearch();
+    return result;
 }

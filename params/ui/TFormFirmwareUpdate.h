@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QGroupBox;
 class QLabel;
@@ -103,8 +104,10 @@ private:
     CFirmwareUpdateLogic logic_;
 };
 
-// Opens the dialog modally over the owner, destroys it and returns its result (1, 3 or 4). The
-// main menu's firmware entry calls this with the communication timer off, and shows its connection
-// tab and searches the bus after 3 or 4.
+// Opens the dialog modally over the owner, destroys it and returns its result (1, 3 or 4); searchPorts
+// (when given) receives the ports its updates took instruments from (CFirmwareUpdateLogic::
+// PortsToSearch). The main menu's firmware entry calls this with the communication timer off, and
+// shows its connection tab and searches those ports after 3 or 4.
 int ShowFirmwareUpdateDialog(QWidget* owner, const std::string& updateLocation,
-                             std::function<void()> showConnectionTab = {});
+                             std::function<void()> showConnectionTab = {},
+                             std::vector<CInterfaceSettings>* searchPorts = nullptr);

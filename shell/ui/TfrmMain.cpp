@@ -1060,10 +1060,13 @@ void TfrmMain::buildMainMenu() {
 
     TMainMenuHost host;
     host.setCommTimerEnabled = [this](bool on) { setCommTimerEnabled(on); };
-    host.showFirmwareDialog = [this] {
-        return FirmwareDialog
-                   ? FirmwareDialog()
-                   : ShowFirmwareUpdateDialog(this, GetUpdateLocation(), [this] { ActivatePage(1); });
+    host.showFirmwareDialog = [this]() -> TFirmwareDialogResult {
+        if (FirmwareDialog)
+            return FirmwareDialog();
+        std::vector<CInterfaceSettings> searchPorts;
+        const int result = ShowFirmwareUpdateDialog(
+            this, GetUpdateLocation(), [this] { ActivatePage(1); }, &searchPorts);
+        return {result, std::move(searchPorts)};
     };
     host.sleepMs = [this](unsigned ms) {
         if (SleepMs)
@@ -1074,6 +1077,7 @@ void TfrmMain::buildMainMenu() {
     host.activatePage = [this](int page) { ActivatePage(page); };
     host.processEvents = [] { QCoreApplication::processEvents(); };
     host.searchStart = [this] { btnSearchStartClick(); };
+    host.searchPorts = [this](const std::vector<CInterfaceSettings>& ports) { comm_->SearchPorts(ports); };
     host.restoreCommTimer = [this] { comm_->SetCommState(comm_->GetCommState()); };
     host.setRegisterToolEnabled = [this](bool on) { MenuItemExtras_RegisterTool->setEnabled(on); };
     host.setFirmwareEntryEnabled = [this](bool on) { MenuItemFirmwareUpdate->setEnabled(on); };

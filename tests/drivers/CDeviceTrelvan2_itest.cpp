@@ -4,9 +4,10 @@
 
 #include "drivers/CDeviceTrelvan2.h"
 
+#include "drivers/CTrelvanCommands.h"
+#include "foundation/ApiErrors.h"
 #include "foundation/CExceptions.h"
 #include "foundation/NumberRoutines.h"
-#include "foundation/ApiErrors.h"
 #include "foundation/ProgramClosing.h"
 #include "foundation/SLanguageManager.h"
 #include "platform/Clock.h"
@@ -299,6 +300,27 @@ TEST_F(CDeviceTrelvan2OverPty, SwitchingOffWhileTheProgramClosesIsTracedNotBoxed
     EXPECT_EQ(loggedLines(), std::vector<std::string>{"SETMODE=2"});
     EXPECT_EQ(switchedOffBoxes(), 0);
     EXPECT_TRUE(screen.boxes().empty());
+}
+
+// Under a hold (the firmware update's loader window) the switch goes out and its box waits for the
+// hold's end; switches under nested holds make one box, at the end of the outer one.
+TEST_F(CDeviceTrelvan2OverPty, UnderAHoldTheSwitchOffBoxComesOnceWhenTheLastHoldEnds) {
+    serve();
+    construct();
+    line->clearLineLog();
+    {
+        const CTrelvanCommands::SwitchOffNoticeHold outer;
+        {
+            const CTrelvanCommands::SwitchOffNoticeHold inner;
+            EXPECT_TRUE(device->setMode(2));
+        }
+        device.reset();
+        EXPECT_EQ(loggedLines(), (std::vector<std::string>{"SETMODE=2", "SETMODE=2"}));
+        EXPECT_TRUE(screen.boxes().empty()) << "no box while a hold lives";
+    }
+    EXPECT_EQ(switchedOffBoxes(), 1);
+    { const CTrelvanCommands::SwitchOffNoticeHold nothingHeld; }
+    EXPECT_EQ(switchedOffBoxes(), 1) << "a hold without a switch shows nothing";
 }
 
 TEST_F(CDeviceTrelvan2OverPty, AFlowDivisorOfZeroIsAnErrorNotADivision) {

@@ -187,6 +187,7 @@ TEST_F(MixLogicTest, StartSumsTheFlowRangesThenAnnouncesClearsAndRecords) {
 TEST_F(MixLogicTest, StopAnnouncesAsksOnceAndYesZeroesTheControllersWithPollingHeld) {
     ScriptedDevice* controller = listDevice("100001", true);
     ScriptedDevice* meter = listDevice("100002", false);
+    ScriptedDevice* outsideTheMix = listDevice("100003", true);
     channel("100001", {50});
     channel("100002", {50});
     project->SetRunState(TMixDocProject::kRunPaused); // a paused mix: no worker to wait for
@@ -207,6 +208,8 @@ TEST_F(MixLogicTest, StopAnnouncesAsksOnceAndYesZeroesTheControllersWithPollingH
     EXPECT_EQ(screen.boxes()[0].buttons, MsgButtons::YesNo);
     EXPECT_EQ(controller->callsStartingWith("set"), std::vector<std::string>{"set 25 0"});
     EXPECT_TRUE(meter->callsStartingWith("set").empty());
+    EXPECT_TRUE(outsideTheMix->callsStartingWith("set").empty())
+        << "the question asks about this mix's instruments only";
     ASSERT_GE(window.commStates.size(), 2u);
     EXPECT_EQ(window.commStates[window.commStates.size() - 2], 8);
     EXPECT_EQ(window.commStates.back(), 3);

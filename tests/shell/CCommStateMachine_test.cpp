@@ -272,6 +272,57 @@ TEST_F(CommStateMachineTest, CancelledDialogLeavesNoSettingsAndPollingResumes) {
     EXPECT_EQ(comm.GetCommState(), 3);
 }
 
+TEST_F(CommStateMachineTest, TheSearchAfterAnUpdateGoesOverEachPortAndNamesThemWhenNothingIsFound) {
+    struct Case {
+        const char* name;
+        bool found; // the list holds an instrument at the end
+        bool stopDuringFirst;
+        std::size_t scans;
+        bool box;
+    };
+    const Case cases[] = {
+        {"nothing found", false, false, 2, true},
+        {"found", true, false, 2, false},
+        {"one port's scan stopped by the user", false, true, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeCommDevices list;
+        FakeScreenServices boxes;
+        CCommStateMachine machine(window, list, owners);
+        window.comPort = "/dev/ttyC";
+        list.duringScan = [&] {
+            if (c.stopDuringFirst && list.scans.size() == 1) {
+                list.scanning = true;
+                machine.btnSearchEndClick();
+                list.scanning = false;
+            }
+            if (c.found)
+                list.list = {entry("600010", 6)};
+        };
+        // The second port has no section: its instruments' settings say how it is searched.
+        CInterfaceSettings first("/dev/ttyA");
+        first.protocol = 1;
+        CInterfaceSettings second("/dev/ttyB");
+        second.protocol = 0;
+        machine.SearchPorts({first, second});
+
+        ASSERT_EQ(list.scans.size(), c.scans);
+        EXPECT_EQ(list.scans[0].port, "/dev/ttyA");
+        EXPECT_EQ(list.scans[0].series, 1);
+        if (c.scans > 1) {
+            EXPECT_EQ(list.scans[1].port, "/dev/ttyB");
+            EXPECT_EQ(list.scans[1].series, 2);
+            EXPECT_EQ(window.comPort, "/dev/ttyA") << "the port box names the updated instrument's bus";
+        }
+        ASSERT_EQ(boxes.boxes().size(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_EQ(boxes.boxes()[0].text, GetText(1981) + "\n/dev/ttyA\n/dev/ttyB");
+            EXPECT_EQ(boxes.boxes()[0].caption, GetText(114));
+        }
+    }
+}
+
 TEST_F(CommStateMachineTest, StopEndsTheScanAndEnablesTheControls) {
     comm.btnSearchEndClick();
     EXPECT_EQ(devices.stops, 1);

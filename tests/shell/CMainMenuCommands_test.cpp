@@ -21,6 +21,7 @@ struct FirmwareRun {
     int processed = 0;
     bool timerOn = true;
     bool recording = false; // a recording holds the instruments
+    std::vector<CInterfaceSettings> searchPorts; // what the dialog names for the search after it
 
     TMainMenuHost host(int result) {
         TMainMenuHost h;
@@ -28,11 +29,11 @@ struct FirmwareRun {
             timerOn = on;
             steps.push_back(on ? "timer on" : "timer off");
         };
-        h.showFirmwareDialog = [this, result] {
+        h.showFirmwareDialog = [this, result]() -> TFirmwareDialogResult {
             steps.push_back(timerOn ? "dialog, timer on" : "dialog");
             if (result < 0)
                 throw std::runtime_error("dialog failed");
-            return result;
+            return {result, searchPorts};
         };
         h.sleepMs = [this](unsigned ms) { steps.push_back("sleep " + std::to_string(ms)); };
         h.activatePage = [this](int page) { steps.push_back("page " + std::to_string(page)); };
@@ -41,6 +42,12 @@ struct FirmwareRun {
                 steps.push_back("events");
         };
         h.searchStart = [this] { steps.push_back("search"); };
+        h.searchPorts = [this](const std::vector<CInterfaceSettings>& ports) {
+            std::string step = "search";
+            for (const CInterfaceSettings& port : ports)
+                step += " " + port.getPortName();
+            steps.push_back(step);
+        };
         h.restoreCommTimer = [this] { timerOn = !recording; };
         return h;
     }
@@ -64,6 +71,16 @@ TEST(CMainMenuCommandsTest, FirmwareSequenceByResult) {
         EXPECT_EQ(run.steps, c.steps) << "result " << c.result;
         EXPECT_EQ(run.processed, c.processed) << "result " << c.result;
         EXPECT_TRUE(run.timerOn);
+    }
+}
+
+TEST(CMainMenuCommandsTest, AfterAnUpdateThePortsTheDialogNamesAreSearched) {
+    for (int result : {3, 4}) {
+        FirmwareRun run;
+        run.searchPorts = {CInterfaceSettings("/dev/ttyA"), CInterfaceSettings("/dev/ttyB")};
+        CMainMenuCommands commands(run.host(result));
+        commands.MenuItemFirmwareUpdateClick();
+        EXPECT_EQ(run.steps.back(), "search /dev/ttyA /dev/ttyB") << "result " << result;
     }
 }
 
