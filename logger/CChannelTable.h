@@ -59,7 +59,9 @@ public:
     static bool IsBlank(double value);
     // "" outside the table.
     std::string CellText(std::size_t column, std::size_t row) const;
-    // Every row from 0 to the last, every cell followed by TAB, every row ended by CR LF.
+    // Every row from 0 to the last, every cell followed by TAB, every row ended by CR LF: the cell
+    // texts as CellText gives them, written straight into one string of the text's length (counted
+    // first), with no string per cell. A copy of millions of rows holds the text once.
     std::string CopyText() const;
 
 private:
