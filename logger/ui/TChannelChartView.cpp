@@ -752,7 +752,11 @@ void TChannelChartView::ShowZoomButtonState() {
 
 void TChannelChartView::MessdatenindieZwischenablagespeichern1Click() {
     try {
-        Screen().setClipboardText(tableModel_->Table().CopyText());
+        // Millions of rows take seconds: the hourglass meanwhile. The text goes as soon as the
+        // clipboard has its own copy of it.
+        const HourglassScope hourglass;
+        std::string text = tableModel_->Table().CopyText();
+        Screen().setClipboardText(text);
     } catch (const std::exception&) {
         ShowBox(kOperationFailed);
     }
