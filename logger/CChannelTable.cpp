@@ -22,6 +22,13 @@ void CChannelTable::ClearRows() {
         column.clear();
 }
 
+void CChannelTable::RenameColumns(std::vector<std::string> headers) {
+    if (headers.size() != headers_.size())
+        throw std::invalid_argument("a table of " + std::to_string(headers_.size()) + " columns renamed with " +
+                                    std::to_string(headers.size()) + " headers");
+    headers_ = std::move(headers);
+}
+
 void CChannelTable::KeepOneValue(std::size_t column) {
     CStableColumn& cells = values_[column];
     if (cells.empty())

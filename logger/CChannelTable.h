@@ -24,6 +24,8 @@ public:
     void Reset(std::vector<std::string> headers);
     // Drops the sample rows, keeping the columns.
     void ClearRows();
+    // New headers for the columns the table has (as many as it has), the rows kept.
+    void RenameColumns(std::vector<std::string> headers);
     // One sample row: the time and one value per signal column (Blank() where the sample holds none;
     // columns beyond the values given count as 0).
     void AppendRow(TDateTime time, const std::vector<double>& values);

@@ -252,8 +252,28 @@ void TChannelContainerView::RetireView(TView* view) {
         delete view;
 }
 
+std::vector<TChannelChartView::THeldRows> TChannelContainerView::RetireViews(const std::vector<TViewChannel*>& views) {
+    std::vector<TChannelChartView::THeldRows> held;
+    for (TViewChannel* view : views) {
+        if (auto rows = view->GiveRows())
+            held.push_back(std::move(*rows));
+        RetireView(view);
+    }
+    return held;
+}
+
 void TChannelContainerView::AddChannelView(TViewChannel& view, TDocument* channel, std::int32_t index,
-                                           QWidget* stack, int width) {
+                                           QWidget* stack, int width,
+                                           std::vector<TChannelChartView::THeldRows>& held) {
+    if (const auto* logger = dynamic_cast<const TDocLoggerChannel*>(channel)) {
+        const auto rows = std::find_if(held.begin(), held.end(), [&](const TChannelChartView::THeldRows& r) {
+            return r.channel == logger->InstanceId();
+        });
+        if (rows != held.end()) {
+            view.OfferRows(std::move(*rows));
+            held.erase(rows);
+        }
+    }
     view.SetDocument(channel);
     view.setParent(stack);
     view.BuildChart();

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,18 @@ TEST_F(ChannelTableCopyTest, ACopyTakesAsManyHeapBlocksForAHundredThousandRowsAs
     EXPECT_LE(large.blocks, 4);
     // The text is held once, in a block of its own size.
     EXPECT_LE(large.peak, static_cast<long long>(large.size) + 4096);
+}
+
+TEST_F(ChannelTableCopyTest, NewHeadersKeepTheRowsAndMustNameEveryColumn) {
+    CChannelTable table;
+    table.Reset({"Zeit", "FlowIst"});
+    table.AppendRow(EncodeDateTime({2024, 3, 1, 12, 0, 0, 7}), {1.5});
+    table.RenameColumns({"Time", "Flow"});
+    EXPECT_EQ(table.Headers(), (std::vector<std::string>{"Time", "Flow"}));
+    EXPECT_EQ(table.SampleCount(), 1u);
+    EXPECT_EQ(table.Value(0, 0), 1.5);
+    EXPECT_THROW(table.RenameColumns({"Time"}), std::invalid_argument);
+    EXPECT_EQ(table.Headers().size(), 2u);
 }
 
 } // namespace
