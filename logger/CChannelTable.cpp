@@ -9,15 +9,31 @@
 #include <stdexcept>
 #include <string_view>
 
+void CChannelTable::SpanTimes(std::size_t from) {
+    for (std::size_t r = from; r < times_.size(); ++r) {
+        const double t = times_[r];
+        if (t < 1.0)
+            continue;
+        if (!hasSpan_) {
+            hasSpan_ = true;
+            earliest_ = latest_ = t;
+        }
+        earliest_ = std::min(earliest_, t);
+        latest_ = std::max(latest_, t);
+    }
+}
+
 void CChannelTable::Reset(std::vector<std::string> headers) {
     headers_ = std::move(headers);
     times_.clear();
+    hasSpan_ = false;
     values_.assign(headers_.empty() ? 0 : headers_.size() - 1, {});
     fills_.assign(values_.size(), 0.0);
 }
 
 void CChannelTable::ClearRows() {
     times_.clear();
+    hasSpan_ = false;
     for (auto& column : values_)
         column.clear();
 }
@@ -59,6 +75,7 @@ void CChannelTable::AppendRow(TDateTime time, const std::vector<double>& values)
         values_[i].push_back(v);
     }
     times_.push_back(time);
+    SpanTimes(times_.size() - 1);
 }
 
 void CChannelTable::AppendColumns(CStableColumn times, std::vector<CStableColumn> values) {
@@ -75,6 +92,7 @@ void CChannelTable::AppendColumns(CStableColumn times, std::vector<CStableColumn
         // A refill: the columns become the table's without a copy; the rows that follow grow them
         // where they are.
         times_ = std::move(times);
+        SpanTimes(0);
         for (std::size_t i = 0; i < values_.size(); ++i) {
             if (blank[i]) {
                 values_[i] = CStableColumn();
@@ -97,7 +115,9 @@ void CChannelTable::AppendColumns(CStableColumn times, std::vector<CStableColumn
         Materialise(i);
         values_[i].append(values[i].data(), rows);
     }
+    const std::size_t from = times_.size();
     times_.append(times.data(), rows);
+    SpanTimes(from);
 }
 
 std::string CChannelTable::TimeText(TDateTime time) {

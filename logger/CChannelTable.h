@@ -41,6 +41,15 @@ public:
     const std::vector<std::string>& Headers() const { return headers_; }
 
     TDateTime Time(std::size_t sample) const { return times_[sample]; }
+    // The earliest and the latest time of the samples at a time (at least 1.0: a sample without one
+    // draws no point); false without such a sample. Kept as rows come, so a stack of charts finds its
+    // common time range without a walk over millions of rows. After a clock set back the last row is
+    // not the latest.
+    bool TimeSpan(TDateTime& earliest, TDateTime& latest) const {
+        earliest = earliest_;
+        latest = latest_;
+        return hasSpan_;
+    }
     double Value(std::size_t signal, std::size_t sample) const {
         return values_[signal].empty() ? fills_[signal] : values_[signal][sample];
     }
@@ -72,6 +81,10 @@ private:
     std::vector<CStableColumn> values_; // per signal column
     // The value of every cell of a column whose values_ are empty while there are rows (Blank).
     std::vector<double> fills_;
+    bool hasSpan_ = false;
+    TDateTime earliest_ = 0;
+    TDateTime latest_ = 0;
+    void SpanTimes(std::size_t from);
     // A column of only empty cells gives up its cells.
     void KeepOneValue(std::size_t column);
     // A column of one value takes its cells again.

@@ -65,16 +65,9 @@ QLabel* Heading(QWidget* parent, const char* name, const char* text) {
 // The earliest and the latest time of the table's samples (a sample without a time draws no point):
 // after a clock set back the last row is not the latest.
 std::optional<CChannelChartModel::TimeWindow> SampleSpan(const CChannelTable& table) {
-    std::optional<CChannelChartModel::TimeWindow> span;
-    for (std::size_t r = 0; r < table.SampleCount(); ++r) {
-        const double t = table.Time(r);
-        if (t < 1.0)
-            continue;
-        if (!span)
-            span = CChannelChartModel::TimeWindow{t, t, false};
-        span->minimum = std::min(span->minimum, t);
-        span->maximum = std::max(span->maximum, t);
-    }
+    CChannelChartModel::TimeWindow span{0, 0, false};
+    if (!table.TimeSpan(span.minimum, span.maximum))
+        return std::nullopt;
     return span;
 }
 

@@ -1,5 +1,6 @@
 // The table's copy as text: the same text as its cells joined row by row, in every date, time and
-// separator form, made in one string with a fixed number of heap blocks however many rows it has.
+// separator form, made in one string with a fixed number of heap blocks however many rows it has. Its
+// time span as rows come, and new headers over the same rows.
 
 #include "logger/CChannelTable.h"
 
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -17,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace logger_CChannelTableCopy_test {
+namespace logger_CChannelTable_test {
 
 namespace {
 
@@ -69,7 +71,7 @@ CChannelTable MakeTable(std::size_t rows) {
     return table;
 }
 
-class ChannelTableCopyTest : public ::testing::Test {
+class ChannelTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
         savedDate = ShortDateFormat();
@@ -86,7 +88,7 @@ protected:
     char savedSeparator = '.';
 };
 
-TEST_F(ChannelTableCopyTest, TheCopyIsTheCellsJoinedRowByRowInEveryForm) {
+TEST_F(ChannelTableTest, TheCopyIsTheCellsJoinedRowByRowInEveryForm) {
     const struct {
         const char* date;
         const char* time;
@@ -119,7 +121,7 @@ TEST_F(ChannelTableCopyTest, TheCopyIsTheCellsJoinedRowByRowInEveryForm) {
     EXPECT_EQ(empty.CopyText(), "Zeit\t\r\n\t\r\n");
 }
 
-TEST_F(ChannelTableCopyTest, ACopyTakesAsManyHeapBlocksForAHundredThousandRowsAsForAThousand) {
+TEST_F(ChannelTableTest, ACopyTakesAsManyHeapBlocksForAHundredThousandRowsAsForAThousand) {
     SetShortDateFormat("%d.%m.%Y");
     SetLongTimeFormat("%H:%M:%S");
     SetDecimalSeparator(',');
@@ -146,7 +148,47 @@ TEST_F(ChannelTableCopyTest, ACopyTakesAsManyHeapBlocksForAHundredThousandRowsAs
     EXPECT_LE(large.peak, static_cast<long long>(large.size) + 4096);
 }
 
-TEST_F(ChannelTableCopyTest, NewHeadersKeepTheRowsAndMustNameEveryColumn) {
+TEST_F(ChannelTableTest, TheTimeSpanIsThatOfAWalkOverTheRowsAsTheyCome) {
+    const auto walk = [](const CChannelTable& table) {
+        std::vector<double> span;
+        for (std::size_t r = 0; r < table.SampleCount(); ++r) {
+            const double t = table.Time(r);
+            if (t < 1.0)
+                continue;
+            if (span.empty())
+                span = {t, t};
+            span[0] = std::min(span[0], t);
+            span[1] = std::max(span[1], t);
+        }
+        return span;
+    };
+    const auto kept = [](const CChannelTable& table) {
+        double earliest = 0;
+        double latest = 0;
+        return table.TimeSpan(earliest, latest) ? std::vector<double>{earliest, latest} : std::vector<double>{};
+    };
+    CChannelTable table = MakeTable(30); // a refill: set back halfway, a row at the zero time
+    EXPECT_EQ(kept(table), walk(table));
+    EXPECT_EQ(kept(table).size(), 2u);
+    table.AppendRow(0.0, {1, 2, 3, 4});
+    table.AppendRow(table.Time(0) - 1, {1, 2, 3, 4}); // earlier than any
+    EXPECT_EQ(kept(table), walk(table));
+    CStableColumn later;
+    later.push_back(table.Time(3) + 5);
+    later.push_back(0.5);
+    table.AppendColumns(std::move(later), {});
+    EXPECT_EQ(kept(table), walk(table));
+    table.ClearRows();
+    EXPECT_TRUE(kept(table).empty());
+    table.AppendRow(0.0, {});
+    EXPECT_TRUE(kept(table).empty());
+    table.AppendRow(45000.5, {});
+    EXPECT_EQ(kept(table), (std::vector<double>{45000.5, 45000.5}));
+    table.Reset({"Zeit"});
+    EXPECT_TRUE(kept(table).empty());
+}
+
+TEST_F(ChannelTableTest, NewHeadersKeepTheRowsAndMustNameEveryColumn) {
     CChannelTable table;
     table.Reset({"Zeit", "FlowIst"});
     table.AppendRow(EncodeDateTime({2024, 3, 1, 12, 0, 0, 7}), {1.5});
@@ -160,4 +202,4 @@ TEST_F(ChannelTableCopyTest, NewHeadersKeepTheRowsAndMustNameEveryColumn) {
 
 } // namespace
 
-} // namespace logger_CChannelTableCopy_test
+} // namespace logger_CChannelTable_test
