@@ -275,7 +275,8 @@ ShortDecimal roundedExactDigits(double value, int precision) {
     // integer digits.
     const int places = std::max(0, 53 - binaryExponent);
     char buffer[1127 + 320];
-    const auto res = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed, places);
+    const auto res =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed, places);
     const char* end = res.ptr;
     const char* point = std::find(static_cast<const char*>(buffer), end, '.');
     const int integerDigits = static_cast<int>(point - buffer);

@@ -40,8 +40,8 @@ void CChannelTable::ClearRows() {
 
 void CChannelTable::RenameColumns(std::vector<std::string> headers) {
     if (headers.size() != headers_.size())
-        throw std::invalid_argument("a table of " + std::to_string(headers_.size()) + " columns renamed with " +
-                                    std::to_string(headers.size()) + " headers");
+        throw std::invalid_argument("a table of " + std::to_string(headers_.size()) +
+                                    " columns renamed with " + std::to_string(headers.size()) + " headers");
     headers_ = std::move(headers);
 }
 
@@ -167,7 +167,8 @@ bool NamesDateOnly(std::string_view pattern) {
         if (pattern[i] != '%')
             continue;
         ++i;
-        while (i < pattern.size() && std::string_view("_-0^#123456789EO").find(pattern[i]) != std::string_view::npos)
+        while (i < pattern.size() &&
+               std::string_view("_-0^#123456789EO").find(pattern[i]) != std::string_view::npos)
             ++i;
         if (i >= pattern.size() || kDateConversions.find(pattern[i]) == std::string_view::npos)
             return false;
@@ -192,9 +193,7 @@ public:
     }
     // Where a text of at most `length` characters is written, and then taken with Advance: the
     // buffer itself where it has the room.
-    char* Room(std::size_t length) {
-        return out_ && size_ + length <= capacity_ ? out_ + size_ : scratch_;
-    }
+    char* Room(std::size_t length) { return out_ && size_ + length <= capacity_ ? out_ + size_ : scratch_; }
     void Advance(const char* written, std::size_t length) {
         if (written == scratch_)
             Put(scratch_, length);
@@ -246,8 +245,8 @@ private:
         return a.year == b.year && a.month == b.month && a.day == b.day;
     }
     bool SameSecond(const TDateTimeParts& parts) const {
-        return haveSecond_ && SameDay(parts, date_) && parts.hour == date_.hour && parts.minute == date_.minute &&
-               parts.second == date_.second;
+        return haveSecond_ && SameDay(parts, date_) && parts.hour == date_.hour &&
+               parts.minute == date_.minute && parts.second == date_.second;
     }
 
     const std::string datePattern_;
@@ -300,7 +299,7 @@ std::string CChannelTable::CopyText() const {
     CTextSink written(text.data(), text.size());
     WriteCopy(*this, times, written);
     if (written.Size() != text.size())
-        throw std::logic_error("the table's copy came out " + std::to_string(written.Size()) + " characters long, " +
-                               std::to_string(text.size()) + " counted");
+        throw std::logic_error("the table's copy came out " + std::to_string(written.Size()) +
+                               " characters long, " + std::to_string(text.size()) + " counted");
     return text;
 }

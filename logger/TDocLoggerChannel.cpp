@@ -67,7 +67,8 @@ TDocLoggerChannel::TDocLoggerChannel(TDocument* parent, const std::string& seria
     : TDocLoggerChannel(parent, serialNumber, LogFileFormat{}) {}
 
 TDocLoggerChannel::TDocLoggerChannel(TDocument* parent, const std::string& serialNumber, LogFileFormat format)
-    : TDocument(parent), serialNumber_(serialNumber), logFormat_(std::move(format)), instanceId_(++lastInstanceId) {
+    : TDocument(parent), serialNumber_(serialNumber), logFormat_(std::move(format)),
+      instanceId_(++lastInstanceId) {
     logFileName_ = LogName(0);
     TDocument::SetProperty(PropDescription, std::string("Datalogger"));
 }

@@ -350,7 +350,8 @@ void TChannelChartView::TakePlan(CChannelChartModel::ChartPlan plan, const TSetu
 
 std::optional<TChannelChartView::THeldRows> TChannelChartView::GiveRows() {
     const TDocLoggerChannel* channel = Channel();
-    if (sharesTable_ || !channel || heldChannel_ != channel->InstanceId() || drawn_ != tableModel_->SamplesTaken())
+    if (sharesTable_ || !channel || heldChannel_ != channel->InstanceId() ||
+        drawn_ != tableModel_->SamplesTaken())
         return std::nullopt;
     THeldRows rows;
     rows.channel = heldChannel_;

@@ -245,7 +245,8 @@ void TChannelContainerView::RetireView(TView* view) {
         delete view;
 }
 
-std::vector<TChannelChartView::THeldRows> TChannelContainerView::RetireViews(const std::vector<TViewChannel*>& views) {
+std::vector<TChannelChartView::THeldRows>
+TChannelContainerView::RetireViews(const std::vector<TViewChannel*>& views) {
     std::vector<TChannelChartView::THeldRows> held;
     for (TViewChannel* view : views) {
         if (auto rows = view->GiveRows())

@@ -93,8 +93,8 @@ protected:
     // A new view of the channel in the stack: built (taking the channel's rows from `held`, when a view
     // that went held them), then shown and tagged with its index (and counted) when its channel is on,
     // hidden when off; as wide as given.
-    void AddChannelView(TViewChannel& view, TDocument* channel, std::int32_t index, QWidget* stack,
-                        int width, std::vector<TChannelChartView::THeldRows>& held);
+    void AddChannelView(TViewChannel& view, TDocument* channel, std::int32_t index, QWidget* stack, int width,
+                        std::vector<TChannelChartView::THeldRows>& held);
     // Until its first sample a chart shows the time window that starts now: the axis has no range
     // of its own yet, and its labels would pile up.
     void OpenEmptyTimeWindow(TViewChannel& view, CChartAxis& bottom);

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <limits>
 #include <string>
 #include <utility>
@@ -129,8 +129,9 @@ TEST_F(NumberRoutinesTest, GeneralFormatRoundsTheExactValueAtEveryPrecision) {
         char written[kFloatTextSize];
         EXPECT_EQ(std::string(written, FloatToText(value, written)), FloatToStr(value));
     }
-    for (const double value : {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
-                               5e-324, -0.0, 1e15, 999999999999999.5}) {
+    for (const double value :
+         {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), 5e-324, -0.0,
+          1e15, 999999999999999.5}) {
         char written[kFloatTextSize];
         EXPECT_EQ(std::string(written, FloatToText(value, written)), FloatToStr(value));
     }

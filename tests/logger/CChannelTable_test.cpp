@@ -53,11 +53,21 @@ CChannelTable MakeTable(std::size_t rows) {
         floats.push_back(r % 3 == 0 ? CChannelTable::Blank()
                                     : static_cast<double>(static_cast<float>(r) / 7.0f));
         switch (r % 5) {
-        case 0: extremes.push_back(1e20 * static_cast<double>(r)); break;
-        case 1: extremes.push_back(-1e-7 / static_cast<double>(r + 1)); break;
-        case 2: extremes.push_back(std::numeric_limits<double>::quiet_NaN()); break;
-        case 3: extremes.push_back(123456789012345.6); break;
-        default: extremes.push_back(0.0); break;
+        case 0:
+            extremes.push_back(1e20 * static_cast<double>(r));
+            break;
+        case 1:
+            extremes.push_back(-1e-7 / static_cast<double>(r + 1));
+            break;
+        case 2:
+            extremes.push_back(std::numeric_limits<double>::quiet_NaN());
+            break;
+        case 3:
+            extremes.push_back(123456789012345.6);
+            break;
+        default:
+            extremes.push_back(0.0);
+            break;
         }
     }
     CChannelTable table;
@@ -165,7 +175,8 @@ TEST_F(ChannelTableTest, TheTimeSpanIsThatOfAWalkOverTheRowsAsTheyCome) {
     const auto kept = [](const CChannelTable& table) {
         double earliest = 0;
         double latest = 0;
-        return table.TimeSpan(earliest, latest) ? std::vector<double>{earliest, latest} : std::vector<double>{};
+        return table.TimeSpan(earliest, latest) ? std::vector<double>{earliest, latest}
+                                                : std::vector<double>{};
     };
     CChannelTable table = MakeTable(30); // a refill: set back halfway, a row at the zero time
     EXPECT_EQ(kept(table), walk(table));

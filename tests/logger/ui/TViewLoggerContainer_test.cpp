@@ -847,15 +847,21 @@ TEST_F(RefillsPerEvent, EachChannelIsReadIntoTheStackOnlyWhenItsViewLacksItsSamp
     };
     const auto failFirst = [](RefillsPerEvent& t) { t.channels[0]->Sample(); };
     const Event events[] = {
-        {"open: the channels read from the file, then the project's 2024", [](RefillsPerEvent&) {},
+        {"open: the channels read from the file, then the project's 2024",
+         [](RefillsPerEvent&) {},
          [](RefillsPerEvent& t) {
              t.addChannels();
              t.project->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
          },
-         {50, 50, 50}, 3},
-        {"a project update, the samples as they were", [](RefillsPerEvent& t) { t.addChannels(); },
-         [](RefillsPerEvent& t) { t.project->UpdateAllViews(WM_DOC_UPDATE, true, nullptr); }, {0, 0, 0}, 0},
-        {"a resume: the samples taken while paused", [](RefillsPerEvent& t) { t.addChannels(); },
+         {50, 50, 50},
+         3},
+        {"a project update, the samples as they were",
+         [](RefillsPerEvent& t) { t.addChannels(); },
+         [](RefillsPerEvent& t) { t.project->UpdateAllViews(WM_DOC_UPDATE, true, nullptr); },
+         {0, 0, 0},
+         0},
+        {"a resume: the samples taken while paused",
+         [](RefillsPerEvent& t) { t.addChannels(); },
          [](RefillsPerEvent& t) {
              t.project->SetRunState(3);
              for (TDocDataLogger* channel : t.channels)
@@ -863,7 +869,9 @@ TEST_F(RefillsPerEvent, EachChannelIsReadIntoTheStackOnlyWhenItsViewLacksItsSamp
              t.project->SetRunState(1);
              t.container->UpdateView();
          },
-         {51, 51, 51}, 0, {51, 51, 51}},
+         {51, 51, 51},
+         0,
+         {51, 51, 51}},
         {"one failure of three", [](RefillsPerEvent& t) { t.addChannels(); }, failFirst, {0, 0, 0}, 3},
         {"one failure of three while another's sample taken in a pause waits",
          [](RefillsPerEvent& t) { t.addChannels(); },
@@ -872,7 +880,9 @@ TEST_F(RefillsPerEvent, EachChannelIsReadIntoTheStackOnlyWhenItsViewLacksItsSamp
              t.channels[1]->AddLoggedValue(sample(51, {{"Temperatur", "51"}}), false);
              failFirst(t);
          },
-         {0, 51, 0}, 3, {50, 51, 50}},
+         {0, 51, 0},
+         3,
+         {50, 51, 50}},
         {"the re-arm of two failed channels at Start",
          [](RefillsPerEvent& t) {
              t.addChannels();
@@ -885,7 +895,8 @@ TEST_F(RefillsPerEvent, EachChannelIsReadIntoTheStackOnlyWhenItsViewLacksItsSamp
              for (TDocDataLogger* channel : t.channels)
                  channel->ResumeWhenListed();
          },
-         {0, 0, 0}, 3},
+         {0, 0, 0},
+         3},
     };
     for (const Event& e : events) {
         SCOPED_TRACE(e.what);

@@ -31,9 +31,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-#include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +39,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <filesystem>
