@@ -37,21 +37,8 @@ std::string fromLocale(nl_item item, const char* fallback) {
 }
 
 std::string format(TDateTime value, const std::string& pattern) {
-    const TDateTimeParts parts = DecodeDateTime(value);
-    std::tm tm{};
-    tm.tm_year = parts.year - 1900;
-    tm.tm_mon = parts.month - 1;
-    tm.tm_mday = parts.day;
-    tm.tm_hour = parts.hour;
-    tm.tm_min = parts.minute;
-    tm.tm_sec = parts.second;
-    const year_month_day date{year{parts.year} / parts.month / parts.day};
-    tm.tm_wday = static_cast<int>(weekday{sys_days{date}}.c_encoding());
-    tm.tm_yday = static_cast<int>((sys_days{date} - sys_days{year{parts.year} / January / 1}).count());
-    tm.tm_isdst = -1;
-    char text[128] = {};
-    const std::size_t length = std::strftime(text, sizeof text, pattern.c_str(), &tm);
-    return std::string(text, length);
+    char text[kDateTimeTextSize];
+    return std::string(text, FormatDateTime(value, pattern.c_str(), text));
 }
 
 TDateTime systemNow() {
@@ -93,6 +80,23 @@ TDateTime EncodeDateTime(const TDateTimeParts& parts) {
         ((parts.hour * 60.0 + parts.minute) * 60.0 + parts.second) * 1000.0 + parts.millisecond;
     // Before the epoch the fraction still counts forward into the day.
     return days < 0 ? days - time / kMsPerDay : days + time / kMsPerDay;
+}
+
+std::size_t FormatDateTime(TDateTime value, const char* pattern, char* out) {
+    const TDateTimeParts parts = DecodeDateTime(value);
+    std::tm tm{};
+    tm.tm_year = parts.year - 1900;
+    tm.tm_mon = parts.month - 1;
+    tm.tm_mday = parts.day;
+    tm.tm_hour = parts.hour;
+    tm.tm_min = parts.minute;
+    tm.tm_sec = parts.second;
+    const year_month_day date{year{parts.year} / parts.month / parts.day};
+    tm.tm_wday = static_cast<int>(weekday{sys_days{date}}.c_encoding());
+    tm.tm_yday = static_cast<int>((sys_days{date} - sys_days{year{parts.year} / January / 1}).count());
+    tm.tm_isdst = -1;
+    // strftime writes nothing usable and gives 0 when the text and its end do not fit.
+    return std::strftime(out, kDateTimeTextSize, pattern, &tm);
 }
 
 TDateTimeParts DecodeDateTime(TDateTime value) {

@@ -4,6 +4,7 @@
 // user's short-date and long-time texts. The two formats come from the user's locale, read once and
 // only here; tests set them, and the clock.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -34,6 +35,12 @@ TDateTimeParts DecodeDateTime(TDateTime value);
 // The user's short-date text of the date part and long-time text of the time part.
 std::string DateToStr(TDateTime value);
 std::string TimeToStr(TDateTime value);
+
+// The text of a strftime pattern for the date-time written to `out`, which has room for
+// kDateTimeTextSize characters, without a heap block; gives its length (0, and no text, for a text
+// longer than that). DateToStr and TimeToStr are this with the user's formats.
+inline constexpr std::size_t kDateTimeTextSize = 128;
+std::size_t FormatDateTime(TDateTime value, const char* pattern, char* out);
 
 // The formats as strftime patterns, read from the locale on first use.
 std::string ShortDateFormat();

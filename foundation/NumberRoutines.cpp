@@ -215,11 +215,19 @@ std::string positional(const Decimal& d, char sep, int decimals) {
     return std::string(out, n);
 }
 
+// The general format's digits, kept on the stack: at most 18 significant ones and the one after.
+struct ShortDecimal {
+    bool negative = false;
+    char digits[20] = {};
+    int count = 0;    // significant digits, the first non-zero, no trailing zero; 0 for zero
+    int exponent = 0; // decimal exponent of the first digit
+};
+
 // The shortest digits that read back as the value, when there are at most `count` of them (at most 15)
 // and the value is a normal one: they are then also its exact decimal expansion rounded to `count`
 // digits, since a double lies nearer to its shortest text than a quarter of the spacing between texts
 // of 15 digits. So the exact expansion, which is slow to make, is needed only for the other values.
-bool shortestDecimal(double value, int count, Decimal& d) {
+bool shortestDigits(double value, int count, ShortDecimal& d) {
     const double magnitude = std::fabs(value);
     if (count > 15 || !std::isfinite(value) || magnitude < std::numeric_limits<double>::min())
         return false;
@@ -233,13 +241,16 @@ bool shortestDecimal(double value, int count, Decimal& d) {
     if (e == std::string_view::npos)
         return false;
     d.negative = std::signbit(value);
-    d.digits.assign(1, text[0]);
-    if (e > 2)
-        d.digits.append(text.substr(2, e - 2));
-    while (d.digits.size() > 1 && d.digits.back() == '0')
-        d.digits.pop_back();
-    if (static_cast<int>(d.digits.size()) > count)
+    // At most 17 digits: the shortest text of a double.
+    int n = 0;
+    d.digits[n++] = text[0];
+    for (std::size_t i = 2; i < e && n < static_cast<int>(sizeof d.digits); ++i)
+        d.digits[n++] = text[i];
+    while (n > 1 && d.digits[n - 1] == '0')
+        --n;
+    if (n > count)
         return false;
+    d.count = n;
     std::size_t i = e + 1;
     const bool minus = i < text.size() && text[i] == '-';
     if (i < text.size() && (text[i] == '-' || text[i] == '+'))
@@ -251,16 +262,110 @@ bool shortestDecimal(double value, int count, Decimal& d) {
     return true;
 }
 
+// The exact decimal expansion rounded half away from zero to `precision` (1..18) digits, as
+// roundTo(exactDecimal(value), precision) gives it, written on the stack.
+ShortDecimal roundedExactDigits(double value, int precision) {
+    ShortDecimal d;
+    d.negative = std::signbit(value);
+    if (value == 0)
+        return d;
+    int binaryExponent = 0;
+    std::frexp(value, &binaryExponent);
+    // At most 53 - binaryExponent decimal places (1127 for the smallest subnormal), and at most 309
+    // integer digits.
+    const int places = std::max(0, 53 - binaryExponent);
+    char buffer[1127 + 320];
+    const auto res =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed, places);
+    const char* end = res.ptr;
+    const char* point = std::find(static_cast<const char*>(buffer), end, '.');
+    const int integerDigits = static_cast<int>(point - buffer);
+    // The significant digits, one more than kept to round by.
+    char kept[20] = {};
+    int n = 0;
+    int first = -1; // position of the first significant digit among all digits
+    int position = 0;
+    for (const char* c = buffer; c != end && n <= precision; ++c) {
+        if (*c == '.')
+            continue;
+        if (first < 0 && *c != '0')
+            first = position;
+        if (first >= 0)
+            kept[n++] = *c;
+        ++position;
+    }
+    d.exponent = integerDigits - 1 - first;
+    const bool up = n > precision && kept[precision] >= '5';
+    n = std::min(n, precision);
+    if (up) {
+        int i = n - 1;
+        while (i >= 0 && kept[i] == '9')
+            kept[i--] = '0';
+        if (i < 0) {
+            kept[0] = '1';
+            for (int k = 1; k < n; ++k)
+                kept[k] = '0';
+            d.exponent += 1;
+        } else {
+            ++kept[i];
+        }
+    }
+    while (n > 0 && kept[n - 1] == '0')
+        --n;
+    std::copy(kept, kept + n, d.digits);
+    d.count = n;
+    return d;
+}
+
+// The general format written to out (room for kFloatTextSize characters); gives the length.
+std::size_t generalChars(double value, int precision, int digits, char sep, char* out) {
+    ShortDecimal d;
+    if (!shortestDigits(value, precision, d))
+        d = roundedExactDigits(value, precision);
+    std::size_t n = 0;
+    if (d.count == 0) {
+        out[n++] = '0';
+        return n;
+    }
+    const auto digitAt = [&d](int index) { return index >= 0 && index < d.count ? d.digits[index] : '0'; };
+    if (d.negative)
+        out[n++] = '-';
+    if (d.exponent >= precision || d.exponent < -5) {
+        out[n++] = d.digits[0];
+        if (d.count > 1) {
+            out[n++] = sep;
+            for (int i = 1; i < d.count; ++i)
+                out[n++] = d.digits[i];
+        }
+        out[n++] = 'E';
+        if (d.exponent < 0)
+            out[n++] = '-';
+        char exponent[8];
+        const auto res = std::to_chars(exponent, exponent + sizeof exponent, std::abs(d.exponent));
+        for (int pad = digits - static_cast<int>(res.ptr - exponent); pad > 0; --pad)
+            out[n++] = '0';
+        for (const char* c = exponent; c != res.ptr; ++c)
+            out[n++] = *c;
+        return n;
+    }
+    if (d.exponent < 0) {
+        out[n++] = '0';
+    } else {
+        for (int i = 0; i <= d.exponent; ++i)
+            out[n++] = digitAt(i);
+    }
+    const int decimals = std::max(0, d.count - 1 - d.exponent);
+    if (decimals > 0) {
+        out[n++] = sep;
+        for (int k = 1; k <= decimals; ++k)
+            out[n++] = digitAt(d.exponent + k);
+    }
+    return n;
+}
+
 std::string generalFormat(double value, int precision, int digits, char sep) {
-    Decimal d;
-    if (!shortestDecimal(value, precision, d))
-        d = roundTo(exactDecimal(value), precision);
-    if (d.digits.empty())
-        return "0";
-    if (d.exponent >= precision || d.exponent < -5)
-        return exponentFormat(d, sep, 0, digits, false);
-    int decimals = std::max(0, static_cast<int>(d.digits.size()) - 1 - d.exponent);
-    return positional(d, sep, decimals);
+    char text[kFloatTextSize];
+    return std::string(text, generalChars(value, precision, digits, sep, text));
 }
 
 std::string fixedFormat(double value, int precision, int digits, char sep) {
@@ -475,6 +580,15 @@ std::string BoolToStr(bool value) {
 
 std::string FloatToStr(double value) {
     return FloatToStrF(value, TFloatFormat::General, 15, 0);
+}
+
+std::size_t FloatToText(double value, char* out) {
+    if (!std::isfinite(value)) {
+        const std::string text = nonFinite(value);
+        std::copy(text.begin(), text.end(), out);
+        return text.size();
+    }
+    return generalChars(value, 15, 0, DecimalSeparator(), out);
 }
 
 std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits) {

@@ -7,6 +7,7 @@
 // application object sets from the environment). The one locale-dependent thing, the decimal
 // separator, is read once from the user's locale and kept here.
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -48,6 +49,10 @@ enum class TFloatFormat { General, Exponent, Fixed };
 
 // The general format with 15 significant digits: the shortest text, no trailing zeros.
 std::string FloatToStr(double value);
+// FloatToStr's text written to `out`, which has room for kFloatTextSize characters; gives its length.
+// Takes no heap block: a writer of millions of numbers formats them straight into its own buffer.
+inline constexpr std::size_t kFloatTextSize = 40;
+std::size_t FloatToText(double value, char* out);
 // precision = significant digits (1..18). General: fixed notation unless the exponent is at least the
 // precision or |value| < 1e-5; trailing zeros dropped; digits = the least exponent digits (0..4).
 // Fixed: digits = decimals after the separator; more integer digits than the precision give the

@@ -5,18 +5,44 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+void CChannelTable::SpanTimes(std::size_t from) {
+    for (std::size_t r = from; r < times_.size(); ++r) {
+        const double t = times_[r];
+        if (t < 1.0)
+            continue;
+        if (!hasSpan_) {
+            hasSpan_ = true;
+            earliest_ = latest_ = t;
+        }
+        earliest_ = std::min(earliest_, t);
+        latest_ = std::max(latest_, t);
+    }
+}
 
 void CChannelTable::Reset(std::vector<std::string> headers) {
     headers_ = std::move(headers);
     times_.clear();
+    hasSpan_ = false;
     values_.assign(headers_.empty() ? 0 : headers_.size() - 1, {});
     fills_.assign(values_.size(), 0.0);
 }
 
 void CChannelTable::ClearRows() {
     times_.clear();
+    hasSpan_ = false;
     for (auto& column : values_)
         column.clear();
+}
+
+void CChannelTable::RenameColumns(std::vector<std::string> headers) {
+    if (headers.size() != headers_.size())
+        throw std::invalid_argument("a table of " + std::to_string(headers_.size()) +
+                                    " columns renamed with " + std::to_string(headers.size()) + " headers");
+    headers_ = std::move(headers);
 }
 
 void CChannelTable::KeepOneValue(std::size_t column) {
@@ -49,6 +75,7 @@ void CChannelTable::AppendRow(TDateTime time, const std::vector<double>& values)
         values_[i].push_back(v);
     }
     times_.push_back(time);
+    SpanTimes(times_.size() - 1);
 }
 
 void CChannelTable::AppendColumns(CStableColumn times, std::vector<CStableColumn> values) {
@@ -65,6 +92,7 @@ void CChannelTable::AppendColumns(CStableColumn times, std::vector<CStableColumn
         // A refill: the columns become the table's without a copy; the rows that follow grow them
         // where they are.
         times_ = std::move(times);
+        SpanTimes(0);
         for (std::size_t i = 0; i < values_.size(); ++i) {
             if (blank[i]) {
                 values_[i] = CStableColumn();
@@ -87,7 +115,9 @@ void CChannelTable::AppendColumns(CStableColumn times, std::vector<CStableColumn
         Materialise(i);
         values_[i].append(values[i].data(), rows);
     }
+    const std::size_t from = times_.size();
     times_.append(times.data(), rows);
+    SpanTimes(from);
 }
 
 std::string CChannelTable::TimeText(TDateTime time) {
@@ -127,14 +157,149 @@ std::string CChannelTable::CellText(std::size_t column, std::size_t row) const {
     return IsBlank(value) ? std::string() : ValueText(value);
 }
 
-std::string CChannelTable::CopyText() const {
-    std::string text;
-    for (std::size_t row = 0; row < RowCount(); ++row) {
-        for (std::size_t column = 0; column < ColumnCount(); ++column) {
-            text += CellText(column, row);
-            text += '\t';
-        }
-        text += "\r\n";
+namespace {
+
+// Whether a strftime pattern names nothing but the date (flags, width and the E and O modifiers
+// allowed): its text is then the same all day.
+bool NamesDateOnly(std::string_view pattern) {
+    constexpr std::string_view kDateConversions = "aAbBCdDeFgGhjmntuUVwWxyY%";
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%')
+            continue;
+        ++i;
+        while (i < pattern.size() &&
+               std::string_view("_-0^#123456789EO").find(pattern[i]) != std::string_view::npos)
+            ++i;
+        if (i >= pattern.size() || kDateConversions.find(pattern[i]) == std::string_view::npos)
+            return false;
     }
+    return true;
+}
+
+// The copy's text counted, or written into a buffer counted first: one routine writes both, so the
+// buffer is exactly as long as the text.
+class CTextSink {
+public:
+    explicit CTextSink(char* out = nullptr, std::size_t capacity = 0) : out_(out), capacity_(capacity) {}
+    void Put(char c) {
+        if (out_)
+            out_[size_] = c;
+        ++size_;
+    }
+    void Put(const char* text, std::size_t length) {
+        if (out_)
+            std::memcpy(out_ + size_, text, length);
+        size_ += length;
+    }
+    // Where a text of at most `length` characters is written, and then taken with Advance: the
+    // buffer itself where it has the room.
+    char* Room(std::size_t length) { return out_ && size_ + length <= capacity_ ? out_ + size_ : scratch_; }
+    void Advance(const char* written, std::size_t length) {
+        if (written == scratch_)
+            Put(scratch_, length);
+        else
+            size_ += length;
+    }
+    std::size_t Size() const { return size_; }
+
+private:
+    char* out_;
+    std::size_t capacity_;
+    std::size_t size_ = 0;
+    char scratch_[kFloatTextSize > kDateTimeTextSize ? kFloatTextSize : kDateTimeTextSize];
+};
+
+// TimeText's texts without a string each: the date and time of day are made once per second of the
+// samples (the date once per day where its pattern names only the date), the milliseconds per row.
+class CTimeTexts {
+public:
+    CTimeTexts()
+        : datePattern_(ShortDateFormat()), timePattern_(LongTimeFormat()),
+          dateOnly_(NamesDateOnly(datePattern_)), separator_(DecimalSeparator()) {}
+
+    void Put(TDateTime time, CTextSink& sink) {
+        const TDateTimeParts parts = DecodeDateTime(time);
+        if (!SameSecond(parts)) {
+            if (!(dateOnly_ && haveDate_ && SameDay(parts, date_))) {
+                dateLength_ = FormatDateTime(time, datePattern_.c_str(), dateText_);
+                haveDate_ = true;
+            }
+            std::memcpy(prefix_, dateText_, dateLength_);
+            std::size_t n = dateLength_;
+            prefix_[n++] = ' ';
+            n += FormatDateTime(time, timePattern_.c_str(), prefix_ + n);
+            prefix_[n++] = separator_;
+            prefixLength_ = n;
+            date_ = parts;
+            haveSecond_ = true;
+        }
+        sink.Put(prefix_, prefixLength_);
+        const int ms = parts.millisecond;
+        sink.Put(static_cast<char>('0' + ms / 100));
+        sink.Put(static_cast<char>('0' + ms / 10 % 10));
+        sink.Put(static_cast<char>('0' + ms % 10));
+    }
+
+private:
+    static bool SameDay(const TDateTimeParts& a, const TDateTimeParts& b) {
+        return a.year == b.year && a.month == b.month && a.day == b.day;
+    }
+    bool SameSecond(const TDateTimeParts& parts) const {
+        return haveSecond_ && SameDay(parts, date_) && parts.hour == date_.hour &&
+               parts.minute == date_.minute && parts.second == date_.second;
+    }
+
+    const std::string datePattern_;
+    const std::string timePattern_;
+    const bool dateOnly_;
+    const char separator_;
+    bool haveDate_ = false;
+    bool haveSecond_ = false;
+    TDateTimeParts date_; // of the prefix made last
+    char dateText_[kDateTimeTextSize];
+    std::size_t dateLength_ = 0;
+    char prefix_[2 * kDateTimeTextSize + 2];
+    std::size_t prefixLength_ = 0;
+};
+
+void WriteCopy(const CChannelTable& table, CTimeTexts& times, CTextSink& sink) {
+    const std::size_t columns = table.ColumnCount();
+    for (const std::string& header : table.Headers()) {
+        sink.Put(header.data(), header.size());
+        sink.Put('\t');
+    }
+    sink.Put("\r\n", 2);
+    for (std::size_t column = 0; column < columns; ++column)
+        sink.Put('\t');
+    sink.Put("\r\n", 2);
+    for (std::size_t sample = 0; sample < table.SampleCount(); ++sample) {
+        if (columns > 0) {
+            times.Put(table.Time(sample), sink);
+            sink.Put('\t');
+        }
+        for (std::size_t signal = 0; signal + 1 < columns; ++signal) {
+            const double value = table.Value(signal, sample);
+            if (!CChannelTable::IsBlank(value)) {
+                char* at = sink.Room(kFloatTextSize);
+                sink.Advance(at, FloatToText(value, at));
+            }
+            sink.Put('\t');
+        }
+        sink.Put("\r\n", 2);
+    }
+}
+
+} // namespace
+
+std::string CChannelTable::CopyText() const {
+    CTimeTexts times;
+    CTextSink counted;
+    WriteCopy(*this, times, counted);
+    std::string text(counted.Size(), '\0');
+    CTextSink written(text.data(), text.size());
+    WriteCopy(*this, times, written);
+    if (written.Size() != text.size())
+        throw std::logic_error("the table's copy came out " + std::to_string(written.Size()) +
+                               " characters long, " + std::to_string(text.size()) + " counted");
     return text;
 }

@@ -24,6 +24,8 @@ public:
     void Reset(std::vector<std::string> headers);
     // Drops the sample rows, keeping the columns.
     void ClearRows();
+    // New headers for the columns the table has (as many as it has), the rows kept.
+    void RenameColumns(std::vector<std::string> headers);
     // One sample row: the time and one value per signal column (Blank() where the sample holds none;
     // columns beyond the values given count as 0).
     void AppendRow(TDateTime time, const std::vector<double>& values);
@@ -39,6 +41,15 @@ public:
     const std::vector<std::string>& Headers() const { return headers_; }
 
     TDateTime Time(std::size_t sample) const { return times_[sample]; }
+    // The earliest and the latest time of the samples at a time (at least 1.0: a sample without one
+    // draws no point); false without such a sample. Kept as rows come, so a stack of charts finds its
+    // common time range without a walk over millions of rows. After a clock set back the last row is
+    // not the latest.
+    bool TimeSpan(TDateTime& earliest, TDateTime& latest) const {
+        earliest = earliest_;
+        latest = latest_;
+        return hasSpan_;
+    }
     double Value(std::size_t signal, std::size_t sample) const {
         return values_[signal].empty() ? fills_[signal] : values_[signal][sample];
     }
@@ -59,7 +70,9 @@ public:
     static bool IsBlank(double value);
     // "" outside the table.
     std::string CellText(std::size_t column, std::size_t row) const;
-    // Every row from 0 to the last, every cell followed by TAB, every row ended by CR LF.
+    // Every row from 0 to the last, every cell followed by TAB, every row ended by CR LF: the cell
+    // texts as CellText gives them, written straight into one string of the text's length (counted
+    // first), with no string per cell. A copy of millions of rows holds the text once.
     std::string CopyText() const;
 
 private:
@@ -68,6 +81,10 @@ private:
     std::vector<CStableColumn> values_; // per signal column
     // The value of every cell of a column whose values_ are empty while there are rows (Blank).
     std::vector<double> fills_;
+    bool hasSpan_ = false;
+    TDateTime earliest_ = 0;
+    TDateTime latest_ = 0;
+    void SpanTimes(std::size_t from);
     // A column of only empty cells gives up its cells.
     void KeepOneValue(std::size_t column);
     // A column of one value takes its cells again.

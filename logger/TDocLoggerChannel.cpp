@@ -29,6 +29,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::atomic<std::uint64_t> lastInstanceId{0};
+
 const char* const propertyNames[] = {"ChannelName", "ChannelIndex", "SerialNumber", "ChannelOnOff",
                                      "ViewMode"};
 
@@ -74,7 +76,8 @@ TDocLoggerChannel::TDocLoggerChannel(TDocument* parent, const std::string& seria
     : TDocLoggerChannel(parent, serialNumber, LogFileFormat{}) {}
 
 TDocLoggerChannel::TDocLoggerChannel(TDocument* parent, const std::string& serialNumber, LogFileFormat format)
-    : TDocument(parent), serialNumber_(serialNumber), logFormat_(std::move(format)) {
+    : TDocument(parent), serialNumber_(serialNumber), logFormat_(std::move(format)),
+      instanceId_(++lastInstanceId) {
     logFileName_ = LogName(0);
     TDocument::SetProperty(PropDescription, std::string("Datalogger"));
 }

@@ -60,6 +60,9 @@ public:
     bool SetProperty(int number, const TPropertyValue& value) override;
 
     std::string GetSerialNumber() const;
+    // A number no other channel of the process has had or will have, unlike its address: a view tells
+    // by it whose rows it holds.
+    std::uint64_t InstanceId() const { return instanceId_; }
     // Another instrument (or the same again): sampling resumes and the samples go, without a message.
     void SetSerialNumber(const std::string& serialNumber);
     std::int32_t GetChannelIndex() const;
@@ -305,6 +308,7 @@ private:
     bool endNotified_ = false;
 
     const LogFileFormat logFormat_;
+    const std::uint64_t instanceId_;
 
     mutable std::mutex logMutex_; // the log file and its name
     std::string logFileName_;

@@ -338,13 +338,54 @@ void TChannelChartView::TakePlan(CChannelChartModel::ChartPlan plan, const TSetu
         signalNames_.push_back(signal.SignalName);
     signalNames_.resize(plan_.series.size());
     ChooseTable();
-    heldChannel_ = nullptr;
+    heldChannel_ = 0;
     if (!sharesTable_) {
         tableModel_->Reset(plan_.headers);
         tableModel_->SetHeaderTexts({}); // the plan's are in the language of now
     }
+    TakeOfferedRows();
     StringGrid1->hide();
     ApplyPlan();
+}
+
+std::optional<TChannelChartView::THeldRows> TChannelChartView::GiveRows() {
+    const TDocLoggerChannel* channel = Channel();
+    if (sharesTable_ || !channel || heldChannel_ != channel->InstanceId() ||
+        drawn_ != tableModel_->SamplesTaken())
+        return std::nullopt;
+    THeldRows rows;
+    rows.channel = heldChannel_;
+    rows.signalNames = signalNames_;
+    rows.actions = heldActions_;
+    rows.samples = tableModel_->SamplesTaken();
+    rows.firstRowOpensWindow = tableModel_->FirstRowOpensWindow();
+    rows.lastTime = heldLastTime_;
+    rows.table = tableModel_->TakeRows();
+    heldChannel_ = 0;
+    drawn_ = 0;
+    followedRows_ = 0;
+    ++epoch_;
+    return rows;
+}
+
+void TChannelChartView::TakeOfferedRows() {
+    std::optional<THeldRows> rows = std::exchange(offeredRows_, std::nullopt);
+    const TDocLoggerChannel* channel = Channel();
+    // The same signals in the same columns hold the same cells; the headings may be of another
+    // language now.
+    if (!rows || sharesTable_ || !channel || rows->channel != channel->InstanceId() ||
+        rows->signalNames != signalNames_ || rows->table.ColumnCount() != plan_.headers.size())
+        return;
+    rows->table.RenameColumns(plan_.headers);
+    tableModel_->Replace(std::move(rows->table));
+    tableModel_->SetSamplesTaken(rows->samples, rows->firstRowOpensWindow);
+    heldChannel_ = rows->channel;
+    heldActions_ = std::move(rows->actions);
+    heldLastTime_ = rows->lastTime;
+    drawn_ = rows->samples;
+    followedRevision_ = tableModel_->chartRevision();
+    followedRows_ = tableModel_->Table().SampleCount();
+    ++epoch_;
 }
 
 void TChannelChartView::ApplyPlan() {
@@ -438,7 +479,7 @@ bool TChannelChartView::DrawsPoints() const {
 // ---------------------------------------------------------------- refill and new samples
 
 bool TChannelChartView::HoldsSamplesOf(TDocLoggerChannel& channel, const std::vector<bool>& actions) const {
-    if (sharesTable_ || heldChannel_ != &channel || heldActions_ != actions)
+    if (sharesTable_ || heldChannel_ != channel.InstanceId() || heldActions_ != actions)
         return false;
     const std::size_t count = channel.GetValueCount();
     if (count != tableModel_->SamplesTaken() || count != drawn_)
@@ -453,7 +494,7 @@ bool TChannelChartView::HoldsSamplesOf(TDocLoggerChannel& channel, const std::ve
 void TChannelChartView::BeginRefill(TDocLoggerChannel& channel, const std::vector<bool>& actions) {
     keepRows_ = HoldsSamplesOf(channel, actions);
     if (!keepRows_) {
-        heldChannel_ = &channel;
+        heldChannel_ = channel.InstanceId();
         heldActions_ = actions;
     }
     if (!sharesTable_ && !keepRows_)
@@ -508,6 +549,7 @@ void TChannelChartView::RefillFrom(const std::function<std::size_t(CChannelTable
         drawn_ = count;
         ++epoch_;
         ++refills_;
+        rowsRead_ += count;
         if (TDocLoggerChannel* channel = Channel(); channel && count > 0) {
             const TDataLogValues last = channel->GetValuesAfter(count - 1);
             heldLastTime_ = last.empty() ? 0.0 : last.front().GetX();
@@ -752,7 +794,11 @@ void TChannelChartView::ShowZoomButtonState() {
 
 void TChannelChartView::MessdatenindieZwischenablagespeichern1Click() {
     try {
-        Screen().setClipboardText(tableModel_->Table().CopyText());
+        // Millions of rows take seconds: the hourglass meanwhile. The text goes as soon as the
+        // clipboard has its own copy of it.
+        const HourglassScope hourglass;
+        std::string text = tableModel_->Table().CopyText();
+        Screen().setClipboardText(text);
     } catch (const std::exception&) {
         ShowBox(kOperationFailed);
     }

@@ -13,6 +13,10 @@
 // zoom view draws the table of the view that opened it (it reads no samples into a table of its own,
 // only moves its time window and axes with them).
 //
+// A view built in place of another (a container rebuilds its views on a failure, a re-arm or a set-up
+// change) takes the rows the other held of the same channel, when it reads the same signals: its refill
+// then reads nothing where the channel's samples did not change.
+//
 // A channel has one zoom window of a kind of view at most. A view built anew on a channel whose zoom
 // window is open (a container rebuilds its views) takes the window over and fills it again with the
 // channel's signals of now, in the language of now; a zoom button of another view of the channel
@@ -20,6 +24,7 @@
 
 #include "foundation/ui/TView.h"
 #include "logger/CChannelChartModel.h"
+#include "logger/CChannelTable.h"
 
 #include <QColor>
 #include <QIcon>
@@ -29,13 +34,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 class CChart;
 class CChartAxis;
 class CChartSeries;
-class CChannelTable;
 class QAction;
 class CRowTableView;
 class QGroupBox;
@@ -92,8 +97,26 @@ public:
     bool IsZoomWindowShown() const { return zoomShown_; }
     bool IsOwnerless() const { return ownerless_; }
     std::size_t DrawnCount() const { return drawn_; }
-    // Refills that read the channel's samples into this view's own table.
+    // Refills that read the channel's samples into this view's own table, and the samples they read.
     std::size_t RefillCount() const { return refills_; }
+    std::size_t RowsRead() const { return rowsRead_; }
+
+    // The rows a view holds of its channel, as a view built anew in its place takes them.
+    struct THeldRows {
+        std::uint64_t channel = 0; // TDocLoggerChannel::InstanceId
+        std::vector<std::string> signalNames;
+        std::vector<bool> actions;
+        CChannelTable table;
+        std::size_t samples = 0;
+        bool firstRowOpensWindow = false;
+        double lastTime = 0;
+    };
+    // The rows this view holds of its channel, every sample it has taken, given away (the view is
+    // about to go); none when it holds no rows of its own or has left samples out.
+    std::optional<THeldRows> GiveRows();
+    // Rows of the view this one replaces, before BuildChart: the build takes them when they are of
+    // the view's channel and of the signals it reads, else lets them go.
+    void OfferRows(std::optional<THeldRows> rows) { offeredRows_ = std::move(rows); }
     // The round of the last 2024 this view took from its channel (TDocNotification::round).
     std::uint64_t UpdateRound() const { return updateRound_; }
     TChannelTableModel* TableModel() const { return tableModel_; }
@@ -193,6 +216,8 @@ private:
     void ApplyPlan();
     bool DrawsAnActiveSeries() const;
     bool HoldsSamplesOf(TDocLoggerChannel& channel, const std::vector<bool>& actions) const;
+    // The rows offered, into the table of a build that reads what they hold.
+    void TakeOfferedRows();
     void ConnectTableModel();
     // The zoom view draws and shows the opening view's table instead of one of its own, from its
     // next build on, as long as the builds give both the same columns (ChooseTable).
@@ -238,13 +263,15 @@ private:
     std::size_t drawn_ = 0;
     std::uint64_t epoch_ = 0;
     std::size_t refills_ = 0;
+    std::size_t rowsRead_ = 0;
     std::uint64_t updateRound_ = 0;
-    // What the table holds of which channel: read or drawn for these action columns, up to the sample
-    // of that time; and whether the refill begun keeps it.
-    const TDocLoggerChannel* heldChannel_ = nullptr;
+    // What the table holds of which channel (its InstanceId, 0 for none): read or drawn for these
+    // action columns, up to the sample of that time; and whether the refill begun keeps it.
+    std::uint64_t heldChannel_ = 0;
     std::vector<bool> heldActions_;
     double heldLastTime_ = 0;
     bool keepRows_ = false;
+    std::optional<THeldRows> offeredRows_;
     // The table rows this view's time window has followed, in the table of that revision.
     std::size_t followedRows_ = 0;
     std::uint64_t followedRevision_ = 0;

@@ -65,16 +65,9 @@ QLabel* Heading(QWidget* parent, const char* name, const char* text) {
 // The earliest and the latest time of the table's samples (a sample without a time draws no point):
 // after a clock set back the last row is not the latest.
 std::optional<CChannelChartModel::TimeWindow> SampleSpan(const CChannelTable& table) {
-    std::optional<CChannelChartModel::TimeWindow> span;
-    for (std::size_t r = 0; r < table.SampleCount(); ++r) {
-        const double t = table.Time(r);
-        if (t < 1.0)
-            continue;
-        if (!span)
-            span = CChannelChartModel::TimeWindow{t, t, false};
-        span->minimum = std::min(span->minimum, t);
-        span->maximum = std::max(span->maximum, t);
-    }
+    CChannelChartModel::TimeWindow span{0, 0, false};
+    if (!table.TimeSpan(span.minimum, span.maximum))
+        return std::nullopt;
     return span;
 }
 
@@ -252,8 +245,29 @@ void TChannelContainerView::RetireView(TView* view) {
         delete view;
 }
 
+std::vector<TChannelChartView::THeldRows>
+TChannelContainerView::RetireViews(const std::vector<TViewChannel*>& views) {
+    std::vector<TChannelChartView::THeldRows> held;
+    for (TViewChannel* view : views) {
+        if (auto rows = view->GiveRows())
+            held.push_back(std::move(*rows));
+        RetireView(view);
+    }
+    return held;
+}
+
 void TChannelContainerView::AddChannelView(TViewChannel& view, TDocument* channel, std::int32_t index,
-                                           QWidget* stack, int width) {
+                                           QWidget* stack, int width,
+                                           std::vector<TChannelChartView::THeldRows>& held) {
+    if (const auto* logger = dynamic_cast<const TDocLoggerChannel*>(channel)) {
+        const auto rows = std::find_if(held.begin(), held.end(), [&](const TChannelChartView::THeldRows& r) {
+            return r.channel == logger->InstanceId();
+        });
+        if (rows != held.end()) {
+            view.OfferRows(std::move(*rows));
+            held.erase(rows);
+        }
+    }
     view.SetDocument(channel);
     view.setParent(stack);
     view.BuildChart();

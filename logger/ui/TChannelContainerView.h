@@ -8,13 +8,15 @@
 // The stacked charts show one time range: after a refill from the earliest to the newest sample of
 // them all, while recording the window of the newest sample on every chart (a chart that shows its
 // whole time keeps to itself). A channel switched on or off (a failure, the re-arm at Start) is
-// stacked or left out at the next update, as a set-up change would.
+// stacked or left out at the next update, as a set-up change would. A rebuild reads again only the
+// channels whose samples changed: each new view takes the rows the view before it held.
 //
 // The run control, the layout arithmetic and the zoom steps are CLoggerContainerLogic's (or a logic
 // derived from it). The logger's container and the mixer's derive from it and keep what lies
 // between: their channel views and the bar's own controls (the alarm lamps, the set-point entry).
 
 #include "foundation/ui/TView.h"
+#include "logger/ui/TChannelChartView.h"
 
 #include <QPointer>
 
@@ -86,10 +88,13 @@ protected:
 
     // A view that goes: detached from its channel, which deletes it, or deleted.
     static void RetireView(TView* view);
-    // A new view of the channel in the stack: built, then shown and tagged with its index (and
-    // counted) when its channel is on, hidden when off; as wide as given.
-    void AddChannelView(TViewChannel& view, TDocument* channel, std::int32_t index, QWidget* stack,
-                        int width);
+    // The views of a rebuild go; the rows they held of their channels stay for the new views.
+    static std::vector<TChannelChartView::THeldRows> RetireViews(const std::vector<TViewChannel*>& views);
+    // A new view of the channel in the stack: built (taking the channel's rows from `held`, when a view
+    // that went held them), then shown and tagged with its index (and counted) when its channel is on,
+    // hidden when off; as wide as given.
+    void AddChannelView(TViewChannel& view, TDocument* channel, std::int32_t index, QWidget* stack, int width,
+                        std::vector<TChannelChartView::THeldRows>& held);
     // Until its first sample a chart shows the time window that starts now: the axis has no range
     // of its own yet, and its labels would pile up.
     void OpenEmptyTimeWindow(TViewChannel& view, CChartAxis& bottom);

@@ -20,6 +20,18 @@ void TChannelTableModel::Replace(CChannelTable table) {
     endResetModel();
 }
 
+CChannelTable TChannelTableModel::TakeRows() {
+    beginResetModel();
+    CChannelTable rows = std::move(table_);
+    table_ = CChannelTable();
+    table_.Reset(rows.Headers());
+    ++revision_;
+    samplesTaken_ = 0;
+    firstRowOpens_ = false;
+    endResetModel();
+    return rows;
+}
+
 void TChannelTableModel::Append(const CChannelTable& rows) {
     if (rows.SampleCount() == 0)
         return;

@@ -20,6 +20,9 @@ public:
     void Reset(std::vector<std::string> headers);
     // Everything the table holds is replaced (a refill).
     void Replace(CChannelTable table);
+    // The table's rows given away (to the view that replaces this one's): the table keeps its
+    // columns without rows, and nothing taken.
+    CChannelTable TakeRows();
     // The rows of `rows` (same columns) are appended.
     void Append(const CChannelTable& rows);
     // What the table holds of its channel, for every view that draws it: the samples taken (a row

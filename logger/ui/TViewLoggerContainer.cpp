@@ -176,8 +176,7 @@ void TViewLoggerContainer::FollowColumns() {
 }
 
 void TViewLoggerContainer::RebuildChannelViews() {
-    for (TViewChannel* view : channelViews_)
-        RetireView(view);
+    std::vector<TChannelChartView::THeldRows> held = RetireViews(channelViews_);
     channelViews_.clear();
     visibleCount_ = 0;
     auto* project = dynamic_cast<TDocChannelProject*>(GetDocument());
@@ -186,7 +185,7 @@ void TViewLoggerContainer::RebuildChannelViews() {
 
     for (std::int32_t i = 0; i < project->GetChannelCount(); ++i) {
         auto* view = new TViewChannel(nullptr);
-        AddChannelView(*view, project->GetChannel(i), i, Panel2, Panel2->width());
+        AddChannelView(*view, project->GetChannel(i), i, Panel2, Panel2->width(), held);
         channelViews_.push_back(view);
     }
     logic_.ShowRunState();

@@ -210,8 +210,7 @@ void TViewGasLoggerContainer::RebuildChannelViews() {
         LabelUnit->show();
         PlaceBottomBar();
     }
-    for (TViewGasChannel* view : channelViews_)
-        RetireView(view);
+    std::vector<TChannelChartView::THeldRows> held = RetireViews(StackedViews());
     channelViews_.clear();
     visibleCount_ = 0;
     TMixDocProject* project = logic_.MixProject();
@@ -221,7 +220,7 @@ void TViewGasLoggerContainer::RebuildChannelViews() {
     const int width = CMixContainerLogic::ViewWidth(ScrollBoxViewContainer->width());
     for (std::int32_t i = 0; i < project->GetChannelCount(); ++i) {
         auto* view = new TViewGasChannel(nullptr);
-        AddChannelView(*view, project->GetChannel(i), i, Stack(), width);
+        AddChannelView(*view, project->GetChannel(i), i, Stack(), width, held);
         channelViews_.push_back(view);
     }
     logic_.ShowRunState();

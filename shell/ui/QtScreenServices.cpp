@@ -507,10 +507,17 @@ std::string QtScreenServices::clipboardText() const {
 }
 
 void QtScreenServices::setClipboardText(const std::string& text) {
-    onUiThread([text] {
+    const auto set = [](const std::string& copied) {
         if (QClipboard* clipboard = QGuiApplication::clipboard())
-            clipboard->setText(QString::fromStdString(text));
-    });
+            clipboard->setText(QString::fromStdString(copied));
+    };
+    // On the user-interface thread without a copy of the text for later: a table's copy may be
+    // hundreds of megabytes.
+    if (isUiThread()) {
+        set(text);
+        return;
+    }
+    onUiThread([set, text] { set(text); });
 }
 
 void QtScreenServices::beep(int /*kind*/) {

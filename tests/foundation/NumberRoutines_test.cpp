@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -124,6 +125,15 @@ TEST_F(NumberRoutinesTest, GeneralFormatRoundsTheExactValueAtEveryPrecision) {
             const std::string text = FloatToStrF(value, TFloatFormat::General, precision, 0);
             EXPECT_EQ(digitsAndPower(text), digitsAndPower(expected)) << text << " " << expected;
         }
+        // The text written into a buffer of the caller's is FloatToStr's.
+        char written[kFloatTextSize];
+        EXPECT_EQ(std::string(written, FloatToText(value, written)), FloatToStr(value));
+    }
+    for (const double value :
+         {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), 5e-324, -0.0,
+          1e15, 999999999999999.5}) {
+        char written[kFloatTextSize];
+        EXPECT_EQ(std::string(written, FloatToText(value, written)), FloatToStr(value));
     }
 }
 

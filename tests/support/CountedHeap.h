@@ -39,11 +39,14 @@ struct CountedHeap {
     static inline std::atomic<long long> live{0};
     static inline std::atomic<long long> peak{0};
     static inline std::atomic<bool> counting{true};
+    // Blocks taken so far (each allocation once, a block that realloc moves again).
+    static inline std::atomic<long long> blocks{0};
 
     static void Count(bool on) { counting.store(on, std::memory_order_relaxed); }
     static void Add(void* block) {
         if (!block || !counting.load(std::memory_order_relaxed))
             return;
+        blocks.fetch_add(1, std::memory_order_relaxed);
         const long long now = live += static_cast<long long>(malloc_usable_size(block));
         long long was = peak.load(std::memory_order_relaxed);
         while (now > was && !peak.compare_exchange_weak(was, now, std::memory_order_relaxed)) {

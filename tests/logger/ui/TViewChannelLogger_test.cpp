@@ -347,7 +347,11 @@ TEST_F(ChannelViewTest, TheMenuAndCtrlCCopyThePictureAndTheTableCopiesAsText) {
     EXPECT_EQ(clipboard->image().size(), view->Chart2->size());
 
     channel->AddLoggedValue(sample(0), false);
+    const int hourglasses = screen.hourglassOnCount();
     view->MessdatenindieZwischenablagespeichern1->trigger();
+    // The hourglass while the text is made, and gone afterwards.
+    EXPECT_EQ(screen.hourglassOnCount(), hourglasses + 1);
+    EXPECT_FALSE(screen.hourglassShown());
     ASSERT_EQ(screen.clipboardTexts().size(), 1u);
     const std::string text = screen.clipboardText();
     EXPECT_EQ(text.substr(0, GetText(416).size() + 1), GetText(416) + "\t");

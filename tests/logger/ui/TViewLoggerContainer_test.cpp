@@ -47,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -829,29 +830,38 @@ public:
     }
 };
 
-// How often each event reads a channel's samples into a view of the stack: once into the view that
-// shows them afterwards when its samples changed or the view is new, never twice (by the channel's
-// share of a notice and again by the container, or by two rebuilds), and not at all into a view that
-// holds them already. A stack to rebuild is rebuilt once.
+// How many samples each event reads of each channel into the views of the stack: every sample into
+// the view that shows them afterwards when the view is new or lacks some, never twice (by the
+// channel's share of a notice and again by the container, or by two rebuilds), and none into a view
+// that holds them already. A failure or a re-arm rebuilds the stack once, and its new views take the
+// rows the views before them held: only a channel whose samples changed is read again.
 TEST_F(RefillsPerEvent, EachChannelIsReadIntoTheStackOnlyWhenItsViewLacksItsSamples) {
+    using Counts = std::array<std::size_t, 3>;
     struct Event {
         const char* what;
         std::function<void(RefillsPerEvent&)> before; // the container is built after it
         std::function<void(RefillsPerEvent&)> happen;
-        int reads;     // of each channel
-        int viewsMade; // three: the stack rebuilt once
-        std::size_t samples = 50;
+        Counts rowsRead; // of each channel
+        int viewsMade;   // three: the stack rebuilt once
+        Counts samples = {50, 50, 50};
     };
+    const auto failFirst = [](RefillsPerEvent& t) { t.channels[0]->Sample(); };
     const Event events[] = {
-        {"open: the channels read from the file, then the project's 2024", [](RefillsPerEvent&) {},
+        {"open: the channels read from the file, then the project's 2024",
+         [](RefillsPerEvent&) {},
          [](RefillsPerEvent& t) {
              t.addChannels();
              t.project->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
          },
-         1, 3},
-        {"a project update, the samples as they were", [](RefillsPerEvent& t) { t.addChannels(); },
-         [](RefillsPerEvent& t) { t.project->UpdateAllViews(WM_DOC_UPDATE, true, nullptr); }, 0, 0},
-        {"a resume: the samples taken while paused", [](RefillsPerEvent& t) { t.addChannels(); },
+         {50, 50, 50},
+         3},
+        {"a project update, the samples as they were",
+         [](RefillsPerEvent& t) { t.addChannels(); },
+         [](RefillsPerEvent& t) { t.project->UpdateAllViews(WM_DOC_UPDATE, true, nullptr); },
+         {0, 0, 0},
+         0},
+        {"a resume: the samples taken while paused",
+         [](RefillsPerEvent& t) { t.addChannels(); },
          [](RefillsPerEvent& t) {
              t.project->SetRunState(3);
              for (TDocDataLogger* channel : t.channels)
@@ -859,9 +869,20 @@ TEST_F(RefillsPerEvent, EachChannelIsReadIntoTheStackOnlyWhenItsViewLacksItsSamp
              t.project->SetRunState(1);
              t.container->UpdateView();
          },
-         1, 0, 51},
-        {"one failure of three", [](RefillsPerEvent& t) { t.addChannels(); },
-         [](RefillsPerEvent& t) { t.channels[0]->Sample(); }, 1, 3},
+         {51, 51, 51},
+         0,
+         {51, 51, 51}},
+        {"one failure of three", [](RefillsPerEvent& t) { t.addChannels(); }, failFirst, {0, 0, 0}, 3},
+        {"one failure of three while another's sample taken in a pause waits",
+         [](RefillsPerEvent& t) { t.addChannels(); },
+         [failFirst](RefillsPerEvent& t) {
+             t.project->SetRunState(3);
+             t.channels[1]->AddLoggedValue(sample(51, {{"Temperatur", "51"}}), false);
+             failFirst(t);
+         },
+         {0, 51, 0},
+         3,
+         {50, 51, 50}},
         {"the re-arm of two failed channels at Start",
          [](RefillsPerEvent& t) {
              t.addChannels();
@@ -874,7 +895,8 @@ TEST_F(RefillsPerEvent, EachChannelIsReadIntoTheStackOnlyWhenItsViewLacksItsSamp
              for (TDocDataLogger* channel : t.channels)
                  channel->ResumeWhenListed();
          },
-         1, 3},
+         {0, 0, 0},
+         3},
     };
     for (const Event& e : events) {
         SCOPED_TRACE(e.what);
@@ -890,15 +912,15 @@ TEST_F(RefillsPerEvent, EachChannelIsReadIntoTheStackOnlyWhenItsViewLacksItsSamp
                                                       container->ChannelViews().end());
         std::vector<std::size_t> before;
         for (TViewChannel* view : container->ChannelViews())
-            before.push_back(view->RefillCount());
+            before.push_back(view->RowsRead());
         StackWatch watch(*container->Panel2);
 
         e.happen(*this);
         // The views of the stack before the event, as far as the event kept them, and those it made.
-        std::map<TDocument*, std::size_t> reads;
+        std::map<TDocument*, std::size_t> read;
         for (std::size_t v = 0; v < old.size(); ++v)
             if (!old[v].isNull())
-                reads[old[v]->GetDocument()] += old[v]->RefillCount() - before[v];
+                read[old[v]->GetDocument()] += old[v]->RowsRead() - before[v];
         QCoreApplication::processEvents();
         EXPECT_EQ(watch.viewsMade, e.viewsMade);
         ASSERT_EQ(channels.size(), 3u);
@@ -906,9 +928,13 @@ TEST_F(RefillsPerEvent, EachChannelIsReadIntoTheStackOnlyWhenItsViewLacksItsSamp
         for (std::size_t c = 0; c < channels.size(); ++c) {
             TViewChannel* view = container->ChannelViews()[c];
             if (std::find(old.begin(), old.end(), view) == old.end())
-                reads[channels[c]] += view->RefillCount();
-            EXPECT_EQ(reads[channels[c]], static_cast<std::size_t>(e.reads)) << "channel " << c + 1;
-            EXPECT_EQ(view->TableModel()->Table().SampleCount(), e.samples) << "channel " << c + 1;
+                read[channels[c]] += view->RowsRead();
+            EXPECT_EQ(read[channels[c]], e.rowsRead[c]) << "channel " << c + 1;
+            EXPECT_EQ(view->TableModel()->Table().SampleCount(), e.samples[c]) << "channel " << c + 1;
+            // The rows a view took over are the channel's samples, as a read would give them.
+            const CChannelTable& rows = view->TableModel()->Table();
+            for (std::size_t r = 0; r < rows.SampleCount(); ++r)
+                ASSERT_EQ(rows.Time(r), sample(static_cast<double>(r + 1), {}).GetX()) << "channel " << c + 1;
         }
     }
 }

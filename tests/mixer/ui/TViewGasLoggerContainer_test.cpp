@@ -31,8 +31,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-#include <bit>
-#include <cstdint>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +39,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -226,6 +227,40 @@ TEST_F(GasContainerTest, AProjectUpdateReadsNoSampleAStackedViewHoldsAlready) {
     for (std::size_t v = 0; v < views.size(); ++v) {
         EXPECT_EQ(views[v]->RefillCount(), before[v]) << "view " << v;
         EXPECT_EQ(views[v]->TableModel()->Table().SampleCount(), 3u) << "view " << v;
+    }
+}
+
+// A gas that fails rebuilds the stack, as in the logger's stack, and the new views take the rows the
+// views before them held: neither gas is read again.
+TEST_F(GasContainerTest, AFailureRebuildsTheStackAndReadsNoGasWhoseSamplesStayed) {
+    std::vector<TDocGasLogger*> channels;
+    for (const char* serial : {"100001", "100002"}) {
+        channels.push_back(addChannel(serial));
+        for (int i = 0; i < 3; ++i)
+            channels.back()->AddLoggedValue(sample(i, {{"Temperatur", std::to_string(20 + i)}}), false);
+    }
+    makeContainer();
+    const std::vector<QPointer<TViewGasChannel>> old(container->ChannelViews().begin(),
+                                                     container->ChannelViews().end());
+    std::size_t readBefore = 0;
+    for (TViewGasChannel* view : container->ChannelViews())
+        readBefore += view->RowsRead();
+
+    // Its instrument is in no list: the gas fails and leaves the stack.
+    channels[0]->Sample(100);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(channels[0]->GetChannelOnOff());
+    std::size_t read = 0;
+    for (const QPointer<TViewGasChannel>& view : old)
+        if (!view.isNull())
+            read += view->RowsRead();
+    EXPECT_EQ(read, readBefore);
+    ASSERT_EQ(container->ChannelViews().size(), 2u);
+    for (std::size_t v = 0; v < 2; ++v) {
+        TViewGasChannel* view = container->ChannelViews()[v];
+        EXPECT_EQ(std::find(old.begin(), old.end(), view), old.end()) << "view " << v;
+        EXPECT_EQ(view->RowsRead(), 0u) << "view " << v;
+        EXPECT_EQ(view->TableModel()->Table().SampleCount(), 3u) << "view " << v;
     }
 }
 
