@@ -208,8 +208,12 @@ TDocDataLoggerProject::SettingsSection TDocDataLoggerProject::ReadSettingsSectio
     std::string line;
     for (int i = 0; i < 4; ++i)
         line = requiredLine(in);
-    if (line != kSettingsSection)
+    if (line != kSettingsSection) {
+        // Cut inside the section line itself, the file says no more than that it is cut.
+        if (AtStreamEnd(in))
+            throw CutShort{};
         throwSectionMissing(kSettingsSection, kSettingsSectionLine);
+    }
 
     SettingsSection settings;
     settings.startLogging = TextToDoubleEitherSeparator(KeyLineValue(requiredLine(in)));
@@ -232,8 +236,11 @@ TDocDataLoggerProject::SettingsSection TDocDataLoggerProject::ReadSettingsSectio
 
 void TDocDataLoggerProject::ReadChannelSection(std::istream& in, SettingsSection settings) {
     requiredLine(in);
-    if (requiredLine(in) != kChannelsSection)
+    if (requiredLine(in) != kChannelsSection) {
+        if (AtStreamEnd(in))
+            throw CutShort{};
         throwSectionMissing(kChannelsSection, kChannelsSectionLine);
+    }
 
     SetProperty(PropStartLogging, settings.startLogging);
     SetProperty(PropStopLogging, settings.stopLogging);
@@ -278,6 +285,7 @@ void TDocDataLoggerProject::ReadDataSection(std::istream& in) {
     // between two whole lines of the last part cannot be told from the end of the file.
     std::set<std::string> parts;
     bool tabEnded = true;
+    std::string header;
     std::size_t headerFields = 0;
     std::size_t lastFields = 0;
     bool headed = false;
@@ -301,7 +309,7 @@ void TDocDataLoggerProject::ReadDataSection(std::istream& in) {
         headed = lines.Next(part) && !part.empty();
         headerFields = fieldCount(part);
         data = false;
-        const std::string header(part);
+        header = std::string(part);
         TDocDataLogger* channel = GetChannelBySerial(serial);
         if (!channel || !read.insert(serial).second)
             continue;
@@ -330,7 +338,9 @@ void TDocDataLoggerProject::ReadDataSection(std::istream& in) {
     for (const TDocLoggerChannel* channel : GetChannels())
         if (channel && !parts.count(channel->GetSerialNumber()))
             throw CutShort{};
-    if (!parts.empty() && ((!tabEnded && !headed) || (headed && data && lastFields < headerFields)))
+    // A header without data lines is the last line of its part: the writer ends that with a TAB.
+    const bool lastLineWhole = data ? lastFields >= headerFields : !header.empty() && header.back() == '\t';
+    if (!parts.empty() && (headed ? !lastLineWhole : !tabEnded))
         throw CutShort{};
 }
 

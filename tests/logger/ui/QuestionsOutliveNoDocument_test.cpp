@@ -7,6 +7,7 @@
 
 #include "devices/CDeviceContainer.h"
 #include "devices/TIDTransformer.h"
+#include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "logger/TDocDataLogger.h"
