@@ -184,7 +184,8 @@ TEST_F(CutFilesAreNotOpened, ALoggerProjectCutShortLeavesTheShownProjectAndNames
         TDataloggerFrame* frame = logger.get();
         TDocDataLoggerProject* before = frame->Project();
         screen.clear();
-        open(cutFile);
+        // A cut is no damaged section: nothing is thrown.
+        EXPECT_NO_THROW(open(cutFile));
         if (cut.opens) {
             EXPECT_NE(frame->Project(), before);
             EXPECT_EQ(frame->Project()->GetChannelCount(), 2);
@@ -193,9 +194,13 @@ TEST_F(CutFilesAreNotOpened, ALoggerProjectCutShortLeavesTheShownProjectAndNames
             continue;
         }
         // Conversion notices of the part read may come first; the last box names the file.
-        ASSERT_FALSE(screen.boxes().empty());
-        EXPECT_EQ(screen.boxes().back().text, GetText(1851) + "\n" + cutFile.string());
-        EXPECT_EQ(frame->Project(), before);
+        const std::vector<FakeScreenServices::Box> boxes = screen.boxes();
+        EXPECT_EQ(boxes.empty() ? std::string() : boxes.back().text, GetText(1851) + "\n" + cutFile.string());
+        if (frame->Project() != before) {
+            ADD_FAILURE() << "the cut file was opened in place of the shown project";
+            open(shownFile);
+            continue;
+        }
         ASSERT_EQ(frame->Project()->GetChannelCount(), 1);
         EXPECT_EQ(frame->Project()->GetChannel(0)->GetValueCount(), 3u);
         EXPECT_EQ(frame->GroupBox1a->title().toStdString(), "shown.bprj");
@@ -247,16 +252,20 @@ TEST_F(CutFilesAreNotOpened, AMixProjectCutShortLeavesTheShownProjectAndNamesThe
         TMixDocProject* before = mixer->Project();
         const std::vector<TViewGasChannel*> views = mixer->Container()->ChannelViews();
         screen.clear();
-        open(cutFile);
+        EXPECT_NO_THROW(open(cutFile));
         if (cut.opens) {
             EXPECT_NE(mixer->Project(), before);
             EXPECT_EQ(mixer->Project()->GetChannelCount(), 2);
             open(shownFile);
             continue;
         }
-        ASSERT_FALSE(screen.boxes().empty());
-        EXPECT_EQ(screen.boxes().back().text, GetText(1851) + "\n" + cutFile.string());
-        EXPECT_EQ(mixer->Project(), before);
+        const std::vector<FakeScreenServices::Box> boxes = screen.boxes();
+        EXPECT_EQ(boxes.empty() ? std::string() : boxes.back().text, GetText(1851) + "\n" + cutFile.string());
+        if (mixer->Project() != before) {
+            ADD_FAILURE() << "the cut file was opened in place of the shown project";
+            open(shownFile);
+            continue;
+        }
         EXPECT_EQ(mixer->Project()->GetChannelCount(), 1);
         EXPECT_EQ(mixer->Container()->ChannelViews(), views);
         EXPECT_EQ(mixer->GroupBox1a->title().toStdString(), "shown.mix");
