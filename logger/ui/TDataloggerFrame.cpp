@@ -131,8 +131,10 @@ bool TDataloggerFrame::CanClose() {
 void TDataloggerFrame::OpenFileClicked() {
     // A second Open from inside the first one's question or file dialog (a queued call, a key the
     // box did not take) is refused: the first goes on once they are answered.
-    if (opening_)
+    if (opening_) {
+        platform::trace("TDataloggerFrame: an Open while another is under way is refused");
         return;
+    }
     const FlagScope opening(opening_);
     if (!CLoggerTabLogic::MayOpen(project_))
         return;

@@ -154,8 +154,10 @@ void TMixFrame::ReplaceProject(const std::string& path, bool named) {
 void TMixFrame::OpenFileClicked() {
     // A second Open from inside the first one's question or file dialog is refused: the first goes on
     // once they are answered.
-    if (opening_)
+    if (opening_) {
+        platform::trace("TMixFrame: an Open while another is under way is refused");
         return;
+    }
     const FlagScope opening(opening_);
     if (!MayReplaceProject())
         return;
@@ -168,8 +170,10 @@ void TMixFrame::OpenFileClicked() {
 void TMixFrame::mnuOpenClick() {
     // A second Open from inside the first one's question or file dialog is refused: the first goes on
     // once they are answered.
-    if (opening_)
+    if (opening_) {
+        platform::trace("TMixFrame: an Open while another is under way is refused");
         return;
+    }
     const FlagScope opening(opening_);
     if (!MayReplaceProject())
         return;
