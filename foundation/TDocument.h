@@ -155,7 +155,7 @@ private:
     std::string defaultFileExt_;
     std::string description_;
     std::atomic<bool> modified_{false};
-    int openQuestions_ = 0; // user-interface thread
+    std::atomic<int> openQuestions_{0}; // asked and answered on the user-interface thread
     bool readCutShort_ = false;
 
     // views_, children_ and parent_. Recursive: a view handling a message on the sending thread may
