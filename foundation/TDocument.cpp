@@ -70,6 +70,10 @@ TDocument::~TDocument() {
         name = fileName_;
     }
     platform::trace("~TDocument(): " + name);
+    // Whoever deletes a document asks QuestionOpen first: the question's own code still runs on it
+    // once its box has been answered.
+    if (openQuestions_ > 0)
+        platform::trace("~TDocument(): " + name + " deleted while a question about it is open");
 
     std::vector<TDocumentObserver*> views;
     std::vector<TDocument*> children;
@@ -315,6 +319,7 @@ TDocument::EFileRead TDocument::ReadFile(const std::string& path) {
             return EFileRead::NotRead;
         CFileTextBuffer text(*file);
         std::istream in(&text);
+        readCutShort_ = false;
         const bool headed = !ReadHeaderValue(in).empty();
         if (text.Failed())
             return EFileRead::Failed;
@@ -323,7 +328,7 @@ TDocument::EFileRead TDocument::ReadFile(const std::string& path) {
         in.clear();
         in.seekg(0);
         ReadData(in);
-        if (text.Failed()) {
+        if (text.Failed() || readCutShort_) {
             platform::trace("TDocument Open: " + path + " could not be read whole");
             return EFileRead::Failed;
         }
@@ -339,6 +344,7 @@ TDocument::EFileRead TDocument::ReadFile(const std::string& path) {
 bool TDocument::QuerySave(bool ask) {
     if (!IsModified())
         return true;
+    const CQuestionScope question(*this);
     MsgResult answer = MsgResult::Yes;
     if (ask) {
         const std::string text = GetText(146) + "\n" + GetPropertyText("FileNameExt");

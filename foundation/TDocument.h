@@ -50,8 +50,25 @@ public:
     // Writes the file if modified; a document without a name goes to SaveAs("") instead.
     virtual void Commit();
     // Settles unsaved changes before closing: false when the user cancels or the changes could not be
-    // written.
+    // written. The question is open from its asking until the save it may lead to has ended.
     virtual bool QuerySave(bool ask);
+
+    // A question about this document stands on the screen (its box, and the save or file dialog its
+    // answer leads to, each run an event loop of their own): the document must outlive it, so whatever
+    // would replace or close the document meanwhile is refused (the logger and mixer tabs, the tuning
+    // window). User-interface thread.
+    bool QuestionOpen() const { return openQuestions_ > 0; }
+    // Marks a question open for as long as it lasts, also when an exception leaves it.
+    class CQuestionScope {
+    public:
+        explicit CQuestionScope(TDocument& document) : document_(document) { ++document_.openQuestions_; }
+        ~CQuestionScope() { --document_.openQuestions_; }
+        CQuestionScope(const CQuestionScope&) = delete;
+        CQuestionScope& operator=(const CQuestionScope&) = delete;
+
+    private:
+        TDocument& document_;
+    };
     // Reads the document from the file, then 2024 to the views: whether it was read whole. A file
     // whose first line holds no value is not read. A read that fails part-way leaves the document
     // with part of the file and its views unrefreshed: a document shown is replaced by one read into
@@ -111,10 +128,14 @@ public:
 
 protected:
     // What reading a file came to: nothing read (no file, or a first line without a value), the
-    // file read whole, or a read that failed once it had begun (the file gave no more bytes).
+    // file read whole, or a read that failed once it had begun (the file gave no more bytes, or
+    // ReadData found it cut short).
     enum class EFileRead { NotRead, Read, Failed };
     // Open's reading, with what it came to.
     EFileRead ReadFile(const std::string& path);
+    // Said by ReadData when the stream ended before a line the writer always writes, or inside one:
+    // the file was cut short, and ReadFile answers Failed.
+    void MarkReadCutShort() { readCutShort_ = true; }
     // Sets the flag without telling the views: a snapshot written or restored is no edit they show.
     void SetModifiedQuietly(bool modified) { modified_ = modified; }
     // Writes the content under the path through a replacement file; false when nothing was written.
@@ -134,6 +155,8 @@ private:
     std::string defaultFileExt_;
     std::string description_;
     std::atomic<bool> modified_{false};
+    std::atomic<int> openQuestions_{0}; // asked and answered on the user-interface thread
+    bool readCutShort_ = false;
 
     // views_, children_ and parent_. Recursive: a view handling a message on the sending thread may
     // call back into the document.

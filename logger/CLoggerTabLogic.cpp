@@ -5,6 +5,7 @@
 #include "foundation/TDocument.h"
 #include "logger/TDocDataLoggerProject.h"
 #include "logger/TDocLoggerChannel.h"
+#include "platform/Trace.h"
 
 int CLoggerTabLogic::RunState(const TDocument* project) {
     if (!project)
@@ -17,9 +18,18 @@ int CLoggerTabLogic::RunState(const TDocument* project) {
     return state ? *state : 2;
 }
 
+bool CLoggerTabLogic::QuestionOpen(const TDocument* project) {
+    if (!project || !project->QuestionOpen())
+        return false;
+    platform::trace("a project's question is open: closing or replacing it is refused");
+    return true;
+}
+
 bool CLoggerTabLogic::CanClose(TDocument* project) {
     if (!project)
         return true;
+    if (QuestionOpen(project))
+        return false;
     const int state = RunState(project);
     if (state == 1 || state == 3) {
         Screen().messageBox(GetText(153), "getTarvo", MsgButtons::Ok, MsgIcon::Warning);
@@ -29,6 +39,8 @@ bool CLoggerTabLogic::CanClose(TDocument* project) {
 }
 
 bool CLoggerTabLogic::MayOpen(TDocument* project) {
+    if (QuestionOpen(project))
+        return false;
     auto* logger = dynamic_cast<TDocDataLoggerProject*>(project);
     if (!logger)
         return CanClose(project);
@@ -41,6 +53,8 @@ bool CLoggerTabLogic::MayOpen(TDocument* project) {
 }
 
 bool CLoggerTabLogic::MayLeave(TDocument* project) {
+    if (QuestionOpen(project))
+        return false;
     return !project || project->QuerySave(project->IsModified());
 }
 

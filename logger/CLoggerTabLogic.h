@@ -6,6 +6,11 @@
 // stops all three. Only these ask: the tab hidden by the main window itself (after a device failure)
 // asks nothing. Start, which clears every channel's samples and log file, asks the same question
 // first while samples are there that are not saved.
+//
+// While a question about the project stands (its save question, or the file dialog its Yes leads to;
+// each runs an event loop of its own, in which a command can come from a queued call or a key the
+// question did not take), closing, opening and leaving are refused without a word: the project the
+// question is about must still be there when it is answered, and the first command goes on then.
 
 #include "foundation/DateTimes.h"
 
@@ -16,6 +21,9 @@ class CLoggerTabLogic {
 public:
     // 2 without a project.
     static int RunState(const TDocument* project);
+    // Whether a question about the project is open (traced when it is): nothing may replace or close
+    // it now.
+    static bool QuestionOpen(const TDocument* project);
     static bool CanClose(TDocument* project);
     // No keeps the modified mark: it goes with the project once another file is opened, and stays
     // when the open dialog is cancelled.

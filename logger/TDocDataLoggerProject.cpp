@@ -33,10 +33,19 @@ constexpr int kTextSectionMissing = 597;
                       "TDocDataLoggerProject", "TDocDataLoggerProject", line, 0);
 }
 
-std::string readLine(std::istream& in) {
+// The stream ended before a line the writer always writes: the file was cut short.
+struct CutShort {};
+
+std::string requiredLine(std::istream& in) {
     std::string line;
-    ReadFileLine(in, line);
+    if (!ReadFileLine(in, line))
+        throw CutShort{};
     return line;
+}
+
+// Fields of a data part's line as the writer puts them: a TAB before each.
+std::size_t fieldCount(std::string_view line) {
+    return static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t'));
 }
 
 } // namespace
@@ -66,8 +75,15 @@ bool TDocDataLoggerProject::Open(const std::string& path) {
     if (HasWorker())
         SetRunState(kRunStopped);
     StoreRunState(kRunNotReady);
-    const bool readable = !path.empty() && std::ifstream(path, std::ios::binary).is_open();
-    if (readable)
+    std::ifstream file;
+    if (!path.empty())
+        file.open(path, std::ios::binary);
+    if (file.is_open()) {
+        // A file without a single byte is a project file cut before its first line.
+        const bool empty = file.peek() == std::ifstream::traits_type::eof();
+        file.close();
+        if (empty)
+            return false;
         switch (ReadFile(path)) {
         case EFileRead::Read:
             return true;
@@ -76,6 +92,7 @@ bool TDocDataLoggerProject::Open(const std::string& path) {
         case EFileRead::NotRead:
             break;
         }
+    }
     SetNewProjectDefaults();
     return true;
 }
@@ -132,6 +149,8 @@ bool TDocDataLoggerProject::QuerySave(bool ask) {
 TDocDataLoggerProject::SaveAnswer TDocDataLoggerProject::AskToSave() {
     if (!IsModified())
         return SaveAnswer::Saved;
+    // Until the save after Yes has ended: its file dialog runs an event loop too.
+    const CQuestionScope question(*this);
     // A project without a file name is asked as well: a save dialog out of the blue is easily
     // cancelled, and one answered by habit overwrites another project.
     const std::string text = GetText(146) + "\n" + GetPropertyText("FileNameExt");
@@ -177,27 +196,37 @@ struct TDocDataLoggerProject::SettingsSection {
 void TDocDataLoggerProject::ReadData(std::istream& in) {
     in.clear();
     in.seekg(0);
-    ReadChannelSection(in, ReadSettingsSection(in));
-    ReadDataSection(in);
+    try {
+        ReadChannelSection(in, ReadSettingsSection(in));
+        ReadDataSection(in);
+    } catch (const CutShort&) {
+        MarkReadCutShort();
+    }
 }
 
 TDocDataLoggerProject::SettingsSection TDocDataLoggerProject::ReadSettingsSection(std::istream& in) {
     std::string line;
     for (int i = 0; i < 4; ++i)
-        line = readLine(in);
-    if (line != kSettingsSection)
+        line = requiredLine(in);
+    if (line != kSettingsSection) {
+        // Cut inside the section line itself, the file says no more than that it is cut.
+        if (AtStreamEnd(in))
+            throw CutShort{};
         throwSectionMissing(kSettingsSection, kSettingsSectionLine);
+    }
 
     SettingsSection settings;
-    settings.startLogging = TextToDoubleEitherSeparator(KeyLineValue(readLine(in)));
-    settings.stopLogging = TextToDoubleEitherSeparator(KeyLineValue(readLine(in)));
-    settings.neverEnding = TextToInt(KeyLineValue(readLine(in))) != 0;
-    settings.maxXAxis = TextToDoubleEitherSeparator(KeyLineValue(readLine(in)));
-    settings.sampleRate = TextToDoubleEitherSeparator(KeyLineValue(readLine(in)));
-    readLine(in); // ChannelCount: the blocks are counted by the channel section
-    settings.columns = std::max<std::int32_t>(0, TextToInt(KeyLineValue(readLine(in))));
-    // A count beyond the lines there ends at the end of the file, which the channel section refuses.
-    for (std::int32_t k = 0; k < settings.columns && !AtStreamEnd(in); ++k) {
+    settings.startLogging = TextToDoubleEitherSeparator(KeyLineValue(requiredLine(in)));
+    settings.stopLogging = TextToDoubleEitherSeparator(KeyLineValue(requiredLine(in)));
+    settings.neverEnding = TextToInt(KeyLineValue(requiredLine(in))) != 0;
+    settings.maxXAxis = TextToDoubleEitherSeparator(KeyLineValue(requiredLine(in)));
+    settings.sampleRate = TextToDoubleEitherSeparator(KeyLineValue(requiredLine(in)));
+    requiredLine(in); // ChannelCount: the blocks are counted by the channel section
+    settings.columns = std::max<std::int32_t>(0, TextToInt(KeyLineValue(requiredLine(in))));
+    // A count beyond the lines there is a file cut short (or one damaged past reading).
+    for (std::int32_t k = 0; k < settings.columns; ++k) {
+        if (AtStreamEnd(in))
+            throw CutShort{};
         TSigMajorAction major;
         in >> major;
         settings.majors.push_back(std::move(major));
@@ -206,9 +235,12 @@ TDocDataLoggerProject::SettingsSection TDocDataLoggerProject::ReadSettingsSectio
 }
 
 void TDocDataLoggerProject::ReadChannelSection(std::istream& in, SettingsSection settings) {
-    readLine(in);
-    if (readLine(in) != kChannelsSection)
+    requiredLine(in);
+    if (requiredLine(in) != kChannelsSection) {
+        if (AtStreamEnd(in))
+            throw CutShort{};
         throwSectionMissing(kChannelsSection, kChannelsSectionLine);
+    }
 
     SetProperty(PropStartLogging, settings.startLogging);
     SetProperty(PropStopLogging, settings.stopLogging);
@@ -219,10 +251,10 @@ void TDocDataLoggerProject::ReadChannelSection(std::istream& in, SettingsSection
     SetMajorActions(std::move(settings.majors));
     RemoveAllChannels();
 
-    const std::int32_t count = TextToInt(KeyLineValue(readLine(in)));
-    for (std::int32_t n = 0; n < count && !AtStreamEnd(in); ++n) {
-        readLine(in);
-        const std::string serial = KeyLineValue(readLine(in));
+    const std::int32_t count = TextToInt(KeyLineValue(requiredLine(in)));
+    for (std::int32_t n = 0; n < count; ++n) {
+        requiredLine(in);
+        const std::string serial = KeyLineValue(requiredLine(in));
         if (TDocDataLogger* channel = AddChannel(serial)) {
             channel->Read(in);
         } else {
@@ -230,30 +262,54 @@ void TDocDataLoggerProject::ReadChannelSection(std::istream& in, SettingsSection
             // belongs to no project, touches no log file and is dropped.
             TDocDataLogger(nullptr, serial).Read(in, GetSigActionColumn());
         }
-        readLine(in); // " end---------"
+        // A block cut short has been read up to the end of the stream: its closing line is missing.
+        requiredLine(in); // " end---------"
     }
 }
 
 void TDocDataLoggerProject::ReadDataSection(std::istream& in) {
-    // The empty line, "Data Section" and the empty line before the first data part.
-    for (int i = 0; i < 3; ++i)
-        readLine(in);
+    // The empty line and "Data Section"; with channels, the empty line before the first data part.
+    requiredLine(in);
+    if (requiredLine(in) != "Data Section")
+        throw CutShort{};
+    if (GetChannelCount() > 0)
+        requiredLine(in);
     // The data parts make up nearly all of a long recording's file: they are read in large blocks,
     // each line in place, and handed to the channel in batches.
     constexpr std::size_t kBatch = 512;
     CBlockLineReader lines(in);
     std::string_view part;
     std::set<std::string> read;
+    // Whether the data section came whole: a part per channel, and the last part with its header (or
+    // the TAB of a channel without a log file) and a last line with every field of that header. A cut
+    // between two whole lines of the last part cannot be told from the end of the file.
+    std::set<std::string> parts;
+    bool tabEnded = true;
+    std::string header;
+    std::size_t headerFields = 0;
+    std::size_t lastFields = 0;
+    bool headed = false;
+    bool data = false;
     while (lines.Next(part)) {
-        if (part.find("Channel:") == std::string_view::npos)
+        if (part.find("Channel:") == std::string_view::npos) {
+            // A data line of a part whose channel is not read.
+            if (!part.empty()) {
+                data = true;
+                lastFields = fieldCount(part);
+            }
             continue;
+        }
         // The text after the first colon without the blank that follows it. A channel whose log file
         // was missing at saving has its TAB here, so no channel is found for it.
         const std::string serial(part.substr(std::min(part.size(), part.find(':') + 2)));
+        tabEnded = !serial.empty() && serial.back() == '\t';
+        parts.insert(tabEnded ? serial.substr(0, serial.size() - 1) : serial);
         // The copy of the log file's header names the fields: the file may hold the signals in
         // another order than the channel, which keeps them by name.
-        lines.Next(part);
-        const std::string header(part);
+        headed = lines.Next(part) && !part.empty();
+        headerFields = fieldCount(part);
+        data = false;
+        header = std::string(part);
         TDocDataLogger* channel = GetChannelBySerial(serial);
         if (!channel || !read.insert(serial).second)
             continue;
@@ -267,6 +323,8 @@ void TDocDataLoggerProject::ReadDataSection(std::istream& in) {
         TDataLogValues batch;
         batch.reserve(kBatch);
         while (!part.empty()) {
+            data = true;
+            lastFields = fieldCount(part);
             batch.push_back(ReadLogDataLine(part.substr(1), keys));
             if (batch.size() == kBatch) {
                 channel->AddReadValues(batch);
@@ -277,6 +335,13 @@ void TDocDataLoggerProject::ReadDataSection(std::istream& in) {
         channel->AddReadValues(batch);
         bulk.Finish();
     }
+    for (const TDocLoggerChannel* channel : GetChannels())
+        if (channel && !parts.count(channel->GetSerialNumber()))
+            throw CutShort{};
+    // A header without data lines is the last line of its part: the writer ends that with a TAB.
+    const bool lastLineWhole = data ? lastFields >= headerFields : !header.empty() && header.back() == '\t';
+    if (!parts.empty() && (headed ? !lastLineWhole : !tabEnded))
+        throw CutShort{};
 }
 
 // ---------------------------------------------------------------- channels

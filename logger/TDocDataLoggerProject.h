@@ -38,8 +38,8 @@ public:
 
     // RunState becomes -1 on every path. A readable file is read through TDocument; no file, or one
     // whose first line holds no value, gives the defaults of a new project. True, except for a file
-    // that could not be read whole (the project then holds part of it: its owner drops it); ReadData
-    // throws on a damaged section.
+    // that could not be read whole (the project then holds part of it: its owner drops it), an empty
+    // file among them; ReadData throws on a damaged section.
     bool Open(const std::string& path) override;
     // Writes the file (through a replacement file) when modified. A project without a file name
     // asks its views for one (2028); still without one nothing is written, and box 154 says so
@@ -74,6 +74,12 @@ public:
     // a CExceptions (text 597) before anything of the project has changed. Each channel's samples are
     // rebuilt from its data part, and its log file with them; a channel block whose serial number
     // repeats an earlier one is passed over, and only the first data part of a serial number is read.
+    // A file is read whole when every line the writer always writes came before the end of the stream
+    // (lines 1 to 11, the major-action lines, "DocDataLoggers" and its count, each channel block with
+    // its closing line, "Data Section", a "Channel:" line naming each channel, the last one followed
+    // by its header or ending in the TAB of a channel without a log file) and the last data line has
+    // every field of its header; otherwise the read is marked cut short (MarkReadCutShort) and ends
+    // there. A cut between two whole data lines of the last channel cannot be told from a whole file.
     void ReadData(std::istream& in) override;
 
     // The channels as data-logger channels.

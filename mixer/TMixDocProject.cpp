@@ -170,6 +170,8 @@ void TMixDocProject::Commit() {
 bool TMixDocProject::QuerySave(bool ask) {
     if (!IsModified())
         return true;
+    // The file dialog of a project without a name runs an event loop as the question does.
+    const CQuestionScope question(*this);
     if (GetPropertyText("FileName") == GetDefaultDocumentName()) {
         Commit();
         return !IsModified();

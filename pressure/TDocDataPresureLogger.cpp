@@ -96,6 +96,8 @@ void TDocDataPresureLogger::Commit() {
 bool TDocDataPresureLogger::QuerySave(bool ask) {
     if (!IsModified())
         return true;
+    // The file dialog of a project without a name runs an event loop as the question does.
+    const CQuestionScope question(*this);
     try {
         if (GetPropertyText("FileName") == GetDefaultDocumentName()) {
             Commit();

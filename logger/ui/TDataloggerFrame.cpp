@@ -26,6 +26,18 @@ constexpr const char* kFilter = "Brastell Projekt (*.bprj)|*.bprj";
 // A project file that could not be read whole; the shown project stays.
 constexpr int kTextNotReadWhole = 1851;
 
+// Sets the flag for as long as it lasts, also when an exception leaves it.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
 } // namespace
 
 TDataloggerFrame::TDataloggerFrame(QWidget* owner) : TBaseFrame(owner) {
@@ -112,10 +124,18 @@ void TDataloggerFrame::QueueDeviceWrite(const std::string& serial, const std::st
 }
 
 bool TDataloggerFrame::CanClose() {
-    return CLoggerTabLogic::CanClose(project_);
+    // An Open under way has its question or its file dialog open: the frame it returns to must stay.
+    return !opening_ && CLoggerTabLogic::CanClose(project_);
 }
 
 void TDataloggerFrame::OpenFileClicked() {
+    // A second Open from inside the first one's question or file dialog (a queued call, a key the
+    // box did not take) is refused: the first goes on once they are answered.
+    if (opening_) {
+        platform::trace("TDataloggerFrame: an Open while another is under way is refused");
+        return;
+    }
+    const FlagScope opening(opening_);
     if (!CLoggerTabLogic::MayOpen(project_))
         return;
     const std::optional<std::string> path = Screen().openFileDialog(OpenDialog1);
@@ -124,6 +144,9 @@ void TDataloggerFrame::OpenFileClicked() {
 }
 
 void TDataloggerFrame::OpenFile(const std::string& path) {
+    // The shown project is deleted below: never while a question about it stands.
+    if (CLoggerTabLogic::QuestionOpen(project_))
+        return;
     // The file is read into a project of its own, its log files beside the shown project's: the shown
     // project, its views and its log files stay as they are until the file has been read whole.
     auto opened = std::make_unique<TDocDataLoggerProject>(nullptr);
@@ -196,7 +219,7 @@ void TDataloggerFrame::ShowFrame() {
 }
 
 bool TDataloggerFrame::MayLeave() {
-    return CLoggerTabLogic::MayLeave(project_);
+    return !opening_ && CLoggerTabLogic::MayLeave(project_);
 }
 
 void TDataloggerFrame::HideFrame() {

@@ -27,7 +27,9 @@ public:
     std::string GetTitle() override;
     void CreateViews() override;
     bool CanClose() override;
-    // Asked before the user leaves the tab: the save question; false (Cancel) keeps the tab.
+    // Asked before the user leaves the tab: the save question; false (Cancel) keeps the tab. While a
+    // question about the project stands, or an Open is under way, closing, leaving and opening are
+    // refused (CLoggerTabLogic).
     bool MayLeave();
     void HideFrame() override;
     void ShowFrame() override;
@@ -64,4 +66,5 @@ private:
     TViewLoggerContainer* container_ = nullptr;
     bool fileMenuLocked_ = false;
     bool menuMerged_ = false;
+    bool opening_ = false; // an Open is asking its question or showing its file dialog
 };

@@ -24,6 +24,18 @@ constexpr const char* kOpenFilter = "Brastell Projekt Mixtures (*.mix)|*.mix";
 // A project file that could not be read whole; the shown project stays.
 constexpr int kTextNotReadWhole = 1851;
 
+// Sets the flag for as long as it lasts, also when an exception leaves it.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
 } // namespace
 
 TMixFrame::TMixFrame(QWidget* owner) : TBaseFrame(owner) {
@@ -102,7 +114,8 @@ void TMixFrame::CreateViews() {
 }
 
 bool TMixFrame::CanClose() {
-    return CLoggerTabLogic::CanClose(project_);
+    // An Open under way has its question or its file dialog open: the frame it returns to must stay.
+    return !opening_ && CLoggerTabLogic::CanClose(project_);
 }
 
 bool TMixFrame::MayReplaceProject() {
@@ -112,6 +125,9 @@ bool TMixFrame::MayReplaceProject() {
 }
 
 void TMixFrame::ReplaceProject(const std::string& path, bool named) {
+    // The shown project is deleted below: never while a question about it stands.
+    if (CLoggerTabLogic::QuestionOpen(project_))
+        return;
     // The file is read into a project of its own: the shown project and its views stay until the file
     // has been read whole.
     auto opened = std::make_unique<TMixDocProject>(nullptr);
@@ -136,6 +152,13 @@ void TMixFrame::ReplaceProject(const std::string& path, bool named) {
 }
 
 void TMixFrame::OpenFileClicked() {
+    // A second Open from inside the first one's question or file dialog is refused: the first goes on
+    // once they are answered.
+    if (opening_) {
+        platform::trace("TMixFrame: an Open while another is under way is refused");
+        return;
+    }
+    const FlagScope opening(opening_);
     if (!MayReplaceProject())
         return;
     const std::optional<std::string> path = Screen().openFileDialog(OpenDialog1);
@@ -145,6 +168,13 @@ void TMixFrame::OpenFileClicked() {
 }
 
 void TMixFrame::mnuOpenClick() {
+    // A second Open from inside the first one's question or file dialog is refused: the first goes on
+    // once they are answered.
+    if (opening_) {
+        platform::trace("TMixFrame: an Open while another is under way is refused");
+        return;
+    }
+    const FlagScope opening(opening_);
     if (!MayReplaceProject())
         return;
     const std::optional<std::string> path = Screen().openFileDialog(OpenDialog1);
@@ -171,7 +201,7 @@ void TMixFrame::ShowFrame() {
 }
 
 bool TMixFrame::MayLeave() {
-    return CLoggerTabLogic::MayLeave(project_);
+    return !opening_ && CLoggerTabLogic::MayLeave(project_);
 }
 
 void TMixFrame::HideFrame() {

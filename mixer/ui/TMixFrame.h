@@ -3,7 +3,9 @@
 // with the channel charts and Start, Pause and Stop on its right. Projects are opened and saved
 // through the tree's Open and Save buttons; its own file menu is built but not merged into the main
 // window's menu bar. It refuses to close, and to open another project, while a mix runs or is paused,
-// and opens nothing when the current project's save question is cancelled or its save fails.
+// and opens nothing when the current project's save question is cancelled or its save fails. While a
+// question about the project stands, or an Open is under way, closing, leaving and opening are
+// refused (CLoggerTabLogic).
 
 #include "foundation/IMainWindowServices.h"
 #include "foundation/ui/TBaseFrame.h"
@@ -64,4 +66,5 @@ private:
     QTreeWidget* treeControl_ = nullptr;
     TMixerTreeView* tree_ = nullptr;
     FrameMenu mnuLUT_;
+    bool opening_ = false; // an Open is asking its question or showing its file dialog
 };

@@ -4,6 +4,7 @@
 #include "devices/CDeviceNew.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/SLanguageManager.h"
+#include "platform/Trace.h"
 #include "pressure/CTuningWindowLogic.h"
 #include "pressure/ui/TPidSettingsView.h"
 #include "pressure/ui/TPressureControllerPIDSettings.h"
@@ -122,7 +123,16 @@ void TFormPressureGraph::FormClose() {
 }
 
 void TFormPressureGraph::done(int result) {
-    FormClose();
+    // The view's save question runs an event loop of its own: a second close from inside it (the
+    // window's X, Escape, a queued call) would hide the window and end its loop under the question.
+    // It is refused; the first close goes on once the question is answered.
+    if (closing_) {
+        platform::trace("TFormPressureGraph: a close while the window closes is refused");
+        return;
+    }
+    closing_ = true;
+    FormClose(); // shows its failures itself
+    closing_ = false;
     opened_ = false;
     QDialog::done(result);
 }

@@ -40,4 +40,5 @@ private:
     TPressureControllerPIDSettings* pressureView_ = nullptr;
     bool pressureMode_ = false;
     bool opened_ = false; // a view was built for this opening
+    bool closing_ = false; // done() is closing the view, whose save question may stand
 };

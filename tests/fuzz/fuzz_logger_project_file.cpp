@@ -1,6 +1,6 @@
 // The data-logger project file (TDocDataLoggerProject::ReadData with the channel blocks and the data
-// parts, through the document's file decoding). A damaged file either opens or throws a CExceptions;
-// whatever opened is written again. The channels' log files are rebuilt in a folder of the target's
+// parts, through the document's file decoding). A damaged file either opens, is found cut short (Open
+// answers false) or throws a CExceptions; whatever was read is written again. The channels' log files are rebuilt in a folder of the target's
 // own.
 
 #include "FuzzProgramFolder.h"

@@ -514,6 +514,41 @@ TEST_F(TuningWindowOnSim, ASilentInstrumentAtLoadShowsOneWindowAndClosesWithNoth
     bus.clearFaults(1);
 }
 
+// The view's save question runs an event loop of its own: a second close from inside it (Escape, which
+// the window takes while the question's loop runs, or a queued call) waits for the answer with the
+// window open, and the answer then saves the project it was asked about before the window closes.
+class QuestionsOutliveNoDocument : public TuningWindowOnSim {};
+
+TEST_F(QuestionsOutliveNoDocument, TheTuningWindowsCloseFromInsideItsSaveQuestionWaitsForTheAnswer) {
+    serve();
+    auto form = open();
+    ASSERT_NE(form->PressureView(), nullptr);
+    TDocDataPresureLogger* recording = form->PressureView()->Project();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recording->GetChannel(0)->GetValueCount() >= 1; }, kWaitMs));
+    const fs::path file = program.workFolder() / "tuning.bprj";
+    recording->SetFile(file.string());
+    recording->SetModified(true);
+
+    screen.answer(MsgResult::Yes);
+    int questions = 0;
+    bool openDuringQuestion = false;
+    screen.onMessageBox = [&](const FakeScreenServices::Box& box) {
+        if (box.buttons != MsgButtons::YesNoCancel || ++questions > 1)
+            return;
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+        openDuringQuestion = form->isVisible();
+    };
+    form->close();
+    screen.onMessageBox = nullptr;
+
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(openDuringQuestion) << "the second close waited for the answer";
+    EXPECT_TRUE(fs::exists(file)) << "Yes saved the window's project";
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->PressureView(), nullptr);
+    EXPECT_FALSE(CInstrumentOwners::Instance().IsClaimed());
+}
+
 // ---------------------------------------------------------------- the program on the demo bus
 
 class ProgramWithDemoBus : public ::testing::Test {
