@@ -195,17 +195,22 @@ bool CDeviceNew::isLutDependent(int orderId) {
 }
 
 void CDeviceNew::beginLutWalk() noexcept {
+    if (m_lutWalkDepth.fetch_add(1) != 0)
+        return;
     // A walk starts from the selected table: one left astray by an earlier failure is put back first.
-    if (m_lutWalkDepth.fetch_add(1) == 0 && m_lutAccessOff)
+    if (m_lutAccessAstray)
         restoreLutAccess();
+    m_lutAccessMoved = false;
 }
 
 bool CDeviceNew::endLutWalk() noexcept {
     if (m_lutWalkDepth.load() <= 0)
-        return !m_lutAccessOff;
+        return !m_lutAccessAstray;
     if (m_lutWalkDepth.fetch_sub(1) > 1)
         return true;
-    return !m_lutAccessOff || restoreLutAccess();
+    if (!m_lutAccessMoved && !m_lutAccessAstray)
+        return true;
+    return restoreLutAccess();
 }
 
 bool CDeviceNew::putBackLutAccess() {
@@ -213,13 +218,13 @@ bool CDeviceNew::putBackLutAccess() {
         // The driver's syncLutSelect tells whether the instrument confirmed the put-back.
         syncLutSelect();
     } catch (...) {
-        m_lutAccessOff = true;
+        m_lutAccessAstray = true;
         clearLutDependentValues();
         throw;
     }
-    if (m_lutAccessOff)
+    if (m_lutAccessAstray)
         clearLutDependentValues();
-    return !m_lutAccessOff;
+    return !m_lutAccessAstray;
 }
 
 bool CDeviceNew::restoreLutAccess() noexcept {
@@ -236,13 +241,13 @@ bool CDeviceNew::restoreLutAccess() noexcept {
 }
 
 void CDeviceNew::restoreLutAccessBeforeReading(int orderId) {
-    if (m_lutAccessOff && m_lutWalkDepth.load() == 0 && orderId != LutAccess && orderId != LutSelect &&
+    if (m_lutAccessAstray && m_lutWalkDepth.load() == 0 && orderId != LutAccess && orderId != LutSelect &&
         isLutDependent(orderId))
         restoreLutAccess();
 }
 
 void CDeviceNew::noteSelectorWritten() {
-    m_lutAccessOff = true;
+    m_lutAccessMoved = true;
     clearLutDependentValues();
 }
 

@@ -125,9 +125,9 @@ public:
     // measures with the one LutSelect names. The driver keeps the two together itself: an operation
     // that moves LutAccess to walk other tables opens a walk for its whole length (TLutWalk), and
     // when the outermost walk ends, however it ended, the driver puts LutAccess back on LutSelect.
-    // Outside any walk, a read or write of a table-bound value first puts back an access that may be
-    // off the selected table (a put-back the instrument did not confirm, a selector written without
-    // a walk). Walks nest; a walk opened while the access is off puts it back first.
+    // Outside any walk, a read or write of a table-bound value first puts back an access left astray
+    // (a put-back the instrument did not confirm). Walks nest; a walk opened while the access is
+    // astray puts it back first.
     void beginLutWalk() noexcept;
     // Ends the innermost walk. Never raises. True when LutAccess is on the selected table afterwards
     // (or the walk never moved it, or an outer walk is still open); false when the put-back went
@@ -138,11 +138,9 @@ public:
     bool putBackLutAccess();
     // The same, never raising: false for an unconfirmed or failed put-back.
     bool restoreLutAccess() noexcept;
-    // LutAccess may point at another table than LutSelect: moved by an open walk, or astray after a
-    // put-back that failed.
-    bool lutAccessOff() const { return m_lutAccessOff.load(); }
-    // Outside any walk, an access that is off is astray: what the line did not let the driver mend.
-    bool lutAccessAstray() const { return m_lutAccessOff.load() && m_lutWalkDepth.load() == 0; }
+    // A put-back went unconfirmed (or failed): LutAccess may point at another table than LutSelect
+    // until the next table-bound access outside a walk, or the next walk, puts it back.
+    bool lutAccessAstray() const { return m_lutAccessAstray.load(); }
     // Every cached value becomes "-999999"; nothing without a cache.
     void invalidateParamDump();
     // Empties every cached value when the instrument comes back (switched on again, found again by
@@ -153,14 +151,20 @@ public:
     std::string getLutAsText(int tableOrderId, int tableIndex);
 
 protected:
-    // A read or write of a table-bound value outside any walk, while LutAccess may point at another
-    // table, puts it back first.
+    // A read or write of a table-bound value outside any walk, while the access is astray, puts it
+    // back first.
     void restoreLutAccessBeforeReading(int orderId);
     // The drivers' write paths tell every write of LutAccess or LutSelect, sent or not, confirmed or
-    // not: the access may be off the selected table from then on, and nothing held of the
-    // table-bound values stands. The put-back itself (syncLutSelect) says when it was confirmed.
+    // not: the walk that holds it puts the access back when it ends, and nothing held of the
+    // table-bound values stands. A LutAccess the instrument confirmed names its table: no longer
+    // astray. The put-back itself (syncLutSelect) says whether it was confirmed.
     void noteSelectorWritten();
-    void notePutBack(bool confirmed) { m_lutAccessOff = !confirmed; }
+    void noteLutAccessConfirmed() { m_lutAccessAstray = false; }
+    void notePutBack(bool confirmed) {
+        m_lutAccessAstray = !confirmed;
+        if (confirmed)
+            m_lutAccessMoved = false;
+    }
 
     // Files the working record under the name in the key-name map, the register map and the cache.
     void fileRegister(const std::string& name, const TRegisterSetMb& record);
@@ -185,8 +189,10 @@ protected:
     int m_negFlowCounter = 0;
     int m_negThresholdCounter = 0;
     bool m_interfaceOpen = true;
-    // See lutAccessOff. Atomics: a lookup-table worker walks while the user-interface thread may ask.
-    std::atomic<bool> m_lutAccessOff{false};
+    // Atomics: a lookup-table worker walks while the user-interface thread may ask. Moved: a selector
+    // was written since the outermost walk began (or the last put-back).
+    std::atomic<bool> m_lutAccessAstray{false};
+    std::atomic<bool> m_lutAccessMoved{false};
     std::atomic<int> m_lutWalkDepth{0};
 
 private:

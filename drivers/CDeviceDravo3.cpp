@@ -336,6 +336,7 @@ bool CDeviceDravo3::accessSlot(const std::string& value) {
     if (slot < 0 || slot >= kSlotCount)
         return false;
     m_activeLutIndex = slot;
+    noteLutAccessConfirmed();
     return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include "comm/CModbus.h"
 #include "devices/CDeviceContainer.h"
-#include "devices/TLutWalk.h"
 #include "drivers/DeviceAccessCode.h"
 #include "drivers/DriverIdSets.h"
 #include "drivers/DriverSettingsSteps.h"
@@ -167,12 +166,16 @@ bool TDravoDriver::writeExchange(const TWrite& write) {
         noteSelectorWritten();
     else if (const auto id = tableBoundIdAt(write.address))
         restoreLutAccessBeforeReading(*id);
-    return exchange().write(request);
+    const bool confirmed = exchange().write(request);
+    if (confirmed && isRegisterOf(LutAccess, write.address))
+        noteLutAccessConfirmed();
+    return confirmed;
 }
 
 std::optional<int> TDravoDriver::tableBoundIdAt(std::uint16_t address) const {
+    // The tables' blocks are no values: every transfer of one has just named its table.
     for (const auto& [orderId, reg] : m_registerMap)
-        if (reg.registerAddress == address && isLutDependent(orderId))
+        if (reg.registerAddress == address && isLutDependent(orderId) && !isTableId(orderId))
             return orderId;
     return std::nullopt;
 }
@@ -478,8 +481,6 @@ void TDravoDriver::checkTableValues(const TLutRecord& record) const {
 }
 
 TLutRecord TDravoDriver::readLUT(int tableOrderId, int tableIndex) {
-    // A table of another index is a walk of its own when no caller's walk holds one.
-    TLutWalk walk(*this);
     return withContext<TLutRecord>(GetText(493), [&]() -> TLutRecord {
         selectTable(tableIndex);
         if (!isTableId(tableOrderId))
@@ -502,7 +503,6 @@ TLutRecord TDravoDriver::readLUT(int tableOrderId, int tableIndex) {
 
 void TDravoDriver::receiveLUT(int tableOrderId, const TLutRecord& record, int tableIndex) {
     const std::string context = std::string(generation().className) + "::receiveLUT: " + GetText(516);
-    TLutWalk walk(*this);
     withContext<void>(context, [&] {
         const std::string className = ClassNameOf(*this);
         const std::string file(generation().className);

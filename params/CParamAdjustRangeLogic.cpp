@@ -245,12 +245,13 @@ void CParamAdjustRangeLogic::OnLutChange(int entry) {
     CPageHourglass hourglass;
     PageTable = table;
     {
+        // LutAccess := LutSelect is the walk's own put-back; the page's table is then the selected one.
         TLutWalk walk(*device);
         device->setValueAsFloat(LutSelect, table, true);
-        device->setValueAsFloat(LutAccess, table, true);
-        device->setValueAsFloat(Softreset, 1.0, true);
-        UpdateViewFromDevice();
+        walk.end();
     }
+    device->setValueAsFloat(Softreset, 1.0, true);
+    UpdateViewFromDevice();
     if (IMainWindowServices* window = MainWindow())
         window->RefreshDeviceGrid();
     markDirty(true);

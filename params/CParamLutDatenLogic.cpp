@@ -161,9 +161,8 @@ void CParamLutDatenLogic::ShowPage() {
                 lstCalibDat = LookupTables(platform::ProfileFile::read(dataFile_));
             lstItemIndex = static_cast<int>(lstCalibDat.size()) - 1;
 
-            int active = device->getValueAsInt(kLutSelectId, true);
-            if (active == 0)
-                active = device->getValueAsInt(kLutAccessId, true);
+            const int selected = device->getValueAsInt(kLutSelectId, true);
+            const int active = selected != 0 ? selected : device->getValueAsInt(kLutAccessId, true);
             {
                 // The list walks every table; the walk's end puts the access back on the selected one.
                 TLutWalk walk(*device);
@@ -175,6 +174,10 @@ void CParamLutDatenLogic::ShowPage() {
                         {empty ? emptyTableText(k - 1) : usedTableText(*device, k - 1)});
                 }
             }
+            // With no table selected the put-back leaves nothing to measure with: the access goes
+            // back to the table it was on.
+            if (selected == 0)
+                confirmed(device->setValueAsFloat(kLutAccessId, active, true), kLutAccessId);
             if (active - 1 >= 0 && active - 1 < static_cast<int>(clbLookupActivateDeviceLUT.size())) {
                 clbItemIndex = active - 1;
                 clbLookupActivateDeviceLUT[static_cast<std::size_t>(clbItemIndex)].checked = true;
