@@ -4,7 +4,7 @@
 #include "Justierung/JustierungWait.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
-#include "devices/TLutAccessRestore.h"
+#include "devices/TLutWalk.h"
 #include "foundation/CExceptions.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
@@ -422,7 +422,7 @@ TDocLookup::TOutcome TDocLookup::ProcessFirstSeries(CDeviceNew& device) {
     TLutCopies tables = CopyLuts();
     LUT& before = tables.before;
     LUT& after = tables.after;
-    TLutAccessRestore back(device);
+    TLutWalk walk(device);
     try {
         if (IsModified())
             Commit();

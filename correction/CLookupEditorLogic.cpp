@@ -1,6 +1,7 @@
 #include "correction/CLookupEditorLogic.h"
 
 #include "Justierung/TDocLookup.h"
+#include "correction/CStoredTableFit.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "drivers/CDeviceTrelvan2.h"
@@ -355,7 +356,7 @@ void CLookupEditorLogic::HandleOpen() {
     if (document_->IsModified() && !document_->QuerySave(true))
         return;
     const std::optional<std::string> path = Screen().openFileDialog(options);
-    if (!path)
+    if (!path || !CStoredTableFit::MayOpenByHand(*document_, *path))
         return;
     document_->ClearTable();
     document_->OpenFile(*path);

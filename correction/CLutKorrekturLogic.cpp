@@ -44,8 +44,14 @@ bool CheckDescendingColumn(const std::vector<std::vector<std::string>>& grid, st
 
 } // namespace
 
-void CLutKorrekturLogic::AfterAction(EAction action) {
-    buttonState_ = action == EAction::Preview ? (buttonState_ | BitPreview | BitProcess) : BitPreview;
+void CLutKorrekturLogic::AfterAction(EAction action, bool succeeded) {
+    // A preview that read nothing showed no curve: a correction must never be written unseen.
+    if (action != EAction::Preview)
+        buttonState_ = BitPreview;
+    else if (succeeded)
+        buttonState_ |= BitPreview | BitProcess;
+    else
+        buttonState_ = (buttonState_ | BitPreview) & ~BitProcess;
 }
 
 void CLutKorrekturLogic::ApplyFileBits(bool hasLastFile, bool hasBackupFile) {

@@ -28,9 +28,9 @@ public:
     bool IsEnabled(int bit) const { return (buttonState_ & bit) != 0; }
     // The production-file frame sets the word by its data-set choice.
     void SetButtonState(int state) { buttonState_ = state; }
-    // After the process window closed: a preview enables processing, every other action only the
-    // preview again.
-    void AfterAction(EAction action);
+    // After the process window closed: a preview that read its table and computed its curves enables
+    // processing; a preview that failed, and every other action, only the preview again.
+    void AfterAction(EAction action, bool succeeded);
     // Another table is shown (another instrument's, a fresh one in place of one that no longer fits,
     // one opened or made new): processing waits for a preview of that table.
     void TableReplaced() { buttonState_ &= ~BitProcess; }

@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kTableNoLongerFits = 1726;
 constexpr int kTableNotKept = 1764;
+constexpr int kTableOfOtherRange = 1881;
 constexpr int kCaptionNote = 194;
 constexpr int kCaptionError = 91;
 // Enough for every change of range a user makes; beyond it the table is left as it is.
@@ -120,6 +121,25 @@ bool CStoredTableFit::Fits(const std::string& storedUnit, double storedRange, co
                            double range) {
     // The range travels through a file as a float's text: equal when equal as floats.
     return storedUnit == unit && static_cast<float>(storedRange) == static_cast<float>(range);
+}
+
+bool CStoredTableFit::MayOpenByHand(const TDocLookup& document, const std::string& file) {
+    if (!dynamic_cast<const TDocLookupVonHand*>(&document))
+        return true;
+    const std::string unit = document.GetPropertyText("Unit");
+    const double range = document.GetPropertyDouble("Range");
+    const std::optional<TStored> stored = readStored(file);
+    if (unit.empty() || !stored)
+        return true;
+    bool fits = Fits(stored->unit, stored->range, unit, range);
+    for (const std::string& columnUnit : stored->columnUnits)
+        fits = fits && columnUnit == unit;
+    if (fits)
+        return true;
+    Screen().messageBox(FormatIntegers(GetText(kTableOfOtherRange), {std::filesystem::path(file).filename().string(),
+                                                                     stored->unit, stored->range, unit, range}),
+                        GetText(kCaptionError), MsgButtons::Ok, MsgIcon::Warning);
+    return false;
 }
 
 bool CStoredTableFit::OpenFile(TDocLookup& document, const std::string& file) {

@@ -35,18 +35,22 @@ private:
 };
 
 // The parameters whose cached values belong to the selected lookup table or PID set, in the order
-// they are emptied: table access and selection, every gas-curve and sensor coefficient, the PID
-// access and selection with the flow PID values, temperature coefficients, flow range, gas short
-// name, flow unit and the totaliser's unit and scale.
-std::vector<int> lutDependentIds() {
-    std::vector<int> ids;
-    for (int id = 52; id <= 78; ++id)
-        ids.push_back(id);
-    ids.push_back(88);
-    for (int id = 79; id <= 85; ++id)
-        ids.push_back(id);
-    for (int id : {29, 34, 21, 53, 54, 28, 27})
-        ids.push_back(id);
+// they are emptied: the selectors first, then every value the instrument keeps per table.
+// The PID set's filter coefficient "#kFFT", which the id list names by number only.
+constexpr int kFFT = 85;
+
+const std::vector<int>& lutDependentIds() {
+    static const std::vector<int> ids{
+        // the table's selector, its own description and the tables themselves
+        LutAccess, LookupIdent, LookupInfo, LookupTicks, FlowTicks_0x4000, FlowTicks_0xC000, LutCount,
+        // the sensor's and the gas curve's coefficients and reference conditions
+        SensorId, RefPressure, RefTemp, Density, kn_sccm, kn_Unit, kn_Scale, Offset_k0, Offset_k1,
+        OffsetComp_k0, OffsetComp_k1, Gain, HeatPower, MessdynamikLimitierung, Cutoff, TempCalib,
+        TempOperate, PressureIn, PressureOut,
+        // the PID sets kept per table, their selectors first
+        PidAccess, PidSelect, Kd, Kp, Ki, N, Temp_k0, Temp_k1, kFFT,
+        // range, gas, flow unit and the totaliser's unit and scale
+        FlowRange, GasMediumShort, FlowEinheit, Totalisatoreinheit, SkalierungsfaktorTotalisatorsumme};
     return ids;
 }
 
@@ -186,27 +190,65 @@ void CDeviceNew::clearLutDependentValues() {
 }
 
 bool CDeviceNew::isLutDependent(int orderId) {
-    const std::vector<int> ids = lutDependentIds();
+    const std::vector<int>& ids = lutDependentIds();
     return std::find(ids.begin(), ids.end(), orderId) != ids.end();
 }
 
-void CDeviceNew::restoreLutAccess() noexcept {
+void CDeviceNew::beginLutWalk() noexcept {
+    if (m_lutWalkDepth.fetch_add(1) != 0)
+        return;
+    // A walk starts from the selected table: one left astray by an earlier failure is put back first.
+    if (m_lutAccessAstray)
+        restoreLutAccess();
+    m_lutAccessMoved = false;
+}
+
+bool CDeviceNew::endLutWalk() noexcept {
+    if (m_lutWalkDepth.load() <= 0)
+        return !m_lutAccessAstray;
+    if (m_lutWalkDepth.fetch_sub(1) > 1)
+        return true;
+    if (!m_lutAccessMoved && !m_lutAccessAstray)
+        return true;
+    return restoreLutAccess();
+}
+
+bool CDeviceNew::putBackLutAccess() {
     try {
-        // A driver's syncLutSelect marks the access astray again when its write goes unconfirmed.
-        m_lutAccessAstray = false;
+        // The driver's syncLutSelect tells whether the instrument confirmed the put-back.
         syncLutSelect();
     } catch (...) {
-        // The instrument may still show another table's values: nothing held may stand for the
-        // selected table's until the access is back.
         m_lutAccessAstray = true;
         clearLutDependentValues();
-        platform::trace("CDeviceNew::restoreLutAccess: LutAccess not put back, next table-bound read does");
+        throw;
     }
+    if (m_lutAccessAstray)
+        clearLutDependentValues();
+    return !m_lutAccessAstray;
+}
+
+bool CDeviceNew::restoreLutAccess() noexcept {
+    bool back = false;
+    try {
+        back = putBackLutAccess();
+    } catch (...) {
+    }
+    // The instrument may still show another table's values: nothing held stands for the selected
+    // table's until the access is back.
+    if (!back)
+        platform::trace("CDeviceNew::restoreLutAccess: LutAccess not put back, next table-bound access does");
+    return back;
 }
 
 void CDeviceNew::restoreLutAccessBeforeReading(int orderId) {
-    if (m_lutAccessAstray && orderId != LutAccess && isLutDependent(orderId))
+    if (m_lutAccessAstray && m_lutWalkDepth.load() == 0 && orderId != LutAccess && orderId != LutSelect &&
+        isLutDependent(orderId))
         restoreLutAccess();
+}
+
+void CDeviceNew::noteSelectorWritten() {
+    m_lutAccessMoved = true;
+    clearLutDependentValues();
 }
 
 void CDeviceNew::invalidateParamDump() {

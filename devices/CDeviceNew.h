@@ -18,6 +18,7 @@
 #include "comm/enumCastType.h"
 #include "devices/TRegisterSetMb.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -119,13 +120,27 @@ public:
     void clearLutDependentValues();
     // Whether the id is one of those values (the selectors LutAccess, PidAccess and PidSelect among them).
     static bool isLutDependent(int orderId);
-    // Puts LutAccess back on the table the instrument measures with (syncLutSelect), as every operation
-    // that walked or wrote other tables must when it ends. Never raises: when the instrument does not
-    // answer, the access counts as astray and the next read of a table-bound value puts it back first.
-    void restoreLutAccess() noexcept;
-    // How often LutAccess was written so far; TLutAccessRestore puts the access back only after a write.
-    unsigned lutAccessWrites() const { return m_lutAccessWrites; }
-    bool lutAccessAstray() const { return m_lutAccessAstray; }
+    // ---- table walks
+    // The instrument answers its table-bound registers for the table LutAccess points at, and
+    // measures with the one LutSelect names. The driver keeps the two together itself: an operation
+    // that moves LutAccess to walk other tables opens a walk for its whole length (TLutWalk), and
+    // when the outermost walk ends, however it ended, the driver puts LutAccess back on LutSelect.
+    // Outside any walk, a read or write of a table-bound value first puts back an access left astray
+    // (a put-back the instrument did not confirm). Walks nest; a walk opened while the access is
+    // astray puts it back first.
+    void beginLutWalk() noexcept;
+    // Ends the innermost walk. Never raises. True when LutAccess is on the selected table afterwards
+    // (or the walk never moved it, or an outer walk is still open); false when the put-back went
+    // unconfirmed: the access is astray until the next table-bound read or write puts it back.
+    bool endLutWalk() noexcept;
+    // Puts LutAccess back on the table the instrument measures with (syncLutSelect) now, as
+    // "LutAccess := LutSelect": true when the instrument confirmed it; what the line raised passes.
+    bool putBackLutAccess();
+    // The same, never raising: false for an unconfirmed or failed put-back.
+    bool restoreLutAccess() noexcept;
+    // A put-back went unconfirmed (or failed): LutAccess may point at another table than LutSelect
+    // until the next table-bound access outside a walk, or the next walk, puts it back.
+    bool lutAccessAstray() const { return m_lutAccessAstray.load(); }
     // Every cached value becomes "-999999"; nothing without a cache.
     void invalidateParamDump();
     // Empties every cached value when the instrument comes back (switched on again, found again by
@@ -136,8 +151,20 @@ public:
     std::string getLutAsText(int tableOrderId, int tableIndex);
 
 protected:
-    // A read of a table-bound value while LutAccess may still point at another table puts it back first.
+    // A read or write of a table-bound value outside any walk, while the access is astray, puts it
+    // back first.
     void restoreLutAccessBeforeReading(int orderId);
+    // The drivers' write paths tell every write of LutAccess or LutSelect, sent or not, confirmed or
+    // not: the walk that holds it puts the access back when it ends, and nothing held of the
+    // table-bound values stands. A LutAccess the instrument confirmed names its table: no longer
+    // astray. The put-back itself (syncLutSelect) says whether it was confirmed.
+    void noteSelectorWritten();
+    void noteLutAccessConfirmed() { m_lutAccessAstray = false; }
+    void notePutBack(bool confirmed) {
+        m_lutAccessAstray = !confirmed;
+        if (confirmed)
+            m_lutAccessMoved = false;
+    }
 
     // Files the working record under the name in the key-name map, the register map and the cache.
     void fileRegister(const std::string& name, const TRegisterSetMb& record);
@@ -162,11 +189,11 @@ protected:
     int m_negFlowCounter = 0;
     int m_negThresholdCounter = 0;
     bool m_interfaceOpen = true;
-    // An operation ended with LutAccess perhaps off the selected table and could not put it back.
-    bool m_lutAccessAstray = false;
-    // How often LutAccess was written (sent or not, confirmed or not): an operation that wrote none
-    // left the access where it was.
-    unsigned m_lutAccessWrites = 0;
+    // Atomics: a lookup-table worker walks while the user-interface thread may ask. Moved: a selector
+    // was written since the outermost walk began (or the last put-back).
+    std::atomic<bool> m_lutAccessAstray{false};
+    std::atomic<bool> m_lutAccessMoved{false};
+    std::atomic<int> m_lutWalkDepth{0};
 
 private:
     void loadFromRegisterFile(const std::string& path, TRegisterSetMb& work);

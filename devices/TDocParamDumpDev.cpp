@@ -1,5 +1,5 @@
 #include "devices/TDocParamDumpDev.h"
-#include "devices/TLutAccessRestore.h"
+#include "devices/TLutWalk.h"
 
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
@@ -180,7 +180,7 @@ void TDocParamDumpDev::ReadData(std::istream& in) {
 
     {
         // The walk leaves LutAccess on the last table; what is held afterwards is the selected one's.
-        TLutAccessRestore back(*device);
+        TLutWalk walk(*device);
         if (isGeneration4To6(type))
             readGeneration4To6(*device, lists);
         else if (type == 3)
@@ -287,7 +287,7 @@ void TDocParamDumpDev::WriteData(std::ostream& out) {
         device->unlock();
         const int type = deviceType();
         {
-            TLutAccessRestore back(*device);
+            TLutWalk walk(*device);
             if (isGeneration4To6(type))
                 writeGeneration4To6(*device, entries, position, step);
             else if (type == 3)

@@ -324,6 +324,20 @@ int CDeviceDravo3::getActiveLutIndex() {
 
 void CDeviceDravo3::syncLutSelect() {
     m_activeLutIndex = getActiveLutIndex();
+    notePutBack(true);
+}
+
+bool CDeviceDravo3::accessSlot(const std::string& value) {
+    // The twin of the first series' write path for LutAccess: here only the driver's slot changes,
+    // and the same rule holds (see CDeviceNew's table walks). A slot the instrument lacks would put
+    // the per-table writes onto unrelated registers.
+    noteSelectorWritten();
+    const int slot = TextToInt(value);
+    if (slot < 0 || slot >= kSlotCount)
+        return false;
+    m_activeLutIndex = slot;
+    noteLutAccessConfirmed();
+    return true;
 }
 
 // ---------------------------------------------------------------- writes
@@ -336,17 +350,12 @@ bool CDeviceDravo3::setValue(int orderId, const std::string& value, bool throwOn
         const auto pause = static_cast<unsigned>(getWaitTime(orderId));
         if (fixedAnswer(orderId) || orderId == GasName || orderId == TagName)
             return true;
-        if (orderId == LutAccess) {
-            // Only the driver's slot changes; a slot the instrument lacks would put the per-table
-            // writes onto unrelated registers.
-            const int slot = TextToInt(value);
-            if (slot < 0 || slot >= kSlotCount)
-                return false;
-            m_activeLutIndex = slot;
-            ++m_lutAccessWrites;
-            m_lutAccessAstray = false;
-            return true;
-        }
+        if (orderId == LutAccess)
+            return accessSlot(value);
+        if (orderId == LutSelect)
+            noteSelectorWritten();
+        else
+            restoreLutAccessBeforeReading(orderId);
         if (isTableText(orderId)) {
             receiveLUTFromText(orderId, value, m_activeLutIndex);
             return true;
@@ -376,6 +385,10 @@ bool CDeviceDravo3::setValueAsFloat(int orderId, double value, bool throwOnError
 }
 
 bool CDeviceDravo3::writeValue(int orderId, const std::string& value, bool throwOnError) {
+    if (orderId == LutAccess)
+        return accessSlot(value);
+    if (orderId == LutSelect)
+        noteSelectorWritten();
     try {
         const TRegisterSetMb reg = registerOf(orderId);
         // Looked up before the request: for FunctionsSelected it unlocks, and that exchange must not

@@ -40,6 +40,8 @@ public:
     int getValueAsInt(int orderId, bool throwOnError) override;
     double getValueAsFloat(int orderId, bool throwOnError) override;
     void syncLutSelect() override;
+    // LutAccess := the slot text: the driver's slot, written through its one path.
+    bool accessSlot(const std::string& value);
     std::string getValueAsString(int orderId, bool throwOnError) override;
     std::string getValueAtAddress(std::uint16_t address, int castType, bool throwOnError) override;
     std::vector<std::string> getValueList(int orderId, bool throwOnError) override;

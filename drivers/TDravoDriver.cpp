@@ -158,26 +158,26 @@ bool TDravoDriver::writeExchange(const TWrite& write) {
     request.sendThrows = write.sendThrows;
     request.receiveThrows = write.receiveThrows;
     request.secret = write.secret;
-    // The instrument answers the table registers for the table LutAccess points at and measures with
-    // the one LutSelect names: after any write of either, however it went, nothing held of the
-    // table-bound values may stand.
+    // The one place every write of LutAccess or LutSelect passes: from here on the access may be
+    // off the selected table (the walk that wrote it puts it back, or the next table-bound access
+    // outside a walk does), and nothing held of the table-bound values may stand, however it went.
     const bool selector = isRegisterOf(LutAccess, write.address) || isRegisterOf(LutSelect, write.address);
-    if (isRegisterOf(LutAccess, write.address))
-        ++m_lutAccessWrites;
-    bool confirmed = false;
-    try {
-        confirmed = exchange().write(request);
-    } catch (...) {
-        if (selector)
-            clearLutDependentValues();
-        throw;
-    }
-    if (selector) {
-        clearLutDependentValues();
-        if (confirmed && isRegisterOf(LutAccess, write.address))
-            m_lutAccessAstray = false;
-    }
+    if (selector)
+        noteSelectorWritten();
+    else if (const auto id = tableBoundIdAt(write.address))
+        restoreLutAccessBeforeReading(*id);
+    const bool confirmed = exchange().write(request);
+    if (confirmed && isRegisterOf(LutAccess, write.address))
+        noteLutAccessConfirmed();
     return confirmed;
+}
+
+std::optional<int> TDravoDriver::tableBoundIdAt(std::uint16_t address) const {
+    // The tables' blocks are no values: every transfer of one has just named its table.
+    for (const auto& [orderId, reg] : m_registerMap)
+        if (reg.registerAddress == address && isLutDependent(orderId) && !isTableId(orderId))
+            return orderId;
+    return std::nullopt;
 }
 
 std::string TDravoDriver::cachedText(int orderId) const {
@@ -312,6 +312,8 @@ int TDravoDriver::getWaitTime(int orderId) const {
 
 bool TDravoDriver::setValue(int orderId, const std::string& value, bool throwOnError) {
     const TRegisterSetMb reg = registerOf(orderId);
+    // Before the cache takes the text: a put-back empties the table-bound entries.
+    restoreLutAccessBeforeReading(orderId);
 
     // The entry takes the new text before the write so that an equal text costs nothing next time;
     // should the instrument not confirm it, the entry gets its old text back and a retry is sent.
@@ -455,8 +457,7 @@ void TDravoDriver::saveSettings() {
 
 void TDravoDriver::syncLutSelect() {
     const std::string selected = getValueAsString(LutSelect, true);
-    if (!writeValue(LutAccess, selected, false))
-        m_lutAccessAstray = true;
+    notePutBack(writeValue(LutAccess, selected, false));
 }
 
 void TDravoDriver::selectTable(int tableIndex) {

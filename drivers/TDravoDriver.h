@@ -123,7 +123,11 @@ private:
     std::optional<std::vector<std::string>> readRegisters(std::uint16_t address, int count, int castType,
                                                           bool throwOnError);
     // Function 6 or 16 and the check of the echo; an unusable echo is false unless it is raised.
+    // Every write of the driver passes here, LutAccess and LutSelect among them (see CDeviceNew's
+    // table walks); a table-bound register written outside a walk gets an astray access put back first.
     bool writeExchange(const TWrite& write);
+    // The table-bound parameter whose register starts at the address, if any.
+    std::optional<int> tableBoundIdAt(std::uint16_t address) const;
     // Refreshes the cache after a read; reading the serial number renames the device.
     void storeRead(int orderId, const std::string& value);
     std::string cachedText(int orderId) const;

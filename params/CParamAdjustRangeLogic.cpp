@@ -4,7 +4,7 @@
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "devices/TDocParamDump.h"
-#include "devices/TLutAccessRestore.h"
+#include "devices/TLutWalk.h"
 #include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IMainWindowServices.h"
@@ -131,17 +131,22 @@ void CParamAdjustRangeLogic::ShowPage() {
         table = kFirstUserTable;
     GasEntries.clear();
     GasIndex = -1;
-    const int count = std::min(device->getValueAsInt(LutCount, true), kMaxTables);
-    for (int k = kFirstUserTable; k < count; ++k) {
-        device->setValueAsFloat(LutAccess, k, true);
-        if (device->getValueAsInt(LookupIdent, true) > 0)
-            GasEntries.push_back(EntryOfTable(*device, k));
+    std::string selected;
+    {
+        // The gas list walks every table, the page shows the one it edits; afterwards the access is
+        // on the selected table again, however the walk ended.
+        TLutWalk walk(*device);
+        const int count = std::min(device->getValueAsInt(LutCount, true), kMaxTables);
+        for (int k = kFirstUserTable; k < count; ++k) {
+            device->setValueAsFloat(LutAccess, k, true);
+            if (device->getValueAsInt(LookupIdent, true) > 0)
+                GasEntries.push_back(EntryOfTable(*device, k));
+        }
+        PageTable = table;
+        device->setValueAsFloat(LutAccess, table, true);
+        UpdateViewFromDevice();
+        selected = EntryOfTable(*device, table);
     }
-    PageTable = table;
-    device->setValueAsFloat(LutAccess, table, true);
-    device->clearLutDependentValues();
-    UpdateViewFromDevice();
-    const std::string selected = EntryOfTable(*device, table);
     for (std::size_t i = 0; i < GasEntries.size(); ++i)
         if (GasEntries[i] == selected)
             GasIndex = static_cast<int>(i);
@@ -168,8 +173,11 @@ void CParamAdjustRangeLogic::HidePage() {
 }
 
 void CParamAdjustRangeLogic::Reload() {
-    if (const std::shared_ptr<CDeviceNew> device = Device())
-        selectPageTable(*device);
+    const std::shared_ptr<CDeviceNew> device = Device();
+    if (!device)
+        return;
+    TLutWalk walk(*device);
+    selectPageTable(*device);
     UpdateViewFromDevice();
 }
 
@@ -236,9 +244,12 @@ void CParamAdjustRangeLogic::OnLutChange(int entry) {
         return;
     CPageHourglass hourglass;
     PageTable = table;
-    device->setValueAsFloat(LutSelect, table, true);
-    device->setValueAsFloat(LutAccess, table, true);
-    device->clearLutDependentValues();
+    {
+        // LutAccess := LutSelect is the walk's own put-back; the page's table is then the selected one.
+        TLutWalk walk(*device);
+        device->setValueAsFloat(LutSelect, table, true);
+        walk.end();
+    }
     device->setValueAsFloat(Softreset, 1.0, true);
     UpdateViewFromDevice();
     if (IMainWindowServices* window = MainWindow())
@@ -254,7 +265,7 @@ void CParamAdjustRangeLogic::BtnApplyClick() {
     if (!device)
         return;
     // The apply writes into the table the page shows; afterwards the access is on the selected one.
-    TLutAccessRestore back(*device);
+    TLutWalk walk(*device);
     const std::string unit = UnitText();
     pendingConditions_.reset();
     // The range written is the text in the field: a text that is no range is refused before anything

@@ -4,7 +4,7 @@
 #include "Justierung/ProductionDataPath.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
-#include "devices/TLutAccessRestore.h"
+#include "devices/TLutWalk.h"
 #include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IMainWindowServices.h"
@@ -161,17 +161,23 @@ void CParamLutDatenLogic::ShowPage() {
                 lstCalibDat = LookupTables(platform::ProfileFile::read(dataFile_));
             lstItemIndex = static_cast<int>(lstCalibDat.size()) - 1;
 
-            int active = device->getValueAsInt(kLutSelectId, true);
-            if (active == 0)
-                active = device->getValueAsInt(kLutAccessId, true);
-            const int limit = std::min(device->getValueAsInt(kLutCountId, true) + 1, kMostEntries + 1);
-            for (int k = 1; k < limit; ++k) {
-                confirmed(device->setValueAsFloat(kLutAccessId, k, true), kLutAccessId);
-                const bool empty = device->getValueAsInt(kLookupIdentId, true) <= 0;
-                clbLookupActivateDeviceLUT.push_back(
-                    {empty ? emptyTableText(k - 1) : usedTableText(*device, k - 1)});
+            const int selected = device->getValueAsInt(kLutSelectId, true);
+            const int active = selected != 0 ? selected : device->getValueAsInt(kLutAccessId, true);
+            {
+                // The list walks every table; the walk's end puts the access back on the selected one.
+                TLutWalk walk(*device);
+                const int limit = std::min(device->getValueAsInt(kLutCountId, true) + 1, kMostEntries + 1);
+                for (int k = 1; k < limit; ++k) {
+                    confirmed(device->setValueAsFloat(kLutAccessId, k, true), kLutAccessId);
+                    const bool empty = device->getValueAsInt(kLookupIdentId, true) <= 0;
+                    clbLookupActivateDeviceLUT.push_back(
+                        {empty ? emptyTableText(k - 1) : usedTableText(*device, k - 1)});
+                }
             }
-            confirmed(device->setValueAsFloat(kLutAccessId, active, true), kLutAccessId);
+            // With no table selected the put-back leaves nothing to measure with: the access goes
+            // back to the table it was on.
+            if (selected == 0)
+                confirmed(device->setValueAsFloat(kLutAccessId, active, true), kLutAccessId);
             if (active - 1 >= 0 && active - 1 < static_cast<int>(clbLookupActivateDeviceLUT.size())) {
                 clbItemIndex = active - 1;
                 clbLookupActivateDeviceLUT[static_cast<std::size_t>(clbItemIndex)].checked = true;
@@ -251,11 +257,15 @@ void CParamLutDatenLogic::OnClickCheck(int index) {
 }
 
 void CParamLutDatenLogic::activate(CDeviceNew& device, int position) {
-    confirmed(device.setValueAsFloat(kLutSelectId, position + 1, true), kLutSelectId);
-    device.clearLutDependentValues();
+    {
+        // Ends with the access on the newly selected table (LutAccess := LutSelect), so that the
+        // grid and everything read afterwards show the table the instrument now measures with.
+        TLutWalk walk(device);
+        confirmed(device.setValueAsFloat(kLutSelectId, position + 1, true), kLutSelectId);
+        confirmed(walk.end(), kLutAccessId);
+    }
     RefreshDeviceGrid();
     checkOnly(position);
-    confirmed(device.setValueAsFloat(kLutAccessId, 0, true), kLutAccessId);
 }
 
 void CParamLutDatenLogic::btnLookupActivateClick() {
@@ -285,16 +295,17 @@ void CParamLutDatenLogic::btnLookupDeleteClick() {
         return;
     }
     guarded([&] {
-        const int saved = device->getValueAsInt(kLutAccessId, true);
         const std::string name = beforeColon(entry.text);
         if (Screen().messageBox(FormatIntegers(GetText(kTextDeleteQuestion), {name}),
                                 GetText(kTextDeleteCaption), MsgButtons::YesNo, MsgIcon::Question,
                                 MsgResult::No) == MsgResult::Yes) {
+            // In every case the access ends on the selected table: the walk puts it back.
+            TLutWalk walk(*device);
             confirmed(device->setValueAsFloat(kLutAccessId, position + 1, true), kLutAccessId);
             confirmed(device->setValueAsFloat(kLookupIdentId, 0.0, true), kLookupIdentId);
             entry.text = emptyTableText(position);
+            confirmed(walk.end(), kLutAccessId);
         }
-        confirmed(device->setValueAsFloat(kLutAccessId, saved, true), kLutAccessId);
     });
 }
 
@@ -305,7 +316,7 @@ void CParamLutDatenLogic::btnRenameClick() {
         return;
     Entry& entry = clbLookupActivateDeviceLUT[static_cast<std::size_t>(position)];
     guarded([&] {
-        const int saved = device->getValueAsInt(kLutAccessId, true);
+        TLutWalk walk(*device);
         confirmed(device->setValueAsFloat(kLutAccessId, position + 1, true), kLutAccessId);
         const std::string name = device->getValueAsString(kGasShortId, true);
         const std::optional<std::string> entered = Screen().inputQuery(
@@ -323,7 +334,7 @@ void CParamLutDatenLogic::btnRenameClick() {
                              device->getValueAsString(kFlowUnitId, true);
             }
         }
-        confirmed(device->setValueAsFloat(kLutAccessId, saved, true), kLutAccessId);
+        confirmed(walk.end(), kLutAccessId);
         RefreshDeviceGrid();
     });
 }
@@ -375,16 +386,6 @@ void CParamLutDatenLogic::rereadEntry(CDeviceNew& device, int position) {
         text = FormatIntegers(GetText(kTextEntryUnreadable), {position});
         return;
     }
-    // The instrument's selector back on the table it measures with, as the other buttons leave it.
-    for (std::size_t i = 0; i < clbLookupActivateDeviceLUT.size(); ++i)
-        if (clbLookupActivateDeviceLUT[i].checked) {
-            try {
-                device.setValueAsFloat(kLutAccessId, static_cast<double>(i + 1), true);
-            } catch (...) {
-                // Told already: the transfer failed on this line.
-            }
-            break;
-        }
 }
 
 void CParamLutDatenLogic::btnUploadClick() {
@@ -399,7 +400,7 @@ void CParamLutDatenLogic::btnUploadClick() {
     view_.ModelChanged();
     guarded(
         [&] {
-            TLutAccessRestore back(*device);
+            TLutWalk walk(*device);
             upload(*device, target);
         },
         true);
@@ -449,7 +450,7 @@ void CParamLutDatenLogic::btnCopieClick() {
         return;
     guarded(
         [&] {
-            TLutAccessRestore back(*device);
+            TLutWalk walk(*device);
             copy(*device, source, *slot);
         },
         true);

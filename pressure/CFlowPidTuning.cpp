@@ -2,7 +2,7 @@
 
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
-#include "devices/TLutAccessRestore.h"
+#include "devices/TLutWalk.h"
 #include "foundation/DocumentMessages.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"
@@ -108,7 +108,7 @@ double CFlowPidTuning::ReadPidValue(int orderId, bool& notANumber) {
 void CFlowPidTuning::ReadPidSet() {
     try {
         CDeviceNew& device = Device();
-        TLutAccessRestore back(device);
+        TLutWalk walk(device);
         device.writeValue(LutAccess, device.getValueAsString(LutSelect, true), true);
         device.writeValue(PidAccess, device.getValueAsString(PidSelect, true), true);
         for (const auto& read : kPidReads) {
@@ -133,7 +133,7 @@ void CFlowPidTuning::WritePidSet() {
     if (!WritesPidSets())
         return;
     CDeviceNew& device = Device();
-    TLutAccessRestore back(device);
+    TLutWalk walk(device);
     device.writeValue(LutAccess, device.getValueAsString(LutSelect, true), true);
     device.writeValue(PidAccess, device.getValueAsString(PidSelect, true), true);
     if (KiInThousandths(version_))

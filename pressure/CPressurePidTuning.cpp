@@ -2,7 +2,7 @@
 
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
-#include "devices/TLutAccessRestore.h"
+#include "devices/TLutWalk.h"
 #include "foundation/CExceptions.h"
 #include "foundation/FirmwareVersion.h"
 #include "foundation/IScreenServices.h"
@@ -199,7 +199,7 @@ void CPressurePidTuning::WritePidSet() {
     if (!WritesPidSets())
         return;
     CDeviceNew& device = Device();
-    TLutAccessRestore back(device);
+    TLutWalk walk(device);
     Confirmed(device.setValue(LutAccess, device.getValueAsString(LutSelect, true), true), LutAccess);
     Confirmed(device.setValue(Press_PIDAccess, device.getValueAsString(Press_PIDSelect, true), true),
               Press_PIDAccess);

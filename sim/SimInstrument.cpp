@@ -410,6 +410,46 @@ std::optional<std::vector<std::uint8_t>> SimInstrument::write(const ModbusReques
 }
 
 // ------------------------------------------------------------------------------------------------
+// Saved states
+
+class SimInstrument::State {
+public:
+    std::vector<std::pair<std::uint16_t, std::vector<std::uint16_t>>> words;
+    std::vector<Banked> banked;
+    std::set<std::uint16_t> written;
+    bool locked = false;
+};
+
+std::shared_ptr<const SimInstrument::State> SimInstrument::saveState() const {
+    std::lock_guard lock(mutex_);
+    auto state = std::make_shared<State>();
+    if (!bank_)
+        return state;
+    const int slots = generation_ == 3 ? kGen3Slots : 1;
+    for (const auto& r : registers_)
+        for (int slot = 0; slot < slots; ++slot) {
+            const auto address = std::uint16_t(r.address + slot * kGen3SlotSize);
+            if (auto values = bank_->read(address, r.count))
+                state->words.emplace_back(address, std::move(*values));
+        }
+    state->banked = banked_;
+    state->written = written_;
+    state->locked = locked_;
+    return state;
+}
+
+void SimInstrument::restoreState(const State& state) {
+    std::lock_guard lock(mutex_);
+    if (!bank_)
+        return;
+    for (const auto& [address, values] : state.words)
+        bank_->write(address, values);
+    banked_ = state.banked;
+    written_ = state.written;
+    locked_ = state.locked;
+}
+
+// ------------------------------------------------------------------------------------------------
 // Banked registers
 
 SimInstrument::KeptTables SimInstrument::keepTables() const {

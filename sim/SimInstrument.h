@@ -75,6 +75,13 @@ public:
     // slot, an id that is no per-table register, or before the instrument is attached.
     void setSlotValue(int slot, int orderId, const std::string& text);
 
+    // Everything the instrument holds: every register (generation 3: of every slot), every stored
+    // bank with the selector values shown, the access lock. Tests that run many cases against one
+    // instrument put it back between them instead of building it again.
+    class State;
+    std::shared_ptr<const State> saveState() const;
+    void restoreState(const State& state);
+
     // The plant's values at the clock's time.
     PlantOutputs plantOutputs();
     void setMeterFlow(double flow);

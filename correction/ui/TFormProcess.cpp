@@ -177,11 +177,14 @@ bool TFormProcess::DoReturnToBackup() {
 }
 
 bool TFormProcess::DoPreview() {
+    bool previewed = false;
     try {
-        return document_ && document_->PreViewLookup();
+        previewed = document_ && document_->PreViewLookup();
     } catch (...) {
-        return false;
+        previewed = false;
     }
+    previewSucceeded_ = previewed;
+    return previewed;
 }
 
 void TFormProcess::QueueRequest(TProcessRequest request) {

@@ -14,6 +14,7 @@
 #include "correction/TStateMachine.h"
 #include "foundation/TDocumentObserver.h"
 
+#include <atomic>
 #include <QDialog>
 
 #include <deque>
@@ -49,6 +50,8 @@ public:
     bool DoUndo() override;
     bool DoReturnToBackup() override;
     bool DoPreview() override;
+    // Whether the last preview read its table and computed its curves.
+    bool PreviewSucceeded() const { return previewSucceeded_.load(); }
     void QueueRequest(TProcessRequest request) override;
 
     // ---- TDocumentObserver
@@ -100,4 +103,5 @@ private:
 
     std::mutex requestsMutex_; // requests_
     std::deque<TProcessRequest> requests_;
+    std::atomic<bool> previewSucceeded_{false};
 };

@@ -469,6 +469,7 @@ void TLutKorrektur::RunAction(CLutKorrekturLogic::EAction action) {
     std::unique_ptr<HourglassScope> hourglass;
     if (small)
         hourglass = std::make_unique<HourglassScope>();
+    bool succeeded = true;
     {
         TFormProcess window(nullptr);
         window.SetDocument(document_);
@@ -501,9 +502,10 @@ void TLutKorrektur::RunAction(CLutKorrekturLogic::EAction action) {
         if (action == EAction::Undo)
             window.Panel1->hide();
         ShowProcessWindow(window);
+        succeeded = action != EAction::Preview || window.PreviewSucceeded();
     }
     hourglass.reset();
-    logic_.AfterAction(action);
+    logic_.AfterAction(action, succeeded);
     EnableButtons(logic_.ButtonState());
     if (document_)
         document_->UpdateAllViews(WM_DOC_UPDATE, false, nullptr);

@@ -134,16 +134,16 @@ TEST_F(LutKorrektur, EachActionHasItsCaptionAndStart) {
 TEST_F(LutKorrektur, TheButtonWordFollowsTheActionsAndTheFiles) {
     CLutKorrekturLogic logic;
     EXPECT_EQ(logic.ButtonState(), 1);
-    logic.AfterAction(Action::Preview);
+    logic.AfterAction(Action::Preview, true);
     EXPECT_EQ(logic.ButtonState(), 3);
     logic.ApplyFileBits(true, false);
     EXPECT_EQ(logic.ButtonState(), 7);
-    logic.AfterAction(Action::Preview);
+    logic.AfterAction(Action::Preview, true);
     EXPECT_EQ(logic.ButtonState(), 7);
     logic.ApplyFileBits(false, true);
     EXPECT_EQ(logic.ButtonState(), 11);
     for (Action action : {Action::Process, Action::Undo, Action::ReturnToBackup}) {
-        logic.AfterAction(action);
+        logic.AfterAction(action, true);
         EXPECT_EQ(logic.ButtonState(), 1);
     }
 }

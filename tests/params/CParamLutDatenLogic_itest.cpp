@@ -163,7 +163,7 @@ TEST_F(LutPageOnTheLine, TheButtonsFollowTheSelectedEntry) {
     EXPECT_FALSE(page.btnCopieEnabled || page.btnLookupActivateEnabled || page.btnRenameEnabled);
 }
 
-TEST_F(LutPageOnTheLine, ActivatingWritesTheSelectThenClearsTheAccessAndSaysWhich) {
+TEST_F(LutPageOnTheLine, ActivatingWritesTheSelectThenPutsTheAccessOnItAndSaysWhich) {
     start(6);
     fill({{3, "He", "2", "l/min", "8"}});
     select(1, 1);
@@ -175,7 +175,7 @@ TEST_F(LutPageOnTheLine, ActivatingWritesTheSelectThenClearsTheAccessAndSaysWhic
     ASSERT_EQ(writes(52).size(), 1u);
     EXPECT_LT(writes(87)[0], writes(52)[0]);
     EXPECT_EQ(held(87), 3);
-    EXPECT_EQ(held(52), 0);
+    EXPECT_EQ(held(52), 3) << "the access on the table the instrument now measures with";
     EXPECT_TRUE(page.clbLookupActivateDeviceLUT[2].checked);
     EXPECT_FALSE(page.clbLookupActivateDeviceLUT[0].checked);
     EXPECT_EQ(window.gridRefreshes, 1);

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -82,6 +83,8 @@ protected:
         sim::BusSettings line;
         line.line.baudRate = kBaud;
         ASSERT_TRUE(bus.start(line)) << bus.lastError();
+        if (beforeDriver)
+            beforeDriver();
         CInterfaceSettings settings(bus.path());
         settings.protocol = 1;
         settings.baudRate = kBaud;
@@ -149,4 +152,6 @@ protected:
     std::shared_ptr<CDeviceNew> device;
     // Each page wait with the number of requests logged before it.
     std::vector<std::pair<unsigned, std::size_t>> waits;
+    // Runs once the bus is up, before the driver opens its line (a test may open it first).
+    std::function<void()> beforeDriver;
 };

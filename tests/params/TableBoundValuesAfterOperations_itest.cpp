@@ -25,6 +25,9 @@
 #include "sim/SimInstrument.h"
 #include "sim/ValueEncoder.h"
 #include "support/QuietViews.h"
+#include "comm/CSerial.h"
+#include "platform/SerialLine.h"
+#include "sim/SimBus.h"
 
 #include <cmath>
 #include <cstdint>
@@ -33,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -168,34 +172,36 @@ public:
 
     sim::SimInstrument& instrument() { return *instruments.front(); }
 
-    // Every table-bound value the program answers now against the simulator's selected table.
-    void expectSelectedTableValues() {
-        const int selected = int(sim::decodeNumber(instrument().selectedTableWords(LutSelect), ctUInt16));
-        SCOPED_TRACE("selected table " + std::to_string(selected));
+    // Every table-bound value the program answers now against the simulator's selected table, and a
+    // script's "STEP 10%" against 10 % of the range the instrument measures with: empty when all
+    // agree, else what differs.
+    std::string mismatches() {
+        std::ostringstream out;
         for (int id : tableBoundIds()) {
             const auto reg = instrument().registerOf(id);
             if (!reg)
                 continue;
-            SCOPED_TRACE("id " + std::to_string(id));
             std::string held;
             try {
                 held = device->getValueAsString(id, true);
             } catch (...) {
-                ADD_FAILURE() << "not read";
+                out << "id " << id << " not read; ";
                 continue;
             }
             const std::vector<std::uint16_t> words = instrument().selectedTableWords(id);
             switch (reg->castType) {
             case ctText8:
             case ctText50:
-                EXPECT_EQ(held, decodeText(words));
+                if (held != decodeText(words))
+                    out << "id " << id << " \"" << held << "\" for \"" << decodeText(words) << "\"; ";
                 break;
-            default:
-                EXPECT_NEAR(TextToDouble(held), sim::decodeNumber(words, reg->castType),
-                            1e-6 * std::fabs(sim::decodeNumber(words, reg->castType)) + 1e-9);
+            default: {
+                const double real = sim::decodeNumber(words, reg->castType);
+                if (std::fabs(TextToDouble(held) - real) > 1e-6 * std::fabs(real) + 1e-9)
+                    out << "id " << id << " " << held << " for " << real << "; ";
+            }
             }
         }
-        // A script's "STEP 10%" is 10 % of the range the instrument measures with.
         const double range = sim::decodeNumber(instrument().selectedTableWords(FlowRange), ctFloat);
         TDocDataLogger channel(nullptr, "500415");
         TCommandInterpreter interpreter;
@@ -203,9 +209,15 @@ public:
             CSignalSetupLogic::HundredPercent(TDocDataLogger::kFlowSetpointSignal, channel, true);
         const CSignalSetupLogic::Script script =
             CSignalSetupLogic::Calculate(interpreter, {"STEP 10%"}, 1.0, hundred);
-        ASSERT_TRUE(script.ok);
-        ASSERT_FALSE(script.setpoints.empty());
-        EXPECT_NEAR(script.setpoints.front(), range / 10.0, 1e-4);
+        if (!script.ok || script.setpoints.empty())
+            out << "no STEP 10% script; ";
+        else if (std::fabs(script.setpoints.front() - range / 10.0) > 1e-4)
+            out << "STEP 10% gives " << script.setpoints.front() << " for " << range / 10.0 << "; ";
+        return out.str();
+    }
+    void expectSelectedTableValues() {
+        const int selected = int(sim::decodeNumber(instrument().selectedTableWords(LutSelect), ctUInt16));
+        EXPECT_EQ(mismatches(), "") << "selected table " << selected;
     }
 
     // The operations, each as the user starts it.
@@ -232,6 +244,60 @@ public:
     void lutPageShown() {
         lutPage.AskCopySlot = [] { return std::optional<int>(2); };
         lutPage.ShowPage();
+    }
+    // The LUT page's list walks every table as the page opens.
+    void lutPageOpen() {
+        clearLogs();
+        cut();
+        lutPageShown();
+    }
+    // Delete, Rename and Activate on table 4, the last entry.
+    void lutDelete() {
+        lutPageShown();
+        lutPage.SelectEntry(3);
+        clearLogs();
+        screen.answer(MsgResult::Yes);
+        cut();
+        lutPage.btnLookupDeleteClick();
+    }
+    void lutRename() {
+        lutPageShown();
+        lutPage.SelectEntry(3);
+        clearLogs();
+        screen.answerInput(std::string("Kr"));
+        cut();
+        lutPage.btnRenameClick();
+    }
+    void lutActivate() {
+        lutPageShown();
+        lutPage.SelectEntry(3);
+        clearLogs();
+        cut();
+        lutPage.btnLookupActivateClick();
+    }
+    // The range page's gas list walks the tables as it opens; reload and a gas change read the
+    // page's table again.
+    void rangePageOpen() {
+        clearLogs();
+        cut();
+        rangePage.ShowPage();
+    }
+    void rangeReload() {
+        rangePage.ShowPage();
+        clearLogs();
+        cut();
+        rangePage.Reload();
+    }
+    void rangeGasChange() {
+        rangePage.ShowPage();
+        int entry = -1;
+        for (std::size_t i = 0; i < rangePage.GasEntries.size(); ++i)
+            if (rangePage.GasEntries[i].rfind("2", 0) == 0)
+                entry = int(i);
+        ASSERT_GE(entry, 0);
+        clearLogs();
+        cut();
+        rangePage.OnLutChange(entry);
     }
     void lutTransfer() {
         lutPageShown();
@@ -271,9 +337,13 @@ public:
             });
         });
         clearLogs();
+        if (cutAt > 0)
+            cut();
         const bool written = doc.Process();
         bus.setFrameHandler(nullptr);
-        EXPECT_EQ(written, !cutting) << ::testing::PrintToString(screen.boxes().size()) << " boxes";
+        if (cutAt == 0) {
+            EXPECT_EQ(written, !cutting) << ::testing::PrintToString(screen.boxes().size()) << " boxes";
+        }
     }
     void cutAtFirstWriteOf(std::uint16_t start) {
         auto struck = std::make_shared<bool>(false);
@@ -300,11 +370,15 @@ public:
 
     // The line is lost for a few replies from the middle of the operation on, when a row asks for it.
     void cut() {
-        if (cutAfter > 0)
+        if (cutAt > 0)
+            bus.injectFault(1, sim::Fault::noReply(3).after(cutAt - 1));
+        else if (cutAfter > 0)
             bus.injectFault(1, sim::Fault::noReply(3).after(cutAfter));
     }
 
     unsigned cutAfter = 0;
+    // The walks' cut: no reply from this request of the operation on (1 = its first), three times.
+    unsigned cutAt = 0;
     fs::path dataFolder;
     QuietView lutView;
     CParamLutDatenLogic lutPage{lutView};
@@ -325,6 +399,13 @@ const Operation kOperations[] = {
     {"RangeApply", &T::rangeApply, false},   {"RangeApplyCut", &T::rangeApply, true},
     {"AdjustWrite", &T::adjustWrite, false}, {"AdjustWriteCut", &T::adjustWrite, true},
     {"PidSetRead", &T::pidSetRead, false},   {"PidSetReadCut", &T::pidSetRead, true},
+    {"LutPageOpen", &T::lutPageOpen, false}, {"LutPageOpenCut", &T::lutPageOpen, true},
+    // Delete and Activate are a handful of requests: TableWalksCutAtEveryRequest cuts them at each.
+    {"LutDelete", &T::lutDelete, false},     {"LutRename", &T::lutRename, false},
+    {"LutRenameCut", &T::lutRename, true},   {"LutActivate", &T::lutActivate, false},
+    {"RangePageOpen", &T::rangePageOpen, false}, {"RangePageOpenCut", &T::rangePageOpen, true},
+    {"RangeReload", &T::rangeReload, false}, {"RangeReloadCut", &T::rangeReload, true},
+    {"RangeGasChange", &T::rangeGasChange, false}, {"RangeGasChangeCut", &T::rangeGasChange, true},
 };
 
 TEST_P(TableBoundValuesAfterOperations, LeaveTheSelectedTablesValuesInEveryValueAndScript) {
@@ -347,6 +428,131 @@ TEST_P(TableBoundValuesAfterOperations, LeaveTheSelectedTablesValuesInEveryValue
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TableBoundValuesAfterOperations, ::testing::ValuesIn(kOperations),
+                         [](const ::testing::TestParamInfo<Operation>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Each walk over the tables cut at every request: the line gives no reply three times from request N
+// on. A walk of up to kEveryRequestUpTo requests is cut at each of them; a longer one (a transfer, a
+// copy, the adjust write) at the requests next to each write of LutAccess or LutSelect and once
+// inside each run of requests between them.
+// Every cut leaves what the program holds equal to the selected table's values. The cases run against
+// one instrument, put back to its start between them, over a line whose silence is told quickly.
+class TableWalksCutAtEveryRequest : public TableBoundValuesAfterOperations {
+public:
+    static constexpr std::size_t kEveryRequestUpTo = 60;
+
+    void SetUp() override {
+        beforeDriver = [this] { openQuickLine(); };
+        TableBoundValuesAfterOperations::SetUp();
+        start = instrument().saveState();
+    }
+    void TearDown() override {
+        TableBoundValuesAfterOperations::TearDown();
+        quickLine.reset();
+    }
+
+    // The driver's port shares the line of the port that opened it first, with its time-outs: a
+    // missing reply is given up after 150 ms (plus 1 ms a byte) instead of 50 ms a byte, still far
+    // above what the simulator takes to answer.
+    void openQuickLine() {
+        CInterfaceSettings settings(bus.path());
+        settings.protocol = 1;
+        settings.baudRate = kBaud;
+        std::shared_ptr<platform::SerialLine> opened;
+        quickLine = std::make_unique<CSerial>(nullptr, "", settings, [&opened] {
+            opened = std::shared_ptr<platform::SerialLine>(platform::makeSerialLine());
+            return opened;
+        });
+        ASSERT_TRUE(opened);
+        platform::Timeouts quick;
+        quick.readTotalConstant = 150;
+        quick.readTotalMultiplier = 1;
+        ASSERT_TRUE(opened->setTimeouts(quick));
+    }
+
+    // The instrument as the fixture set it up, nothing held, no fault, no cut.
+    void fresh() {
+        bus.clearFaults(1);
+        instrument().restoreState(*start);
+        device->forgetInstrumentValues();
+        cutAt = 0;
+        clearLogs();
+    }
+
+    bool isSelectorWrite(const sim::ModbusRequest& request) const {
+        const bool write = request.function == 6 || request.function == 16;
+        return write && (request.start == address(LutAccess) || request.start == address(LutSelect));
+    }
+
+    // The requests to cut at (1 = the first), from a clean run's request log.
+    std::vector<unsigned> cuts(const std::vector<sim::ModbusRequest>& log) const {
+        std::set<unsigned> at;
+        const auto count = unsigned(log.size());
+        if (log.size() <= kEveryRequestUpTo) {
+            for (unsigned n = 1; n <= count; ++n)
+                at.insert(n);
+            return {at.begin(), at.end()};
+        }
+        unsigned runStart = 1;
+        for (unsigned i = 0; i < count; ++i) {
+            if (!isSelectorWrite(log[i]))
+                continue;
+            const unsigned n = i + 1;
+            for (unsigned k : {n - 1, n, n + 1})
+                if (k >= 1 && k <= count)
+                    at.insert(k);
+            if (n > runStart + 1)
+                at.insert((runStart + n) / 2);
+            runStart = n + 1;
+        }
+        if (count > runStart)
+            at.insert((runStart + count + 1) / 2);
+        return {at.begin(), at.end()};
+    }
+
+    std::shared_ptr<const sim::SimInstrument::State> start;
+    std::unique_ptr<CSerial> quickLine;
+};
+
+TEST_P(TableWalksCutAtEveryRequest, LeaveTheSelectedTablesValuesWhereverTheLineGoes) {
+    const Operation& operation = GetParam();
+    fresh();
+    (this->*operation.run)();
+    const std::vector<sim::ModbusRequest> clean = bus.requestLog();
+    ASSERT_EQ(mismatches(), "") << "clean run";
+    const std::vector<unsigned> at = cuts(clean);
+    ASSERT_FALSE(at.empty());
+    std::ostringstream failed;
+    for (unsigned n : at) {
+        fresh();
+        cutAt = n;
+        try {
+            (this->*operation.run)();
+        } catch (...) {
+            // Told by the form's catch; what is held afterwards is what counts.
+        }
+        bus.clearFaults(1);
+        cutAt = 0;
+        const std::string wrong = mismatches();
+        if (!wrong.empty())
+            failed << "cut " << n << ": " << wrong << "\n";
+    }
+    EXPECT_EQ(failed.str(), "") << clean.size() << " requests, " << at.size() << " cuts";
+}
+
+// Backup read and restore walk every parameter of every table (a cut costs seconds each): their
+// cut rows above stand for them.
+const Operation kWalks[] = {
+    {"LutPageOpen", &T::lutPageOpen, true},     {"LutTransfer", &T::lutTransfer, true},
+    {"LutCopy", &T::lutCopy, true},             {"LutDelete", &T::lutDelete, true},
+    {"LutRename", &T::lutRename, true},         {"LutActivate", &T::lutActivate, true},
+    {"RangePageOpen", &T::rangePageOpen, true}, {"RangeReload", &T::rangeReload, true},
+    {"RangeGasChange", &T::rangeGasChange, true}, {"RangeApply", &T::rangeApply, true},
+    {"AdjustWrite", &T::adjustWrite, true},     {"PidSetRead", &T::pidSetRead, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Walks, TableWalksCutAtEveryRequest, ::testing::ValuesIn(kWalks),
                          [](const ::testing::TestParamInfo<Operation>& info) {
                              return std::string(info.param.name);
                          });

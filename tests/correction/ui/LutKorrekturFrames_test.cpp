@@ -96,6 +96,9 @@ protected:
         opened.push_back({window.windowTitle(), window.geometry(), !window.Panel1->isHidden(),
                           window.windowFlags().testFlag(Qt::WindowCloseButtonHint),
                           window.StateMachine().GetState()});
+        // A preview runs here, without the window's worker: its outcome decides the adjust button.
+        if (window.StateMachine().GetState() == TStateMachine::StatePreview)
+            window.DoPreview();
         return 0;
     }
 };

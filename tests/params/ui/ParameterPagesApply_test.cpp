@@ -170,7 +170,7 @@ TEST_F(PageApply, TheLutPageActivatesTheChosenTableAndShowsTheDataFileWithOneSep
     EXPECT_EQ(lastWritten(87), (std::vector<std::uint16_t>{3}));
     ASSERT_FALSE(writes(52).empty());
     EXPECT_LT(writes(87).front(), writes(52).back());
-    EXPECT_EQ(lastWritten(52), (std::vector<std::uint16_t>{0}));
+    EXPECT_EQ(lastWritten(52), (std::vector<std::uint16_t>{3})) << "the access on the activated table";
     EXPECT_EQ(list->item(2)->checkState(), Qt::Checked);
     EXPECT_EQ(screen.boxes().back().caption, GetText(963));
     EXPECT_TRUE(screen.exceptionsWindows().empty());

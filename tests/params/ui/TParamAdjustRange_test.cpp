@@ -94,7 +94,7 @@ TEST_F(RangeForm, FillingTheListsWritesNothingButTheTableProbes) {
     EXPECT_EQ(page.cbEinheit->currentText().toStdString(), "ln/min");
     EXPECT_TRUE(writes(LutSelect).empty());
     EXPECT_TRUE(writes(Softreset).empty());
-    EXPECT_EQ(writes(LutAccess).size(), 3u) << "tables 2 and 3, then back to 3";
+    EXPECT_EQ(writes(LutAccess).size(), 4u) << "tables 2 and 3, the page's 3, then back on the selected 3";
     EXPECT_FALSE(page.logic().Dirty());
     EXPECT_EQ(window.commStates.back(), 3);
 }
