@@ -15,6 +15,7 @@
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/ScopeExit.h"
 #include "foundation/TextConversions.h"
 #include "platform/Folders.h"
 #include "platform/Trace.h"
@@ -35,18 +36,6 @@ CDeviceContainer* instance = nullptr;
 bool isFirstSeries(int type) {
     return type >= 3 && type <= 6;
 }
-
-// Restores on every way out of a scope.
-template <class F> class ScopeExit {
-public:
-    explicit ScopeExit(F f) : f_(std::move(f)) {}
-    ~ScopeExit() { f_(); }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-
-private:
-    F f_;
-};
 
 constexpr int kSecondSeries = 2;
 // The register every first-series generation keeps its version word in.

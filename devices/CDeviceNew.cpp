@@ -8,6 +8,7 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/ScopeExit.h"
 #include "foundation/TextConversions.h"
 #include "platform/Trace.h"
 #include "shell/SProjectManager.h"
@@ -21,18 +22,6 @@
 #include <variant>
 
 namespace {
-
-// Restores on every way out of a scope.
-template <class F> class ScopeExit {
-public:
-    explicit ScopeExit(F f) : f_(std::move(f)) {}
-    ~ScopeExit() { f_(); }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-
-private:
-    F f_;
-};
 
 // The parameters whose cached values belong to the selected lookup table or PID set, in the order
 // they are emptied: the selectors first, then every value the instrument keeps per table.
