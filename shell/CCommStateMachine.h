@@ -84,6 +84,10 @@ public:
 
 private:
     void tickStep();
+    // From a search's stop until its rows are rebuilt the found instruments are read, which takes
+    // seconds on a slow line: the hourglass and a status text say so meanwhile.
+    void showReading();
+    void endReading();
     void setRowCells(int row, const std::string& on, int address, const std::string& name);
 
     IMainWindowServices& window_;
@@ -94,5 +98,6 @@ private:
     bool searchStarted_ = false;
     int searchRow_ = 0;
     bool inTick_ = false;
+    bool reading_ = false;
     std::unique_ptr<CInterfaceSettings> connectionSettings_;
 };
