@@ -114,6 +114,9 @@ void CCommStateMachine::tickStep() {
             } readingEnds{*this};
             searchStarted_ = false;
             PolledRow = 1;
+            // The search is over however it ended: by the stop button, by itself, or failed with the
+            // exceptions window open. Only a running search shows its controls so.
+            window_.EnableSearchControls(true);
             if (!window_.deviceGridCell(2, 1).empty()) {
                 state_ = THREAD_STATE_POLLING;
                 PolledRow = 1;
@@ -121,7 +124,6 @@ void CCommStateMachine::tickStep() {
                 FillDeviceGrid();
             } else {
                 state_ = THREAD_STATE_IDLE;
-                window_.EnableSearchControls(true);
             }
         }
         return;
@@ -309,6 +311,9 @@ void CCommStateMachine::btnSearchStartClick() {
         if (ExceptionsWindowOpenCount() < 1)
             ShowInExceptionsWindow(CExceptions(GetText(481), "TfrmMain", "MainWindow.cpp", 1634, 0));
     }
+    // A search that failed before it was under way has no tick to end it.
+    if (state_ != THREAD_STATE_USER_SEARCH)
+        window_.EnableSearchControls(true);
 }
 
 void CCommStateMachine::btnSearchEndClick() {

@@ -98,6 +98,22 @@ TEST_F(BusyWhileTheGridFills, AfterTheStopTheHourglassAndTheTextStayUntilEveryRo
     EXPECT_TRUE(searchControlsIdle());
 }
 
+// Without the stop button: the scan asks its addresses and ends by itself with what it found.
+TEST_F(BusyWhileTheGridFills, ASearchThatEndsByItselfShowsNoSearchRunning) {
+    startProgram();
+    struct Addresses {
+        Addresses() { CDeviceContainer::getInstance()->setScanAddressesForTesting({4, 5, 6}); }
+        ~Addresses() { CDeviceContainer::getInstance()->setScanAddressesForTesting({}); }
+    } addresses;
+    screen.onProcessEvents = [] { QCoreApplication::processEvents(); };
+    window->btnSearchStart->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsHaveData() && window->GetCommState() == 3; }, kWaitMs));
+    EXPECT_EQ(gridRows(), 3);
+    EXPECT_FALSE(searchControlsShowASearch());
+    EXPECT_TRUE(searchControlsIdle());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.hourglassDepth() == 0; }, kWaitMs));
+}
+
 TEST_F(BusyWhileTheGridFills, ALineLostDuringARecordingShowsNoSearchRunning) {
     startProgram();
     TDocDataLoggerProject& project = *window->DataloggerFrame->Project();
@@ -108,6 +124,9 @@ TEST_F(BusyWhileTheGridFills, ALineLostDuringARecordingShowsNoSearchRunning) {
     project.SetRunState(TDocRunProject::kRunRecording);
     ASSERT_TRUE(QTest::qWaitFor([&] { return channel->GetValueCount() >= 2; }, kWaitMs));
 
+    // The user takes a while to read each box; meanwhile its loop delivers what comes.
+    screen.onProcessEvents = [] { QCoreApplication::processEvents(); };
+    screen.onMessageBox = [](const FakeScreenServices::Box&) { QTest::qWait(300); };
     outage.unplug();
     // The run ends by itself once its only channel has failed; the user closes what it says.
     ASSERT_TRUE(QTest::qWaitFor(
