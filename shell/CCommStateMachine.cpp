@@ -61,7 +61,10 @@ CCommStateMachine::CCommStateMachine(IMainWindowServices& window, ICommDeviceLis
                                      CInstrumentOwners& owners)
     : window_(window), devices_(devices), owners_(owners) {}
 
-CCommStateMachine::~CCommStateMachine() = default;
+CCommStateMachine::~CCommStateMachine() {
+    if (reading_ && ScreenInstalled())
+        Screen().setHourglass(false);
+}
 
 void CCommStateMachine::TimerCommunicationTimer() {
     // The scan and the idle step let events run, and with them the timer: a nested tick would copy
@@ -81,6 +84,9 @@ void CCommStateMachine::TimerCommunicationTimer() {
 void CCommStateMachine::tickStep() {
     if (const char* name = stateName(state_))
         platform::trace(name);
+    // Device work or the close query took the state while the search's rows were still due.
+    if (state_ != THREAD_STATE_USER_SEARCH)
+        endReading();
     switch (state_) {
     case THREAD_STATE_INITIAL_STARTUP:
         state_ = THREAD_STATE_IDLE;
@@ -101,8 +107,16 @@ void CCommStateMachine::tickStep() {
             PolledRow = 1;
         }
         if (doStateUserSearch()) {
+            // The rows get their data below, or there are none: busy no longer, also when it fails.
+            struct ReadingEnds {
+                CCommStateMachine& machine;
+                ~ReadingEnds() { machine.endReading(); }
+            } readingEnds{*this};
             searchStarted_ = false;
             PolledRow = 1;
+            // The search is over however it ended: by the stop button, by itself, or failed with the
+            // exceptions window open. Only a running search shows its controls so.
+            window_.EnableSearchControls(true);
             if (!window_.deviceGridCell(2, 1).empty()) {
                 state_ = THREAD_STATE_POLLING;
                 PolledRow = 1;
@@ -110,7 +124,6 @@ void CCommStateMachine::tickStep() {
                 FillDeviceGrid();
             } else {
                 state_ = THREAD_STATE_IDLE;
-                window_.EnableSearchControls(true);
             }
         }
         return;
@@ -287,6 +300,9 @@ bool CCommStateMachine::searchPortBox() {
             devices_.scanBus(settings, 2, true);
         else if (settings.protocol == 1)
             devices_.scanBus(settings, 1, false);
+        // The scan has read what it found; the next tick rebuilds the rows from it.
+        if (state_ == THREAD_STATE_USER_SEARCH)
+            showReading();
         return true;
     } catch (const CExceptions&) {
         if (ExceptionsWindowOpenCount() < 1) {
@@ -300,6 +316,9 @@ bool CCommStateMachine::searchPortBox() {
         if (ExceptionsWindowOpenCount() < 1)
             ShowInExceptionsWindow(CExceptions(GetText(481), "TfrmMain", "MainWindow.cpp", 1634, 0));
     }
+    // A search that failed before it was under way has no tick to end it.
+    if (state_ != THREAD_STATE_USER_SEARCH)
+        window_.EnableSearchControls(true);
     return false;
 }
 
@@ -332,6 +351,25 @@ void CCommStateMachine::btnSearchEndClick() {
         searchStopped_ = true;
     devices_.stopScan();
     window_.EnableSearchControls(true);
+    if (state_ == THREAD_STATE_USER_SEARCH)
+        showReading();
+}
+
+void CCommStateMachine::showReading() {
+    if (!reading_) {
+        Screen().setHourglass(true);
+        reading_ = true;
+    }
+    // Again after the scan: it clears the status text when it returns.
+    window_.SetStatusText(0, GetText(1877));
+}
+
+void CCommStateMachine::endReading() {
+    if (!reading_)
+        return;
+    reading_ = false;
+    window_.SetStatusText(0, "");
+    Screen().setHourglass(false);
 }
 
 void CCommStateMachine::btnConfigComClick(

@@ -93,6 +93,10 @@ private:
     // The search of the port box's port with connectionSettings_ (made anew when they name another
     // port); false when it could not be started or failed.
     bool searchPortBox();
+    // From a search's stop until its rows are rebuilt the found instruments are read, which takes
+    // seconds on a slow line: the hourglass and a status text say so meanwhile.
+    void showReading();
+    void endReading();
     void setRowCells(int row, const std::string& on, int address, const std::string& name);
 
     IMainWindowServices& window_;
@@ -104,5 +108,6 @@ private:
     bool searchStopped_ = false; // the user stopped a running scan
     int searchRow_ = 0;
     bool inTick_ = false;
+    bool reading_ = false;
     std::unique_ptr<CInterfaceSettings> connectionSettings_;
 };

@@ -33,6 +33,15 @@ void FakeScreenServices::setHourglass(bool on) {
     if (on)
         ++hourglassOn_;
     hourglassShown_ = on;
+    if (on)
+        ++hourglassDepth_;
+    else if (hourglassDepth_ > 0)
+        --hourglassDepth_;
+}
+
+int FakeScreenServices::hourglassDepth() const {
+    std::lock_guard lock(mutex_);
+    return hourglassDepth_;
 }
 
 bool FakeScreenServices::hourglassShown() const {

@@ -131,6 +131,9 @@ public:
     int hourglassOnCount() const;
     // Whether the last switch of the hourglass turned it on.
     bool hourglassShown() const;
+    // Switches on not yet switched off again (the real screen counts them and keeps the hourglass
+    // while any is left).
+    int hourglassDepth() const;
     int processEventsCount() const;
     void clear();
 
@@ -141,6 +144,7 @@ private:
     std::vector<std::string> statusTexts_;
     int hourglassOn_ = 0;
     bool hourglassShown_ = false;
+    int hourglassDepth_ = 0;
     int processEvents_ = 0;
     std::vector<FileDialogOptions> dialogs_;
     std::vector<FileDialogOptions> openDialogs_;
