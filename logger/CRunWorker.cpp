@@ -77,7 +77,7 @@ bool CRunWorker::EndAfterThePass(TDateTime now, bool planOver) {
         const std::string text =
             TDocRunProject::FailureNotice(project_.RunTexts(), failed, everyChannelFailed);
         platform::trace(ClassNameOf(*this) + ": " + text);
-        Screen().showNotice(text, GetText(project_.RunTexts().failureCaption), {});
+        ShowUserMessage(text, GetText(project_.RunTexts().failureCaption));
     }
     // Compared only after a pass: the last pass is the first at or after the stop time.
     if (!everyChannelFailed && !planOver && now < StopTime())

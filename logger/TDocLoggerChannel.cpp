@@ -18,6 +18,7 @@
 #include "platform/Folders.h"
 #include "platform/TextCodec.h"
 #include "platform/Trace.h"
+#include "shell/CatchPattern.h"
 
 #include <algorithm>
 #include <fstream>
@@ -275,13 +276,9 @@ void TDocLoggerChannel::SwitchOffAfterFailure(const CDeviceNew* lostLine) {
         serials.push_back(GetSerialNumber());
     }
     const std::string text = TDocRunProject::FailureNotice(texts, serials, false);
-    // An instrument read on every pass whatever the mode fails on every pass: without this its notices
-    // would pile up on the screen.
-    if (noticeOpen_->exchange(true)) {
-        platform::trace("notice still open, not shown again: " + text);
-        return;
-    }
-    Screen().showNotice(text, GetText(texts.failureCaption), [open = noticeOpen_] { *open = false; });
+    // An instrument read on every pass whatever the mode fails on every pass: the same notice still on
+    // the screen is not shown again, but one naming other channels (its line went since) is.
+    ShowUserMessage(text, GetText(texts.failureCaption));
 }
 
 std::shared_ptr<CDeviceNew> TDocLoggerChannel::ListedDevice() const {

@@ -248,8 +248,8 @@ protected:
     // In a run the failures wait for the run's worker to tell them after the pass (TakeUntoldFailure).
     // A channel sampled outside a run shows its own notice, naming with it the channels its line took
     // (in its project's words, TDocRunProject::FailureNotice; caption 145 for a recording), queued off
-    // the user-interface thread so the worker goes on at once; it has one such notice on the screen at
-    // most: a failure while it is open is traced instead.
+    // the user-interface thread so the worker goes on at once (ShowUserMessage: an open exceptions
+    // window does not hold it back, and the same notice still on the screen is traced instead).
     void SwitchOffAfterFailure(const CDeviceNew* lostLine = nullptr);
 
     // One data line of the sample without its line end. The data logger's: the time, then per signal
@@ -303,8 +303,6 @@ private:
 
     std::atomic<int> mode_{kModeSampling};
     std::atomic<bool> failureUntold_{false};
-    // Shared with the closed callback of the notice, which may come after the channel has gone.
-    std::shared_ptr<std::atomic<bool>> noticeOpen_ = std::make_shared<std::atomic<bool>>(false);
     bool endNotified_ = false;
 
     const LogFileFormat logFormat_;

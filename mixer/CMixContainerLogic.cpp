@@ -35,6 +35,7 @@ constexpr int kChainedWithoutShare = 1030;
 constexpr int kAboveSum = 1067;
 constexpr int kAboveSumHeading = 1068;
 constexpr int kKeptSetpoint = 1640;
+constexpr int kAttention = 104;
 
 constexpr int kCommStopped = 8;
 constexpr int kCommPolling = 3;
@@ -256,12 +257,12 @@ void CMixContainerLogic::ZeroSetpoints() {
     }
     if (kept.empty())
         return;
-    // Gas may still flow: the user is told which instruments to see to, once for all of them.
+    // Gas may still flow: the user is told which instruments to see to, once for all of them. No error
+    // chain: an exceptions window already open (the line's failure) does not hold this back.
     std::string serials;
     for (const std::string& serial : kept)
         serials += (serials.empty() ? "" : ", ") + serial;
-    ShowInExceptionsWindow(
-        CExceptions(FormatIntegers(GetText(kKeptSetpoint), {serials}), "CMixContainerLogic", EXC_WHERE, 0));
+    ShowUserMessage(FormatIntegers(GetText(kKeptSetpoint), {serials}), GetText(kAttention));
 }
 
 // ---------------------------------------------------------------- set-point entry

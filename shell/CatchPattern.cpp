@@ -7,7 +7,10 @@
 #include "platform/Trace.h"
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -20,6 +23,14 @@ std::string describe(const CExceptions& chain) {
         text += " | " + it->getMessage() + " (" + it->getClassName() + ", " + it->getFile() + ":" +
                 std::to_string(it->getLine()) + ")";
     return text;
+}
+
+// The user messages on the screen (shown or queued, not yet closed), by caption and text. Written
+// from workers and from the user-interface thread.
+std::mutex userMessagesMutex;
+std::set<std::pair<std::string, std::string>>& UserMessagesOnScreen() {
+    static std::set<std::pair<std::string, std::string>> onScreen;
+    return onScreen;
 }
 
 } // namespace
@@ -49,6 +60,25 @@ bool ShowInExceptionsWindow(const std::string& exceptionMessage) {
         return false;
     }
     Screen().showExceptionsWindow(exceptionMessage);
+    return true;
+}
+
+bool ShowUserMessage(const std::string& text, const std::string& caption) {
+    const auto key = std::make_pair(caption, text);
+    bool onScreen = false;
+    {
+        std::lock_guard lock(userMessagesMutex);
+        onScreen = !UserMessagesOnScreen().insert(key).second;
+    }
+    if (onScreen) {
+        platform::trace("message still on the screen, not shown again: " + caption + ": " + text);
+        return false;
+    }
+    // Not under the lock: a screen without windows closes the notice at once.
+    Screen().showNotice(text, caption, [key] {
+        std::lock_guard lock(userMessagesMutex);
+        UserMessagesOnScreen().erase(key);
+    });
     return true;
 }
 

@@ -24,6 +24,14 @@ void ExceptionsWindowDestroyed();
 bool ShowInExceptionsWindow(const CExceptions& chain);
 bool ShowInExceptionsWindow(const std::string& exceptionMessage);
 
+// A message of the program's own that tells the user what happened (to an instrument, to a recording)
+// or what to do. It is no error chain, so the rule above does not hold it back: it is its own box, a
+// notice (OK, no icon, never holds its caller, queued from a worker), shown whether an exceptions
+// window is open or not. Only the same caption and text still on the screen (shown or queued, not yet
+// closed) is not shown again, so that a failure repeating on every pass does not stack boxes; any
+// other message is shown. Returns whether it was asked for.
+bool ShowUserMessage(const std::string& text, const std::string& caption);
+
 // A CExceptions shows its chain; a std::exception (the libraries' and our platform's) its what();
 // anything else one record: text 481, the handler's class, file and line, code 0. Never throws.
 void ShowCaughtException(std::exception_ptr caught, const std::string& handlerClass, const std::string& file,

@@ -217,7 +217,7 @@ TEST_F(MixLogicTest, StopAnnouncesAsksOnceAndYesZeroesTheControllersWithPollingH
     EXPECT_TRUE(screen.exceptionsWindows().empty()) << "every set-point became 0";
 }
 
-TEST_F(MixLogicTest, YesTriesEveryControllerAndOneWindowNamesTheSetpointsKept) {
+TEST_F(MixLogicTest, YesTriesEveryControllerAndOneBoxNamesTheSetpointsKept) {
     ScriptedDevice* refusing = listDevice("100001", true);
     refusing->hook = [](const std::string& call) {
         if (call.rfind("set", 0) == 0)
@@ -233,12 +233,12 @@ TEST_F(MixLogicTest, YesTriesEveryControllerAndOneWindowNamesTheSetpointsKept) {
 
     EXPECT_EQ(refusing->callsStartingWith("set"), std::vector<std::string>{"set 25 0"});
     EXPECT_EQ(controller->callsStartingWith("set"), std::vector<std::string>{"set 25 0"}) << "still tried";
-    const auto windows = screen.exceptionsWindows();
-    ASSERT_EQ(windows.size(), 1u);
-    ASSERT_TRUE(windows[0].chain);
-    EXPECT_EQ(windows[0].chain->getFirst().getMessage(),
-              FormatIntegers(GetText(1640), {std::string("100001, 100009")}));
-    EXPECT_NE(windows[0].chain->getFirst().getMessage().find("100001, 100009"), std::string::npos);
+    EXPECT_TRUE(screen.exceptionsWindows().empty()) << "a warning, no error chain";
+    const auto boxes = screen.boxes();
+    ASSERT_EQ(boxes.size(), 2u) << "the question, then one box for every set-point kept";
+    EXPECT_EQ(boxes[1].text, FormatIntegers(GetText(1640), {std::string("100001, 100009")}));
+    EXPECT_NE(boxes[1].text.find("100001, 100009"), std::string::npos);
+    EXPECT_EQ(boxes[1].caption, GetText(104));
     EXPECT_FALSE(screen.hourglassShown());
     EXPECT_EQ(window.commStates.back(), 3) << "polling is back";
 }

@@ -65,6 +65,23 @@ TEST(CatchPattern, WhileAWindowExistsNothingMoreIsShown) {
     EXPECT_EQ(screen.exceptionsWindows().size(), 1u);
 }
 
+TEST(CatchPattern, AUserMessageIsItsOwnBoxAndOnlyTheSameOneStillOnTheScreenIsNotShownAgain) {
+    FakeScreenServices screen;
+    ExceptionsWindowCreated();
+    EXPECT_TRUE(ShowUserMessage("100001 is off", "Recording"));
+    EXPECT_FALSE(ShowUserMessage("100001 is off", "Recording")) << "still on the screen";
+    EXPECT_TRUE(ShowUserMessage("100001, 100002 are off", "Recording"));
+    EXPECT_TRUE(ShowUserMessage("100001 is off", "Mixing")) << "another caption is another message";
+    EXPECT_EQ(screen.openNoticeCount(), 3u);
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+    ExceptionsWindowDestroyed();
+    screen.closeNotices();
+    EXPECT_TRUE(ShowUserMessage("100001 is off", "Recording")) << "closed, so shown again";
+    ASSERT_EQ(screen.boxes().size(), 4u);
+    EXPECT_EQ(screen.boxes()[3].text, "100001 is off");
+    EXPECT_EQ(screen.boxes()[3].caption, "Recording");
+}
+
 TEST(CatchPattern, TheApplicationHandlersTextEndsWithTheSendersClass) {
     SLanguageManager::DeleteInstance();
     const std::string withSender = AppExceptionText("std::out_of_range", "vector index", "QTimer");

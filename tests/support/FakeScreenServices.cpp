@@ -5,7 +5,11 @@
 
 FakeScreenServices::FakeScreenServices() : previous_(&Screen()) { InstallScreen(this); }
 
-FakeScreenServices::~FakeScreenServices() { InstallScreen(nullptr); }
+FakeScreenServices::~FakeScreenServices() {
+    InstallScreen(nullptr);
+    // The screen goes and its notices with it: whoever waits for one to close hears so.
+    closeNotices();
+}
 
 MsgResult FakeScreenServices::messageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                                          MsgIcon icon, MsgResult offThreadAnswer) {

@@ -41,6 +41,7 @@ public:
     };
 
     FakeScreenServices();
+    // Closes the notices still open (their closed callbacks run) once it is no longer installed.
     ~FakeScreenServices() override;
 
     MsgResult messageBox(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon,

@@ -742,11 +742,11 @@ TEST_F(MixerTabEndToEnd, StopWithZeroingNamesTheControllerThatRefusedItsWrite) {
     EXPECT_EQ(project().GetRunState(), TMixDocProject::kRunStopped);
     EXPECT_EQ(setpointWrites(1), (std::vector<float>{4})) << "the refused write was not carried out";
     EXPECT_EQ(setpointWrites(2), (std::vector<float>{6, 0})) << "the next controller is still zeroed";
-    const auto windows = screen.exceptionsWindows();
-    ASSERT_EQ(windows.size(), 1u);
-    ASSERT_TRUE(windows[0].chain);
-    EXPECT_EQ(windows[0].chain->getFirst().getMessage(),
-              FormatIntegers(GetText(1640), {std::string("100001")}));
+    EXPECT_TRUE(screen.exceptionsWindows().empty()) << "a warning, no error chain";
+    const auto boxes = screen.boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, FormatIntegers(GetText(1640), {std::string("100001")}));
+    EXPECT_EQ(boxes.back().caption, GetText(104));
 }
 
 } // namespace
