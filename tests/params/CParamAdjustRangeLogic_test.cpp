@@ -465,7 +465,9 @@ TEST_F(AdjustRange, ChoosingAnotherGasWritesTheTableAndResetsChoosingTheSameWrit
     EXPECT_TRUE(writes().empty());
     EXPECT_FALSE(page.Dirty());
     page.OnLutChange(1); // "3: Gas4"
-    EXPECT_EQ(writes(), (std::vector<std::string>{"setf 87 4", "setf 52 4", "setf 94 1"}));
+    // LutSelect, then the reset; LutAccess follows LutSelect as the driver's walk ends (its put-back,
+    // which this scripted instrument leaves out; over the simulator the table walks' tests see it).
+    EXPECT_EQ(writes(), (std::vector<std::string>{"setf 87 4", "setf 94 1"}));
     EXPECT_TRUE(page.Dirty());
 }
 
