@@ -1,16 +1,17 @@
 #include "params/CParamBaseOptionLogic.h"
 
+#include "comm/CInterface.h"
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IMainWindowServices.h"
+#include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "params/LineLost.h"
 #include "params/PageWait.h"
-#include "foundation/IScreenServices.h"
-#include "foundation/TextConversions.h"
 #include "platform/Trace.h"
 
 #include <algorithm>
@@ -76,9 +77,19 @@ void CParamBaseOptionLogic::Apply() {
 }
 
 void CParamBaseOptionLogic::Confirm(bool written, int orderId) {
-    if (!written)
-        throw CExceptions(GetText(kTextNotConfirmed) + std::to_string(orderId), ClassNameOf(*this), EXC_WHERE, 0);
-    confirmed_.push_back(orderId);
+    if (written) {
+        confirmed_.push_back(orderId);
+        return;
+    }
+    // Some writes report a reply that never came as false, as they do a refusal: the port's verdict
+    // on the last reply tells the lost line from the instrument that said no.
+    const std::string text = GetText(kTextNotConfirmed) + std::to_string(orderId);
+    const std::shared_ptr<CDeviceNew> device = Device();
+    const CInterface* port = device ? device->getInterface() : nullptr;
+    if (port && (port->isLineGone() || port->getLastReplyVerdict() == TReplyVerdict::Silent ||
+                 port->getLastReplyVerdict() == TReplyVerdict::Short))
+        throw CExceptions::LineFault(text, ClassNameOf(*this), EXC_WHERE);
+    throw CExceptions(text, ClassNameOf(*this), EXC_WHERE, 0);
 }
 
 bool CParamBaseOptionLogic::Noted(bool written, int orderId) {

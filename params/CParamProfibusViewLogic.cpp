@@ -240,7 +240,7 @@ void CParamProfibusViewLogic::btnProfibusSaveClick() {
 void CParamProfibusViewLogic::save(CDeviceNew& device) {
     const bool addressChanged = TextToInt(txtProfibusAdr) != device.getValueAsInt(kAddressId, true);
     Confirm(device.setValue(kAddressId, txtProfibusAdr, true), kAddressId);
-    Confirm(device.writeValue(kLockId, chkChangeDisable ? "1" : "0", false), kLockId);
+    Confirm(device.writeValue(kLockId, chkChangeDisable ? "1" : "0", true), kLockId);
     if (chkIndexedAccess && gpbAzComVisible) {
         Confirm(device.setValue(kIndexedAccessId, "1", true), kIndexedAccessId);
         const int dataWord = *HexByte(txtDataSlot) * 256 | *HexByte(txtDataIndex);

@@ -159,7 +159,7 @@ void CParamViewAlarmLogic::BtnApplyClick() {
             device->unlock();
         }
         if (AlarmLedGroupVisible)
-            Confirm(device->writeValue(kAlarmLedId, AlarmLedChecked ? "1" : "0", false), kAlarmLedId);
+            Confirm(device->writeValue(kAlarmLedId, AlarmLedChecked ? "1" : "0", true), kAlarmLedId);
     }
     ShowPage();
     markDirty(false);
