@@ -10,14 +10,12 @@
 #include "foundation/TextConversions.h"
 #include "params/LineLost.h"
 #include "params/PageScopes.h"
-#include "pressure/PressureWrites.h"
 #include "shell/CPollScheduler.h"
 #include "shell/CSetpointEntry.h"
 #include "shell/SProjectManager.h"
 
 namespace {
 
-constexpr const char* kClass = "TPressureControllerView";
 constexpr int kStartupSetpoint = CPressureControllerViewLogic::kStartupSetpointId;
 constexpr int kControlBehaviour = CPressureControllerViewLogic::kControlBehaviourId;
 
