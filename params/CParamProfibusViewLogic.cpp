@@ -240,7 +240,7 @@ void CParamProfibusViewLogic::btnProfibusSaveClick() {
 void CParamProfibusViewLogic::save(CDeviceNew& device) {
     const bool addressChanged = TextToInt(txtProfibusAdr) != device.getValueAsInt(kAddressId, true);
     Confirm(device.setValue(kAddressId, txtProfibusAdr, true), kAddressId);
-    Confirm(device.writeValue(kLockId, chkChangeDisable ? "1" : "0", true), kLockId);
+    Confirm(device.writeValue(kLockId, chkChangeDisable ? "1" : "0", false), kLockId);
     if (chkIndexedAccess && gpbAzComVisible) {
         Confirm(device.setValue(kIndexedAccessId, "1", true), kIndexedAccessId);
         const int dataWord = *HexByte(txtDataSlot) * 256 | *HexByte(txtDataIndex);
@@ -253,7 +253,7 @@ void CParamProfibusViewLogic::save(CDeviceNew& device) {
     if (CheckExpertVisible && CheckExpert) {
         if (versionAbove(device)) {
             Confirm(device.setValue(kKeepSetpointId, CheckBoxProfiKeepLastValue ? "1" : "0", true),
-                      kKeepSetpointId);
+                    kKeepSetpointId);
             Confirm(device.setValue(kLossFlowId, EditProfiSetDefault, true), kLossFlowId);
         } else {
             Screen().messageBox(GetText(kTextNeedsNewerFirmware), GetText(kTextError), MsgButtons::Ok,

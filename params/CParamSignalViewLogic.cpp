@@ -340,7 +340,7 @@ void CParamSignalViewLogic::BtnApplyClick() {
             writeGeneration3(*device);
         else if (type >= 4 && type <= 6) {
             Confirm(device->setValueAsFloat(kLutAccessId, device->getValueAsInt(kLutSelectId, true), true),
-                      kLutAccessId);
+                    kLutAccessId);
             WriteOutputSignal(*device);
             if (SollwertvorgabeVisible)
                 WriteSetpointSource(*device);

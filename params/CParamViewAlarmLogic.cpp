@@ -149,7 +149,7 @@ void CParamViewAlarmLogic::BtnApplyClick() {
         if (DetectorChecked != detectorShown_) {
             device->unlock();
             Confirm(device->setValueAsFloat(kDetectorModeId, DetectorChecked ? 1.0 : 0.0, true),
-                      kDetectorModeId);
+                    kDetectorModeId);
             if (!DetectorChecked)
                 resetNeeded = true;
             detectorShown_ = DetectorChecked;
@@ -159,7 +159,7 @@ void CParamViewAlarmLogic::BtnApplyClick() {
             device->unlock();
         }
         if (AlarmLedGroupVisible)
-            Confirm(device->writeValue(kAlarmLedId, AlarmLedChecked ? "1" : "0", true), kAlarmLedId);
+            Confirm(device->writeValue(kAlarmLedId, AlarmLedChecked ? "1" : "0", false), kAlarmLedId);
     }
     ShowPage();
     markDirty(false);
