@@ -11,8 +11,10 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "params/LineLost.h"
+#include "params/PageScopes.h"
 #include "params/PageWait.h"
 #include "platform/Trace.h"
+#include "shell/SProjectManager.h"
 
 #include <algorithm>
 #include <map>
@@ -147,8 +149,13 @@ bool CParamBaseOptionLogic::RunWrites(const std::function<void()>& writes) {
     }
     confirmed_.clear();
     markDirty(true);
-    // Shown outside the catch block: the box's event loop must not run inside it.
+    // Shown outside the catch block: the box's event loop must not run inside it. The page's own
+    // pause of polling has ended as the failure left its writes; polling stays off while the box is
+    // up, so the failures it meets on the lost line come after this message, not on top of it.
+    SProjectManager* manager = SProjectManager::GetInstance();
+    manager->SetCommState(CPollingPause::kIdle);
     Screen().messageBox(message, GetText(kTextError), MsgButtons::Ok, MsgIcon::Error);
+    manager->SetCommState(CPollingPause::kPolling);
     return false;
 }
 

@@ -44,6 +44,7 @@
 #include "params/CParamSetpointDelayLogic.h"
 #include "params/CParamSignalViewLogic.h"
 #include "params/CParamViewAlarmLogic.h"
+#include "params/PageScopes.h"
 #include "params/PageWait.h"
 #include "pressure/CAnalogZeroShiftLogic.h"
 #include "pressure/CFlowPidTuning.h"
@@ -92,6 +93,19 @@ enum class Loss { Killed, Silent };
 enum class Series { First, Second };
 
 class LineLostInEveryOperation;
+
+// Notes with each box the communication state it came up in: a box shown while polling runs gets
+// polling's boxes on top of it (their timer fires in the box's event loop).
+class StateNotingScreen : public FakeScreenServices {
+public:
+    MsgResult messageBox(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon,
+                         MsgResult offThreadAnswer = MsgResult::Ok) override {
+        statesAtBoxes.push_back(window && !window->commStates.empty() ? window->commStates.back() : -1);
+        return FakeScreenServices::messageBox(text, caption, buttons, icon, offThreadAnswer);
+    }
+    const FakeMainWindowServices* window = nullptr;
+    std::vector<int> statesAtBoxes;
+};
 
 // A parameter page as the user works it: made, shown and edited on the live line (not watched); the
 // click that writes (Apply, or the page's own save button or write tick) is returned, true when the
@@ -150,6 +164,7 @@ class LineLostInEveryOperation : public ::testing::TestWithParam<LossCase> {
 public:
     void SetUp() override {
         program.enter(window.settings);
+        screen.window = &window;
         drivers::SetDriverWaitForTesting([](unsigned) {});
         justierung::SetJustierungWaitForTesting([](unsigned) {});
         params::SetPageWaitForTesting([](unsigned) {});
@@ -265,6 +280,8 @@ public:
             SCOPED_TRACE("line pulled out at request " + std::to_string(cut + 1) + " of " + std::to_string(requests));
             click = operation->page(*this);
             screen.clear();
+            window.commStates.clear();
+            screen.statesAtBoxes.clear();
             clearTraffic();
             swallowed_ = false;
             framesSeen_ = 0;
@@ -276,6 +293,11 @@ public:
             ASSERT_TRUE(cutter.lost) << "the click ended before request " << cut + 1;
             EXPECT_FALSE(done) << "reported as done";
             const std::vector<sim::ModbusRequest> answered = bus.requestLog();
+            // Polling is off while the message is up and comes back after it: its boxes follow.
+            ASSERT_FALSE(screen.statesAtBoxes.empty());
+            EXPECT_EQ(screen.statesAtBoxes.back(), CPollingPause::kIdle) << BoxTexts();
+            ASSERT_FALSE(window.commStates.empty());
+            EXPECT_EQ(window.commStates.back(), CPollingPause::kPolling);
             PollAsTheGridDoes();
             ExpectOneMessage();
             ExpectWhatWasWritten(answered);
@@ -470,8 +492,8 @@ public:
     std::shared_ptr<sim::SimBootloader> Bootloader() const { return instruments.front()->bootloader(); }
     std::shared_ptr<CDeviceNew> device;
     const Operation* operation = nullptr;
-    FakeScreenServices screen;
     FakeMainWindowServices window;
+    StateNotingScreen screen;
 
 private:
     void serveFirstSeries() {
