@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class CDeviceNew;
 
@@ -40,6 +42,14 @@ public:
     // can't be written (the cache modified and no file) raises a CExceptions naming the file before
     // anything reaches the instrument; the page stays dirty. Without a device nothing happens.
     virtual void BtnApplyClick();
+    // The Apply button as the page's frame runs it: the page's BtnApplyClick under RunWrites.
+    void Apply();
+    // Runs one of the page's writing steps (Apply, a save button, a timer's write). A line lost on
+    // the way (LineWasLost) is not thrown on: the user gets one box naming the instrument and the
+    // values it confirmed as written, and that nothing else of the page was; the line-gone box has
+    // said the rest, and polling switches the instrument off. The page stays dirty. Any other
+    // failure is thrown on. Returns false when the line was lost.
+    bool RunWrites(const std::function<void()>& writes);
     // Restores the snapshot into the instrument, soft-resets it, reloads the page, waits 2000 ms for
     // the restart and refreshes the grid. A snapshot that can't be restored raises a CExceptions
     // before the reset, and the Undo button keeps its state. Without a device nothing happens.
@@ -55,10 +65,18 @@ public:
 
 protected:
     static void RefreshDeviceGrid();
+    // Notes a write of `orderId` the instrument confirmed; one it did not confirm (a wrong echo, a
+    // refused request) throws, so nothing further is written on a state the instrument may not hold.
+    void Confirm(bool written, int orderId);
+    // Notes a write of `orderId` whose outcome the page does not act on; returns `written`.
+    bool Noted(bool written, int orderId);
     IParamPageView& view_;
 
 private:
+    std::string writtenNames(CDeviceNew* device) const;
     std::weak_ptr<CDeviceNew> device_;
+    // The writes confirmed during the running RunWrites, in order.
+    std::vector<int> confirmed_;
     bool dirty_ = false;
     bool applyEnabled_ = true;
     bool undoEnabled_ = true;

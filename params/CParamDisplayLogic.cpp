@@ -145,11 +145,11 @@ void CParamDisplayLogic::BtnApplyClick() {
         return;
     SetDevice(device);
     const bool controller = device->isFunctionAvailable(kControllerFunction);
-    device->setValueAsFloat(kWordId, static_cast<double>(ControlWord(controller)), true);
+    Noted(device->setValueAsFloat(kWordId, static_cast<double>(ControlWord(controller)), true), kWordId);
     ShowPage();
     // The instrument takes the new layout at its restart; no poll may reach it meanwhile, so these
     // are plain sleeps.
     params::PageWait(kWaitBeforeResetMs);
-    device->setValueAsFloat(Softreset, 1.0, true);
+    Noted(device->setValueAsFloat(Softreset, 1.0, true), Softreset);
     params::PageWait(kWaitAfterResetMs);
 }

@@ -26,7 +26,6 @@ constexpr int kTextNegDetWithController = 933;
 constexpr int kTextBothNegative = 943;
 constexpr int kTextPressureOff1 = 990;
 constexpr int kTextPressureOff2 = 991;
-constexpr int kTextNotConfirmed = 1340;
 constexpr int kPasswordId = 86;
 
 constexpr int kFunctionController = 2;
@@ -39,14 +38,6 @@ constexpr std::uint32_t kBitNegFlow = 1u << 3;
 constexpr std::uint32_t kBitProfibus = 1u << 4;
 constexpr std::uint32_t kBitPControl = 1u << 5;
 constexpr std::uint32_t kBitDisplay = 1u << 6;
-
-// The instrument's answer to a write: false (a wrong echo) is a failure like a refused request, so
-// nothing further is written on a state the instrument may not hold.
-void confirmed(bool written, int orderId) {
-    if (!written)
-        throw CExceptions(GetText(kTextNotConfirmed) + std::to_string(orderId), "CParamExtrasViewLogic",
-                          EXC_WHERE, 0);
-}
 
 // Characters, not bytes: a name with umlauts is as long as it looks.
 std::size_t characters(const std::string& text) {
@@ -81,7 +72,7 @@ void CParamExtrasViewLogic::ShowPage() {
         if (device) {
             const int type = device->getType();
             if (type >= 4 && type <= 6)
-                confirmed(
+                Confirm(
                     device->setValueAsFloat(kLutAccessId, device->getValueAsInt(kLutSelectId, true), true),
                     kLutAccessId);
             functionWord_ = static_cast<std::uint32_t>(device->getValueAsInt(kFunctionsId, true));
@@ -273,15 +264,15 @@ void CParamExtrasViewLogic::BtnApplyClick() {
         // The instrument pads the name with a blank that the next showing reads back; without the
         // strip every Apply would add one more.
         const std::string gasName = withoutTrailingBlanks(txtLongGas) + " ";
-        confirmed(device->setValue(kGasNameId, gasName, true), kGasNameId);
-        confirmed(device->setValue(kTagNameId, txtMessstellenbezeichnung, true), kTagNameId);
-        confirmed(device->unlock(), kPasswordId);
-        confirmed(device->setValueAsFloat(kFunctionsId, functionWord_, true), kFunctionsId);
+        Confirm(device->setValue(kGasNameId, gasName, true), kGasNameId);
+        Confirm(device->setValue(kTagNameId, txtMessstellenbezeichnung, true), kTagNameId);
+        Confirm(device->unlock(), kPasswordId);
+        Confirm(device->setValueAsFloat(kFunctionsId, functionWord_, true), kFunctionsId);
         const auto readBack = static_cast<std::uint32_t>(device->getValueAsInt(kFunctionsId, true));
         if (readBack != functionWord_)
-            confirmed(device->setValue(kFunctionsId, std::to_string(functionWord_), true), kFunctionsId);
+            Confirm(device->setValue(kFunctionsId, std::to_string(functionWord_), true), kFunctionsId);
         if (CheckBoxTotalisatorRueckstellbar)
-            confirmed(device->setValue(kTotalisatorNId, "0", true), kTotalisatorNId);
+            Confirm(device->setValue(kTotalisatorNId, "0", true), kTotalisatorNId);
     }
     ShowPage();
     RefreshDeviceGrid();

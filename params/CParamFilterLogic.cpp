@@ -181,9 +181,13 @@ void CParamFilterLogic::OnTimer() {
         bool& flag;
         ~Leave() { flag = false; }
     } leave{inTick_};
-    writeChanged();
-    drawGraph(kUnfilteredFlowId, UnfilteredAverage(), PerformanceGraph1, EditSimulation);
-    drawGraph(kFlowId, FilteredAverage(), PerformanceGraph2, EditFilter2);
+    // A lost line ends the ticks: one message says what reached the instrument, not one per tick.
+    if (!RunWrites([this] {
+            writeChanged();
+            drawGraph(kUnfilteredFlowId, UnfilteredAverage(), PerformanceGraph1, EditSimulation);
+            drawGraph(kFlowId, FilteredAverage(), PerformanceGraph2, EditFilter2);
+        }))
+        TimerOn = false;
     view_.ModelChanged();
 }
 
@@ -205,7 +209,7 @@ void CParamFilterLogic::writeChanged() {
         else
             written = device->setValueAsFloat(kIds[i], std::trunc(value), true);
         // An unconfirmed write is tried again on the next tick.
-        if (written)
+        if (Noted(written, kIds[i]))
             lastWritten_[i] = text;
         else
             platform::trace("TParamFilter: write of " + std::to_string(kIds[i]) + " not confirmed");

@@ -21,19 +21,10 @@ constexpr int kTextError = 91;
 constexpr int kTextNoAddress = 706;
 constexpr int kTextAddressRange = 707;
 constexpr int kTextNeedsNewerFirmware = 854;
-constexpr int kTextNotConfirmed = 1340;
 // Our own: a slot or index box that holds no byte in hex.
 constexpr int kTextHexByte = 1470;
 
 constexpr int kMostAddress = 127;
-
-// The instrument's answer to a write: false (a wrong echo, or any failure of writeValue) is a
-// failure like a refused request, so nothing further goes to an instrument in an unknown state.
-void confirmed(bool written, int orderId) {
-    if (!written)
-        throw CExceptions(GetText(kTextNotConfirmed) + std::to_string(orderId), "CParamProfibusViewLogic",
-                          EXC_WHERE, 0);
-}
 
 std::string upperHex(std::int32_t value) {
     std::string text = IntToHexText(value);
@@ -234,8 +225,10 @@ void CParamProfibusViewLogic::btnProfibusSaveClick() {
     try {
         CPollingPause polling;
         btnProfibusSaveEnabled = false;
-        save(*device);
-        ShowPage();
+        RunWrites([this, &device] {
+            save(*device);
+            ShowPage();
+        });
     } catch (...) {
         btnProfibusSaveEnabled = true;
         ShowCaughtException(std::current_exception(), "CParamProfibusViewLogic", EXC_WHERE);
@@ -246,22 +239,22 @@ void CParamProfibusViewLogic::btnProfibusSaveClick() {
 
 void CParamProfibusViewLogic::save(CDeviceNew& device) {
     const bool addressChanged = TextToInt(txtProfibusAdr) != device.getValueAsInt(kAddressId, true);
-    confirmed(device.setValue(kAddressId, txtProfibusAdr, true), kAddressId);
-    confirmed(device.writeValue(kLockId, chkChangeDisable ? "1" : "0", false), kLockId);
+    Confirm(device.setValue(kAddressId, txtProfibusAdr, true), kAddressId);
+    Confirm(device.writeValue(kLockId, chkChangeDisable ? "1" : "0", false), kLockId);
     if (chkIndexedAccess && gpbAzComVisible) {
-        confirmed(device.setValue(kIndexedAccessId, "1", true), kIndexedAccessId);
+        Confirm(device.setValue(kIndexedAccessId, "1", true), kIndexedAccessId);
         const int dataWord = *HexByte(txtDataSlot) * 256 | *HexByte(txtDataIndex);
-        confirmed(device.setValueAsFloat(kDataCompartmentId, dataWord, true), kDataCompartmentId);
+        Confirm(device.setValueAsFloat(kDataCompartmentId, dataWord, true), kDataCompartmentId);
         const int addressWord = *HexByte(txtAddressSlot) * 256 | *HexByte(txtAddressIndex);
-        confirmed(device.setValueAsFloat(kAddressCompartmentId, addressWord, true), kAddressCompartmentId);
+        Confirm(device.setValueAsFloat(kAddressCompartmentId, addressWord, true), kAddressCompartmentId);
     } else {
-        confirmed(device.setValue(kIndexedAccessId, "0", true), kIndexedAccessId);
+        Confirm(device.setValue(kIndexedAccessId, "0", true), kIndexedAccessId);
     }
     if (CheckExpertVisible && CheckExpert) {
         if (versionAbove(device)) {
-            confirmed(device.setValue(kKeepSetpointId, CheckBoxProfiKeepLastValue ? "1" : "0", true),
-                      kKeepSetpointId);
-            confirmed(device.setValue(kLossFlowId, EditProfiSetDefault, true), kLossFlowId);
+            Confirm(device.setValue(kKeepSetpointId, CheckBoxProfiKeepLastValue ? "1" : "0", true),
+                    kKeepSetpointId);
+            Confirm(device.setValue(kLossFlowId, EditProfiSetDefault, true), kLossFlowId);
         } else {
             Screen().messageBox(GetText(kTextNeedsNewerFirmware), GetText(kTextError), MsgButtons::Ok,
                                 MsgIcon::None);
@@ -269,5 +262,5 @@ void CParamProfibusViewLogic::save(CDeviceNew& device) {
     }
     // Last: the instrument takes its new address only when it restarts.
     if (addressChanged)
-        confirmed(device.setValueAsFloat(kSoftresetId, 1.0, true), kSoftresetId);
+        Confirm(device.setValueAsFloat(kSoftresetId, 1.0, true), kSoftresetId);
 }

@@ -81,6 +81,6 @@ void CParamSetpointDelayLogic::BtnApplyClick() {
     if (!device)
         return;
     SetDevice(device);
-    device->setValue(kDelayId, Active ? EditText : std::string("0"), true);
+    Noted(device->setValue(kDelayId, Active ? EditText : std::string("0"), true), kDelayId);
     ShowPage();
 }

@@ -24,7 +24,6 @@ constexpr int kTextQuestion2 = 922;
 constexpr int kTextPressureMode1 = 952;
 constexpr int kTextPressureMode2 = 953;
 constexpr int kTextNoPressureController = 992;
-constexpr int kTextNotConfirmed = 1340;
 
 constexpr int kFunctionController = 2;
 constexpr int kFunctionPressure = 4;
@@ -39,14 +38,6 @@ struct Range {
 constexpr std::array<Range, 8> kRanges{
     {{'C', 0, 0}, {'B', 1, 0}, {'D', 0, 1}, {'E', 1, 1}, {'F', 3, 1}, {'G', 4, 1}, {'K', 5, 1}, {'K', 5, 0}}};
 constexpr int kPlainEntries = 6;
-
-// The instrument's answer to a write: false (a wrong echo) is a failure like a refused request, so
-// nothing further is written on a state the instrument may not hold.
-void confirmed(bool written, int orderId) {
-    if (!written)
-        throw CExceptions(GetText(kTextNotConfirmed) + std::to_string(orderId), "CParamSignalViewLogic",
-                          EXC_WHERE, 0);
-}
 
 // Generation 3's range of one type-code letter.
 std::string rangeOfLetter(char letter) {
@@ -113,7 +104,7 @@ void CParamSignalViewLogic::ShowPage() {
                 inputCode = device->getValueAsInt(kSignalInId, true);
             const int type = device->getType();
             if (type >= 4 && type <= 6) {
-                confirmed(
+                Confirm(
                     device->setValueAsFloat(kLutAccessId, device->getValueAsInt(kLutSelectId, true), true),
                     kLutAccessId);
                 std::vector<std::string> outputs = RangeTexts();
@@ -348,8 +339,8 @@ void CParamSignalViewLogic::BtnApplyClick() {
         if (type == 3)
             writeGeneration3(*device);
         else if (type >= 4 && type <= 6) {
-            confirmed(device->setValueAsFloat(kLutAccessId, device->getValueAsInt(kLutSelectId, true), true),
-                      kLutAccessId);
+            Confirm(device->setValueAsFloat(kLutAccessId, device->getValueAsInt(kLutSelectId, true), true),
+                    kLutAccessId);
             WriteOutputSignal(*device);
             if (SollwertvorgabeVisible)
                 WriteSetpointSource(*device);
@@ -363,29 +354,29 @@ void CParamSignalViewLogic::BtnApplyClick() {
 void CParamSignalViewLogic::writeGeneration3(CDeviceNew& device) {
     // Positions, which on this generation are the codes.
     if (SollwertvorgabeVisible && SollwertIndex >= 0)
-        confirmed(device.setValueAsFloat(kSignalInId, SollwertIndex, true), kSignalInId);
+        Confirm(device.setValueAsFloat(kSignalInId, SollwertIndex, true), kSignalInId);
     if (MesswertIndex >= 0)
-        confirmed(device.setValueAsFloat(kSignalOutId, MesswertIndex, true), kSignalOutId);
+        Confirm(device.setValueAsFloat(kSignalOutId, MesswertIndex, true), kSignalOutId);
     if (AufstartwertVisible)
-        confirmed(device.setValueAsFloat(kPowerUpId, PowerUpSet ? 1.0 : 0.0, true), kPowerUpId);
+        Confirm(device.setValueAsFloat(kPowerUpId, PowerUpSet ? 1.0 : 0.0, true), kPowerUpId);
     if (ModusGroupVisible)
-        confirmed(device.setValueAsFloat(kControlModeId, controlMode_, true), kControlModeId);
+        Confirm(device.setValueAsFloat(kControlModeId, controlMode_, true), kControlModeId);
     if (AufstartwertVisible && !PowerUpVal.empty())
-        confirmed(device.setValue(kPowerUpSetpointId, PowerUpVal, true), kPowerUpSetpointId);
+        Confirm(device.setValue(kPowerUpSetpointId, PowerUpVal, true), kPowerUpSetpointId);
     if (!CutOff.empty())
-        confirmed(device.setValue(kCutoffId, CutOff, true), kCutoffId);
+        Confirm(device.setValue(kCutoffId, CutOff, true), kCutoffId);
 }
 
 void CParamSignalViewLogic::writeSharedValues(CDeviceNew& device) {
     if (AufstartwertVisible) {
         if (!PowerUpVal.empty())
-            confirmed(device.setValue(kPowerUpSetpointId, PowerUpVal, true), kPowerUpSetpointId);
-        confirmed(device.setValueAsFloat(kPowerUpId, PowerUpSet ? 1.0 : 0.0, true), kPowerUpId);
+            Confirm(device.setValue(kPowerUpSetpointId, PowerUpVal, true), kPowerUpSetpointId);
+        Confirm(device.setValueAsFloat(kPowerUpId, PowerUpSet ? 1.0 : 0.0, true), kPowerUpId);
     }
     if (ModusGroupVisible)
-        confirmed(device.setValueAsFloat(kControlModeId, controlMode_, true), kControlModeId);
+        Confirm(device.setValueAsFloat(kControlModeId, controlMode_, true), kControlModeId);
     if (!CutOff.empty())
-        confirmed(device.setValue(kCutoffId, CutOff, true), kCutoffId);
+        Confirm(device.setValue(kCutoffId, CutOff, true), kCutoffId);
 }
 
 void CParamSignalViewLogic::WriteOutputSignal(CDeviceNew& device) {
@@ -398,16 +389,16 @@ void CParamSignalViewLogic::WriteOutputSignal(CDeviceNew& device) {
     std::string code = device.getValueAsString(kTypeCode2Id, true);
     if (code.empty())
         code += "    ";
-    confirmed(device.setValueAsFloat(kSignalOutId, range.code, true), kSignalOutId);
+    Confirm(device.setValueAsFloat(kSignalOutId, range.code, true), kSignalOutId);
     code[0] = range.letter;
-    confirmed(device.setValue(kTypeCode2Id, code, true), kTypeCode2Id);
-    confirmed(device.setValueAsFloat(kVoltageOutId, range.voltage, true), kVoltageOutId);
+    Confirm(device.setValue(kTypeCode2Id, code, true), kTypeCode2Id);
+    Confirm(device.setValueAsFloat(kVoltageOutId, range.voltage, true), kVoltageOutId);
     if (MesswertIndex == kUserVoltageEntry) {
-        confirmed(device.setValue(kVoltageUserMinId, EditSetPointMin, true), kVoltageUserMinId);
-        confirmed(device.setValue(kVoltageUserMaxId, EditSetPointMax, true), kVoltageUserMaxId);
+        Confirm(device.setValue(kVoltageUserMinId, EditSetPointMin, true), kVoltageUserMinId);
+        Confirm(device.setValue(kVoltageUserMaxId, EditSetPointMax, true), kVoltageUserMaxId);
     } else if (MesswertIndex == kUserCurrentEntry) {
-        confirmed(device.setValue(kCurrentUserMaxId, EditSetPointMax, true), kCurrentUserMaxId);
-        confirmed(device.setValue(kCurrentUserMinId, EditSetPointMin, true), kCurrentUserMinId);
+        Confirm(device.setValue(kCurrentUserMaxId, EditSetPointMax, true), kCurrentUserMaxId);
+        Confirm(device.setValue(kCurrentUserMinId, EditSetPointMin, true), kCurrentUserMinId);
     }
 }
 
@@ -418,8 +409,8 @@ void CParamSignalViewLogic::WriteSetpointSource(CDeviceNew& device) {
     std::string code = device.getValueAsString(kTypeCode2Id, true);
     if (code.size() < 2)
         code += "    ";
-    confirmed(device.setValueAsFloat(kSignalInId, range.code, true), kSignalInId);
+    Confirm(device.setValueAsFloat(kSignalInId, range.code, true), kSignalInId);
     code[1] = range.letter;
-    confirmed(device.setValue(kTypeCode2Id, code, true), kTypeCode2Id);
-    confirmed(device.setValueAsFloat(kVoltageInId, range.voltage, true), kVoltageInId);
+    Confirm(device.setValue(kTypeCode2Id, code, true), kTypeCode2Id);
+    Confirm(device.setValueAsFloat(kVoltageInId, range.voltage, true), kVoltageInId);
 }

@@ -24,19 +24,10 @@ constexpr int kTextDelayRange = 1814;
 constexpr std::int64_t kDelayMaximum = 65535;
 constexpr int kTextDiagramHelp = 1102;
 constexpr int kTextLedHelp = 1157;
-constexpr int kTextNotConfirmed = 1340;
 
 constexpr int kFunctionController = 2;
 constexpr int kFunctionReverseFlow = 6;
 constexpr int kFunctionMeterAlarms = 7;
-
-// The instrument's answer to a write: false (a wrong echo, or writeValue's failure) is a failure
-// like a refused request, so nothing further is written on a state the instrument may not hold.
-void confirmed(bool written, int orderId) {
-    if (!written)
-        throw CExceptions(GetText(kTextNotConfirmed) + std::to_string(orderId), "CParamViewAlarmLogic",
-                          EXC_WHERE, 0);
-}
 
 } // namespace
 
@@ -150,25 +141,25 @@ void CParamViewAlarmLogic::BtnApplyClick() {
         if (!ReverseFlowEdit.empty() && ReverseFlowGroupVisible && ReverseFlowEdit != thresholdWritten_) {
             device->unlock();
             thresholdWritten_ = ReverseFlowEdit;
-            confirmed(device->setValue(kReverseFlowId, ReverseFlowEdit, true), kReverseFlowId);
+            Confirm(device->setValue(kReverseFlowId, ReverseFlowEdit, true), kReverseFlowId);
             resetNeeded = true;
         }
         if (!Verzug.empty() && GroupBox3Visible)
-            confirmed(device->setValue(kAlarmDelayId, Verzug, true), kAlarmDelayId);
+            Confirm(device->setValue(kAlarmDelayId, Verzug, true), kAlarmDelayId);
         if (DetectorChecked != detectorShown_) {
             device->unlock();
-            confirmed(device->setValueAsFloat(kDetectorModeId, DetectorChecked ? 1.0 : 0.0, true),
-                      kDetectorModeId);
+            Confirm(device->setValueAsFloat(kDetectorModeId, DetectorChecked ? 1.0 : 0.0, true),
+                    kDetectorModeId);
             if (!DetectorChecked)
                 resetNeeded = true;
             detectorShown_ = DetectorChecked;
         }
         if (resetNeeded) {
-            confirmed(device->setValueAsFloat(kSoftResetId, 1.0, true), kSoftResetId);
+            Confirm(device->setValueAsFloat(kSoftResetId, 1.0, true), kSoftResetId);
             device->unlock();
         }
         if (AlarmLedGroupVisible)
-            confirmed(device->writeValue(kAlarmLedId, AlarmLedChecked ? "1" : "0", false), kAlarmLedId);
+            Confirm(device->writeValue(kAlarmLedId, AlarmLedChecked ? "1" : "0", false), kAlarmLedId);
     }
     ShowPage();
     markDirty(false);
@@ -180,7 +171,7 @@ void CParamViewAlarmLogic::BtnUndoClickAlarm() {
         return;
     CPageHourglass hourglass;
     CPollingPause polling;
-    confirmed(device->setValueAsFloat(kHardwareErrorResetId, 65535.0, true), kHardwareErrorResetId);
+    Confirm(device->setValueAsFloat(kHardwareErrorResetId, 65535.0, true), kHardwareErrorResetId);
 }
 
 void CParamViewAlarmLogic::JvgExtSpeedButton1Click() {

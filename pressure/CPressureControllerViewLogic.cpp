@@ -8,15 +8,14 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "params/LineLost.h"
 #include "params/PageScopes.h"
-#include "pressure/PressureWrites.h"
 #include "shell/CPollScheduler.h"
 #include "shell/CSetpointEntry.h"
 #include "shell/SProjectManager.h"
 
 namespace {
 
-constexpr const char* kClass = "TPressureControllerView";
 constexpr int kStartupSetpoint = CPressureControllerViewLogic::kStartupSetpointId;
 constexpr int kControlBehaviour = CPressureControllerViewLogic::kControlBehaviourId;
 
@@ -186,6 +185,7 @@ void CPressureControllerViewLogic::RadioGroupReglerVerhaltenClick(int index) {
 }
 
 void CPressureControllerViewLogic::ApplySetpoint(const std::string& text) {
+    bool failed = false;
     try {
         const std::shared_ptr<CDeviceNew> device = Device();
         if (!device)
@@ -198,8 +198,7 @@ void CPressureControllerViewLogic::ApplySetpoint(const std::string& text) {
         } else {
             const auto value = static_cast<float>(TextToDouble(text));
             if (value >= minimum && value <= maximum) {
-                pressure::RequireConfirmed(device->setValueAsFloat(Press_Setpoint, value, true),
-                                           Press_Setpoint, kClass);
+                Confirm(device->setValueAsFloat(Press_Setpoint, value, true), Press_Setpoint);
             } else if (value < minimum) {
                 balloon(kSetpointField, GetText(kTextEntry) + text,
                         GetText(kTextBelow) + ShortestFloatText(minimum));
@@ -210,7 +209,14 @@ void CPressureControllerViewLogic::ApplySetpoint(const std::string& text) {
                 SetpointText = CSetpointEntry::LimitText(maximum, text);
             }
         }
+    } catch (const CExceptions& chain) {
+        if (saving_ && LineWasLost(chain))
+            throw;
+        failed = true;
     } catch (...) {
+        failed = true;
+    }
+    if (failed) {
         setCommState(CPollingPause::kPolling);
         Screen().messageBox(GetText(kTextFailed) + "\n" + GetText(kTextCheckLine), GetText(kTextEntry),
                             MsgButtons::Ok, MsgIcon::Error);
@@ -269,27 +275,31 @@ void CPressureControllerViewLogic::btnSavePressClick() {
         balloon(kStartupField, GetText(kTextError), GetText(kTextNoNumber));
         return;
     }
-    SaveEnabled = false;
-    changed();
-    using pressure::RequireConfirmed;
-    RequireConfirmed(device->setValue(Press_Tag, TagName, true), Press_Tag, kClass);
-    const int workMode = FlowLimitChecked ? workMode_ | 1 : workMode_ & kFlowLimitClearMask;
-    RequireConfirmed(device->setValue(Press_WorkMode, std::to_string(workMode), true), Press_WorkMode,
-                     kClass);
-    // An inactive limit that was never read leaves the stored one alone.
-    if (FlowLimitChecked || IsFloat(FlowLimitText))
-        RequireConfirmed(device->setValue(Press_FlowLimit, FlowLimitText, true), Press_FlowLimit, kClass);
-    if (StartupGroupVisible) {
-        RequireConfirmed(device->setValueAsFloat(PowerUp, StartupChecked ? 1.0 : 0.0, true), PowerUp, kClass);
-        RequireConfirmed(device->setValue(kStartupSetpoint, StartupText, true), kStartupSetpoint, kClass);
-    }
-    if (RadioVisible)
-        RequireConfirmed(device->setValue(kControlBehaviour, std::to_string(controlBehaviour_), true),
-                         kControlBehaviour, kClass);
-    SaveEnabled = true;
-    changed();
-    Button1Click();
-    ShowPage();
+    // A line lost on the way is told once, with what the instrument confirmed (RunWrites).
+    struct Saving {
+        bool& flag;
+        ~Saving() { flag = false; }
+    } saving{saving_ = true};
+    RunWrites([this, &device] {
+        SaveEnabled = false;
+        changed();
+        Confirm(device->setValue(Press_Tag, TagName, true), Press_Tag);
+        const int workMode = FlowLimitChecked ? workMode_ | 1 : workMode_ & kFlowLimitClearMask;
+        Confirm(device->setValue(Press_WorkMode, std::to_string(workMode), true), Press_WorkMode);
+        // An inactive limit that was never read leaves the stored one alone.
+        if (FlowLimitChecked || IsFloat(FlowLimitText))
+            Confirm(device->setValue(Press_FlowLimit, FlowLimitText, true), Press_FlowLimit);
+        if (StartupGroupVisible) {
+            Confirm(device->setValueAsFloat(PowerUp, StartupChecked ? 1.0 : 0.0, true), PowerUp);
+            Confirm(device->setValue(kStartupSetpoint, StartupText, true), kStartupSetpoint);
+        }
+        if (RadioVisible)
+            Confirm(device->setValue(kControlBehaviour, std::to_string(controlBehaviour_), true), kControlBehaviour);
+        SaveEnabled = true;
+        changed();
+        Button1Click();
+        ShowPage();
+    });
 }
 
 void CPressureControllerViewLogic::btnPressSettingsClick() {

@@ -86,6 +86,8 @@ private:
 
     int workMode_ = 0;
     bool live_ = false;
+    // Set while Save runs: its set-point step leaves a lost line to Save's one message.
+    bool saving_ = false;
     int tickCounter_ = 0;
     int controlBehaviour_ = 0;
 };

@@ -151,7 +151,7 @@ void TParamBaseOption::SetDirtyFlag(int key) {
 
 void TParamBaseOption::BtnApplyClick() {
     SyncAfter sync(*this);
-    logic_->BtnApplyClick();
+    logic_->Apply();
 }
 
 void TParamBaseOption::BtnUndoClick() {

@@ -1,6 +1,8 @@
 #include "shell/ui/TTarvoApplication.h"
 
 #include "foundation/CExceptions.h"
+#include "params/LineLost.h"
+#include "platform/Trace.h"
 #include "shell/CatchPattern.h"
 
 #include <optional>
@@ -39,7 +41,12 @@ bool TTarvoApplication::notify(QObject* receiver, QEvent* event) {
         libraryException = &e;
     } catch (...) {
     }
-    if (chain) {
+    if (chain && LineWasLost(*chain)) {
+        // A lost line has been announced where it was met (the line-gone box, the operation's own
+        // message, polling's boxes): its records in the exceptions window would only repeat it, in the
+        // words of the driver.
+        platform::trace("a lost line left an event handler: " + chain->getFirst().getMessage());
+    } else if (chain) {
         ShowInExceptionsWindow(*chain);
     } else if (libraryException && handler_) {
         try {

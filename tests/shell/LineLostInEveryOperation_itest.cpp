@@ -13,6 +13,9 @@
 // One instrument per case, on a line of its own at 115200 Bd so that a case stays short. The second
 // series has no parameter pages (no page apply, backup, restore or lookup-table page there), and the
 // recorders run the same box rule in their own table (support/RecorderLineOutage).
+// The parameter pages' rows run the page as the user works it, on each generation that offers the
+// page, and pull the line out at every request of the click that writes, one simulator for all cuts;
+// their one message names the instrument and says what it confirmed, as the line's log shows.
 
 #include "Justierung/JustierungWait.h"
 #include "Justierung/LookupDocTestSupport.h"
@@ -20,7 +23,10 @@
 #include "comm/CInterfaceSettings.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
+#include "drivers/CDeviceDravo3.h"
+#include "drivers/CDeviceDravo4.h"
 #include "drivers/CDeviceDravo5.h"
+#include "drivers/CDeviceDravo6.h"
 #include "drivers/CDeviceTrelvan2.h"
 #include "drivers/DriverWait.h"
 #include "foundation/SLanguageManager.h"
@@ -30,10 +36,19 @@
 #include "params/CParamBackupCompareLogic.h"
 #include "params/FirmwareUpdateFakes.h"
 #include "params/CParamBaseOptionLogic.h"
+#include "params/CParamDisplayLogic.h"
+#include "params/CParamExtrasViewLogic.h"
+#include "params/CParamFilterLogic.h"
 #include "params/CParamLutDatenLogic.h"
+#include "params/CParamProfibusViewLogic.h"
+#include "params/CParamSetpointDelayLogic.h"
+#include "params/CParamSignalViewLogic.h"
+#include "params/CParamViewAlarmLogic.h"
+#include "params/PageScopes.h"
 #include "params/PageWait.h"
 #include "pressure/CAnalogZeroShiftLogic.h"
 #include "pressure/CFlowPidTuning.h"
+#include "pressure/CPressureControllerViewLogic.h"
 #include "pressure/CPressurePidTuning.h"
 #include "shell/CCommStateMachine.h"
 #include "shell/CContainerCommDevices.h"
@@ -42,6 +57,7 @@
 #include "shell/CRegisterToolLogic.h"
 #include "shell/CatchPattern.h"
 #include "sim/BusDescription.h"
+#include "sim/PtyServer.h"
 #include "sim/SimBootloader.h"
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
@@ -56,12 +72,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -76,9 +94,35 @@ enum class Series { First, Second };
 
 class LineLostInEveryOperation;
 
+// Notes with each box the communication state it came up in: a box shown while polling runs gets
+// polling's boxes on top of it (their timer fires in the box's event loop).
+class StateNotingScreen : public FakeScreenServices {
+public:
+    MsgResult messageBox(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon,
+                         MsgResult offThreadAnswer = MsgResult::Ok) override {
+        statesAtBoxes.push_back(window && !window->commStates.empty() ? window->commStates.back() : -1);
+        return FakeScreenServices::messageBox(text, caption, buttons, icon, offThreadAnswer);
+    }
+    const FakeMainWindowServices* window = nullptr;
+    std::vector<int> statesAtBoxes;
+};
+
+// A parameter page as the user works it: made, shown and edited on the live line (not watched); the
+// click that writes (Apply, or the page's own save button or write tick) is returned, true when the
+// page took its edits as written.
+using PageClick = std::function<bool()>;
+using PageSetup = std::function<PageClick(LineLostInEveryOperation&)>;
+
+// The instrument a page row needs.
+struct PageInstrument {
+    const char* version;
+    bool display = false;
+    bool profibus = false;
+};
+
 // One operation as its form runs it: true when it reported itself done.
 struct Operation {
-    const char* name;
+    std::string name;
     // Whether it exists on the second series.
     bool secondSeries;
     // How much of the operation's traffic (requests on the first series, command lines on the second)
@@ -92,6 +136,10 @@ struct Operation {
     // The instrument the operation needs on the first series: a pressure controller (6.0.11) instead
     // of the flow controller 5.4.15.
     bool pressureController = false;
+    // A parameter page's row: cut at every request of its click instead of at one point, on the
+    // first series only, with the line pulled out.
+    PageSetup page = nullptr;
+    PageInstrument instrument{nullptr};
 };
 
 struct LossCase {
@@ -116,6 +164,7 @@ class LineLostInEveryOperation : public ::testing::TestWithParam<LossCase> {
 public:
     void SetUp() override {
         program.enter(window.settings);
+        screen.window = &window;
         drivers::SetDriverWaitForTesting([](unsigned) {});
         justierung::SetJustierungWaitForTesting([](unsigned) {});
         params::SetPageWaitForTesting([](unsigned) {});
@@ -153,6 +202,10 @@ public:
 
     // ---- the case's scenario
     void RunCase() {
+        if (operation->page) {
+            RunEveryCut();
+            return;
+        }
         const std::size_t cut = secondSeries() ? operation->secondSeriesCut : operation->firstSeriesCut;
         // Failed, lost part-way.
         clearTraffic();
@@ -207,6 +260,71 @@ public:
         // a box may name the cause besides.
         EXPECT_EQ(failureLines, 1) << "failure lines in the operation's window:\n" << windowRecord;
         EXPECT_LE(messages, 1u) << BoxTexts();
+    }
+
+    // A page's click, uncut first (it goes through; the second time it counts its requests: the first
+    // may set right what the instrument held at power-up), then cut at each of them:
+    // the request is swallowed and the line pulled out while the program waits for its reply. The
+    // line comes back and the instrument is switched on again before the next cut.
+    void RunEveryCut() {
+        PageClick click;
+        for (int run = 0; run < 2; ++run) {
+            click = operation->page(*this);
+            screen.clear();
+            clearTraffic();
+            ASSERT_TRUE(click()) << "the click on a sound line\n" << BoxTexts();
+        }
+        const std::size_t requests = Traffic();
+        ASSERT_GT(requests, 0u);
+        for (std::size_t cut = 0; cut < requests && !HasFatalFailure(); ++cut) {
+            SCOPED_TRACE("line pulled out at request " + std::to_string(cut + 1) + " of " + std::to_string(requests));
+            click = operation->page(*this);
+            screen.clear();
+            window.commStates.clear();
+            screen.statesAtBoxes.clear();
+            clearTraffic();
+            swallowed_ = false;
+            framesSeen_ = 0;
+            framesBeforeCut_ = static_cast<long>(cut);
+            cutter.startOnSwallow(*this);
+            const bool done = click();
+            cutter.join();
+            framesBeforeCut_ = -1;
+            ASSERT_TRUE(cutter.lost) << "the click ended before request " << cut + 1;
+            EXPECT_FALSE(done) << "reported as done";
+            const std::vector<sim::ModbusRequest> answered = bus.requestLog();
+            // Polling is off while the message is up and comes back after it: its boxes follow.
+            ASSERT_FALSE(screen.statesAtBoxes.empty());
+            EXPECT_EQ(screen.statesAtBoxes.back(), CPollingPause::kIdle) << BoxTexts();
+            ASSERT_FALSE(window.commStates.empty());
+            EXPECT_EQ(window.commStates.back(), CPollingPause::kPolling);
+            PollAsTheGridDoes();
+            ExpectOneMessage();
+            ExpectWhatWasWritten(answered);
+            restore();
+            switchOnAgain();
+        }
+    }
+
+    // The page's message: in the user's language, naming the instrument; it lists what was written
+    // when a write reached the instrument before the cut (a value the instrument already held may be
+    // listed without a request), and says the rest was not written.
+    void ExpectWhatWasWritten(const std::vector<sim::ModbusRequest>& answered) {
+        EXPECT_TRUE(screen.exceptionsWindows().empty()) << BoxTexts();
+        const std::string head = FormatIntegers(GetText(1960), {std::string(kFirstSerial)});
+        std::optional<FakeScreenServices::Box> message;
+        for (const auto& box : screen.boxes())
+            if (box.text.rfind(head, 0) == 0)
+                message = box;
+        ASSERT_TRUE(message) << BoxTexts();
+        const bool wrote = std::any_of(answered.begin(), answered.end(), [](const sim::ModbusRequest& r) {
+            return r.slave == kSlave && (r.function == 6 || r.function == 16);
+        });
+        const std::string writtenHead = GetText(1961).substr(0, GetText(1961).find("%s"));
+        const bool listed = message->text.find(writtenHead) != std::string::npos;
+        EXPECT_TRUE(listed || !wrote) << message->text;
+        EXPECT_NE(message->text.find(GetText(1962)) != std::string::npos, listed) << message->text;
+        EXPECT_NE(message->text.find(GetText(1963)), std::string::npos) << message->text;
     }
 
     // The failure lines the operation's window shows in its own record; -1 for an operation without one.
@@ -326,6 +444,19 @@ public:
                 lost = true;
             });
         }
+        // Loses the line once the bus has swallowed the request it was to cut at.
+        void startOnSwallow(LineLostInEveryOperation& fixture) {
+            lost = false;
+            stop_ = false;
+            thread_ = std::thread([this, &fixture] {
+                while (!stop_ && !fixture.swallowed_)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (!fixture.swallowed_)
+                    return;
+                fixture.lose();
+                lost = true;
+            });
+        }
         void join() {
             stop_ = true;
             if (thread_.joinable())
@@ -348,6 +479,11 @@ public:
     }
 
     std::atomic<bool> paused_{true};
+    // A page row's cut: the requests let through before the one the bus swallows (-1: none), how
+    // many went by, and whether it swallowed.
+    std::atomic<long> framesBeforeCut_{-1};
+    std::atomic<long> framesSeen_{0};
+    std::atomic<bool> swallowed_{false};
 
     // ---- what the operations use
     std::string LinkPath() const { return (secondSeries() ? *secondOutage : *firstOutage).linkPath(); }
@@ -356,17 +492,21 @@ public:
     std::shared_ptr<sim::SimBootloader> Bootloader() const { return instruments.front()->bootloader(); }
     std::shared_ptr<CDeviceNew> device;
     const Operation* operation = nullptr;
-    FakeScreenServices screen;
     FakeMainWindowServices window;
+    StateNotingScreen screen;
 
 private:
     void serveFirstSeries() {
         sim::InstrumentConfig config;
         config.address = kSlave;
-        config.version = operation->pressureController ? "6.0.11" : "5.4.15";
+        config.version = operation->instrument.version ? operation->instrument.version
+                         : operation->pressureController ? "6.0.11"
+                                                         : "5.4.15";
         config.serial = 500415;
         config.controller = true;
         config.pressureController = operation->pressureController;
+        config.display = operation->instrument.display;
+        config.profibus = operation->instrument.profibus;
         config.bootloader = true;
         sim::BusDescription description;
         description.instruments = {config};
@@ -381,9 +521,33 @@ private:
         CInterfaceSettings port(firstOutage->linkPath());
         port.protocol = 1;
         port.baudRate = kBaud;
-        auto driver = std::make_unique<CDeviceDravo5>(kSlave, port, false);
+        std::unique_ptr<CDeviceNew> driver;
+        switch (config.version[0]) {
+        case '3':
+            driver = std::make_unique<CDeviceDravo3>(kSlave, port, false);
+            break;
+        case '4':
+            driver = std::make_unique<CDeviceDravo4>(kSlave, port, false);
+            break;
+        case '5':
+            driver = std::make_unique<CDeviceDravo5>(kSlave, port, false);
+            break;
+        default:
+            driver = std::make_unique<CDeviceDravo6>(kSlave, port, false);
+            break;
+        }
         driver->setDeviceIsOn(true);
-        ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice(kFirstSerial, kSlave, 5, std::move(driver)));
+        const int type = driver->getType();
+        ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice(kFirstSerial, kSlave, type, std::move(driver)));
+        // A page row's cut: the request after the ones let through gets no reply, nor any after it.
+        bus.addLineTakeover([this](const std::vector<std::uint8_t>&, sim::PtyServer&) {
+            if (framesBeforeCut_ < 0)
+                return false;
+            if (!swallowed_ && framesSeen_++ < framesBeforeCut_)
+                return false;
+            swallowed_ = true;
+            return true;
+        });
         CDeviceContainer::getInstance()->setSelectedDevice(kFirstSerial);
         device = CDeviceContainer::getInstance()->getSelectedDevice();
     }
@@ -477,19 +641,129 @@ bool RegisterToolRead(LineLostInEveryOperation& f) {
     return !tool.closeRequested && !tool.value.empty();
 }
 
-// A page's Apply as the parameter frame runs it: the undo snapshot, the page's writes, the grid.
-bool PageApply(LineLostInEveryOperation& f) {
-    QuietView view;
-    CParamBaseOptionLogic page(view);
-    page.SetDevice(f.device);
-    page.ApplyChanges = [&f] {
-        for (const char* value : {"50", "60", "70", "80"})
-            f.device->setValue(29, value, true);
+// ---- the parameter pages
+
+// A page with its view, shown (not watched) and edited by `edit`; the click runs `click` as the page's
+// Qt handler does and is done when `done` holds and no exceptions window came up.
+template <class Page>
+PageClick OnPage(LineLostInEveryOperation& f, const std::string& form, const std::function<void(Page&)>& edit,
+                 const std::function<void(Page&)>& click, const std::function<bool(Page&)>& done) {
+    struct Held {
+        QuietView view;
+        Page page{view};
     };
-    page.UpdateView = [&f] { f.device->getValueFromDevice(29); };
-    page.markDirty(true);
-    RunHandler("TParamBaseOption", [&] { page.BtnApplyClick(); });
-    return !page.Dirty() && f.screen.exceptionsWindows().empty();
+    auto held = std::make_shared<Held>();
+    held->page.SetDevice(f.device);
+    RunHandler(form, [&] { edit(held->page); });
+    return [&f, form, held, click, done] {
+        RunHandler(form, [&] { click(held->page); });
+        return done(held->page) && f.screen.exceptionsWindows().empty();
+    };
+}
+
+// Apply as the page's frame runs it.
+template <class Page>
+PageClick ApplyOn(LineLostInEveryOperation& f, const std::string& form, const std::function<void(Page&)>& edit,
+                  bool asksFirst = false) {
+    return OnPage<Page>(
+        f, form, edit,
+        [&f, asksFirst](Page& page) {
+            if (asksFirst)
+                f.screen.answer(MsgResult::Yes);
+            page.Apply();
+        },
+        [](Page& page) { return !page.Dirty(); });
+}
+
+const char* Other(const std::string& shown, const char* one, const char* two) {
+    return shown == one ? two : one;
+}
+
+PageClick ExtrasPage(LineLostInEveryOperation& f) {
+    return ApplyOn<CParamExtrasViewLogic>(f, "TParamExtrasView", [](CParamExtrasViewLogic& page) {
+        page.ShowPage();
+        page.txtMessstellenbezeichnung = Other(page.txtMessstellenbezeichnung, "Linie A", "Linie B");
+        page.SetDirty();
+    });
+}
+
+PageClick SignalsPage(LineLostInEveryOperation& f) {
+    return ApplyOn<CParamSignalViewLogic>(
+        f, "TParamSignalView",
+        [](CParamSignalViewLogic& page) {
+            page.ShowPage();
+            page.SetPowerUpSet(!page.PowerUpSet);
+            page.SetDirty();
+        },
+        true);
+}
+
+PageClick DisplayPage(LineLostInEveryOperation& f) {
+    return ApplyOn<CParamDisplayLogic>(f, "TParamDisplay", [](CParamDisplayLogic& page) {
+        page.ShowPage();
+        page.SetDirty();
+    });
+}
+
+PageClick SetpointDelayPage(LineLostInEveryOperation& f) {
+    return ApplyOn<CParamSetpointDelayLogic>(f, "TParamSetpointDelay", [](CParamSetpointDelayLogic& page) {
+        page.ShowPage();
+        page.Active = true;
+        page.EditText = Other(page.EditText, "2", "3");
+        page.SetDirty();
+    });
+}
+
+PageClick AlarmPage(LineLostInEveryOperation& f) {
+    return ApplyOn<CParamViewAlarmLogic>(f, "TParamViewAlarm", [](CParamViewAlarmLogic& page) {
+        page.ShowPage();
+        page.Verzug = Other(page.Verzug, "3", "4");
+        page.SetDirty();
+    });
+}
+
+// The Profibus page's own save button; it reports a failure itself and keeps no dirty mark.
+PageClick ProfibusPage(LineLostInEveryOperation& f) {
+    return OnPage<CParamProfibusViewLogic>(
+        f, "TParamProfibusView",
+        [](CParamProfibusViewLogic& page) {
+            page.ShowPage();
+            page.chkChangeDisable = !page.chkChangeDisable;
+        },
+        [](CParamProfibusViewLogic& page) { page.btnProfibusSaveClick(); },
+        [&f](CParamProfibusViewLogic&) { return f.screen.boxes().empty(); });
+}
+
+// The filter page writes a changed filter on its timer's tick; a lost line ends the ticks.
+PageClick FilterPage(LineLostInEveryOperation& f) {
+    return OnPage<CParamFilterLogic>(
+        f, "TParamFilter",
+        [](CParamFilterLogic& page) {
+            page.ShowPage();
+            page.Edits[0] = Other(page.Edits[0], "2", "4");
+        },
+        [](CParamFilterLogic& page) { page.OnTimer(); },
+        [&f](CParamFilterLogic& page) { return page.TimerOn && f.screen.boxes().empty(); });
+}
+
+PageClick PressurePage(LineLostInEveryOperation& f) {
+    return OnPage<CPressureControllerViewLogic>(
+        f, "TPressureControllerView",
+        [](CPressureControllerViewLogic& page) {
+            page.ShowPage();
+            page.TagName = Other(page.TagName, "P-1", "P-2");
+        },
+        [](CPressureControllerViewLogic& page) { page.btnSavePressClick(); },
+        [&f](CPressureControllerViewLogic&) { return f.screen.boxes().empty(); });
+}
+
+// A page's row on a generation that offers the page.
+Operation PageRow(const std::string& name, PageSetup page, PageInstrument instrument, bool pressure = false) {
+    Operation row{name, false, 0, 0, nullptr};
+    row.page = std::move(page);
+    row.instrument = instrument;
+    row.pressureController = pressure;
+    return row;
 }
 
 // The backup page's read of the whole set, and its write back into the instrument.
@@ -711,7 +985,6 @@ bool PressureTuningApply(LineLostInEveryOperation& f) {
 const std::vector<Operation>& Operations() {
     static const std::vector<Operation> operations{
         {"BusSearch", false, 2, 0, BusSearch},
-        {"PageApply", false, 1, 0, PageApply},
         {"BackupRead", false, 30, 0, BackupRead},
         {"Restore", false, 30, 0, Restore},
         {"LutTransfer", false, 8, 0, LutTransfer},
@@ -723,6 +996,22 @@ const std::vector<Operation>& Operations() {
         {"ZeroShiftSave", false, 1, 0, ZeroShiftSave, false, true},
         {"FlowTuningApply", false, 3, 0, FlowTuningApply},
         {"PressureTuningApply", false, 3, 0, PressureTuningApply, false, true},
+        // Generation 3 offers only the alarm page; 4 and 5 no display page, 4 no set-point delay.
+        PageRow("ExtrasPage6", ExtrasPage, {"6.0.10"}),
+        PageRow("ExtrasPage5", ExtrasPage, {"5.4.15"}),
+        PageRow("ExtrasPage4", ExtrasPage, {"4.4.12"}),
+        PageRow("DisplayPage6", DisplayPage, {"6.0.10", true}),
+        PageRow("SetpointDelayPage6", SetpointDelayPage, {"6.0.10"}),
+        PageRow("SetpointDelayPage5", SetpointDelayPage, {"5.4.15"}),
+        PageRow("FilterPage6", FilterPage, {"6.0.10"}),
+        PageRow("FilterPage4", FilterPage, {"4.4.12"}),
+        PageRow("ProfibusPage6", ProfibusPage, {"6.0.10", false, true}),
+        PageRow("SignalsPage6", SignalsPage, {"6.0.10"}),
+        PageRow("SignalsPage5", SignalsPage, {"5.4.15"}),
+        PageRow("AlarmPage6", AlarmPage, {"6.0.10"}),
+        PageRow("AlarmPage4", AlarmPage, {"4.4.12"}),
+        PageRow("AlarmPage3", AlarmPage, {"3.1.09"}),
+        PageRow("PressureControllerPage6", PressurePage, {"6.0.11"}, true),
     };
     return operations;
 }
@@ -732,7 +1021,7 @@ std::vector<LossCase> AllCases() {
     for (const Operation& op : Operations())
         for (Series series : {Series::First, Series::Second})
             for (Loss loss : {Loss::Killed, Loss::Silent})
-                if (series == Series::First || op.secondSeries)
+                if ((series == Series::First || op.secondSeries) && (!op.page || loss == Loss::Killed))
                     cases.push_back({op.name, loss, series});
     return cases;
 }

@@ -117,4 +117,23 @@ TEST(TfrmExceptionsForm, TwoTimersThrowingForASecondOpenOneWindowAndAfterItsClos
     watch.stop();
 }
 
+// A lost line has had its boxes where it was met; what of it reaches the application's handler (a
+// missing reply, or an instrument no longer reachable, under the driver's records) opens no window.
+TEST(TfrmExceptionsForm, ALostLineLeavingAHandlerOpensNoWindowAnyOtherChainDoes) {
+    FakeScreenServices screen;
+    CExceptions missing = CExceptions::LineFault("no reply", "CSerial", "CSerial", 1);
+    CExceptions gone("device no longer reachable", "CSerial", "CSerial", 1, 3);
+    CExceptions refused("refused", "CSerial", "CSerial", 1, 2);
+    for (CExceptions* chain : {&missing, &gone, &refused})
+        chain->AddException("read failed", "CDeviceDravo6", "CDeviceDravo6", 2, 0);
+    for (const CExceptions* chain : {&missing, &gone}) {
+        QTimer::singleShot(0, [chain] { throw *chain; });
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+    QTimer::singleShot(0, [&refused] { throw refused; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen.exceptionsWindows().size(), 1u);
+}
+
 } // namespace shell_ui_ExceptionsWindow_test
