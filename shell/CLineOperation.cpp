@@ -105,11 +105,18 @@ public:
     void beep(int kind) override { under_.beep(kind); }
 
     IScreenServices& under() { return under_; }
+    void hold(std::function<void()> call) { held_.push_back(std::move(call)); }
 
 private:
     IScreenServices& under_;
     std::vector<std::function<void()>> held_;
 };
+
+namespace {
+
+CLineOperation::Scope::HoldingScreen* holder = nullptr;
+
+} // namespace
 
 bool CLineOperation::Running() {
     return !running.empty();
@@ -126,12 +133,20 @@ bool CLineOperation::MayStart(const std::string& command) {
     return false;
 }
 
+void CLineOperation::AfterOperation(std::function<void()> call) {
+    if (holder)
+        holder->hold(std::move(call));
+    else if (call)
+        call();
+}
+
 CLineOperation::Scope::Scope(std::string what) {
     // Operations do not nest: the one that runs refuses every other start.
     if (Running())
         return;
     running = what.empty() ? std::string("line operation") : std::move(what);
     holding_ = std::make_unique<HoldingScreen>(Screen());
+    holder = holding_.get();
     // Without a screen nothing opens a box anyway.
     if (ScreenInstalled())
         InstallScreen(holding_.get());
@@ -143,5 +158,6 @@ CLineOperation::Scope::~Scope() {
     if (&Screen() == holding_.get())
         InstallScreen(&holding_->under());
     running.clear();
+    holder = nullptr;
     holding_->release();
 }

@@ -7,6 +7,7 @@
 // asked meanwhile gets its default answer without a box (it is traced), as it would on a worker.
 // User-interface thread only.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,9 @@ public:
     static std::string What();
     // A command that touches a line or the device list: false (and traced) while an operation runs.
     static bool MayStart(const std::string& command);
+    // Runs the call now when no operation runs, else after it with the boxes it holds, in order: for
+    // what the screen shows on this thread without asking Screen() (a worker's queued box).
+    static void AfterOperation(std::function<void()> call);
 
     class Scope {
     public:
@@ -26,8 +30,10 @@ public:
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
-    private:
+        // The screen that stands in while the scope lasts (defined in the source).
         class HoldingScreen;
+
+    private:
         std::unique_ptr<HoldingScreen> holding_;
     };
 };
