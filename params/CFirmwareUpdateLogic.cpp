@@ -206,9 +206,6 @@ bool CFirmwareUpdateLogic::MayStartUpdate() {
 }
 
 void CFirmwareUpdateLogic::RunGuarded(const std::function<void()>& update) {
-    // For the whole run the program starts no other line work and opens no box: the loader answers
-    // only within its own timing. What would have opened comes after the run.
-    const CLineOperation::Scope lineOperation("Firmware-Update");
     try {
         update();
     } catch (...) {
@@ -225,6 +222,9 @@ void CFirmwareUpdateLogic::btnExUpdateClick() {
     const int index = images_.Chosen();
     if (index < 0 || !MayStartUpdate())
         return;
+    // For the whole run the program starts no other line work and opens no box: the loader answers
+    // only within its own timing. What would have opened comes once the buttons are back.
+    const CLineOperation::Scope lineOperation("Firmware-Update");
     updateRunning_ = true;
     view_.SetProgressPosition(0);
     Screen().setHourglass(true);
@@ -241,6 +241,7 @@ void CFirmwareUpdateLogic::btnExpertUpdateClick(int selectedRow) {
     const int index = selectedRow - 1;
     if (index < 0 || index >= images_.Count() || !MayStartUpdate())
         return;
+    const CLineOperation::Scope lineOperation("Firmware-Update");
     updateRunning_ = true;
     view_.SetProgressPosition(0);
     Screen().setHourglass(true);
