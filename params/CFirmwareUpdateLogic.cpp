@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Trace.h"
 #include "shell/CInstrumentOwners.h"
+#include "shell/CLineOperation.h"
 #include "shell/CatchPattern.h"
 
 #include <algorithm>
@@ -184,9 +185,9 @@ std::string CFirmwareUpdateLogic::ChosenVersionText() const {
 // The update buttons
 
 bool CFirmwareUpdateLogic::MayStartUpdate() {
-    // The waits of a running update let events run: the other mode's button must not start a second
-    // sequence on the same port inside the first. After a completed one, see UpdateButtonsEnabled.
-    if (updateRunning_ || completed_)
+    // The waits of a running update let events run: no click may start a second sequence, nor any
+    // other line work, inside the first. After a completed one, see UpdateButtonsEnabled.
+    if (!CLineOperation::MayStart("Firmware-Update") || updateRunning_ || completed_)
         return false;
     // A recording's worker talks on the line and holds devices that the update removes.
     if (owners_.IsClaimed()) {
@@ -221,6 +222,9 @@ void CFirmwareUpdateLogic::btnExUpdateClick() {
     const int index = images_.Chosen();
     if (index < 0 || !MayStartUpdate())
         return;
+    // For the whole run the program starts no other line work and opens no box: the loader answers
+    // only within its own timing. What would have opened comes once the buttons are back.
+    const CLineOperation::Scope lineOperation("Firmware-Update");
     updateRunning_ = true;
     view_.SetProgressPosition(0);
     Screen().setHourglass(true);
@@ -237,6 +241,7 @@ void CFirmwareUpdateLogic::btnExpertUpdateClick(int selectedRow) {
     const int index = selectedRow - 1;
     if (index < 0 || index >= images_.Count() || !MayStartUpdate())
         return;
+    const CLineOperation::Scope lineOperation("Firmware-Update");
     updateRunning_ = true;
     view_.SetProgressPosition(0);
     Screen().setHourglass(true);
@@ -674,8 +679,8 @@ void CFirmwareUpdateLogic::ClosePort() {
 
 bool CFirmwareUpdateLogic::FormCloseQuery() {
     if (updateRunning_) {
-        Screen().messageBox(GetText(kTextUpdateRunning), GetText(kTextErrorCaption), MsgButtons::Ok,
-                            MsgIcon::Warning);
+        // Said at once, in a box that does not hold the sequence under it; the port stays as it is.
+        view_.ShowUpdateRunning(GetText(kTextUpdateRunning), GetText(kTextErrorCaption));
         return false;
     }
     if (updateState_ == kNoUpdate || updateState_ == kSucceeded || updateState_ == kFailed)

@@ -1,6 +1,6 @@
 #pragma once
 // What the firmware update uses of its dialog: the status memo, the progress bar, the two update
-// buttons, the dialog itself and the main window's connection tab. TFormFirmwareUpdate implements it;
+// buttons, the dialog itself, its refusal of a close and the main window's connection tab. TFormFirmwareUpdate implements it;
 // tests record it.
 
 #include <string>
@@ -26,4 +26,7 @@ public:
                                 const std::string& firmwareVersion) = 0;
     // The main window shows its connection tab (the instruments are gone from the device list).
     virtual void ShowConnectionTab() = 0;
+    // The box that refuses a close while the update runs. It opens over the dialog without holding
+    // its caller: the sequence under it goes on while the box is shown.
+    virtual void ShowUpdateRunning(const std::string& text, const std::string& caption) = 0;
 };

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -341,6 +342,18 @@ void TFormFirmwareUpdate::ShowInstrument(const std::string& address, const std::
 void TFormFirmwareUpdate::ShowConnectionTab() {
     if (showConnectionTab_)
         showConnectionTab_();
+}
+
+void TFormFirmwareUpdate::ShowUpdateRunning(const std::string& text, const std::string& caption) {
+    // One such box at a time: a second close while it is shown finds it there.
+    if (QMessageBox* shown = findChild<QMessageBox*>("UpdateRunningBox"); shown && shown->isVisible()) {
+        shown->raise();
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, qs(caption), qs(text), QMessageBox::Ok, this);
+    box->setObjectName("UpdateRunningBox");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 int ShowFirmwareUpdateDialog(QWidget* owner, const std::string& updateLocation,

@@ -54,6 +54,8 @@ public:
     void ShowInstrument(const std::string& address, const std::string& serialNumber,
                         const std::string& firmwareVersion) override;
     void ShowConnectionTab() override;
+    // Opened window-modal over the dialog and returned from at once (the sequence goes on under it).
+    void ShowUpdateRunning(const std::string& text, const std::string& caption) override;
 
     QGroupBox* GroupBoxFirmware = nullptr;
     QStackedWidget* PageList = nullptr;

@@ -3,6 +3,7 @@
 #include "comm/ui/TComMonitorWindow.h"
 #include "foundation/ui/BalloonFit.h"
 #include "platform/Trace.h"
+#include "shell/CLineOperation.h"
 #include "shell/CatchPattern.h"
 #include "shell/ui/TfrmExceptionsForm.h"
 
@@ -65,8 +66,12 @@ MsgResult QtScreenServices::messageBox(const std::string& text, const std::strin
     if (isUiThread())
         return showBox(text, caption, buttons, icon);
     if (buttons == MsgButtons::Ok) {
-        // A notice: shown later on the user-interface thread; the worker goes on at once.
-        onUiThread([this, text, caption, icon] { showBox(text, caption, MsgButtons::Ok, icon); });
+        // A notice: shown later on the user-interface thread; the worker goes on at once. A line
+        // operation running there then holds it until its end.
+        onUiThread([this, text, caption, icon] {
+            CLineOperation::AfterOperation(
+                [this, text, caption, icon] { showBox(text, caption, MsgButtons::Ok, icon); });
+        });
     } else {
         platform::trace("question from a worker answered with its default: " + caption + ": " + text);
     }
@@ -303,12 +308,15 @@ void QtScreenServices::runExceptionsWindow(std::function<TfrmExceptionsForm*()> 
         run();
         return;
     }
+    // A line operation running on the user-interface thread then holds the window until its end.
     onUiThread([run = std::move(run)] {
-        if (ExceptionsWindowOpenCount() >= 1) {
-            platform::trace("queued error not shown, an exceptions window is open");
-            return;
-        }
-        run();
+        CLineOperation::AfterOperation([run] {
+            if (ExceptionsWindowOpenCount() >= 1) {
+                platform::trace("queued error not shown, an exceptions window is open");
+                return;
+            }
+            run();
+        });
     });
 }
 
@@ -492,10 +500,14 @@ void QtScreenServices::showBalloonHint(const std::string& anchor, BalloonIcon ic
 
 void QtScreenServices::showNotice(const std::string& text, const std::string& caption,
                                   std::function<void()> closed) {
+    // A line operation on the user-interface thread holds a worker's notice until its end (one asked
+    // for on that thread meanwhile never comes here: the operation's screen holds it).
     onUiThread([this, text, caption, closed] {
-        showBox(text, caption, MsgButtons::Ok, MsgIcon::None);
-        if (closed)
-            closed();
+        CLineOperation::AfterOperation([this, text, caption, closed] {
+            showBox(text, caption, MsgButtons::Ok, MsgIcon::None);
+            if (closed)
+                closed();
+        });
     });
 }
 

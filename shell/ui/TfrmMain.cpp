@@ -21,6 +21,7 @@
 #include "platform/Trace.h"
 #include "pressure/ui/TFormPressureGraph.h"
 #include "shell/CInstrumentOwners.h"
+#include "shell/CLineOperation.h"
 #include "shell/CMainWindowTexts.h"
 #include "shell/COverviewPanel.h"
 #include "shell/CPollScheduler.h"
@@ -231,9 +232,20 @@ void TfrmMain::buildForm() {
     portRow->addWidget(btnSearchEnd);
     portRow->addWidget(Animate1);
     portRow->addStretch();
-    connect(btnSearchStart, &QPushButton::clicked, this, [this] { btnSearchStartClick(); });
-    connect(btnSearchEnd, &QPushButton::clicked, this, [this] { btnSearchEndClick(); });
-    connect(btnConfigCom, &QPushButton::clicked, this, [this] { btnConfigComClick(); });
+    // The search and the port's settings touch the line and the device list: none of them while a
+    // line operation (the firmware update) runs.
+    connect(btnSearchStart, &QPushButton::clicked, this, [this] {
+        if (CLineOperation::MayStart("btnSearchStart"))
+            btnSearchStartClick();
+    });
+    connect(btnSearchEnd, &QPushButton::clicked, this, [this] {
+        if (CLineOperation::MayStart("btnSearchEnd"))
+            btnSearchEndClick();
+    });
+    connect(btnConfigCom, &QPushButton::clicked, this, [this] {
+        if (CLineOperation::MayStart("btnConfigCom"))
+            btnConfigComClick();
+    });
 
     // The port box's picture: this system has no device manager, so it lists the serial ports found.
     ImgHint = new QToolButton(connection);
@@ -305,7 +317,10 @@ void TfrmMain::buildForm() {
     TimerCommunication = new QTimer(this);
     TimerCommunication->setObjectName("TimerCommunication");
     TimerCommunication->setInterval(50);
-    connect(TimerCommunication, &QTimer::timeout, this, [this] { TimerCommunicationTimer(); });
+    connect(TimerCommunication, &QTimer::timeout, this, [this] {
+        if (!CLineOperation::Running())
+            TimerCommunicationTimer();
+    });
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(500);
@@ -329,6 +344,8 @@ void TfrmMain::buildForm() {
 
 void TfrmMain::StringGridDeviceConnectionsMouseUp(const QModelIndex& index, Qt::MouseButton button,
                                                   const QPoint& gridPoint, const QPoint& global) {
+    if (!CLineOperation::MayStart("StringGridDeviceConnections"))
+        return;
     const int row = TDeviceGridTableModel::GridRow(index);
     if (row >= 1)
         grid_.SetCurrentRow(row);
@@ -338,6 +355,8 @@ void TfrmMain::StringGridDeviceConnectionsMouseUp(const QModelIndex& index, Qt::
 }
 
 void TfrmMain::GridRowMovedByKey(const QModelIndex& index) {
+    if (!CLineOperation::MayStart("StringGridDeviceConnections"))
+        return;
     const int row = TDeviceGridTableModel::GridRow(index);
     if (row < 1)
         return;
@@ -346,6 +365,10 @@ void TfrmMain::GridRowMovedByKey(const QModelIndex& index) {
 }
 
 void TfrmMain::runCommand(const std::function<void()>& command) {
+    // The window's commands (the grid's, the menus') touch a line, the device list or open windows
+    // that do: none runs inside a line operation.
+    if (!CLineOperation::MayStart("main window command"))
+        return;
     try {
         command();
     } catch (...) {
@@ -598,6 +621,11 @@ void TfrmMain::FormShow() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    // Closing would take the instruments and their lines from under the operation.
+    if (!CLineOperation::MayStart("closing the program")) {
+        event->ignore();
+        return;
+    }
     std::vector<std::function<bool()>> frames;
     if (JustierFrame)
         frames.emplace_back(adjustFrameCanClose ? adjustFrameCanClose
@@ -1019,7 +1047,7 @@ void TfrmMain::buildMainMenu() {
     MenuItemExtras_ReferenceDeviceList =
         entry(MenuItemExtras, "MenuItemExtras_ReferenceDeviceList", "Ctrl+R", true);
     connect(MenuItemExtras_ReferenceDeviceList, &QAction::triggered, this,
-            [] { SProjectManager::GetInstance()->ShowReferenceDeviceList(); });
+            [this] { runCommand([] { SProjectManager::GetInstance()->ShowReferenceDeviceList(); }); });
     MenuItemGraph = entry(MenuItemExtras, "MenuItemGraph", "Ctrl+G", true);
     MenuItemGraph->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
     connect(MenuItemGraph, &QAction::triggered, this, [this] { runCommand([this] { OpenGraphWindow(); }); });
@@ -1184,7 +1212,10 @@ void TfrmMain::MergeFrameMenu(const std::string& owner, const FrameMenu& frameMe
         action->setObjectName(QString::fromStdString(item.name));
         action->setEnabled(item.enabled);
         if (item.command)
-            connect(action, &QAction::triggered, this, [command = item.command] { command(); });
+            connect(action, &QAction::triggered, this, [command = item.command] {
+                if (CLineOperation::MayStart("frame menu"))
+                    command();
+            });
     }
     // Before the first frame menu of a higher group index, else before Extras.
     QAction* before = MenuItemExtras ? MenuItemExtras->menuAction() : nullptr;

@@ -40,6 +40,7 @@ public:
     void SetProgressMaximum(int) override {}
     void SetProgressPosition(int) override {}
     void RepaintProgress() override {}
+    void ShowUpdateRunning(const std::string&, const std::string&) override {}
     void SetExpressButtonEnabled(bool) override {}
     void SetExpertButtonEnabled(bool) override {}
     void BringToView() override {}

@@ -618,10 +618,10 @@ TEST_F(FirmwareUpdate, ClosingDuringAnUpdateIsRefusedWithABoxAndLeavesThePortAlo
     ASSERT_TRUE(closed.has_value()) << "events ran while the image went out";
     EXPECT_FALSE(*closed);
     EXPECT_TRUE(openAfterwards);
-    const auto boxes = screen.boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, GetText(903));
-    EXPECT_EQ(boxes[0].caption, GetText(91));
+    ASSERT_EQ(view.updateRunningBoxes.size(), 1u);
+    EXPECT_EQ(view.updateRunningBoxes[0].first, GetText(903));
+    EXPECT_EQ(view.updateRunningBoxes[0].second, GetText(91));
+    EXPECT_TRUE(screen.boxes().empty()) << "no box that holds the sequence";
     EXPECT_EQ(logic.UpdateState(), 3) << "the update went on";
     EXPECT_FALSE(logic.IsUpdateRunning());
 }

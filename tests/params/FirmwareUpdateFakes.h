@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <unistd.h>
+#include <utility>
 
 // The dialog's widgets as far as the sequence touches them.
 class RecordingFirmwareView : public IFirmwareUpdateView {
@@ -35,6 +36,9 @@ public:
         shownInstruments.push_back(address + "/" + serialNumber + "/" + firmwareVersion);
     }
     void ShowConnectionTab() override { ++connectionTabShown; }
+    void ShowUpdateRunning(const std::string& text, const std::string& caption) override {
+        updateRunningBoxes.push_back({text, caption});
+    }
 
     std::vector<std::string> lines;
     std::function<void(const std::string&)> onLine;
@@ -45,6 +49,7 @@ public:
     bool expertEnabled = true;
     int connectionTabShown = 0;
     std::vector<std::string> shownInstruments; // "address/serial/version" each time the header changed
+    std::vector<std::pair<std::string, std::string>> updateRunningBoxes; // text, caption
 };
 
 // The sequence's pauses, counted instead of slept.

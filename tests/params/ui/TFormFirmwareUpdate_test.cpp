@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -195,9 +196,12 @@ TEST_F(FirmwareDialog, ClosingIsRefusedWhileAnUpdateRuns) {
     QTest::mouseClick(dialog->btnExUpdate, Qt::LeftButton);
     ASSERT_TRUE(visibleAfterClose.has_value());
     EXPECT_TRUE(*visibleAfterClose);
-    ASSERT_EQ(screen.boxes().size(), 1u);
-    EXPECT_EQ(screen.boxes()[0].text, GetText(903));
+    EXPECT_TRUE(screen.boxes().empty()) << "no box holds the sequence";
+    const auto boxes = dialog->findChildren<QMessageBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]->text(), text(903));
     EXPECT_EQ(memo(dialog->mmoUpdate).back(), text(859));
+    boxes[0]->accept();
     dialog->close();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), 3);

@@ -5,6 +5,7 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/ui/TView.h"
 #include "shell/CInstrumentOwners.h"
+#include "shell/CLineOperation.h"
 #include "shell/CMainWindowTexts.h"
 #include "shell/SProjectManager.h"
 #include "support/FakeScreenServices.h"
@@ -261,6 +262,34 @@ TEST_F(MainMenuTest, FirmwareEntryRunsTheDialogWithTheTimerOffThenSearchesAndRes
     CInstrumentOwners::Instance().Clear();
     window.MenuItemFirmwareUpdate->trigger();
     EXPECT_TRUE(window.isCommTimerEnabled());
+}
+
+// While a line operation (the firmware update) runs, the window starts no search, opens no window
+// that talks to instruments and does not close; afterwards the same clicks work.
+TEST_F(MainMenuTest, NoCommandThatTouchesALineRunsWhileALineOperationRuns) {
+    TfrmMain window;
+    window.show();
+    window.SleepMs = [](unsigned) {};
+    int dialogs = 0;
+    window.FirmwareDialog = [&] {
+        ++dialogs;
+        return 1;
+    };
+    ASSERT_TRUE(window.btnSearchStart->isEnabled());
+    {
+        const CLineOperation::Scope update("Firmware-Update");
+        QTest::mouseClick(window.btnSearchStart, Qt::LeftButton);
+        window.MenuItemFirmwareUpdate->trigger();
+        EXPECT_FALSE(window.close());
+        EXPECT_TRUE(screen.balloons().empty()) << "no search was asked for";
+        EXPECT_EQ(dialogs, 0);
+        EXPECT_TRUE(window.isVisible());
+    }
+    // With no port in the box the search answers with its balloon at the box.
+    QTest::mouseClick(window.btnSearchStart, Qt::LeftButton);
+    EXPECT_FALSE(screen.balloons().empty());
+    window.MenuItemFirmwareUpdate->trigger();
+    EXPECT_EQ(dialogs, 1);
 }
 
 TEST_F(MainMenuTest, DialogSpinsOkAndApply) {

@@ -1,5 +1,7 @@
 #include "shell/ui/QtScreenServices.h"
 
+#include "shell/CLineOperation.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -8,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace shell_ui_QtScreenServicesNotice_test {
 
@@ -41,6 +45,43 @@ TEST(QtScreenServicesNotice, AWorkersNoticeIsQueuedAndSaysWhenTheUserClosedIt) {
     EXPECT_TRUE(openWhileShown);
     EXPECT_EQ(closedCalls.load(), 1);
     EXPECT_TRUE(closedOnUiThread);
+}
+
+// A worker's notice and plain box that reach the user-interface thread while a line operation runs
+// there wait for its end: none opens inside the operation, both come after it in their order.
+TEST(QtScreenServicesNotice, AWorkersBoxesWaitForTheLineOperationOnTheUiThread) {
+    QtScreenServices screen;
+    std::thread worker([&] {
+        screen.showNotice("Kanal ausgefallen", "Aufzeichnung");
+        screen.messageBox("Sollwert behalten", "Mischer", MsgButtons::Ok, MsgIcon::Warning);
+    });
+    worker.join();
+
+    std::vector<std::string> shown;
+    bool operationRunning = false;
+    // Accepts each box as it comes, noting whether the operation still ran then.
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                shown.push_back(box->text().toStdString());
+                operationRunning = operationRunning || CLineOperation::Running();
+                box->accept();
+            }
+    });
+    closer.start();
+    {
+        const CLineOperation::Scope update("Firmware-Update");
+        // The operation's own waits let the queued calls run.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(QApplication::activeModalWidget() == nullptr);
+    }
+    for (int i = 0; i < 200 && shown.size() < 2; ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(operationRunning);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Kanal ausgefallen", "Sollwert behalten"}));
 }
 
 } // namespace shell_ui_QtScreenServicesNotice_test

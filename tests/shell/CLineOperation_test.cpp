@@ -1,0 +1,67 @@
+// While a line operation runs, nothing else starts line work and no box opens: boxes, notices and
+// exceptions windows wait for its end and come then in their order, questions get their default
+// answer without a box, and the screen is the program's own again afterwards.
+
+#include "shell/CLineOperation.h"
+
+#include "foundation/CExceptions.h"
+#include "support/FakeScreenServices.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace shell_CLineOperation_test {
+
+namespace {
+
+std::vector<std::string> boxTexts(const FakeScreenServices& screen) {
+    std::vector<std::string> texts;
+    for (const FakeScreenServices::Box& box : screen.boxes())
+        texts.push_back(box.text);
+    return texts;
+}
+
+} // namespace
+
+TEST(CLineOperation, RefusesOtherStartsAndHoldsEveryBoxUntilItHasEnded) {
+    FakeScreenServices screen;
+    EXPECT_TRUE(CLineOperation::MayStart("search"));
+    {
+        const CLineOperation::Scope update("Firmware-Update");
+        EXPECT_TRUE(CLineOperation::Running());
+        EXPECT_FALSE(CLineOperation::MayStart("search"));
+        {
+            const CLineOperation::Scope inner("search");
+            EXPECT_EQ(CLineOperation::What(), "Firmware-Update") << "the running one stays";
+        }
+        EXPECT_TRUE(CLineOperation::Running()) << "an inner scope does not end the outer one";
+
+        EXPECT_EQ(Screen().messageBox("switched off", "Fehler", MsgButtons::Ok, MsgIcon::Error), MsgResult::Ok);
+        screen.answer(MsgResult::Yes);
+        EXPECT_EQ(Screen().messageBox("zero all?", "Frage", MsgButtons::YesNo, MsgIcon::Question, MsgResult::No),
+                  MsgResult::No)
+            << "a question gets its default";
+        Screen().showNotice("kept its set-point", "Hinweis");
+        Screen().showExceptionsWindow(std::string("line fault"));
+        EXPECT_FALSE(Screen().saveFileDialog(FileDialogOptions{}).has_value());
+        Screen().setStatusText("still shown");
+        EXPECT_TRUE(screen.boxes().empty());
+        EXPECT_TRUE(screen.exceptionsWindows().empty());
+        EXPECT_EQ(screen.statusTexts(), std::vector<std::string>{"still shown"});
+    }
+    EXPECT_FALSE(CLineOperation::Running());
+    EXPECT_EQ(&Screen(), &screen);
+    EXPECT_EQ(boxTexts(screen), (std::vector<std::string>{"switched off", "kept its set-point"}));
+    ASSERT_EQ(screen.exceptionsWindows().size(), 1u);
+    EXPECT_EQ(screen.exceptionsWindows()[0].message, "line fault");
+    EXPECT_TRUE(screen.dialogs().empty());
+
+    screen.answer(MsgResult::Yes);
+    EXPECT_EQ(Screen().messageBox("zero all?", "Frage", MsgButtons::YesNo, MsgIcon::Question, MsgResult::No),
+              MsgResult::Yes)
+        << "outside an operation the user is asked";
+}
+
+} // namespace shell_CLineOperation_test
