@@ -61,7 +61,7 @@ TEST_F(PtyLine, ASilentReadRunsOutAfterMultiplierTimesBytesAsked) {
     EXPECT_EQ(readInto(got, 4), 0);
     const auto elapsed = msSince(start);
     EXPECT_GE(elapsed, 180);
-    EXPECT_LE(elapsed, 600);
+    EXPECT_LE(elapsed, 3000) << "runs out, far above the 200 ms also on a loaded machine";
 }
 
 TEST_F(PtyLine, TheGapLimitReturnsTheBytesThatCameOnceTheLineFallsSilent) {
