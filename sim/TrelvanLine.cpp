@@ -155,6 +155,8 @@ void TrelvanLine::handle(const Incoming& line) {
         return;
     }
     traceText("rx", line.text);
+    if (lineObserver_)
+        lineObserver_(line.text);
     {
         std::lock_guard lock(mutex_);
         log_.push_back({line.end, line.text});

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -53,6 +54,12 @@ public:
     // Clears the three logs.
     void clearLineLog();
 
+    // For tests: runs on the serving thread with each line received, before it is logged and
+    // answered. Set it before start().
+    void setLineObserver(std::function<void(const std::string& line)> observer) {
+        lineObserver_ = std::move(observer);
+    }
+
 private:
     struct Incoming {
         std::string text;
@@ -75,6 +82,7 @@ private:
 
     // Guards the logs; never held across I/O or a call into the instrument.
     mutable std::mutex mutex_;
+    std::function<void(const std::string&)> lineObserver_;
     std::vector<TrelvanLineEntry> log_;
     std::vector<TrelvanRawByte> rawLog_;
     std::string received_;

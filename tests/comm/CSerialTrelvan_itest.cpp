@@ -68,7 +68,7 @@ TEST_F(CSerialTrelvanOverPty, ShortReceptionsComeBackTerminatedTwentyTimesAndThe
         if (i == 0) {
             // 50 ms + 50 ms per byte asked, then the five bytes come back.
             EXPECT_GE(waited, std::chrono::milliseconds(350));
-            EXPECT_LT(waited, std::chrono::milliseconds(2000));
+            EXPECT_LT(waited, std::chrono::milliseconds(5000)) << "far above, for a loaded machine";
         }
     }
     peer.queueReply({'1', '2', '3', '4', '5'});

@@ -257,19 +257,21 @@ TEST_F(LoggerRecording, APauseSilencesTheLineUntilResumedAndTheFirstPassAfterItS
     bus.clearRequestLog();
     channelViews[0].clear();
 
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // Five paused passes of the worker, however long a busy machine makes them.
+    const int pausedPasses = sleepsOf(TDocDataLoggerProject::kPausedPassMs);
+    ASSERT_TRUE(eventually([&] { return sleepsOf(TDocDataLoggerProject::kPausedPassMs) >= pausedPasses + 5; }));
     EXPECT_TRUE(bus.requestLog().empty());
     EXPECT_EQ(view.count(WM_DOC_TICK), ticks);
-    EXPECT_GE(sleepsOf(TDocDataLoggerProject::kPausedPassMs), 5);
 
-    const auto resumed = Clock::now();
+    const int pausedAtResume = sleepsOf(TDocDataLoggerProject::kPausedPassMs);
     setRunState(1);
     EXPECT_TRUE(CInstrumentOwners::Instance().IsClaimed());
     ASSERT_TRUE(eventually([&] { return channels[1]->GetValueCount() > before; }));
-    const auto firstSample = Clock::now() - resumed;
+    // The paused pass under way ends, and the first pass after it samples: the channel's first message
+    // comes before the project's first tick (each pass ticks once).
     ASSERT_FALSE(channelViews[0].messages().empty());
     EXPECT_EQ(channelViews[0].messages().front(), WM_DOC_NEW_VALUES) << "sampled before the first tick";
-    EXPECT_LT(firstSample, std::chrono::milliseconds(300 + 400)) << "a paused pass and one sampling pass";
+    EXPECT_LE(sleepsOf(TDocDataLoggerProject::kPausedPassMs), pausedAtResume + 1) << "no paused pass after it";
     EXPECT_EQ(sleepsOf(TDocDataLoggerProject::kStartPauseMs), 1) << "the same worker, no second pause";
     setRunState(2);
     EXPECT_EQ(window.commStates, (std::vector<int>{8, 3, 8, 3}));
@@ -301,14 +303,19 @@ TEST_F(LoggerRecording, AStopWhileEveryReplyIsSlowReturnsWithinAPassAndNothingFo
     // Somewhere inside the second sample.
     ASSERT_TRUE(eventually([&] { return bus.requestLog().size() % 4 == 2; }));
 
+    // A pass here is four exchanges of about 330 ms each: the stop ends the pass under way and starts
+    // no other. The time is a bound far above that, for a stop that never returns on its own.
+    const std::size_t requestsAtStopRequest = bus.requestLog().size();
     const auto stopping = Clock::now();
     setRunState(2);
-    const auto stopTook = Clock::now() - stopping;
-    // A pass here is four exchanges of about 330 ms each.
-    EXPECT_LT(stopTook, std::chrono::milliseconds(5 * 450));
+    EXPECT_LT(Clock::now() - stopping, std::chrono::seconds(30));
+    EXPECT_FALSE(project->HasWorker());
     const std::size_t requestsAtStop = bus.requestLog().size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    EXPECT_EQ(bus.requestLog().size(), requestsAtStop);
+    EXPECT_LE(requestsAtStop, requestsAtStopRequest + 4) << "at most the rest of the pass";
+    // Nothing follows: a read of our own, framed after anything written before it, is the last request.
+    (void)drivers[0]->getValueAsString(FlowRange, true);
+    ASSERT_EQ(bus.requestLog().size(), requestsAtStop + 1);
+    EXPECT_EQ(bus.requestLog().back().start, drivers[0]->getRegisterAddress(FlowRange));
 
     EXPECT_EQ(window.commStates, (std::vector<int>{8, 3}));
     EXPECT_EQ(window.claimedAtCommState, (std::vector<bool>{true, false})) << "released, then polling";

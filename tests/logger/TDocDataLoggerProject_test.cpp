@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -348,12 +349,20 @@ TEST_F(LoggerProjectTimes, StopBeforeStartTakesOneSampleAndEndsByItself) {
     set(TDocChannelProject::PropStartLogging, start);
     set(TDocChannelProject::PropStopLogging, start - kOneHour);
     set(TDocChannelProject::PropRunState, std::int32_t{1});
-    ASSERT_TRUE(eventually([&] { return view.count(WM_DOC_FINISHED) == 1; }));
     // The pass that finished still ticks the views once after saying so; nothing comes after it.
+    const auto ticksAfterFinished = [&] {
+        const std::vector<int> messages = view.messages();
+        const auto finished = std::find(messages.begin(), messages.end(), WM_DOC_FINISHED);
+        return finished == messages.end() ? -1 : static_cast<int>(std::count(finished, messages.end(), WM_DOC_TICK));
+    };
+    // The pass ends with its pause; a worker that went on would tick again one step (1 ms) later.
+    ASSERT_TRUE(eventually([&] {
+        return ticksAfterFinished() >= 1 && timing.sleeps(TDocDataLoggerProject::kPassMs) == view.count(WM_DOC_TICK);
+    }));
+    const int steps = timing.sleeps(TDocDataLoggerProject::kPassMs);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const int ticks = view.count(WM_DOC_TICK);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(view.count(WM_DOC_TICK), ticks) << "the worker ended";
+    EXPECT_EQ(timing.sleeps(TDocDataLoggerProject::kPassMs), steps) << "the worker ended";
+    EXPECT_EQ(ticksAfterFinished(), 1);
     EXPECT_EQ(channel->GetValueCount(), 1u);
     EXPECT_EQ(get<double>(TDocChannelProject::PropTimeStart), start);
     EXPECT_EQ(view.count(WM_DOC_FINISHED), 1);
@@ -491,12 +500,13 @@ TEST_F(LoggerProjectFailures, AFailureInAPassIsReportedAndEndsTheRecordingLikeTh
     project->SetWorkerTiming(timing.timing());
     set(TDocChannelProject::PropRunState, std::int32_t{1});
     ASSERT_TRUE(eventually([&] { return view.count(WM_DOC_FINISHED) == 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(eventually([&] { return !screen.exceptionsWindows().empty(); }));
     ASSERT_EQ(screen.exceptionsWindows().size(), 1u);
     EXPECT_EQ(screen.exceptionsWindows()[0].message, "the clock failed");
     EXPECT_EQ(view.count(WM_DOC_FINISHED), 1);
 
     set(TDocChannelProject::PropRunState, std::int32_t{2});
+    EXPECT_EQ(screen.exceptionsWindows().size(), 1u) << "once, also after the worker ended";
     EXPECT_EQ(window.commStates, (std::vector<int>{8, 3}));
     EXPECT_FALSE(claimed());
 }

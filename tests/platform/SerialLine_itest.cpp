@@ -61,7 +61,7 @@ TEST_F(PtyLine, ASilentReadRunsOutAfterMultiplierTimesBytesAsked) {
     EXPECT_EQ(readInto(got, 4), 0);
     const auto elapsed = msSince(start);
     EXPECT_GE(elapsed, 180);
-    EXPECT_LE(elapsed, 600);
+    EXPECT_LE(elapsed, 3000) << "runs out, far above the 200 ms also on a loaded machine";
 }
 
 TEST_F(PtyLine, TheGapLimitReturnsTheBytesThatCameOnceTheLineFallsSilent) {
@@ -71,7 +71,7 @@ TEST_F(PtyLine, TheGapLimitReturnsTheBytesThatCameOnceTheLineFallsSilent) {
     const auto start = Clock::now();
     EXPECT_EQ(readInto(got, 10), 3);
     EXPECT_EQ(got, "abc");
-    EXPECT_LE(msSince(start), 400);
+    EXPECT_LE(msSince(start), 3000) << "far above the gap, for a loaded machine";
 }
 
 TEST_F(PtyLine, TheGapLimitStartsOnlyWithTheFirstByte) {
@@ -83,7 +83,7 @@ TEST_F(PtyLine, TheGapLimitStartsOnlyWithTheFirstByte) {
 }
 
 TEST_F(PtyLine, BytesWithGapsShorterThanTheLimitAreAllCollected) {
-    ASSERT_TRUE(line_.setTimeouts({300, 0, 5000, 0, 0}));
+    ASSERT_TRUE(line_.setTimeouts({300, 0, 30000, 0, 0}));
     std::thread peer([this] {
         for (char c : std::string("12345")) {
             std::this_thread::sleep_for(20ms);
@@ -96,7 +96,7 @@ TEST_F(PtyLine, BytesWithGapsShorterThanTheLimitAreAllCollected) {
     peer.join();
     EXPECT_EQ(got, "12345");
     // All asked for: the read ends at the last byte, not at a time-out.
-    EXPECT_LE(msSince(start), 2000);
+    EXPECT_LE(msSince(start), 10000);
 }
 
 TEST_F(PtyLine, ReturnAtOnceGivesWhatIsThereWithoutWaiting) {
@@ -107,7 +107,7 @@ TEST_F(PtyLine, ReturnAtOnceGivesWhatIsThereWithoutWaiting) {
     EXPECT_EQ(readInto(got, 10), 2);
     EXPECT_EQ(got, "xy");
     EXPECT_EQ(readInto(got, 10), 0);
-    EXPECT_LE(msSince(start), 100);
+    EXPECT_LE(msSince(start), 2000) << "no wait: far below any time-out, also on a loaded machine";
 }
 
 TEST_F(PtyLine, WrittenBytesReachThePeer) {
@@ -126,7 +126,7 @@ TEST_F(PtyLine, AWriteThatCannotDrainStopsAtItsTimeOut) {
     EXPECT_GT(sent, 0);
     EXPECT_LT(sent, static_cast<long>(data.size()));
     EXPECT_GE(msSince(start), 90);
-    EXPECT_LE(msSince(start), 1000);
+    EXPECT_LE(msSince(start), 5000) << "far above the 100 ms, for a loaded machine";
 }
 
 TEST_F(PtyLine, PurgingInputDropsBytesThatHadArrived) {

@@ -435,11 +435,14 @@ public:
                 return;
             }
             stop_ = false;
+            cutting_ = false;
+            cut_ = cut;
             thread_ = std::thread([this, &fixture, cut] {
                 while (!stop_ && (fixture.paused_ || fixture.Traffic() < cut))
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 if (stop_)
                     return;
+                cutting_ = true;
                 fixture.lose();
                 lost = true;
             });
@@ -461,10 +464,24 @@ public:
             stop_ = true;
             if (thread_.joinable())
                 thread_.join();
+            cut_ = 0;
+        }
+        // On the simulator's thread, before it takes a request: once the cut is reached, the request
+        // waits until the line is being lost (lost, when losing it leaves the simulator running), so
+        // the operation cannot run past the cut while a busy machine keeps this thread from running.
+        void holdAtTheCut(const LineLostInEveryOperation& fixture, bool untilLost) {
+            if (cut_ == 0 || fixture.paused_ || fixture.Traffic() < cut_)
+                return;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!stop_ && !(untilLost ? lost.load() : cutting_.load()) &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         std::atomic<bool> lost{false};
 
     private:
+        std::atomic<bool> cutting_{false};
+        std::atomic<std::size_t> cut_{0};
         std::atomic<bool> stop_{false};
         std::thread thread_;
     };
@@ -517,6 +534,12 @@ private:
         firstOutage = std::make_unique<SimLineOutage>([this, settings] { return bus.start(settings); },
                                                       [this] { bus.stop(); },
                                                       [this] { return std::string(bus.path()); });
+        // The request at the cut waits until the line is being lost; a killed line stops the
+        // simulator's thread, so there it goes on once the cut has begun.
+        bus.setFrameHandler([this](const std::vector<std::uint8_t>&) -> std::optional<std::vector<std::uint8_t>> {
+            cutter.holdAtTheCut(*this, GetParam().loss != Loss::Killed);
+            return std::nullopt;
+        });
         ASSERT_TRUE(firstOutage->plugIn());
         CInterfaceSettings port(firstOutage->linkPath());
         port.protocol = 1;
@@ -563,6 +586,9 @@ private:
         platform::LineSettings line = sim::TrelvanLine::defaultSettings();
         line.baudRate = kBaud;
         sim::TrelvanLine* served = trelvan.get();
+        // As on the first series' bus: a line at the cut waits until the line is being lost.
+        served->setLineObserver(
+            [this](const std::string&) { cutter.holdAtTheCut(*this, GetParam().loss != Loss::Killed); });
         secondOutage = std::make_unique<SimLineOutage>([served, line] { return served->start(line); },
                                                        [served] { served->stop(); },
                                                        [served] { return std::string(served->path()); });

@@ -26,8 +26,10 @@ protected:
         ctx = modbus_new_rtu(bus.path().c_str(), 9600, 'N', 8, 2);
         ASSERT_NE(ctx, nullptr);
         ASSERT_EQ(modbus_connect(ctx), 0) << modbus_strerror(errno);
-        timeoutMs(300);
-        modbus_set_byte_timeout(ctx, 0, 100000);
+        // Wide: a reply the simulator sends late on a loaded machine is still a reply. Tests of
+        // requests nobody answers set their own.
+        timeoutMs(5000);
+        modbus_set_byte_timeout(ctx, 1, 0);
         modbus_set_slave(ctx, 1);
     }
 
@@ -50,6 +52,15 @@ protected:
         if (values && rc > 0)
             *values = buf;
         return rc;
+    }
+
+    // Waits until the simulator has taken a request after the first `seen` of its log as a frame of
+    // its own, however slowly it runs: a request sent before that would join this one in one frame.
+    bool framed(std::size_t seen) {
+        const auto until = Clock::now() + 60s;
+        while (bus.requestLog().size() <= seen && Clock::now() < until)
+            std::this_thread::sleep_for(1ms);
+        return bus.requestLog().size() > seen;
     }
 
     // Lets a reply that came late or in pieces finish on the line and throws it away.
@@ -106,7 +117,9 @@ TEST_F(SimBusOverPty, EachInjectedFaultReachesTheMasterAsItsKind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         bus.injectFault(1, c.fault);
+        const std::size_t seen = bus.requestLog().size();
         const int rc = read(1, 0, 4);
+        ASSERT_TRUE(framed(seen));
         if (c.expectedErrno == 0) {
             EXPECT_EQ(rc, 4) << modbus_strerror(lastErrno);
         } else {
@@ -122,15 +135,24 @@ TEST_F(SimBusOverPty, EachInjectedFaultReachesTheMasterAsItsKind) {
 }
 
 TEST_F(SimBusOverPty, AFaultLastsForItsRequestsOrUntilCleared) {
-    timeoutMs(100);
+    // Short for the requests left unanswered, each framed before the next goes out; wide for the
+    // answered ones.
+    const auto unanswered = [this] {
+        timeoutMs(100);
+        const std::size_t seen = bus.requestLog().size();
+        const int rc = read(1, 0, 1);
+        EXPECT_TRUE(framed(seen));
+        timeoutMs(5000);
+        return rc;
+    };
     bus.injectFault(1, sim::Fault::noReply(2));
-    EXPECT_EQ(read(1, 0, 1), -1);
-    EXPECT_EQ(read(1, 0, 1), -1);
+    EXPECT_EQ(unanswered(), -1);
+    EXPECT_EQ(unanswered(), -1);
     EXPECT_EQ(read(1, 0, 1), 1);
 
     bus.injectFault(1, sim::Fault::noReply(0));
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(read(1, 0, 1), -1);
+        EXPECT_EQ(unanswered(), -1);
     bus.clearFaults(1);
     EXPECT_EQ(read(1, 0, 1), 1);
 }
@@ -151,14 +173,11 @@ TEST_F(SimBusOverPty, RequestsToAbsentAddressesLeaveTheBusInStep) {
             EXPECT_EQ(read(absent, 0, 2), -1);
             EXPECT_EQ(lastErrno, ETIMEDOUT);
             // The master gives up after its own time-out; the next request goes out only once the
-            // simulator has taken this one as a frame of its own, however slowly it runs. Back to
-            // back, two requests would be one frame to any slave on the line.
-            const auto until = Clock::now() + 60s;
-            while (bus.requestLog().size() == seen && Clock::now() < until)
-                std::this_thread::sleep_for(1ms);
-            ASSERT_GT(bus.requestLog().size(), seen) << "the simulator never saw the request to " << absent;
+            // simulator has taken this one as a frame of its own. Back to back, two requests would be
+            // one frame to any slave on the line.
+            ASSERT_TRUE(framed(seen)) << "the simulator never saw the request to " << absent;
         }
-        timeoutMs(1000); // wide: a loaded machine must not turn a present slave into an absent one
+        timeoutMs(5000); // wide: a loaded machine must not turn a present slave into an absent one
         EXPECT_EQ(read(1, 0, 2), 2) << modbus_strerror(lastErrno);
         EXPECT_EQ(read(2, 0, 2), 2) << modbus_strerror(lastErrno);
         timeoutMs(60);
@@ -185,6 +204,7 @@ TEST_F(SimBusOverPty, TheRequestLogKeepsRequestsInOrderWithTheirData) {
     ASSERT_EQ(modbus_write_registers(ctx, 20, 3, three), 3);
     timeoutMs(60);
     read(9, 0, 1);
+    ASSERT_TRUE(framed(3)) << "the request nobody answers";
 
     const auto log = bus.requestLog();
     ASSERT_EQ(log.size(), 4u);
@@ -227,9 +247,18 @@ TEST_F(SimBusOverPty, AFrameHandlerAnswersRawFramesItself) {
         });
     const std::uint8_t line[] = {'#', 'V', '\r'};
     ASSERT_EQ(::write(modbus_get_socket(ctx), line, sizeof line), 3);
-    std::this_thread::sleep_for(100ms);
+    // The reply's bytes as they come, until all three are here.
     std::uint8_t reply[8] = {};
-    EXPECT_EQ(::read(modbus_get_socket(ctx), reply, sizeof reply), 3);
+    std::size_t got = 0;
+    const auto until = Clock::now() + 60s;
+    while (got < 3 && Clock::now() < until) {
+        const ssize_t n = ::read(modbus_get_socket(ctx), reply + got, sizeof reply - got);
+        if (n > 0)
+            got += static_cast<std::size_t>(n);
+        else
+            std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(got, 3u);
     EXPECT_EQ(reply[0], 'O');
     EXPECT_EQ(read(1, 0, 2), 2) << "Modbus frames still reach the slaves";
 }

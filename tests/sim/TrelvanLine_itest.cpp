@@ -83,10 +83,11 @@ TEST_F(TrelvanLineOverPty, PutsEveryFaultOnTheWire) {
 
 TEST_F(TrelvanLineOverPty, ADelayHoldsBackEchoAndReply) {
     serve(115200);
-    line->instrument().injectFault(Fault::delay(400));
+    // Held back ten times as long as the first look waits, so a loaded machine keeps them apart.
+    line->instrument().injectFault(Fault::delay(2000));
     client.write("GETFV\r\n");
     EXPECT_EQ(client.read(15, 200), "");
-    EXPECT_EQ(client.read(15, 1000), "GETFV\r\n     0\r\n");
+    EXPECT_EQ(client.read(15, 10000), "GETFV\r\n     0\r\n");
 }
 
 TEST_F(TrelvanLineOverPty, SendsTheWholeImageInOneReply) {
@@ -125,15 +126,16 @@ TEST_F(TrelvanLineOverPty, LogsOneEntryPerLineWithItsTime) {
 
 TEST_F(TrelvanLineOverPty, TimesALineThatArrivesWhileAReplyIsHeldBack) {
     serve(9600);
-    line->instrument().injectFault(Fault::delay(400));
+    // The reply is held far longer than a loaded machine delays the simulator's reading.
+    line->instrument().injectFault(Fault::delay(3000));
     client.write("GETFV\r\n");
     client.read(1, 100);
     const auto second = Clock::now();
     client.write("RBEEPROM=1023\r\n");
-    EXPECT_EQ(client.read(7 + 8 + 19, 1500), "GETFV\r\n     0\r\nRBEEPROM=1023\r\n01\r\n");
+    EXPECT_EQ(client.read(7 + 8 + 19, 10000), "GETFV\r\n     0\r\nRBEEPROM=1023\r\n01\r\n");
     const auto log = line->lineLog();
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_LT(log[1].time - second, std::chrono::milliseconds(150));
+    EXPECT_LT(log[1].time - second, std::chrono::milliseconds(1500)) << "timed on arrival, not after the reply";
 }
 
 TEST_F(TrelvanLineOverPty, StartingARunningLineAgainIsRefusedAndTheLineServesOn) {

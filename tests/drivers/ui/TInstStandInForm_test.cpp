@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,8 +62,14 @@ TEST(InstStandInForm, FlashesTheFrameAsOftenAsAsked) {
     TInstStandInForm form("EN", "ml_one.mcf");
     form.Show();
     form.blinkFrame(10, 2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.flashesShown() == 2; }, 2000));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.flashesShown() == 2; }, 60000));
+    // No third: a timer of the blink's interval, started after it, ticks several times meanwhile (the
+    // event loop runs timers in the order they fall due).
+    int ticks = 0;
+    QTimer beside;
+    QObject::connect(&beside, &QTimer::timeout, [&ticks] { ++ticks; });
+    beside.start(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 6; }, 60000));
     EXPECT_EQ(form.flashesShown(), 2);
 }
 

@@ -460,7 +460,10 @@ TEST_F(ProgramWithDemoBus, TheAlarmFilterSignalsAndExtrasPagesOpenThroughTheFram
     EXPECT_FALSE(filter->isHidden());
     EXPECT_TRUE(filter->Timer1->isActive());
     EXPECT_EQ(window->GetCommState(), 8);
-    QTest::qWait(150);
+    int ticks = 0;
+    QObject::connect(filter->Timer1, &QTimer::timeout, filter, [&ticks] { ++ticks; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 60000));
+    EXPECT_EQ(window->GetCommState(), 8) << "also after the page's ticks";
     QTest::mouseClick(frame->Buttons[CParameterFrameLogic::kPageAlarm], Qt::LeftButton);
     EXPECT_TRUE(filter->isHidden());
     EXPECT_EQ(window->GetCommState(), 3);

@@ -345,7 +345,11 @@ TEST_F(TuningOnSim, AMeterRecordsItsFlowOnlyWithoutTheLowerPanelOrARecording) {
     EXPECT_EQ(channel->GetSignal(0).SignalName, "FlowIst");
     EXPECT_FALSE(view->Panel1->isVisible());
     EXPECT_EQ(host->height(), height - lower);
-    QTest::qWait(300);
+    // A controller's recording starts within the loading, and nothing on this view runs by a timer:
+    // no worker now, and once the events posted meanwhile are handled, nothing has touched the line.
+    EXPECT_FALSE(project().HasWorker());
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
     EXPECT_FALSE(project().HasWorker());
     for (int id : {FlowSoll, Kd, Kp, Ki, N})
         EXPECT_TRUE(readPositions(id).empty()) << id;

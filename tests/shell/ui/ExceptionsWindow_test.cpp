@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace shell_ui_ExceptionsWindow_test {
@@ -74,45 +75,44 @@ TEST(TfrmExceptionsForm, ALibraryExceptionShowsItsMessageAndText219AndAnEmptyCha
 TEST(TfrmExceptionsForm, TwoTimersThrowingForASecondOpenOneWindowAndAfterItsCloseBoxTheNextErrorOpensAnew) {
     QtScreenServices screen;
     QTimer chainTimer, libraryTimer;
-    int throws = 0;
+    // Errors counted while a window is open: they reach the open window, none opens another.
+    int throwsWhileOpen = 0;
     QObject::connect(&chainTimer, &QTimer::timeout, [&] {
-        ++throws;
+        throwsWhileOpen += !exceptionsWindows().empty();
         throw CExceptions("tick failed", "CSerial", "CSerial", 1, 2);
     });
     QObject::connect(&libraryTimer, &QTimer::timeout, [&] {
-        ++throws;
+        throwsWhileOpen += !exceptionsWindows().empty();
         throw std::runtime_error("tick failed");
     });
     std::size_t mostWindows = 0;
+    bool closed = false;
+    // The first window's own event loop runs the timers on; after enough errors reached it they stop,
+    // and the window is closed by its close box.
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout,
-                     [&] { mostWindows = std::max(mostWindows, exceptionsWindows().size()); });
-    // The first window's own event loop runs the timers on; after a second they stop and the window is
-    // closed by its close box.
-    QTimer::singleShot(1000, [&] {
-        chainTimer.stop();
-        libraryTimer.stop();
-    });
-    QTimer::singleShot(1200, [&] {
-        for (TfrmExceptionsForm* form : exceptionsWindows())
-            form->close();
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        mostWindows = std::max(mostWindows, exceptionsWindows().size());
+        if (chainTimer.isActive() && throwsWhileOpen >= 4) {
+            chainTimer.stop();
+            libraryTimer.stop();
+        } else if (!chainTimer.isActive() && !closed && !exceptionsWindows().empty()) {
+            for (TfrmExceptionsForm* form : exceptionsWindows())
+                form->close();
+            closed = true;
+        }
     });
     watch.start(10);
     chainTimer.start(50);
     libraryTimer.start(50);
-    QTest::qWait(1500);
-    EXPECT_GE(throws, 4) << "errors kept coming while the window was open";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed && exceptionsWindows().empty(); }, 60000));
+    EXPECT_GE(throwsWhileOpen, 4) << "errors kept coming while the window was open";
     EXPECT_EQ(mostWindows, 1u);
-    EXPECT_TRUE(exceptionsWindows().empty()) << "closed by its close box, the window is gone";
     EXPECT_EQ(TfrmExceptionsForm::GetOpenCount(), 0);
 
     mostWindows = 0;
+    closed = false;
     QTimer::singleShot(0, [] { throw std::runtime_error("once more"); });
-    QTimer::singleShot(300, [&] {
-        for (TfrmExceptionsForm* form : exceptionsWindows())
-            form->close();
-    });
-    QTest::qWait(500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed && exceptionsWindows().empty(); }, 60000));
     EXPECT_EQ(mostWindows, 1u) << "the next error opens a new window";
     watch.stop();
 }

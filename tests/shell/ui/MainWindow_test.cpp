@@ -203,7 +203,7 @@ TEST_F(MainWindowTest, ALibraryExceptionLeavingAHandlerNamesItsClassMessageAndSe
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [] { throw std::out_of_range("vector index"); });
     timer.start(0);
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.exceptionsWindows().empty(); }, 60000));
     const auto windows = screen.exceptionsWindows();
     ASSERT_EQ(windows.size(), 1u);
     ASSERT_TRUE(windows[0].chain);
@@ -243,9 +243,8 @@ TEST(QtScreenServices, AWorkerNeverWaitsForTheUserInterfaceThread) {
             }
         }
     });
-    QTest::qWait(100);
-    EXPECT_TRUE(sawNotice);
-    EXPECT_EQ(window.statusBar()->currentMessage(), "from a worker");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sawNotice; }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.statusBar()->currentMessage() == "from a worker"; }, 60000));
 }
 
 TEST_F(MainWindowTest, AnUnreadableReferenceListStartsEmptyAndIsReportedOnceTheWindowIsUp) {
@@ -257,7 +256,7 @@ TEST_F(MainWindowTest, AnUnreadableReferenceListStartsEmptyAndIsReportedOnceTheW
     EXPECT_TRUE(window.referenceDeviceList()->GetDevices().empty());
     EXPECT_TRUE(screen.exceptionsWindows().empty());
     window.show();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.exceptionsWindows().empty(); }, 60000));
     ASSERT_EQ(screen.exceptionsWindows().size(), 1u);
 }
 

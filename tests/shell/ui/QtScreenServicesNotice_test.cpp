@@ -40,7 +40,7 @@ TEST(QtScreenServicesNotice, AWorkersNoticeIsQueuedAndSaysWhenTheUserClosedIt) {
             }
         }
     });
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sawNotice && closedCalls.load() == 1; }, 60000));
     EXPECT_TRUE(sawNotice);
     EXPECT_TRUE(openWhileShown);
     EXPECT_EQ(closedCalls.load(), 1);

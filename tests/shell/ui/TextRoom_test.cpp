@@ -657,7 +657,13 @@ protected:
         QTest::keyClicks(range, "abc");
         room.check(&window, "parameter page 1 of " + serial + " while typing", language);
         withDialogs(language, [&] { QTest::keyClick(range, Qt::Key_Return); });
-        QTest::qWait(50);
+        const auto balloonShown = [] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == "BalloonHint" && top->isVisible())
+                    return true;
+            return false;
+        };
+        (void)QTest::qWaitFor(balloonShown, 60000);
         bool balloon = false;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->objectName() == "BalloonHint" && top->isVisible()) {
