@@ -5,6 +5,7 @@
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/ScopeExit.h"
 #include "logger/CLoggerTabLogic.h"
 #include "logger/CSignalSetupLogic.h"
 #include "logger/TDocDataLoggerProject.h"
@@ -25,18 +26,6 @@ namespace {
 constexpr const char* kFilter = "Brastell Projekt (*.bprj)|*.bprj";
 // A project file that could not be read whole; the shown project stays.
 constexpr int kTextNotReadWhole = 1851;
-
-// Sets the flag for as long as it lasts, also when an exception leaves it.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-};
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "foundation/DocumentMessages.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/ScopeExit.h"
 #include "logger/CLoggerTabLogic.h"
 #include "mixer/TMixDocProject.h"
 #include "mixer/ui/TMixerTreeView.h"
@@ -23,18 +24,6 @@ constexpr const char* kSaveFilter = "Brastell Projekt (*.mix)|*.mix";
 constexpr const char* kOpenFilter = "Brastell Projekt Mixtures (*.mix)|*.mix";
 // A project file that could not be read whole; the shown project stays.
 constexpr int kTextNotReadWhole = 1851;
-
-// Sets the flag for as long as it lasts, also when an exception leaves it.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-};
 
 } // namespace
 
