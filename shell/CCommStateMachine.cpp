@@ -5,6 +5,7 @@
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/ScopeExit.h"
 #include "foundation/TextConversions.h"
 #include "platform/Clock.h"
 #include "platform/Trace.h"
@@ -47,13 +48,6 @@ std::string addressText(int address) {
 int guiState() {
     return SProjectManager::GetInstance()->GetGuiState()->getState();
 }
-
-// Sets a flag for the length of a scope, whatever way it is left.
-struct FlagScope {
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    bool& flag_;
-};
 
 } // namespace
 
