@@ -314,7 +314,6 @@ void TChannelChartView::UpdateLanguage() {
 void TChannelChartView::Dispatch(const TDocNotification& notification) {
     switch (notification.message) {
     case WM_DOC_UPDATE:
-        updateRound_ = notification.round;
         UpdateView();
         break;
     case WM_DOC_NEW_VALUES:
