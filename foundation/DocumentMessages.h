@@ -43,9 +43,6 @@ using TDocPayload = std::variant<std::monostate, std::string, std::int32_t>;
 struct TDocNotification {
     int message = 0;
     TDocPayload payload;
-    // The UpdateAllViews call the notice comes from: the document's children and its own views get
-    // the same round, so a parent's view can tell what a child's notice already did (0: none).
-    std::uint64_t round = 0;
 
     // The payload's text, "" when it carries none.
     std::string Text() const {

@@ -9,7 +9,6 @@
 #include "platform/Trace.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -493,27 +492,7 @@ void TDocument::Notify(TDocumentObserver* view, const TDocNotification& notifica
     view->Notify(notification);
 }
 
-namespace {
-
-std::atomic<std::uint64_t> lastRound{0};
-// The round of the UpdateAllViews running on this thread, 0 outside one.
-thread_local std::uint64_t currentRound = 0;
-
-} // namespace
-
 void TDocument::UpdateAllViews(int message, bool flag, const TDocument* sender) {
-    // The outermost call opens a round; its children's calls and any call a handler makes meanwhile
-    // belong to it.
-    const bool opens = currentRound == 0;
-    if (opens)
-        currentRound = ++lastRound;
-    struct CloseRound {
-        bool opens;
-        ~CloseRound() {
-            if (opens)
-                currentRound = 0;
-        }
-    } closeRound{opens};
     const bool uiThread = Screen().isUiThread();
     std::vector<TDocument*> children;
     {
@@ -538,8 +517,7 @@ void TDocument::UpdateAllViews(int message, bool flag, const TDocument* sender) 
     }
     if (views.empty())
         return;
-    TDocNotification notification = MakeNotification(message);
-    notification.round = currentRound;
+    const TDocNotification notification = MakeNotification(message);
     for (TDocumentObserver* view : views)
         Notify(view, notification, uiThread);
 }

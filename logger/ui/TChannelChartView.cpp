@@ -62,13 +62,33 @@ QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// Every zoom view opened and not yet deleted, on the user-interface thread: a channel's zoom window is
-// found by the view it holds, whichever view opened it.
-std::vector<QPointer<TChannelChartView>>& ZoomViews() {
-    static std::vector<QPointer<TChannelChartView>> views;
-    std::erase_if(views, [](const QPointer<TChannelChartView>& view) { return view.isNull(); });
-    return views;
-}
+// The zoom windows open, on the user-interface thread, each found by the view it holds: one window
+// per channel and class of view, whichever view of that class opened it (a rebuilt stack's new view
+// of the channel takes over the window the view before it opened). A zoom view is of its opener's
+// class (MakeZoomView), and only that class fills it (FillZoomView): the logger stack's, the mixer
+// stack's and the tuning charts' views of one channel each have a window of their own.
+class ZoomWindows {
+public:
+    static void Add(TChannelChartView& zoom) { Views().emplace_back(&zoom); }
+
+    // The zoom view of the channel whose class is the view's, or none.
+    static TChannelChartView* Find(const TDocument* channel, const TChannelChartView& view) {
+        if (!channel)
+            return nullptr;
+        for (const QPointer<TChannelChartView>& zoom : Views())
+            if (zoom->GetDocument() == channel && typeid(*zoom.data()) == typeid(view))
+                return zoom.data();
+        return nullptr;
+    }
+
+private:
+    // Every zoom view made and not yet deleted.
+    static std::vector<QPointer<TChannelChartView>>& Views() {
+        static std::vector<QPointer<TChannelChartView>> views;
+        std::erase_if(views, [](const QPointer<TChannelChartView>& zoom) { return zoom.isNull(); });
+        return views;
+    }
+};
 
 // Hidden at once and deleted later, on the window's own thread: the channel may go while a handler
 // of the window is still on the stack.
@@ -314,7 +334,6 @@ void TChannelChartView::UpdateLanguage() {
 void TChannelChartView::Dispatch(const TDocNotification& notification) {
     switch (notification.message) {
     case WM_DOC_UPDATE:
-        updateRound_ = notification.round;
         UpdateView();
         break;
     case WM_DOC_NEW_VALUES:
@@ -444,13 +463,7 @@ void TChannelChartView::ShowStoredViewMode(TDocLoggerChannel& channel) {
 }
 
 TChannelChartView* TChannelChartView::ChannelZoomView() {
-    TDocument* channel = GetDocument();
-    if (!channel)
-        return nullptr;
-    for (const QPointer<TChannelChartView>& zoom : ZoomViews())
-        if (zoom->GetDocument() == channel && typeid(*zoom.data()) == typeid(*this))
-            return zoom.data();
-    return nullptr;
+    return ZoomWindows::Find(GetDocument(), *this);
 }
 
 void TChannelChartView::TakeOverZoomWindow() {
@@ -779,7 +792,7 @@ void TChannelChartView::SpeedZoomClick() {
         zoomView_->ShareTableOf(*this);
         layout->addWidget(zoomView_);
         zoomView_->SetDocument(GetDocument());
-        ZoomViews().push_back(zoomView_);
+        ZoomWindows::Add(*zoomView_);
         FillZoomView();
     }
     zoomWindow_->setVisible(!zoomWindow_->isVisible());

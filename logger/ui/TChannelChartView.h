@@ -117,8 +117,6 @@ public:
     // Rows of the view this one replaces, before BuildChart: the build takes them when they are of
     // the view's channel and of the signals it reads, else lets them go.
     void OfferRows(std::optional<THeldRows> rows) { offeredRows_ = std::move(rows); }
-    // The round of the last 2024 this view took from its channel (TDocNotification::round).
-    std::uint64_t UpdateRound() const { return updateRound_; }
     TChannelTableModel* TableModel() const { return tableModel_; }
     const CChannelChartModel::ChartPlan& Plan() const { return plan_; }
 
@@ -264,7 +262,6 @@ private:
     std::uint64_t epoch_ = 0;
     std::size_t refills_ = 0;
     std::size_t rowsRead_ = 0;
-    std::uint64_t updateRound_ = 0;
     // What the table holds of which channel (its InstanceId, 0 for none): read or drawn for these
     // action columns, up to the sample of that time; and whether the refill begun keeps it.
     std::uint64_t heldChannel_ = 0;

@@ -186,12 +186,9 @@ void TChannelContainerView::HandleFileName(const TDocNotification& notification)
 
 void TChannelContainerView::Dispatch(const TDocNotification& notification) {
     switch (notification.message) {
-    case WM_DOC_UPDATE: {
-        const std::uint64_t outer = std::exchange(updateRound_, notification.round);
+    case WM_DOC_UPDATE:
         HandleUpdate(notification);
-        updateRound_ = outer;
         break;
-    }
     case WM_DOC_TICK:
         TickRefresh();
         break;
@@ -317,10 +314,11 @@ bool TChannelContainerView::RebuildOrRefillStack() {
         QueueRebuild();
         return true;
     }
+    // A view that took its channel's share of the same notice holds every sample already, and its
+    // refill reads nothing.
     refillingViews_ = true;
     for (TViewChannel* view : StackedViews())
-        if (updateRound_ == 0 || view->UpdateRound() != updateRound_)
-            view->UpdateView();
+        view->UpdateView();
     refillingViews_ = false;
     AlignToSamples();
     runLogic_.AfterViewsUpdated();

@@ -105,8 +105,8 @@ protected:
     // A 2024 to the stack: rebuilt when the channel count changed, or from the event loop when a
     // channel was switched on or off (a failure, or a re-arm at Start), which ends with the refill;
     // else every view refilled, then their one time range. A project's 2024 reaches its channels'
-    // views before this one: a view that took it already is not refilled again. True when it rebuilt
-    // or will.
+    // views before this one: a view that took it already holds its samples and reads none again.
+    // True when it rebuilt or will.
     bool RebuildOrRefillStack();
     // The end of a rebuild that shows no chart, and so refills none: a view that took its channel's
     // zoom window over fills the table that window draws (it holds the channel's rows until then).
@@ -139,6 +139,4 @@ private:
     bool zoomShown_ = false;
     // While every view refills, their time range is aligned once, after the last.
     bool refillingViews_ = false;
-    // The round of the 2024 being handled, 0 outside one.
-    std::uint64_t updateRound_ = 0;
 };

@@ -26,6 +26,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -206,6 +207,18 @@ TEST_F(LoggerChannelSignals, TheSerialNumberMarksTheChannelModifiedOnlyWhenItCha
     EXPECT_EQ(channel->GetProperty(14, value), 14);
     EXPECT_EQ(std::get<std::int32_t>(value), 1);
     EXPECT_EQ(channel->GetPropertyText("Description"), "Datalogger");
+}
+
+// A view tells by the channel's id whose rows it holds, and 0 is its "none": a channel made after
+// others were deleted (in their memory, as the heap may give it back) has an id no channel had.
+TEST_F(LoggerChannelSignals, AChannelMadeAfterOthersWereDeletedHasAnIdNoChannelHad) {
+    std::set<std::uint64_t> ids;
+    for (int i = 0; i < 20; ++i) {
+        TDocDataLogger* channel = addChannel("100001", 0);
+        EXPECT_NE(channel->InstanceId(), 0u);
+        EXPECT_TRUE(ids.insert(channel->InstanceId()).second) << "channel " << i;
+        project->RemoveChild(channel);
+    }
 }
 
 // ---------------------------------------------------------------- sampling without a line
