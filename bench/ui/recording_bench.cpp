@@ -453,15 +453,19 @@ void WriteProject(const fs::path& folder, const fs::path& file, long lines, bool
         channel->SetSignal(i, setup);
     }
     channel->WriteLogHeader();
-    // The log file the project copies: written in one go, as a recording would have left it.
+    // The log file the project copies: written in one go, as a recording would have left it: the
+    // time, then each signal's value and each action column (empty here), each followed by a TAB and
+    // a blank, so that every line has the fields its header names.
     {
         std::ofstream log(channel->GetLogFilePath(), std::ios::binary | std::ios::app);
         for (long i = 0; i < lines; ++i) {
             TDataLogValue sample = SavedSample(i);
             const double back = clockBack && i >= lines / 2 ? 1.0 / 24 : 0.0;
-            std::string line = FloatToStr(sample.GetX() - back);
+            std::string line = FloatToStr(sample.GetX() - back) + "\t";
             for (std::size_t s = 0; s < channel->GetSignalCount(); ++s)
-                line += "\t " + sample.GetValueAsString(channel->GetSignal(s).SignalName);
+                line += sample.GetValueAsString(channel->GetSignal(s).SignalName) + "\t ";
+            for (std::size_t a = 0; a < channel->GetActionCount(); ++a)
+                line += "\t ";
             log << line << "\r\n";
         }
     }
