@@ -4,8 +4,9 @@
 // exceptions window, and one message in the language set that names the instrument and the slot and
 // says what was written into it: nothing, perhaps part (a write never confirmed), or all of what the
 // message lists. Which message is right for a cut follows from the operation's own requests, taken
-// from a run with the line intact. Copy is long: it is cut around each of its write runs and at each
-// of its LutAccess writes.
+// from a run with the line intact. Delete and Rename are cut at every request. Copy is long: pulled
+// out, it is cut around each of its write runs and at each of its LutAccess writes; fallen silent
+// (each cut then waits out every later request's reply time), on each side of each message's boundary.
 
 #include "Justierung/JustierungWait.h"
 #include "comm/CInterfaceSettings.h"
