@@ -5,6 +5,7 @@
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "devices/TLutWalk.h"
+#include "comm/CInterface.h"
 #include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IMainWindowServices.h"
@@ -39,6 +40,18 @@ constexpr int kTextNameTooLong = 1471;
 constexpr int kTextNotATableSection = 1472;
 constexpr int kTextEmptyRefused = 1705; // "%d": the entry's number
 constexpr int kTextEntryUnreadable = 1757; // "%d": an entry whose slot could not be read again
+// What a lost line left of a copy, a delete or a rename; each "%s", "%d": the instrument, the entry.
+constexpr int kTextCopyNothingWritten = 1882;
+constexpr int kTextCopyTablePartly = 1883;
+constexpr int kTextCopyTableWritten = 1884;
+constexpr int kTextCopyAllWritten = 1885;
+constexpr int kTextDeleteNothingWritten = 1886;
+constexpr int kTextDeleteUnconfirmed = 1887;
+constexpr int kTextDeleteWritten = 1888;
+constexpr int kTextRenameNothingWritten = 1889;
+constexpr int kTextRenameUnconfirmed = 1890;
+constexpr int kTextRenameWritten = 1891;
+constexpr int kTextLineCutCaption = 103;
 constexpr int kBalloonMs = 5000;
 
 constexpr const char* kSettingsSection = "Produktion";
@@ -61,6 +74,34 @@ std::size_t characters(const std::string& text) {
 
 std::string beforeColon(const std::string& text) {
     return text.substr(0, text.find(':'));
+}
+
+// A failure that says the line is lost: no reply, a short or garbled one (a line fault), or a
+// request that could not be sent (code 3, the instrument no longer reachable).
+bool isLineLoss(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CExceptions& chain) {
+        return !chain.empty() && (chain.isLineFault() || chain.front().getCode() == 3);
+    } catch (...) {
+        return false;
+    }
+}
+
+// After a put-back the instrument did not confirm: whether its line is what failed.
+bool lineLostOn(const CDeviceNew& device) {
+    const CInterface* port = device.getInterface();
+    return port && (port->isLineGone() || port->getLastReplyVerdict() == TReplyVerdict::Silent ||
+                    port->getLastReplyVerdict() == TReplyVerdict::Short ||
+                    port->getLastReplyVerdict() == TReplyVerdict::FailedCheck);
+}
+
+std::string serialOf(CDeviceNew& device) {
+    try {
+        return device.getSerialNumber(false);
+    } catch (...) {
+        return {};
+    }
 }
 
 } // namespace
@@ -207,8 +248,21 @@ void CParamLutDatenLogic::OnClick() {
     btnRenameEnabled = usable;
 }
 
+void CParamLutDatenLogic::lineCut(CDeviceNew& device, int text, int position) {
+    lineCutText_ = FormatIntegers(GetText(text), {serialOf(device), static_cast<long long>(position)});
+}
+
+void CParamLutDatenLogic::putBack(TLutWalk& walk, CDeviceNew& device) {
+    if (walk.end())
+        return;
+    lineLost_ = lineLostOn(device);
+    confirmed(false, kLutAccessId);
+}
+
 template <class Work> void CParamLutDatenLogic::guarded(Work&& work, bool hourglass) {
     std::exception_ptr failure;
+    lineCutText_.clear();
+    lineLost_ = false;
     {
         // Polling comes back only once the failure has been shown: a transfer cut by a line failure
         // is told first, and polling's own reports of the gone instrument follow it. The cursor comes
@@ -222,8 +276,15 @@ template <class Work> void CParamLutDatenLogic::guarded(Work&& work, bool hourgl
         } catch (...) {
             failure = std::current_exception();
         }
-        if (failure)
+        // A lost line has had its own box (or none, for an instrument fallen silent): the user reads
+        // in one message of the page what reached the instrument, not the failure's records.
+        const std::shared_ptr<CDeviceNew> device = Device();
+        if (failure && !lineCutText_.empty() &&
+            (lineLost_ || isLineLoss(failure) || (device && lineLostOn(*device))))
+            Screen().messageBox(lineCutText_, GetText(kTextLineCutCaption), MsgButtons::Ok, MsgIcon::Error);
+        else if (failure)
             ShowCaughtException(failure, "CParamLutDatenLogic", EXC_WHERE);
+        lineCutText_.clear();
     }
     OnClick();
     view_.ModelChanged();
@@ -301,10 +362,13 @@ void CParamLutDatenLogic::btnLookupDeleteClick() {
                                 MsgResult::No) == MsgResult::Yes) {
             // In every case the access ends on the selected table: the walk puts it back.
             TLutWalk walk(*device);
+            lineCut(*device, kTextDeleteNothingWritten, position);
             confirmed(device->setValueAsFloat(kLutAccessId, position + 1, true), kLutAccessId);
+            lineCut(*device, kTextDeleteUnconfirmed, position);
             confirmed(device->setValueAsFloat(kLookupIdentId, 0.0, true), kLookupIdentId);
             entry.text = emptyTableText(position);
-            confirmed(walk.end(), kLutAccessId);
+            lineCut(*device, kTextDeleteWritten, position);
+            putBack(walk, *device);
         }
     });
 }
@@ -317,6 +381,7 @@ void CParamLutDatenLogic::btnRenameClick() {
     Entry& entry = clbLookupActivateDeviceLUT[static_cast<std::size_t>(position)];
     guarded([&] {
         TLutWalk walk(*device);
+        lineCut(*device, kTextRenameNothingWritten, position);
         confirmed(device->setValueAsFloat(kLutAccessId, position + 1, true), kLutAccessId);
         const std::string name = device->getValueAsString(kGasShortId, true);
         const std::optional<std::string> entered = Screen().inputQuery(
@@ -328,13 +393,16 @@ void CParamLutDatenLogic::btnRenameClick() {
                 Screen().messageBox(GetText(kTextNameTooLong), GetText(kTextError), MsgButtons::Ok,
                                     MsgIcon::Warning);
             } else {
+                lineCut(*device, kTextRenameUnconfirmed, position);
                 confirmed(device->setValue(kGasShortId, *entered, true), kGasShortId);
-                entry.text = std::to_string(position) + ": " + *entered + ", " +
-                             device->getValueAsString(kFlowRangeId, true) +
-                             device->getValueAsString(kFlowUnitId, true);
+                lineCut(*device, kTextRenameWritten, position);
+                // The list shows the name the instrument took, also when what follows is cut off.
+                entry.text = std::to_string(position) + ": " + *entered;
+                entry.text += ", " + device->getValueAsString(kFlowRangeId, true) +
+                              device->getValueAsString(kFlowUnitId, true);
             }
         }
-        confirmed(walk.end(), kLutAccessId);
+        putBack(walk, *device);
         RefreshDeviceGrid();
     });
 }
@@ -411,18 +479,30 @@ void CParamLutDatenLogic::btnUploadClick() {
 
 void CParamLutDatenLogic::copy(CDeviceNew& device, int source, int slot) {
     step();
+    lineCut(device, kTextCopyNothingWritten, slot);
     // As text: an ident uses all 32 bits, which an integer read could turn negative.
     const std::string ident = device.getValueAsString(kLookupIdentId, true);
     LUT lut;
     lut.loadFromDevice(device, source + 1);
     lut.writeAdjustmentReport(kReportBefore);
     step();
-    lut.setLUT(device, slot + 1, 1, &progress_);
+    try {
+        lut.setLUT(device, slot + 1, 1, &progress_);
+    } catch (...) {
+        // Until a block went out, only the unlock reached the instrument: the slot is as it was.
+        if (lut.sendStarted()) {
+            lineCut(device, kTextCopyTablePartly, slot);
+            rereadEntry(device, slot);
+        }
+        throw;
+    }
+    lineCut(device, kTextCopyTableWritten, slot);
     step();
     const LUT::TPidRecord pid = lut.getPidSets();
     device.writePidSets(pid.flow, pid.pressure);
     confirmed(device.setValueAsFloat(kLutSelectId, slot + 1, true), kLutSelectId);
     confirmed(device.setValue(kLookupIdentId, ident, true), kLookupIdentId);
+    lineCut(device, kTextCopyAllWritten, slot);
     LUT after;
     after.loadFromDevice(device, slot + 1);
     after.writeAdjustmentReport(kReportAfter);
@@ -450,8 +530,14 @@ void CParamLutDatenLogic::btnCopieClick() {
         return;
     guarded(
         [&] {
-            TLutWalk walk(*device);
-            copy(*device, source, *slot);
+            try {
+                TLutWalk walk(*device);
+                copy(*device, source, *slot);
+            } catch (...) {
+                // No copy is under way any more: the bar does not stay part-way.
+                ProgressPos = 0;
+                throw;
+            }
         },
         true);
     btnUploadEnabled = true;

@@ -4,7 +4,8 @@
 // renaming and copying them; and the tables of the instrument's production data file with the
 // transfer of one of them into a slot. Every button acts on the instrument at once, with polling
 // stopped; polling, LutAccess and the transfer button come back on every path, and the first
-// failure (an unconfirmed write included) ends the action with one exceptions window. The Qt page
+// failure (an unconfirmed write included) ends the action with one exceptions window; a lost line
+// ends a copy, a delete or a rename with one message saying what reached the slot instead. The Qt page
 // (params/ui/TParamLutDaten) mirrors the model; the copy dialog comes through AskCopySlot.
 
 #include "Justierung/ILutProgress.h"
@@ -17,6 +18,7 @@
 #include <vector>
 
 class CDeviceNew;
+class TLutWalk;
 namespace platform {
 class ProfileFile;
 }
@@ -126,9 +128,16 @@ private:
     void rereadEntry(CDeviceNew& device, int position);
     void copy(CDeviceNew& device, int source, int slot);
     template <class Work> void guarded(Work&& work, bool hourglass = false);
+    // What the action has written so far, as the message a lost line would end it with (text number,
+    // the entry): kept up as the action goes.
+    void lineCut(CDeviceNew& device, int text, int position);
+    // Ends the walk; an unconfirmed put-back is a failure, on a lost line one of the line.
+    void putBack(TLutWalk& walk, CDeviceNew& device);
 
     std::string dataFolder_;
     std::string dataFile_;
     int deviceType_ = 0;
     Progress progress_{*this};
+    std::string lineCutText_;
+    bool lineLost_ = false;
 };

@@ -1,0 +1,450 @@
+// The lookup-table page's Copy, Delete and Rename with the line lost at each of their requests: the
+// line pulled out before the request goes (the simulator's pty gone) or the instrument falling silent
+// after it carried the request out. Whatever the cut, the user gets at most one line-gone box, no
+// exceptions window, and one message in the language set that names the instrument and the slot and
+// says what was written into it: nothing, perhaps part (a write never confirmed), or all of what the
+// message lists. Which message is right for a cut follows from the operation's own requests, taken
+// from a run with the line intact. Delete and Rename are cut at every request. Copy is long: pulled
+// out, it is cut around each of its write runs and at each of its LutAccess writes; fallen silent
+// (each cut then waits out every later request's reply time), on each side of each message's boundary.
+
+#include "Justierung/JustierungWait.h"
+#include "comm/CInterfaceSettings.h"
+#include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
+#include "drivers/CDeviceDravo5.h"
+#include "drivers/DriverWait.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
+#include "params/CParamLutDatenLogic.h"
+#include "params/PageWait.h"
+#include "platform/Clock.h"
+#include "shell/CCommStateMachine.h"
+#include "shell/CContainerCommDevices.h"
+#include "shell/CInstrumentOwners.h"
+#include "shell/CPollScheduler.h"
+#include "shell/CatchPattern.h"
+#include "sim/BusDescription.h"
+#include "sim/Fault.h"
+#include "sim/SimBus.h"
+#include "sim/SimClock.h"
+#include "sim/SimInstrument.h"
+#include "support/BuiltProgramFolder.h"
+#include "support/FakeMainWindowServices.h"
+#include "support/FakeScreenServices.h"
+#include "support/QuietViews.h"
+#include "support/SimLineOutage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace shell_LineLostOnTheLutPage_itest {
+
+namespace {
+
+enum class Loss { Killed, Silent };
+enum class Action { Copy, Delete, Rename };
+
+const char* const kSerial = "500415";
+constexpr std::uint8_t kSlave = 5;
+constexpr unsigned kBaud = 115200;
+// The entry deleted or renamed (table 3), and the slot the active entry 0 is copied into.
+constexpr int kEntry = 2;
+constexpr int kCopySlot = 3;
+constexpr const char* kNewName = "N2x";
+
+struct LutCase {
+    Action action;
+    Loss loss;
+    const char* language;
+};
+
+std::ostream& operator<<(std::ostream& out, const LutCase& c) {
+    static const char* const names[] = {"Copy", "Delete", "Rename"};
+    return out << names[static_cast<int>(c.action)] << (c.loss == Loss::Killed ? " killed " : " silent ")
+               << c.language;
+}
+
+class QuietView : public IParamPageView {
+public:
+    void ShowPageView() override {}
+};
+
+// One instrument on a line of its own, the page shown on it, the action run with the line lost at
+// request `cut` of the action (none: intact). A fresh line and instrument per run.
+class LineRun {
+public:
+    LineRun(const BuiltProgramFolder& program, FakeMainWindowServices& window, Loss loss)
+        : program_(program), window_(window), loss_(loss) {
+        sim::InstrumentConfig config;
+        config.address = kSlave;
+        config.version = "5.4.15";
+        config.serial = 500415;
+        config.controller = true;
+        sim::BusDescription description;
+        description.instruments = {config};
+        description.plant.noise = 0.0;
+        instruments_ = description.build(bus_, program.builtDatabase, std::make_shared<sim::SteppedClock>());
+        sim::BusSettings settings;
+        settings.line.baudRate = kBaud;
+        outage_ = std::make_unique<SimLineOutage>([this, settings] { return bus_.start(settings); },
+                                                  [this] { bus_.stop(); },
+                                                  [this] { return std::string(bus_.path()); });
+        EXPECT_TRUE(outage_->plugIn());
+        // The line pulled out before the request numbered `cut` of the action goes: the bus takes it
+        // and answers nothing, and the pty goes a moment later.
+        bus_.setFrameHandler([this](const std::vector<std::uint8_t>&) -> std::optional<std::vector<std::uint8_t>> {
+            if (watched_ < 0 || pulled_)
+                return std::nullopt;
+            if (watched_++ != cut_)
+                return std::nullopt;
+            pulled_ = true;
+            return std::vector<std::uint8_t>{};
+        });
+        CInterfaceSettings port(outage_->linkPath());
+        port.protocol = 1;
+        port.baudRate = kBaud;
+        auto driver = std::make_unique<CDeviceDravo5>(kSlave, port, false);
+        driver->setDeviceIsOn(true);
+        EXPECT_TRUE(CDeviceContainer::getInstance()->appendDevice(kSerial, kSlave, 5, std::move(driver)));
+        CDeviceContainer::getInstance()->setSelectedDevice(kSerial);
+        device = CDeviceContainer::getInstance()->getSelectedDevice();
+    }
+
+    ~LineRun() {
+        stop_ = true;
+        if (puller_.joinable())
+            puller_.join();
+        device.reset();
+        CDeviceContainer::deleteInstance();
+        CInstrumentOwners::Instance().Clear();
+        outage_.reset();
+        bus_.stop();
+    }
+
+    LineRun(const LineRun&) = delete;
+    LineRun& operator=(const LineRun&) = delete;
+
+    // The page shown (not watched) with table 3 filled, table 1 selected and accessed.
+    void showPage() {
+        const std::filesystem::path dataFolder = program_.workFolder() / "devicedata";
+        window_.settings.writeString("Produktion", "DeviceDatPath", dataFolder.string());
+        device->setSerialNumber(kSerial, false);
+        device->unlock();
+        for (const auto& [id, value] : std::vector<std::pair<int, std::string>>{
+                 {58, "6"}, {52, "3"}, {53, "4711"}, {34, "He"}, {87, "1"}, {52, "1"}})
+            ASSERT_TRUE(device->setValue(id, value, true)) << id;
+        page.ShowPage();
+        ASSERT_EQ(page.clbLookupActivateDeviceLUT.size(), 6u);
+    }
+
+    // From here on the requests are counted; the line is lost at the one numbered `cut`.
+    void watch(std::optional<std::size_t> cut) {
+        bus_.clearRequestLog();
+        if (!cut) {
+            watched_ = 0;
+            return;
+        }
+        if (loss_ == Loss::Silent) {
+            bus_.injectFault(kSlave, sim::Fault::noReply(0).after(static_cast<unsigned>(*cut)));
+            return;
+        }
+        cut_ = static_cast<long>(*cut);
+        watched_ = 0;
+        puller_ = std::thread([this] {
+            while (!pulled_ && !stop_)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (pulled_)
+                outage_->unplug();
+        });
+    }
+
+    void stopWatching() {
+        watched_ = -1;
+        stop_ = true;
+        if (puller_.joinable())
+            puller_.join();
+    }
+
+    std::vector<sim::ModbusRequest> requests() const { return bus_.requestLog(); }
+    std::uint16_t registerOf(int id) const { return instruments_.front()->registerOf(id)->address; }
+
+    std::shared_ptr<CDeviceNew> device;
+    QuietView view;
+    CParamLutDatenLogic page{view};
+
+private:
+    const BuiltProgramFolder& program_;
+    FakeMainWindowServices& window_;
+    Loss loss_;
+    sim::SimBus bus_;
+    std::vector<std::shared_ptr<sim::SimInstrument>> instruments_;
+    std::unique_ptr<SimLineOutage> outage_;
+    std::atomic<long> watched_{-1};
+    long cut_ = -1;
+    std::atomic<bool> pulled_{false};
+    std::atomic<bool> stop_{false};
+    std::thread puller_;
+};
+
+class LineLostOnTheLutPage : public ::testing::TestWithParam<LutCase> {
+protected:
+    void SetUp() override {
+        program.enter(window.settings);
+        language = SLanguageManager::GetLanguage();
+        SetLanguage(GetParam().language);
+        drivers::SetDriverWaitForTesting([](unsigned) {});
+        justierung::SetJustierungWaitForTesting([](unsigned) {});
+        params::SetPageWaitForTesting([](unsigned) {});
+        platform::setInstantSleepForTesting(true);
+    }
+
+    void TearDown() override {
+        platform::setInstantSleepForTesting(false);
+        params::SetPageWaitForTesting(nullptr);
+        justierung::SetJustierungWaitForTesting(nullptr);
+        drivers::SetDriverWaitForTesting(nullptr);
+        SetLanguage(language.empty() ? "DE" : language);
+        program.leave();
+    }
+
+    // Runs the action as its button does, the line lost at `cut`; true when it went through.
+    bool act(LineRun& run, std::optional<std::size_t> cut) {
+        run.showPage();
+        const Action action = GetParam().action;
+        run.page.SelectEntry(action == Action::Copy ? 0 : kEntry);
+        screen.clear();
+        run.watch(cut);
+        try {
+            switch (action) {
+            case Action::Copy:
+                run.page.AskCopySlot = [] { return std::optional<int>(kCopySlot); };
+                run.page.btnCopieClick();
+                break;
+            case Action::Delete:
+                screen.answer(MsgResult::Yes);
+                run.page.btnLookupDeleteClick();
+                break;
+            case Action::Rename:
+                screen.answerInput(std::string(kNewName));
+                run.page.btnRenameClick();
+                break;
+            }
+        } catch (...) {
+            ShowCaughtException(std::current_exception(), "TParamLutDaten", EXC_WHERE);
+        }
+        run.stopWatching();
+        const auto& entries = run.page.clbLookupActivateDeviceLUT;
+        if (!screen.exceptionsWindows().empty())
+            return false;
+        switch (action) {
+        case Action::Copy:
+            return entries[kCopySlot].checked;
+        case Action::Delete:
+            return entries[kEntry].text == std::to_string(kEntry) + ": " + GetText(958);
+        case Action::Rename:
+            return entries[kEntry].text.rfind(std::to_string(kEntry) + ": " + kNewName, 0) == 0;
+        }
+        return false;
+    }
+
+    // One pass of the grid's polling, which meets the lost line next.
+    void pollAsTheGridDoes() {
+        CContainerCommDevices devices;
+        CCommStateMachine machine(window, devices, CInstrumentOwners::Instance());
+        NullPollView view;
+        CPollScheduler poll(machine, window, devices, view);
+        machine.FillDeviceGrid();
+        machine.PolledRow = 0;
+        poll.doStatePolling();
+    }
+
+    // What the intact run's requests tell about the message each cut must give.
+    struct Landmarks {
+        std::size_t count = 0;
+        std::vector<std::size_t> cuts;
+        // Copy: the first request of the table's sending (from there the slot may hold part of a
+        // table), the last write of the table's sending (its info word), the copy's own ident write.
+        // Delete, Rename: the ident or name write.
+        std::size_t firstSent = 0;
+        std::size_t tableEnd = 0;
+        std::size_t written = 0;
+    };
+
+    Landmarks landmarks(const std::vector<sim::ModbusRequest>& log, LineRun& run) const {
+        Landmarks marks;
+        marks.count = log.size();
+        const auto isWrite = [&](std::size_t i) { return log[i].function == 6 || log[i].function == 16; };
+        const auto writes = [&](std::size_t i, int id) { return isWrite(i) && log[i].start == run.registerOf(id); };
+        std::vector<std::size_t> identWrites;
+        for (std::size_t i = 0; i < log.size(); ++i)
+            if (writes(i, GetParam().action == Action::Rename ? 34 : 53))
+                identWrites.push_back(i);
+        EXPECT_FALSE(identWrites.empty());
+        if (identWrites.empty())
+            return marks;
+        marks.written = identWrites.back();
+        if (GetParam().action != Action::Copy) {
+            for (std::size_t i = 0; i < log.size(); ++i)
+                marks.cuts.push_back(i);
+            return marks;
+        }
+        // The table's sending starts with LutAccess on the slot, ahead of the first block of 55.
+        std::size_t firstBlock = log.size();
+        for (std::size_t i = 0; i < log.size() && firstBlock == log.size(); ++i)
+            if (writes(i, 55))
+                firstBlock = i;
+        marks.firstSent = firstBlock;
+        while (marks.firstSent > 0 && !writes(marks.firstSent, 52))
+            --marks.firstSent;
+        // The table's sending ends with its info word; the copy's own ident write comes after it.
+        for (std::size_t i = marks.firstSent; i < marks.written; ++i)
+            if (writes(i, 54))
+                marks.tableEnd = i;
+        EXPECT_GT(marks.tableEnd, marks.firstSent);
+        std::set<std::size_t> cuts;
+        if (GetParam().loss == Loss::Silent) {
+            // Each silent cut waits out the reply time of every request that follows it: the
+            // instrument falls silent on each side of each message's boundary.
+            for (std::size_t mark : {marks.firstSent, marks.tableEnd, marks.written})
+                for (std::size_t cut : {mark - 1, mark, mark + 1})
+                    if (cut < log.size())
+                        cuts.insert(cut);
+            cuts.insert(log.size() - 1);
+            cuts.insert(0);
+            marks.cuts.assign(cuts.begin(), cuts.end());
+            return marks;
+        }
+        // A write run: writes with at most four other requests between them (a table's blocks, the
+        // parameters one by one, the PID sets read or written set by set through their selector).
+        std::size_t runStart = log.size();
+        std::size_t lastWrite = 0;
+        const auto closeRun = [&] {
+            if (runStart == log.size())
+                return;
+            for (std::size_t cut : {runStart - 1, runStart, lastWrite, lastWrite + 1})
+                if (cut < log.size())
+                    cuts.insert(cut);
+            runStart = log.size();
+        };
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            if (!isWrite(i))
+                continue;
+            if (runStart != log.size() && i > lastWrite + 5)
+                closeRun();
+            if (runStart == log.size())
+                runStart = i;
+            lastWrite = i;
+            if (writes(i, 52))
+                cuts.insert(i);
+        }
+        closeRun();
+        // The source's reads before anything is written: the first and the last.
+        cuts.insert(0);
+        marks.cuts.assign(cuts.begin(), cuts.end());
+        return marks;
+    }
+
+    // The text a cut at request `cut` must give.
+    std::string expected(const Landmarks& marks, std::size_t cut) const {
+        int text = 0;
+        switch (GetParam().action) {
+        case Action::Copy:
+            text = cut < marks.firstSent  ? 1882
+                   : cut <= marks.tableEnd ? 1883
+                   : cut <= marks.written  ? 1884
+                                           : 1885;
+            break;
+        case Action::Delete:
+            text = cut < marks.written ? 1886 : cut == marks.written ? 1887 : 1888;
+            break;
+        case Action::Rename:
+            text = cut < marks.written ? 1889 : cut == marks.written ? 1890 : 1891;
+            break;
+        }
+        const long long slot = GetParam().action == Action::Copy ? kCopySlot : kEntry;
+        return FormatIntegers(GetText(text), {std::string(kSerial), slot});
+    }
+
+    std::string boxTexts() const {
+        std::string texts;
+        for (const auto& box : screen.boxes())
+            texts += "[" + box.caption + "] " + box.text + "\n";
+        for (const auto& window : screen.exceptionsWindows())
+            texts += "[exceptions window] " + (window.chain ? window.chain->back().getMessage() : window.message) + "\n";
+        return texts;
+    }
+
+    static bool FilesNotice(const FakeScreenServices::Box& box) { return box.text.rfind(GetText(768), 0) == 0; }
+    static bool SwitchOffBox(const FakeScreenServices::Box& box) { return box.text.rfind(GetText(638), 0) == 0; }
+
+    BuiltProgramFolder program;
+    FakeScreenServices screen;
+    FakeMainWindowServices window;
+    std::string language;
+};
+
+TEST_P(LineLostOnTheLutPage, EveryCutGivesOneMessageSayingWhatWasWrittenIntoTheSlot) {
+    Landmarks marks;
+    {
+        LineRun intact(program, window, GetParam().loss);
+        ASSERT_TRUE(act(intact, std::nullopt)) << boxTexts();
+        marks = landmarks(intact.requests(), intact);
+    }
+    ASSERT_FALSE(marks.cuts.empty());
+    for (std::size_t cut : marks.cuts) {
+        SCOPED_TRACE("cut at request " + std::to_string(cut) + " of " + std::to_string(marks.count));
+        LineRun run(program, window, GetParam().loss);
+        // A delete or a rename whose write was confirmed did reach the instrument, and the list says so.
+        const bool done = act(run, cut);
+        EXPECT_EQ(done, GetParam().action != Action::Copy && cut > marks.written) << boxTexts();
+        pollAsTheGridDoes();
+        int lineGone = 0;
+        std::vector<std::string> messages;
+        for (const auto& box : screen.boxes()) {
+            if (box.caption == GetText(679))
+                ++lineGone;
+            else if (box.buttons == MsgButtons::Ok && !FilesNotice(box) && !SwitchOffBox(box))
+                messages.push_back(box.text);
+        }
+        EXPECT_LE(lineGone, GetParam().loss == Loss::Killed ? 1 : 0) << boxTexts();
+        EXPECT_TRUE(screen.exceptionsWindows().empty()) << boxTexts();
+        EXPECT_EQ(messages.size(), 1u) << boxTexts();
+        if (!messages.empty()) {
+            EXPECT_EQ(messages.front(), expected(marks, cut)) << boxTexts();
+        }
+        if (GetParam().action == Action::Copy) {
+            EXPECT_EQ(run.page.ProgressPos, 0) << "the bar left part-way";
+        }
+    }
+}
+
+std::vector<LutCase> Cases() {
+    return {{Action::Copy, Loss::Killed, "DE"},   {Action::Copy, Loss::Silent, "KR"},
+            {Action::Delete, Loss::Killed, "KR"}, {Action::Delete, Loss::Silent, "DE"},
+            {Action::Rename, Loss::Killed, "DE"}, {Action::Rename, Loss::Silent, "KR"}};
+}
+
+std::string CaseName(const ::testing::TestParamInfo<LutCase>& info) {
+    static const char* const names[] = {"Copy", "Delete", "Rename"};
+    return std::string(names[static_cast<int>(info.param.action)]) +
+           (info.param.loss == Loss::Killed ? "_Killed_" : "_Silent_") + info.param.language;
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyDeleteRename, LineLostOnTheLutPage, ::testing::ValuesIn(Cases()), CaseName);
+
+} // namespace
+
+} // namespace shell_LineLostOnTheLutPage_itest
