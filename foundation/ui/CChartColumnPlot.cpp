@@ -38,6 +38,36 @@ void CChartColumnPlot::setColumns(const CChartColumnSource* source, std::size_t 
         revision_ = source_->chartRevision();
 }
 
+std::shared_ptr<CChartColumnPlot::Derived> CChartColumnPlot::takeDerived() {
+    if (!source_)
+        return nullptr;
+    sync();
+    auto derived = std::make_shared<Derived>();
+    derived->column = column_;
+    derived->seen = seen_;
+    derived->runStarts = std::move(runStarts_);
+    derived->levels = std::move(levels_);
+    derived->minValue = minValue_;
+    derived->maxValue = maxValue_;
+    seen_ = 0;
+    runStarts_.clear();
+    levels_.clear();
+    minValue_ = maxValue_ = kNaN;
+    return derived;
+}
+
+void CChartColumnPlot::adoptDerived(std::shared_ptr<Derived> derived) {
+    // Only for the same column and never more rows than the source holds now.
+    if (!derived || !source_ || derived->column != column_ || derived->seen > rows())
+        return;
+    revision_ = source_->chartRevision();
+    seen_ = derived->seen;
+    runStarts_ = std::move(derived->runStarts);
+    levels_ = std::move(derived->levels);
+    minValue_ = derived->minValue;
+    maxValue_ = derived->maxValue;
+}
+
 bool CChartColumnPlot::isNoPoint(double value) const {
     return hasNoPoint_ && std::bit_cast<std::uint64_t>(value) == noPointBits_;
 }

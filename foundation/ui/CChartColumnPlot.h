@@ -29,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CChartColumnSource;
@@ -75,6 +76,13 @@ public:
 
     // The line's points in widget pixels (NaN points are gaps), as draw() gives them to the painter.
     QVector<QPointF> linePixels() const;
+
+    // What the plot has derived from its column's rows (the key runs, the block summaries, the value
+    // range, the rows seen). A plot made anew over the same rows, moved to another source object,
+    // adopts it and reads none of those rows again.
+    struct Derived;
+    std::shared_ptr<Derived> takeDerived();
+    void adoptDerived(std::shared_ptr<Derived> derived);
 
     // The library's one-dimensional data interface over the rows.
     QCPPlottableInterface1D* interface1D() override { return this; }
@@ -153,4 +161,13 @@ private:
     mutable double minValue_;
     mutable double maxValue_;
     mutable std::uint64_t rowsRead_ = 0;
+};
+
+struct CChartColumnPlot::Derived {
+    std::size_t column = 0;
+    std::size_t seen = 0;
+    std::vector<std::size_t> runStarts;
+    std::vector<std::vector<Span>> levels;
+    double minValue = 0;
+    double maxValue = 0;
 };

@@ -145,6 +145,15 @@ void CChartSeries::drawColumns(const CChartColumnSource& source, std::size_t col
     chart_.requestReplot();
 }
 
+std::shared_ptr<void> CChartSeries::takeDerived() {
+    return drawsColumns() ? plot_->takeDerived() : nullptr;
+}
+
+void CChartSeries::adoptDerived(std::shared_ptr<void> derived) {
+    if (drawsColumns())
+        plot_->adoptDerived(std::static_pointer_cast<CChartColumnPlot::Derived>(std::move(derived)));
+}
+
 bool CChartSeries::drawsColumns() const {
     return plot_->source() != own_.get();
 }

@@ -58,6 +58,10 @@ public:
     // joins the rows around them), NaN values are gaps. Its own points are dropped.
     void drawColumns(const CChartColumnSource& source, std::size_t column, double noPoint);
     bool drawsColumns() const;
+    // What the plot derived from its column's rows, handed from a series that goes to a new one over
+    // the same rows (CChartColumnPlot::takeDerived, adoptDerived).
+    std::shared_ptr<void> takeDerived();
+    void adoptDerived(std::shared_ptr<void> derived);
 
     // The series' own points (a column series lets go of its source and takes them up again).
     void append(double x, double y);

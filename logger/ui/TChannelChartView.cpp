@@ -379,6 +379,9 @@ std::optional<TChannelChartView::THeldRows> TChannelChartView::GiveRows() {
     rows.samples = tableModel_->SamplesTaken();
     rows.firstRowOpensWindow = tableModel_->FirstRowOpensWindow();
     rows.lastTime = heldLastTime_;
+    // Before the rows leave the model: the plots still draw them.
+    for (int i = 0; i < Chart2->seriesCount(); ++i)
+        rows.derived.push_back(Chart2->series(i).takeDerived());
     rows.table = tableModel_->TakeRows();
     heldChannel_ = 0;
     drawn_ = 0;
@@ -397,6 +400,7 @@ void TChannelChartView::TakeOfferedRows() {
         return;
     rows->table.RenameColumns(plan_.headers);
     tableModel_->Replace(std::move(rows->table));
+    adoptedDerived_ = std::move(rows->derived);
     tableModel_->SetSamplesTaken(rows->samples, rows->firstRowOpensWindow);
     heldChannel_ = rows->channel;
     heldActions_ = std::move(rows->actions);
@@ -444,10 +448,13 @@ void TChannelChartView::ApplyPlan() {
         const CChannelChartModel::SeriesPlan& p = plan_.series[i];
         CChartSeries& series = Chart2->addSeries(qs(p.title), ChartColour(p.colour));
         series.drawColumns(*tableModel_, i, CChannelTable::Blank());
+        if (i < adoptedDerived_.size())
+            series.adoptDerived(std::move(adoptedDerived_[i]));
         series.setWidth(p.width);
         series.setActive(p.active);
         series.setValueAxis(*axes_[static_cast<std::size_t>(p.axis)]);
     }
+    adoptedDerived_.clear();
 }
 
 void TChannelChartView::ShowStoredViewMode(TDocLoggerChannel& channel) {

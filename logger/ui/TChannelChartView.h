@@ -34,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,6 +111,9 @@ public:
         std::size_t samples = 0;
         bool firstRowOpensWindow = false;
         double lastTime = 0;
+        // What each series' plot derived from its column (series i draws column i): the new view's
+        // plots adopt it and read none of the rows again.
+        std::vector<std::shared_ptr<void>> derived;
     };
     // The rows this view holds of its channel, every sample it has taken, given away (the view is
     // about to go); none when it holds no rows of its own or has left samples out.
@@ -269,6 +273,8 @@ private:
     double heldLastTime_ = 0;
     bool keepRows_ = false;
     std::optional<THeldRows> offeredRows_;
+    // The taken rows' derived plot data, for the plots ApplyPlan makes next.
+    std::vector<std::shared_ptr<void>> adoptedDerived_;
     // The table rows this view's time window has followed, in the table of that revision.
     std::size_t followedRows_ = 0;
     std::uint64_t followedRevision_ = 0;
