@@ -1,7 +1,6 @@
 #include "shell/ui/TTarvoApplication.h"
 
 #include "foundation/CExceptions.h"
-#include "params/LineLost.h"
 #include "platform/Trace.h"
 #include "shell/CatchPattern.h"
 
@@ -41,10 +40,11 @@ bool TTarvoApplication::notify(QObject* receiver, QEvent* event) {
         libraryException = &e;
     } catch (...) {
     }
-    if (chain && LineWasLost(*chain)) {
-        // A lost line has been announced where it was met (the line-gone box, the operation's own
-        // message, polling's boxes): its records in the exceptions window would only repeat it, in the
-        // words of the driver.
+    if (chain && !chain->empty() && chain->getFirst().getCode() == 3) {
+        // A line that has gone was announced where it was found (the port's line-gone box, then the
+        // operation's own message and polling's boxes): its records in the exceptions window would only
+        // repeat it, in the words of the driver. A missed reply nobody announced still goes there: an
+        // operation cut by it would otherwise end without a word.
         platform::trace("a lost line left an event handler: " + chain->getFirst().getMessage());
     } else if (chain) {
         ShowInExceptionsWindow(*chain);

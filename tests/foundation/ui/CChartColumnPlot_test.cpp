@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -177,6 +178,40 @@ TEST(ChartColumnPlotTest, AClockSetBackIsDrawnAtEveryRowAndAReplotReadsOnlyTheRo
 
 // An automatic time axis spans the earliest to the latest key, not the first row's to the last's: after
 // a clock set back the last row is not the latest.
+TEST(ChartColumnPlotTest, APlotMadeAnewOverMovedRowsTakesWhatTheOldOneDerivedAndReadsNoneOfThem) {
+    Column column = ClockSetBack();
+    const double lower = kNoon - 3600 * kSecond;
+    const double upper = kNoon + kRows * kSecond;
+    auto old = std::make_unique<ColumnChart>(column);
+    old->chart.bottomAxis().setRange(lower, upper);
+    old->chart.toImage();
+    const std::vector<std::size_t> runs = old->plot->runStarts();
+    const double lo = old->plot->minimumValue();
+    const double hi = old->plot->maximumValue();
+    const QVector<QPointF> line = old->plot->linePixels();
+    std::shared_ptr<void> derived = old->chart.series(0).takeDerived();
+    old.reset();
+
+    // The rows move to another source object, as a table moves from a view that goes to its successor.
+    const Column moved = std::move(column);
+    ColumnChart next(moved);
+    next.chart.series(0).adoptDerived(std::move(derived));
+    next.chart.bottomAxis().setRange(lower, upper);
+    const std::uint64_t before = next.plot->rowsRead();
+    EXPECT_EQ(next.plot->runStarts(), runs);
+    EXPECT_EQ(next.plot->minimumValue(), lo);
+    EXPECT_EQ(next.plot->maximumValue(), hi);
+    EXPECT_EQ(next.plot->rowsRead(), before) << "the key runs and the value range were taken, not read";
+    next.chart.toImage();
+    EXPECT_EQ(next.plot->linePixels(), line) << "the taken block summaries draw the same line";
+
+    // Without what the old plot derived, the new one reads every row.
+    ColumnChart fresh(moved);
+    fresh.chart.bottomAxis().setRange(lower, upper);
+    fresh.plot->minimumValue();
+    EXPECT_GE(fresh.plot->rowsRead(), std::uint64_t{kRows});
+}
+
 TEST(ChartColumnPlotTest, AnAutomaticTimeAxisSpansTheEarliestToTheLatestKeyAfterAClockSetBack) {
     struct Case {
         const char* what;

@@ -119,21 +119,23 @@ TEST(TfrmExceptionsForm, TwoTimersThrowingForASecondOpenOneWindowAndAfterItsClos
 
 // A lost line has had its boxes where it was met; what of it reaches the application's handler (a
 // missing reply, or an instrument no longer reachable, under the driver's records) opens no window.
-TEST(TfrmExceptionsForm, ALostLineLeavingAHandlerOpensNoWindowAnyOtherChainDoes) {
+TEST(TfrmExceptionsForm, AGoneLineLeavingAHandlerOpensNoWindowAnyOtherChainDoes) {
     FakeScreenServices screen;
-    CExceptions missing = CExceptions::LineFault("no reply", "CSerial", "CSerial", 1);
     CExceptions gone("device no longer reachable", "CSerial", "CSerial", 1, 3);
+    CExceptions missing = CExceptions::LineFault("no reply", "CSerial", "CSerial", 1);
     CExceptions refused("refused", "CSerial", "CSerial", 1, 2);
-    for (CExceptions* chain : {&missing, &gone, &refused})
+    for (CExceptions* chain : {&gone, &missing, &refused})
         chain->AddException("read failed", "CDeviceDravo6", "CDeviceDravo6", 2, 0);
-    for (const CExceptions* chain : {&missing, &gone}) {
+    QTimer::singleShot(0, [&gone] { throw gone; });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screen.exceptionsWindows().empty()) << "the port announced the line gone";
+    // A missed reply was announced by nobody; a refusal is no line fault.
+    for (const CExceptions* chain : {&missing, &refused}) {
+        screen.clear();
         QTimer::singleShot(0, [chain] { throw *chain; });
         QCoreApplication::processEvents();
+        EXPECT_EQ(screen.exceptionsWindows().size(), 1u) << chain->getFirst().getMessage();
     }
-    EXPECT_TRUE(screen.exceptionsWindows().empty());
-    QTimer::singleShot(0, [&refused] { throw refused; });
-    QCoreApplication::processEvents();
-    EXPECT_EQ(screen.exceptionsWindows().size(), 1u);
 }
 
 } // namespace shell_ui_ExceptionsWindow_test
