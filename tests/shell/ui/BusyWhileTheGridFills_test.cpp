@@ -124,9 +124,12 @@ TEST_F(BusyWhileTheGridFills, ALineLostDuringARecordingShowsNoSearchRunning) {
     project.SetRunState(TDocRunProject::kRunRecording);
     ASSERT_TRUE(QTest::qWaitFor([&] { return channel->GetValueCount() >= 2; }, kWaitMs));
 
-    // The user takes a while to read each box; meanwhile its loop delivers what comes.
+    // Each box's own loop delivers what is pending before the user closes it.
     screen.onProcessEvents = [] { QCoreApplication::processEvents(); };
-    screen.onMessageBox = [](const FakeScreenServices::Box&) { QTest::qWait(300); };
+    screen.onMessageBox = [](const FakeScreenServices::Box&) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    };
     outage.unplug();
     // The run ends by itself once its only channel has failed; the user closes what it says.
     ASSERT_TRUE(QTest::qWaitFor(

@@ -78,8 +78,8 @@ TEST(QtScreenServicesNotice, AWorkersBoxesWaitForTheLineOperationOnTheUiThread) 
             QCoreApplication::processEvents();
         EXPECT_TRUE(QApplication::activeModalWidget() == nullptr);
     }
-    for (int i = 0; i < 200 && shown.size() < 2; ++i)
-        QTest::qWait(10);
+    // The held boxes come once the operation has ended: wait for them, however slow the machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() >= 2; }, 60000));
     EXPECT_FALSE(operationRunning);
     EXPECT_EQ(shown, (std::vector<std::string>{"Kanal ausgefallen", "Sollwert behalten"}));
 }
