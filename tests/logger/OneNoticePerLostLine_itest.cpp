@@ -8,12 +8,10 @@
 
 #include "comm/CInterfaceSettings.h"
 #include "devices/CDeviceContainer.h"
-#include "devices/TIDTransformer.h"
 #include "drivers/CDeviceDravo3.h"
 #include "drivers/CDeviceDravo4.h"
 #include "drivers/CDeviceDravo5.h"
 #include "drivers/CDeviceDravo6.h"
-#include "drivers/DriverWait.h"
 #include "foundation/DocumentMessages.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TDocumentObserver.h"
@@ -24,17 +22,12 @@
 #include "mixer/TMixDocProject.h"
 #include "pressure/CTuningChartControl.h"
 #include "pressure/TDocDataPresureLogger.h"
-#include "shell/CInstrumentOwners.h"
-#include "shell/SProjectManager.h"
 #include "sim/BusDescription.h"
 #include "sim/PtyServer.h"
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
-#include "support/BuiltProgramFolder.h"
 #include "support/Eventually.h"
-#include "support/FakeMainWindowServices.h"
-#include "support/FakeScreenServices.h"
-#include "support/SimLineOutage.h"
+#include "support/LostLineTest.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +46,6 @@ namespace {
 
 using testsupport::eventually;
 
-constexpr unsigned kBaud = 115200;
 
 // The lost line: generation 5, 4 and 3 controllers, in the channels' order.
 struct Instrument {
@@ -117,38 +109,36 @@ public:
     std::atomic<int> ends{0};
 };
 
-class OneNoticePerLostLine : public ::testing::TestWithParam<NoticeCase> {
+class OneNoticePerLostLine : public testsupport::LostLineTest,
+                             public ::testing::WithParamInterface<NoticeCase> {
 protected:
     void SetUp() override {
-        program.enter(window.settings);
-        drivers::SetDriverWaitForTesting([](unsigned) {});
-        CreateIDTransformer();
-        CInstrumentOwners::Instance().Clear();
+        LostLineTest::SetUp();
 
         sim::BusDescription lost;
         for (const Instrument& each : kLostLine)
             lost.instruments.push_back(config(each));
         lost.plant.noise = 0.0;
-        lostInstruments = lost.build(lostBus, program.builtDatabase, simClock);
+        lostInstruments = lost.build(bus, program.builtDatabase, simClock);
         sim::BusDescription other;
         other.instruments.push_back(config(kOtherLine));
         other.plant.noise = 0.0;
         otherInstruments = other.build(otherBus, program.builtDatabase, simClock);
         sim::BusSettings settings;
         settings.line.baudRate = kBaud;
-        ASSERT_TRUE(outage.plugIn()) << lostBus.lastError();
+        ASSERT_TRUE(outage.plugIn()) << bus.lastError();
         ASSERT_TRUE(otherBus.start(settings)) << otherBus.lastError();
         simClock->step(1000.0);
 
         // What the user's search lists.
-        list(std::make_unique<CDeviceDravo5>(5, port(outage.linkPath()), false), kLostLine[0], 5);
-        list(std::make_unique<CDeviceDravo4>(4, port(outage.linkPath()), false), kLostLine[1], 4);
-        list(std::make_unique<CDeviceDravo3>(3, port(outage.linkPath()), false), kLostLine[2], 3);
+        list(std::make_unique<CDeviceDravo5>(5, Port(outage.linkPath()), false), kLostLine[0], 5);
+        list(std::make_unique<CDeviceDravo4>(4, Port(outage.linkPath()), false), kLostLine[1], 4);
+        list(std::make_unique<CDeviceDravo3>(3, Port(outage.linkPath()), false), kLostLine[2], 3);
         if (GetParam().besideAnotherLine)
-            list(std::make_unique<CDeviceDravo6>(1, port(otherBus.path()), false), kOtherLine, 6);
+            list(std::make_unique<CDeviceDravo6>(1, Port(otherBus.path()), false), kOtherLine, 6);
 
         // The line is pulled out while the first channel's request waits for its reply.
-        lostBus.addLineTakeover([this](const std::vector<std::uint8_t>& frame, sim::PtyServer& line) {
+        bus.addLineTakeover([this](const std::vector<std::uint8_t>& frame, sim::PtyServer& line) {
             if (!armed.load() || frame.empty() || frame[0] != kLostLine[0].address)
                 return false;
             armed = false;
@@ -173,15 +163,9 @@ protected:
         mixLogic.SetProject(nullptr);
         chart.reset();
         owned.reset();
-        CDeviceContainer::deleteInstance();
-        DestroyIDTransformer();
-        drivers::SetDriverWaitForTesting(nullptr);
-        lostBus.stop();
-        otherBus.stop();
-        CInstrumentOwners::Instance().Clear();
-        SProjectManager::DeleteInstance();
-        program.leave();
+        LostLineTest::TearDown();
     }
+    void StopLines() override { otherBus.stop(); }
 
     static sim::InstrumentConfig config(const Instrument& each) {
         sim::InstrumentConfig c;
@@ -189,11 +173,6 @@ protected:
         c.serial = static_cast<std::uint32_t>(std::stoul(each.serial));
         c.version = each.version;
         return c;
-    }
-    static CInterfaceSettings port(const std::string& path) {
-        CInterfaceSettings settings(path);
-        settings.baudRate = kBaud;
-        return settings;
     }
     static void list(std::unique_ptr<CDeviceNew> device, const Instrument& each, int generation) {
         device->setSerialNumber(each.serial, false);
@@ -305,24 +284,7 @@ protected:
         return notices;
     }
 
-    std::string BoxTexts() const {
-        std::string texts;
-        for (const auto& box : screen.boxes())
-            texts += "[" + box.caption + ": " + box.text + "] ";
-        return texts;
-    }
-
-    FakeScreenServices screen;
-    FakeMainWindowServices window;
-    BuiltProgramFolder program;
-    std::shared_ptr<sim::SteppedClock> simClock = std::make_shared<sim::SteppedClock>();
-    sim::SimBus lostBus;
     sim::SimBus otherBus;
-    SimLineOutage outage = SimLineOutage::Of(lostBus, [] {
-        sim::BusSettings settings;
-        settings.line.baudRate = kBaud;
-        return settings;
-    }());
     std::vector<std::shared_ptr<sim::SimInstrument>> lostInstruments;
     std::vector<std::shared_ptr<sim::SimInstrument>> otherInstruments;
 

@@ -8,23 +8,16 @@
 
 #include "comm/CInterfaceSettings.h"
 #include "devices/CDeviceContainer.h"
-#include "devices/TIDTransformer.h"
 #include "drivers/CDeviceDravo3.h"
 #include "drivers/CDeviceDravo5.h"
-#include "drivers/DriverWait.h"
 #include "foundation/SLanguageManager.h"
 #include "logger/CProjectTreeNodes.h"
 #include "mixer/CMixerTreeLogic.h"
 #include "mixer/TMixDocProject.h"
-#include "shell/CInstrumentOwners.h"
-#include "shell/SProjectManager.h"
 #include "sim/BusDescription.h"
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
-#include "support/BuiltProgramFolder.h"
-#include "support/FakeMainWindowServices.h"
-#include "support/FakeScreenServices.h"
-#include "support/SimLineOutage.h"
+#include "support/LostLineTest.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +30,6 @@ namespace mixer_MixerTreeThroughALostLine_itest {
 
 namespace {
 
-constexpr unsigned kBaud = 115200;
 constexpr std::uint8_t kFive = 5;
 constexpr std::uint8_t kThree = 3;
 const char* const kFiveSerial = "500415";
@@ -68,13 +60,11 @@ const TreeCase kCases[] = {
     {"EveryInstrumentSilentGeneration3First", Loss::Silent, true},
 };
 
-class MixerTreeThroughALostLine : public ::testing::TestWithParam<TreeCase> {
+class MixerTreeThroughALostLine : public testsupport::LostLineTest,
+                                  public ::testing::WithParamInterface<TreeCase> {
 protected:
     void SetUp() override {
-        program.enter(window.settings);
-        drivers::SetDriverWaitForTesting([](unsigned) {});
-        CreateIDTransformer();
-        CInstrumentOwners::Instance().Clear();
+        LostLineTest::SetUp();
 
         sim::BusDescription description;
         sim::InstrumentConfig five;
@@ -95,13 +85,7 @@ protected:
 
     void TearDown() override {
         project.reset();
-        CDeviceContainer::deleteInstance();
-        DestroyIDTransformer();
-        drivers::SetDriverWaitForTesting(nullptr);
-        bus.stop();
-        CInstrumentOwners::Instance().Clear();
-        SProjectManager::DeleteInstance();
-        program.leave();
+        LostLineTest::TearDown();
     }
 
     // As the bus search lists the instruments: new drivers on the line's path.
@@ -109,8 +93,7 @@ protected:
         CDeviceContainer* devices = CDeviceContainer::getInstance();
         devices->removeDevice(kFiveSerial, false);
         devices->removeDevice(kThreeSerial, false);
-        CInterfaceSettings port(outage.linkPath());
-        port.baudRate = kBaud;
+        const CInterfaceSettings port = Port(outage.linkPath());
         auto five = std::make_unique<CDeviceDravo5>(kFive, port, false);
         five->setSerialNumber(kFiveSerial, false);
         ASSERT_TRUE(devices->appendDevice(kFiveSerial, kFive, 5, std::move(five)));
@@ -204,23 +187,6 @@ protected:
             EXPECT_EQ(box.text.find(GetText(481)), std::string::npos) << box.text;
     }
 
-    std::string BoxTexts() const {
-        std::string texts;
-        for (const auto& box : screen.boxes())
-            texts += "[" + box.caption + ": " + box.text + "] ";
-        return texts;
-    }
-
-    FakeScreenServices screen;
-    FakeMainWindowServices window;
-    BuiltProgramFolder program;
-    std::shared_ptr<sim::SteppedClock> simClock = std::make_shared<sim::SteppedClock>();
-    sim::SimBus bus;
-    SimLineOutage outage = SimLineOutage::Of(bus, [] {
-        sim::BusSettings settings;
-        settings.line.baudRate = kBaud;
-        return settings;
-    }());
     std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
     std::unique_ptr<TMixDocProject> project;
 };

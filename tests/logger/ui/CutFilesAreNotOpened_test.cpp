@@ -23,6 +23,7 @@
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
+#include "support/ui/TabFrameTest.h"
 #include "support/ScriptedDevice.h"
 
 #include <QApplication>
@@ -104,24 +105,12 @@ std::vector<Cut> cutsOf(const std::string& bytes, bool lastDataPartUndetectable)
     return cuts;
 }
 
-class CutFilesAreNotOpened : public ::testing::Test {
+class CutFilesAreNotOpened : public testsupport::TabFrameTest {
 protected:
-    void SetUp() override {
-        const fs::path images = program.builtTexts.parent_path().parent_path() / "Images";
-        program.enter(window.settings);
-        fs::copy(images, program.folder.folder() / "Resources" / "Images", fs::copy_options::recursive);
-        CreateIDTransformer();
-        SetDecimalSeparator('.');
-        CInstrumentOwners::Instance().Clear();
-    }
     void TearDown() override {
         logger.reset();
         mixer.reset();
-        CDeviceContainer::deleteInstance();
-        DestroyIDTransformer();
-        CInstrumentOwners::Instance().Clear();
-        SProjectManager::DeleteInstance();
-        program.leave();
+        TabFrameTest::TearDown();
     }
 
     // A logger project saved with its channels and samples: serial number -> sample count.
@@ -148,9 +137,6 @@ protected:
         ASSERT_TRUE(saved.SaveAs(file.string()));
     }
 
-    FakeScreenServices screen;
-    FakeMainWindowServices window;
-    BuiltProgramFolder program;
     std::unique_ptr<TDataloggerFrame> logger;
     std::unique_ptr<TMixFrame> mixer;
 };

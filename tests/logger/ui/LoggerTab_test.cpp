@@ -46,6 +46,7 @@
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
+#include "support/ui/TabFrameTest.h"
 #include "support/ScriptedDevice.h"
 #include "foundation/ui/ChartShownSize.h"
 
@@ -101,23 +102,11 @@ constexpr double kOneSecond = 1.0 / 86400;
 // How long a wait for the simulated line and the workers may take before the test fails.
 constexpr int kWaitMs = 15000;
 
-class LoggerTabTest : public ::testing::Test {
+class LoggerTabTest : public testsupport::TabFrameTest {
 protected:
-    void SetUp() override {
-        const fs::path images = program.builtTexts.parent_path().parent_path() / "Images";
-        program.enter(window.settings);
-        fs::copy(images, program.folder.folder() / "Resources" / "Images", fs::copy_options::recursive);
-        CreateIDTransformer();
-        SetDecimalSeparator('.');
-        CInstrumentOwners::Instance().Clear();
-    }
     void TearDown() override {
         frame.reset();
-        CDeviceContainer::deleteInstance();
-        DestroyIDTransformer();
-        CInstrumentOwners::Instance().Clear();
-        SProjectManager::DeleteInstance();
-        program.leave();
+        TabFrameTest::TearDown();
     }
 
     ScriptedDevice* listDevice(const std::string& serial, int type) {
@@ -222,9 +211,6 @@ protected:
         setup.btnSaveClick();
     }
 
-    FakeScreenServices screen;
-    FakeMainWindowServices window;
-    BuiltProgramFolder program;
     std::unique_ptr<TDataloggerFrame> frame;
 };
 

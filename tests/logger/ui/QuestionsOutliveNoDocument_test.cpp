@@ -22,6 +22,7 @@
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
+#include "support/ui/TabFrameTest.h"
 #include "support/ScriptedDevice.h"
 
 #include <QApplication>
@@ -59,24 +60,12 @@ const char* name(Command command) {
     return "";
 }
 
-class QuestionsOutliveNoDocument : public ::testing::Test {
+class QuestionsOutliveNoDocument : public testsupport::TabFrameTest {
 protected:
-    void SetUp() override {
-        const fs::path images = program.builtTexts.parent_path().parent_path() / "Images";
-        program.enter(window.settings);
-        fs::copy(images, program.folder.folder() / "Resources" / "Images", fs::copy_options::recursive);
-        CreateIDTransformer();
-        SetDecimalSeparator('.');
-        CInstrumentOwners::Instance().Clear();
-    }
     void TearDown() override {
         logger.reset();
         mixer.reset();
-        CDeviceContainer::deleteInstance();
-        DestroyIDTransformer();
-        CInstrumentOwners::Instance().Clear();
-        SProjectManager::DeleteInstance();
-        program.leave();
+        TabFrameTest::TearDown();
     }
 
     // The tab under test, the same steps for either twin.
@@ -189,9 +178,6 @@ protected:
         return tab;
     }
 
-    FakeScreenServices screen;
-    FakeMainWindowServices window;
-    BuiltProgramFolder program;
     std::unique_ptr<TDataloggerFrame> logger;
     std::unique_ptr<TMixFrame> mixer;
 };

@@ -33,6 +33,7 @@
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
+#include "support/ui/TabFrameTest.h"
 #include "support/ScriptedDevice.h"
 
 #include <QAction>
@@ -66,23 +67,11 @@ namespace {
 // How long a wait for the simulated line and the workers may take before the test fails.
 constexpr int kWaitMs = 5000;
 
-class MixerTabTest : public ::testing::Test {
+class MixerTabTest : public testsupport::TabFrameTest {
 protected:
-    void SetUp() override {
-        const fs::path images = program.builtTexts.parent_path().parent_path() / "Images";
-        program.enter(window.settings);
-        fs::copy(images, program.folder.folder() / "Resources" / "Images", fs::copy_options::recursive);
-        CreateIDTransformer();
-        SetDecimalSeparator('.');
-        CInstrumentOwners::Instance().Clear();
-    }
     void TearDown() override {
         frame.reset();
-        CDeviceContainer::deleteInstance();
-        DestroyIDTransformer();
-        CInstrumentOwners::Instance().Clear();
-        SProjectManager::DeleteInstance();
-        program.leave();
+        TabFrameTest::TearDown();
     }
     ScriptedDevice* listDevice(const std::string& serial, const std::string& gas) {
         auto device = std::make_unique<ScriptedDevice>(serial, 1, 6);
@@ -126,9 +115,6 @@ protected:
         return path;
     }
 
-    FakeScreenServices screen;
-    FakeMainWindowServices window;
-    BuiltProgramFolder program;
     std::unique_ptr<TMixFrame> frame;
 };
 
