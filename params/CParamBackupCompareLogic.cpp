@@ -16,6 +16,7 @@
 #include "params/ParamDumpRows.h"
 #include "params/TDocParamDumpFile.h"
 #include "platform/Trace.h"
+#include "shell/CLineOperation.h"
 #include "shell/SProjectManager.h"
 
 #include <algorithm>
@@ -186,6 +187,9 @@ public:
     }
 
 private:
+    // The set's progress lets events run between its requests: the window starts no line work and
+    // does not touch the device list meanwhile. Ends last, once polling is back.
+    CLineOperation::Scope lineOperation_{"the transfer of a parameter set", CLineOperation::Boxes::Shown};
     CParamBackupCompareLogic& logic_;
     bool progressAtEnd_;
     bool released_ = false;

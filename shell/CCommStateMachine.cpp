@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Trace.h"
 #include "shell/CInstrumentOwners.h"
+#include "shell/CLineOperation.h"
 #include "shell/CatchPattern.h"
 #include "shell/CDeviceGridModel.h"
 #include "shell/ICommDeviceList.h"
@@ -153,6 +154,8 @@ bool CCommStateMachine::LoadDeviceGrid() {
     bool result = false;
     try {
         window_.EnableSearchControls(false);
+        // The restore asks every listed instrument and lets events run meanwhile.
+        const CLineOperation::Scope restore("the restore of the instruments", CLineOperation::Boxes::Shown);
         if (devices_.restoreDevices()) {
             window_.setDeviceGridRowCount(2);
             int row = 0;
@@ -290,6 +293,10 @@ bool CCommStateMachine::searchPortBox() {
             connectionSettings_ = std::make_unique<CInterfaceSettings>(port);
         SetCommState(THREAD_STATE_USER_SEARCH);
         const CInterfaceSettings settings = *connectionSettings_;
+        // The scan lets events run between its requests: only its stop and the tick that lists what
+        // it found may act meanwhile.
+        const CLineOperation::Scope search("the search", CLineOperation::Boxes::Shown,
+                                           {kStopSearchCommand, kTickCommand});
         if (settings.protocol == 0)
             devices_.scanBus(settings, 2, true);
         else if (settings.protocol == 1)

@@ -45,6 +45,12 @@ public:
 
     Hooks hooks;
 
+    // A search and the start-up restore are line operations: while they run the window's commands
+    // are refused, except these two a search takes (its stop button and the tick that lists what it
+    // finds).
+    static constexpr const char* kStopSearchCommand = "btnSearchEnd";
+    static constexpr const char* kTickCommand = "TimerCommunication";
+
     // One tick of the communication timer. Swallows every failure of its step; a tick that starts
     // while another runs (events let run inside a step) does nothing.
     void TimerCommunicationTimer();

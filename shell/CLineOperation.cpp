@@ -3,6 +3,7 @@
 #include "foundation/IScreenServices.h"
 #include "platform/Trace.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 namespace {
 
 std::string running;
+std::vector<std::string> letThrough;
 
 } // namespace
 
@@ -126,8 +128,12 @@ std::string CLineOperation::What() {
     return running;
 }
 
+bool CLineOperation::Allows(const std::string& command) {
+    return !Running() || std::find(letThrough.begin(), letThrough.end(), command) != letThrough.end();
+}
+
 bool CLineOperation::MayStart(const std::string& command) {
-    if (!Running())
+    if (Allows(command))
         return true;
     platform::trace(command + " refused: " + running + " runs");
     return false;
@@ -140,11 +146,15 @@ void CLineOperation::AfterOperation(std::function<void()> call) {
         call();
 }
 
-CLineOperation::Scope::Scope(std::string what) {
+CLineOperation::Scope::Scope(std::string what, Boxes boxes, std::vector<std::string> commands) {
     // Operations do not nest: the one that runs refuses every other start.
     if (Running())
         return;
+    owns_ = true;
     running = what.empty() ? std::string("line operation") : std::move(what);
+    letThrough = std::move(commands);
+    if (boxes == Boxes::Shown)
+        return;
     holding_ = std::make_unique<HoldingScreen>(Screen());
     holder = holding_.get();
     // Without a screen nothing opens a box anyway.
@@ -153,11 +163,14 @@ CLineOperation::Scope::Scope(std::string what) {
 }
 
 CLineOperation::Scope::~Scope() {
+    if (!owns_)
+        return;
+    running.clear();
+    letThrough.clear();
     if (!holding_)
         return;
     if (&Screen() == holding_.get())
         InstallScreen(&holding_->under());
-    running.clear();
     holder = nullptr;
     holding_->release();
 }

@@ -1,15 +1,19 @@
 #pragma once
 // The one rule for work that holds a line on the user-interface thread while it lets events run (the
-// firmware update's loader sequence): while it runs, nothing else may start line work or touch the
-// device list, and no box opens inside it. The main window's command paths and the dialogs ask
-// Running() before they act; a Scope set for the whole run holds every box, notice and exceptions
-// window that core code asks for meanwhile and shows them, in order, once the run is over. A question
-// asked meanwhile gets its default answer without a box (it is traced), as it would on a worker.
-// User-interface thread only.
+// firmware update's loader sequence, the bus search, a parameter set read from or written into an
+// instrument): while it runs, nothing else may start line work or touch the device list. The main
+// window's command paths and the dialogs ask MayStart() before they act; an operation may let its own
+// commands through (the search its stop button and the tick that copies what it found into the grid).
+// The firmware update's Scope also holds every box, notice and exceptions window that core code asks
+// for meanwhile and shows them, in order, once the run is over; a question asked meanwhile gets its
+// default answer without a box (it is traced), as it would on a worker. The other operations ask
+// their own questions and show their boxes as they go: a box is modal, so no click reaches the window
+// while it is up. User-interface thread only.
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CLineOperation {
 public:
@@ -17,15 +21,23 @@ public:
     static bool Running();
     // What runs (for the trace of a refusal), empty when nothing does.
     static std::string What();
-    // A command that touches a line or the device list: false (and traced) while an operation runs.
+    // A command that touches a line or the device list: false (and traced) while an operation runs
+    // that does not let it through.
     static bool MayStart(const std::string& command);
+    // The same without a trace, for what asks again and again (a timer's tick).
+    static bool Allows(const std::string& command);
     // Runs the call now when no operation runs, else after it with the boxes it holds, in order: for
     // what the screen shows on this thread without asking Screen() (a worker's queued box).
     static void AfterOperation(std::function<void()> call);
 
+    // What becomes of a box asked for inside the operation.
+    enum class Boxes { HeldUntilTheEnd, Shown };
+
     class Scope {
     public:
-        explicit Scope(std::string what);
+        // `letThrough`: the commands (MayStart's names) the operation itself still takes while it runs.
+        explicit Scope(std::string what, Boxes boxes = Boxes::HeldUntilTheEnd,
+                       std::vector<std::string> letThrough = {});
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
@@ -34,6 +46,7 @@ public:
         class HoldingScreen;
 
     private:
+        bool owns_ = false;
         std::unique_ptr<HoldingScreen> holding_;
     };
 };

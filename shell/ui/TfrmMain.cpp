@@ -233,13 +233,13 @@ void TfrmMain::buildForm() {
     portRow->addWidget(Animate1);
     portRow->addStretch();
     // The search and the port's settings touch the line and the device list: none of them while a
-    // line operation (the firmware update) runs.
+    // line operation runs; the stop only while that operation is a search.
     connect(btnSearchStart, &QPushButton::clicked, this, [this] {
         if (CLineOperation::MayStart("btnSearchStart"))
             btnSearchStartClick();
     });
     connect(btnSearchEnd, &QPushButton::clicked, this, [this] {
-        if (CLineOperation::MayStart("btnSearchEnd"))
+        if (CLineOperation::MayStart(CCommStateMachine::kStopSearchCommand))
             btnSearchEndClick();
     });
     connect(btnConfigCom, &QPushButton::clicked, this, [this] {
@@ -318,7 +318,7 @@ void TfrmMain::buildForm() {
     TimerCommunication->setObjectName("TimerCommunication");
     TimerCommunication->setInterval(50);
     connect(TimerCommunication, &QTimer::timeout, this, [this] {
-        if (!CLineOperation::Running())
+        if (CLineOperation::Allows(CCommStateMachine::kTickCommand))
             TimerCommunicationTimer();
     });
     Timer1 = new QTimer(this);

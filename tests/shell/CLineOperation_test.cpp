@@ -64,4 +64,32 @@ TEST(CLineOperation, RefusesOtherStartsAndHoldsEveryBoxUntilItHasEnded) {
         << "outside an operation the user is asked";
 }
 
+// A search lets its own stop and tick through and shows its boxes as it goes; everything else is
+// refused as during the update; what it let through is refused again by the next operation.
+TEST(CLineOperation, AnOperationThatShowsItsBoxesLetsOnlyItsOwnCommandsThrough) {
+    FakeScreenServices screen;
+    {
+        const CLineOperation::Scope search("the search", CLineOperation::Boxes::Shown, {"stop", "tick"});
+        EXPECT_TRUE(CLineOperation::MayStart("stop"));
+        EXPECT_TRUE(CLineOperation::Allows("tick"));
+        EXPECT_FALSE(CLineOperation::MayStart("Firmware-Update"));
+        EXPECT_FALSE(CLineOperation::Allows("search"));
+        EXPECT_EQ(&Screen(), &screen) << "no screen stands in";
+        screen.answer(MsgResult::Yes);
+        EXPECT_EQ(Screen().messageBox("unknown instrument?", "Frage", MsgButtons::YesNo, MsgIcon::Question,
+                                      MsgResult::No),
+                  MsgResult::Yes)
+            << "the user is asked";
+        EXPECT_EQ(boxTexts(screen), std::vector<std::string>{"unknown instrument?"});
+        bool ran = false;
+        CLineOperation::AfterOperation([&] { ran = true; });
+        EXPECT_TRUE(ran) << "nothing is held";
+    }
+    {
+        const CLineOperation::Scope update("Firmware-Update");
+        EXPECT_FALSE(CLineOperation::MayStart("stop")) << "what the search let through ended with it";
+    }
+    EXPECT_TRUE(CLineOperation::MayStart("Firmware-Update"));
+}
+
 } // namespace shell_CLineOperation_test
