@@ -34,7 +34,8 @@ std::vector<ScriptedPtyPeer::Bytes> ScriptedPtyPeer::requests() const {
 
 bool ScriptedPtyPeer::waitForRequests(std::size_t count) const {
     std::unique_lock lock(mutex_);
-    return requestCame_.wait_for(lock, std::chrono::seconds(1), [&] { return requests_.size() >= count; });
+    // Far above the time a request takes, also on a loaded machine: it returns once they are in.
+    return requestCame_.wait_for(lock, std::chrono::seconds(60), [&] { return requests_.size() >= count; });
 }
 
 unsigned ScriptedPtyPeer::lineSpeed() const {

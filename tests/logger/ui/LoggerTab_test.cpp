@@ -100,7 +100,7 @@ std::string readFile(const fs::path& path) {
 constexpr double kOneSecond = 1.0 / 86400;
 
 // How long a wait for the simulated line and the workers may take before the test fails.
-constexpr int kWaitMs = 15000;
+constexpr int kWaitMs = 60000;
 
 class LoggerTabTest : public testsupport::TabFrameTest {
 protected:

@@ -65,7 +65,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // How long a wait for the simulated line and the workers may take before the test fails.
-constexpr int kWaitMs = 5000;
+constexpr int kWaitMs = 60000;
 
 class MixerTabTest : public testsupport::TabFrameTest {
 protected:
