@@ -8,6 +8,7 @@
 // second to every channel and ticks every 20 ms, as a recording does. Every sample stays stored and
 // drawn: the points equal the samples. Arguments: samples per channel (86400), seconds live (5).
 
+#include "bench/ui/BenchTiming.h"
 #include "bench/ui/TimerGap.h"
 #include "devices/TIDTransformer.h"
 #include "foundation/DocumentMessages.h"
@@ -48,29 +49,9 @@ struct ContainerBenchSetup {
 
 namespace container {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr double kSecond = 1.0 / 86400.0;
 constexpr double kStart = 45000.5;
 constexpr int kChannels = 8;
-
-inline double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// The median of a few runs of f, in milliseconds; `before` runs ahead of each, untimed.
-inline double MedianMs(int runs, const std::function<void()>& f, const std::function<void()>& before = {}) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        if (before)
-            before();
-        const auto start = Clock::now();
-        f();
-        times.push_back(Ms(Clock::now() - start));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 inline std::size_t HeapInUse() {
     const struct mallinfo2 info = mallinfo2();

@@ -12,6 +12,7 @@
 // Build it in the release preset for figures worth quoting.
 
 #include "devices/TIDTransformer.h"
+#include "bench/ui/BenchTiming.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/ui/CChart.h"
 #include "foundation/ui/CChartAxis.h"
@@ -41,29 +42,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::MedianMs;
+using bench::Ms;
 
 constexpr double kSecond = 1.0 / 86400.0;
 constexpr double kStart = 45000.5; // 15 March 2023, noon
 constexpr int kSignals = 3;
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// The median of a few runs of f, in milliseconds; `before` runs ahead of each, untimed.
-double MedianMs(int runs, const std::function<void()>& f, const std::function<void()>& before = {}) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        if (before)
-            before();
-        const auto start = Clock::now();
-        f();
-        times.push_back(Ms(Clock::now() - start));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // Large blocks are mapped, not taken from the heap's arena: both count, and so do the pages backed
 // for the table's columns.

@@ -8,6 +8,7 @@
 // Build it in the release preset for figures worth quoting.
 
 #include "Justierung/DatFile.h"
+#include "bench/ui/BenchTiming.h"
 #include "bench/ui/TimerGap.h"
 #include "devices/TIDTransformer.h"
 #include "foundation/ui/CChart.h"
@@ -61,14 +62,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Ms;
 
 constexpr double kSecond = 1.0 / 86400.0;
 constexpr double kStart = 45000.5;
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 // The CPU time of the calling thread (user and system, page faults included), in ms: on a machine
 // busy with other work the wall-clock figures also hold the time the thread waited for a processor.
