@@ -34,7 +34,14 @@ protected:
         DemoProgram::TearDown();
     }
 
+    // The program up with the demo instruments listed and their rows filled.
     void startProgram() {
+        openWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gridRows() == 3 && rowsHaveData(); }, kWaitMs));
+    }
+    // The window shows and starts its restore of the instruments.
+    void openWindow() {
         writeSettings(false);
         window = new TfrmMain;
         window->SleepMs = [](unsigned) {};
@@ -42,9 +49,6 @@ protected:
             ++firmwareDialogs_;
             return 1;
         };
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return gridRows() == 3 && rowsHaveData(); }, kWaitMs));
         // A window a command opens modally is closed at once, and counted.
         QObject::connect(&closer_, &QTimer::timeout, window, [this] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -53,6 +57,7 @@ protected:
             }
         });
         closer_.start(20);
+        window->show();
     }
     bool rowsHaveData() {
         for (int row = 1; row <= gridRows(); ++row)
@@ -209,6 +214,25 @@ TEST_F(LineOperationsRefuseTheWindowsCommands, DuringAParameterSetsReadNothingEl
     EXPECT_TRUE(through.empty()) << ::testing::PrintToString(through);
     EXPECT_EQ(boxTexts().back(), GetText(988)) << "the read went on to its end";
     EXPECT_EQ(gridRows(), 3);
+}
+
+TEST_F(LineOperationsRefuseTheWindowsCommands, DuringTheStartUpRestoreNothingElseActs) {
+    bool tried = false;
+    std::vector<std::string> through;
+    // Between two instruments: the first is restored, the restore lets events run.
+    screen.onProcessEvents = [&] {
+        if (tried || !window || !CDeviceContainer::getInstance()->containsDevice("400412") ||
+            CDeviceContainer::getInstance()->containsDevice("600010"))
+            return;
+        tried = true;
+        through = whatGotThrough();
+    };
+    openWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gridRows() == 3 && rowsHaveData(); }, kWaitMs))
+        << ::testing::PrintToString(through);
+    screen.onProcessEvents = nullptr;
+    EXPECT_TRUE(tried);
+    EXPECT_TRUE(through.empty()) << ::testing::PrintToString(through);
 }
 
 } // namespace
