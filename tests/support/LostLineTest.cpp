@@ -8,6 +8,18 @@
 
 namespace testsupport {
 
+namespace {
+
+sim::BusSettings at(unsigned baud) {
+    sim::BusSettings settings;
+    settings.line.baudRate = baud;
+    return settings;
+}
+
+} // namespace
+
+LostLineTest::LostLineTest(unsigned baud) : baud(baud), outage(SimLineOutage::Of(bus, at(baud))) {}
+
 void LostLineTest::SetUp() {
     program.enter(window.settings);
     drivers::SetDriverWaitForTesting([](unsigned) {});
@@ -26,9 +38,9 @@ void LostLineTest::TearDown() {
     program.leave();
 }
 
-CInterfaceSettings LostLineTest::Port(const std::string& path) {
+CInterfaceSettings LostLineTest::Port(const std::string& path) const {
     CInterfaceSettings settings(path);
-    settings.baudRate = kBaud;
+    settings.baudRate = static_cast<int>(baud);
     return settings;
 }
 

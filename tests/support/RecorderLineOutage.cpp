@@ -98,10 +98,7 @@ std::string OutageCaseName(const ::testing::TestParamInfo<OutageCase>& info) {
 const std::vector<std::string> RecorderLineOutage::kSerials = {"100001", "100002", "100003"};
 
 void RecorderLineOutage::SetUp() {
-    program.enter(window.settings);
-    drivers::SetDriverWaitForTesting([](unsigned) {});
-    CreateIDTransformer();
-    CInstrumentOwners::Instance().Clear();
+    LostLineTest::SetUp();
 
     sim::BusDescription description;
     for (int a = 1; a <= 3; ++a) {
@@ -126,13 +123,7 @@ void RecorderLineOutage::SetUp() {
 
 void RecorderLineOutage::TearDown() {
     DeleteRecorder();
-    CDeviceContainer::deleteInstance();
-    DestroyIDTransformer();
-    drivers::SetDriverWaitForTesting(nullptr);
-    bus.stop();
-    CInstrumentOwners::Instance().Clear();
-    SProjectManager::DeleteInstance();
-    program.leave();
+    LostLineTest::TearDown();
 }
 
 void RecorderLineOutage::ListInstruments() {
@@ -171,12 +162,6 @@ std::vector<std::pair<int, float>> RecorderLineOutage::SetpointWrites() const {
     return result;
 }
 
-std::string RecorderLineOutage::BoxTexts() const {
-    std::string texts;
-    for (const auto& box : screen.boxes())
-        texts += "[" + box.caption + ": " + box.text + "] ";
-    return texts;
-}
 
 bool RecorderLineOutage::AnyInstrumentListed() const {
     for (const std::string& serial : kSerials)

@@ -31,10 +31,7 @@
 // 100002) and 3 (a meter, 100003, whose flow is 7.5), listed as a search lists them, on the outage's
 // link path.
 
-#include "SimLineOutage.h"
-#include "support/BuiltProgramFolder.h"
-#include "support/FakeMainWindowServices.h"
-#include "support/FakeScreenServices.h"
+#include "support/LostLineTest.h"
 
 #include "foundation/TDocumentObserver.h"
 #include "logger/CChannelChartModel.h"
@@ -112,11 +109,14 @@ struct NoticeTexts {
     int severalAfter = 1745;
 };
 
-class RecorderLineOutage : public ::testing::Test {
+class RecorderLineOutage : public testsupport::LostLineTest {
 public:
     static const std::vector<std::string> kSerials; // addresses 1, 2, 3
 
 protected:
+    // The bus and the instruments' ports at their default speed.
+    RecorderLineOutage() : LostLineTest(sim::BusSettings{}.line.baudRate) {}
+
     void SetUp() override;
     void TearDown() override;
 
@@ -185,15 +185,6 @@ protected:
     // The text of the last of them, "" without one.
     std::string LastNotice() const;
     bool AnyInstrumentListed() const;
-    // Every box so far, for a failure's message.
-    std::string BoxTexts() const;
-
-    FakeScreenServices screen;
-    FakeMainWindowServices window;
-    BuiltProgramFolder program;
-    std::shared_ptr<sim::SteppedClock> simClock = std::make_shared<sim::SteppedClock>();
-    sim::SimBus bus;
-    SimLineOutage outage = SimLineOutage::Of(bus);
     std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
 
     // The channel's ChannelOnOff as its property (the setting the project file keeps).
