@@ -622,9 +622,19 @@ TEST_F(LookupDocumentOnSecondSeries, TheRealEngineScalesEachOfTheEightTablesInIt
             before[static_cast<std::size_t>(k)].push_back(imagePoint(k, p));
     screen.clear();
 
-    ASSERT_TRUE(doc.Process()) << screen.boxes().size();
+    // What the run said, should it fail: its boxes and exceptions windows.
+    const auto said = [&] {
+        std::string texts;
+        for (const auto& box : screen.boxes())
+            texts += "[" + box.caption + ": " + box.text + "] ";
+        for (const auto& shown : screen.exceptionsWindows())
+            texts += "[exceptions: " +
+                     (shown.chain && !shown.chain->empty() ? shown.chain->back().getMessage() : shown.message) + "] ";
+        return texts;
+    };
+    ASSERT_TRUE(doc.Process()) << said();
 
-    ASSERT_EQ(library->inputs.size(), 4u) << "one run per pair";
+    ASSERT_EQ(library->inputs.size(), 4u) << "one run per pair; " << said();
     for (std::size_t run = 1; run < 4; ++run)
         EXPECT_EQ(elementText(library->inputs[run], "LookupTicks"),
                   elementText(library->inputs[run - 1], "LookupTicks"))
