@@ -35,8 +35,7 @@
 namespace bench {
 
 // What one container's benchmark brings besides its types.
-template <class Project, class Channel>
-struct ContainerBenchSetup {
+template <class Project, class Channel> struct ContainerBenchSetup {
     const char* program;                  // its name in the usage line
     std::vector<const char*> signalNames; // the first is the flow, the second its set-point
     int chartHeight;                      // of each channel's chart as its tab stacks them

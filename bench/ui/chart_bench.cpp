@@ -11,18 +11,18 @@
 // Usage: bench_chart [samples per signal, default 1000000]
 // Build it in the release preset for figures worth quoting.
 
-#include "devices/TIDTransformer.h"
 #include "bench/ui/BenchTiming.h"
+#include "devices/TIDTransformer.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/ui/CChart.h"
 #include "foundation/ui/CChartAxis.h"
 #include "foundation/ui/CChartColumnSource.h"
 #include "foundation/ui/CChartSeries.h"
 #include "logger/CChannelTable.h"
-#include "platform/StableColumn.h"
 #include "logger/TDocDataLogger.h"
 #include "logger/ui/TChannelTableModel.h"
 #include "logger/ui/TViewChannelLogger.h"
+#include "platform/StableColumn.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -30,5 +30,6 @@ int main(int argc, char** argv) {
         sample.SetY("Temperatur", FloatToStr(21.5 + std::cos(i * 0.0003)));
         sample.SetY("xActionNo1", "0");
     };
-    return bench::RunContainerBench<TDocDataLoggerProject, TViewLoggerContainer, TViewChannel>(argc, argv, setup);
+    return bench::RunContainerBench<TDocDataLoggerProject, TViewLoggerContainer, TViewChannel>(argc, argv,
+                                                                                               setup);
 }

@@ -29,5 +29,6 @@ int main(int argc, char** argv) {
             channel.SetSignal(i, signal);
         }
     };
-    return bench::RunContainerBench<TMixDocProject, TViewGasLoggerContainer, TViewGasChannel>(argc, argv, setup);
+    return bench::RunContainerBench<TMixDocProject, TViewGasLoggerContainer, TViewGasChannel>(argc, argv,
+                                                                                              setup);
 }

@@ -628,8 +628,10 @@ TEST_F(LookupDocumentOnSecondSeries, TheRealEngineScalesEachOfTheEightTablesInIt
         for (const auto& box : screen.boxes())
             texts += "[" + box.caption + ": " + box.text + "] ";
         for (const auto& shown : screen.exceptionsWindows())
-            texts += "[exceptions: " +
-                     (shown.chain && !shown.chain->empty() ? shown.chain->back().getMessage() : shown.message) + "] ";
+            texts +=
+                "[exceptions: " +
+                (shown.chain && !shown.chain->empty() ? shown.chain->back().getMessage() : shown.message) +
+                "] ";
         return texts;
     };
     ASSERT_TRUE(doc.Process()) << said();

@@ -46,7 +46,6 @@ namespace {
 
 using testsupport::eventually;
 
-
 // The lost line: generation 5, 4 and 3 controllers, in the channels' order.
 struct Instrument {
     int address;

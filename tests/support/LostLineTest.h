@@ -2,10 +2,10 @@
 // The ground of a test over a simulated line that is lost: the recording screen, the scripted main
 // window and a program folder with the build's texts and database; no driver waits, the id
 // transformer made, no instrument held by anyone; a stepped clock for the simulated instruments and a
-// line the test can pull out (`bus` behind `outage`, at kBaud unless the suite names its speed). The suite builds its instruments on
-// the bus and plugs the line in; a suite with lines of its own stops them in StopLines, which TearDown
-// calls once the device list and its drivers are gone. A suite drops what it made in its own TearDown
-// before it calls this one.
+// line the test can pull out (`bus` behind `outage`, at kBaud unless the suite names its speed). The suite
+// builds its instruments on the bus and plugs the line in; a suite with lines of its own stops them in
+// StopLines, which TearDown calls once the device list and its drivers are gone. A suite drops what it made
+// in its own TearDown before it calls this one.
 
 #include "comm/CInterfaceSettings.h"
 #include "sim/SimBus.h"

@@ -162,7 +162,6 @@ std::vector<std::pair<int, float>> RecorderLineOutage::SetpointWrites() const {
     return result;
 }
 
-
 bool RecorderLineOutage::AnyInstrumentListed() const {
     for (const std::string& serial : kSerials)
         if (CDeviceContainer::getInstance()->getDeviceByName(serial))

@@ -12,12 +12,13 @@
 #include "foundation/CFileTextBuffer.h"
 #include "foundation/DocumentMessages.h"
 #include "foundation/NumberRoutines.h"
-#include "foundation/TextConversions.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "foundation/ui/CChart.h"
 #include "foundation/ui/CChartAxis.h"
 #include "foundation/ui/CChartSeries.h"
 #include "foundation/ui/CRowTableView.h"
+#include "foundation/ui/ChartShownSize.h"
 #include "logger/CChannelTable.h"
 #include "logger/CProjectTreeNodes.h"
 #include "logger/CSignalSetupLogic.h"
@@ -46,9 +47,8 @@
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
-#include "support/ui/TabFrameTest.h"
 #include "support/ScriptedDevice.h"
-#include "foundation/ui/ChartShownSize.h"
+#include "support/ui/TabFrameTest.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -22,8 +22,8 @@
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
-#include "support/ui/TabFrameTest.h"
 #include "support/ScriptedDevice.h"
+#include "support/ui/TabFrameTest.h"
 
 #include <QApplication>
 #include <QGroupBox>

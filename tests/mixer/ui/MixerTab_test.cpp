@@ -33,8 +33,8 @@
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
-#include "support/ui/TabFrameTest.h"
 #include "support/ScriptedDevice.h"
+#include "support/ui/TabFrameTest.h"
 
 #include <QAction>
 #include <QApplication>

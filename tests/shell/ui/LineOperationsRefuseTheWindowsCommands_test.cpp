@@ -109,7 +109,9 @@ protected:
             // A menu that opened is not line work; it goes so that the next command reaches the window.
             if (QWidget* popup = QApplication::activePopupWidget())
                 popup->close();
-            const auto said = [&](const std::string& what) { found.push_back(std::string(command.name) + ": " + what); };
+            const auto said = [&](const std::string& what) {
+                found.push_back(std::string(command.name) + ": " + what);
+            };
             if (const std::size_t sent = bus.requestLog().size() - requests)
                 said(std::to_string(sent) + " requests on the line");
             if (listedSerials() != listed)
@@ -174,7 +176,8 @@ TEST_F(LineOperationsRefuseTheWindowsCommands, DuringASearchOnlyItsStopActs) {
     });
     watch.start(5);
     window->btnSearchStart->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tried && window->GetCommState() == 3 && rowsHaveData(); }, kWaitMs))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return tried && window->GetCommState() == 3 && rowsHaveData(); }, kWaitMs))
         << ::testing::PrintToString(through);
     watch.stop();
     EXPECT_TRUE(through.empty()) << ::testing::PrintToString(through);
