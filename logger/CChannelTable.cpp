@@ -1,6 +1,7 @@
 #include "logger/CChannelTable.h"
 
 #include "foundation/NumberRoutines.h"
+#include "foundation/TimeOfDayFormat.h"
 
 #include <algorithm>
 #include <bit>
@@ -209,57 +210,58 @@ private:
     char scratch_[kFloatTextSize > kDateTimeTextSize ? kFloatTextSize : kDateTimeTextSize];
 };
 
-// TimeText's texts without a string each: the date and time of day are made once per second of the
-// samples (the date once per day where its pattern names only the date), the milliseconds per row.
+// TimeText's texts without a string each: the date made once per day where its pattern names only
+// the date (else once per second of the samples), the time of day's digits written straight where
+// its pattern allows (else made once per second), the milliseconds per row.
 class CTimeTexts {
 public:
     CTimeTexts()
         : datePattern_(ShortDateFormat()), timePattern_(LongTimeFormat()),
-          dateOnly_(NamesDateOnly(datePattern_)), separator_(DecimalSeparator()) {}
+          dateOnly_(NamesDateOnly(datePattern_)), timeOfDay_(timePattern_), separator_(DecimalSeparator()) {}
 
     void Put(TDateTime time, CTextSink& sink) {
         const TDateTimeParts parts = DecodeDateTime(time);
-        if (!SameSecond(parts)) {
-            if (!(dateOnly_ && haveDate_ && SameDay(parts, date_))) {
-                dateLength_ = FormatDateTime(time, datePattern_.c_str(), dateText_);
-                haveDate_ = true;
-            }
-            std::memcpy(prefix_, dateText_, dateLength_);
-            std::size_t n = dateLength_;
-            prefix_[n++] = ' ';
-            n += FormatDateTime(time, timePattern_.c_str(), prefix_ + n);
-            prefix_[n++] = separator_;
-            prefixLength_ = n;
-            date_ = parts;
-            haveSecond_ = true;
+        const bool sameDay = haveLast_ && SameDay(parts, last_);
+        const bool sameSecond = sameDay && parts.hour == last_.hour && parts.minute == last_.minute &&
+                                parts.second == last_.second;
+        if (!(dateOnly_ ? sameDay : sameSecond)) {
+            dateLength_ = FormatDateTime(time, datePattern_.c_str(), dateText_);
+            dateText_[dateLength_++] = ' ';
         }
-        sink.Put(prefix_, prefixLength_);
+        sink.Put(dateText_, dateLength_);
+        if (timeOfDay_.Taken()) {
+            char* at = sink.Room(kDateTimeTextSize);
+            sink.Advance(at, timeOfDay_.Write(parts, at));
+        } else {
+            if (!sameSecond)
+                timeLength_ = FormatDateTime(time, timePattern_.c_str(), timeText_);
+            sink.Put(timeText_, timeLength_);
+        }
+        last_ = parts;
+        haveLast_ = true;
         const int ms = parts.millisecond;
-        sink.Put(static_cast<char>('0' + ms / 100));
-        sink.Put(static_cast<char>('0' + ms / 10 % 10));
-        sink.Put(static_cast<char>('0' + ms % 10));
+        const char tail[4] = {separator_, static_cast<char>('0' + ms / 100), static_cast<char>('0' + ms / 10 % 10),
+                              static_cast<char>('0' + ms % 10)};
+        sink.Put(tail, sizeof tail);
     }
 
 private:
     static bool SameDay(const TDateTimeParts& a, const TDateTimeParts& b) {
         return a.year == b.year && a.month == b.month && a.day == b.day;
     }
-    bool SameSecond(const TDateTimeParts& parts) const {
-        return haveSecond_ && SameDay(parts, date_) && parts.hour == date_.hour &&
-               parts.minute == date_.minute && parts.second == date_.second;
-    }
 
     const std::string datePattern_;
     const std::string timePattern_;
     const bool dateOnly_;
+    const CTimeOfDayFormat timeOfDay_;
     const char separator_;
-    bool haveDate_ = false;
-    bool haveSecond_ = false;
-    TDateTimeParts date_; // of the prefix made last
-    char dateText_[kDateTimeTextSize];
+    bool haveLast_ = false;
+    TDateTimeParts last_; // of the row written last
+    // The date and the blank after it.
+    char dateText_[kDateTimeTextSize + 1];
     std::size_t dateLength_ = 0;
-    char prefix_[2 * kDateTimeTextSize + 2];
-    std::size_t prefixLength_ = 0;
+    char timeText_[kDateTimeTextSize];
+    std::size_t timeLength_ = 0;
 };
 
 void WriteCopy(const CChannelTable& table, CTimeTexts& times, CTextSink& sink) {
