@@ -644,6 +644,25 @@ void CopyFigure(TViewChannel& view) {
     }
     clipboard->clear();
     QCoreApplication::processEvents();
+
+    // The same copy's three steps, each timed alone over the same rows: the table's text formatted
+    // (CChannelTable::CopyText), that text converted to the clipboard's own (UTF-16), and the
+    // clipboard set with it.
+    std::string text;
+    const double formatMs = TimeMs([&] { text = view.TableModel()->Table().CopyText(); });
+    QString converted;
+    const double convertMs = TimeMs([&] { converted = QtScreenServices::ClipboardString(text); });
+    text = std::string();
+    const double setMs = TimeMs([&] {
+        clipboard->setText(converted);
+        QCoreApplication::processEvents();
+    });
+    converted = QString();
+    Figure("  its steps apart: the table's text formatted", formatMs / 1000.0, "s");
+    Figure("  its steps apart: the text converted to the clipboard's", convertMs / 1000.0, "s");
+    Figure("  its steps apart: the clipboard set with it", setMs / 1000.0, "s");
+    clipboard->clear();
+    QCoreApplication::processEvents();
 }
 
 // One channel's failure beside the long channel: a second channel of a thousand samples, its
