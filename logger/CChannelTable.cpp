@@ -177,24 +177,26 @@ bool NamesDateOnly(std::string_view pattern) {
     return true;
 }
 
-// The copy's text counted, or written into a buffer counted first: one routine writes both, so the
-// buffer is exactly as long as the text.
+// The copy's text counted (kWrites false), or written into a buffer counted first: one routine makes
+// both, so the buffer is exactly as long as the text.
+template <bool kWrites>
 class CTextSink {
 public:
     explicit CTextSink(char* out = nullptr, std::size_t capacity = 0) : out_(out), capacity_(capacity) {}
     void Put(char c) {
-        if (out_)
+        if constexpr (kWrites)
             out_[size_] = c;
         ++size_;
     }
     void Put(const char* text, std::size_t length) {
-        if (out_)
+        if constexpr (kWrites)
             std::memcpy(out_ + size_, text, length);
         size_ += length;
     }
-    // Where a text of at most `length` characters is written, and then taken with Advance: the
-    // buffer itself where it has the room.
-    char* Room(std::size_t length) { return out_ && size_ + length <= capacity_ ? out_ + size_ : scratch_; }
+    // Where a text is written that takes at most kRoom characters on its way (a number, a time of
+    // day), and then taken with Advance: the buffer itself where it has that room.
+    static constexpr std::size_t kRoom = std::max(kFloatTextSize, kDateTimeTextSize);
+    char* Room() { return kWrites && size_ + kRoom <= capacity_ ? out_ + size_ : scratch_; }
     void Advance(const char* written, std::size_t length) {
         if (written == scratch_)
             Put(scratch_, length);
@@ -207,7 +209,7 @@ private:
     char* out_;
     std::size_t capacity_;
     std::size_t size_ = 0;
-    char scratch_[kFloatTextSize > kDateTimeTextSize ? kFloatTextSize : kDateTimeTextSize];
+    char scratch_[kRoom];
 };
 
 // TimeText's texts without a string each: the date made once per day where its pattern names only
@@ -219,7 +221,8 @@ public:
         : datePattern_(ShortDateFormat()), timePattern_(LongTimeFormat()),
           dateOnly_(NamesDateOnly(datePattern_)), timeOfDay_(timePattern_), separator_(DecimalSeparator()) {}
 
-    void Put(TDateTime time, CTextSink& sink) {
+    template <class Sink>
+    void Put(TDateTime time, Sink& sink) {
         const TDateTimeParts parts = DecodeDateTime(time);
         const bool sameDay = haveLast_ && SameDay(parts, last_);
         const bool sameSecond = sameDay && parts.hour == last_.hour && parts.minute == last_.minute &&
@@ -230,7 +233,7 @@ public:
         }
         sink.Put(dateText_, dateLength_);
         if (timeOfDay_.Taken()) {
-            char* at = sink.Room(kDateTimeTextSize);
+            char* at = sink.Room();
             sink.Advance(at, timeOfDay_.Write(parts, at));
         } else {
             if (!sameSecond)
@@ -264,7 +267,8 @@ private:
     std::size_t timeLength_ = 0;
 };
 
-void WriteCopy(const CChannelTable& table, CTimeTexts& times, CTextSink& sink) {
+template <class Sink>
+void WriteCopy(const CChannelTable& table, CTimeTexts& times, Sink& sink) {
     const std::size_t columns = table.ColumnCount();
     for (const std::string& header : table.Headers()) {
         sink.Put(header.data(), header.size());
@@ -282,7 +286,7 @@ void WriteCopy(const CChannelTable& table, CTimeTexts& times, CTextSink& sink) {
         for (std::size_t signal = 0; signal + 1 < columns; ++signal) {
             const double value = table.Value(signal, sample);
             if (!CChannelTable::IsBlank(value)) {
-                char* at = sink.Room(kFloatTextSize);
+                char* at = sink.Room();
                 sink.Advance(at, FloatToText(value, at));
             }
             sink.Put('\t');
@@ -295,10 +299,10 @@ void WriteCopy(const CChannelTable& table, CTimeTexts& times, CTextSink& sink) {
 
 std::string CChannelTable::CopyText() const {
     CTimeTexts times;
-    CTextSink counted;
+    CTextSink<false> counted;
     WriteCopy(*this, times, counted);
     std::string text(counted.Size(), '\0');
-    CTextSink written(text.data(), text.size());
+    CTextSink<true> written(text.data(), text.size());
     WriteCopy(*this, times, written);
     if (written.Size() != text.size())
         throw std::logic_error("the table's copy came out " + std::to_string(written.Size()) +
