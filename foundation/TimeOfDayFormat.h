@@ -4,8 +4,9 @@
 // takes the conversions a time of day is written with (%H %I %k %l %M %S %p %P %T %R %r %X %% %n %t)
 // and any literal text; a pattern with any other conversion (a date's, a zone's, which changes with
 // the date), a flag or a modifier is not taken, and neither is one whose texts strftime writes
-// otherwise for a day's hours: its writer keeps strftime. It takes no heap block for a pattern
-// strftime's short buffers hold.
+// otherwise for a day's hours: its writer keeps strftime. Its steps and texts are held in place, so
+// making one takes no heap block (a locale's words for morning and afternoon longer than a short
+// string aside).
 
 #include "foundation/DateTimes.h"
 
