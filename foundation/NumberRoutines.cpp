@@ -317,8 +317,45 @@ ShortDecimal roundedExactDigits(double value, int precision) {
     return d;
 }
 
+// The general format's positional form of a value whose shortest digits are at most `precision`
+// (at most 15) and whose first digit stands between 1e-5 and the precision's power of ten, taken
+// straight from the shortest fixed-point text: shortestDigits' reasoning makes those digits the
+// rounded ones, and the fixed text already has no trailing zero. This is almost every reading, so it
+// spares the scientific text's parse and rewrite. 0 when the value is not such a one.
+std::size_t positionalShortest(double value, int precision, char sep, char* out) {
+    constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double magnitude = std::fabs(value);
+    if (precision < 1 || precision > 15 || !(magnitude >= 1e-5 && magnitude < kPowers[precision]))
+        return 0;
+    const auto res = std::to_chars(out, out + kFloatTextSize, value, std::chars_format::fixed);
+    if (res.ec != std::errc())
+        return 0;
+    char* const digits = out + (value < 0 ? 1 : 0);
+    // A loop of its own: the text is too short for memchr's call to pay.
+    char* point = digits;
+    while (point != res.ptr && *point != '.')
+        ++point;
+    const bool fraction = point != res.ptr;
+    std::ptrdiff_t significant = res.ptr - digits - (fraction ? 1 : 0);
+    if (magnitude < 1) {
+        // "0.000ddd": the zeros after the point are no digits of the value.
+        const char* first = point + 1;
+        while (*first == '0')
+            ++first;
+        significant = res.ptr - first;
+    }
+    if (significant > precision)
+        return 0;
+    if (fraction)
+        *point = sep;
+    return static_cast<std::size_t>(res.ptr - out);
+}
+
 // The general format written to out (room for kFloatTextSize characters); gives the length.
 std::size_t generalChars(double value, int precision, int digits, char sep, char* out) {
+    if (const std::size_t length = positionalShortest(value, precision, sep, out))
+        return length;
     ShortDecimal d;
     if (!shortestDigits(value, precision, d))
         d = roundedExactDigits(value, precision);

@@ -1,6 +1,7 @@
 #include "logger/CChannelTable.h"
 
 #include "foundation/NumberRoutines.h"
+#include "foundation/TimeOfDayFormat.h"
 
 #include <algorithm>
 #include <bit>
@@ -176,24 +177,26 @@ bool NamesDateOnly(std::string_view pattern) {
     return true;
 }
 
-// The copy's text counted, or written into a buffer counted first: one routine writes both, so the
-// buffer is exactly as long as the text.
+// The copy's text counted (kWrites false), or written into a buffer counted first: one routine makes
+// both, so the buffer is exactly as long as the text.
+template <bool kWrites>
 class CTextSink {
 public:
     explicit CTextSink(char* out = nullptr, std::size_t capacity = 0) : out_(out), capacity_(capacity) {}
     void Put(char c) {
-        if (out_)
+        if constexpr (kWrites)
             out_[size_] = c;
         ++size_;
     }
     void Put(const char* text, std::size_t length) {
-        if (out_)
+        if constexpr (kWrites)
             std::memcpy(out_ + size_, text, length);
         size_ += length;
     }
-    // Where a text of at most `length` characters is written, and then taken with Advance: the
-    // buffer itself where it has the room.
-    char* Room(std::size_t length) { return out_ && size_ + length <= capacity_ ? out_ + size_ : scratch_; }
+    // Where a text is written that takes at most kRoom characters on its way (a number, a time of
+    // day), and then taken with Advance: the buffer itself where it has that room.
+    static constexpr std::size_t kRoom = std::max(kFloatTextSize, kDateTimeTextSize);
+    char* Room() { return kWrites && size_ + kRoom <= capacity_ ? out_ + size_ : scratch_; }
     void Advance(const char* written, std::size_t length) {
         if (written == scratch_)
             Put(scratch_, length);
@@ -206,63 +209,66 @@ private:
     char* out_;
     std::size_t capacity_;
     std::size_t size_ = 0;
-    char scratch_[kFloatTextSize > kDateTimeTextSize ? kFloatTextSize : kDateTimeTextSize];
+    char scratch_[kRoom];
 };
 
-// TimeText's texts without a string each: the date and time of day are made once per second of the
-// samples (the date once per day where its pattern names only the date), the milliseconds per row.
+// TimeText's texts without a string each: the date made once per day where its pattern names only
+// the date (else once per second of the samples), the time of day's digits written straight where
+// its pattern allows (else made once per second), the milliseconds per row.
 class CTimeTexts {
 public:
     CTimeTexts()
         : datePattern_(ShortDateFormat()), timePattern_(LongTimeFormat()),
-          dateOnly_(NamesDateOnly(datePattern_)), separator_(DecimalSeparator()) {}
+          dateOnly_(NamesDateOnly(datePattern_)), timeOfDay_(timePattern_), separator_(DecimalSeparator()) {}
 
-    void Put(TDateTime time, CTextSink& sink) {
+    template <class Sink>
+    void Put(TDateTime time, Sink& sink) {
         const TDateTimeParts parts = DecodeDateTime(time);
-        if (!SameSecond(parts)) {
-            if (!(dateOnly_ && haveDate_ && SameDay(parts, date_))) {
-                dateLength_ = FormatDateTime(time, datePattern_.c_str(), dateText_);
-                haveDate_ = true;
-            }
-            std::memcpy(prefix_, dateText_, dateLength_);
-            std::size_t n = dateLength_;
-            prefix_[n++] = ' ';
-            n += FormatDateTime(time, timePattern_.c_str(), prefix_ + n);
-            prefix_[n++] = separator_;
-            prefixLength_ = n;
-            date_ = parts;
-            haveSecond_ = true;
+        const bool sameDay = haveLast_ && SameDay(parts, last_);
+        const bool sameSecond = sameDay && parts.hour == last_.hour && parts.minute == last_.minute &&
+                                parts.second == last_.second;
+        if (!(dateOnly_ ? sameDay : sameSecond)) {
+            dateLength_ = FormatDateTime(time, datePattern_.c_str(), dateText_);
+            dateText_[dateLength_++] = ' ';
         }
-        sink.Put(prefix_, prefixLength_);
+        sink.Put(dateText_, dateLength_);
+        if (timeOfDay_.Taken()) {
+            char* at = sink.Room();
+            sink.Advance(at, timeOfDay_.Write(parts, at));
+        } else {
+            if (!sameSecond)
+                timeLength_ = FormatDateTime(time, timePattern_.c_str(), timeText_);
+            sink.Put(timeText_, timeLength_);
+        }
+        last_ = parts;
+        haveLast_ = true;
         const int ms = parts.millisecond;
-        sink.Put(static_cast<char>('0' + ms / 100));
-        sink.Put(static_cast<char>('0' + ms / 10 % 10));
-        sink.Put(static_cast<char>('0' + ms % 10));
+        const char tail[4] = {separator_, static_cast<char>('0' + ms / 100), static_cast<char>('0' + ms / 10 % 10),
+                              static_cast<char>('0' + ms % 10)};
+        sink.Put(tail, sizeof tail);
     }
 
 private:
     static bool SameDay(const TDateTimeParts& a, const TDateTimeParts& b) {
         return a.year == b.year && a.month == b.month && a.day == b.day;
     }
-    bool SameSecond(const TDateTimeParts& parts) const {
-        return haveSecond_ && SameDay(parts, date_) && parts.hour == date_.hour &&
-               parts.minute == date_.minute && parts.second == date_.second;
-    }
 
     const std::string datePattern_;
     const std::string timePattern_;
     const bool dateOnly_;
+    const CTimeOfDayFormat timeOfDay_;
     const char separator_;
-    bool haveDate_ = false;
-    bool haveSecond_ = false;
-    TDateTimeParts date_; // of the prefix made last
-    char dateText_[kDateTimeTextSize];
+    bool haveLast_ = false;
+    TDateTimeParts last_; // of the row written last
+    // The date and the blank after it.
+    char dateText_[kDateTimeTextSize + 1];
     std::size_t dateLength_ = 0;
-    char prefix_[2 * kDateTimeTextSize + 2];
-    std::size_t prefixLength_ = 0;
+    char timeText_[kDateTimeTextSize];
+    std::size_t timeLength_ = 0;
 };
 
-void WriteCopy(const CChannelTable& table, CTimeTexts& times, CTextSink& sink) {
+template <class Sink>
+void WriteCopy(const CChannelTable& table, CTimeTexts& times, Sink& sink) {
     const std::size_t columns = table.ColumnCount();
     for (const std::string& header : table.Headers()) {
         sink.Put(header.data(), header.size());
@@ -280,7 +286,7 @@ void WriteCopy(const CChannelTable& table, CTimeTexts& times, CTextSink& sink) {
         for (std::size_t signal = 0; signal + 1 < columns; ++signal) {
             const double value = table.Value(signal, sample);
             if (!CChannelTable::IsBlank(value)) {
-                char* at = sink.Room(kFloatTextSize);
+                char* at = sink.Room();
                 sink.Advance(at, FloatToText(value, at));
             }
             sink.Put('\t');
@@ -293,10 +299,10 @@ void WriteCopy(const CChannelTable& table, CTimeTexts& times, CTextSink& sink) {
 
 std::string CChannelTable::CopyText() const {
     CTimeTexts times;
-    CTextSink counted;
+    CTextSink<false> counted;
     WriteCopy(*this, times, counted);
     std::string text(counted.Size(), '\0');
-    CTextSink written(text.data(), text.size());
+    CTextSink<true> written(text.data(), text.size());
     WriteCopy(*this, times, written);
     if (written.Size() != text.size())
         throw std::logic_error("the table's copy came out " + std::to_string(written.Size()) +

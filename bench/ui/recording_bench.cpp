@@ -83,6 +83,13 @@ long ThreadPageFaults() {
     return usage.ru_minflt;
 }
 
+// The system part of the calling thread's CPU time (the kernel's work for it: fresh pages), in ms.
+double ThreadSystemMs() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_stime.tv_sec) * 1e3 + static_cast<double>(usage.ru_stime.tv_usec) / 1e3;
+}
+
 // The CPU time of the last TimeMs.
 double lastCpuMs = 0.0;
 
@@ -640,6 +647,33 @@ void CopyFigure(TViewChannel& view) {
         Goal("  peak heap above what was held, over the text's size", peak / characters, "", 4.0, true);
         Figure("  heap held after it, over the text's size", held / characters, "");
     }
+    clipboard->clear();
+    QCoreApplication::processEvents();
+
+    // The same copy's three steps, each timed alone over the same rows: the table's text formatted
+    // (CChannelTable::CopyText), that text converted to the clipboard's own (UTF-16), and the
+    // clipboard set with it.
+    std::string text;
+    const double formatMs = TimeMs([&] { text = view.TableModel()->Table().CopyText(); });
+    QString converted;
+    const double kernelStart = ThreadSystemMs();
+    const long pagesStart = ThreadPageFaults();
+    const double convertMs = TimeMs([&] { converted = QtScreenServices::ClipboardString(text); });
+    const double convertKernelMs = ThreadSystemMs() - kernelStart;
+    const long convertPages = ThreadPageFaults() - pagesStart;
+    text = std::string();
+    const double setMs = TimeMs([&] {
+        clipboard->setText(converted);
+        QCoreApplication::processEvents();
+    });
+    converted = QString();
+    Figure("  its steps apart: the table's text formatted", formatMs / 1000.0, "s");
+    Figure("  its steps apart: the text converted to the clipboard's", convertMs / 1000.0, "s");
+    // The clipboard's text takes fresh pages; where the kernel must first take them back from other
+    // use (files just written, other programs), that is where the step's time goes.
+    Figure("    of it, the kernel's time for the thread", convertKernelMs / 1000.0, "s");
+    Figure("    fresh pages it took from the kernel", static_cast<double>(convertPages), "");
+    Figure("  its steps apart: the clipboard set with it", setMs / 1000.0, "s");
     clipboard->clear();
     QCoreApplication::processEvents();
 }

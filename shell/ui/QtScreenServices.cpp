@@ -518,10 +518,14 @@ std::string QtScreenServices::clipboardText() const {
     return clipboard ? clipboard->text().toStdString() : std::string();
 }
 
+QString QtScreenServices::ClipboardString(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
 void QtScreenServices::setClipboardText(const std::string& text) {
     const auto set = [](const std::string& copied) {
         if (QClipboard* clipboard = QGuiApplication::clipboard())
-            clipboard->setText(QString::fromStdString(copied));
+            clipboard->setText(ClipboardString(copied));
     };
     // On the user-interface thread without a copy of the text for later: a table's copy may be
     // hundreds of megabytes.

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <atomic>
 #include <functional>
@@ -65,6 +66,9 @@ public:
     // The application's clipboard.
     std::string clipboardText() const override;
     void setClipboardText(const std::string& text) override;
+    // The clipboard's own text of a UTF-8 text, as setClipboardText hands it over (a text of digits
+    // and separators converts at memory speed).
+    static QString ClipboardString(const std::string& text);
     void beep(int kind = 0) override;
     // The last balloon shown (for the program's own tests).
     std::string lastBalloon() const { return lastBalloon_; }

@@ -45,6 +45,14 @@ TEST_F(NumberRoutinesTest, FloatToStrFFormatsByFormatPrecisionAndDigits) {
         {2.0 / 3.0, TFloatFormat::General, 7, 3, "0.6666667"},
         {9999999.5, TFloatFormat::General, 7, 3, "1E007"},
         {-1e-7, TFloatFormat::General, 7, 0, "-1E-7"},
+        // at the edges of the plain form: more digits than the precision round, and may carry into
+        // the exponent form
+        {-0.00001, TFloatFormat::General, 15, 0, "-0.00001"},
+        {0.000123456, TFloatFormat::General, 3, 0, "0.000123"},
+        {123456.0, TFloatFormat::General, 6, 0, "123456"},
+        {99999.96875, TFloatFormat::General, 6, 0, "100000"},
+        {999999.5, TFloatFormat::General, 6, 0, "1E6"},
+        {1234567.0, TFloatFormat::General, 6, 0, "1.23457E6"},
         // fixed: digits after the separator, rounded half away from zero at the coarser limit
         {2.5, TFloatFormat::Fixed, 10, 0, "3"},
         {-2.5, TFloatFormat::Fixed, 10, 0, "-3"},

@@ -110,6 +110,8 @@ TEST_F(ChannelTableTest, TheCopyIsTheCellsJoinedRowByRowInEveryForm) {
         {"%Y년 %m월 %d일 (%A)", "%H시 %M분 %S초", ','},
         // A date form that names the hour: its text changes within the day.
         {"%d.%m.%Y %Hh", "%M:%S", '.'},
+        // A time form with a flag, made by strftime once per second.
+        {"%d.%m.%Y", "%-H.%M.%S", ','},
         {"", "", ','},
     };
     const CChannelTable table = MakeTable(20000);
