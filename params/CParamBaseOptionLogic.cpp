@@ -86,12 +86,16 @@ void CParamBaseOptionLogic::Confirm(bool written, int orderId) {
     // Some writes report a reply that never came as false, as they do a refusal: the port's verdict
     // on the last reply tells the lost line from the instrument that said no.
     const std::string text = GetText(kTextNotConfirmed) + std::to_string(orderId);
-    const std::shared_ptr<CDeviceNew> device = Device();
-    const CInterface* port = device ? device->getInterface() : nullptr;
-    if (port && (port->isLineGone() || port->getLastReplyVerdict() == TReplyVerdict::Silent ||
-                 port->getLastReplyVerdict() == TReplyVerdict::Short))
+    if (LastReplyMissing())
         throw CExceptions::LineFault(text, ClassNameOf(*this), EXC_WHERE);
     throw CExceptions(text, ClassNameOf(*this), EXC_WHERE, 0);
+}
+
+bool CParamBaseOptionLogic::LastReplyMissing() const {
+    const std::shared_ptr<CDeviceNew> device = Device();
+    const CInterface* port = device ? device->getInterface() : nullptr;
+    return port && (port->isLineGone() || port->getLastReplyVerdict() == TReplyVerdict::Silent ||
+                    port->getLastReplyVerdict() == TReplyVerdict::Short);
 }
 
 bool CParamBaseOptionLogic::Noted(bool written, int orderId) {

@@ -31,10 +31,9 @@
 #include "drivers/DriverWait.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
-#include "platform/Clock.h"
 #include "params/CFirmwareUpdateLogic.h"
+#include "params/CParamAdjustRangeLogic.h"
 #include "params/CParamBackupCompareLogic.h"
-#include "params/FirmwareUpdateFakes.h"
 #include "params/CParamBaseOptionLogic.h"
 #include "params/CParamDisplayLogic.h"
 #include "params/CParamExtrasViewLogic.h"
@@ -44,8 +43,10 @@
 #include "params/CParamSetpointDelayLogic.h"
 #include "params/CParamSignalViewLogic.h"
 #include "params/CParamViewAlarmLogic.h"
+#include "params/FirmwareUpdateFakes.h"
 #include "params/PageScopes.h"
 #include "params/PageWait.h"
+#include "platform/Clock.h"
 #include "pressure/CAnalogZeroShiftLogic.h"
 #include "pressure/CFlowPidTuning.h"
 #include "pressure/CPressureControllerViewLogic.h"
@@ -696,7 +697,8 @@ PageClick ApplyOn(LineLostInEveryOperation& f, const std::string& form, const st
         [&f, asksFirst](Page& page) {
             if (asksFirst)
                 f.screen.answer(MsgResult::Yes);
-            page.Apply();
+            // Through the page's base, as its frame holds it.
+            static_cast<CParamBaseOptionLogic&>(page).Apply();
         },
         [](Page& page) { return !page.Dirty(); });
 }
@@ -770,6 +772,22 @@ PageClick FilterPage(LineLostInEveryOperation& f) {
         },
         [](CParamFilterLogic& page) { page.OnTimer(); },
         [&f](CParamFilterLogic& page) { return page.TimerOn && f.screen.boxes().empty(); });
+}
+
+// The range page: another range within the calibration typed; a standard unit's conditions confirmed
+// as the popup shows them.
+PageClick RangePage(LineLostInEveryOperation& f) {
+    return ApplyOn<CParamAdjustRangeLogic>(f, "TParamAdjustRange", [](CParamAdjustRangeLogic& page) {
+        page.AskReferenceConditions = [](const std::shared_ptr<CDeviceNew>&, const std::string& temperature,
+                                         const std::string& pressure) {
+            return std::optional(CParamAdjustRangeLogic::ReferenceConditions{TextToDouble(temperature),
+                                                                             TextToDouble(pressure)});
+        };
+        page.ShowPage();
+        const double top = page.Converter()->FromBaseUnit(page.CalibrationMaximum);
+        page.Bereich.text = CParamAdjustRangeLogic::RangeText(page.HeldRange > top / 3 ? top / 4 : top / 2);
+        page.SetDirty();
+    });
 }
 
 PageClick PressurePage(LineLostInEveryOperation& f) {
@@ -1038,6 +1056,9 @@ const std::vector<Operation>& Operations() {
         PageRow("AlarmPage4", AlarmPage, {"4.4.12"}),
         PageRow("AlarmPage3", AlarmPage, {"3.1.09"}),
         PageRow("PressureControllerPage6", PressurePage, {"6.0.11"}, true),
+        PageRow("RangePage6", RangePage, {"6.0.10"}),
+        PageRow("RangePage5", RangePage, {"5.4.15"}),
+        PageRow("RangePage4", RangePage, {"4.4.12"}),
     };
     return operations;
 }
