@@ -1,6 +1,5 @@
 #include "params/CParamBaseOptionLogic.h"
 
-#include "comm/CInterface.h"
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
@@ -10,10 +9,10 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
-#include "params/LineLost.h"
 #include "params/PageScopes.h"
 #include "params/PageWait.h"
 #include "platform/Trace.h"
+#include "shell/LineLost.h"
 #include "shell/SProjectManager.h"
 
 #include <algorithm>
@@ -92,10 +91,7 @@ void CParamBaseOptionLogic::Confirm(bool written, int orderId) {
 }
 
 bool CParamBaseOptionLogic::LastReplyMissing() const {
-    const std::shared_ptr<CDeviceNew> device = Device();
-    const CInterface* port = device ? device->getInterface() : nullptr;
-    return port && (port->isLineGone() || port->getLastReplyVerdict() == TReplyVerdict::Silent ||
-                    port->getLastReplyVerdict() == TReplyVerdict::Short);
+    return ::LastReplyMissing(Device().get());
 }
 
 bool CParamBaseOptionLogic::Noted(bool written, int orderId) {

@@ -40,9 +40,9 @@ InstrumentLineCut::InstrumentLineCut(const BuiltProgramFolder& program, const In
     instruments_ = description.build(bus_, program.builtDatabase, std::make_shared<sim::SteppedClock>());
     sim::BusSettings settings;
     settings.line.baudRate = kBaud;
-    outage_ = std::make_unique<SimLineOutage>([this, settings] { return bus_.start(settings); },
-                                              [this] { bus_.stop(); },
-                                              [this] { return std::string(bus_.path()); });
+    outage_ =
+        std::make_unique<SimLineOutage>([this, settings] { return bus_.start(settings); },
+                                        [this] { bus_.stop(); }, [this] { return std::string(bus_.path()); });
     EXPECT_TRUE(outage_->plugIn());
     // The pulled-out cut: the request after the ones let through gets no reply, nor any after it.
     bus_.addLineTakeover([this](const std::vector<std::uint8_t>&, sim::PtyServer&) {
@@ -170,7 +170,8 @@ std::string BoxTexts(const FakeScreenServices& screen) {
     if (shown > 8)
         texts += "... " + std::to_string(shown) + " boxes in all\n";
     for (const auto& window : screen.exceptionsWindows())
-        texts += "[exceptions window] " + (window.chain ? window.chain->back().getMessage() : window.message) + "\n";
+        texts += "[exceptions window] " +
+                 (window.chain ? window.chain->back().getMessage() : window.message) + "\n";
     return texts;
 }
 
