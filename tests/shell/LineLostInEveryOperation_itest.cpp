@@ -88,18 +88,6 @@ enum class Series { First, Second };
 
 class LineLostInEveryOperation;
 
-// Notes with each box the communication state it came up in: a box shown while polling runs gets
-// polling's boxes on top of it (their timer fires in the box's event loop).
-class StateNotingScreen : public FakeScreenServices {
-public:
-    MsgResult messageBox(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon,
-                         MsgResult offThreadAnswer = MsgResult::Ok) override {
-        statesAtBoxes.push_back(window && !window->commStates.empty() ? window->commStates.back() : -1);
-        return FakeScreenServices::messageBox(text, caption, buttons, icon, offThreadAnswer);
-    }
-    const FakeMainWindowServices* window = nullptr;
-    std::vector<int> statesAtBoxes;
-};
 
 // A parameter page as the user works it: made, shown and edited on the live line (not watched); the
 // click that writes (Apply, or the page's own save button or write tick) is returned, true when the

@@ -65,17 +65,6 @@ public:
     void ShowPageView() override {}
 };
 
-// Notes the communication state each box came up in.
-class StateNotingScreen : public FakeScreenServices {
-public:
-    MsgResult messageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
-                         MsgIcon icon, MsgResult offThreadAnswer = MsgResult::Ok) override {
-        statesAtBoxes.push_back(window && !window->commStates.empty() ? window->commStates.back() : -1);
-        return FakeScreenServices::messageBox(text, caption, buttons, icon, offThreadAnswer);
-    }
-    const FakeMainWindowServices* window = nullptr;
-    std::vector<int> statesAtBoxes;
-};
 
 class SetpointFieldsThroughALostLine : public ::testing::TestWithParam<FieldCase> {
 protected:

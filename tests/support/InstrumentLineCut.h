@@ -90,6 +90,19 @@ private:
     std::optional<std::size_t> silentCut_;
 };
 
+// Notes with each box the communication state it came up in: a box shown while polling runs gets
+// polling's boxes on top of it (their timer fires in the box's event loop).
+class StateNotingScreen : public FakeScreenServices {
+public:
+    MsgResult messageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
+                         MsgIcon icon, MsgResult offThreadAnswer = MsgResult::Ok) override {
+        statesAtBoxes.push_back(window && !window->commStates.empty() ? window->commStates.back() : -1);
+        return FakeScreenServices::messageBox(text, caption, buttons, icon, offThreadAnswer);
+    }
+    const FakeMainWindowServices* window = nullptr;
+    std::vector<int> statesAtBoxes;
+};
+
 namespace linecut {
 
 // Polling's box for an instrument that stopped answering: switched off.
