@@ -37,13 +37,11 @@ CSetpointWrite::CSetpointWrite(std::shared_ptr<CDeviceNew> device, int orderId,
 void CSetpointWrite::Write(float value) {
     if (!device_)
         throw std::runtime_error("no instrument selected");
-    const std::string text = FloatToStr(value);
     if (device_->setValueAsFloat(orderId_, value, true)) {
-        confirmed_ = text;
         // The set-point is read from the instrument every time and written on every call: the cache
         // keeps what the instrument last reported, and now that is this set-point.
         if (TDocParamDump* cache = device_->getParamDump())
-            cache->setValue(text, orderId_);
+            cache->setValue(FloatToStr(value), orderId_);
         return;
     }
     const std::string message = GetText(kTextNotConfirmed) + std::to_string(orderId_);
@@ -54,7 +52,6 @@ void CSetpointWrite::Write(float value) {
 
 bool CSetpointWrite::Run(std::string typed, const std::function<void()>& apply,
                          const std::function<void(const std::string&)>& showHeld) {
-    confirmed_.reset();
     bool lineLost = false;
     try {
         apply();
@@ -74,21 +71,18 @@ bool CSetpointWrite::Run(std::string typed, const std::function<void()>& apply,
         return false;
     }
     // The serial the list knows the instrument by, and the set-point it last reported (as the field
-    // shows a set-point read from it): asking the instrument would meet the lost line.
+    // shows a set-point read from it): asking the instrument would meet the lost line. The write is
+    // the apply's last request, so a lost line always leaves the set-point unconfirmed.
     std::string serial = device_ ? device_->getSerialNumber(false) : std::string();
     CDeviceContainer* container = CDeviceContainer::getInstance();
     if (serial.empty() && device_ && container->getSelectedDevice() == device_)
         serial = container->getSelectedDeviceName();
-    std::string held = typed;
-    if (!confirmed_) {
-        TDocParamDump* cache = device_ ? device_->getParamDump() : nullptr;
-        held = cache ? cache->getValue(orderId_) : std::string();
-        if (held == kInvalidatedText)
-            held.clear();
-    }
+    TDocParamDump* cache = device_ ? device_->getParamDump() : nullptr;
+    std::string held = cache ? cache->getValue(orderId_) : std::string();
+    if (held == kInvalidatedText)
+        held.clear();
     showHeld(held);
-    const std::string message =
-        FormatIntegers(GetText(confirmed_ ? kTextWritten : kTextNotWritten), {typed, serial});
+    const std::string message = FormatIntegers(GetText(kTextNotWritten), {typed, serial});
     // Shown outside the catch block, with polling off while it is up: the failures polling meets on
     // the lost line come after this message, not on top of it.
     setCommState_(kStateIdle);

@@ -3,15 +3,15 @@
 // pressure controller's page) and the one way its failure is told, whichever field it came from.
 // The field's apply (its reads of the limits, its checks, its write) runs inside Run:
 // - a line lost on the way (LineWasLost) is told once, after the line-gone box the port has shown:
-//   one box naming the instrument and saying whether the set-point was written, as the instrument's
-//   confirmation decides; polling stays off while it is up, so that its boxes come after it. The
-//   field then shows what the instrument holds: the set-point written, or the one it last reported;
+//   one box naming the instrument and saying that the set-point was not written, since the
+//   instrument did not confirm it (the write is the apply's last request); polling stays off while
+//   it is up, so that its boxes come after it. The field then shows the set-point the instrument
+//   last reported, not the one typed;
 // - any other failure gives the box "the operation failed, check the connection".
 // User-interface thread.
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 class CDeviceNew;
@@ -34,12 +34,9 @@ public:
              const std::function<void(const std::string&)>& showHeld);
 
     static constexpr int kTextNotWritten = 1906;
-    static constexpr int kTextWritten = 1907;
 
 private:
     std::shared_ptr<CDeviceNew> device_;
     int orderId_;
     std::function<void(int)> setCommState_;
-    // The text the instrument confirmed, once it has.
-    std::optional<std::string> confirmed_;
 };

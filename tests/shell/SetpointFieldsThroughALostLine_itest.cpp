@@ -1,10 +1,10 @@
 // The set-point fields with the line pulled out at each request of their apply: the overview's
 // controller group (flow, and pressure in a pressure control mode) and the pressure controller's page.
 // Whichever field, the user gets at most one line-gone box, no exceptions window, no "the operation
-// failed" box, and one message in the language set that names the instrument and says whether the
-// set-point was written, as the instrument's confirmation decides: the request that carries it is
-// the last of the apply, so every cut leaves it unconfirmed. The field then shows the set-point the
-// instrument last reported, not the one typed; polling is off while the message is up. The tuning
+// failed" box, and one message in the language set that names the instrument and says the set-point
+// was not written: the request that carries it is the last of the apply, so no cut leaves it
+// confirmed. The field then shows the set-point the instrument last reported, not the one typed;
+// polling is off while the message is up. The tuning
 // windows write no set-point themselves: they hand it to their recording, whose worker writes it
 // under the recorders' own line rule.
 
@@ -64,7 +64,6 @@ class QuietView : public IParamPageView {
 public:
     void ShowPageView() override {}
 };
-
 
 class SetpointFieldsThroughALostLine : public ::testing::TestWithParam<FieldCase> {
 protected:
@@ -150,7 +149,7 @@ protected:
     std::string language;
 };
 
-TEST_P(SetpointFieldsThroughALostLine, EveryCutGivesOneMessageSayingWhetherTheSetpointWasWritten) {
+TEST_P(SetpointFieldsThroughALostLine, EveryCutGivesOneMessageAndTheFieldShowsWhatTheInstrumentHolds) {
     const auto [held, typed] = setpoints();
     // Intact twice: the first may read what the second finds held (the range, the limits).
     apply(held, typed, std::nullopt);
