@@ -303,10 +303,10 @@ void CParamAdjustRangeLogic::BtnApplyClick() {
     pendingConditions_.reset();
     selectPageTable(*device);
     UpdateViewFromDevice();
-}
-
-void CParamAdjustRangeLogic::Apply() {
-    BtnApplyClick();
+    // The put-back of the access is the apply's last request: a line lost there leaves the page's
+    // writes done but the instrument unreachable, which the page's message says like any other cut.
+    if (!walk.end() && LastReplyMissing())
+        throw CExceptions::LineFault(GetText(kTextNotConfirmed), ClassNameOf(*this), EXC_WHERE);
 }
 
 void CParamAdjustRangeLogic::ApplyToDevice() {
@@ -317,24 +317,31 @@ void CParamAdjustRangeLogic::ApplyToDevice() {
     const double knSccm = TextToDouble(KnSccm.text);
     const double knScale = TextToDouble(KnScale.text);
     const double dynamic = TextToDouble(Dynamic.text);
+    // Each write the instrument confirms is noted for the message of a line lost part-way.
     // Every write goes into the table the page shows, whatever the grid pointed the access at since.
-    selectPageTable(*device);
+    if (PageTable > 0)
+        Noted(device->setValueAsFloat(LutAccess, PageTable, true), LutAccess);
     // The reference conditions of a confirmed apply, temperature first. An unconfirmed one stops the
     // apply before anything else is written.
     if (const std::optional<ReferenceConditions> conditions =
             std::exchange(pendingConditions_, std::nullopt)) {
-        if (!device->setValueAsFloat(RefTemp, static_cast<float>(conditions->temperature), true) ||
-            !device->setValueAsFloat(RefPressure, static_cast<float>(conditions->pressure), true))
+        if (!Noted(device->setValueAsFloat(RefTemp, static_cast<float>(conditions->temperature), true),
+                   RefTemp) ||
+            !Noted(device->setValueAsFloat(RefPressure, static_cast<float>(conditions->pressure), true),
+                   RefPressure)) {
+            if (LastReplyMissing())
+                throw CExceptions::LineFault(GetText(kTextNotConfirmed), ClassNameOf(*this), EXC_WHERE);
             throw CExceptions(GetText(kTextNotConfirmed), ClassNameOf(*this), EXC_WHERE, 0);
+        }
     }
-    device->unlock();
-    device->setValueAsFloat(FlowSoll, 0.0, true);
-    device->setValue(FlowEinheit, unit, true);
-    device->setValueAsFloat(kn_sccm, knSccm, true);
-    device->setValueAsFloat(kn_Unit, HeldKnUnit, true);
-    device->setValueAsFloat(kn_Scale, knScale, true);
-    device->setValueAsFloat(FlowRange, HeldRange, true);
-    device->setValueAsFloat(MessdynamikLimitierung, dynamic, true);
+    Noted(device->unlock(), Password);
+    Noted(device->setValueAsFloat(FlowSoll, 0.0, true), FlowSoll);
+    Noted(device->setValue(FlowEinheit, unit, true), FlowEinheit);
+    Noted(device->setValueAsFloat(kn_sccm, knSccm, true), kn_sccm);
+    Noted(device->setValueAsFloat(kn_Unit, HeldKnUnit, true), kn_Unit);
+    Noted(device->setValueAsFloat(kn_Scale, knScale, true), kn_Scale);
+    Noted(device->setValueAsFloat(FlowRange, HeldRange, true), FlowRange);
+    Noted(device->setValueAsFloat(MessdynamikLimitierung, dynamic, true), MessdynamikLimitierung);
     markDirty(false);
 }
 

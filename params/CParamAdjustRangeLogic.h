@@ -43,7 +43,8 @@ public:
     void ShowPage();
     void HidePage();
     void Reload();
-    void Apply();
+    // Apply is the base's: the click below under RunWrites, so a lost line gives the page's one
+    // message naming what the instrument confirmed.
     void BtnApplyClick() override;
     // The entry of the gas list at that index was chosen.
     void OnLutChange(int entry);

@@ -1,6 +1,5 @@
 #include "params/CParamBaseOptionLogic.h"
 
-#include "comm/CInterface.h"
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
@@ -10,10 +9,10 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
-#include "params/LineLost.h"
 #include "params/PageScopes.h"
 #include "params/PageWait.h"
 #include "platform/Trace.h"
+#include "shell/LineLost.h"
 #include "shell/SProjectManager.h"
 
 #include <algorithm>
@@ -86,12 +85,13 @@ void CParamBaseOptionLogic::Confirm(bool written, int orderId) {
     // Some writes report a reply that never came as false, as they do a refusal: the port's verdict
     // on the last reply tells the lost line from the instrument that said no.
     const std::string text = GetText(kTextNotConfirmed) + std::to_string(orderId);
-    const std::shared_ptr<CDeviceNew> device = Device();
-    const CInterface* port = device ? device->getInterface() : nullptr;
-    if (port && (port->isLineGone() || port->getLastReplyVerdict() == TReplyVerdict::Silent ||
-                 port->getLastReplyVerdict() == TReplyVerdict::Short))
+    if (LastReplyMissing())
         throw CExceptions::LineFault(text, ClassNameOf(*this), EXC_WHERE);
     throw CExceptions(text, ClassNameOf(*this), EXC_WHERE, 0);
+}
+
+bool CParamBaseOptionLogic::LastReplyMissing() const {
+    return ::LastReplyMissing(Device().get());
 }
 
 bool CParamBaseOptionLogic::Noted(bool written, int orderId) {

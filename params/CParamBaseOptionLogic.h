@@ -70,6 +70,9 @@ protected:
     void Confirm(bool written, int orderId);
     // Notes a write of `orderId` whose outcome the page does not act on; returns `written`.
     bool Noted(bool written, int orderId);
+    // Whether the last request on the device's port got no reply (the line gone, silent or short): a
+    // request that reported false then met a lost line, not an instrument that said no.
+    bool LastReplyMissing() const;
     IParamPageView& view_;
 
 private:

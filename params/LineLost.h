@@ -1,11 +1,5 @@
 #pragma once
-// Whether a failure chain means the line to the instrument was lost: a reply missing, short or
-// corrupt (a line fault), or an instrument no longer reachable at all (code 3, the port gone or the
-// request not sent). Polling tells the two apart (a missed poll, an instrument switched off); an
-// operation the user started reports both the same way, once, after the line-gone box.
+// The line-lost rule of the pages is the shell's (shell/LineLost.h): the set-point fields below the
+// pages use it too.
 
-#include "foundation/CExceptions.h"
-
-inline bool LineWasLost(const CExceptions& chain) {
-    return chain.isLineFault() || (!chain.empty() && chain.getFirst().getCode() == 3);
-}
+#include "shell/LineLost.h"

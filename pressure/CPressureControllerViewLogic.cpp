@@ -8,10 +8,10 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
-#include "params/LineLost.h"
 #include "params/PageScopes.h"
 #include "shell/CPollScheduler.h"
 #include "shell/CSetpointEntry.h"
+#include "shell/CSetpointWrite.h"
 #include "shell/SProjectManager.h"
 
 namespace {
@@ -21,8 +21,6 @@ constexpr int kControlBehaviour = CPressureControllerViewLogic::kControlBehaviou
 
 constexpr int kTextEntry = 23;
 constexpr int kTextError = 103;
-constexpr int kTextFailed = 105;
-constexpr int kTextCheckLine = 106;
 constexpr int kTextContinue = 193;
 constexpr int kTextNote = 194;
 constexpr int kTextAbove = 616;
@@ -185,42 +183,37 @@ void CPressureControllerViewLogic::RadioGroupReglerVerhaltenClick(int index) {
 }
 
 void CPressureControllerViewLogic::ApplySetpoint(const std::string& text) {
-    bool failed = false;
-    try {
-        const std::shared_ptr<CDeviceNew> device = Device();
-        if (!device)
-            return;
-        const auto maximum = static_cast<float>(device->getValueAsFloat(Press_Scale_max, true));
-        const auto minimum = static_cast<float>(device->getValueAsFloat(Press_Scale_min, true));
-        if (!IsFloat(text)) {
-            // A text that is no number would be written as 0 after a conversion box.
-            balloon(kSetpointField, GetText(kTextInputError), GetText(kTextInvalid) + text);
-        } else {
-            const auto value = static_cast<float>(TextToDouble(text));
-            if (value >= minimum && value <= maximum) {
-                Confirm(device->setValueAsFloat(Press_Setpoint, value, true), Press_Setpoint);
-            } else if (value < minimum) {
-                balloon(kSetpointField, GetText(kTextEntry) + text,
-                        GetText(kTextBelow) + ShortestFloatText(minimum));
-                SetpointText = ShortestFloatText(minimum);
+    const std::shared_ptr<CDeviceNew> device = Device();
+    if (!device)
+        return;
+    CSetpointWrite writer(device, Press_Setpoint, setCommState);
+    // Save tells a lost line itself, with the rest of what it wrote.
+    writer.PassLineLost = saving_;
+    writer.Run(
+        text,
+        [&] {
+            const auto maximum = static_cast<float>(device->getValueAsFloat(Press_Scale_max, true));
+            const auto minimum = static_cast<float>(device->getValueAsFloat(Press_Scale_min, true));
+            if (!IsFloat(text)) {
+                // A text that is no number would be written as 0 after a conversion box.
+                balloon(kSetpointField, GetText(kTextInputError), GetText(kTextInvalid) + text);
             } else {
-                balloon(kSetpointField, GetText(kTextEntry) + text,
-                        GetText(kTextAbove) + ShortestFloatText(maximum));
-                SetpointText = CSetpointEntry::LimitText(maximum, text);
+                const auto value = static_cast<float>(TextToDouble(text));
+                if (value >= minimum && value <= maximum) {
+                    writer.Write(value);
+                    Noted(true, Press_Setpoint);
+                } else if (value < minimum) {
+                    balloon(kSetpointField, GetText(kTextEntry) + text,
+                            GetText(kTextBelow) + ShortestFloatText(minimum));
+                    SetpointText = ShortestFloatText(minimum);
+                } else {
+                    balloon(kSetpointField, GetText(kTextEntry) + text,
+                            GetText(kTextAbove) + ShortestFloatText(maximum));
+                    SetpointText = CSetpointEntry::LimitText(maximum, text);
+                }
             }
-        }
-    } catch (const CExceptions& chain) {
-        if (saving_ && LineWasLost(chain))
-            throw;
-        failed = true;
-    } catch (...) {
-        failed = true;
-    }
-    if (failed) {
-        setCommState(CPollingPause::kPolling);
-        Screen().messageBox(GetText(kTextFailed) + "\n" + GetText(kTextCheckLine), GetText(kTextEntry),
-                            MsgButtons::Ok, MsgIcon::Error);
-    }
+        },
+        [this](const std::string& held) { SetpointText = held; });
     changed();
     if (FocusSetpoint)
         FocusSetpoint();

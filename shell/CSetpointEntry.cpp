@@ -2,13 +2,14 @@
 
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
+#include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "shell/CInstrumentOwners.h"
+#include "shell/CSetpointWrite.h"
 #include "shell/ICommDeviceList.h"
-#include "foundation/IMainWindowServices.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -61,31 +62,33 @@ void CSetpointEntry::balloon(const std::string& heading, const std::string& text
     Screen().showBalloonHint(kFieldName, BalloonIcon::Error, heading, text, kBalloonMs);
 }
 
-void CSetpointEntry::write(int orderId, float value) {
-    const std::shared_ptr<CDeviceNew> device = devices_.getSelectedDevice();
-    if (!device)
-        throw std::runtime_error("no instrument selected");
+void CSetpointEntry::write(CSetpointWrite& writer, CDeviceNew& device, int orderId, float value) {
     if (HandOver && HandOver->GetRunState() == 1) {
         // The recording's thread owns the line: it writes the value before its next sample.
-        HandOver->QueueDeviceWrite(device->getSerialNumber(false), ShortestFloatText(value), orderId);
+        HandOver->QueueDeviceWrite(device.getSerialNumber(false), ShortestFloatText(value), orderId);
         return;
     }
-    device->setValueAsFloat(orderId, value, true);
+    writer.Write(value);
 }
 
 void CSetpointEntry::WriteSetpoint(const std::string& text) {
     if (!SetpointEntryEnabled())
         return;
     window_.SetCommState(kStateIdle);
-    try {
-        const std::shared_ptr<CDeviceNew> device = devices_.getSelectedDevice();
-        if (!device)
-            throw std::runtime_error("no instrument selected");
-        double entered = 0;
-        if (!TryStrToFloat(text, entered)) {
-            // Not a number: nothing is written (a 0 would stop the flow).
-            balloon(GetText(620), GetText(619) + text);
-        } else {
+    const std::shared_ptr<CDeviceNew> device = devices_.getSelectedDevice();
+    const int orderId = PressureMode ? Press_Setpoint : FlowSoll;
+    CSetpointWrite writer(device, orderId, [this](int state) { window_.SetCommState(state); });
+    writer.Run(
+        text,
+        [&] {
+            if (!device)
+                throw std::runtime_error("no instrument selected");
+            double entered = 0;
+            if (!TryStrToFloat(text, entered)) {
+                // Not a number: nothing is written (a 0 would stop the flow).
+                balloon(GetText(620), GetText(619) + text);
+                return;
+            }
             const float value = static_cast<float>(entered);
             const std::string heading = GetText(23) + text;
             if (PressureMode) {
@@ -97,25 +100,22 @@ void CSetpointEntry::WriteSetpoint(const std::string& text) {
                     balloon(heading, GetText(616) + ShortestFloatText(PressScaleMax));
                     field_.setText(LimitText(PressScaleMax, text));
                 } else {
-                    write(Press_Setpoint, value);
+                    write(writer, *device, orderId, value);
                 }
-            } else {
-                const auto range = static_cast<float>(device->getValueAsFloat(FlowRange, true));
-                if (value < 0.0f) {
-                    balloon(heading, GetText(615));
-                    field_.setText(ZeroText(text));
-                } else if (value > range) {
-                    balloon(heading, GetText(616) + ShortestFloatText(range));
-                    field_.setText(LimitText(range, text));
-                } else {
-                    write(FlowSoll, value);
-                }
+                return;
             }
-        }
-    } catch (...) {
-        window_.SetCommState(kStatePolling);
-        Screen().messageBox(GetText(105) + "\n" + GetText(106), GetText(23), MsgButtons::Ok, MsgIcon::Error);
-    }
+            const auto range = static_cast<float>(device->getValueAsFloat(FlowRange, true));
+            if (value < 0.0f) {
+                balloon(heading, GetText(615));
+                field_.setText(ZeroText(text));
+            } else if (value > range) {
+                balloon(heading, GetText(616) + ShortestFloatText(range));
+                field_.setText(LimitText(range, text));
+            } else {
+                write(writer, *device, orderId, value);
+            }
+        },
+        [this](const std::string& held) { field_.setText(held); });
     field_.focusAndSelectAll();
     window_.SetCommState(kStatePolling);
 }

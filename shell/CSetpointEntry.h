@@ -8,7 +8,9 @@
 #include <functional>
 #include <string>
 
+class CDeviceNew;
 class CInstrumentOwners;
+class CSetpointWrite;
 class ICommDeviceList;
 class IMainWindowServices;
 
@@ -46,6 +48,8 @@ public:
     float PressScaleMin = 0.0f;
     float PressScaleMax = 0.0f;
 
+    // A lost line is told once, as every set-point field tells it (CSetpointWrite), and the field then
+    // shows what the instrument holds.
     void WriteSetpoint(const std::string& text);
     void ButtonSollOkClick() { WriteSetpoint(field_.text()); }
     void SpinButtonSollWertTopClick() { spin(+1); }
@@ -81,7 +85,7 @@ public:
 private:
     void spin(int direction);
     void balloon(const std::string& heading, const std::string& text);
-    void write(int orderId, float value);
+    void write(CSetpointWrite& writer, CDeviceNew& device, int orderId, float value);
 
     IMainWindowServices& window_;
     ICommDeviceList& devices_;

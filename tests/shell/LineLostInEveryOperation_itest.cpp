@@ -23,18 +23,13 @@
 #include "comm/CInterfaceSettings.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
-#include "drivers/CDeviceDravo3.h"
-#include "drivers/CDeviceDravo4.h"
-#include "drivers/CDeviceDravo5.h"
-#include "drivers/CDeviceDravo6.h"
 #include "drivers/CDeviceTrelvan2.h"
 #include "drivers/DriverWait.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
-#include "platform/Clock.h"
 #include "params/CFirmwareUpdateLogic.h"
+#include "params/CParamAdjustRangeLogic.h"
 #include "params/CParamBackupCompareLogic.h"
-#include "params/FirmwareUpdateFakes.h"
 #include "params/CParamBaseOptionLogic.h"
 #include "params/CParamDisplayLogic.h"
 #include "params/CParamExtrasViewLogic.h"
@@ -44,8 +39,10 @@
 #include "params/CParamSetpointDelayLogic.h"
 #include "params/CParamSignalViewLogic.h"
 #include "params/CParamViewAlarmLogic.h"
+#include "params/FirmwareUpdateFakes.h"
 #include "params/PageScopes.h"
 #include "params/PageWait.h"
+#include "platform/Clock.h"
 #include "pressure/CAnalogZeroShiftLogic.h"
 #include "pressure/CFlowPidTuning.h"
 #include "pressure/CPressureControllerViewLogic.h"
@@ -53,13 +50,9 @@
 #include "shell/CCommStateMachine.h"
 #include "shell/CContainerCommDevices.h"
 #include "shell/CInstrumentOwners.h"
-#include "shell/CPollScheduler.h"
 #include "shell/CRegisterToolLogic.h"
 #include "shell/CatchPattern.h"
-#include "sim/BusDescription.h"
-#include "sim/PtyServer.h"
 #include "sim/SimBootloader.h"
-#include "sim/SimBus.h"
 #include "sim/SimClock.h"
 #include "sim/SimDeviceDb.h"
 #include "sim/SimInstrument.h"
@@ -67,6 +60,7 @@
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
+#include "support/InstrumentLineCut.h"
 #include "support/QuietViews.h"
 #include "support/SimLineOutage.h"
 
@@ -94,18 +88,6 @@ enum class Series { First, Second };
 
 class LineLostInEveryOperation;
 
-// Notes with each box the communication state it came up in: a box shown while polling runs gets
-// polling's boxes on top of it (their timer fires in the box's event loop).
-class StateNotingScreen : public FakeScreenServices {
-public:
-    MsgResult messageBox(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon,
-                         MsgResult offThreadAnswer = MsgResult::Ok) override {
-        statesAtBoxes.push_back(window && !window->commStates.empty() ? window->commStates.back() : -1);
-        return FakeScreenServices::messageBox(text, caption, buttons, icon, offThreadAnswer);
-    }
-    const FakeMainWindowServices* window = nullptr;
-    std::vector<int> statesAtBoxes;
-};
 
 // A parameter page as the user works it: made, shown and edited on the live line (not watched); the
 // click that writes (Apply, or the page's own save button or write tick) is returned, true when the
@@ -155,10 +137,10 @@ std::ostream& operator<<(std::ostream& out, const LossCase& c) {
 
 const std::vector<Operation>& Operations();
 
-const char* const kFirstSerial = "500415";
+const char* const kFirstSerial = InstrumentLineCut::kSerial;
 const char* const kSecondSerial = "200505";
-constexpr std::uint8_t kSlave = 5;
-constexpr unsigned kBaud = 115200;
+constexpr std::uint8_t kSlave = InstrumentLineCut::kSlave;
+constexpr unsigned kBaud = InstrumentLineCut::kBaud;
 
 class LineLostInEveryOperation : public ::testing::TestWithParam<LossCase> {
 public:
@@ -191,9 +173,8 @@ public:
         drivers::SetDriverWaitForTesting(nullptr);
         platform::setInstantSleepForTesting(false);
         CInstrumentOwners::Instance().Clear();
-        firstOutage.reset();
+        line.reset();
         secondOutage.reset();
-        bus.stop();
         trelvan.reset();
         program.leave();
     }
@@ -217,7 +198,7 @@ public:
         ASSERT_TRUE(cutter.lost) << "the operation ended before the line was lost";
         EXPECT_FALSE(done) << "reported as done";
         // The grid's polling goes on meanwhile and meets the lost line too.
-        PollAsTheGridDoes();
+        linecut::PollAsTheGridDoes(window);
         ExpectOneMessage();
 
         // The line back, the instrument switched on again: the same operation goes through.
@@ -226,10 +207,10 @@ public:
         screen.clear();
         clearTraffic();
         EXPECT_TRUE(operation->run(*this)) << "the operation after the line came back\n" << windowRecord;
-        EXPECT_EQ(Count(679), 0) << BoxTexts();
+        EXPECT_EQ(linecut::CountCaption(screen, 679), 0) << linecut::BoxTexts(screen);
         EXPECT_TRUE(screen.exceptionsWindows().empty()) << screen.exceptionsWindows().front().message;
         for (const auto& box : screen.boxes()) {
-            if (!FilesNotice(box)) {
+            if (!linecut::FilesNotice(box)) {
                 EXPECT_NE(box.icon, MsgIcon::Error) << box.caption << ": " << box.text;
             }
         }
@@ -237,29 +218,29 @@ public:
 
     // At most one line-gone box; the operation's one message; no conversion box.
     void ExpectOneMessage() {
-        const int lineGone = Count(679);
-        EXPECT_LE(lineGone, GetParam().loss == Loss::Killed ? 1 : 0) << BoxTexts();
-        EXPECT_EQ(Count(981), 0) << "a conversion box\n" << BoxTexts();
+        const int lineGone = linecut::CountCaption(screen, 679);
+        EXPECT_LE(lineGone, GetParam().loss == Loss::Killed ? 1 : 0) << linecut::BoxTexts(screen);
+        EXPECT_EQ(linecut::CountCaption(screen, 981), 0) << "a conversion box\n" << linecut::BoxTexts(screen);
         // A question the operation asks on its way (whether to go on) is no message.
         // Polling's part: one box for the instrument it switched off, none while it keeps it on.
         int switchedOff = 0;
         for (const auto& box : screen.boxes())
-            switchedOff += SwitchOffBox(box) ? 1 : 0;
-        EXPECT_EQ(switchedOff, device && !device->getDeviceIsOn() ? 1 : 0) << BoxTexts();
+            switchedOff += linecut::SwitchOffBox(box) ? 1 : 0;
+        EXPECT_EQ(switchedOff, device && !device->getDeviceIsOn() ? 1 : 0) << linecut::BoxTexts(screen);
         std::size_t messages = screen.exceptionsWindows().size();
         for (const auto& box : screen.boxes())
-            messages += box.buttons == MsgButtons::Ok && box.caption != GetText(679) && !FilesNotice(box) &&
-                                !SwitchOffBox(box)
+            messages += box.buttons == MsgButtons::Ok && box.caption != GetText(679) && !linecut::FilesNotice(box) &&
+                                !linecut::SwitchOffBox(box)
                             ? 1
                             : 0;
         if (failureLines < 0) {
-            EXPECT_EQ(messages, 1u) << BoxTexts();
+            EXPECT_EQ(messages, 1u) << linecut::BoxTexts(screen);
             return;
         }
         // A window with its own record of the run (the update's list of steps) says it there, once;
         // a box may name the cause besides.
         EXPECT_EQ(failureLines, 1) << "failure lines in the operation's window:\n" << windowRecord;
-        EXPECT_LE(messages, 1u) << BoxTexts();
+        EXPECT_LE(messages, 1u) << linecut::BoxTexts(screen);
     }
 
     // A page's click, uncut first (it goes through; the second time it counts its requests: the first
@@ -272,7 +253,7 @@ public:
             click = operation->page(*this);
             screen.clear();
             clearTraffic();
-            ASSERT_TRUE(click()) << "the click on a sound line\n" << BoxTexts();
+            ASSERT_TRUE(click()) << "the click on a sound line\n" << linecut::BoxTexts(screen);
         }
         const std::size_t requests = Traffic();
         ASSERT_GT(requests, 0u);
@@ -282,23 +263,17 @@ public:
             screen.clear();
             window.commStates.clear();
             screen.statesAtBoxes.clear();
-            clearTraffic();
-            swallowed_ = false;
-            framesSeen_ = 0;
-            framesBeforeCut_ = static_cast<long>(cut);
-            cutter.startOnSwallow(*this);
+            line->watch(cut, LineLoss::PulledOut);
             const bool done = click();
-            cutter.join();
-            framesBeforeCut_ = -1;
-            ASSERT_TRUE(cutter.lost) << "the click ended before request " << cut + 1;
+            ASSERT_TRUE(line->endWatch()) << "the click ended before request " << cut + 1;
             EXPECT_FALSE(done) << "reported as done";
-            const std::vector<sim::ModbusRequest> answered = bus.requestLog();
+            const std::vector<sim::ModbusRequest> answered = line->requests();
             // Polling is off while the message is up and comes back after it: its boxes follow.
             ASSERT_FALSE(screen.statesAtBoxes.empty());
-            EXPECT_EQ(screen.statesAtBoxes.back(), CPollingPause::kIdle) << BoxTexts();
+            EXPECT_EQ(screen.statesAtBoxes.back(), CPollingPause::kIdle) << linecut::BoxTexts(screen);
             ASSERT_FALSE(window.commStates.empty());
             EXPECT_EQ(window.commStates.back(), CPollingPause::kPolling);
-            PollAsTheGridDoes();
+            linecut::PollAsTheGridDoes(window);
             ExpectOneMessage();
             ExpectWhatWasWritten(answered);
             restore();
@@ -310,13 +285,13 @@ public:
     // when a write reached the instrument before the cut (a value the instrument already held may be
     // listed without a request), and says the rest was not written.
     void ExpectWhatWasWritten(const std::vector<sim::ModbusRequest>& answered) {
-        EXPECT_TRUE(screen.exceptionsWindows().empty()) << BoxTexts();
+        EXPECT_TRUE(screen.exceptionsWindows().empty()) << linecut::BoxTexts(screen);
         const std::string head = FormatIntegers(GetText(1960), {std::string(kFirstSerial)});
         std::optional<FakeScreenServices::Box> message;
         for (const auto& box : screen.boxes())
             if (box.text.rfind(head, 0) == 0)
                 message = box;
-        ASSERT_TRUE(message) << BoxTexts();
+        ASSERT_TRUE(message) << linecut::BoxTexts(screen);
         const bool wrote = std::any_of(answered.begin(), answered.end(), [](const sim::ModbusRequest& r) {
             return r.slave == kSlave && (r.function == 6 || r.function == 16);
         });
@@ -331,56 +306,21 @@ public:
     int failureLines = -1;
     std::string windowRecord;
 
-    // Polling's box for an instrument that stopped answering: switched off.
-    static bool SwitchOffBox(const FakeScreenServices::Box& box) { return box.text.rfind(GetText(638), 0) == 0; }
-
-    // One pass of the communication timer's polling over the grid (its one row): a lost line switches
-    // the instrument off there, a silent first-series instrument is a missed poll.
-    void PollAsTheGridDoes() {
-        CContainerCommDevices devices;
-        CCommStateMachine machine(window, devices, CInstrumentOwners::Instance());
-        NullPollView view;
-        CPollScheduler poll(machine, window, devices, view);
-        machine.FillDeviceGrid();
-        machine.PolledRow = 0;
-        poll.doStatePolling();
-    }
-
-    // The notice that a register file was made from the database: the program's own files, once.
-    static bool FilesNotice(const FakeScreenServices::Box& box) { return box.text.rfind(GetText(768), 0) == 0; }
-
-    int Count(int caption) const {
-        int count = 0;
-        for (const auto& box : screen.boxes())
-            count += box.caption == GetText(caption) ? 1 : 0;
-        return count;
-    }
-
-    std::string BoxTexts() const {
-        std::string texts;
-        int shown = 0;
-        for (const auto& box : screen.boxes())
-            if (++shown <= 8)
-                texts += "[" + box.caption + "] " + box.text + "\n";
-        if (shown > 8)
-            texts += "... " + std::to_string(shown) + " boxes in all\n";
-        for (const auto& window : screen.exceptionsWindows())
-            texts += "[exceptions window] " + window.message + "\n";
-        return texts;
-    }
-
     // ---- the line
-    std::size_t Traffic() const { return secondSeries() ? trelvan->lineLog().size() : bus.requestLog().size(); }
+    std::size_t Traffic() const { return secondSeries() ? trelvan->lineLog().size() : line->requests().size(); }
     void clearTraffic() {
         if (secondSeries())
             trelvan->clearLineLog();
         else
-            bus.clearRequestLog();
+            line->clearRequests();
     }
 
     void lose() {
         if (GetParam().loss == Loss::Killed) {
-            (secondSeries() ? *secondOutage : *firstOutage).unplug();
+            if (secondSeries())
+                secondOutage->unplug();
+            else
+                line->lose(LineLoss::PulledOut);
         } else if (secondSeries()) {
             // Silent from here on: the image read stops part-way, no other line gets its reply.
             sim::TrelvanInstrument& instrument = trelvan->instrument();
@@ -388,17 +328,17 @@ public:
             for (const char* word : {"RBEEPROM", "WBEEPROM", "GETFV", "WEEPROM"})
                 instrument.injectFault(sim::TrelvanFault::noReply(0).on(word));
         } else {
-            bus.injectFault(kSlave, sim::Fault::noReply(0));
+            line->lose(LineLoss::Silent);
         }
     }
 
     void restore() {
         if (GetParam().loss == Loss::Killed)
-            ASSERT_TRUE((secondSeries() ? *secondOutage : *firstOutage).plugIn());
+            ASSERT_TRUE(secondSeries() ? secondOutage->plugIn() : line->restore());
         else if (secondSeries())
             trelvan->instrument().clearFaults();
         else
-            bus.clearFaults(kSlave);
+            line->restore();
     }
 
     // As the grid's menu switches an instrument on: the second series hears of it first.
@@ -447,19 +387,6 @@ public:
                 lost = true;
             });
         }
-        // Loses the line once the bus has swallowed the request it was to cut at.
-        void startOnSwallow(LineLostInEveryOperation& fixture) {
-            lost = false;
-            stop_ = false;
-            thread_ = std::thread([this, &fixture] {
-                while (!stop_ && !fixture.swallowed_)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                if (!fixture.swallowed_)
-                    return;
-                fixture.lose();
-                lost = true;
-            });
-        }
         void join() {
             stop_ = true;
             if (thread_.joinable())
@@ -496,17 +423,11 @@ public:
     }
 
     std::atomic<bool> paused_{true};
-    // A page row's cut: the requests let through before the one the bus swallows (-1: none), how
-    // many went by, and whether it swallowed.
-    std::atomic<long> framesBeforeCut_{-1};
-    std::atomic<long> framesSeen_{0};
-    std::atomic<bool> swallowed_{false};
-
     // ---- what the operations use
-    std::string LinkPath() const { return (secondSeries() ? *secondOutage : *firstOutage).linkPath(); }
+    std::string LinkPath() const { return secondSeries() ? secondOutage->linkPath() : line->linkPath(); }
     std::filesystem::path WorkFolder() const { return program.workFolder(); }
     std::filesystem::path ProgramFolder() const { return program.folder.folder(); }
-    std::shared_ptr<sim::SimBootloader> Bootloader() const { return instruments.front()->bootloader(); }
+    std::shared_ptr<sim::SimBootloader> Bootloader() const { return line->simulated()->bootloader(); }
     std::shared_ptr<CDeviceNew> device;
     const Operation* operation = nullptr;
     FakeMainWindowServices window;
@@ -514,65 +435,22 @@ public:
 
 private:
     void serveFirstSeries() {
-        sim::InstrumentConfig config;
-        config.address = kSlave;
-        config.version = operation->instrument.version ? operation->instrument.version
-                         : operation->pressureController ? "6.0.11"
-                                                         : "5.4.15";
-        config.serial = 500415;
-        config.controller = true;
-        config.pressureController = operation->pressureController;
-        config.display = operation->instrument.display;
-        config.profibus = operation->instrument.profibus;
-        config.bootloader = true;
-        sim::BusDescription description;
-        description.instruments = {config};
-        description.plant.noise = 0.0;
-        instruments = description.build(bus, program.builtDatabase, std::make_shared<sim::SteppedClock>());
-        sim::BusSettings settings;
-        settings.line.baudRate = kBaud;
-        firstOutage = std::make_unique<SimLineOutage>([this, settings] { return bus.start(settings); },
-                                                      [this] { bus.stop(); },
-                                                      [this] { return std::string(bus.path()); });
+        InstrumentLineCut::Instrument instrument;
+        instrument.version = operation->instrument.version ? operation->instrument.version
+                             : operation->pressureController ? "6.0.11"
+                                                             : "5.4.15";
+        instrument.pressureController = operation->pressureController;
+        instrument.display = operation->instrument.display;
+        instrument.profibus = operation->instrument.profibus;
+        instrument.bootloader = true;
+        line = std::make_unique<InstrumentLineCut>(program, instrument);
         // The request at the cut waits until the line is being lost; a killed line stops the
         // simulator's thread, so there it goes on once the cut has begun.
-        bus.setFrameHandler([this](const std::vector<std::uint8_t>&) -> std::optional<std::vector<std::uint8_t>> {
+        line->bus().setFrameHandler([this](const std::vector<std::uint8_t>&) -> std::optional<std::vector<std::uint8_t>> {
             cutter.holdAtTheCut(*this, GetParam().loss != Loss::Killed);
             return std::nullopt;
         });
-        ASSERT_TRUE(firstOutage->plugIn());
-        CInterfaceSettings port(firstOutage->linkPath());
-        port.protocol = 1;
-        port.baudRate = kBaud;
-        std::unique_ptr<CDeviceNew> driver;
-        switch (config.version[0]) {
-        case '3':
-            driver = std::make_unique<CDeviceDravo3>(kSlave, port, false);
-            break;
-        case '4':
-            driver = std::make_unique<CDeviceDravo4>(kSlave, port, false);
-            break;
-        case '5':
-            driver = std::make_unique<CDeviceDravo5>(kSlave, port, false);
-            break;
-        default:
-            driver = std::make_unique<CDeviceDravo6>(kSlave, port, false);
-            break;
-        }
-        driver->setDeviceIsOn(true);
-        const int type = driver->getType();
-        ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice(kFirstSerial, kSlave, type, std::move(driver)));
-        // A page row's cut: the request after the ones let through gets no reply, nor any after it.
-        bus.addLineTakeover([this](const std::vector<std::uint8_t>&, sim::PtyServer&) {
-            if (framesBeforeCut_ < 0)
-                return false;
-            if (!swallowed_ && framesSeen_++ < framesBeforeCut_)
-                return false;
-            swallowed_ = true;
-            return true;
-        });
-        CDeviceContainer::getInstance()->setSelectedDevice(kFirstSerial);
-        device = CDeviceContainer::getInstance()->getSelectedDevice();
+        device = line->device();
     }
 
     void serveSecondSeries() {
@@ -603,10 +481,8 @@ private:
     }
 
     BuiltProgramFolder program;
-    sim::SimBus bus;
-    std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
+    std::unique_ptr<InstrumentLineCut> line;
     std::unique_ptr<sim::TrelvanLine> trelvan;
-    std::unique_ptr<SimLineOutage> firstOutage;
     std::unique_ptr<SimLineOutage> secondOutage;
     Cutter cutter;
 };
@@ -696,7 +572,8 @@ PageClick ApplyOn(LineLostInEveryOperation& f, const std::string& form, const st
         [&f, asksFirst](Page& page) {
             if (asksFirst)
                 f.screen.answer(MsgResult::Yes);
-            page.Apply();
+            // Through the page's base, as its frame holds it.
+            static_cast<CParamBaseOptionLogic&>(page).Apply();
         },
         [](Page& page) { return !page.Dirty(); });
 }
@@ -770,6 +647,22 @@ PageClick FilterPage(LineLostInEveryOperation& f) {
         },
         [](CParamFilterLogic& page) { page.OnTimer(); },
         [&f](CParamFilterLogic& page) { return page.TimerOn && f.screen.boxes().empty(); });
+}
+
+// The range page: another range within the calibration typed; a standard unit's conditions confirmed
+// as the popup shows them.
+PageClick RangePage(LineLostInEveryOperation& f) {
+    return ApplyOn<CParamAdjustRangeLogic>(f, "TParamAdjustRange", [](CParamAdjustRangeLogic& page) {
+        page.AskReferenceConditions = [](const std::shared_ptr<CDeviceNew>&, const std::string& temperature,
+                                         const std::string& pressure) {
+            return std::optional(CParamAdjustRangeLogic::ReferenceConditions{TextToDouble(temperature),
+                                                                             TextToDouble(pressure)});
+        };
+        page.ShowPage();
+        const double top = page.Converter()->FromBaseUnit(page.CalibrationMaximum);
+        page.Bereich.text = CParamAdjustRangeLogic::RangeText(page.HeldRange > top / 3 ? top / 4 : top / 2);
+        page.SetDirty();
+    });
 }
 
 PageClick PressurePage(LineLostInEveryOperation& f) {
@@ -1038,6 +931,9 @@ const std::vector<Operation>& Operations() {
         PageRow("AlarmPage4", AlarmPage, {"4.4.12"}),
         PageRow("AlarmPage3", AlarmPage, {"3.1.09"}),
         PageRow("PressureControllerPage6", PressurePage, {"6.0.11"}, true),
+        PageRow("RangePage6", RangePage, {"6.0.10"}),
+        PageRow("RangePage5", RangePage, {"5.4.15"}),
+        PageRow("RangePage4", RangePage, {"4.4.12"}),
     };
     return operations;
 }

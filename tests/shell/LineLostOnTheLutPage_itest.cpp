@@ -9,45 +9,28 @@
 // (each cut then waits out every later request's reply time), on each side of each message's boundary.
 
 #include "Justierung/JustierungWait.h"
-#include "comm/CInterfaceSettings.h"
-#include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
-#include "drivers/CDeviceDravo5.h"
 #include "drivers/DriverWait.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "params/CParamLutDatenLogic.h"
 #include "params/PageWait.h"
 #include "platform/Clock.h"
-#include "shell/CCommStateMachine.h"
-#include "shell/CContainerCommDevices.h"
-#include "shell/CInstrumentOwners.h"
-#include "shell/CPollScheduler.h"
 #include "shell/CatchPattern.h"
-#include "sim/BusDescription.h"
-#include "sim/Fault.h"
-#include "sim/SimBus.h"
-#include "sim/SimClock.h"
 #include "sim/SimInstrument.h"
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
-#include "support/QuietViews.h"
-#include "support/SimLineOutage.h"
+#include "support/InstrumentLineCut.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace shell_LineLostOnTheLutPage_itest {
@@ -57,9 +40,7 @@ namespace {
 enum class Loss { Killed, Silent };
 enum class Action { Copy, Delete, Rename };
 
-const char* const kSerial = "500415";
-constexpr std::uint8_t kSlave = 5;
-constexpr unsigned kBaud = 115200;
+const char* const kSerial = InstrumentLineCut::kSerial;
 // The entry deleted or renamed (table 3), and the slot the active entry 0 is copied into.
 constexpr int kEntry = 2;
 constexpr int kCopySlot = 3;
@@ -87,55 +68,7 @@ public:
 class LineRun {
 public:
     LineRun(const BuiltProgramFolder& program, FakeMainWindowServices& window, Loss loss)
-        : program_(program), window_(window), loss_(loss) {
-        sim::InstrumentConfig config;
-        config.address = kSlave;
-        config.version = "5.4.15";
-        config.serial = 500415;
-        config.controller = true;
-        sim::BusDescription description;
-        description.instruments = {config};
-        description.plant.noise = 0.0;
-        instruments_ = description.build(bus_, program.builtDatabase, std::make_shared<sim::SteppedClock>());
-        sim::BusSettings settings;
-        settings.line.baudRate = kBaud;
-        outage_ = std::make_unique<SimLineOutage>([this, settings] { return bus_.start(settings); },
-                                                  [this] { bus_.stop(); },
-                                                  [this] { return std::string(bus_.path()); });
-        EXPECT_TRUE(outage_->plugIn());
-        // The line pulled out before the request numbered `cut` of the action goes: the bus takes it
-        // and answers nothing, and the pty goes a moment later.
-        bus_.setFrameHandler([this](const std::vector<std::uint8_t>&) -> std::optional<std::vector<std::uint8_t>> {
-            if (watched_ < 0 || pulled_)
-                return std::nullopt;
-            if (watched_++ != cut_)
-                return std::nullopt;
-            pulled_ = true;
-            return std::vector<std::uint8_t>{};
-        });
-        CInterfaceSettings port(outage_->linkPath());
-        port.protocol = 1;
-        port.baudRate = kBaud;
-        auto driver = std::make_unique<CDeviceDravo5>(kSlave, port, false);
-        driver->setDeviceIsOn(true);
-        EXPECT_TRUE(CDeviceContainer::getInstance()->appendDevice(kSerial, kSlave, 5, std::move(driver)));
-        CDeviceContainer::getInstance()->setSelectedDevice(kSerial);
-        device = CDeviceContainer::getInstance()->getSelectedDevice();
-    }
-
-    ~LineRun() {
-        stop_ = true;
-        if (puller_.joinable())
-            puller_.join();
-        device.reset();
-        CDeviceContainer::deleteInstance();
-        CInstrumentOwners::Instance().Clear();
-        outage_.reset();
-        bus_.stop();
-    }
-
-    LineRun(const LineRun&) = delete;
-    LineRun& operator=(const LineRun&) = delete;
+        : program_(program), window_(window), loss_(loss) {}
 
     // The page shown (not watched) with table 3 filled, table 1 selected and accessed.
     void showPage() {
@@ -152,51 +85,23 @@ public:
 
     // From here on the requests are counted; the line is lost at the one numbered `cut`.
     void watch(std::optional<std::size_t> cut) {
-        bus_.clearRequestLog();
-        if (!cut) {
-            watched_ = 0;
-            return;
-        }
-        if (loss_ == Loss::Silent) {
-            bus_.injectFault(kSlave, sim::Fault::noReply(0).after(static_cast<unsigned>(*cut)));
-            return;
-        }
-        cut_ = static_cast<long>(*cut);
-        watched_ = 0;
-        puller_ = std::thread([this] {
-            while (!pulled_ && !stop_)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (pulled_)
-                outage_->unplug();
-        });
+        line_.watch(cut, loss_ == Loss::Killed ? LineLoss::PulledOut : LineLoss::Silent);
     }
+    void stopWatching() { line_.endWatch(); }
 
-    void stopWatching() {
-        watched_ = -1;
-        stop_ = true;
-        if (puller_.joinable())
-            puller_.join();
-    }
-
-    std::vector<sim::ModbusRequest> requests() const { return bus_.requestLog(); }
-    std::uint16_t registerOf(int id) const { return instruments_.front()->registerOf(id)->address; }
-
-    std::shared_ptr<CDeviceNew> device;
-    QuietView view;
-    CParamLutDatenLogic page{view};
+    std::vector<sim::ModbusRequest> requests() const { return line_.requests(); }
+    std::uint16_t registerOf(int id) const { return line_.simulated()->registerOf(id)->address; }
 
 private:
     const BuiltProgramFolder& program_;
     FakeMainWindowServices& window_;
     Loss loss_;
-    sim::SimBus bus_;
-    std::vector<std::shared_ptr<sim::SimInstrument>> instruments_;
-    std::unique_ptr<SimLineOutage> outage_;
-    std::atomic<long> watched_{-1};
-    long cut_ = -1;
-    std::atomic<bool> pulled_{false};
-    std::atomic<bool> stop_{false};
-    std::thread puller_;
+    InstrumentLineCut line_{program_, InstrumentLineCut::Instrument{}};
+
+public:
+    std::shared_ptr<CDeviceNew> device = line_.device();
+    QuietView view;
+    CParamLutDatenLogic page{view};
 };
 
 class LineLostOnTheLutPage : public ::testing::TestWithParam<LutCase> {
@@ -258,17 +163,6 @@ protected:
             return entries[kEntry].text.rfind(std::to_string(kEntry) + ": " + kNewName, 0) == 0;
         }
         return false;
-    }
-
-    // One pass of the grid's polling, which meets the lost line next.
-    void pollAsTheGridDoes() {
-        CContainerCommDevices devices;
-        CCommStateMachine machine(window, devices, CInstrumentOwners::Instance());
-        NullPollView view;
-        CPollScheduler poll(machine, window, devices, view);
-        machine.FillDeviceGrid();
-        machine.PolledRow = 0;
-        poll.doStatePolling();
     }
 
     // What the intact run's requests tell about the message each cut must give.
@@ -378,17 +272,7 @@ protected:
         return FormatIntegers(GetText(text), {std::string(kSerial), slot});
     }
 
-    std::string boxTexts() const {
-        std::string texts;
-        for (const auto& box : screen.boxes())
-            texts += "[" + box.caption + "] " + box.text + "\n";
-        for (const auto& window : screen.exceptionsWindows())
-            texts += "[exceptions window] " + (window.chain ? window.chain->back().getMessage() : window.message) + "\n";
-        return texts;
-    }
-
-    static bool FilesNotice(const FakeScreenServices::Box& box) { return box.text.rfind(GetText(768), 0) == 0; }
-    static bool SwitchOffBox(const FakeScreenServices::Box& box) { return box.text.rfind(GetText(638), 0) == 0; }
+    std::string boxTexts() const { return linecut::BoxTexts(screen); }
 
     BuiltProgramFolder program;
     FakeScreenServices screen;
@@ -410,13 +294,13 @@ TEST_P(LineLostOnTheLutPage, EveryCutGivesOneMessageSayingWhatWasWrittenIntoTheS
         // A delete or a rename whose write was confirmed did reach the instrument, and the list says so.
         const bool done = act(run, cut);
         EXPECT_EQ(done, GetParam().action != Action::Copy && cut > marks.written) << boxTexts();
-        pollAsTheGridDoes();
+        linecut::PollAsTheGridDoes(window);
         int lineGone = 0;
         std::vector<std::string> messages;
         for (const auto& box : screen.boxes()) {
             if (box.caption == GetText(679))
                 ++lineGone;
-            else if (box.buttons == MsgButtons::Ok && !FilesNotice(box) && !SwitchOffBox(box))
+            else if (box.buttons == MsgButtons::Ok && !linecut::FilesNotice(box) && !linecut::SwitchOffBox(box))
                 messages.push_back(box.text);
         }
         EXPECT_LE(lineGone, GetParam().loss == Loss::Killed ? 1 : 0) << boxTexts();
