@@ -335,21 +335,22 @@ void CParamLutDatenLogic::activate(CDeviceNew& device, int position) {
         putBack(walk, device);
     } catch (...) {
         // The selection may have reached the instrument without its reply: the check mark shows what
-        // the instrument holds, or none while that is not known.
-        rereadSelection(device, selected ? std::optional<int>(position) : std::nullopt);
+        // the instrument holds, or none while that is not known. A confirmed one is shown already.
+        if (!selected)
+            rereadSelection(device);
         throw;
     }
     selectionUnknown_ = false;
     RefreshDeviceGrid();
 }
 
-void CParamLutDatenLogic::rereadSelection(CDeviceNew& device, std::optional<int> confirmedPosition) {
+void CParamLutDatenLogic::rereadSelection(CDeviceNew& device) {
     try {
         checkOnly(device.getValueAsInt(kLutSelectId, true) - 1);
         selectionUnknown_ = false;
     } catch (...) {
-        checkOnly(confirmedPosition.value_or(-1));
-        selectionUnknown_ = !confirmedPosition;
+        checkOnly(-1);
+        selectionUnknown_ = true;
     }
 }
 
@@ -391,21 +392,22 @@ void CParamLutDatenLogic::btnLookupDeleteClick() {
         if (Screen().messageBox(FormatIntegers(GetText(kTextDeleteQuestion), {name}),
                                 GetText(kTextDeleteCaption), MsgButtons::YesNo, MsgIcon::Question,
                                 MsgResult::No) == MsgResult::Yes) {
-            bool sent = false;
+            bool unconfirmed = false;
             try {
                 // In every case the access ends on the selected table: the walk puts it back.
                 TLutWalk walk(*device);
                 lineCut(*device, kTextDeleteNothingWritten, position);
                 confirmed(device->setValueAsFloat(kLutAccessId, position + 1, true), kLutAccessId);
                 lineCut(*device, kTextDeleteUnconfirmed, position);
-                sent = true;
+                unconfirmed = true;
                 confirmed(device->setValueAsFloat(kLookupIdentId, 0.0, true), kLookupIdentId);
+                unconfirmed = false;
                 entry.text = emptyTableText(position);
                 lineCut(*device, kTextDeleteWritten, position);
                 putBack(walk, *device);
             } catch (...) {
                 // The ident may have been cleared without its reply: the entry shows what the slot holds.
-                if (sent)
+                if (unconfirmed)
                     rereadAfterCut(*device, position);
                 throw;
             }
@@ -420,7 +422,7 @@ void CParamLutDatenLogic::btnRenameClick() {
         return;
     Entry& entry = clbLookupActivateDeviceLUT[static_cast<std::size_t>(position)];
     guarded([&] {
-        bool sent = false;
+        bool unconfirmed = false;
         try {
             TLutWalk walk(*device);
             lineCut(*device, kTextRenameNothingWritten, position);
@@ -435,20 +437,23 @@ void CParamLutDatenLogic::btnRenameClick() {
                     Screen().messageBox(GetText(kTextNameTooLong), GetText(kTextError), MsgButtons::Ok,
                                         MsgIcon::Warning);
                 } else {
+                    // Read before the name goes out: once the instrument confirmed it, the entry
+                    // shows what the slot holds, also when the line is lost right after.
+                    const std::string rangeAndUnit = device->getValueAsString(kFlowRangeId, true) +
+                                                     device->getValueAsString(kFlowUnitId, true);
                     lineCut(*device, kTextRenameUnconfirmed, position);
-                    sent = true;
+                    unconfirmed = true;
                     confirmed(device->setValue(kGasShortId, *entered, true), kGasShortId);
+                    unconfirmed = false;
+                    entry.text = std::to_string(position) + ": " + *entered + ", " + rangeAndUnit;
                     lineCut(*device, kTextRenameWritten, position);
-                    entry.text = std::to_string(position) + ": " + *entered;
-                    entry.text += ", " + device->getValueAsString(kFlowRangeId, true) +
-                                  device->getValueAsString(kFlowUnitId, true);
                 }
             }
             putBack(walk, *device);
         } catch (...) {
-            // The name may have reached the instrument without its reply, or the rest of the entry
-            // was not read: the entry shows what the slot holds.
-            if (sent)
+            // The name may have reached the instrument without its reply: the entry shows what the
+            // slot holds.
+            if (unconfirmed)
                 rereadAfterCut(*device, position);
             throw;
         }

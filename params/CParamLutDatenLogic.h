@@ -129,9 +129,9 @@ private:
     void rereadEntry(CDeviceNew& device, int position);
     // rereadEntry in a walk of its own, after a cut action that may have changed the slot.
     void rereadAfterCut(CDeviceNew& device, int position);
-    // The check mark on the table the instrument says it measures with; when it cannot be read, on
-    // the confirmed selection, or on none (the selection unknown) without one.
-    void rereadSelection(CDeviceNew& device, std::optional<int> confirmedPosition);
+    // The check mark on the table the instrument says it measures with; on none when that cannot be
+    // read (the selection unknown).
+    void rereadSelection(CDeviceNew& device);
     void copy(CDeviceNew& device, int source, int slot);
     template <class Work> void guarded(Work&& work, bool hourglass = false);
     // What the action has written so far, as the message a lost line would end it with (text number,
