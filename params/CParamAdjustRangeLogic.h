@@ -45,7 +45,8 @@ public:
     void Reload();
     void Apply();
     void BtnApplyClick() override;
-    // The entry of the gas list at that index was chosen.
+    // The entry of the gas list at that index was chosen: the instrument selects its table. A line
+    // lost on the way is told in one message (RunWrites).
     void OnLutChange(int entry);
     void CheckExpertClick(bool ticked);
 

@@ -692,7 +692,8 @@ const Operation kWalks[] = {
     {"LutActivate", &T::lutActivate, true, kToldOnce | kListAsHeld},
     {"RangePageOpen", &T::rangePageOpen, true, kToldOnce | kPageReadCut},
     {"RangeReload", &T::rangeReload, true},
-    {"RangeGasChange", &T::rangeGasChange, true}, {"RangeApply", &T::rangeApply, true},
+    {"RangeGasChange", &T::rangeGasChange, true, kToldOnce},
+    {"RangeApply", &T::rangeApply, true},
     {"AdjustWrite", &T::adjustWrite, true},     {"PidSetRead", &T::pidSetRead, true},
 };
 
