@@ -3,8 +3,10 @@
 // table 2 selected. After each operation (and after the same operation cut by a lost line) every
 // table-bound value the driver answers is the one the simulator's own register bank holds for the
 // selected table, and a set-point script's "STEP 10%" is 10 % of the selected table's range. The
-// operations: backup read and restore, the LUT page's transfer and copy, the range apply, the adjust
-// tab's write of a corrected table and the tuning window's PID set read. The tables
+// operations: backup read and restore, the LUT page's and the range page's opening (chosen on the
+// parameter frame), the LUT page's transfer, copy, delete, rename and activation, the range page's
+// reload, gas change and apply, the adjust tab's write of a corrected table and the tuning window's
+// PID set read. The tables
 // themselves (55 to 57) are no values: every read of one names its table.
 
 #include "../Justierung/LookupDocTestSupport.h"
@@ -497,10 +499,14 @@ INSTANTIATE_TEST_SUITE_P(Rows, TableBoundValuesAfterOperations, ::testing::Value
 
 // Each walk over the tables cut at every request: the line gives no reply three times from request N
 // on. A walk of up to kEveryRequestUpTo requests is cut at each of them; a longer one (a transfer, a
-// copy, the adjust write) at the requests next to each write of LutAccess or LutSelect and once
-// inside each run of requests between them.
-// Every cut leaves what the program holds equal to the selected table's values. The cases run against
-// one instrument, put back to its start between them, over a line whose silence is told quickly.
+// copy, the adjust write, the backup read and the restore) at the requests next to each write of
+// LutAccess or LutSelect and once inside each run of requests between them, the cuts taken from a
+// clean run's request log.
+// Every cut leaves what the program holds equal to the selected table's values. The rows that run an
+// action as its form does also check what the user is told (at most one message, never the
+// exceptions window or "not supported"), and the LUT page's list against the instrument's tables.
+// The cases run against one instrument, put back to its start between them, over a line whose
+// silence is told quickly.
 class TableWalksCutAtEveryRequest : public TableBoundValuesAfterOperations {
 public:
     static constexpr std::size_t kEveryRequestUpTo = 60;
