@@ -240,18 +240,26 @@ void CParamAdjustRangeLogic::OnLutChange(int entry) {
         return;
     const int table = text[0] - '0' + 1;
     GasIndex = entry;
-    if (device->getValueAsInt(LutAccess, true) == table)
-        return;
     CPageHourglass hourglass;
-    PageTable = table;
-    {
-        // LutAccess := LutSelect is the walk's own put-back; the page's table is then the selected one.
-        TLutWalk walk(*device);
-        device->setValueAsFloat(LutSelect, table, true);
-        walk.end();
-    }
-    device->setValueAsFloat(Softreset, 1.0, true);
-    UpdateViewFromDevice();
+    bool chosen = false;
+    // The choice writes the instrument's selection: a line lost on the way is told as for the page's
+    // other writes, in one message saying what the instrument confirmed.
+    const bool done = RunWrites([&] {
+        if (device->getValueAsInt(LutAccess, true) == table)
+            return;
+        chosen = true;
+        PageTable = table;
+        {
+            // LutAccess := LutSelect is the walk's own put-back; the page's table is then the selected one.
+            TLutWalk walk(*device);
+            Confirm(device->setValueAsFloat(LutSelect, table, true), LutSelect);
+            walk.end();
+        }
+        Noted(device->setValueAsFloat(Softreset, 1.0, true), Softreset);
+        UpdateViewFromDevice();
+    });
+    if (!done || !chosen)
+        return;
     if (IMainWindowServices* window = MainWindow())
         window->RefreshDeviceGrid();
     markDirty(true);

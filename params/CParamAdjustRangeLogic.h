@@ -46,7 +46,8 @@ public:
     // Apply is the base's: the click below under RunWrites, so a lost line gives the page's one
     // message naming what the instrument confirmed.
     void BtnApplyClick() override;
-    // The entry of the gas list at that index was chosen.
+    // The entry of the gas list at that index was chosen: the instrument selects its table. A line
+    // lost on the way is told in one message (RunWrites).
     void OnLutChange(int entry);
     void CheckExpertClick(bool ticked);
 

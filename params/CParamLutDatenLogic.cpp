@@ -51,6 +51,8 @@ constexpr int kTextDeleteWritten = 1888;
 constexpr int kTextRenameNothingWritten = 1889;
 constexpr int kTextRenameUnconfirmed = 1890;
 constexpr int kTextRenameWritten = 1891;
+constexpr int kTextActivateUnconfirmed = 1893;
+constexpr int kTextActivateWritten = 1894;
 constexpr int kTextLineCutCaption = 103;
 constexpr int kBalloonMs = 5000;
 
@@ -183,6 +185,7 @@ void CParamLutDatenLogic::ShowPage() {
         lstItemIndex = -1;
         clbLookupActivateDeviceLUT.clear();
         clbItemIndex = -1;
+        selectionUnknown_ = false;
         if (device) {
             deviceType_ = device->getType();
             const std::string serial = device->getSerialNumber(false);
@@ -243,7 +246,8 @@ void CParamLutDatenLogic::OnClick() {
     const Entry& entry = clbLookupActivateDeviceLUT[static_cast<std::size_t>(clbItemIndex)];
     const bool usable = !isEmptyEntry(clbItemIndex) && clbItemIndex != 0;
     btnCopieEnabled = entry.checked && !isEmptyEntry(clbItemIndex);
-    btnLookupDeleteEnabled = usable && !entry.checked;
+    // While the list cannot tell which table the instrument measures with, any entry may be it.
+    btnLookupDeleteEnabled = usable && !entry.checked && !selectionUnknown_;
     btnLookupActivateEnabled = usable && !entry.checked;
     btnRenameEnabled = usable;
 }
@@ -318,15 +322,42 @@ void CParamLutDatenLogic::OnClickCheck(int index) {
 }
 
 void CParamLutDatenLogic::activate(CDeviceNew& device, int position) {
-    {
+    bool selected = false;
+    try {
         // Ends with the access on the newly selected table (LutAccess := LutSelect), so that the
         // grid and everything read afterwards show the table the instrument now measures with.
         TLutWalk walk(device);
+        lineCut(device, kTextActivateUnconfirmed, position);
         confirmed(device.setValueAsFloat(kLutSelectId, position + 1, true), kLutSelectId);
-        confirmed(walk.end(), kLutAccessId);
+        selected = true;
+        lineCut(device, kTextActivateWritten, position);
+        checkOnly(position);
+        putBack(walk, device);
+    } catch (...) {
+        // The selection may have reached the instrument without its reply: the check mark shows what
+        // the instrument holds, or none while that is not known. A confirmed one is shown already.
+        if (!selected)
+            rereadSelection(device);
+        throw;
     }
+    selectionUnknown_ = false;
     RefreshDeviceGrid();
-    checkOnly(position);
+}
+
+void CParamLutDatenLogic::rereadSelection(CDeviceNew& device) {
+    try {
+        checkOnly(device.getValueAsInt(kLutSelectId, true) - 1);
+        selectionUnknown_ = false;
+    } catch (...) {
+        checkOnly(-1);
+        selectionUnknown_ = true;
+    }
+}
+
+void CParamLutDatenLogic::rereadAfterCut(CDeviceNew& device, int position) {
+    // A walk of its own: the cut one has ended, perhaps with the access astray.
+    TLutWalk walk(device);
+    rereadEntry(device, position);
 }
 
 void CParamLutDatenLogic::btnLookupActivateClick() {
@@ -350,7 +381,8 @@ void CParamLutDatenLogic::btnLookupDeleteClick() {
     if (!device || position < 0)
         return;
     Entry& entry = clbLookupActivateDeviceLUT[static_cast<std::size_t>(position)];
-    if (entry.checked) {
+    // With the selection unknown, the entry may be the table the instrument measures with.
+    if (entry.checked || selectionUnknown_) {
         Screen().messageBox(GetText(kTextActiveNotDeleted), GetText(kTextDeleteCaption), MsgButtons::Ok,
                             MsgIcon::Warning);
         return;
@@ -360,15 +392,25 @@ void CParamLutDatenLogic::btnLookupDeleteClick() {
         if (Screen().messageBox(FormatIntegers(GetText(kTextDeleteQuestion), {name}),
                                 GetText(kTextDeleteCaption), MsgButtons::YesNo, MsgIcon::Question,
                                 MsgResult::No) == MsgResult::Yes) {
-            // In every case the access ends on the selected table: the walk puts it back.
-            TLutWalk walk(*device);
-            lineCut(*device, kTextDeleteNothingWritten, position);
-            confirmed(device->setValueAsFloat(kLutAccessId, position + 1, true), kLutAccessId);
-            lineCut(*device, kTextDeleteUnconfirmed, position);
-            confirmed(device->setValueAsFloat(kLookupIdentId, 0.0, true), kLookupIdentId);
-            entry.text = emptyTableText(position);
-            lineCut(*device, kTextDeleteWritten, position);
-            putBack(walk, *device);
+            bool unconfirmed = false;
+            try {
+                // In every case the access ends on the selected table: the walk puts it back.
+                TLutWalk walk(*device);
+                lineCut(*device, kTextDeleteNothingWritten, position);
+                confirmed(device->setValueAsFloat(kLutAccessId, position + 1, true), kLutAccessId);
+                lineCut(*device, kTextDeleteUnconfirmed, position);
+                unconfirmed = true;
+                confirmed(device->setValueAsFloat(kLookupIdentId, 0.0, true), kLookupIdentId);
+                unconfirmed = false;
+                entry.text = emptyTableText(position);
+                lineCut(*device, kTextDeleteWritten, position);
+                putBack(walk, *device);
+            } catch (...) {
+                // The ident may have been cleared without its reply: the entry shows what the slot holds.
+                if (unconfirmed)
+                    rereadAfterCut(*device, position);
+                throw;
+            }
         }
     });
 }
@@ -380,29 +422,41 @@ void CParamLutDatenLogic::btnRenameClick() {
         return;
     Entry& entry = clbLookupActivateDeviceLUT[static_cast<std::size_t>(position)];
     guarded([&] {
-        TLutWalk walk(*device);
-        lineCut(*device, kTextRenameNothingWritten, position);
-        confirmed(device->setValueAsFloat(kLutAccessId, position + 1, true), kLutAccessId);
-        const std::string name = device->getValueAsString(kGasShortId, true);
-        const std::optional<std::string> entered = Screen().inputQuery(
-            GetText(kTextRenameCaption),
-            FormatIntegers(GetText(kTextRenameQuestion), {beforeColon(entry.text)}), name);
-        if (entered) {
-            // The instrument would cut a longer name while the list showed it whole.
-            if (characters(*entered) > kMostNameCharacters) {
-                Screen().messageBox(GetText(kTextNameTooLong), GetText(kTextError), MsgButtons::Ok,
-                                    MsgIcon::Warning);
-            } else {
-                lineCut(*device, kTextRenameUnconfirmed, position);
-                confirmed(device->setValue(kGasShortId, *entered, true), kGasShortId);
-                lineCut(*device, kTextRenameWritten, position);
-                // The list shows the name the instrument took, also when what follows is cut off.
-                entry.text = std::to_string(position) + ": " + *entered;
-                entry.text += ", " + device->getValueAsString(kFlowRangeId, true) +
-                              device->getValueAsString(kFlowUnitId, true);
+        bool unconfirmed = false;
+        try {
+            TLutWalk walk(*device);
+            lineCut(*device, kTextRenameNothingWritten, position);
+            confirmed(device->setValueAsFloat(kLutAccessId, position + 1, true), kLutAccessId);
+            const std::string name = device->getValueAsString(kGasShortId, true);
+            const std::optional<std::string> entered = Screen().inputQuery(
+                GetText(kTextRenameCaption),
+                FormatIntegers(GetText(kTextRenameQuestion), {beforeColon(entry.text)}), name);
+            if (entered) {
+                // The instrument would cut a longer name while the list showed it whole.
+                if (characters(*entered) > kMostNameCharacters) {
+                    Screen().messageBox(GetText(kTextNameTooLong), GetText(kTextError), MsgButtons::Ok,
+                                        MsgIcon::Warning);
+                } else {
+                    // Read before the name goes out: once the instrument confirmed it, the entry
+                    // shows what the slot holds, also when the line is lost right after.
+                    const std::string rangeAndUnit = device->getValueAsString(kFlowRangeId, true) +
+                                                     device->getValueAsString(kFlowUnitId, true);
+                    lineCut(*device, kTextRenameUnconfirmed, position);
+                    unconfirmed = true;
+                    confirmed(device->setValue(kGasShortId, *entered, true), kGasShortId);
+                    unconfirmed = false;
+                    entry.text = std::to_string(position) + ": " + *entered + ", " + rangeAndUnit;
+                    lineCut(*device, kTextRenameWritten, position);
+                }
             }
+            putBack(walk, *device);
+        } catch (...) {
+            // The name may have reached the instrument without its reply: the entry shows what the
+            // slot holds.
+            if (unconfirmed)
+                rereadAfterCut(*device, position);
+            throw;
         }
-        putBack(walk, *device);
         RefreshDeviceGrid();
     });
 }

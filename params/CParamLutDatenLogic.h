@@ -5,7 +5,8 @@
 // transfer of one of them into a slot. Every button acts on the instrument at once, with polling
 // stopped; polling, LutAccess and the transfer button come back on every path, and the first
 // failure (an unconfirmed write included) ends the action with one exceptions window; a lost line
-// ends a copy, a delete or a rename with one message saying what reached the slot instead. The Qt page
+// ends a copy, a delete, a rename or an activation with one message saying what reached the slot
+// instead, and the list shows what the slot then holds (read again). The Qt page
 // (params/ui/TParamLutDaten) mirrors the model; the copy dialog comes through AskCopySlot.
 
 #include "Justierung/ILutProgress.h"
@@ -126,6 +127,11 @@ private:
     void upload(CDeviceNew& device, int target);
     // The entry as the slot now reads (unreadable said so), LutAccess back on the checked table.
     void rereadEntry(CDeviceNew& device, int position);
+    // rereadEntry in a walk of its own, after a cut action that may have changed the slot.
+    void rereadAfterCut(CDeviceNew& device, int position);
+    // The check mark on the table the instrument says it measures with; on none when that cannot be
+    // read (the selection unknown).
+    void rereadSelection(CDeviceNew& device);
     void copy(CDeviceNew& device, int source, int slot);
     template <class Work> void guarded(Work&& work, bool hourglass = false);
     // What the action has written so far, as the message a lost line would end it with (text number,
@@ -140,4 +146,6 @@ private:
     Progress progress_{*this};
     std::string lineCutText_;
     bool lineLost_ = false;
+    // An activation cut by the line left no telling which table the instrument measures with.
+    bool selectionUnknown_ = false;
 };

@@ -6,8 +6,12 @@
 #include "foundation/CExceptions.h"
 #include "foundation/FirmwareVersion.h"
 #include "foundation/IMainWindowServices.h"
+#include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
+#include "params/LineLost.h"
 #include "params/PageScopes.h"
+#include "platform/Trace.h"
 #include "shell/SProjectManager.h"
 
 namespace {
@@ -21,6 +25,9 @@ constexpr int kDisplayFunction = 8;
 constexpr int kTextNotSupported = 635;
 // The record a failed page choice is thrown on as.
 constexpr int kChoiceFailureLine = 158;
+// "%s": the instrument whose reading for the page a lost line cut off.
+constexpr int kTextPageReadCut = 1892;
+constexpr int kTextError = 103;
 
 } // namespace
 
@@ -185,9 +192,29 @@ bool CParameterFrameLogic::PageChoiceRefused() {
     return true;
 }
 
+bool CParameterFrameLogic::LineLostWhileChoosing(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CExceptions& chain) {
+        if (!LineWasLost(chain))
+            return false;
+        platform::trace("the page's reading was cut by a lost line: " + chain.getFirst().getMessage());
+    } catch (...) {
+        return false;
+    }
+    // The instrument by the name the list knows it: asking it would meet the lost line. Polling stays
+    // off while the box is up: what it meets on the lost line comes after this message.
+    CPollingPause polling;
+    Screen().messageBox(
+        FormatIntegers(GetText(kTextPageReadCut), {CDeviceContainer::getInstance()->getSelectedDeviceName()}),
+        GetText(kTextError), MsgButtons::Ok, MsgIcon::Error);
+    return true;
+}
+
 void CParameterFrameLogic::RadioGroupOptionsClick(std::optional<int> buttonId) {
     if (PageChoiceRefused())
         return;
+    std::exception_ptr failure;
     try {
         if (buttonId == kPageAlarm) {
             // Straight to the sheet: the user's sheet-change handling does not run for it.
@@ -203,9 +230,12 @@ void CParameterFrameLogic::RadioGroupOptionsClick(std::optional<int> buttonId) {
             ShowPageTab2(id);
         }
     } catch (...) {
+        failure = std::current_exception();
+    }
+    // Told outside the catch block: the box's event loop must not run inside it.
+    if (failure && !LineLostWhileChoosing(failure))
         throw CExceptions(GetText(kTextNotSupported), "TParameterFrame", "TParameterFrame",
                           kChoiceFailureLine, 0);
-    }
 }
 
 void CParameterFrameLogic::SheetChanged(int sheet) {
@@ -213,15 +243,22 @@ void CParameterFrameLogic::SheetChanged(int sheet) {
         return;
     const int from = activeSheet_;
     activeSheet_ = sheet;
-    UpdatePageButtons();
-    if (from == 1 && sheet == 2)
-        ShowPageTab2(currentPage2_);
-    else if (from == 2 && sheet == 1)
-        ShowPageTab1(currentPage1_);
-    UpdateGreyImages();
-    if (sheet == 2)
-        UpdateFirmwareButtons();
+    std::exception_ptr failure;
+    try {
+        UpdatePageButtons();
+        if (from == 1 && sheet == 2)
+            ShowPageTab2(currentPage2_);
+        else if (from == 2 && sheet == 1)
+            ShowPageTab1(currentPage1_);
+        UpdateGreyImages();
+        if (sheet == 2)
+            UpdateFirmwareButtons();
+    } catch (...) {
+        failure = std::current_exception();
+    }
     view_.ModelChanged();
+    if (failure && !LineLostWhileChoosing(failure))
+        std::rethrow_exception(failure);
 }
 
 void CParameterFrameLogic::makePage(int id, bool attach) {

@@ -14,6 +14,7 @@
 #include "params/IParameterFrameView.h"
 
 #include <array>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,10 +69,12 @@ public:
     // When visible: hides the frame and every page and gives the instruments back to polling.
     void HideFrame();
     // A page button (its id), or the frame's background (none, which means page 10). The alarm button
-    // also makes sheet 1 active. Any failure is thrown on as one record of text 635. While the busy
-    // mark is on (a set operation runs) nothing changes.
+    // also makes sheet 1 active. A line lost while the page reads the instrument is told in one box
+    // (LineLostWhileChoosing); any other failure is thrown on as one record of text 635. While the
+    // busy mark is on (a set operation runs) nothing changes.
     void RadioGroupOptionsClick(std::optional<int> buttonId);
     // After the user changed the sheet (1 or 2); refused like a page choice while the busy mark is on.
+    // A lost line is told as for a page button; any other failure is thrown on as it is.
     void SheetChanged(int sheet);
 
     void UpdatePageButtons();
@@ -105,6 +108,10 @@ private:
     class BusyBracket;
 
     std::shared_ptr<CDeviceNew> selectedDevice() const;
+    // Whether a failure of a page choice is a lost line (LineWasLost); if so, tells it in one message
+    // naming the instrument: its page was not read and no setting was changed. The port's line-gone
+    // box, where it saw the line go, has said the rest. Called outside any catch block.
+    bool LineLostWhileChoosing(std::exception_ptr failure);
     // True (and the view shown as the model still is) while the busy mark is on.
     bool PageChoiceRefused();
     Button& buttonOf(int id);

@@ -70,8 +70,11 @@ BusDescription::build(SimBus& bus, const std::filesystem::path& database,
         built.push_back(SimInstrument::create(instruments[i], db, clock, settings));
     }
     // All are made before any goes on the bus, so a bad version leaves the bus as it was.
-    for (auto& instrument : built)
+    for (auto& instrument : built) {
         instrument->attach(bus);
+        for (const TableContents& table : instrument->config().tables)
+            instrument->setTableContents(table);
+    }
     return built;
 }
 

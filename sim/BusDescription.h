@@ -27,8 +27,10 @@ struct BusDescription {
     // Throws std::invalid_argument naming the first instrument out of bounds: address outside 1 to
     // 247 or used twice, serial number outside 100001 to 1000000, no version.
     void validate() const;
-    // Validates, opens the database read-only and puts every instrument on the bus at its address.
-    // Throws std::invalid_argument, or platform::SqliteError when the database can't be read.
+    // Validates, opens the database read-only and puts every instrument on the bus at its address,
+    // with the tables its configuration names in place of their power-up contents. Throws
+    // std::invalid_argument (also for such a table, SimInstrument::setTableContents), or
+    // platform::SqliteError when the database can't be read.
     std::vector<std::shared_ptr<SimInstrument>> build(SimBus& bus, const std::filesystem::path& database,
                                                       std::shared_ptr<const SimClock> clock) const;
 };

@@ -4,8 +4,18 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sim {
+
+// A lookup table an instrument of generation 4 to 6 holds in place of its power-up one: its range,
+// gas and flow unit, so that a table walk that ends on the wrong table shows in what is read.
+struct TableContents {
+    int table = 1; // LutAccess's value for it, 1 to LutCount
+    double range = 100.0;
+    std::string gas;
+    std::string unit;
+};
 
 struct InstrumentConfig {
     // The factory access code of the first series. A secret: the simulator never prints or logs it.
@@ -24,6 +34,7 @@ struct InstrumentConfig {
     std::uint32_t accessCode = kDefaultAccessCode;
     double meterFlow = 0.0;  // the flow a meter sees
     bool bootloader = false; // a soft reset opens the firmware update's loader (SimBootloader)
+    std::vector<TableContents> tables;
 };
 
 } // namespace sim

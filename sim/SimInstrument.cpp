@@ -691,6 +691,25 @@ void SimInstrument::setTableWords(int orderId, int table, const std::vector<std:
     }
 }
 
+void SimInstrument::setTableContents(const TableContents& contents) {
+    if (generation_ == 3)
+        throw std::invalid_argument("generation 3 keeps its tables in slots, not behind LutAccess");
+    int count = 0;
+    {
+        std::lock_guard lock(mutex_);
+        count = int(std::lround(number(LutCount)));
+    }
+    if (contents.table < 1 || contents.table > count)
+        throw std::invalid_argument("table " + std::to_string(contents.table) + " is not within 1 to " +
+                                    std::to_string(count));
+    if (const auto r = registerOf(FlowRange))
+        setTableWords(FlowRange, contents.table, encodeNumber(contents.range, r->castType, r->count));
+    if (const auto r = registerOf(GasMediumShort))
+        setTableWords(GasMediumShort, contents.table, encodeText(contents.gas, r->castType, r->count));
+    if (const auto r = registerOf(FlowEinheit))
+        setTableWords(FlowEinheit, contents.table, encodeText(contents.unit, r->castType, r->count));
+}
+
 // ------------------------------------------------------------------------------------------------
 // Registers by order id
 

@@ -70,6 +70,9 @@ public:
     std::vector<std::uint16_t> selectedTableWords(int orderId) const;
     // Puts words into a table register's table (generation 3: slot), shown now or stored.
     void setTableWords(int orderId, int table, const std::vector<std::uint16_t>& words);
+    // Puts the range, gas and unit into one lookup table (generations 4 to 6), shown now or stored.
+    // Throws std::invalid_argument for generation 3 or a table outside 1 to LutCount.
+    void setTableContents(const TableContents& contents);
     // Generation 3: puts a text into a per-table ("#") register of one slot (0 to 4), as tests prepare
     // the tables an instrument holds. Throws std::invalid_argument for another generation, another
     // slot, an id that is no per-table register, or before the instrument is attached.

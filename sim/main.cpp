@@ -36,6 +36,8 @@ struct Options {
     bool trace = false;
     std::string trelvanLink; // empty: beside the bus's link (secondLinkBeside)
     std::uint32_t trelvanSerial = 200505;
+    // Tables of the demo instruments in place of their power-up ones, by slave address.
+    std::vector<std::pair<int, sim::TableContents>> tables;
 };
 
 // What the demo's second-series meter sees, in its flow unit.
@@ -43,7 +45,7 @@ constexpr double kDemoTrelvanFlow = 25.0;
 
 void usage(std::ostream& out) {
     out << "usage: tarvo-sim [--link PATH] [--baud N] [--demo | --slaves 1,2,5] [--db FILE] [--trace]\n"
-           "                 [--trelvan-link PATH] [--trelvan-serial N] [--help]\n"
+           "                 [--trelvan-link PATH] [--trelvan-serial N] [--table A,T,RANGE,GAS,UNIT]... [--help]\n"
            "  --link PATH   symlink to the bus's pty (default /tmp/tarvo-sim/ttySIM0)\n"
            "  --baud N      speed of both lines, 8 data bits, no parity, 2 stop bits (default 9600)\n"
            "  --demo        one instrument per generation 3 to 6 at addresses 3 to 6, and one\n"
@@ -53,6 +55,9 @@ void usage(std::ostream& out) {
            "                         name's number one up: .../ttySIM0 gives .../ttySIM1, and\n"
            "                         .../bus gives .../bus1)\n"
            "  --trelvan-serial N     its serial number, 1..2147483647 (default 200505)\n"
+           "  --table A,T,RANGE,GAS,UNIT  the demo instrument at address A (4 to 6) holds table T\n"
+           "                with that range, gas and flow unit (e.g. 5,3,60,Ar,l/h), so that a\n"
+           "                table read in place of the selected one shows; may be repeated\n"
            "  --db FILE     device database of the demo bus\n"
            "                (default Resources/DeviceDB.sqlite beside the program)\n"
            "  --trace       print every frame on stderr\n"
@@ -102,7 +107,7 @@ ParseResult parseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool takesValue = arg == "--link" || arg == "--baud" || arg == "--slaves" || arg == "--db" ||
-                                arg == "--trelvan-link" || arg == "--trelvan-serial";
+                                arg == "--trelvan-link" || arg == "--trelvan-serial" || arg == "--table";
         if (takesValue && i + 1 >= argc)
             return failed(arg + " needs a value");
         const std::string value = takesValue ? argv[++i] : std::string();
@@ -144,6 +149,30 @@ ParseResult parseOptions(int argc, char** argv, Options& o) {
             if (!parseNumber(value, 1, 2147483647L, n))
                 return badValue();
             o.trelvanSerial = static_cast<std::uint32_t>(n);
+        } else if (arg == "--table") {
+            std::vector<std::string> fields;
+            std::stringstream list(value);
+            std::string item;
+            while (std::getline(list, item, ','))
+                fields.push_back(item);
+            long address = 0;
+            long table = 0;
+            sim::TableContents contents;
+            if (fields.size() != 5 || !parseNumber(fields[0], 4, 6, address) || !parseNumber(fields[1], 1, 99, table) ||
+                fields[3].empty() || fields[4].empty())
+                return badValue();
+            try {
+                std::size_t used = 0;
+                contents.range = std::stod(fields[2], &used);
+                if (used != fields[2].size() || !(contents.range > 0))
+                    return badValue();
+            } catch (...) {
+                return badValue();
+            }
+            contents.table = static_cast<int>(table);
+            contents.gas = fields[3];
+            contents.unit = fields[4];
+            o.tables.emplace_back(static_cast<int>(address), contents);
         } else if (arg == "--trace") {
             o.trace = true;
         } else {
@@ -154,6 +183,8 @@ ParseResult parseOptions(int argc, char** argv, Options& o) {
         return failed("--demo and --slaves exclude each other");
     if (databaseGiven && !o.slaves.empty())
         return failed("--db belongs to the demo bus, not to --slaves");
+    if (!o.tables.empty() && !o.slaves.empty())
+        return failed("--table belongs to the demo bus, not to --slaves");
     if (o.trelvanLink.empty())
         o.trelvanLink = secondLinkBeside(o.link);
     if (o.link == o.trelvanLink)
@@ -217,7 +248,11 @@ int main(int argc, char** argv) {
     // The instruments answer on the serving threads; they are released after those have stopped.
     std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
     std::unique_ptr<sim::TrelvanLine> trelvan;
-    const sim::BusDescription demo = sim::BusDescription::demo();
+    sim::BusDescription demo = sim::BusDescription::demo();
+    for (const auto& [address, contents] : options.tables)
+        for (sim::InstrumentConfig& instrument : demo.instruments)
+            if (instrument.address == address)
+                instrument.tables.push_back(contents);
     if (options.slaves.empty()) {
         const fs::path database =
             options.database.empty() ? platform::resourcesFolder() / "DeviceDB.sqlite" : options.database;
@@ -266,6 +301,9 @@ int main(int argc, char** argv) {
         std::cout << "slave " << int(c.address) << " firmware " << c.version << " serial " << c.serial
                   << (c.controller ? " controller" : " meter") << (c.pressureController ? " pressure" : "")
                   << (c.lock ? " locked" : "") << '\n';
+        for (const sim::TableContents& t : c.tables)
+            std::cout << "slave " << int(c.address) << " table " << t.table << " range " << t.range << " gas "
+                      << t.gas << " unit " << t.unit << '\n';
     }
     if (trelvan) {
         const auto& c = trelvan->instrument().config();

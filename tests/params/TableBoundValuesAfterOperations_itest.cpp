@@ -3,8 +3,10 @@
 // table 2 selected. After each operation (and after the same operation cut by a lost line) every
 // table-bound value the driver answers is the one the simulator's own register bank holds for the
 // selected table, and a set-point script's "STEP 10%" is 10 % of the selected table's range. The
-// operations: backup read and restore, the LUT page's transfer and copy, the range apply, the adjust
-// tab's write of a corrected table and the tuning window's PID set read. The tables
+// operations: backup read and restore, the LUT page's and the range page's opening (chosen on the
+// parameter frame), the LUT page's transfer, copy, delete, rename and activation, the range page's
+// reload, gas change and apply, the adjust tab's write of a corrected table and the tuning window's
+// PID set read. The tables
 // themselves (55 to 57) are no values: every read of one names its table.
 
 #include "../Justierung/LookupDocTestSupport.h"
@@ -20,6 +22,10 @@
 #include "logger/TDocDataLogger.h"
 #include "params/CParamAdjustRangeLogic.h"
 #include "params/CParamLutDatenLogic.h"
+#include "params/CParameterFrameLogic.h"
+#include "foundation/ErrorOrigin.h"
+#include "foundation/SLanguageManager.h"
+#include "shell/CatchPattern.h"
 #include "pressure/CFlowPidTuning.h"
 #include "sim/Fault.h"
 #include "sim/SimInstrument.h"
@@ -29,6 +35,7 @@
 #include "platform/SerialLine.h"
 #include "sim/SimBus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -52,6 +59,31 @@ namespace fs = std::filesystem;
 class QuietView : public IParamPageView {
 public:
     void ShowPageView() override {}
+};
+
+class QuietFrameView : public IParameterFrameView {
+public:
+    bool FrameVisible() const override { return true; }
+    void ShowFrameBase() override {}
+    void HideFrameBase() override {}
+    void ModelChanged() override {}
+};
+
+// A page's logic as the parameter frame holds it, the way the frame's handle holds a Qt page.
+template <class Logic> class FramePage : public IParamPage {
+public:
+    explicit FramePage(Logic& logic) : logic_(logic) {}
+    void ShowPage() override { logic_.ShowPage(); }
+    void HidePage() override {
+        if constexpr (requires(Logic & l) { l.HidePage(); })
+            logic_.HidePage();
+    }
+    void HideView() override {}
+    void UpdateLanguage() override {}
+    void SetDocument(TDocument*) override {}
+
+private:
+    Logic& logic_;
 };
 
 // The table-bound values: what the drivers forget after a write of LutAccess or LutSelect, without
@@ -111,10 +143,28 @@ private:
 
 class TableBoundValuesAfterOperations;
 
+// What a cut row checks besides the values held, as bits.
+enum Checks : unsigned {
+    // The row runs the operation as its form does: a cut is told in at most one message box, never in
+    // the exceptions window, never as "not supported".
+    kToldOnce = 1,
+    // The LUT page's list shows what the instrument's tables hold: every entry the slot's gas, range
+    // and unit (or that it could not be read), the check mark on the selected table (or none while
+    // the page cannot tell).
+    kListAsHeld = 2,
+    // A page opening: its one message says that the page's reading was cut.
+    kPageReadCut = 4,
+};
+
 struct Operation {
-    const char* name;
+    std::string name;
     void (TableBoundValuesAfterOperations::*run)();
     bool cut; // the line is lost for a few replies halfway
+    unsigned checks = 0;
+    // A long walk's row of TableWalksCutAtEveryRequest: the one cut it makes of those its clean run
+    // gives (in request order), and how many that run gives; -1: every cut of the walk in one row.
+    int cutIndex = -1;
+    std::size_t cutCount = 0;
 };
 
 class TableBoundValuesAfterOperations : public PageSim, public ::testing::WithParamInterface<Operation> {
@@ -152,6 +202,10 @@ public:
         store(LutSelect, std::to_string(kSelected));
         store(LutAccess, std::to_string(kSelected));
         writeDataFile();
+        frame.RegisterPage(CParameterFrameLogic::kPageLut,
+                           [this] { return std::make_unique<FramePage<CParamLutDatenLogic>>(lutPage); });
+        frame.RegisterPage(CParameterFrameLogic::kPageRange,
+                           [this] { return std::make_unique<FramePage<CParamAdjustRangeLogic>>(rangePage); });
         clearLogs();
     }
     void TearDown() override {
@@ -245,11 +299,19 @@ public:
         lutPage.AskCopySlot = [] { return std::optional<int>(2); };
         lutPage.ShowPage();
     }
+    // A page chosen by its button, as the frame's handler runs the choice.
+    void choosePage(int id) {
+        try {
+            frame.RadioGroupOptionsClick(id);
+        } catch (...) {
+            ShowCaughtException(std::current_exception(), "TParameterFrame", EXC_WHERE);
+        }
+    }
     // The LUT page's list walks every table as the page opens.
     void lutPageOpen() {
         clearLogs();
         cut();
-        lutPageShown();
+        choosePage(CParameterFrameLogic::kPageLut);
     }
     // Delete, Rename and Activate on table 4, the last entry.
     void lutDelete() {
@@ -278,9 +340,12 @@ public:
     // The range page's gas list walks the tables as it opens; reload and a gas change read the
     // page's table again.
     void rangePageOpen() {
+        // Its button is on the first sheet, which opens on the page it shows.
+        if (frame.ActiveSheet() != 1)
+            frame.SheetChanged(1);
         clearLogs();
         cut();
-        rangePage.ShowPage();
+        choosePage(CParameterFrameLogic::kPageRange);
     }
     void rangeReload() {
         rangePage.ShowPage();
@@ -384,6 +449,8 @@ public:
     CParamLutDatenLogic lutPage{lutView};
     QuietView rangeView;
     CParamAdjustRangeLogic rangePage{rangeView};
+    QuietFrameView frameView;
+    CParameterFrameLogic frame{frameView};
 };
 
 void PrintTo(const Operation& operation, std::ostream* out) {
@@ -428,16 +495,18 @@ TEST_P(TableBoundValuesAfterOperations, LeaveTheSelectedTablesValuesInEveryValue
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TableBoundValuesAfterOperations, ::testing::ValuesIn(kOperations),
-                         [](const ::testing::TestParamInfo<Operation>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<Operation>& info) { return info.param.name; });
 
 // Each walk over the tables cut at every request: the line gives no reply three times from request N
 // on. A walk of up to kEveryRequestUpTo requests is cut at each of them; a longer one (a transfer, a
-// copy, the adjust write) at the requests next to each write of LutAccess or LutSelect and once
-// inside each run of requests between them.
-// Every cut leaves what the program holds equal to the selected table's values. The cases run against
-// one instrument, put back to its start between them, over a line whose silence is told quickly.
+// copy, the adjust write, the backup read and the restore) at the requests next to each write of
+// LutAccess or LutSelect and once inside each run of requests between them, the cuts taken from a
+// clean run's request log.
+// Every cut leaves what the program holds equal to the selected table's values. The rows that run an
+// action as its form does also check what the user is told (at most one message, never the
+// exceptions window or "not supported"), and the LUT page's list against the instrument's tables.
+// The cases run against one instrument, put back to its start between them, over a line whose
+// silence is told quickly.
 class TableWalksCutAtEveryRequest : public TableBoundValuesAfterOperations {
 public:
     static constexpr std::size_t kEveryRequestUpTo = 60;
@@ -480,6 +549,15 @@ public:
         clearLogs();
     }
 
+    // A request as the failure list names it: "write 52", "read 53".
+    std::string describe(const sim::ModbusRequest& request) const {
+        std::string what = request.function == 3 ? "read " : "write ";
+        for (int id = 1; id < 700; ++id)
+            if (const auto reg = instruments.front()->registerOf(id); reg && reg->address == request.start)
+                return what + std::to_string(id);
+        return what + "register " + std::to_string(request.start);
+    }
+
     bool isSelectorWrite(const sim::ModbusRequest& request) const {
         const bool write = request.function == 6 || request.function == 16;
         return write && (request.start == address(LutAccess) || request.start == address(LutSelect));
@@ -511,6 +589,65 @@ public:
         return {at.begin(), at.end()};
     }
 
+    // The boxes of a cut against the row's checks: empty when they keep to them, else what not.
+    std::string toldMismatches(unsigned checks) const {
+        if (!(checks & kToldOnce))
+            return {};
+        std::ostringstream out;
+        for (const auto& window : screen.exceptionsWindows())
+            out << "exceptions window \"" << (window.chain ? window.chain->getFirst().getMessage() : window.message)
+                << "\"; ";
+        std::vector<std::string> messages;
+        for (const auto& box : screen.boxes())
+            if (box.buttons == MsgButtons::Ok && box.icon == MsgIcon::Error)
+                messages.push_back(box.text);
+        if (messages.size() > 1)
+            out << messages.size() << " messages; ";
+        const std::string readCut = FormatIntegers(GetText(1892), {std::string("500415")});
+        if ((checks & kPageReadCut) && !messages.empty() && messages.front() != readCut)
+            out << "message \"" << messages.front() << "\"; ";
+        return out.str();
+    }
+
+    // The LUT page's list against the simulator's tables (kListAsHeld): empty when it shows them.
+    std::string listMismatches() {
+        std::ostringstream out;
+        const auto& entries = lutPage.clbLookupActivateDeviceLUT;
+        const int selected = int(sim::decodeNumber(instrument().selectedTableWords(LutSelect), ctUInt16));
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            const int table = int(k) + 1;
+            const auto number = [&](int id) {
+                return sim::decodeNumber(instrument().bankedWords(id, table), instrument().registerOf(id)->castType);
+            };
+            const auto text = [&](int id) { return decodeText(instrument().bankedWords(id, table)); };
+            const std::string& shown = entries[k].text;
+            const std::string head = std::to_string(k) + ": ";
+            bool held = shown == FormatIntegers(GetText(1757), {static_cast<long long>(k)});
+            std::string expected = head + GetText(958);
+            if (number(LookupIdent) <= 0) {
+                held = held || shown == expected;
+            } else {
+                // "k: gas, <range><unit>", the range as the driver writes a number.
+                const std::string gas = head + text(GasMediumShort) + ", ";
+                const std::string unit = text(FlowEinheit);
+                expected = gas + "<" + std::to_string(number(FlowRange)) + ">" + unit;
+                if (!held && shown.size() > gas.size() + unit.size() && shown.rfind(gas, 0) == 0 &&
+                    shown.compare(shown.size() - unit.size(), unit.size(), unit) == 0) {
+                    try {
+                        const double range = TextToDouble(shown.substr(gas.size(), shown.size() - gas.size() - unit.size()));
+                        held = std::fabs(range - number(FlowRange)) < 1e-6;
+                    } catch (...) {
+                    }
+                }
+            }
+            if (!held)
+                out << "entry \"" << shown << "\" for \"" << expected << "\"; ";
+            if (entries[k].checked && table != selected)
+                out << "entry " << k << " checked, table " << selected << " selected; ";
+        }
+        return out.str();
+    }
+
     std::shared_ptr<const sim::SimInstrument::State> start;
     std::unique_ptr<CSerial> quickLine;
 };
@@ -521,8 +658,14 @@ TEST_P(TableWalksCutAtEveryRequest, LeaveTheSelectedTablesValuesWhereverTheLineG
     (this->*operation.run)();
     const std::vector<sim::ModbusRequest> clean = bus.requestLog();
     ASSERT_EQ(mismatches(), "") << "clean run";
-    const std::vector<unsigned> at = cuts(clean);
+    std::vector<unsigned> at = cuts(clean);
     ASSERT_FALSE(at.empty());
+    if (operation.cutIndex >= 0) {
+        // The rows of a long walk stand for the cuts of its clean run one by one: a walk that now
+        // gives another number of cuts needs rows to match.
+        ASSERT_EQ(at.size(), operation.cutCount) << "cuts of the walk now; its rows cover " << operation.cutCount;
+        at = {at[static_cast<std::size_t>(operation.cutIndex)]};
+    }
     std::ostringstream failed;
     for (unsigned n : at) {
         fresh();
@@ -530,32 +673,61 @@ TEST_P(TableWalksCutAtEveryRequest, LeaveTheSelectedTablesValuesWhereverTheLineG
         try {
             (this->*operation.run)();
         } catch (...) {
-            // Told by the form's catch; what is held afterwards is what counts.
+            // As the form's handler shows what its action throws.
+            ShowCaughtException(std::current_exception(), "TParamLutDaten", EXC_WHERE);
         }
         bus.clearFaults(1);
         cutAt = 0;
-        const std::string wrong = mismatches();
+        std::string wrong = toldMismatches(operation.checks);
+        // Before anything else reads the instrument again.
+        if (operation.checks & kListAsHeld)
+            wrong += listMismatches();
+        wrong += mismatches();
         if (!wrong.empty())
-            failed << "cut " << n << ": " << wrong << "\n";
+            failed << "cut " << n << " (" << describe(clean[n - 1]) << "): " << wrong << "\n";
     }
     EXPECT_EQ(failed.str(), "") << clean.size() << " requests, " << at.size() << " cuts";
 }
 
-// Backup read and restore walk every parameter of every table (a cut costs seconds each): their
-// cut rows above stand for them.
 const Operation kWalks[] = {
-    {"LutPageOpen", &T::lutPageOpen, true},     {"LutTransfer", &T::lutTransfer, true},
-    {"LutCopy", &T::lutCopy, true},             {"LutDelete", &T::lutDelete, true},
-    {"LutRename", &T::lutRename, true},         {"LutActivate", &T::lutActivate, true},
-    {"RangePageOpen", &T::rangePageOpen, true}, {"RangeReload", &T::rangeReload, true},
-    {"RangeGasChange", &T::rangeGasChange, true}, {"RangeApply", &T::rangeApply, true},
+    {"LutPageOpen", &T::lutPageOpen, true, kToldOnce | kPageReadCut},
+    {"LutTransfer", &T::lutTransfer, true},
+    {"LutCopy", &T::lutCopy, true, kToldOnce},
+    {"LutDelete", &T::lutDelete, true, kToldOnce | kListAsHeld},
+    {"LutRename", &T::lutRename, true, kToldOnce | kListAsHeld},
+    {"LutActivate", &T::lutActivate, true, kToldOnce | kListAsHeld},
+    {"RangePageOpen", &T::rangePageOpen, true, kToldOnce | kPageReadCut},
+    {"RangeReload", &T::rangeReload, true},
+    {"RangeGasChange", &T::rangeGasChange, true, kToldOnce},
+    {"RangeApply", &T::rangeApply, true},
     {"AdjustWrite", &T::adjustWrite, true},     {"PidSetRead", &T::pidSetRead, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Walks, TableWalksCutAtEveryRequest, ::testing::ValuesIn(kWalks),
-                         [](const ::testing::TestParamInfo<Operation>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<Operation>& info) { return info.param.name; });
+
+// Backup read and restore walk every parameter of every table, several hundred requests, and a cut
+// costs seconds: each of their cuts is a case of its own, so that the cases run side by side. The
+// counts are those of the clean runs' cuts; a case fails when its walk gives another number.
+std::vector<Operation> LongWalkCuts() {
+    struct Walk {
+        const char* name;
+        void (T::*run)();
+        std::size_t cuts;
+    };
+    std::vector<Operation> rows;
+    for (const Walk& walk : {Walk{"BackupRead", &T::backupRead, 67}, Walk{"Restore", &T::restore, 72}})
+        for (std::size_t i = 0; i < walk.cuts; ++i) {
+            const std::string number = std::to_string(i + 1);
+            rows.push_back({std::string(walk.name) + "_Cut" + std::string(2 - std::min<std::size_t>(2, number.size()), '0') +
+                                number,
+                            walk.run, true, 0, static_cast<int>(i), walk.cuts});
+        }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(LongWalks, TableWalksCutAtEveryRequest, ::testing::ValuesIn(LongWalkCuts()),
+                         [](const ::testing::TestParamInfo<Operation>& info) { return info.param.name; });
 
 } // namespace
 

@@ -3,12 +3,14 @@
 #include "sim/BusDescription.h"
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
+#include "sim/ValueEncoder.h"
 
 #include "platform/Folders.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <stdexcept>
 
 namespace sim_BusDescription_test {
@@ -91,6 +93,42 @@ TEST(BusDescription, BuildsEveryInstrumentAtItsAddressWithItsGeneration) {
     EXPECT_FALSE(built[0]->registerOf(52)); // generation 3 has no LutAccess register
     EXPECT_TRUE(built[3]->registerOf(618));
     EXPECT_FALSE(built[1]->registerOf(618));
+}
+
+// A table named in the configuration holds its range, gas and unit; the selected table and the
+// others keep their power-up contents, and generation 3 (no LutAccess) refuses one.
+TEST(BusDescription, AnInstrumentHoldsTheTablesItsConfigurationNames) {
+    sim::BusDescription d = sim::BusDescription::demo();
+    d.instruments[2].tables.push_back({3, 60.0, "Ar", "l/h"});
+    sim::SimBus bus;
+    const auto built = d.build(bus, database(), std::make_shared<sim::SteppedClock>());
+    const sim::SimInstrument& instrument = *built[2];
+    const auto number = [&](int id, int table) {
+        return sim::decodeNumber(instrument.bankedWords(id, table), instrument.registerOf(id)->castType);
+    };
+    const auto text = [&](int id, int table) {
+        std::string t;
+        for (std::uint16_t w : instrument.bankedWords(id, table))
+            for (char c : {char(w >> 8), char(w & 0xFF)})
+                if (c != '\0')
+                    t += c;
+        return t;
+    };
+    EXPECT_DOUBLE_EQ(number(29, 3), 60.0);
+    EXPECT_EQ(text(34, 3), "Ar");
+    EXPECT_EQ(text(21, 3), "l/h");
+    const int selected = int(sim::decodeNumber(instrument.selectedTableWords(87), instrument.registerOf(87)->castType));
+    ASSERT_NE(selected, 3);
+    for (int table : {selected, selected == 1 ? 2 : 1}) {
+        SCOPED_TRACE(table);
+        EXPECT_NE(number(29, table), 60.0);
+        EXPECT_NE(text(34, table), "Ar");
+    }
+
+    sim::BusDescription third = sim::BusDescription::demo();
+    third.instruments[0].tables.push_back({1, 60.0, "Ar", "l/h"});
+    sim::SimBus other;
+    EXPECT_THROW(third.build(other, database(), std::make_shared<sim::SteppedClock>()), std::invalid_argument);
 }
 
 } // namespace

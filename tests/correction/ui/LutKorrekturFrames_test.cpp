@@ -25,6 +25,7 @@
 #include "shell/CInstrumentOwners.h"
 #include "shell/SProjectManager.h"
 #include "sim/BusDescription.h"
+#include "sim/Fault.h"
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
 #include "sim/SimInstrument.h"
@@ -45,6 +46,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -54,6 +56,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -781,6 +784,50 @@ TEST_F(CorrectionFrames, ASilentReferenceEndsTheRunWithTheOldPointAndEverythingB
     EXPECT_EQ(reference->cursor().shape(), Qt::ArrowCursor);
     EXPECT_TRUE(reference->BtnAlleMessen->isEnabled());
     EXPECT_FALSE(reference->Panel1->isVisible());
+}
+
+// ---------------------------------------------------------------- a preview the line cuts
+
+namespace {
+
+// Adjust is enabled only by a preview that read the instrument's table and computed its curves. The
+// suite's other cases (files of another range, a table read that fails in a scripted instrument) are in
+// correction/CorrectionFitsItsRange_test.cpp; here the line is cut on the simulator's pty while the
+// frame's preview reads the table.
+class CorrectionFitsItsRange : public CorrectionFrames {};
+
+} // namespace
+
+TEST_F(CorrectionFitsItsRange, APreviewWhoseTableReadTheLineCutLeavesAdjustDisabled) {
+    select(kController);
+    hand = show<HandFrame>(0, {100, 50, 10});
+    ASSERT_FALSE(hand->BtnProcess->isEnabled());
+    // The instrument falls silent at the first read of one of its tables (55 to 57, 256 words each)
+    // and stays so until the preview has ended: a single lost reply the table's reading asks again.
+    const std::uint16_t first = std::min({registerOf(LookupTicks), registerOf(FlowTicks_0x4000),
+                                          registerOf(FlowTicks_0xC000)});
+    const std::uint16_t last = std::max({registerOf(LookupTicks), registerOf(FlowTicks_0x4000),
+                                         registerOf(FlowTicks_0xC000)});
+    auto struck = std::make_shared<std::atomic<bool>>(false);
+    bus.setFrameHandler([this, first, last, struck](const std::vector<std::uint8_t>& frame) {
+        const int start = frame.size() > 4 ? (frame[2] << 8) | frame[3] : -1;
+        if (frame.size() > 4 && frame[0] == 1 && frame[1] == 3 && start >= first && start < last + 256 &&
+            !struck->exchange(true))
+            bus.injectFault(1, sim::Fault::noReply(0));
+        return std::optional<std::vector<std::uint8_t>>();
+    });
+    previewFallingTable();
+    bus.setFrameHandler(nullptr);
+    bus.clearFaults(1);
+    ASSERT_TRUE(*struck) << "the preview read no table";
+    EXPECT_FALSE(boxTexts().empty()) << "the failed read is told";
+    EXPECT_FALSE(hand->BtnProcess->isEnabled());
+    EXPECT_TRUE(hand->BtnPreview->isEnabled());
+
+    // The same preview with the line back enables it.
+    previewFallingTable();
+    EXPECT_TRUE(hand->BtnProcess->isEnabled());
+    hand->HideFrame();
 }
 
 } // namespace correction_ui_LutKorrekturFrames_test
