@@ -9,7 +9,7 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
-#include "params/LineLost.h"
+#include "shell/LineLost.h"
 #include "params/PageScopes.h"
 #include "platform/Trace.h"
 #include "shell/SProjectManager.h"
