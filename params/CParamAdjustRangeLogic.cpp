@@ -181,6 +181,36 @@ void CParamAdjustRangeLogic::Reload() {
     UpdateViewFromDevice();
 }
 
+void CParamAdjustRangeLogic::showHeldTable(CDeviceNew& device, int confirmed) {
+    const auto showTable = [this](int table) {
+        GasIndex = -1;
+        for (std::size_t i = 0; i < GasEntries.size(); ++i)
+            if (GasEntries[i].rfind(std::to_string(table - 1) + ":", 0) == 0)
+                GasIndex = static_cast<int>(i);
+    };
+    if (confirmed > 0)
+        showTable(confirmed);
+    try {
+        TLutWalk walk(device);
+        const int table = confirmed > 0 ? confirmed : device.getValueAsInt(LutSelect, true);
+        if (table > 0)
+            PageTable = table;
+        showTable(PageTable);
+        selectPageTable(device);
+        UpdateViewFromDevice();
+    } catch (...) {
+        // The line is still gone: its loss has been told; the page shows no values it cannot vouch for.
+        for (Field* field : {&Bereich, &Dynamic, &Min, &KnSccm, &KnScale, &KnUnit, &Density, &CaliMax, &Temp, &Druck,
+                             &Dichte})
+            field->text.clear();
+        UnitLabel.clear();
+        UnitIndex = -1;
+        if (confirmed == 0)
+            GasIndex = -1;
+    }
+    view_.ModelChanged();
+}
+
 void CParamAdjustRangeLogic::selectPageTable(CDeviceNew& device) {
     // The device grid points the instrument's table access at the selected table whenever it refreshes
     // a row; the page reads and writes the table it shows.
@@ -242,6 +272,7 @@ void CParamAdjustRangeLogic::OnLutChange(int entry) {
     GasIndex = entry;
     CPageHourglass hourglass;
     bool chosen = false;
+    bool selected = false;
     // The choice writes the instrument's selection: a line lost on the way is told as for the page's
     // other writes, in one message saying what the instrument confirmed.
     const bool done = RunWrites([&] {
@@ -253,11 +284,15 @@ void CParamAdjustRangeLogic::OnLutChange(int entry) {
             // LutAccess := LutSelect is the walk's own put-back; the page's table is then the selected one.
             TLutWalk walk(*device);
             Confirm(device->setValueAsFloat(LutSelect, table, true), LutSelect);
+            selected = true;
             walk.end();
         }
         Noted(device->setValueAsFloat(Softreset, 1.0, true), Softreset);
         UpdateViewFromDevice();
     });
+    // Cut short, the page shows what the instrument now holds, not the table it showed before.
+    if (!done)
+        showHeldTable(*device, selected ? table : 0);
     if (!done || !chosen)
         return;
     if (IMainWindowServices* window = MainWindow())

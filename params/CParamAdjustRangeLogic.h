@@ -133,6 +133,9 @@ private:
     bool Fail(Field& field, const std::string& anchor, int message);
     std::string EntryOfTable(CDeviceNew& device, int table);
     void selectPageTable(CDeviceNew& device);
+    // After a gas change the line cut: the table the instrument measures with (`confirmed`, or 0 when
+    // that is read from it), or no values at all while they cannot be read.
+    void showHeldTable(CDeviceNew& device, int confirmed);
     void ShowDensityRowOnly();
 
     std::unique_ptr<TUnitConverter> converter_;

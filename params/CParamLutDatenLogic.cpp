@@ -53,6 +53,11 @@ constexpr int kTextRenameUnconfirmed = 1890;
 constexpr int kTextRenameWritten = 1891;
 constexpr int kTextActivateUnconfirmed = 1893;
 constexpr int kTextActivateWritten = 1894;
+// What a lost line left of a transfer: "%s", "%d": the instrument, the entry.
+constexpr int kTextTransferNothingWritten = 1895;
+constexpr int kTextTransferTablePartly = 1699;
+constexpr int kTextTransferNotSelected = 1896;
+constexpr int kTextTransferSelected = 1897;
 constexpr int kTextLineCutCaption = 103;
 constexpr int kBalloonMs = 5000;
 
@@ -475,23 +480,45 @@ void CParamLutDatenLogic::upload(CDeviceNew& device, int target) {
                             MsgResult::No) != MsgResult::Yes)
         return;
     LUT lut;
+    bool selecting = false;
+    TLutWalk walk(device);
     try {
         step();
         lut.setNumber(*number);
         lut.readFromIni(dataFile_, deviceType_);
-        lut.setLUT(device, target + 1, 0, &progress_);
+        // Until a block went out, only the unlock reached the instrument: the slot is as it was.
+        lineCut(device, kTextTransferNothingWritten, target);
+        try {
+            lut.setLUT(device, target + 1, 0, &progress_);
+        } catch (...) {
+            if (lut.sendStarted())
+                lineCut(device, kTextTransferTablePartly, target);
+            throw;
+        }
+        lineCut(device, kTextTransferNotSelected, target);
+        selecting = true;
         confirmed(device.setValueAsFloat(kLutSelectId, target + 1, true), kLutSelectId);
+        selecting = false;
+        lineCut(device, kTextTransferSelected, target);
+        // The instrument measures with the slot now, whatever reading it back meets.
+        checkOnly(target);
+        selectionUnknown_ = false;
         device.clearLutDependentValues();
         RefreshDeviceGrid();
         clbLookupActivateDeviceLUT[static_cast<std::size_t>(target)].text = usedTableText(device, target);
-        checkOnly(target);
+        // The transfer is done once the access is back on the selected table.
+        putBack(walk, device);
         step();
     } catch (...) {
         // The bar shows a transfer under way, and none is; the entry shows what the slot holds now,
         // which after a block went out is no longer what the list read before.
         ProgressPos = 0;
         if (lut.sendStarted())
-            rereadEntry(device, target);
+            rereadAfterCut(device, target);
+        // The selection may have reached the instrument without its reply: the check mark shows
+        // what the instrument holds, or none while that is not known.
+        if (selecting)
+            rereadSelection(device);
         view_.ModelChanged();
         throw;
     }
@@ -520,12 +547,7 @@ void CParamLutDatenLogic::btnUploadClick() {
         return;
     btnUploadEnabled = false;
     view_.ModelChanged();
-    guarded(
-        [&] {
-            TLutWalk walk(*device);
-            upload(*device, target);
-        },
-        true);
+    guarded([&] { upload(*device, target); }, true);
     // Also after a failure: the next transfer must stay possible.
     btnUploadEnabled = true;
     view_.ModelChanged();

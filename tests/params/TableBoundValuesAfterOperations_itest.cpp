@@ -154,6 +154,9 @@ enum Checks : unsigned {
     kListAsHeld = 2,
     // A page opening: its one message says that the page's reading was cut.
     kPageReadCut = 4,
+    // The range page shows the selected table: its gas entry, range, unit, dynamics and kn value are
+    // the simulator's, or the page shows none of them (values not known).
+    kPageAsHeld = 8,
 };
 
 struct Operation {
@@ -269,6 +272,41 @@ public:
             out << "STEP 10% gives " << script.setpoints.front() << " for " << range / 10.0 << "; ";
         return out.str();
     }
+    // The range page's fields against the simulator's selected table (kPageAsHeld): empty when they
+    // show it or show no values (and no gas, or the selected one).
+    std::string pageMismatches() {
+        const int selected = int(sim::decodeNumber(instrument().selectedTableWords(LutSelect), ctUInt16));
+        const auto number = [&](int id) {
+            return sim::decodeNumber(instrument().selectedTableWords(id), instrument().registerOf(id)->castType);
+        };
+        const CParamAdjustRangeLogic& page = rangePage;
+        std::ostringstream out;
+        if (page.GasIndex >= 0) {
+            const std::string gas = std::size_t(page.GasIndex) < page.GasEntries.size()
+                                        ? page.GasEntries[std::size_t(page.GasIndex)]
+                                        : std::string("none");
+            if (gas.rfind(std::to_string(selected - 1) + ":", 0) != 0)
+                out << "gas entry \"" << gas << "\", table " << selected << " selected; ";
+        }
+        if (page.Bereich.text.empty() && page.KnSccm.text.empty() && page.Dynamic.text.empty() && page.UnitLabel.empty())
+            return out.str();
+        const auto field = [&](const char* name, const std::string& shown, int id) {
+            try {
+                if (std::fabs(TextToDouble(shown) - number(id)) <= 1e-4 * std::fabs(number(id)) + 1e-6)
+                    return;
+            } catch (...) {
+            }
+            out << name << " \"" << shown << "\" for " << number(id) << "; ";
+        };
+        field("range", page.Bereich.text, FlowRange);
+        field("kn", page.KnSccm.text, kn_sccm);
+        field("dynamics", page.Dynamic.text, MessdynamikLimitierung);
+        const std::string unit = decodeText(instrument().selectedTableWords(FlowEinheit));
+        if (page.UnitLabel != unit)
+            out << "unit \"" << page.UnitLabel << "\" for \"" << unit << "\"; ";
+        return out.str();
+    }
+
     void expectSelectedTableValues() {
         const int selected = int(sim::decodeNumber(instrument().selectedTableWords(LutSelect), ctUInt16));
         EXPECT_EQ(mismatches(), "") << "selected table " << selected;
@@ -472,7 +510,7 @@ const Operation kOperations[] = {
     {"LutRenameCut", &T::lutRename, true},   {"LutActivate", &T::lutActivate, false},
     {"RangePageOpen", &T::rangePageOpen, false}, {"RangePageOpenCut", &T::rangePageOpen, true},
     {"RangeReload", &T::rangeReload, false}, {"RangeReloadCut", &T::rangeReload, true},
-    {"RangeGasChange", &T::rangeGasChange, false}, {"RangeGasChangeCut", &T::rangeGasChange, true},
+    {"RangeGasChange", &T::rangeGasChange, false}, {"RangeGasChangeCut", &T::rangeGasChange, true, kPageAsHeld},
 };
 
 TEST_P(TableBoundValuesAfterOperations, LeaveTheSelectedTablesValuesInEveryValueAndScript) {
@@ -491,6 +529,9 @@ TEST_P(TableBoundValuesAfterOperations, LeaveTheSelectedTablesValuesInEveryValue
         EXPECT_TRUE(operation.cut) << "a clean run fails";
     }
     bus.clearFaults(1);
+    if (operation.checks & kPageAsHeld) {
+        EXPECT_EQ(pageMismatches(), "");
+    }
     expectSelectedTableValues();
 }
 
@@ -682,6 +723,8 @@ TEST_P(TableWalksCutAtEveryRequest, LeaveTheSelectedTablesValuesWhereverTheLineG
         // Before anything else reads the instrument again.
         if (operation.checks & kListAsHeld)
             wrong += listMismatches();
+        if (operation.checks & kPageAsHeld)
+            wrong += pageMismatches();
         wrong += mismatches();
         if (!wrong.empty())
             failed << "cut " << n << " (" << describe(clean[n - 1]) << "): " << wrong << "\n";
@@ -691,14 +734,14 @@ TEST_P(TableWalksCutAtEveryRequest, LeaveTheSelectedTablesValuesWhereverTheLineG
 
 const Operation kWalks[] = {
     {"LutPageOpen", &T::lutPageOpen, true, kToldOnce | kPageReadCut},
-    {"LutTransfer", &T::lutTransfer, true},
+    {"LutTransfer", &T::lutTransfer, true, kToldOnce},
     {"LutCopy", &T::lutCopy, true, kToldOnce},
     {"LutDelete", &T::lutDelete, true, kToldOnce | kListAsHeld},
     {"LutRename", &T::lutRename, true, kToldOnce | kListAsHeld},
     {"LutActivate", &T::lutActivate, true, kToldOnce | kListAsHeld},
     {"RangePageOpen", &T::rangePageOpen, true, kToldOnce | kPageReadCut},
     {"RangeReload", &T::rangeReload, true},
-    {"RangeGasChange", &T::rangeGasChange, true, kToldOnce},
+    {"RangeGasChange", &T::rangeGasChange, true, kToldOnce | kPageAsHeld},
     {"RangeApply", &T::rangeApply, true},
     {"AdjustWrite", &T::adjustWrite, true},     {"PidSetRead", &T::pidSetRead, true},
 };

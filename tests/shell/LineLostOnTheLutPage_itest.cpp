@@ -1,12 +1,13 @@
-// The lookup-table page's Copy, Delete and Rename with the line lost at each of their requests: the
+// The lookup-table page's Transfer, Copy, Delete and Rename with the line lost at each of their requests: the
 // line pulled out before the request goes (the simulator's pty gone) or the instrument falling silent
 // after it carried the request out. Whatever the cut, the user gets at most one line-gone box, no
 // exceptions window, and one message in the language set that names the instrument and the slot and
 // says what was written into it: nothing, perhaps part (a write never confirmed), or all of what the
 // message lists. Which message is right for a cut follows from the operation's own requests, taken
-// from a run with the line intact. Delete and Rename are cut at every request. Copy is long: pulled
-// out, it is cut around each of its write runs and at each of its LutAccess writes; fallen silent
-// (each cut then waits out every later request's reply time), on each side of each message's boundary.
+// from a run with the line intact. Delete and Rename are cut at every request. Transfer and Copy are
+// long: pulled out, they are cut around each of their write runs and at each of their LutAccess writes;
+// fallen silent (each cut then waits out every later request's reply time), on each side of each
+// message's boundary.
 
 #include "Justierung/JustierungWait.h"
 #include "devices/CDeviceNew.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -38,10 +40,11 @@ namespace shell_LineLostOnTheLutPage_itest {
 namespace {
 
 enum class Loss { Killed, Silent };
-enum class Action { Copy, Delete, Rename };
+enum class Action { Transfer, Copy, Delete, Rename };
 
 const char* const kSerial = InstrumentLineCut::kSerial;
-// The entry deleted or renamed (table 3), and the slot the active entry 0 is copied into.
+// The entry deleted or renamed (table 3), and the slot the active entry 0 is copied into (and the
+// data file's table transferred into).
 constexpr int kEntry = 2;
 constexpr int kCopySlot = 3;
 constexpr const char* kNewName = "N2x";
@@ -53,7 +56,7 @@ struct LutCase {
 };
 
 std::ostream& operator<<(std::ostream& out, const LutCase& c) {
-    static const char* const names[] = {"Copy", "Delete", "Rename"};
+    static const char* const names[] = {"Transfer", "Copy", "Delete", "Rename"};
     return out << names[static_cast<int>(c.action)] << (c.loss == Loss::Killed ? " killed " : " silent ")
                << c.language;
 }
@@ -74,6 +77,16 @@ public:
     void showPage() {
         const std::filesystem::path dataFolder = program_.workFolder() / "devicedata";
         window_.settings.writeString("Produktion", "DeviceDatPath", dataFolder.string());
+        // The instrument's data file with one table to transfer.
+        const std::filesystem::path file = dataFolder / "Dravo typ05" / "500" / (std::string(kSerial) + "s05.dat");
+        std::filesystem::create_directories(file.parent_path());
+        std::string points;
+        for (int i = 0; i < 256; ++i)
+            points += std::to_string(7 * i - 900) + ";";
+        std::ofstream(file, std::ios::binary)
+            << "[LOOKUP03]\r\nLookupIdent=1003\r\nLookupInfo=15360\r\nGas=Xe\r\nFlowRange=30\r\n"
+            << "FlowUnit=ln/min\r\nLookupTicks=" << points << "\r\nFlowTicks_0x4000=" << points
+            << "\r\nFlowTicks_0xC000=" << points << "\r\n";
         device->setSerialNumber(kSerial, false);
         device->unlock();
         for (const auto& [id, value] : std::vector<std::pair<int, std::string>>{
@@ -129,11 +142,16 @@ protected:
     bool act(LineRun& run, std::optional<std::size_t> cut) {
         run.showPage();
         const Action action = GetParam().action;
-        run.page.SelectEntry(action == Action::Copy ? 0 : kEntry);
+        run.page.SelectEntry(action == Action::Copy ? 0 : action == Action::Transfer ? kCopySlot : kEntry);
         screen.clear();
         run.watch(cut);
         try {
             switch (action) {
+            case Action::Transfer:
+                run.page.lstItemIndex = 0;
+                screen.answer(MsgResult::Yes);
+                run.page.btnUploadClick();
+                break;
             case Action::Copy:
                 run.page.AskCopySlot = [] { return std::optional<int>(kCopySlot); };
                 run.page.btnCopieClick();
@@ -155,6 +173,7 @@ protected:
         if (!screen.exceptionsWindows().empty())
             return false;
         switch (action) {
+        case Action::Transfer:
         case Action::Copy:
             return entries[kCopySlot].checked;
         case Action::Delete:
@@ -169,9 +188,9 @@ protected:
     struct Landmarks {
         std::size_t count = 0;
         std::vector<std::size_t> cuts;
-        // Copy: the first request of the table's sending (from there the slot may hold part of a
-        // table), the last write of the table's sending (its info word), the copy's own ident write.
-        // Delete, Rename: the ident or name write.
+        // Transfer, Copy: the first request of the table's sending (from there the slot may hold
+        // part of a table), the last write of the table's sending (its info word), the copy's own
+        // ident write or the transfer's selection of the slot. Delete, Rename: the ident or name write.
         std::size_t firstSent = 0;
         std::size_t tableEnd = 0;
         std::size_t written = 0;
@@ -183,14 +202,17 @@ protected:
         const auto isWrite = [&](std::size_t i) { return log[i].function == 6 || log[i].function == 16; };
         const auto writes = [&](std::size_t i, int id) { return isWrite(i) && log[i].start == run.registerOf(id); };
         std::vector<std::size_t> identWrites;
+        const int writtenId = GetParam().action == Action::Rename     ? 34
+                            : GetParam().action == Action::Transfer ? 87
+                                                                    : 53;
         for (std::size_t i = 0; i < log.size(); ++i)
-            if (writes(i, GetParam().action == Action::Rename ? 34 : 53))
+            if (writes(i, writtenId))
                 identWrites.push_back(i);
         EXPECT_FALSE(identWrites.empty());
         if (identWrites.empty())
             return marks;
         marks.written = identWrites.back();
-        if (GetParam().action != Action::Copy) {
+        if (GetParam().action == Action::Delete || GetParam().action == Action::Rename) {
             for (std::size_t i = 0; i < log.size(); ++i)
                 marks.cuts.push_back(i);
             return marks;
@@ -203,7 +225,8 @@ protected:
         marks.firstSent = firstBlock;
         while (marks.firstSent > 0 && !writes(marks.firstSent, 52))
             --marks.firstSent;
-        // The table's sending ends with its info word; the copy's own ident write comes after it.
+        // The table's sending ends with its info word; the copy's own ident write or the transfer's
+        // selection comes after it.
         for (std::size_t i = marks.firstSent; i < marks.written; ++i)
             if (writes(i, 54))
                 marks.tableEnd = i;
@@ -255,6 +278,12 @@ protected:
     std::string expected(const Landmarks& marks, std::size_t cut) const {
         int text = 0;
         switch (GetParam().action) {
+        case Action::Transfer:
+            text = cut < marks.firstSent  ? 1895
+                   : cut <= marks.tableEnd ? 1699
+                   : cut <= marks.written  ? 1896
+                                           : 1897;
+            break;
         case Action::Copy:
             text = cut < marks.firstSent  ? 1882
                    : cut <= marks.tableEnd ? 1883
@@ -268,7 +297,8 @@ protected:
             text = cut < marks.written ? 1889 : cut == marks.written ? 1890 : 1891;
             break;
         }
-        const long long slot = GetParam().action == Action::Copy ? kCopySlot : kEntry;
+        const long long slot =
+            GetParam().action == Action::Copy || GetParam().action == Action::Transfer ? kCopySlot : kEntry;
         return FormatIntegers(GetText(text), {std::string(kSerial), slot});
     }
 
@@ -291,7 +321,8 @@ TEST_P(LineLostOnTheLutPage, EveryCutGivesOneMessageSayingWhatWasWrittenIntoTheS
     for (std::size_t cut : marks.cuts) {
         SCOPED_TRACE("cut at request " + std::to_string(cut) + " of " + std::to_string(marks.count));
         LineRun run(program, window, GetParam().loss);
-        // A delete or a rename whose write was confirmed did reach the instrument, and the list says so.
+        // A delete, a rename or a transfer's selection whose write was confirmed did reach the
+        // instrument, and the list says so.
         const bool done = act(run, cut);
         EXPECT_EQ(done, GetParam().action != Action::Copy && cut > marks.written) << boxTexts();
         linecut::PollAsTheGridDoes(window);
@@ -309,25 +340,26 @@ TEST_P(LineLostOnTheLutPage, EveryCutGivesOneMessageSayingWhatWasWrittenIntoTheS
         if (!messages.empty()) {
             EXPECT_EQ(messages.front(), expected(marks, cut)) << boxTexts();
         }
-        if (GetParam().action == Action::Copy) {
+        if (GetParam().action == Action::Copy || GetParam().action == Action::Transfer) {
             EXPECT_EQ(run.page.ProgressPos, 0) << "the bar left part-way";
         }
     }
 }
 
 std::vector<LutCase> Cases() {
-    return {{Action::Copy, Loss::Killed, "DE"},   {Action::Copy, Loss::Silent, "KR"},
+    return {{Action::Transfer, Loss::Killed, "KR"}, {Action::Transfer, Loss::Silent, "DE"},
+            {Action::Copy, Loss::Killed, "DE"},   {Action::Copy, Loss::Silent, "KR"},
             {Action::Delete, Loss::Killed, "KR"}, {Action::Delete, Loss::Silent, "DE"},
             {Action::Rename, Loss::Killed, "DE"}, {Action::Rename, Loss::Silent, "KR"}};
 }
 
 std::string CaseName(const ::testing::TestParamInfo<LutCase>& info) {
-    static const char* const names[] = {"Copy", "Delete", "Rename"};
+    static const char* const names[] = {"Transfer", "Copy", "Delete", "Rename"};
     return std::string(names[static_cast<int>(info.param.action)]) +
            (info.param.loss == Loss::Killed ? "_Killed_" : "_Silent_") + info.param.language;
 }
 
-INSTANTIATE_TEST_SUITE_P(CopyDeleteRename, LineLostOnTheLutPage, ::testing::ValuesIn(Cases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(TransferCopyDeleteRename, LineLostOnTheLutPage, ::testing::ValuesIn(Cases()), CaseName);
 
 } // namespace
 
