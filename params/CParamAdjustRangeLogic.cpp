@@ -200,8 +200,8 @@ void CParamAdjustRangeLogic::showHeldTable(CDeviceNew& device, int confirmed) {
         UpdateViewFromDevice();
     } catch (...) {
         // The line is still gone: its loss has been told; the page shows no values it cannot vouch for.
-        for (Field* field : {&Bereich, &Dynamic, &Min, &KnSccm, &KnScale, &KnUnit, &Density, &CaliMax, &Temp, &Druck,
-                             &Dichte})
+        for (Field* field : {&Bereich, &Dynamic, &Min, &KnSccm, &KnScale, &KnUnit, &Density, &CaliMax, &Temp,
+                             &Druck, &Dichte})
             field->text.clear();
         UnitLabel.clear();
         UnitIndex = -1;

@@ -277,7 +277,8 @@ public:
     std::string pageMismatches() {
         const int selected = int(sim::decodeNumber(instrument().selectedTableWords(LutSelect), ctUInt16));
         const auto number = [&](int id) {
-            return sim::decodeNumber(instrument().selectedTableWords(id), instrument().registerOf(id)->castType);
+            return sim::decodeNumber(instrument().selectedTableWords(id),
+                                     instrument().registerOf(id)->castType);
         };
         const CParamAdjustRangeLogic& page = rangePage;
         std::ostringstream out;
@@ -288,7 +289,8 @@ public:
             if (gas.rfind(std::to_string(selected - 1) + ":", 0) != 0)
                 out << "gas entry \"" << gas << "\", table " << selected << " selected; ";
         }
-        if (page.Bereich.text.empty() && page.KnSccm.text.empty() && page.Dynamic.text.empty() && page.UnitLabel.empty())
+        if (page.Bereich.text.empty() && page.KnSccm.text.empty() && page.Dynamic.text.empty() &&
+            page.UnitLabel.empty())
             return out.str();
         const auto field = [&](const char* name, const std::string& shown, int id) {
             try {

@@ -78,7 +78,8 @@ public:
         const std::filesystem::path dataFolder = program_.workFolder() / "devicedata";
         window_.settings.writeString("Produktion", "DeviceDatPath", dataFolder.string());
         // The instrument's data file with one table to transfer.
-        const std::filesystem::path file = dataFolder / "Dravo typ05" / "500" / (std::string(kSerial) + "s05.dat");
+        const std::filesystem::path file =
+            dataFolder / "Dravo typ05" / "500" / (std::string(kSerial) + "s05.dat");
         std::filesystem::create_directories(file.parent_path());
         std::string points;
         for (int i = 0; i < 256; ++i)
@@ -203,8 +204,8 @@ protected:
         const auto writes = [&](std::size_t i, int id) { return isWrite(i) && log[i].start == run.registerOf(id); };
         std::vector<std::size_t> identWrites;
         const int writtenId = GetParam().action == Action::Rename     ? 34
-                            : GetParam().action == Action::Transfer ? 87
-                                                                    : 53;
+                              : GetParam().action == Action::Transfer ? 87
+                                                                      : 53;
         for (std::size_t i = 0; i < log.size(); ++i)
             if (writes(i, writtenId))
                 identWrites.push_back(i);
@@ -279,7 +280,7 @@ protected:
         int text = 0;
         switch (GetParam().action) {
         case Action::Transfer:
-            text = cut < marks.firstSent  ? 1895
+            text = cut < marks.firstSent   ? 1895
                    : cut <= marks.tableEnd ? 1699
                    : cut <= marks.written  ? 1896
                                            : 1897;
@@ -348,9 +349,9 @@ TEST_P(LineLostOnTheLutPage, EveryCutGivesOneMessageSayingWhatWasWrittenIntoTheS
 
 std::vector<LutCase> Cases() {
     return {{Action::Transfer, Loss::Killed, "KR"}, {Action::Transfer, Loss::Silent, "DE"},
-            {Action::Copy, Loss::Killed, "DE"},   {Action::Copy, Loss::Silent, "KR"},
-            {Action::Delete, Loss::Killed, "KR"}, {Action::Delete, Loss::Silent, "DE"},
-            {Action::Rename, Loss::Killed, "DE"}, {Action::Rename, Loss::Silent, "KR"}};
+            {Action::Copy, Loss::Killed, "DE"},     {Action::Copy, Loss::Silent, "KR"},
+            {Action::Delete, Loss::Killed, "KR"},   {Action::Delete, Loss::Silent, "DE"},
+            {Action::Rename, Loss::Killed, "DE"},   {Action::Rename, Loss::Silent, "KR"}};
 }
 
 std::string CaseName(const ::testing::TestParamInfo<LutCase>& info) {
@@ -359,7 +360,8 @@ std::string CaseName(const ::testing::TestParamInfo<LutCase>& info) {
            (info.param.loss == Loss::Killed ? "_Killed_" : "_Silent_") + info.param.language;
 }
 
-INSTANTIATE_TEST_SUITE_P(TransferCopyDeleteRename, LineLostOnTheLutPage, ::testing::ValuesIn(Cases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(TransferCopyDeleteRename, LineLostOnTheLutPage, ::testing::ValuesIn(Cases()),
+                         CaseName);
 
 } // namespace
 
