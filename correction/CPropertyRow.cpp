@@ -68,9 +68,8 @@ void CPropertyRow::UpdateControls() {
 
 void CPropertyRow::FillReferenceDevices() {
     const int remembered = comboIndex_;
-    auto& choices = definition_.GetChoices();
+    std::vector<std::string> choices;
     comboItems_.clear();
-    choices.clear();
     try {
         TDocRefDeviceList list;
         list.OpenFile(list.GetPropertyText("File"));
@@ -93,6 +92,10 @@ void CPropertyRow::FillReferenceDevices() {
         choices.assign(1, GetText(372));
         comboIndex_ = -1;
     }
+    // The choices belong to the document, which a preview's worker may be writing to its file while
+    // this view repaints: they are replaced only when the list of reference devices has changed.
+    if (definition_.GetChoices() != choices)
+        definition_.GetChoices() = std::move(choices);
 }
 
 void CPropertyRow::EingabeClicked(bool checked) {
