@@ -264,6 +264,23 @@ TEST_F(ReferenceChoices, DevicesOfTheListBesideTheExecutableBecomeTheChoices) {
     EXPECT_EQ(row.ComboItems(), (Texts{"123456", "Bench"}));
 }
 
+// A preview's worker writes the document (these choices among it) to its file while the view may
+// repaint: a repaint over an unchanged list must not free the texts the worker is reading.
+TEST_F(ReferenceChoices, ARepaintOverAnUnchangedListLeavesTheDocumentsTextsInPlace) {
+    writeList("Reference Count:\t1\n\tBENCH-REFERENCE-0001-LONG\t\tfalse\t\n");
+    TListRowElement d = choiceColumn("RefInstr", {"old"}, 0);
+    CPropertyRow row(frame_, d, "RefInstr");
+    row.UpdateControls();
+    ASSERT_EQ(d.GetChoices(), Texts{"BENCH-REFERENCE-0001-LONG"});
+    const char* text = d.GetChoices().front().data();
+    row.UpdateControls();
+    EXPECT_EQ(d.GetChoices().front().data(), text) << "the repaint replaced the document's text";
+
+    writeList("Reference Count:\t1\n\tBENCH-REFERENCE-0002-LONG\t\tfalse\t\n");
+    row.UpdateControls();
+    EXPECT_EQ(d.GetChoices(), Texts{"BENCH-REFERENCE-0002-LONG"}) << "a changed list is taken";
+}
+
 TEST_F(ReferenceChoices, NoDeviceOffersTheNoDeviceTextOnly) {
     for (const char* content : {"", "Reference Count:\t0\n\tignored\t\tfalse\t\n"}) {
         SCOPED_TRACE(content);
