@@ -99,9 +99,11 @@ protected:
         opened.push_back({window.windowTitle(), window.geometry(), !window.Panel1->isHidden(),
                           window.windowFlags().testFlag(Qt::WindowCloseButtonHint),
                           window.StateMachine().GetState()});
-        // A preview runs here, without the window's worker: its outcome decides the adjust button.
+        // The window's worker runs the preview; its outcome decides the adjust button. The window is
+        // not shown: it is held here until the worker is done, as the user's window would be.
         if (window.StateMachine().GetState() == TStateMachine::StatePreview)
-            window.DoPreview();
+            while (window.StateMachine().GetState() != TStateMachine::StateIdle)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return 0;
     }
 };
