@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -280,17 +281,14 @@ protected:
         int text = 0;
         switch (GetParam().action) {
         case Action::Transfer:
-            text = cut < marks.firstSent   ? 1895
-                   : cut <= marks.tableEnd ? 1699
-                   : cut <= marks.written  ? 1896
-                                           : 1897;
+        case Action::Copy: {
+            // Nothing sent; inside the table; the table sent, not all confirmed; all written.
+            const std::array<int, 4> texts = GetParam().action == Action::Transfer
+                                                 ? std::array<int, 4>{1895, 1699, 1896, 1897}
+                                                 : std::array<int, 4>{1882, 1883, 1884, 1885};
+            text = texts[cut < marks.firstSent ? 0 : cut <= marks.tableEnd ? 1 : cut <= marks.written ? 2 : 3];
             break;
-        case Action::Copy:
-            text = cut < marks.firstSent  ? 1882
-                   : cut <= marks.tableEnd ? 1883
-                   : cut <= marks.written  ? 1884
-                                           : 1885;
-            break;
+        }
         case Action::Delete:
             text = cut < marks.written ? 1886 : cut == marks.written ? 1887 : 1888;
             break;
