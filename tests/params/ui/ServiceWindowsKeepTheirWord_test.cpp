@@ -86,22 +86,36 @@ protected:
     // A loader that takes the whole image and confirms it, in its loader from the start (no instrument
     // is listed: the update goes to the port box's bus), and the dialog shown for it. The program's
     // waits let the test's events run.
-    void showForAWholeUpdate() {
+    // The demo bus on the port box, instrument 6 in its loader from the start with these settings,
+    // and an image of `imageSize` bytes in the update folder. Null when the bus did not start.
+    std::shared_ptr<sim::SimBootloader> busWithLoader(sim::BootloaderSettings settings, std::size_t imageSize) {
         sim::BusDescription description = sim::BusDescription::demo();
         const auto instruments = description.build(bus, program.builtDatabase, clock);
-        ASSERT_TRUE(bus.start()) << bus.lastError();
+        if (!bus.start()) {
+            ADD_FAILURE() << bus.lastError();
+            return nullptr;
+        }
+        std::shared_ptr<sim::SimBootloader> loader;
         for (const auto& instrument : instruments)
             if (instrument->address() == 6)
-                wholeLoader = instrument->bootloader();
-        ASSERT_NE(wholeLoader, nullptr);
-        sim::BootloaderSettings settings;
+                loader = instrument->bootloader();
+        if (!loader)
+            return nullptr;
         settings.startInLoader = true;
-        settings.imageSize = kImageSize;
-        wholeLoader->configure(settings);
+        loader->configure(settings);
         window.comPort = bus.path();
-        const fs::path folder = program.folder.folder() / "SWUpdate";
-        fs::create_directories(folder);
-        std::ofstream(folder / "image_6.1.01.rfw", std::ios::binary) << std::string(kImageSize, '\x5A');
+        fs::create_directories(updateFolder());
+        std::ofstream(updateFolder() / "image_6.1.01.rfw", std::ios::binary) << std::string(imageSize, '\x5A');
+        return loader;
+    }
+    fs::path updateFolder() const { return program.folder.folder() / "SWUpdate"; }
+
+    void showForAWholeUpdate() {
+        sim::BootloaderSettings settings;
+        settings.imageSize = kImageSize;
+        wholeLoader = busWithLoader(settings, kImageSize);
+        ASSERT_NE(wholeLoader, nullptr);
+        const fs::path folder = updateFolder();
 
         screen.onProcessEvents = [] { QCoreApplication::processEvents(); };
         // A box through the screen seam inside the sequence would hold it for as long as a user reads.
@@ -148,22 +162,11 @@ protected:
 // paints its fourth step and refuses its close box; then the simulator goes away, and the step ends
 // within seconds with its failure lines.
 TEST_F(ServiceWindowsKeepTheirWord, AFirmwareUpdateWhoseLineDiesEndsAtOnceAndItsWindowPaintsWhileItWaits) {
-    sim::BusDescription description = sim::BusDescription::demo();
-    const auto instruments = description.build(bus, program.builtDatabase, clock);
-    ASSERT_TRUE(bus.start()) << bus.lastError();
-    std::shared_ptr<sim::SimBootloader> loader;
-    for (const auto& instrument : instruments)
-        if (instrument->address() == 6)
-            loader = instrument->bootloader();
-    ASSERT_NE(loader, nullptr);
     sim::BootloaderSettings settings;
-    settings.startInLoader = true;
     settings.noSendFile = true;
-    loader->configure(settings);
-    window.comPort = bus.path();
-    const fs::path folder = program.folder.folder() / "SWUpdate";
-    fs::create_directories(folder);
-    std::ofstream(folder / "image_6.1.01.rfw", std::ios::binary) << std::string(100, '\x5A');
+    const std::shared_ptr<sim::SimBootloader> loader = busWithLoader(settings, 100);
+    ASSERT_NE(loader, nullptr);
+    const fs::path folder = updateFolder();
 
     // The program's own waits: only the screen's pending events are the test's.
     screen.onProcessEvents = [] { QCoreApplication::processEvents(); };
