@@ -9,7 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset release
-cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)"
+# Only what this script starts: the program (which brings its resources and manuals beside it) and the
+# simulator; the test programs and benchmarks are scripts/test.sh's.
+cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)" --target get-tarvo-5 tarvo-sim
 
 bin=build/release/bin
 link=/tmp/tarvo-sim/ttySIM0

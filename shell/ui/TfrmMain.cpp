@@ -618,6 +618,7 @@ void TfrmMain::FormShow() {
             ShowCaughtException(std::exchange(startUpFailure_, nullptr), ClassNameOf(*this), EXC_WHERE);
         });
     }
+    platform::trace("Hauptfenster gezeigt");
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

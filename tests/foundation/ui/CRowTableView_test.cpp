@@ -293,8 +293,12 @@ std::string Describe(const QAbstractItemView& view) {
     const QModelIndex current = view.currentIndex();
     std::string text = "current " + std::to_string(current.isValid() ? current.row() : -1) + "," +
                        std::to_string(current.isValid() ? current.column() : -1) + " selected";
-    for (const auto& [top, bottom] : RowSpans(view))
-        text += " " + std::to_string(top) + ".." + std::to_string(bottom);
+    for (const auto& [top, bottom] : RowSpans(view)) {
+        text += ' ';
+        text += std::to_string(top);
+        text += "..";
+        text += std::to_string(bottom);
+    }
     return text;
 }
 

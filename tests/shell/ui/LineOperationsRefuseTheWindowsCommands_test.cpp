@@ -8,6 +8,7 @@
 #include "foundation/SLanguageManager.h"
 
 #include <QApplication>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
