@@ -2,7 +2,7 @@
 # CI's proof of the run command (scripts/run.sh), beside scripts/test.sh:
 #  1. what scripts/run.sh builds, with the release preset's flags and warnings stopping the build
 #     (preset ci-release, folder build/ci-release);
-#  2. every test file compiled on its own, without the precompiled header and outside the ci preset's
+#  2. every test file compiled on its own with its own compile command, outside the ci preset's
 #     batches (scripts/compile_alone.py);
 #  3. the program started offscreen beside the simulator, as scripts/run.sh starts it, until its main
 #     window shows, then ended.
@@ -19,9 +19,11 @@ cmake --preset ci-release
 cmake --build --preset ci-release -j "$jobs"
 
 step "every test file on its own"
-# The moc outputs the test files include.
-mapfile -t autogen < <(ninja -C "$build" -t targets all | sed -n 's/^\(test_[A-Za-z_]*_autogen\): .*/\1/p')
-ninja -C "$build" -j "$jobs" "${autogen[@]}" >/dev/null
+# The moc outputs the test files include, and the tests' precompiled header, built as the release
+# build builds them.
+mapfile -t prerequisites < <(ninja -C "$build" -t targets all |
+    sed -n -e 's/^\(test_[A-Za-z_]*_autogen\): .*/\1/p' -e 's/^\(tests\/CMakeFiles\/[^:]*cmake_pch\.hxx\.gch\): .*/\1/p')
+ninja -C "$build" -j "$jobs" "${prerequisites[@]}" >/dev/null
 python3 scripts/compile_alone.py "$build" tests
 
 step "the program starts beside the simulator"

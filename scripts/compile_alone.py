@@ -1,26 +1,29 @@
 #!/usr/bin/env python3
-"""Checks that every test file compiles on its own: without the precompiled header and outside the
-batches the ci preset compiles test files in, each with its own target's flags (warnings as errors
-included), syntax and semantics only (no code is generated).
+"""Checks that every test file compiles on its own, outside the batches the ci preset compiles test
+files in: each with its own compile command from a build folder without batches (its flags, warnings as
+errors and precompiled header included), syntax and semantics only (no code is generated).
 
-    scripts/compile_alone.py BUILD_DIR [FOLDER ...]
+    scripts/compile_alone.py [--no-pch] BUILD_DIR [FOLDER ...]
 
-BUILD_DIR is a configured build folder without test batches (ci-release), whose moc outputs exist;
-FOLDER picks the source files below the source root (default: tests). Prints every file that does not
+BUILD_DIR is a configured build folder without test batches (ci-release) whose moc outputs and
+precompiled headers exist; FOLDER picks the source files below the source root, or one file (default: tests).
+--no-pch leaves the precompiled header out too: stricter (a file must include every header it uses,
+also those the precompiled header holds), and several times dearer. Prints every file that does not
 compile with the compiler's words and exits 1; exits 0 when all compile."""
 
 import concurrent.futures
 import json
 import os
+import resource
 import shlex
 import subprocess
 import sys
 import time
 
 
-def standalone_command(entry):
-    """The entry's compile command, compiling its own file only: no launcher, no precompiled header,
-    no object written."""
+def standalone_command(entry, keep_pch):
+    """The entry's compile command, compiling its own file only: no launcher, no object written, and
+    without the precompiled header unless keep_pch."""
     args = shlex.split(entry["command"]) if "command" in entry else list(entry["arguments"])
     # The compiler launcher (ccache through "cmake -E env ...") goes: the compiler is the first word
     # that names a C or C++ compiler.
@@ -37,31 +40,37 @@ def standalone_command(entry):
         if word in ("-o", "-MF", "-MT", "-MQ"):
             skip = True
             continue
-        if word in ("-MD", "-MMD", "-c", "-Winvalid-pch"):
+        if word in ("-MD", "-MMD", "-c"):
             continue
-        if word == "-include":  # the precompiled header, as "-include <header>"
-            skip = True
-            continue
-        if word.startswith("-include"):
-            continue
+        if not keep_pch:
+            if word == "-Winvalid-pch":
+                continue
+            if word == "-include":  # the precompiled header, as "-include <header>"
+                skip = True
+                continue
+            if word.startswith("-include"):
+                continue
         out.append(word)
     return out + ["-fsyntax-only"]
 
 
 def main():
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    keep_pch = "--no-pch" not in args
+    args = [a for a in args if a != "--no-pch"]
+    if not args:
         print(__doc__, file=sys.stderr)
         return 2
-    build = os.path.abspath(sys.argv[1])
+    build = os.path.abspath(args[0])
     source_root = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
-    folders = sys.argv[2:] or ["tests"]
-    prefixes = [os.path.join(source_root, f) + os.sep for f in folders]
+    folders = args[1:] or ["tests"]
+    picks = [os.path.normpath(os.path.join(source_root, f)) for f in folders]
     with open(os.path.join(build, "compile_commands.json")) as f:
         entries = json.load(f)
     picked = {}
     for entry in entries:
         path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
-        if path.endswith((".cpp", ".cc")) and any(path.startswith(p) for p in prefixes):
+        if path.endswith((".cpp", ".cc")) and any(path == p or path.startswith(p + os.sep) for p in picks):
             picked[path] = entry  # one command per file
     if not picked:
         print(f"no files of {folders} in {build}/compile_commands.json", file=sys.stderr)
@@ -69,7 +78,7 @@ def main():
 
     def check(item):
         path, entry = item
-        result = subprocess.run(standalone_command(entry), cwd=entry["directory"],
+        result = subprocess.run(standalone_command(entry, keep_pch), cwd=entry["directory"],
                                 capture_output=True, text=True)
         return path, result.returncode, result.stderr
 
@@ -82,7 +91,10 @@ def main():
                 failed.append(path)
                 print(f"--- {os.path.relpath(path, source_root)} does not compile on its own:\n{err}",
                       file=sys.stderr)
-    print(f"{len(picked)} files compiled on their own in {time.monotonic() - started:.0f} s; "
+    used = resource.getrusage(resource.RUSAGE_CHILDREN)
+    print(f"{len(picked)} files compiled on their own "
+          f"({'with' if keep_pch else 'without'} the precompiled header) in "
+          f"{time.monotonic() - started:.0f} s, compiler CPU {used.ru_utime + used.ru_stime:.0f} s; "
           f"{len(failed)} failed")
     return 1 if failed else 0
 
