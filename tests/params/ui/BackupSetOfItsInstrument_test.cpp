@@ -13,6 +13,7 @@
 #include "params/ui/TParamBackupCompareGridView.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
