@@ -21,6 +21,60 @@ enum class MsgResult { Ok, Cancel, Yes, No };
 // The picture a balloon hint shows beside its heading and text.
 enum class BalloonIcon { None, Information, Warning, Error };
 
+// The clipboard's text (UTF-16 code units) lent to a writer that fills it where it lies.
+class IClipboardTextBuffer {
+public:
+    // The text made `units` long: the units before the old length are kept, those after it are
+    // undefined until written. Gives the first unit; the text may move, so pointers given before are
+    // void.
+    virtual char16_t* resize(std::size_t units) = 0;
+
+protected:
+    ~IClipboardTextBuffer() = default;
+};
+
+// A clipboard text held in a string of its own, for screens without a buffer of their own.
+class CClipboardTextString final : public IClipboardTextBuffer {
+public:
+    char16_t* resize(std::size_t units) override {
+        text_.resize(units);
+        return text_.data();
+    }
+    const std::u16string& Text() const { return text_; }
+    // The text as UTF-8 (a lone surrogate as U+FFFD).
+    std::string Utf8() const {
+        std::string utf8;
+        utf8.reserve(text_.size());
+        for (std::size_t i = 0; i < text_.size(); ++i) {
+            char32_t c = text_[i];
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                const bool paired = c <= 0xDBFF && i + 1 < text_.size() && text_[i + 1] >= 0xDC00 &&
+                                    text_[i + 1] <= 0xDFFF;
+                c = paired ? 0x10000 + ((c - 0xD800) << 10) + (text_[++i] - 0xDC00) : 0xFFFD;
+            }
+            if (c < 0x80) {
+                utf8 += static_cast<char>(c);
+            } else if (c < 0x800) {
+                utf8 += static_cast<char>(0xC0 | (c >> 6));
+                utf8 += static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                utf8 += static_cast<char>(0xE0 | (c >> 12));
+                utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                utf8 += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                utf8 += static_cast<char>(0xF0 | (c >> 18));
+                utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                utf8 += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        return utf8;
+    }
+
+private:
+    std::u16string text_;
+};
+
 // What a file dialog offers: a frame keeps one per dialog and adjusts it before asking.
 struct FileDialogOptions {
     std::string title;
@@ -114,6 +168,16 @@ public:
     // empty.
     virtual std::string clipboardText() const = 0;
     virtual void setClipboardText(const std::string& text) = 0;
+    // The clipboard's text written by `write` straight into the buffer the clipboard keeps (UTF-16),
+    // which it lends: a table of millions of rows is then made once, in its final form, and never
+    // converted or copied. The text goes to the clipboard once `write` returns (from a worker, later
+    // on the user-interface thread); nothing goes when `write` throws. Without a buffer of its own a
+    // screen takes the text as UTF-8 through setClipboardText.
+    virtual void writeClipboardText(const std::function<void(IClipboardTextBuffer&)>& write) {
+        CClipboardTextString text;
+        write(text);
+        setClipboardText(text.Utf8());
+    }
 
     // ---- The system beep, from any thread (queued to the user-interface thread). Silent by default.
     // kind: 0 the default sound, 0x30 the exclamation.

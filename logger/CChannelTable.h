@@ -12,9 +12,11 @@
 // the table, while the chart still reads each column as one array.
 
 #include "foundation/DateTimes.h"
+#include "foundation/IScreenServices.h"
 #include "platform/StableColumn.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,9 +73,35 @@ public:
     // "" outside the table.
     std::string CellText(std::size_t column, std::size_t row) const;
     // Every row from 0 to the last, every cell followed by TAB, every row ended by CR LF: the cell
-    // texts as CellText gives them, written straight into one string of the text's length (counted
-    // first), with no string per cell. A copy of millions of rows holds the text once.
-    std::string CopyText() const;
+    // texts as CellText gives them, with no string per cell. Each row is formatted once, on `threads`
+    // threads (0: one per core the process may run on); the text is written once into `buffer`, the
+    // clipboard's own (UTF-16), which ends as long as the text. A copy of millions of rows holds the
+    // text once, and a few blocks of rows beside it.
+    void WriteCopyText(IClipboardTextBuffer& buffer, unsigned threads = 0) const;
+    // The same text as UTF-8.
+    std::string CopyText(unsigned threads = 0) const;
+
+    // The texts of the sample rows as the copy writes them, one row at a time. A reader of the rows'
+    // texts keeps one for a run of rows: it holds the last row's date and time texts, which the next
+    // row of the same day or second takes again.
+    class CRowTexts {
+    public:
+        explicit CRowTexts(const CChannelTable& table);
+        ~CRowTexts();
+        CRowTexts(const CRowTexts&) = delete;
+        CRowTexts& operator=(const CRowTexts&) = delete;
+        // The most characters (bytes of UTF-8) one row's text takes.
+        std::size_t MaxRowSize() const { return maxRowSize_; }
+        // The text of sample row `sample` written to `out`, which has room for MaxRowSize(); gives its
+        // length.
+        std::size_t Write(std::size_t sample, char* out);
+
+    private:
+        class CTimeTexts;
+        const CChannelTable& table_;
+        std::unique_ptr<CTimeTexts> times_;
+        std::size_t maxRowSize_ = 0;
+    };
 
 private:
     std::vector<std::string> headers_;

@@ -104,6 +104,9 @@ public:
     }
     std::string clipboardText() const override { return under_.clipboardText(); }
     void setClipboardText(const std::string& text) override { under_.setClipboardText(text); }
+    void writeClipboardText(const std::function<void(IClipboardTextBuffer&)>& write) override {
+        under_.writeClipboardText(write);
+    }
     void beep(int kind) override { under_.beep(kind); }
 
     IScreenServices& under() { return under_; }

@@ -38,6 +38,7 @@
 #include <QToolButton>
 
 #include <malloc.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -56,6 +57,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -280,8 +282,10 @@ void RefillFigures(long samples) {
 // The worst single new row of the table model (TChannelTableModel::Append with one row, as a new
 // sample is drawn), over `samples` rows: after a refill of them, across the end of the room a refill
 // used to leave them (an eighth); and in a table that grows row by row from nothing to them, through
-// every growth. No row may pay for the table's size. The table is shown, as when the user watches
-// the rows come in: its view takes every new row.
+// every growth. No row may pay for the table's size: the worst row after a refill is judged by its CPU
+// time against the same model's after a refill of 100000 rows, refilled as often as it takes to append
+// as many rows (the worst of many rows is worse than the worst of few on any machine). The table is
+// shown, as when the user watches the rows come in: its view takes every new row.
 void TableGrowthFigures(long samples) {
     const std::vector<std::string> headers{"Zeit", SignalName(0), SignalName(1), SignalName(2)};
     const auto row = [&](long i) {
@@ -298,6 +302,8 @@ void TableGrowthFigures(long samples) {
         double cpu = 0.0;
         long faults = 0;
         double withoutFaultMs = 0.0;
+        double withoutFaultCpu = 0.0;
+        long withoutFaultRow = -1;
     };
     const auto worstOf = [&](TChannelTableModel& model, long from, long to) {
         Worst worst;
@@ -315,8 +321,13 @@ void TableGrowthFigures(long samples) {
                 worst.cpu = cpu;
                 worst.faults = faults;
             }
-            if (faults == 0)
+            if (faults == 0) {
                 worst.withoutFaultMs = std::max(worst.withoutFaultMs, ms);
+                if (cpu > worst.withoutFaultCpu) {
+                    worst.withoutFaultCpu = cpu;
+                    worst.withoutFaultRow = i;
+                }
+            }
             // The program's event loop turns between two samples (they arrive as queued calls): what
             // the shown table posts for a row (its repaint) is handled there, not left to pile up.
             // Here it turns every so many rows, outside the times taken.
@@ -331,16 +342,16 @@ void TableGrowthFigures(long samples) {
         Figure("    fresh pages it took from the kernel", static_cast<double>(worst.faults), "");
         Goal("    worst row that took no fresh page", worst.withoutFaultMs, "ms", 5.0, true);
     };
-    std::printf("The channel view's table growing one row at a time (%ld rows, 3 values):\n", samples);
-    {
+    // A table of `rows` refilled and shown, then the rows past an eighth more appended one by one.
+    const auto afterARefill = [&](long rows) {
         TChannelTableModel model;
         model.Reset(headers);
         CStableColumn times;
         std::vector<CStableColumn> values(3);
-        times.reserve(static_cast<std::size_t>(samples));
+        times.reserve(static_cast<std::size_t>(rows));
         for (CStableColumn& column : values)
-            column.reserve(static_cast<std::size_t>(samples));
-        for (long i = 0; i < samples; ++i) {
+            column.reserve(static_cast<std::size_t>(rows));
+        for (long i = 0; i < rows; ++i) {
             const CChannelTable one = row(i);
             times.push_back(one.Time(0));
             for (std::size_t c = 0; c < 3; ++c)
@@ -355,8 +366,28 @@ void TableGrowthFigures(long samples) {
         shown.setModel(&model);
         shown.show();
         QCoreApplication::processEvents();
-        report("  worst single row after a refill, past an eighth more",
-               worstOf(model, samples, samples + samples / 8 + 8192));
+        return worstOf(model, rows, rows + rows / 8 + 8192);
+    };
+    std::printf("The channel view's table growing one row at a time (%ld rows, 3 values):\n", samples);
+    {
+        const Worst worst = afterARefill(samples);
+        Figure("  worst single row after a refill, past an eighth more", worst.ms, "ms");
+        Figure("    its CPU time of the thread", worst.cpu, "ms");
+        Figure("    fresh pages it took from the kernel", static_cast<double>(worst.faults), "");
+        Figure("    worst row that took no fresh page", worst.withoutFaultMs, "ms");
+        Figure("    worst CPU time of a row that took no fresh page", worst.withoutFaultCpu, "ms");
+        Figure("      at row", static_cast<double>(worst.withoutFaultRow), "");
+        constexpr long kReferenceRows = 100000;
+        const long appended = samples / 8 + 8192;
+        const long refills = std::max(1L, (appended + kReferenceRows / 8 + 8192 - 1) / (kReferenceRows / 8 + 8192));
+        Worst reference;
+        for (long k = 0; k < refills; ++k)
+            reference.withoutFaultCpu = std::max(reference.withoutFaultCpu, afterARefill(kReferenceRows).withoutFaultCpu);
+        Figure("  reference: the same after " + std::to_string(refills) + " refills of " +
+                   std::to_string(kReferenceRows) + " rows",
+               reference.withoutFaultCpu, "ms");
+        Goal("  its worst row's CPU time (no fresh page) over the reference's",
+             worst.withoutFaultCpu / std::max(reference.withoutFaultCpu, 1e-6), "", 3.0, true);
     }
     {
         TChannelTableModel model;
@@ -612,12 +643,55 @@ void TableKeyFigure(TViewChannel& view) {
     Figure("    its CPU time of the thread", lastCpuMs, "ms");
 }
 
+// The processors the process may run on (taskset narrows them): the copy takes that many threads.
+unsigned UsableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    return 1;
+}
+
+// The reference of a copy: the same rows' texts formatted on `threads` threads, each its share of
+// the rows, written as UTF-16 straight into a fresh buffer of the copy's length, each thread into its
+// share of it (a row that would cross the end of a share is cut). What a copy costs beyond it is the
+// price of writing the text in order without knowing its length beforehand.
+double ReferenceCopyMs(const CChannelTable& table, std::size_t units, unsigned threads) {
+    const auto start = Clock::now();
+    std::unique_ptr<char16_t[]> buffer(new char16_t[units]);
+    const std::size_t rows = table.SampleCount();
+    const auto share = [&](unsigned t) {
+        CChannelTable::CRowTexts texts(table);
+        std::vector<char> text(texts.MaxRowSize());
+        char16_t* out = buffer.get() + units * t / threads;
+        char16_t* const end = buffer.get() + units * (t + 1) / threads;
+        for (std::size_t sample = rows * t / threads; sample < rows * (t + 1) / threads; ++sample) {
+            const std::size_t length = std::min<std::size_t>(texts.Write(sample, text.data()), end - out);
+            for (std::size_t i = 0; i < length; ++i)
+                out[i] = static_cast<unsigned char>(text[i]);
+            out += length;
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (unsigned t = 1; t < threads; ++t)
+            helpers.emplace_back(share, t);
+        share(0);
+    }
+    const double ms = Ms(Clock::now() - start);
+    // Read, so the writes are not left out.
+    volatile char16_t last = buffer[units - 1];
+    (void)last;
+    return ms;
+}
+
 // "Messdaten in die Zwischenablage speichern" (the first item of the chart's menu) over every row of the
 // channel's table, into the clipboard as the program has it (QtScreenServices): the time until the
-// clipboard holds the text, and the heap it took at its peak above what was held before, against the
-// text's 8-bit size (one byte a character: the table's texts are digits and separators, its few
-// headers aside). The clipboard's own copy takes two bytes a character, so the peak may reach four
-// times the text and no more. The heap is counted where it passes (testsupport::CountedHeap).
+// clipboard holds the text, against a reference that formats the same rows on as many threads into a
+// buffer of the text's final size (the mean of one just before and one just after), and the heap it
+// took at its peak above what was held before, against the text's length in characters (one byte a
+// character in UTF-8: the table's texts are digits and separators, its few headers aside). The
+// clipboard's text takes two bytes a character, so the peak may reach three times the text and no
+// more. The heap is counted where it passes (testsupport::CountedHeap).
 void CopyFigure(TViewChannel& view) {
     QtScreenServices screen;
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -625,55 +699,44 @@ void CopyFigure(TViewChannel& view) {
         return;
     clipboard->clear();
     QCoreApplication::processEvents();
+    const CChannelTable& table = view.TableModel()->Table();
+    const unsigned threads = UsableCores();
+    // The first reference before the copy's length is known: a buffer longer than any row of this
+    // table's needs, whose rest beyond the rows' texts is never touched (no page of it is taken).
+    const std::size_t guessed = static_cast<std::size_t>(table.SampleCount()) * 100 + 4096;
+    const double before = ReferenceCopyMs(table, guessed, threads);
     testsupport::CountedHeap::Count(true);
-    const long long before = testsupport::CountedHeap::live.load();
+    const long long held = testsupport::CountedHeap::live.load();
     testsupport::CountedHeap::Restart();
+    const double kernelStart = ThreadSystemMs();
     const double ms = TimeMs([&] {
         view.MessdatenindieZwischenablagespeichern1->trigger();
         QCoreApplication::processEvents();
     });
     const double cpuMs = lastCpuMs;
-    const double peak = static_cast<double>(testsupport::CountedHeap::peak.load() - before);
-    const double held = static_cast<double>(testsupport::CountedHeap::live.load() - before);
+    const double kernelMs = ThreadSystemMs() - kernelStart;
+    const double peak = static_cast<double>(testsupport::CountedHeap::peak.load() - held);
+    const double kept = static_cast<double>(testsupport::CountedHeap::live.load() - held);
     testsupport::CountedHeap::Count(false);
     const auto characters = static_cast<double>(clipboard->text().size());
-    std::printf("The channel's table copied to the clipboard (%zu rows, %.0f characters):\n",
-                view.TableModel()->Table().SampleCount(), characters);
-    Goal("  the copy, until the clipboard holds it", ms / 1000.0, "s", 15.0, true);
+    const double after = ReferenceCopyMs(table, static_cast<std::size_t>(characters) + 1, threads);
+    const double reference = (before + after) / 2;
+    std::printf("The channel's table copied to the clipboard (%zu rows, %.0f characters, %u threads):\n",
+                table.SampleCount(), characters, threads);
+    Figure("  the copy, until the clipboard holds it", ms / 1000.0, "s");
     Figure("    its CPU time of the thread", cpuMs / 1000.0, "s");
+    // The clipboard's text takes fresh pages; where the kernel must first take them back from other
+    // use (files just written, other programs), that is where the time goes.
+    Figure("    of it, the kernel's time for the thread", kernelMs / 1000.0, "s");
+    Figure("  reference: the rows formatted into a buffer of its size, before", before / 1000.0, "s");
+    Figure("  reference: the same, after", after / 1000.0, "s");
+    Goal("  the copy over the reference", ms / reference, "", 1.5, true);
     if (characters == 0) {
         std::printf("  the clipboard holds no text: MISSED\n");
     } else {
-        Goal("  peak heap above what was held, over the text's size", peak / characters, "", 4.0, true);
-        Figure("  heap held after it, over the text's size", held / characters, "");
+        Goal("  peak heap above what was held, over the text's size", peak / characters, "", 3.0, true);
+        Figure("  heap held after it, over the text's size", kept / characters, "");
     }
-    clipboard->clear();
-    QCoreApplication::processEvents();
-
-    // The same copy's three steps, each timed alone over the same rows: the table's text formatted
-    // (CChannelTable::CopyText), that text converted to the clipboard's own (UTF-16), and the
-    // clipboard set with it.
-    std::string text;
-    const double formatMs = TimeMs([&] { text = view.TableModel()->Table().CopyText(); });
-    QString converted;
-    const double kernelStart = ThreadSystemMs();
-    const long pagesStart = ThreadPageFaults();
-    const double convertMs = TimeMs([&] { converted = QtScreenServices::ClipboardString(text); });
-    const double convertKernelMs = ThreadSystemMs() - kernelStart;
-    const long convertPages = ThreadPageFaults() - pagesStart;
-    text = std::string();
-    const double setMs = TimeMs([&] {
-        clipboard->setText(converted);
-        QCoreApplication::processEvents();
-    });
-    converted = QString();
-    Figure("  its steps apart: the table's text formatted", formatMs / 1000.0, "s");
-    Figure("  its steps apart: the text converted to the clipboard's", convertMs / 1000.0, "s");
-    // The clipboard's text takes fresh pages; where the kernel must first take them back from other
-    // use (files just written, other programs), that is where the step's time goes.
-    Figure("    of it, the kernel's time for the thread", convertKernelMs / 1000.0, "s");
-    Figure("    fresh pages it took from the kernel", static_cast<double>(convertPages), "");
-    Figure("  its steps apart: the clipboard set with it", setMs / 1000.0, "s");
     clipboard->clear();
     QCoreApplication::processEvents();
 }

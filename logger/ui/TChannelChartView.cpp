@@ -814,11 +814,11 @@ void TChannelChartView::ShowZoomButtonState() {
 
 void TChannelChartView::MessdatenindieZwischenablagespeichern1Click() {
     try {
-        // Millions of rows take seconds: the hourglass meanwhile. The text goes as soon as the
-        // clipboard has its own copy of it.
+        // Millions of rows take seconds: the hourglass meanwhile. The table writes its text straight
+        // into the clipboard's own.
         const HourglassScope hourglass;
-        std::string text = tableModel_->Table().CopyText();
-        Screen().setClipboardText(text);
+        const CChannelTable& table = tableModel_->Table();
+        Screen().writeClipboardText([&table](IClipboardTextBuffer& buffer) { table.WriteCopyText(buffer); });
     } catch (const std::exception&) {
         ShowBox(kOperationFailed);
     }

@@ -536,6 +536,40 @@ void QtScreenServices::setClipboardText(const std::string& text) {
     onUiThread([set, text] { set(text); });
 }
 
+namespace {
+
+class CClipboardString final : public IClipboardTextBuffer {
+public:
+    char16_t* resize(std::size_t units) override {
+        const auto size = static_cast<qsizetype>(units);
+        // Reserved exactly: QString's own growth would round a gigabyte up to the next power of two.
+        if (size > text.capacity())
+            text.reserve(size);
+        text.resize(size);
+        return reinterpret_cast<char16_t*>(text.data());
+    }
+    QString text;
+};
+
+} // namespace
+
+void QtScreenServices::writeClipboardText(const std::function<void(IClipboardTextBuffer&)>& write) {
+    CClipboardString buffer;
+    write(buffer);
+    // The room a writer took beyond its text goes back (the block shrinks where it lies).
+    buffer.text.squeeze();
+    const auto set = [](const QString& text) {
+        if (QClipboard* clipboard = QGuiApplication::clipboard())
+            clipboard->setText(text);
+    };
+    if (isUiThread()) {
+        set(buffer.text);
+        return;
+    }
+    // The string is shared with the queued call, not copied.
+    onUiThread([set, text = std::move(buffer.text)] { set(text); });
+}
+
 void QtScreenServices::beep(int /*kind*/) {
     onUiThread([] { QApplication::beep(); });
 }

@@ -69,6 +69,9 @@ public:
     // The clipboard's own text of a UTF-8 text, as setClipboardText hands it over (a text of digits
     // and separators converts at memory speed).
     static QString ClipboardString(const std::string& text);
+    // The text is written into the string the clipboard then keeps, which takes no more memory than
+    // the text: a string grown to a length is allocated that long, not to the next power of two.
+    void writeClipboardText(const std::function<void(IClipboardTextBuffer&)>& write) override;
     void beep(int kind = 0) override;
     // The last balloon shown (for the program's own tests).
     std::string lastBalloon() const { return lastBalloon_; }

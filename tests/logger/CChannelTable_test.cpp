@@ -1,10 +1,12 @@
 // The table's copy as text: the same text as its cells joined row by row, in every date, time and
-// separator form, made in one string with a fixed number of heap blocks however many rows it has. Its
-// time span as rows come, and new headers over the same rows.
+// separator form, on one thread or several, as UTF-8 and as the clipboard's UTF-16, made in one buffer
+// with a fixed number of heap blocks however many rows it has. Its time span as rows come, and new
+// headers over the same rows.
 
 #include "logger/CChannelTable.h"
 
 #include "foundation/DateTimes.h"
+#include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"
 #include "platform/StableColumn.h"
 #include "support/CountedHeap.h"
@@ -17,6 +19,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace logger_CChannelTable_test {
@@ -98,6 +101,30 @@ protected:
     char savedSeparator = '.';
 };
 
+// The copy as the clipboard takes it: UTF-16, written into a buffer lent for it, back as UTF-8.
+std::string ClipboardCopy(const CChannelTable& table, unsigned threads) {
+    CClipboardTextString buffer;
+    table.WriteCopyText(buffer, threads);
+    return buffer.Utf8();
+}
+
+// Rows whose length the rows a copy samples beforehand do not tell: every 5th row (those it samples
+// of 20480) short and the others long, or the other way round.
+CChannelTable UnevenTable(bool sampledShort) {
+    CStableColumn times;
+    CStableColumn values;
+    for (std::size_t r = 0; r < 20480; ++r) {
+        times.push_back(EncodeDateTime({2024, 3, 1, 12, 0, 0, 0}) + static_cast<double>(r) * kOneSecond);
+        values.push_back((r % 5 == 0) == sampledShort ? 0.0 : -1.23456789012345e-200);
+    }
+    CChannelTable table;
+    table.Reset({"Zeit", "Druck"});
+    std::vector<CStableColumn> columns;
+    columns.push_back(std::move(values));
+    table.AppendColumns(std::move(times), std::move(columns));
+    return table;
+}
+
 TEST_F(ChannelTableTest, TheCopyIsTheCellsJoinedRowByRowInEveryForm) {
     const struct {
         const char* date;
@@ -114,26 +141,54 @@ TEST_F(ChannelTableTest, TheCopyIsTheCellsJoinedRowByRowInEveryForm) {
         {"%d.%m.%Y", "%-H.%M.%S", ','},
         {"", "", ','},
     };
+    // One thread, and more threads than some rounds have blocks of rows.
+    const unsigned threadCounts[] = {1, 2, 7};
     const CChannelTable table = MakeTable(20000);
     for (const auto& form : forms) {
-        SCOPED_TRACE(std::string(form.date) + " " + form.time);
         SetShortDateFormat(form.date);
         SetLongTimeFormat(form.time);
         SetDecimalSeparator(form.separator);
         const std::string expected = JoinedCells(table);
-        const std::string copy = table.CopyText();
-        ASSERT_EQ(copy.size(), expected.size());
-        EXPECT_TRUE(copy == expected);
+        for (const unsigned threads : threadCounts) {
+            SCOPED_TRACE(std::string(form.date) + " " + form.time + ", threads " + std::to_string(threads));
+            const std::string copy = table.CopyText(threads);
+            ASSERT_EQ(copy.size(), expected.size());
+            EXPECT_TRUE(copy == expected);
+            const std::string clipboard = ClipboardCopy(table, threads);
+            ASSERT_EQ(clipboard.size(), expected.size());
+            EXPECT_TRUE(clipboard == expected);
+        }
+    }
+
+    // The clipboard's text holds a character beyond ASCII as its one UTF-16 unit.
+    CClipboardTextString buffer;
+    table.WriteCopyText(buffer, 2);
+    const std::u16string_view headers = u"Zeit\tFlowIst\tTemperatur \u00B0C\tAlarm1\tDruck\t\r\n";
+    EXPECT_EQ(buffer.Text().substr(0, headers.size()), headers);
+
+    // Rows longer or shorter than the copy expected from those it sampled: its buffer grows, or ends
+    // shorter than it was made.
+    for (const bool sampledShort : {true, false}) {
+        const CChannelTable uneven = UnevenTable(sampledShort);
+        const std::string expected = JoinedCells(uneven);
+        for (const unsigned threads : threadCounts) {
+            SCOPED_TRACE(std::string(sampledShort ? "sampled short" : "sampled long") + ", threads " +
+                         std::to_string(threads));
+            EXPECT_TRUE(uneven.CopyText(threads) == expected);
+            EXPECT_TRUE(ClipboardCopy(uneven, threads) == expected);
+        }
     }
 
     // A table without columns or rows.
     CChannelTable empty;
     EXPECT_EQ(empty.CopyText(), "\r\n\r\n");
+    EXPECT_EQ(ClipboardCopy(empty, 0), "\r\n\r\n");
     empty.Reset({"Zeit"});
     EXPECT_EQ(empty.CopyText(), "Zeit\t\r\n\t\r\n");
+    EXPECT_EQ(ClipboardCopy(empty, 0), "Zeit\t\r\n\t\r\n");
 }
 
-TEST_F(ChannelTableTest, ACopyTakesAsManyHeapBlocksForAHundredThousandRowsAsForAThousand) {
+TEST_F(ChannelTableTest, ACopyTakesAsManyHeapBlocksForAHundredThousandRowsAsForTenThousand) {
     SetShortDateFormat("%d.%m.%Y");
     SetLongTimeFormat("%H:%M:%S");
     SetDecimalSeparator(',');
@@ -141,23 +196,28 @@ TEST_F(ChannelTableTest, ACopyTakesAsManyHeapBlocksForAHundredThousandRowsAsForA
     struct Use {
         long long blocks;
         long long peak;
-        std::size_t size;
+        std::size_t units;
     };
+    constexpr unsigned kThreads = 3;
     const auto copy = [](const CChannelTable& table) {
         const long long blocks = CountedHeap::blocks.load();
         const long long before = CountedHeap::live.load();
         CountedHeap::Restart();
-        const std::string text = table.CopyText();
-        const Use use{CountedHeap::blocks.load() - blocks, CountedHeap::peak.load() - before, text.size()};
-        EXPECT_TRUE(text == JoinedCells(table));
+        CClipboardTextString buffer;
+        table.WriteCopyText(buffer, kThreads);
+        const Use use{CountedHeap::blocks.load() - blocks, CountedHeap::peak.load() - before, buffer.Text().size()};
+        EXPECT_TRUE(buffer.Utf8() == JoinedCells(table));
         return use;
     };
-    const Use small = copy(MakeTable(1000));
+    const Use small = copy(MakeTable(10000));
     const Use large = copy(MakeTable(100000));
     EXPECT_EQ(large.blocks, small.blocks);
-    EXPECT_LE(large.blocks, 4);
-    // The text is held once, in a block of its own size.
-    EXPECT_LE(large.peak, static_cast<long long>(large.size) + 4096);
+    // The text, and per thread its block of rows, its row writer and the thread itself.
+    EXPECT_LE(large.blocks, 32);
+    // The text is held once, in a block a little longer than itself, beside a block of rows (a
+    // megabyte at most) per thread.
+    const auto textBytes = static_cast<long long>(large.units * sizeof(char16_t));
+    EXPECT_LE(large.peak, textBytes + textBytes / 8 + kThreads * ((1 << 20) + 65536));
 }
 
 TEST_F(ChannelTableTest, TheTimeSpanIsThatOfAWalkOverTheRowsAsTheyCome) {
