@@ -3,6 +3,7 @@
 #include "foundation/CFileTextBuffer.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "platform/Folders.h"
 #include "platform/ReplacementFile.h"
 #include "platform/TextCodec.h"
@@ -326,11 +327,21 @@ TDocument::EFileRead TDocument::ReadFile(const std::string& path) {
             return EFileRead::NotRead;
         in.clear();
         in.seekg(0);
-        ReadData(in);
+        // A bad number of a file that could not be read whole is no news of its own: its caller says
+        // once that the file was not read whole.
+        CHeldConversionNotices notices;
+        try {
+            ReadData(in);
+        } catch (...) {
+            notices.Show();
+            throw;
+        }
         if (text.Failed() || readCutShort_) {
+            notices.Drop();
             platform::trace("TDocument Open: " + path + " could not be read whole");
             return EFileRead::Failed;
         }
+        notices.Show();
     }
     // The views refill once the reading's buffers are gone: their copies of what was read then never
     // stand beside them.

@@ -131,7 +131,8 @@ protected:
     // file read whole, or a read that failed once it had begun (the file gave no more bytes, or
     // ReadData found it cut short).
     enum class EFileRead { NotRead, Read, Failed };
-    // Open's reading, with what it came to.
+    // Open's reading, with what it came to. The conversion boxes of ReadData show once the file was
+    // read whole (or before its exception leaves); a read that failed shows none of them.
     EFileRead ReadFile(const std::string& path);
     // Said by ReadData when the stream ended before a line the writer always writes, or inside one:
     // the file was cut short, and ReadFile answers Failed.

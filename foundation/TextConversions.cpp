@@ -24,6 +24,9 @@ constexpr int kConversionCaption = 981;
 constexpr int kIntegerText = 1661;
 constexpr int kFloatText = 1662;
 
+// The innermost hold of this thread, if any.
+thread_local CHeldConversionNotices* heldNotices = nullptr;
+
 bool contains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
 }
@@ -35,7 +38,7 @@ void reportConversion(const EConvertError& error) {
     } catch (...) {
         // The box still says what went wrong when the table is missing.
     }
-    Screen().messageBox(ConversionMessage(error), caption, MsgButtons::Ok, MsgIcon::None);
+    CHeldConversionNotices::ShowOrHold(ConversionMessage(error), caption);
 }
 
 // C++ leaves a double out of the integer's range undefined; such values stop at the range's ends.
@@ -76,6 +79,38 @@ bool anyOf(const std::string& unit, std::initializer_list<const char*> parts) {
 }
 
 } // namespace
+
+void CHeldConversionNotices::ShowOrHold(const std::string& text, const std::string& caption) {
+    if (heldNotices) {
+        heldNotices->notices_.emplace_back(text, caption);
+        return;
+    }
+    Screen().messageBox(text, caption, MsgButtons::Ok, MsgIcon::None);
+}
+
+CHeldConversionNotices::CHeldConversionNotices() : outer_(std::exchange(heldNotices, this)) {}
+
+CHeldConversionNotices::~CHeldConversionNotices() {
+    End();
+}
+
+void CHeldConversionNotices::End() {
+    if (!holding_)
+        return;
+    holding_ = false;
+    heldNotices = outer_;
+}
+
+void CHeldConversionNotices::Show() {
+    End();
+    for (const auto& [text, caption] : std::exchange(notices_, {}))
+        ShowOrHold(text, caption);
+}
+
+void CHeldConversionNotices::Drop() {
+    End();
+    notices_.clear();
+}
 
 std::string ConversionMessage(const EConvertError& error) {
     // The number routines write "'<text>' is not a valid integer value" and "... floating point value";

@@ -6,8 +6,36 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
+
+// While one lives, the conversion boxes of its thread wait in it instead of showing: a file's reader
+// holds them until it knows whether the file was whole. Show puts them on the screen in their order
+// (or into an enclosing hold); a hold that ends without Show drops them, as for a file cut short,
+// whose caller names the file in one box of its own.
+class CHeldConversionNotices {
+public:
+    CHeldConversionNotices();
+    ~CHeldConversionNotices();
+    CHeldConversionNotices(const CHeldConversionNotices&) = delete;
+    CHeldConversionNotices& operator=(const CHeldConversionNotices&) = delete;
+
+    // Ends the holding and shows what was held.
+    void Show();
+    // Ends the holding; what was held is not shown.
+    void Drop();
+
+    // A conversion box: into this thread's innermost hold, or on the screen when there is none.
+    static void ShowOrHold(const std::string& text, const std::string& caption);
+
+private:
+    void End();
+
+    CHeldConversionNotices* outer_ = nullptr;
+    bool holding_ = true;
+    std::vector<std::pair<std::string, std::string>> notices_; // text, caption
+};
 
 // Text to number.
 std::int32_t TextToInt(const std::string& text);       // a text holding "NaN" is 0 without a box

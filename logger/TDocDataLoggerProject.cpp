@@ -48,6 +48,15 @@ std::size_t fieldCount(std::string_view line) {
     return static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t'));
 }
 
+// Whether a data part's header line (TAB first) ends as the writer ends a part without data lines:
+// the log's header, each of whose fields ends in a TAB and a blank ("DateTime" alone ends in its
+// TAB), then one more TAB. Cut after any TAB of its own, the line ends in a name and that TAB. The
+// channel's block does not tell the header's fields: signals and action columns added after the
+// recording are in the block, not in its log.
+bool endsAsDataLessPart(std::string_view header) {
+    return header.ends_with("\t \t") || header == "\tDateTime\t\t";
+}
+
 } // namespace
 
 TDocDataLoggerProject::TDocDataLoggerProject(TDocument* parent)
@@ -281,8 +290,9 @@ void TDocDataLoggerProject::ReadDataSection(std::istream& in) {
     std::string_view part;
     std::set<std::string> read;
     // Whether the data section came whole: a part per channel, and the last part with its header (or
-    // the TAB of a channel without a log file) and a last line with every field of that header. A cut
-    // between two whole lines of the last part cannot be told from the end of the file.
+    // the TAB of a channel without a log file) and a last line with every field of that header, or
+    // that header with the writer's ending when no data line follows. A cut between two whole data
+    // lines of the last part, or after the last field of one, cannot be told from the end of the file.
     std::set<std::string> parts;
     bool tabEnded = true;
     std::string header;
@@ -338,8 +348,7 @@ void TDocDataLoggerProject::ReadDataSection(std::istream& in) {
     for (const TDocLoggerChannel* channel : GetChannels())
         if (channel && !parts.count(channel->GetSerialNumber()))
             throw CutShort{};
-    // A header without data lines is the last line of its part: the writer ends that with a TAB.
-    const bool lastLineWhole = data ? lastFields >= headerFields : !header.empty() && header.back() == '\t';
+    const bool lastLineWhole = data ? lastFields >= headerFields : endsAsDataLessPart(header);
     if (!parts.empty() && (headed ? !lastLineWhole : !tabEnded))
         throw CutShort{};
 }

@@ -78,8 +78,10 @@ public:
     // (lines 1 to 11, the major-action lines, "DocDataLoggers" and its count, each channel block with
     // its closing line, "Data Section", a "Channel:" line naming each channel, the last one followed
     // by its header or ending in the TAB of a channel without a log file) and the last data line has
-    // every field of its header; otherwise the read is marked cut short (MarkReadCutShort) and ends
-    // there. A cut between two whole data lines of the last channel cannot be told from a whole file.
+    // every field of its header, or, without data lines, the header ends in the TAB the writer puts
+    // after it; otherwise the read is marked cut short (MarkReadCutShort) and ends there. A cut
+    // between two whole data lines of the last channel, or after a data line's last field, cannot be
+    // told from a whole file.
     void ReadData(std::istream& in) override;
 
     // The channels as data-logger channels.

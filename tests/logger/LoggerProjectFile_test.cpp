@@ -567,6 +567,47 @@ TEST_F(LoggerProjectFile, AMissingSectionThrowsText597WithItsLineAndChangesNothi
     EXPECT_FALSE(GetText(597).empty());
 }
 
+// A number that is none shows its box when the file it stands in was read whole, also before the
+// exception of a missing section; in a file found cut short it shows nothing, since the file's opener
+// says once that the file was not read whole.
+TEST_F(LoggerProjectFile, ABadNumberShowsItsBoxOnlyInAFileReadWhole) {
+    const std::string golden = readBytes(kGolden);
+    const std::string badScale = replaced(golden, "  ScaleYMin\t:0.000000000E+0", "  ScaleYMin\t:xyz");
+    const std::string cutHere = "  ScaleYMax\t:1.000000000E+2";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* outcome; // "opened", "cut" or "thrown"
+        std::size_t boxes;
+    } cases[] = {
+        {"whole", badScale, "opened", 1},
+        {"cut in the same block", badScale.substr(0, badScale.find(cutHere) + 5), "cut", 0},
+        {"cut in the data section", badScale.substr(0, badScale.size() - 10), "cut", 0},
+        {"missing section",
+         replaced(replaced(golden, "MaxXAxis       :2.314810000E-4", "MaxXAxis       :xyz"), "DocDataLoggers",
+                  "DocDataLogger"),
+         "thrown", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(program.workFolder() / "bad.bprj", c.bytes);
+        screen.clear();
+        std::string outcome;
+        try {
+            const bool read = newProject("logs")->Open((program.workFolder() / "bad.bprj").string());
+            outcome = read ? "opened" : "cut";
+        } catch (const CExceptions&) {
+            outcome = "thrown";
+        }
+        EXPECT_EQ(outcome, c.outcome);
+        const std::vector<FakeScreenServices::Box> boxes = screen.boxes();
+        ASSERT_EQ(boxes.size(), c.boxes);
+        for (const FakeScreenServices::Box& box : boxes)
+            EXPECT_NE(box.text.find("'xyz'"), std::string::npos) << box.text;
+        projects.clear();
+    }
+}
+
 // Each damaged file either opens or throws a CExceptions; nothing else gets out, nothing crashes and
 // no count makes the reader wait for lines that are not there.
 TEST_F(LoggerProjectFile, DamagedFilesOpenOrThrowButNeverCrash) {
