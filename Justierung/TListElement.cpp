@@ -1,11 +1,16 @@
 #include "Justierung/TListElement.h"
 
 #include "Justierung/LookupLines.h"
+#include "foundation/ConversionMessage.h"
+#include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"
+#include "foundation/SLanguageManager.h"
 #include "foundation/TDocument.h"
 #include "foundation/TextConversions.h"
 
 #include <array>
+#include <cfloat>
+#include <cmath>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -50,6 +55,36 @@ bool numberProperty(const TDocument* document, const char* name, double& value) 
     else
         return false;
     return true;
+}
+
+// A point keeps its numbers in single precision, as its line is written.
+bool fitsSingle(double value) {
+    return std::isfinite(value) && std::fabs(value) <= FLT_MAX;
+}
+
+// The deviation the point would have (ComputeError's formula).
+float deviation(float dut, float reference) {
+    return dut == 0 ? 0.0f : (100.0f - (100.0f / dut) * reference) * (-1.0f);
+}
+
+// A number the point cannot hold is refused as a text that is no number is: the conversion box, and 0.
+double refuseNumber(const std::string& text) {
+    std::string caption;
+    try {
+        caption = GetText(981);
+    } catch (...) {
+        // The box still says what went wrong when the table is missing.
+    }
+    Screen().messageBox(ConversionMessage(EConvertError("'" + text + "' is not a valid floating point value")),
+                        caption, MsgButtons::Ok, MsgIcon::None);
+    return 0.0;
+}
+
+// A number of a saved line: a value beyond single precision ("INF" among them) is no number the
+// point could have been written with; it reads as 0 after the same box.
+float singleOrRefused(const std::string& text) {
+    const double number = TextToDoubleEitherSeparator(text);
+    return static_cast<float>(fitsSingle(number) ? number : refuseNumber(text));
 }
 
 } // namespace
@@ -152,23 +187,30 @@ bool TListElement::SetValueFromString(int column, const std::string& text) {
         Note = text;
         return true;
     }
-    const double number = TextToDouble(text.empty() ? std::string("0") : text);
-    const auto value = static_cast<float>(number);
+    double number = TextToDouble(text.empty() ? std::string("0") : text);
+    if (!fitsSingle(number))
+        number = refuseNumber(text);
+    auto value = static_cast<float>(number);
     switch (column) {
-    case kNominal:
-        if (!document || showRangeAs() == 1) {
-            Nominal = number;
-        } else {
+    case kNominal: {
+        double nominal = number;
+        if (document && showRangeAs() != 1) {
             // An absolute flow, kept in percent of the range; without a range there is no percent.
             const double fullScale = range();
-            Nominal = fullScale == 0 ? 0.0 : number * (100.0 / fullScale);
+            nominal = fullScale == 0 ? 0.0 : number * (100.0 / fullScale);
         }
+        Nominal = fitsSingle(nominal) ? nominal : refuseNumber(text);
         break;
+    }
     case kDUT:
+        if (!std::isfinite(deviation(value, Reference)))
+            value = static_cast<float>(refuseNumber(text));
         DUT = value;
         ComputeError();
         break;
     case kReference:
+        if (!std::isfinite(deviation(DUT, value)))
+            value = static_cast<float>(refuseNumber(text));
         Reference = value;
         ComputeError();
         break;
@@ -199,7 +241,7 @@ std::string TListElement::ComputeError() {
         Error = 0;
         return "0";
     }
-    Error = (100.0f - (100.0f / DUT) * Reference) * (-1.0f);
+    Error = deviation(DUT, Reference);
     return fixed(Error, 3);
 }
 
@@ -218,7 +260,7 @@ void TListElement::ReadLine(std::istream& in) {
     std::size_t next = 1;
     const auto field = [&]() { return next < fields.size() ? fields[next++] : std::string(); };
     // Saved under either decimal separator.
-    const auto number = [&]() { return static_cast<float>(TextToDoubleEitherSeparator(field())); };
+    const auto number = [&]() { return singleOrRefused(field()); };
     // The line holds the single-precision value the point was written with.
     Nominal = number();
     DUT = number();

@@ -39,6 +39,8 @@ public:
     std::string GetValueAsString(int column) const;
     // Sets a column from its text (an empty number counts as 0; TextToDouble, with its box for a text
     // that is no number). An absolute Nominal is stored in percent of Range, and as 0 while Range is 0.
+    // A number beyond single precision, or a DUT or Reference that would leave the point without a
+    // finite deviation, is refused the same way: the box, and 0.
     // DUT and Reference recompute Error. False, and nothing changed, for a column outside 1 to 11.
     bool SetValueFromString(int column, const std::string& text);
     // Error = Reference / DUT x 100 - 100 (0 while DUT is 0); its text with 3 decimals ("0" for 0 DUT).
@@ -52,8 +54,8 @@ public:
     // followed by a TAB. A TAB or line break inside a text is written as a blank.
     void WriteLine(std::ostream& out) const;
     // Reads one whole line written with its index in front: the eleven columns, Error as stored (an
-    // empty Error field is 0, without a box). Numbers read "." and "," alike. The document stays as
-    // it is.
+    // empty Error field is 0, without a box). Numbers read "." and "," alike; one beyond single
+    // precision ("INF") is no number, with its box and 0. The document stays as it is.
     void ReadLine(std::istream& in);
 
     // In percent of the range, kept in double precision: flows are formed from it and the range.

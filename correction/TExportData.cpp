@@ -168,10 +168,13 @@ bool TExportData::ExportToTextFile() {
         cancelled_ = true;
         return false;
     }
+    // No keeps the file as it is: the user's choice, as a cancelled dialog is, and no failure.
     if (name == lastFile_ && Screen().messageBox(GetText(kFileExported) + "\n" + GetText(kOverwriteFile),
                                                  GetText(kOverwriteFileCaption), MsgButtons::YesNo,
-                                                 MsgIcon::Question, MsgResult::No) != MsgResult::Yes)
+                                                 MsgIcon::Question, MsgResult::No) != MsgResult::Yes) {
+        cancelled_ = true;
         return false;
+    }
     const std::string text = BuildExportText();
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     if (!out.is_open())

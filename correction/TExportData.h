@@ -30,13 +30,15 @@ public:
     bool ExportToClipboard();
     // Asks for a file name; a cancelled dialog ends the export (false, WasCancelled) with nothing
     // asked or written. Asks 198/199 before writing the file written last again. The file is written
-    // in CP1252. False for a cancel, a No, or a file that cannot be written.
+    // in CP1252. False for a cancel, a No, or a file that cannot be written; a No counts as cancelled
+    // (WasCancelled), the file untouched.
     bool ExportToTextFile();
     // The selected instrument's production data file when it exists; otherwise the file the save
     // dialog is given ("" when cancelled, or without a selected instrument). The dialog starts in the
     // file's folder (else the production folder) with the file's name and the ".dat" filter.
     std::string GetDatFilePath();
-    // Whether the last file export (text or data set) ended in a cancelled dialog (no failure).
+    // Whether the last file export (text or data set) ended in a cancelled dialog or a No to
+    // overwriting (no failure).
     bool WasCancelled() const { return cancelled_; }
     // The lowest n with no section "DATA" + n (for n below 10, no "DATA0" + n either) in the ini file.
     static std::uint16_t GetFreeDataNumber(const std::string& path);

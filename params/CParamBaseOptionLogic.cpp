@@ -7,6 +7,7 @@
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
+#include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "params/PageScopes.h"
@@ -16,6 +17,8 @@
 #include "shell/SProjectManager.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -31,6 +34,17 @@ constexpr int kTextNothingElse = 1963;
 constexpr int kTextParameter = 1964;
 constexpr int kTextNotConfirmed = 1340;
 constexpr int kTextError = 103;
+// A refused field: the balloon's title; no number; the general range, with its two limits.
+constexpr int kTextNoNumber = 2080;
+constexpr int kTextRange = 2081;
+constexpr int kFieldBalloonMs = 5000;
+constexpr int kFieldWhite = 16777215;
+constexpr int kFieldRed = 255;
+
+// Limits as the user types them: whole ones without decimals.
+std::string limitText(double limit) {
+    return FloatToStr(limit);
+}
 
 } // namespace
 
@@ -120,7 +134,82 @@ std::string CParamBaseOptionLogic::writtenNames(CDeviceNew* device) const {
     return list;
 }
 
+void CParamBaseOptionLogic::RefuseField(const std::string& name, int title, const std::string& message,
+                                        int* colour) {
+    if (colour) {
+        *colour = kFieldRed;
+        view_.ModelChanged();
+    }
+    std::weak_ptr<CParamBaseOptionLogic*> page = alive_;
+    Screen().showBalloonHint(name, BalloonIcon::Error, GetText(title), message, kFieldBalloonMs,
+                             [page, colour] {
+                                 const auto alive = page.lock();
+                                 if (!alive || !colour)
+                                     return;
+                                 *colour = kFieldWhite;
+                                 (*alive)->view_.ModelChanged();
+                             });
+}
+
+bool CParamBaseOptionLogic::checkNumberField(const NumberField& field) {
+    if (!field.text || (field.written && !field.written()))
+        return true;
+    const std::string& text = *field.text;
+    if (text.empty()) {
+        if (field.emptyLeftOut)
+            return true;
+        RefuseField(field.name, field.title, GetText(field.emptyText), field.colour);
+        return false;
+    }
+    double value = 0;
+    bool number = false;
+    if (field.whole) {
+        std::int64_t whole = 0;
+        number = TryStrToInt64(text, whole);
+        value = static_cast<double>(whole);
+    } else {
+        // A register of single precision holds no more.
+        number = TryStrToFloat(NormalizeDecimalSeparator(text), value) && std::isfinite(value) &&
+                 std::fabs(value) <= FLT_MAX;
+    }
+    if (!number) {
+        RefuseField(field.name, field.title, GetText(kTextNoNumber), field.colour);
+        return false;
+    }
+    if (field.lowest && value < *field.lowest && field.belowText != 0) {
+        RefuseField(field.name, field.title, GetText(field.belowText), field.colour);
+        return false;
+    }
+    if ((field.lowest && value < *field.lowest) || (field.highest && value > *field.highest)) {
+        const std::string message =
+            field.rangeText != 0
+                ? GetText(field.rangeText)
+                : FormatIntegers(GetText(kTextRange),
+                                 {limitText(field.lowest.value_or(-FLT_MAX)), limitText(field.highest.value_or(FLT_MAX))});
+        RefuseField(field.name, field.title, message, field.colour);
+        return false;
+    }
+    return true;
+}
+
+bool CParamBaseOptionLogic::CheckNumberFields() {
+    for (const NumberField& field : numberFields_)
+        if (!checkNumberField(field))
+            return false;
+    return true;
+}
+
+bool CParamBaseOptionLogic::CheckNumberField(const std::string& name) {
+    for (const NumberField& field : numberFields_)
+        if (field.name == name && !checkNumberField(field))
+            return false;
+    return true;
+}
+
 bool CParamBaseOptionLogic::RunWrites(const std::function<void()>& writes) {
+    // Nothing goes out while a field holds what no one typed as a number.
+    if (!CheckNumberFields() || !CheckOtherInputs())
+        return false;
     confirmed_.clear();
     std::string message;
     try {

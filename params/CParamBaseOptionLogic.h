@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,9 @@ public:
     // the way (LineWasLost) is not thrown on: the user gets one box naming the instrument and the
     // values it confirmed as written, and that nothing else of the page was; the line-gone box has
     // said the rest, and polling switches the instrument off. The page stays dirty. Any other
-    // failure is thrown on. Returns false when the line was lost.
+    // failure is thrown on. The page's fields are checked first (CheckNumberFields, CheckOtherInputs):
+    // a refused one ends it before anything is sent. Returns false when the line was lost or a field
+    // was refused.
     bool RunWrites(const std::function<void()>& writes);
     // Restores the snapshot into the instrument, soft-resets it, reloads the page, waits 2000 ms for
     // the restart and refreshes the grid. A snapshot that can't be restored raises a CExceptions
@@ -56,6 +59,41 @@ public:
     void BtnUndoClick();
     // Every second: with a device, Apply is enabled exactly while the page is dirty.
     void Timer2Timer();
+
+    // A field of the page whose text is converted to a number before it is written to the instrument.
+    // Every writing step (RunWrites) checks all of them before its first request: a field the writes
+    // take now must hold a number, within its limits where it has any; the first that does not gets
+    // one balloon (title 23) and nothing is written. A page declares each such field of its form once,
+    // in its constructor.
+    struct NumberField {
+        // The form's field, where the balloon points.
+        std::string name;
+        const std::string* text = nullptr;
+        // Whether the page's writes take the field now; always when not given.
+        std::function<bool()> written;
+        // A whole number, or a floating-point number with the user's separator (single precision).
+        bool whole = true;
+        std::optional<double> lowest;
+        std::optional<double> highest;
+        // An empty field that the writes leave out passes.
+        bool emptyLeftOut = false;
+        int emptyText = 706;
+        // 0: the general range text with the limits.
+        int rangeText = 0;
+        // Below the lowest limit, when it says more than the range text.
+        int belowText = 0;
+        int title = 23;
+        // Turned red while the balloon shows, when given.
+        int* colour = nullptr;
+    };
+    void AddNumberField(NumberField field) { numberFields_.push_back(std::move(field)); }
+    const std::vector<NumberField>& NumberFields() const { return numberFields_; }
+    // The check of every declared field (above); true when all pass.
+    bool CheckNumberFields();
+    // The same for the field of that name alone.
+    bool CheckNumberField(const std::string& name);
+    // The page's own refusals beyond its number fields (a list holding typed text); true by default.
+    virtual bool CheckOtherInputs() { return true; }
 
     bool ApplyEnabled() const { return applyEnabled_; }
     bool UndoEnabled() const { return undoEnabled_; }
@@ -75,11 +113,19 @@ protected:
     bool LastReplyMissing() const;
     IParamPageView& view_;
 
+    // One balloon at the page's field with the title and the message; the colour, when given, is red
+    // until the balloon closes.
+    void RefuseField(const std::string& name, int title, const std::string& message, int* colour);
+
 private:
+    bool checkNumberField(const NumberField& field);
     std::string writtenNames(CDeviceNew* device) const;
     std::weak_ptr<CDeviceNew> device_;
     // The writes confirmed during the running RunWrites, in order.
     std::vector<int> confirmed_;
+    std::vector<NumberField> numberFields_;
+    // Lets a balloon's close reach the page only while it exists.
+    std::shared_ptr<CParamBaseOptionLogic*> alive_ = std::make_shared<CParamBaseOptionLogic*>(this);
     bool dirty_ = false;
     bool applyEnabled_ = true;
     bool undoEnabled_ = true;

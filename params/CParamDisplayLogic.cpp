@@ -3,6 +3,7 @@
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
+#include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "params/PageScopes.h"
 #include "params/PageWait.h"
@@ -33,6 +34,11 @@ constexpr int kPressure = 1097;
 constexpr int kPressureSetpoint = 942;
 constexpr int kGas = 906;
 constexpr int kValve = 607;
+
+// A list holding typed text that is no entry.
+constexpr int kTextChooseEntry = 2082;
+constexpr int kTextEntryTitle = 23;
+constexpr const char* kListNames[] = {"ComboBoxColumn1", "ComboBoxColumn2", "ComboBoxColumn3"};
 
 } // namespace
 
@@ -109,8 +115,18 @@ void CParamDisplayLogic::SetDirtyFlag(int) {
     markDirty(true);
 }
 
+bool CParamDisplayLogic::CheckOtherInputs() {
+    for (std::size_t i = 0; i < Typed.size(); ++i)
+        if (Typed[i] && Chosen[i] < 0) {
+            RefuseField(kListNames[i], kTextEntryTitle, GetText(kTextChooseEntry), nullptr);
+            return false;
+        }
+    return true;
+}
+
 void CParamDisplayLogic::ShowPage() {
     ExpertVisible = true;
+    Typed = {};
     CPollingPause polling;
     CPageHourglass hourglass;
     const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getSelectedDevice();

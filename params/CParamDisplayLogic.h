@@ -39,6 +39,9 @@ public:
     void BtnApplyClick() override;
     // Any key released in the expert box marks the page.
     void SetDirtyFlag(int key) override;
+    // A list whose typed text is none of its entries: a balloon at it, nothing written (its line
+    // would go out as code 0, a line nobody chose).
+    bool CheckOtherInputs() override;
 
     // ---- controls
     bool Value4Digits = false;
@@ -46,6 +49,9 @@ public:
     // Each line's list, and the chosen entry (-1: none, for instance after free text was typed).
     std::array<std::vector<Entry>, 3> Lines;
     std::array<int, 3> Chosen{-1, -1, -1};
+    // The user typed into the list, and the text is no entry (emptied among them). Showing the page
+    // clears it; a list the page itself left without a choice is not typed.
+    std::array<bool, 3> Typed{};
     // The base's expert box is shown on this page.
     bool ExpertVisible = false;
 

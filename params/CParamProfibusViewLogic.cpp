@@ -36,7 +36,25 @@ std::string upperHex(std::int32_t value) {
 } // namespace
 
 CParamProfibusViewLogic::CParamProfibusViewLogic(IParamPageView& view)
-    : CParamBaseOptionLogic(view), self_(std::make_shared<CParamProfibusViewLogic*>(this)) {}
+    : CParamBaseOptionLogic(view) {
+    NumberField address;
+    address.name = kAddressName;
+    address.text = &txtProfibusAdr;
+    address.lowest = 0;
+    address.highest = kMostAddress;
+    address.emptyText = kTextNoAddress;
+    address.rangeText = kTextAddressRange;
+    address.colour = &AddressColour;
+    AddNumberField(address);
+    // The flow on communication loss goes out whenever the expert values were read, the box for it
+    // disabled or not.
+    NumberField loss;
+    loss.name = "EditProfiSetDefault";
+    loss.text = &EditProfiSetDefault;
+    loss.written = [this] { return CheckExpertVisible && CheckExpert && lossValuesRead_; };
+    loss.whole = false;
+    AddNumberField(loss);
+}
 
 std::string CParamProfibusViewLogic::SlotText(int word) {
     return upperHex(word >> 8);
@@ -84,11 +102,13 @@ void CParamProfibusViewLogic::fillIndexBoxes(CDeviceNew& device, bool keep) {
 void CParamProfibusViewLogic::readLossValues(CDeviceNew& device) {
     SetKeepLastValue(device.getValueAsInt(kKeepSetpointId, true) >= 1);
     EditProfiSetDefault = device.getValueAsString(kLossFlowId, true);
+    lossValuesRead_ = true;
 }
 
 void CParamProfibusViewLogic::ShowPage() {
     const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getSelectedDevice();
     SetDevice(device);
+    lossValuesRead_ = false;
     {
         CPollingPause polling;
         CheckExpertVisible = true;
@@ -148,6 +168,7 @@ void CParamProfibusViewLogic::SetExpert(bool checked) {
 
 void CParamProfibusViewLogic::CheckExpertClick() {
     GroupBox1Visible = false;
+    lossValuesRead_ = false;
     if (!CheckExpert)
         return;
     const std::shared_ptr<CDeviceNew> device = Device();
@@ -174,24 +195,7 @@ void CParamProfibusViewLogic::CheckBoxProfiKeepLastValueClick() {
 }
 
 bool CParamProfibusViewLogic::CheckProfibusAddress() {
-    int text = 0;
-    if (txtProfibusAdr.empty()) {
-        text = kTextNoAddress;
-    } else {
-        const int address = TextToInt(txtProfibusAdr);
-        if (address >= 0 && address <= kMostAddress)
-            return true;
-        text = kTextAddressRange;
-    }
-    AddressColour = kRed;
-    view_.ModelChanged();
-    std::weak_ptr<CParamProfibusViewLogic*> page = self_;
-    Screen().showBalloonHint(kAddressName, BalloonIcon::Error, GetText(kTextEntry), GetText(text), kBalloonMs,
-                             [page] {
-                                 if (const auto alive = page.lock())
-                                     (*alive)->BalloonHintErrrorClose();
-                             });
-    return false;
+    return CheckNumberField(kAddressName);
 }
 
 bool CParamProfibusViewLogic::CheckSlotsAndIndices() {
@@ -213,11 +217,14 @@ void CParamProfibusViewLogic::BalloonHintErrrorClose() {
     view_.ModelChanged();
 }
 
-void CParamProfibusViewLogic::btnProfibusSaveClick() {
-    if (!CheckProfibusAddress())
-        return;
+bool CParamProfibusViewLogic::CheckOtherInputs() {
     // The boxes are checked only while they are written: a hidden group writes 604 := 0 alone.
-    if (chkIndexedAccess && gpbAzComVisible && !CheckSlotsAndIndices())
+    return !(chkIndexedAccess && gpbAzComVisible) || CheckSlotsAndIndices();
+}
+
+void CParamProfibusViewLogic::btnProfibusSaveClick() {
+    // Checked before polling stops; the writes check them once more, silently then.
+    if (!CheckNumberFields() || !CheckOtherInputs())
         return;
     const std::shared_ptr<CDeviceNew> device = Device();
     if (!device)

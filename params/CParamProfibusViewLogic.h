@@ -30,7 +30,10 @@ public:
     // The checks, then the writes in the instrument's order and the page read again. A failure is
     // shown once in the exceptions window.
     void btnProfibusSaveClick();
+    // The address box: empty (706) or outside 0 to 127, a number or not (707): a balloon at it, red
+    // until the balloon closes.
     bool CheckProfibusAddress();
+    bool CheckOtherInputs() override;
     // Each slot and index box holds one or two hex digits (either case); otherwise a balloon at it.
     bool CheckSlotsAndIndices();
     void BalloonHintErrrorClose();
@@ -92,5 +95,6 @@ private:
 
     std::string keptData_;
     std::string keptAddress_;
-    std::shared_ptr<CParamProfibusViewLogic*> self_;
+    // The expert values were read since the page or the expert box last changed: save writes them.
+    bool lossValuesRead_ = false;
 };

@@ -9,14 +9,25 @@
 
 namespace {
 
-constexpr int kTextEntry = 23;
 constexpr int kTextEmpty = 706;
 constexpr int kTextRange = 1044;
 
 } // namespace
 
 CParamSetpointDelayLogic::CParamSetpointDelayLogic(IParamPageView& view)
-    : CParamBaseOptionLogic(view), self_(std::make_shared<CParamSetpointDelayLogic*>(this)) {}
+    : CParamBaseOptionLogic(view) {
+    NumberField delay;
+    delay.name = kEditName;
+    delay.text = &EditText;
+    // Switched off, the page writes "0" in its place.
+    delay.written = [this] { return EditEnabled; };
+    delay.lowest = kMinimum;
+    delay.highest = kMaximum;
+    delay.emptyText = kTextEmpty;
+    delay.rangeText = kTextRange;
+    delay.colour = &EditColour;
+    AddNumberField(delay);
+}
 
 void CParamSetpointDelayLogic::ShowPage() {
     CPageHourglass hourglass;
@@ -46,30 +57,8 @@ void CParamSetpointDelayLogic::BalloonHintErrrorClose() {
     view_.ModelChanged();
 }
 
-void CParamSetpointDelayLogic::refuse(int message) {
-    EditColour = kRed;
-    view_.ModelChanged();
-    std::weak_ptr<CParamSetpointDelayLogic*> page = self_;
-    Screen().showBalloonHint(kEditName, BalloonIcon::Error, GetText(kTextEntry), GetText(message), kBalloonMs,
-                             [page] {
-                                 if (const auto alive = page.lock())
-                                     (*alive)->BalloonHintErrrorClose();
-                             });
-}
-
 bool CParamSetpointDelayLogic::InputCheck() {
-    if (!EditEnabled)
-        return true;
-    if (EditText.empty()) {
-        refuse(kTextEmpty);
-        return false;
-    }
-    const std::int32_t value = TextToInt(EditText);
-    if (value < kMinimum || value > kMaximum) {
-        refuse(kTextRange);
-        return false;
-    }
-    return true;
+    return CheckNumberField(kEditName);
 }
 
 void CParamSetpointDelayLogic::BtnApplyClick() {

@@ -39,9 +39,4 @@ public:
     static constexpr int kBalloonMs = 5000;
     static constexpr const char* kEditName = "EditSetpointDelay";
 
-private:
-    void refuse(int message);
-
-    // Lets a balloon that closes after the page has gone leave the page alone.
-    std::shared_ptr<CParamSetpointDelayLogic*> self_;
 };

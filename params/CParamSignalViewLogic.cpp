@@ -11,7 +11,9 @@
 #include "params/PageWait.h"
 
 #include <array>
+#include <functional>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -67,6 +69,28 @@ private:
 CParamSignalViewLogic::CParamSignalViewLogic(IParamPageView& view)
     : CParamBaseOptionLogic(view), self_(std::make_shared<CParamSignalViewLogic*>(this)) {
     fillModeRows();
+    // Empty, these are left out (the set-point and cut-off) or refused by the range's own check.
+    const auto userRange = [this] {
+        return UserDefinedVisible && UserDefinedEnabled &&
+               (MesswertIndex == kUserVoltageEntry || MesswertIndex == kUserCurrentEntry);
+    };
+    const std::tuple<const char*, const std::string*, std::function<bool()>, int*> fields[] = {
+        {kMinName, &EditSetPointMin, userRange, &EditSetPointMinColour},
+        {kMaxName, &EditSetPointMax, userRange, &EditSetPointMaxColour},
+        {"PowerUpVal", &PowerUpVal, [this] { return AufstartwertVisible; }, &PowerUpValColour},
+        {"CutOff", &CutOff, {}, nullptr},
+    };
+    for (const auto& [name, text, written, colour] : fields) {
+        NumberField field;
+        field.name = name;
+        field.text = text;
+        field.written = written;
+        field.whole = false;
+        field.emptyLeftOut = true;
+        field.title = kTextInputError;
+        field.colour = colour;
+        AddNumberField(field);
+    }
 }
 
 const std::vector<CParamSignalViewLogic::ModeRow>& CParamSignalViewLogic::AllModeRows() {

@@ -32,7 +32,33 @@ constexpr int kFunctionMeterAlarms = 7;
 } // namespace
 
 CParamViewAlarmLogic::CParamViewAlarmLogic(IParamPageView& view)
-    : CParamBaseOptionLogic(view), self_(std::make_shared<CParamViewAlarmLogic*>(this)) {}
+    : CParamBaseOptionLogic(view) {
+    NumberField threshold;
+    threshold.name = kReverseFlowName;
+    threshold.text = &ReverseFlowEdit;
+    threshold.written = [this] { return ReverseFlowGroupVisible; };
+    threshold.lowest = 0;
+    threshold.highest = kThresholdMaximum;
+    threshold.emptyText = kTextEmpty;
+    threshold.rangeText = kTextThresholdRange;
+    threshold.title = kTextError;
+    threshold.colour = &ReverseFlowColour;
+    AddNumberField(threshold);
+    // Checked before the access code goes out: a value the register cannot hold would only fail once
+    // the instrument is already unlocked.
+    NumberField delay;
+    delay.name = kVerzugName;
+    delay.text = &Verzug;
+    delay.written = [this] { return GroupBox3Visible; };
+    delay.lowest = 0;
+    delay.highest = static_cast<double>(kDelayMaximum);
+    delay.emptyText = kTextEmpty;
+    delay.belowText = kTextDelayNegative;
+    delay.rangeText = kTextDelayRange;
+    delay.title = kTextError;
+    delay.colour = &VerzugColour;
+    AddNumberField(delay);
+}
 
 void CParamViewAlarmLogic::ShowPage() {
     const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getSelectedDevice();
@@ -79,47 +105,8 @@ void CParamViewAlarmLogic::ShowPage() {
     ShowView();
 }
 
-void CParamViewAlarmLogic::refuse(const char* anchor, int& colour, int message) {
-    colour = kRed;
-    view_.ModelChanged();
-    std::weak_ptr<CParamViewAlarmLogic*> page = self_;
-    Screen().showBalloonHint(anchor, BalloonIcon::Error, GetText(kTextError), GetText(message), kBalloonMs,
-                             [page] {
-                                 if (const auto alive = page.lock())
-                                     (*alive)->BalloonHintErrrorClose();
-                             });
-}
-
 bool CParamViewAlarmLogic::CheckInputs() {
-    if (ReverseFlowGroupVisible) {
-        if (ReverseFlowEdit.empty()) {
-            refuse(kReverseFlowName, ReverseFlowColour, kTextEmpty);
-            return false;
-        }
-        const std::int32_t threshold = TextToInt(ReverseFlowEdit);
-        if (threshold < 0 || threshold > kThresholdMaximum) {
-            refuse(kReverseFlowName, ReverseFlowColour, kTextThresholdRange);
-            return false;
-        }
-    }
-    if (GroupBox3Visible) {
-        if (Verzug.empty()) {
-            refuse(kVerzugName, VerzugColour, kTextEmpty);
-            return false;
-        }
-        // Checked here, before the access code goes out: a value the register cannot hold would
-        // only fail once the instrument is already unlocked.
-        const std::int64_t delay = TextToInt64(Verzug);
-        if (delay < 0) {
-            refuse(kVerzugName, VerzugColour, kTextDelayNegative);
-            return false;
-        }
-        if (delay > kDelayMaximum) {
-            refuse(kVerzugName, VerzugColour, kTextDelayRange);
-            return false;
-        }
-    }
-    return true;
+    return CheckNumberFields();
 }
 
 void CParamViewAlarmLogic::BalloonHintErrrorClose() {

@@ -66,10 +66,7 @@ public:
     static constexpr const char* kReverseFlowName = "ReverseFlowEdit";
 
 private:
-    void refuse(const char* anchor, int& colour, int message);
-
     CAlarmLedState leds_;
     bool detectorShown_ = false;
     std::string thresholdWritten_;
-    std::shared_ptr<CParamViewAlarmLogic*> self_;
 };

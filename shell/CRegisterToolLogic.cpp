@@ -28,6 +28,8 @@ constexpr std::size_t kString50Length = 50;
 
 // "The value must lie between %d and %d."
 constexpr int kRangeText = 1660;
+constexpr int kSecondSeries = 2;
+constexpr long long kByteMost = 255;
 
 // The values an integer data type (3 int 16, 4 uint 16, 5 uint 32) can carry; uint 32 stops at the
 // largest signed 32-bit value, as the drivers take their values.
@@ -176,6 +178,13 @@ void CRegisterToolLogic::FillKeyNames() {
     SetKeyNameMode(true);
 }
 
+int CRegisterToolLogic::writtenId() const {
+    if (keyNameMode)
+        return idOfSelectedKey();
+    std::uint16_t address = 0;
+    return device_ && registerAddress(address) ? device_->getOrderIdByAddress(address) : 0;
+}
+
 int CRegisterToolLogic::idOfSelectedKey() const {
     if (keyIndex < 0 || keyIndex >= static_cast<int>(keyNames.size()))
         return 0;
@@ -320,6 +329,16 @@ bool CRegisterToolLogic::checkValue(std::string& text) const {
             Screen().messageBox(FormatIntegers(GetText(kRangeText), {lowest, highest}), GetText(97),
                                 MsgButtons::Ok, MsgIcon::None);
             return false;
+        }
+        // A register of the instrument's own set is written by its own width: the second series keeps
+        // some in a single byte, which the driver refuses beyond 255 without a request.
+        if (device_ && device_->getDeviceType() == kSecondSeries && number > kByteMost) {
+            const int id = writtenId();
+            if (id != 0 && device_->getCastType(static_cast<enumOrderID>(id)) == ctUInt16Byte) {
+                Screen().messageBox(GetText(96) + "\n" + FormatIntegers(GetText(kRangeText), {lowest, kByteMost}),
+                                    GetText(97), MsgButtons::Ok, MsgIcon::None);
+                return false;
+            }
         }
         break;
     }

@@ -73,6 +73,8 @@ private:
     void writeRule(std::int64_t address);
     void tickRegisterButtons();
     int idOfSelectedKey() const;
+    // The register set's id the write goes to (key name or address); 0 for an address of none.
+    int writtenId() const;
     // The decimal field's address; false when it lies beyond a register address.
     bool registerAddress(std::uint16_t& address) const;
     // Checks the value by the data type; false after the refusal was shown.

@@ -129,6 +129,7 @@ void TParamDisplay::takeChoice(int line) {
     const auto index = static_cast<std::size_t>(line - 1);
     QComboBox* combo = ComboBoxColumn[index];
     logic().Chosen[index] = combo->findText(combo->currentText(), Qt::MatchExactly);
+    logic().Typed[index] = logic().Chosen[index] < 0;
 }
 
 void TParamDisplay::SyncFromModel() {

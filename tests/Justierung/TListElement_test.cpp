@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -204,6 +205,66 @@ TEST_F(TListElementTest, AShortLineGivesEmptyTextsAndZerosWithTheirBoxes) {
     EXPECT_EQ(read.GetRefInstr(), "");
     EXPECT_EQ(read.GetNote(), "");
     EXPECT_EQ(screen.boxes().size(), 7u) << "one per missing number";
+}
+
+// A number the point cannot hold in single precision, or one that would leave it without a finite
+// deviation, is refused as a text that is no number: one box naming it, and 0. A line holding such a
+// number ("INF" as a file written before may) reads it the same way.
+TEST_F(TListElementTest, ANumberThePointCannotHoldIsRefusedAndCountsAsZero) {
+    struct Case {
+        const char* what;
+        std::int32_t showRangeAs;
+        double range;
+        int column;
+        const char* text;
+        float dut;
+    };
+    const Case cases[] = {
+        {"nominal beyond single", 1, 200.0, 1, "1e40", 1.0f},
+        {"absolute nominal beyond single in percent", 0, 0.5, 1, "3e38", 1.0f},
+        {"DUT beyond single", 1, 200.0, 2, "1e40", 1.0f},
+        {"reference beyond single", 1, 200.0, 3, "-3e39", 1.0f},
+        {"reference leaving the deviation infinite", 1, 200.0, 3, "-3e38", 0.5f},
+        {"DUT leaving the deviation infinite", 1, 200.0, 2, "1e-38", 1.0f},
+        {"pressure beyond single", 1, 200.0, 5, "1e39", 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen.clear();
+        RangeDocument document(c.showRangeAs, c.range);
+        TListElement point(&document, 50.0, 100.0f, c.dut);
+        point.ComputeError();
+        ASSERT_TRUE(point.SetValueFromString(c.column, c.text));
+        ASSERT_EQ(screen.boxes().size(), 1u);
+        EXPECT_NE(screen.boxes()[0].text.find(std::string("'") + c.text + "'"), std::string::npos);
+        EXPECT_EQ(point.GetValue(c.column), 0.0f);
+        for (int column = 1; column <= 9; ++column)
+            EXPECT_TRUE(std::isfinite(point.GetValue(column))) << column;
+    }
+
+    // The largest numbers it holds stay as typed, and their line reads back to them without a box.
+    screen.clear();
+    RangeDocument document(1, 200.0);
+    TListElement point(&document, 50.0, 1.0f, 1.0f);
+    ASSERT_TRUE(point.SetValueFromString(2, "3e38"));
+    ASSERT_TRUE(point.SetValueFromString(3, "-3e38"));
+    EXPECT_EQ(point.GetDUT(), 3e38f);
+    EXPECT_EQ(point.GetReference(), -3e38f);
+    EXPECT_TRUE(screen.boxes().empty());
+    std::istringstream in(documentLine(point));
+    TListElement read;
+    read.ReadLine(in);
+    EXPECT_EQ(read.GetDUT(), 3e38f);
+    EXPECT_EQ(read.GetReference(), -3e38f);
+    EXPECT_EQ(read.GetValue(4), point.GetValue(4));
+    EXPECT_TRUE(screen.boxes().empty());
+
+    std::istringstream infinite("1\t50\tINF\t-INF\t-100\t1e39\t0\t0\t0\t0\t\t\t\r\n");
+    read.ReadLine(infinite);
+    EXPECT_EQ(read.GetDUT(), 0.0f);
+    EXPECT_EQ(read.GetReference(), 0.0f);
+    EXPECT_EQ(read.GetPressure(), 0.0f);
+    EXPECT_EQ(screen.boxes().size(), 3u) << "one per number no point holds";
 }
 
 } // namespace Justierung_TListElement_test

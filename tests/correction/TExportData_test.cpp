@@ -199,7 +199,7 @@ TEST_F(LookupExport, TheSameTextFileTwiceAsksBeforeTheSecondWrite) {
     screen.answerDialog(file.string());
     screen.answer(MsgResult::No);
     EXPECT_FALSE(exporter.ExportToTextFile());
-    EXPECT_FALSE(exporter.WasCancelled());
+    EXPECT_TRUE(exporter.WasCancelled()) << "a No is the user's choice, no failure";
     EXPECT_EQ(boxes(), std::vector<std::string>{GetText(198) + "\n" + GetText(199) + " | " + GetText(200)});
     EXPECT_EQ(readBytes(file), platform::utf8ToCp1252(exportText('.')));
 

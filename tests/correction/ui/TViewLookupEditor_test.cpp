@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +122,8 @@ TEST_F(LookupEditorUi, ACellEditIsJudgedWhenItIsCommitted) {
         {".5", 0.5f, 0, "0.500"},
         {"80", 80.0f, 0, "80.000"},
         {"a", 0.0f, 1, "0.000"},
+        // Beyond what the point holds: refused as a text that is no number.
+        {"1e40", 0.0f, 1, "0.000"},
     };
     QTableWidget* grid = editor->StringGrid1;
     for (const Case& c : cases) {
@@ -147,7 +150,7 @@ TEST_F(LookupEditorUi, ACellEditIsJudgedWhenItIsCommitted) {
         QApplication::processEvents();
         EXPECT_EQ(screen.boxes().size(), c.boxes);
         if (c.boxes == 1) {
-            EXPECT_NE(screen.boxes()[0].text.find("'a'"), std::string::npos);
+            EXPECT_NE(screen.boxes()[0].text.find(std::string("'") + c.typed + "'"), std::string::npos);
         }
         EXPECT_FLOAT_EQ(point(2).GetReference(), c.reference);
         EXPECT_EQ(cell(2, 2), c.shown);
@@ -334,6 +337,33 @@ TEST_F(LookupEditorUi, ACancelledDataSetDialogIsNoFailure) {
     editor->mnuExportAsDatfile->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(screen.boxes().size(), std::size_t{1}, 5000);
     EXPECT_EQ(screen.boxes()[0].text, GetText(136));
+}
+
+// No to overwriting the file exported last keeps it and is the user's choice: no failure box.
+TEST_F(LookupEditorUi, NoToOverwritingTheExportedFileSaysNothing) {
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("lookup-export-" + std::to_string(QCoreApplication::applicationPid()) + ".txt"))
+                                 .string();
+    screen.answerDialog(file);
+    editor->mnuExportAsTextFileClick();
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text, GetText(137)) << "the first export is done";
+    const auto written = std::filesystem::last_write_time(file);
+    const auto size = std::filesystem::file_size(file);
+
+    screen.clear();
+    mainWindow.commStates.clear();
+    doc.GetElementList().pop_back();
+    screen.answerDialog(file);
+    screen.answer(MsgResult::No);
+    editor->mnuExportAsTextFileClick();
+    ASSERT_EQ(screen.boxes().size(), 1u) << "the question only";
+    EXPECT_EQ(screen.boxes()[0].text, GetText(198) + "\n" + GetText(199));
+    EXPECT_EQ(std::filesystem::file_size(file), size);
+    EXPECT_EQ(std::filesystem::last_write_time(file), written);
+    EXPECT_EQ(mainWindow.commStates, (std::vector<int>{8, 3}));
+    EXPECT_FALSE(screen.hourglassShown());
+    std::filesystem::remove(file);
 }
 
 TEST_F(LookupEditorUi, TheClipboardExportAndTheImportReportTheirResults) {
