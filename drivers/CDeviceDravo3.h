@@ -67,10 +67,17 @@ public:
     int getWaitTime(int orderId);
 
 private:
-    drivers::TModbusExchange exchange() const;
+    drivers::TModbusExchange exchange();
+    // Every write of PidSelect passes here before it goes out: inside a walk it is one of the walk's
+    // sets and the set in use is held for the put-back; outside it is the set chosen for use.
+    void notePidSelectWrite();
+    bool writePidSetInUse(int set) override;
     // "Device <serial> at address <n>: " for the error records of the reads.
     std::string contextText() const;
     // The parameter's register; an id the map lacks is refused before anything is sent.
     TRegisterSetMb registerOf(int orderId) const;
     int castRegisterCount(int castType) const;
+
+    // The slot found to hold the selected table at the last put-back (syncLutSelect).
+    int m_selectedSlot = 0;
 };

@@ -28,6 +28,8 @@ constexpr std::size_t kString50Length = 50;
 
 // "The value must lie between %d and %d."
 constexpr int kRangeText = 1660;
+// "The table access (LutAccess) of instrument %s was put back on table %s, the table in use: ..."
+constexpr int kAccessPutBackText = 2061;
 
 // The values an integer data type (3 int 16, 4 uint 16, 5 uint 32) can carry; uint 32 stops at the
 // largest signed 32-bit value, as the drivers take their values.
@@ -405,11 +407,38 @@ void CRegisterToolLogic::bWriteClick() {
             if (!written)
                 throw CExceptions("the instrument refused the value", "TfRegisterTool", EXC_WHERE, 0);
         }
+        const bool accessAstray = wroteAstrayAccess();
         if (IMainWindowServices* window = MainWindow())
             window->RefreshDeviceGrid();
+        if (accessAstray) {
+            const std::string word = accessPutBack();
+            work.end();
+            Screen().messageBox(word, GetText(518), MsgButtons::Ok, MsgIcon::Information);
+        }
     } catch (...) {
         work.end();
         Screen().messageBox(GetText(94), GetText(95), MsgButtons::Ok, MsgIcon::None);
         closeRequested = true;
     }
+}
+
+int CRegisterToolLogic::writtenOrderId() const {
+    if (keyNameMode)
+        return idOfSelectedKey();
+    std::uint16_t address = 0;
+    return registerAddress(address) ? device_->getOrderIdByAddress(address) : 0;
+}
+
+bool CRegisterToolLogic::wroteAstrayAccess() const {
+    return writtenOrderId() == LutAccess && device_->lutAccessAstray();
+}
+
+std::string CRegisterToolLogic::accessPutBack() {
+    // The refresh after a write puts the access back on the table in use; should it not have, the tool
+    // does, since every table-bound value read from now on would be another table's.
+    if (device_->lutAccessAstray())
+        device_->putBackLutAccess();
+    value = device_->getValueFromDevice(LutAccess);
+    lastValue_ = value;
+    return FormatIntegers(GetText(kAccessPutBackText), {device_->getSerialNumber(false), value});
 }

@@ -78,6 +78,15 @@ private:
     // Checks the value by the data type; false after the refusal was shown.
     bool checkValue(std::string& text) const;
     void changeAddress(const std::string& text);
+    // The order id of the register the Write step wrote (0: an address without one).
+    int writtenOrderId() const;
+    // After a write: LutAccess written by hand onto another table than the one in use (outside any
+    // walk the driver takes it as astray).
+    bool wroteAstrayAccess() const;
+    // After the refresh: the access is on the table in use again (put back here should the refresh
+    // not have), the value field shows what the instrument holds; the text of the one box that says
+    // the access was put back.
+    std::string accessPutBack();
 
     CDeviceNew* device_;
     std::string lastValue_ = "0";
