@@ -327,7 +327,6 @@ int CDeviceDravo3::getActiveLutIndex() {
 
 void CDeviceDravo3::syncLutSelect() {
     m_activeLutIndex = getActiveLutIndex();
-    m_selectedSlot = m_activeLutIndex;
     notePutBack(true);
 }
 
@@ -340,7 +339,7 @@ bool CDeviceDravo3::accessSlot(const std::string& value) {
     if (slot < 0 || slot >= kSlotCount)
         return false;
     m_activeLutIndex = slot;
-    noteLutAccessConfirmed(slot == m_selectedSlot);
+    noteLutAccessConfirmed();
     return true;
 }
 

@@ -168,20 +168,8 @@ bool TDravoDriver::writeExchange(const TWrite& write) {
         restoreLutAccessBeforeReading(*id);
     const bool confirmed = exchange().write(request);
     if (confirmed && isRegisterOf(LutAccess, write.address))
-        noteLutAccessConfirmed(!write.values.empty() && namesSelectedTable(write.values.front()));
+        noteLutAccessConfirmed();
     return confirmed;
-}
-
-bool TDravoDriver::namesSelectedTable(const std::string& table) const {
-    // The selected table as last read or written; unknown, it names none.
-    const std::string selected = cachedText(LutSelect);
-    if (selected.empty() || selected == kInvalidated)
-        return false;
-    try {
-        return TextToInt(table) == TextToInt(selected);
-    } catch (...) {
-        return false;
-    }
 }
 
 std::optional<int> TDravoDriver::tableBoundIdAt(std::uint16_t address) const {

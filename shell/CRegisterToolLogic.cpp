@@ -407,13 +407,15 @@ void CRegisterToolLogic::bWriteClick() {
             if (!written)
                 throw CExceptions("the instrument refused the value", "TfRegisterTool", EXC_WHERE, 0);
         }
-        const bool accessAstray = wroteAstrayAccess();
+        const bool accessWritten = writtenOrderId() == LutAccess;
         if (IMainWindowServices* window = MainWindow())
             window->RefreshDeviceGrid();
-        if (accessAstray) {
-            const std::string word = accessPutBack();
-            work.end();
-            Screen().messageBox(word, GetText(518), MsgButtons::Ok, MsgIcon::Information);
+        if (accessWritten) {
+            const std::string word = accessPutBack(text);
+            if (!word.empty()) {
+                work.end();
+                Screen().messageBox(word, GetText(518), MsgButtons::Ok, MsgIcon::Information);
+            }
         }
     } catch (...) {
         work.end();
@@ -429,16 +431,16 @@ int CRegisterToolLogic::writtenOrderId() const {
     return registerAddress(address) ? device_->getOrderIdByAddress(address) : 0;
 }
 
-bool CRegisterToolLogic::wroteAstrayAccess() const {
-    return writtenOrderId() == LutAccess && device_->lutAccessAstray();
-}
-
-std::string CRegisterToolLogic::accessPutBack() {
-    // The refresh after a write puts the access back on the table in use; should it not have, the tool
-    // does, since every table-bound value read from now on would be another table's.
-    if (device_->lutAccessAstray())
-        device_->putBackLutAccess();
+std::string CRegisterToolLogic::accessPutBack(const std::string& written) {
+    // Outside a walk over the tables the access stays on the table the instrument measures with:
+    // every table-bound value read from now on would be another table's. The tool puts it back
+    // (the grid's refresh may have done so already) and shows what the instrument holds.
+    device_->putBackLutAccess();
     value = device_->getValueFromDevice(LutAccess);
     lastValue_ = value;
+    std::int64_t shown = 0;
+    std::int64_t asked = 0;
+    if (TryStrToInt64(value, shown) && TryStrToInt64(written, asked) && shown == asked)
+        return {};
     return FormatIntegers(GetText(kAccessPutBackText), {device_->getSerialNumber(false), value});
 }

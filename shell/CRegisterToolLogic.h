@@ -80,13 +80,10 @@ private:
     void changeAddress(const std::string& text);
     // The order id of the register the Write step wrote (0: an address without one).
     int writtenOrderId() const;
-    // After a write: LutAccess written by hand onto another table than the one in use (outside any
-    // walk the driver takes it as astray).
-    bool wroteAstrayAccess() const;
-    // After the refresh: the access is on the table in use again (put back here should the refresh
-    // not have), the value field shows what the instrument holds; the text of the one box that says
-    // the access was put back.
-    std::string accessPutBack();
+    // After a write of LutAccess and the refresh: the access is put back on the table in use and the
+    // value field shows what the instrument holds; the text of the one box that says the access was
+    // put back, empty when the written table was the one in use.
+    std::string accessPutBack(const std::string& written);
 
     CDeviceNew* device_;
     std::string lastValue_ = "0";

@@ -511,12 +511,6 @@ public:
             return std::optional<std::vector<std::uint8_t>>();
         });
     }
-    // A caller that writes LutAccess without a walk, as a new one might: the next table-bound read
-    // puts the access back on the selected table.
-    void lutAccessWithoutWalk() {
-        clearLogs();
-        ASSERT_TRUE(device->setValueAsFloat(LutAccess, 3, true));
-    }
     // The register tool's Write of LutAccess (by its address, 05 10 01 6B ... 00 03 on generation 5):
     // afterwards the value field shows the table in use, and one box says the access was put back.
     void registerToolLutAccess() {
@@ -590,9 +584,7 @@ const Operation kOperations[] = {
     {"RangePageOpen", &T::rangePageOpen, false}, {"RangePageOpenCut", &T::rangePageOpen, true},
     {"RangeReload", &T::rangeReload, false}, {"RangeReloadCut", &T::rangeReload, true},
     {"RangeGasChange", &T::rangeGasChange, false}, {"RangeGasChangeCut", &T::rangeGasChange, true, kPageAsHeld},
-    {"LutAccessWithoutWalk", &T::lutAccessWithoutWalk, false},
     {"RegisterToolLutAccess", &T::registerToolLutAccess, false},
-    {"Gen3LutAccessWithoutWalk", &T::lutAccessWithoutWalk, false, 0, -1, 0, 3},
     {"Gen3BackupRead", &T::backupRead, false, 0, -1, 0, 3}, {"Gen3BackupReadCut", &T::backupRead, true, 0, -1, 0, 3},
     {"Gen3Restore", &T::restore, false, 0, -1, 0, 3},       {"Gen3RestoreCut", &T::restore, true, 0, -1, 0, 3},
 };
