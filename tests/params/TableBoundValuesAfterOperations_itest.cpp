@@ -280,10 +280,17 @@ public:
             const auto reg = instrument().registerOf(id);
             if (!reg)
                 continue;
+            // A reply given up on a busy machine is no value of another table: the read is asked again.
             std::string held;
-            try {
-                held = device->getValueAsString(id, true);
-            } catch (...) {
+            bool read = false;
+            for (int attempt = 0; attempt < 3 && !read; ++attempt) {
+                try {
+                    held = device->getValueAsString(id, true);
+                    read = true;
+                } catch (...) {
+                }
+            }
+            if (!read) {
                 out << "id " << id << " not read; ";
                 continue;
             }
