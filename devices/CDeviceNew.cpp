@@ -197,6 +197,9 @@ bool CDeviceNew::endLutWalk() noexcept {
         return !m_lutAccessAstray;
     if (m_lutWalkDepth.fetch_sub(1) > 1)
         return true;
+    // The set the controller uses first: it decides how the instrument controls meanwhile.
+    if (m_pidSetHeld.load() >= 0)
+        putBackPidSet();
     if (!m_lutAccessMoved && !m_lutAccessAstray)
         return true;
     return restoreLutAccess();
@@ -238,6 +241,65 @@ void CDeviceNew::restoreLutAccessBeforeReading(int orderId) {
 void CDeviceNew::noteSelectorWritten() {
     m_lutAccessMoved = true;
     clearLutDependentValues();
+}
+
+void CDeviceNew::notePidSetMoving(int inUse) {
+    if (m_lutWalkDepth.load() == 0) {
+        notePidSetChosen();
+        return;
+    }
+    // A set still held from an earlier walk is the one in use (the instrument never confirmed it
+    // back): this walk puts it back when it ends.
+    int none = -1;
+    m_pidSetHeld.compare_exchange_strong(none, inUse);
+    m_pidSetAstray = false;
+}
+
+void CDeviceNew::notePidSetChosen() {
+    m_pidSetHeld = -1;
+    m_pidSetAstray = false;
+    m_pidSetUntold = false;
+}
+
+bool CDeviceNew::writePidSetInUse(int /*set*/) {
+    return true;
+}
+
+bool CDeviceNew::putBackPidSet() noexcept {
+    const int held = m_pidSetHeld.load();
+    if (held < 0)
+        return true;
+    bool back = false;
+    m_pidSetPuttingBack = true;
+    try {
+        back = writePidSetInUse(held);
+    } catch (...) {
+        back = false;
+    }
+    m_pidSetPuttingBack = false;
+    if (!back) {
+        m_pidSetAstray = true;
+        m_pidSetUntold = true;
+        platform::trace("CDeviceNew::putBackPidSet: PID set " + std::to_string(held) +
+                        " not put back, the next request does");
+        return false;
+    }
+    m_pidSetHeld = -1;
+    m_pidSetAstray = false;
+    if (m_pidSetUntold.exchange(false)) {
+        // The operation that moved the set has told its own failure; this is the one word of the set.
+        try {
+            Screen().showNotice(FormatIntegers(GetText(2060), {m_serialNumber, static_cast<long long>(held)}),
+                                GetText(518));
+        } catch (...) {
+        }
+    }
+    return true;
+}
+
+void CDeviceNew::putBackPidSetBeforeRequest() noexcept {
+    if (m_pidSetAstray.load() && !m_pidSetPuttingBack.load())
+        putBackPidSet();
 }
 
 void CDeviceNew::invalidateParamDump() {

@@ -141,6 +141,17 @@ public:
     // A put-back went unconfirmed (or failed): LutAccess may point at another table than LutSelect
     // until the next table-bound access outside a walk, or the next walk, puts it back.
     bool lutAccessAstray() const { return m_lutAccessAstray.load(); }
+    // ---- the PID set in use
+    // Where one register both selects the PID set whose values the instrument answers and names the
+    // set its controller uses (PidSelect on generation 3), a walk that moves it to read or write the
+    // other sets puts the set in use back when the outermost walk ends, on every way out, before
+    // LutAccess. A put-back the instrument did not confirm is made before the next request that
+    // reaches the instrument, whoever sends it, and told once when it is made.
+    // Whether a set in use waits to be put back.
+    bool pidSetAstray() const { return m_pidSetAstray.load(); }
+    // The set a walk holds to put back; -1 when no walk moved the selection.
+    int heldPidSet() const { return m_pidSetHeld.load(); }
+
     // Every cached value becomes "-999999"; nothing without a cache.
     void invalidateParamDump();
     // Empties every cached value when the instrument comes back (switched on again, found again by
@@ -165,6 +176,23 @@ protected:
         if (confirmed)
             m_lutAccessMoved = false;
     }
+
+    // Whether a walk is open now.
+    bool lutWalkOpen() const { return m_lutWalkDepth.load() > 0; }
+    // The drivers' write paths tell every write of the PID set in use before it goes out: inside a
+    // walk, the first one holds the set in use (inUse, as the instrument answered it) for the put-back;
+    // outside any walk it is the user's choice, and a pending put-back is given up for it.
+    void notePidSetMoving(int inUse);
+    void notePidSetChosen();
+    // Writes the held set back to the instrument (the driver's part of the put-back): true when the
+    // instrument confirmed it. The base has no such selector.
+    virtual bool writePidSetInUse(int set);
+    // The put-back of the held set: at the end of the outermost walk, or (astray) before the next
+    // request. Never raises; true when nothing is held any more. A put-back made after one that
+    // failed is told in one notice.
+    bool putBackPidSet() noexcept;
+    // The drivers call it before every request they send: a pending put-back goes first.
+    void putBackPidSetBeforeRequest() noexcept;
 
     // Files the working record under the name in the key-name map, the register map and the cache.
     void fileRegister(const std::string& name, const TRegisterSetMb& record);
@@ -194,6 +222,11 @@ protected:
     std::atomic<bool> m_lutAccessAstray{false};
     std::atomic<bool> m_lutAccessMoved{false};
     std::atomic<int> m_lutWalkDepth{0};
+    std::atomic<int> m_pidSetHeld{-1};
+    std::atomic<bool> m_pidSetAstray{false};
+    // A put-back is being written: its own request does not wait for itself.
+    std::atomic<bool> m_pidSetPuttingBack{false};
+    std::atomic<bool> m_pidSetUntold{false};
 
 private:
     void loadFromRegisterFile(const std::string& path, TRegisterSetMb& work);

@@ -257,13 +257,13 @@ void TDocParamDumpDev::readGeneration3(CDeviceNew& device, const RegisterLists& 
     for (const TRegisterSetMb& reg : lists.plain)
         readRegister(device, reg, -1, -1, false, total, step);
 
-    const int selected = device.getValueAsInt(PidSelect, true);
+    // PidSelect is also the set the controller uses: the driver holds the set selected now at the
+    // first move and the walk puts it back when it ends, however it ends.
     for (int pid = 0; pid < kPidSets; ++pid) {
         device.setValueAsFloat(PidSelect, pid, true);
         for (const TRegisterSetMb& reg : lists.perPidSet)
             readRegister(device, reg, -1, pid, false, total, step);
     }
-    device.setValueAsFloat(PidSelect, selected, true);
 }
 
 // ---------------------------------------------------------------- writing
@@ -292,6 +292,10 @@ void TDocParamDumpDev::WriteData(std::ostream& out) {
                 writeGeneration4To6(*device, entries, position, step);
             else if (type == 3)
                 writeGeneration3(*device, entries, position, step);
+            walk.end();
+            // The set in use not confirmed back: no reset, and the set stays modified.
+            if (device->pidSetAstray())
+                throw WriteNotConfirmed{};
         }
         device->setValueAsFloat(Softreset, 1.0, true);
         // The instrument restarts; it answers again after about three seconds.
@@ -340,7 +344,8 @@ void TDocParamDumpDev::writeGeneration4To6(CDeviceNew& device, const std::vector
 
 void TDocParamDumpDev::writeGeneration3(CDeviceNew& device, const std::vector<TDevParam>& entries,
                                         std::size_t& position, double step) {
-    const int selected = device.getValueAsInt(PidSelect, true);
+    // The set the controller uses comes back when the walk ends, on success and failure alike (the
+    // driver holds it at the first move of PidSelect).
     int lastTable = -1;
     int lastPid = -1;
     double total = 0;
@@ -371,5 +376,4 @@ void TDocParamDumpDev::writeGeneration3(CDeviceNew& device, const std::vector<TD
         reportProgress(total, true);
     }
     reportProgress(100, true);
-    confirm(device.setValueAsFloat(PidSelect, selected, true));
 }

@@ -167,7 +167,10 @@ CDeviceDravo3::~CDeviceDravo3() {
 
 // ---------------------------------------------------------------- helpers
 
-drivers::TModbusExchange CDeviceDravo3::exchange() const {
+drivers::TModbusExchange CDeviceDravo3::exchange() {
+    // The first request that reaches the instrument after a put-back of the PID set in use went
+    // unconfirmed puts it back before anything else.
+    putBackPidSetBeforeRequest();
     return drivers::TModbusExchange(m_interface.get(), m_protocol, m_slaveAddress, ClassNameOf(*this),
                                     SourceFileName(__FILE__));
 }
@@ -340,6 +343,33 @@ bool CDeviceDravo3::accessSlot(const std::string& value) {
     return true;
 }
 
+void CDeviceDravo3::notePidSelectWrite() {
+    if (!lutWalkOpen()) {
+        notePidSetChosen();
+        return;
+    }
+    // The set the controller uses until now, held once per walk for its put-back; asked of the
+    // instrument before the first move (a failure raises and nothing is moved).
+    if (heldPidSet() < 0)
+        notePidSetMoving(getValueAsInt(PidSelect, true));
+    else
+        notePidSetMoving(heldPidSet());
+}
+
+bool CDeviceDravo3::writePidSetInUse(int set) {
+    const TRegisterSetMb reg = registerOf(PidSelect);
+    drivers::TModbusExchange::TWrite write;
+    write.functionCode = 16;
+    write.address = reg.registerAddress;
+    write.count = reg.registerCount;
+    write.castType = reg.castType;
+    write.value = std::to_string(set);
+    write.waitBefore = static_cast<unsigned>(getWaitTime(PidSelect));
+    write.sendThrows = false;
+    write.receiveThrows = false;
+    return exchange().write(write);
+}
+
 // ---------------------------------------------------------------- writes
 
 bool CDeviceDravo3::setValue(int orderId, const std::string& value, bool throwOnError) {
@@ -356,6 +386,8 @@ bool CDeviceDravo3::setValue(int orderId, const std::string& value, bool throwOn
             noteSelectorWritten();
         else
             restoreLutAccessBeforeReading(orderId);
+        if (orderId == PidSelect)
+            notePidSelectWrite();
         if (isTableText(orderId)) {
             receiveLUTFromText(orderId, value, m_activeLutIndex);
             return true;
@@ -390,6 +422,8 @@ bool CDeviceDravo3::writeValue(int orderId, const std::string& value, bool throw
     if (orderId == LutSelect)
         noteSelectorWritten();
     try {
+        if (orderId == PidSelect)
+            notePidSelectWrite();
         const TRegisterSetMb reg = registerOf(orderId);
         // Looked up before the request: for FunctionsSelected it unlocks, and that exchange must not
         // fall between this request and its reply.

@@ -67,7 +67,11 @@ public:
     int getWaitTime(int orderId);
 
 private:
-    drivers::TModbusExchange exchange() const;
+    drivers::TModbusExchange exchange();
+    // Every write of PidSelect passes here before it goes out: inside a walk it is one of the walk's
+    // sets and the set in use is held for the put-back; outside it is the set chosen for use.
+    void notePidSelectWrite();
+    bool writePidSetInUse(int set) override;
     // "Device <serial> at address <n>: " for the error records of the reads.
     std::string contextText() const;
     // The parameter's register; an id the map lacks is refused before anything is sent.

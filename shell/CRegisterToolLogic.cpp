@@ -30,6 +30,8 @@ constexpr std::size_t kString50Length = 50;
 constexpr int kRangeText = 1660;
 constexpr int kSecondSeries = 2;
 constexpr long long kByteMost = 255;
+// "The table access (LutAccess) of instrument %s was put back on table %s, the table in use: ..."
+constexpr int kAccessPutBackText = 2061;
 
 // The values an integer data type (3 int 16, 4 uint 16, 5 uint 32) can carry; uint 32 stops at the
 // largest signed 32-bit value, as the drivers take their values.
@@ -424,11 +426,40 @@ void CRegisterToolLogic::bWriteClick() {
             if (!written)
                 throw CExceptions("the instrument refused the value", "TfRegisterTool", EXC_WHERE, 0);
         }
+        const bool accessWritten = writtenOrderId() == LutAccess;
         if (IMainWindowServices* window = MainWindow())
             window->RefreshDeviceGrid();
+        if (accessWritten) {
+            const std::string word = accessPutBack(text);
+            if (!word.empty()) {
+                work.end();
+                Screen().messageBox(word, GetText(518), MsgButtons::Ok, MsgIcon::Information);
+            }
+        }
     } catch (...) {
         work.end();
         Screen().messageBox(GetText(94), GetText(95), MsgButtons::Ok, MsgIcon::None);
         closeRequested = true;
     }
+}
+
+int CRegisterToolLogic::writtenOrderId() const {
+    if (keyNameMode)
+        return idOfSelectedKey();
+    std::uint16_t address = 0;
+    return registerAddress(address) ? device_->getOrderIdByAddress(address) : 0;
+}
+
+std::string CRegisterToolLogic::accessPutBack(const std::string& written) {
+    // Outside a walk over the tables the access stays on the table the instrument measures with:
+    // every table-bound value read from now on would be another table's. The tool puts it back
+    // (the grid's refresh may have done so already) and shows what the instrument holds.
+    device_->putBackLutAccess();
+    value = device_->getValueFromDevice(LutAccess);
+    lastValue_ = value;
+    std::int64_t shown = 0;
+    std::int64_t asked = 0;
+    if (TryStrToInt64(value, shown) && TryStrToInt64(written, asked) && shown == asked)
+        return {};
+    return FormatIntegers(GetText(kAccessPutBackText), {device_->getSerialNumber(false), value});
 }

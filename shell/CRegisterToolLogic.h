@@ -80,6 +80,12 @@ private:
     // Checks the value by the data type; false after the refusal was shown.
     bool checkValue(std::string& text) const;
     void changeAddress(const std::string& text);
+    // The order id of the register the Write step wrote (0: an address without one).
+    int writtenOrderId() const;
+    // After a write of LutAccess and the refresh: the access is put back on the table in use and the
+    // value field shows what the instrument holds; the text of the one box that says the access was
+    // put back, empty when the written table was the one in use.
+    std::string accessPutBack(const std::string& written);
 
     CDeviceNew* device_;
     std::string lastValue_ = "0";

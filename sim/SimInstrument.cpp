@@ -634,6 +634,11 @@ std::vector<std::uint16_t> SimInstrument::bankedWordsLocked(int orderId, int ban
     return words(*r);
 }
 
+int SimInstrument::pidSetInUse() const {
+    std::lock_guard lock(mutex_);
+    return find(PidSelect) ? int(number(PidSelect)) : -1;
+}
+
 std::vector<std::uint16_t> SimInstrument::selectedTableWords(int orderId) const {
     std::lock_guard lock(mutex_);
     const SimRegister* r = find(orderId);

@@ -68,6 +68,9 @@ public:
     // it is, whichever table is accessed now. Generation 3: slot 0, where the selection copies its
     // table. Empty when the map lacks the id.
     std::vector<std::uint16_t> selectedTableWords(int orderId) const;
+    // The PID set the controller uses: PidSelect's value (generations 4 to 6 show the set PidAccess
+    // names, generation 3 the one in use). -1 when the map lacks PidSelect.
+    int pidSetInUse() const;
     // Puts words into a table register's table (generation 3: slot), shown now or stored.
     void setTableWords(int orderId, int table, const std::vector<std::uint16_t>& words);
     // Puts the range, gas and unit into one lookup table (generations 4 to 6), shown now or stored.

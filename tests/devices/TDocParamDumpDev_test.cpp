@@ -167,7 +167,9 @@ TEST_F(ParamDumpDevTest, Generation4ReadsPlainRegistersThenEachTableWithItsPidSe
     EXPECT_EQ(setLog.messages().back(), WM_DOC_UPDATE);
 }
 
-TEST_F(ParamDumpDevTest, Generation3ReadsTheExistingTableSlotsFirstAndRestoresThePidSet) {
+// The set the controller uses is put back by the driver when the walk ends (the generation-3
+// driver's tests and the table walks' suite): the set itself only moves PidSelect.
+TEST_F(ParamDumpDevTest, Generation3ReadsTheExistingTableSlotsFirstAndWalksThePidSets) {
     ScriptedDevice* device = list("1003", 3);
     for (const TRegisterSetMb& r : {reg(20, "P"), reg(80, "##B"), reg(60, "#A")})
         device->addRegister(r);
@@ -191,8 +193,7 @@ TEST_F(ParamDumpDevTest, Generation3ReadsTheExistingTableSlotsFirstAndRestoresTh
     EXPECT_EQ(tableSelections, (std::vector<std::string>{"setf 52 1", "setf 52 2", "setf 52 3", "setf 52 4"}))
         << "no sixth slot at +298 x 5";
     EXPECT_EQ(device->callsStartingWith("setf 88 "),
-              (std::vector<std::string>{"setf 88 0", "setf 88 1", "setf 88 2", "setf 88 3", "setf 88 4",
-                                        "setf 88 3"}));
+              (std::vector<std::string>{"setf 88 0", "setf 88 1", "setf 88 2", "setf 88 3", "setf 88 4"}));
     EXPECT_EQ(parentLog.progress().back(), 100);
 }
 
@@ -274,7 +275,7 @@ TEST_F(ParamDumpDevTest, AFailedWriteStopsBeforeTheResetAndLeavesTheSetModified)
     EXPECT_TRUE(set->IsModified());
 }
 
-TEST_F(ParamDumpDevTest, Generation3WritesTheExistingSlotsOnlyAndRestoresThePidSet) {
+TEST_F(ParamDumpDevTest, Generation3WritesTheExistingSlotsOnly) {
     ScriptedDevice* device = list("1003", 3);
     device->values[PidSelect] = "2";
     const std::vector<TDevParam> entries = {
@@ -290,8 +291,8 @@ TEST_F(ParamDumpDevTest, Generation3WritesTheExistingSlotsOnlyAndRestoresThePidS
     set->Commit();
 
     EXPECT_EQ(transferCalls(*device),
-              (std::vector<std::string>{"unlock", "getInt 88", "setf 52 1", "set 60 7", "setf 88 0",
-                                        "set 80 9", "set 21 4", "setf 88 2", "setf 94 1"}));
+              (std::vector<std::string>{"unlock", "setf 52 1", "set 60 7", "setf 88 0", "set 80 9", "set 21 4",
+                                        "setf 94 1"}));
     EXPECT_NE(trace.text().find("Schreibe: #A | Wert: 7 | Next: #A"), std::string::npos);
     EXPECT_FALSE(set->IsModified());
     const std::vector<int> progress = parentLog.progress();

@@ -7,12 +7,15 @@
 
 #include "comm/CSerial.h"
 #include "devices/CDeviceContainer.h"
+#include "devices/TLutWalk.h"
 #include "foundation/CExceptions.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "platform/Folders.h"
 #include "platform/Trace.h"
 #include "shell/SProjectManager.h"
 #include "sim/BusDescription.h"
+#include "sim/Fault.h"
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
 #include "sim/SimInstrument.h"
@@ -200,6 +203,9 @@ TEST_F(Dravo3Driver, PerTableParametersGoToTheActiveSlotOthersToTheirOwnRegister
     instruments[0]->setSlotValue(2, 29, "250");
     instruments[0]->setSlotValue(2, 34, "CO2");
     auto driver = make(1, true);
+    // Inside a walk, as every operation that moves the slot: outside one, a slot other than the one
+    // in use is put back at the next read.
+    TLutWalk walk(*driver);
 
     EXPECT_TRUE(driver->setValue(52, "2", true));
     EXPECT_EQ(driver->getValueAsString(52, true), "2");
@@ -487,6 +493,61 @@ TEST_F(Dravo3Driver, TheSectionIsWrittenInOrderAndFlushed) {
                                                                 {"DeviceIsOn", "1"}}));
     platform::IniFile onDisk(window.settings.fileName());
     EXPECT_EQ(onDisk.readString("Device123456", "DeviceType", ""), "3") << "flushed";
+}
+
+// PidSelect is the set the controller uses: a walk that moves it puts the set in use back when it
+// ends. One the line cut goes out before the next request that reaches the instrument, whoever sends
+// it, and is told in one notice; a set chosen outside any walk is the user's and stays.
+TEST_F(Dravo3Driver, APidSetMovedByAWalkIsPutBackAtItsEndOrBeforeTheNextRequest) {
+    serve();
+    auto driver = make();
+    const int pidSelect = driver->getRegisterAddress(PidSelect);
+    ASSERT_NE(pidSelect, 0);
+    ASSERT_TRUE(driver->setValue(PidSelect, "2", true));
+    ASSERT_EQ(instruments[0]->pidSetInUse(), 2);
+    clearLog();
+    {
+        TLutWalk walk(*driver);
+        ASSERT_TRUE(driver->setValueAsFloat(PidSelect, 0, true));
+        ASSERT_TRUE(driver->setValueAsFloat(PidSelect, 3, true));
+    }
+    const std::vector<Request> walked = log();
+    ASSERT_EQ(walked.size(), 4u);
+    EXPECT_EQ(walked[0], fc3(pidSelect, 1)) << "the set in use asked before the first move";
+    EXPECT_EQ(walked[3].function, 16);
+    EXPECT_EQ(walked[3].start, pidSelect);
+    EXPECT_EQ(walked[3].values, std::vector<std::uint16_t>{2});
+    EXPECT_EQ(instruments[0]->pidSetInUse(), 2);
+
+    // The walk's put-back goes unanswered (refused here, so that the instrument stays on the set the
+    // walk left): it goes out again before the next request, which is told once.
+    {
+        TLutWalk walk(*driver);
+        ASSERT_TRUE(driver->setValueAsFloat(PidSelect, 4, true));
+        bus.injectFault(1, sim::Fault::exception(6, 1));
+    }
+    EXPECT_TRUE(driver->pidSetAstray());
+    EXPECT_EQ(instruments[0]->pidSetInUse(), 4);
+    const std::size_t boxesBefore = screen.boxes().size();
+    clearLog();
+    driver->getValueAsString(FlowIst, true);
+    const std::vector<Request> after = log();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].function, 16);
+    EXPECT_EQ(after[0].start, pidSelect);
+    EXPECT_EQ(after[0].values, std::vector<std::uint16_t>{2});
+    EXPECT_EQ(instruments[0]->pidSetInUse(), 2);
+    EXPECT_FALSE(driver->pidSetAstray());
+    driver->getValueAsString(FlowIst, true);
+    ASSERT_EQ(screen.boxes().size(), boxesBefore + 1);
+    EXPECT_EQ(screen.boxes().back().text, FormatIntegers(GetText(2060), {std::string("123456"), 2LL}));
+
+    // Chosen outside a walk: nothing is put back.
+    clearLog();
+    ASSERT_TRUE(driver->setValue(PidSelect, "1", true));
+    driver->getValueAsString(FlowIst, true);
+    EXPECT_EQ(log().size(), 2u);
+    EXPECT_EQ(instruments[0]->pidSetInUse(), 1);
 }
 
 } // namespace

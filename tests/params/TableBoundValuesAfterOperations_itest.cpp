@@ -7,7 +7,10 @@
 // parameter frame), the LUT page's transfer, copy, delete, rename and activation, the range page's
 // reload, gas change and apply, the adjust tab's write of a corrected table and the tuning window's
 // PID set read. The tables
-// themselves (55 to 57) are no values: every read of one names its table.
+// themselves (55 to 57) are no values: every read of one names its table. Rows of generation 3 run
+// the same against a generation-3 instrument whose slots 1 to 4 hold the four tables (slot 0 the
+// selected one's working copy) and whose controller uses PID set 2. After every operation the PID
+// set the controller uses is the one it used before.
 
 #include "../Justierung/LookupDocTestSupport.h"
 #include "Justierung/JustierungWait.h"
@@ -25,6 +28,7 @@
 #include "params/CParameterFrameLogic.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/SLanguageManager.h"
+#include "shell/CRegisterToolLogic.h"
 #include "shell/CatchPattern.h"
 #include "pressure/CFlowPidTuning.h"
 #include "sim/Fault.h"
@@ -168,6 +172,7 @@ struct Operation {
     // gives (in request order), and how many that run gives; -1: every cut of the walk in one row.
     int cutIndex = -1;
     std::size_t cutCount = 0;
+    int generation = 5;
 };
 
 class TableBoundValuesAfterOperations : public PageSim, public ::testing::WithParamInterface<Operation> {
@@ -177,6 +182,10 @@ public:
         justierung::SetJustierungWaitForTesting([](unsigned) {});
         dataFolder = program.workFolder() / "devicedata";
         window.settings.writeString("Produktion", "DeviceDatPath", dataFolder.string());
+        if (GetParam().generation == 3) {
+            setUpGeneration3();
+            return;
+        }
         sim::InstrumentConfig config;
         config.version = "5.4.15";
         config.serial = 500415;
@@ -205,11 +214,44 @@ public:
         store(LutSelect, std::to_string(kSelected));
         store(LutAccess, std::to_string(kSelected));
         writeDataFile();
+        registerPages();
+    }
+    void registerPages() {
         frame.RegisterPage(CParameterFrameLogic::kPageLut,
                            [this] { return std::make_unique<FramePage<CParamLutDatenLogic>>(lutPage); });
         frame.RegisterPage(CParameterFrameLogic::kPageRange,
                            [this] { return std::make_unique<FramePage<CParamAdjustRangeLogic>>(rangePage); });
+        pidSetAtStart = instrument().pidSetInUse();
         clearLogs();
+    }
+    // Slot k holds table k, slot 0 the copy of the selected table; each PID set's values differ, and
+    // the controller uses set 2.
+    void setUpGeneration3() {
+        sim::InstrumentConfig config;
+        config.version = "3.1.09";
+        config.serial = 500415;
+        config.controller = true;
+        serve(config);
+        device->setSerialNumber("500415", false);
+        device->unlock();
+        for (const TableValues& t : kTables)
+            for (int slot : {t.table, t.table == kSelected ? 0 : -1}) {
+                if (slot < 0)
+                    continue;
+                instrument().setSlotValue(slot, LookupIdent, std::to_string(100 + t.table));
+                instrument().setSlotValue(slot, FlowRange, t.range);
+                instrument().setSlotValue(slot, GasMediumShort, t.gas);
+                instrument().setSlotValue(slot, FlowEinheit, t.unit);
+                instrument().setSlotValue(slot, kn_sccm, std::to_string(10 * t.table + 1));
+                instrument().setSlotValue(slot, Offset_k0, std::to_string(1000 * t.table));
+            }
+        for (int pid = 0; pid < 5; ++pid) {
+            store(PidSelect, std::to_string(pid));
+            store(Kp, std::to_string(20 + pid));
+        }
+        store(PidSelect, std::to_string(kPidSetInUse));
+        device->syncLutSelect();
+        registerPages();
     }
     void TearDown() override {
         justierung::SetJustierungWaitForTesting(nullptr);
@@ -238,10 +280,17 @@ public:
             const auto reg = instrument().registerOf(id);
             if (!reg)
                 continue;
+            // A reply given up on a busy machine is no value of another table: the read is asked again.
             std::string held;
-            try {
-                held = device->getValueAsString(id, true);
-            } catch (...) {
+            bool read = false;
+            for (int attempt = 0; attempt < 3 && !read; ++attempt) {
+                try {
+                    held = device->getValueAsString(id, true);
+                    read = true;
+                } catch (...) {
+                }
+            }
+            if (!read) {
                 out << "id " << id << " not read; ";
                 continue;
             }
@@ -307,6 +356,14 @@ public:
         if (page.UnitLabel != unit)
             out << "unit \"" << page.UnitLabel << "\" for \"" << unit << "\"; ";
         return out.str();
+    }
+
+    // The PID set the controller uses against the one it used before the operation.
+    std::string pidSetMismatch() const {
+        const int inUse = instruments.front()->pidSetInUse();
+        if (inUse == pidSetAtStart)
+            return {};
+        return "PID set " + std::to_string(inUse) + " in use for " + std::to_string(pidSetAtStart) + "; ";
     }
 
     void expectSelectedTableValues() {
@@ -461,6 +518,25 @@ public:
             return std::optional<std::vector<std::uint8_t>>();
         });
     }
+    // The register tool's Write of LutAccess (by its address, 05 10 01 6B ... 00 03 on generation 5):
+    // afterwards the value field shows the table in use, and one box says the access was put back.
+    void registerToolLutAccess() {
+        CRegisterToolLogic tool(device.get());
+        tool.FormCreate();
+        tool.SetKeyNameMode(false);
+        tool.eRegAdrDecChange(std::to_string(address(LutAccess)));
+        tool.SetDataType(4);
+        tool.value = "3";
+        clearLogs();
+        tool.bWriteClick();
+        EXPECT_FALSE(tool.closeRequested);
+        EXPECT_EQ(tool.value, std::to_string(kSelected));
+        std::vector<std::string> texts;
+        for (const auto& box : screen.boxes())
+            texts.push_back(box.text);
+        EXPECT_EQ(texts, std::vector<std::string>{FormatIntegers(GetText(2061), {std::string("500415"),
+                                                                                 std::to_string(kSelected)})});
+    }
     void pidSetRead() {
         NullFlowPidTuningView view;
         CFlowPidTuning tuning(view);
@@ -481,6 +557,8 @@ public:
             bus.injectFault(1, sim::Fault::noReply(3).after(cutAfter));
     }
 
+    static constexpr int kPidSetInUse = 2;
+    int pidSetAtStart = -1;
     unsigned cutAfter = 0;
     // The walks' cut: no reply from this request of the operation on (1 = its first), three times.
     unsigned cutAt = 0;
@@ -513,6 +591,9 @@ const Operation kOperations[] = {
     {"RangePageOpen", &T::rangePageOpen, false}, {"RangePageOpenCut", &T::rangePageOpen, true},
     {"RangeReload", &T::rangeReload, false}, {"RangeReloadCut", &T::rangeReload, true},
     {"RangeGasChange", &T::rangeGasChange, false}, {"RangeGasChangeCut", &T::rangeGasChange, true, kPageAsHeld},
+    {"RegisterToolLutAccess", &T::registerToolLutAccess, false},
+    {"Gen3BackupRead", &T::backupRead, false, 0, -1, 0, 3}, {"Gen3BackupReadCut", &T::backupRead, true, 0, -1, 0, 3},
+    {"Gen3Restore", &T::restore, false, 0, -1, 0, 3},       {"Gen3RestoreCut", &T::restore, true, 0, -1, 0, 3},
 };
 
 TEST_P(TableBoundValuesAfterOperations, LeaveTheSelectedTablesValuesInEveryValueAndScript) {
@@ -535,6 +616,7 @@ TEST_P(TableBoundValuesAfterOperations, LeaveTheSelectedTablesValuesInEveryValue
         EXPECT_EQ(pageMismatches(), "");
     }
     expectSelectedTableValues();
+    EXPECT_EQ(pidSetMismatch(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TableBoundValuesAfterOperations, ::testing::ValuesIn(kOperations),
@@ -545,11 +627,16 @@ INSTANTIATE_TEST_SUITE_P(Rows, TableBoundValuesAfterOperations, ::testing::Value
 // copy, the adjust write, the backup read and the restore) at the requests next to each write of
 // LutAccess or LutSelect and once inside each run of requests between them, the cuts taken from a
 // clean run's request log.
-// Every cut leaves what the program holds equal to the selected table's values. The rows that run an
-// action as its form does also check what the user is told (at most one message, never the
-// exceptions window or "not supported"), and the LUT page's list against the instrument's tables.
-// The cases run against one instrument, put back to its start between them, over a line whose
-// silence is told quickly.
+// A write of PidSelect counts as a selector write: on generation 3 the walks move the set the
+// controller uses with it.
+// Every cut leaves what the program holds equal to the selected table's values and the controller
+// on the PID set it used before. The rows that run an action as its form does also check what the
+// user is told (at most one message, never the exceptions window or "not supported"), and the LUT
+// page's list against the instrument's tables.
+// The cases run against one instrument, put back to its start between them. Only while a cut run
+// runs is the line's silence told quickly: a reply given up early on a busy machine is one more cut
+// there, whereas the clean run that counts the requests and the checks afterwards wait for their
+// replies as the program does.
 class TableWalksCutAtEveryRequest : public TableBoundValuesAfterOperations {
 public:
     static constexpr std::size_t kEveryRequestUpTo = 60;
@@ -564,23 +651,26 @@ public:
         quickLine.reset();
     }
 
-    // The driver's port shares the line of the port that opened it first, with its time-outs: a
-    // missing reply is given up after 150 ms (plus 1 ms a byte) instead of 50 ms a byte, still far
-    // above what the simulator takes to answer.
+    // The driver's port shares the line of the port that opened it first, with its time-outs: while
+    // quick, a missing reply is given up after 150 ms (plus 1 ms a byte) instead of 50 ms a byte.
     void openQuickLine() {
         CInterfaceSettings settings(bus.path());
         settings.protocol = 1;
         settings.baudRate = kBaud;
-        std::shared_ptr<platform::SerialLine> opened;
-        quickLine = std::make_unique<CSerial>(nullptr, "", settings, [&opened] {
-            opened = std::shared_ptr<platform::SerialLine>(platform::makeSerialLine());
-            return opened;
+        quickLine = std::make_unique<CSerial>(nullptr, "", settings, [this] {
+            line = std::shared_ptr<platform::SerialLine>(platform::makeSerialLine());
+            return line;
         });
-        ASSERT_TRUE(opened);
-        platform::Timeouts quick;
-        quick.readTotalConstant = 150;
-        quick.readTotalMultiplier = 1;
-        ASSERT_TRUE(opened->setTimeouts(quick));
+        ASSERT_TRUE(line);
+        usual = line->timeouts();
+    }
+    void quickSilence(bool quick) {
+        platform::Timeouts timeouts = usual;
+        if (quick) {
+            timeouts.readTotalConstant = 150;
+            timeouts.readTotalMultiplier = 1;
+        }
+        ASSERT_TRUE(line->setTimeouts(timeouts));
     }
 
     // The instrument as the fixture set it up, nothing held, no fault, no cut.
@@ -603,7 +693,8 @@ public:
 
     bool isSelectorWrite(const sim::ModbusRequest& request) const {
         const bool write = request.function == 6 || request.function == 16;
-        return write && (request.start == address(LutAccess) || request.start == address(LutSelect));
+        return write && (request.start == address(LutAccess) || request.start == address(LutSelect) ||
+                         request.start == address(PidSelect));
     }
 
     // The requests to cut at (1 = the first), from a clean run's request log.
@@ -693,6 +784,8 @@ public:
 
     std::shared_ptr<const sim::SimInstrument::State> start;
     std::unique_ptr<CSerial> quickLine;
+    std::shared_ptr<platform::SerialLine> line;
+    platform::Timeouts usual;
 };
 
 TEST_P(TableWalksCutAtEveryRequest, LeaveTheSelectedTablesValuesWhereverTheLineGoes) {
@@ -713,12 +806,14 @@ TEST_P(TableWalksCutAtEveryRequest, LeaveTheSelectedTablesValuesWhereverTheLineG
     for (unsigned n : at) {
         fresh();
         cutAt = n;
+        quickSilence(true);
         try {
             (this->*operation.run)();
         } catch (...) {
             // As the form's handler shows what its action throws.
             ShowCaughtException(std::current_exception(), "TParamLutDaten", EXC_WHERE);
         }
+        quickSilence(false);
         bus.clearFaults(1);
         cutAt = 0;
         std::string wrong = toldMismatches(operation.checks);
@@ -728,6 +823,8 @@ TEST_P(TableWalksCutAtEveryRequest, LeaveTheSelectedTablesValuesWhereverTheLineG
         if (operation.checks & kPageAsHeld)
             wrong += pageMismatches();
         wrong += mismatches();
+        // After those reads: a put-back the cut left undone is made at the first request after it.
+        wrong += pidSetMismatch();
         if (!wrong.empty())
             failed << "cut " << n << " (" << describe(clean[n - 1]) << "): " << wrong << "\n";
     }
@@ -759,14 +856,16 @@ std::vector<Operation> LongWalkCuts() {
         const char* name;
         void (T::*run)();
         std::size_t cuts;
+        int generation;
     };
     std::vector<Operation> rows;
-    for (const Walk& walk : {Walk{"BackupRead", &T::backupRead, 67}, Walk{"Restore", &T::restore, 72}})
+    for (const Walk& walk : {Walk{"BackupRead", &T::backupRead, 67, 5}, Walk{"Restore", &T::restore, 73, 5},
+                             Walk{"Gen3BackupRead", &T::backupRead, 25, 3}, Walk{"Gen3Restore", &T::restore, 29, 3}})
         for (std::size_t i = 0; i < walk.cuts; ++i) {
             const std::string number = std::to_string(i + 1);
             rows.push_back({std::string(walk.name) + "_Cut" + std::string(2 - std::min<std::size_t>(2, number.size()), '0') +
                                 number,
-                            walk.run, true, 0, static_cast<int>(i), walk.cuts});
+                            walk.run, true, 0, static_cast<int>(i), walk.cuts, walk.generation});
         }
     return rows;
 }
