@@ -575,7 +575,9 @@ TEST_F(NoSaveWithoutYes, ClosingTheTuningWindowWritesOnlyAfterYesOrAsNoname) {
         auto form = open();
         ASSERT_NE(form->PressureView(), nullptr);
         TDocDataPresureLogger* recording = form->PressureView()->Project();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return recording->GetChannel(0)->GetValueCount() >= 1; }, kWaitMs));
+        // A sample marks the project: the close has something to save or to ask about.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return recording->GetChannel(0)->GetValueCount() >= 1 && recording->IsModified(); }, kWaitMs));
         if (c.named)
             recording->SetFile(file.string());
         screen.clear();
