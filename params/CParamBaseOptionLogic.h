@@ -45,9 +45,10 @@ public:
     // The Apply button as the page's frame runs it: the page's BtnApplyClick under RunWrites.
     void Apply();
     // Runs one of the page's writing steps (Apply, a save button, a timer's write). A line lost on
-    // the way (LineWasLost) is not thrown on: the user gets one box naming the instrument and the
-    // values it confirmed as written, and that nothing else of the page was; the line-gone box has
-    // said the rest, and polling switches the instrument off. The page stays dirty. Any other
+    // the way (LineWasLost) is not thrown on: the user gets one box naming the instrument, the values
+    // it confirmed as written, those sent without a reply (it may hold them), and that nothing else of
+    // the page was written, as the device's write notes have it (LostWritesReport); the line-gone box
+    // has said the rest, and polling switches the instrument off. The page stays dirty. Any other
     // failure is thrown on. Returns false when the line was lost.
     bool RunWrites(const std::function<void()>& writes);
     // Restores the snapshot into the instrument, soft-resets it, reloads the page, waits 2000 ms for
@@ -65,10 +66,10 @@ public:
 
 protected:
     static void RefreshDeviceGrid();
-    // Notes a write of `orderId` the instrument confirmed; one it did not confirm (a wrong echo, a
-    // refused request) throws, so nothing further is written on a state the instrument may not hold.
+    // A write of `orderId` the instrument did not confirm (a wrong echo, a refused request, no reply)
+    // throws, so nothing further is written on a state the instrument may not hold.
     void Confirm(bool written, int orderId);
-    // Notes a write of `orderId` whose outcome the page does not act on; returns `written`.
+    // A write of `orderId` whose outcome the page does not act on; returns `written`.
     bool Noted(bool written, int orderId);
     // Whether the last request on the device's port got no reply (the line gone, silent or short): a
     // request that reported false then met a lost line, not an instrument that said no.
@@ -76,10 +77,7 @@ protected:
     IParamPageView& view_;
 
 private:
-    std::string writtenNames(CDeviceNew* device) const;
     std::weak_ptr<CDeviceNew> device_;
-    // The writes confirmed during the running RunWrites, in order.
-    std::vector<int> confirmed_;
     bool dirty_ = false;
     bool applyEnabled_ = true;
     bool undoEnabled_ = true;

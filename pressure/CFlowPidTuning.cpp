@@ -13,6 +13,7 @@
 #include "pressure/CRecorderHold.h"
 #include "pressure/IFlowPidTuningView.h"
 #include "pressure/ITuningRecorder.h"
+#include "shell/LineLost.h"
 #include "pressure/TDocDataPresureLogger.h"
 #include "shell/CSetpointEntry.h"
 
@@ -347,11 +348,16 @@ void CFlowPidTuning::PIDBoxChange() {
 
 void CFlowPidTuning::ButtonChangePIDClick() {
     HourglassScope hourglass;
-    CRecorderHold::Run(recorder_, CRecorderHold::kRoundMs, [this] {
+    // A lost line is told in one message of what reached the instrument, as the pages tell it: once
+    // the recording runs again, since a box runs events.
+    std::optional<std::string> cut;
+    CRecorderHold::Run(recorder_, CRecorderHold::kRoundMs, [this, &cut] {
         platform::sleepMs(kApplyPauseMs);
-        WritePidSet();
+        cut = WritesCutByLostLine(&Device(), [this] { WritePidSet(); }, "CFlowPidTuning", kPidSetWords);
         ShowBars();
     });
+    if (cut)
+        TellWritesCut(*cut);
 }
 
 void CFlowPidTuning::ComboBoxRegelModusSelect() {
