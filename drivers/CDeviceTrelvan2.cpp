@@ -528,8 +528,8 @@ bool CDeviceTrelvan2::setValue(int orderId, const std::string& value, bool throw
     bool written = false;
     try {
         written = noteWriteOf(orderId, [&] {
-            return m_commands.writeEepromBytes(reg.registerAddress, value, reg.registerCount * 2, reg.castType,
-                                               throwOnError);
+            return m_commands.writeEepromBytes(reg.registerAddress, value, reg.registerCount * 2,
+                                               reg.castType, throwOnError);
         });
     } catch (...) {
         m_docParamDump->setValue(previous, orderId);

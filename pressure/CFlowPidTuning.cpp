@@ -13,9 +13,9 @@
 #include "pressure/CRecorderHold.h"
 #include "pressure/IFlowPidTuningView.h"
 #include "pressure/ITuningRecorder.h"
-#include "shell/LineLost.h"
 #include "pressure/TDocDataPresureLogger.h"
 #include "shell/CSetpointEntry.h"
+#include "shell/LineLost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -353,7 +353,8 @@ void CFlowPidTuning::ButtonChangePIDClick() {
     std::optional<std::string> cut;
     CRecorderHold::Run(recorder_, CRecorderHold::kRoundMs, [this, &cut] {
         platform::sleepMs(kApplyPauseMs);
-        cut = WritesCutByLostLine(&Device(), [this] { WritePidSet(); }, "CFlowPidTuning", kPidSetWords);
+        cut = WritesCutByLostLine(
+            &Device(), [this] { WritePidSet(); }, "CFlowPidTuning", kPidSetWords);
         ShowBars();
     });
     if (cut)

@@ -341,7 +341,8 @@ void CPressurePidTuning::BitBtn1Click() {
         // once the recording runs again, since a box runs events.
         std::optional<std::string> cut;
         CRecorderHold::Run(recorder_, CRecorderHold::kRoundMs, [this, &cut] {
-            cut = WritesCutByLostLine(&Device(), [this] { WritePidSet(); }, "CPressurePidTuning", kPidSetWords);
+            cut = WritesCutByLostLine(
+                &Device(), [this] { WritePidSet(); }, "CPressurePidTuning", kPidSetWords);
         });
         if (cut)
             TellWritesCut(*cut);

@@ -6,8 +6,8 @@
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"
-#include "foundation/ScopeExit.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/ScopeExit.h"
 #include "foundation/TextConversions.h"
 #include "platform/Trace.h"
 #include "shell/LineLost.h"
@@ -73,8 +73,8 @@ bool CSetpointWrite::Run(std::string typed, const std::function<void()>& apply,
                         sent = true;
             if (lineLost && PassLineLost)
                 throw;
-            platform::trace("CSetpointWrite: the set-point " + typed + (sent ? " went unconfirmed: " : " failed: ") +
-                            chain.getFirst().getMessage());
+            platform::trace("CSetpointWrite: the set-point " + typed +
+                            (sent ? " went unconfirmed: " : " failed: ") + chain.getFirst().getMessage());
         } catch (...) {
         }
     }

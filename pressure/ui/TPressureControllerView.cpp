@@ -8,8 +8,8 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFont>
 #include <QEvent>
+#include <QFont>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>

@@ -291,8 +291,8 @@ void TDeviceOverview::markUnconfirmed(bool unconfirmed) {
     QFont font = EditSollwert->font();
     font.setItalic(unconfirmed);
     EditSollwert->setFont(font);
-    EditSollwert->setToolTip(unconfirmed ? QString::fromStdString(GetText(CSetpointWrite::kTextUnconfirmedMark))
-                                         : QString());
+    EditSollwert->setToolTip(
+        unconfirmed ? QString::fromStdString(GetText(CSetpointWrite::kTextUnconfirmedMark)) : QString());
 }
 
 void TDeviceOverview::focusAndSelectAll() {

@@ -215,8 +215,8 @@ public:
         if (operation->losesItself) {
             // Nothing reached the instrument once the line had gone.
             const std::vector<sim::ModbusRequest> none;
-            ExpectWhatWasWritten(none, none, std::nullopt, FormatIntegers(GetText(1960), {std::string(kFirstSerial)}),
-                                 2005, 2004);
+            ExpectWhatWasWritten(none, none, std::nullopt,
+                                 FormatIntegers(GetText(1960), {std::string(kFirstSerial)}), 2005, 2004);
         }
 
         // The line back, the instrument switched on again: the same operation goes through.
@@ -280,7 +280,8 @@ public:
         ASSERT_GT(intact.size(), 0u);
         const LineLoss loss = GetParam().loss == Loss::Killed ? LineLoss::PulledOut : LineLoss::Silent;
         for (std::size_t cut = 0; cut < intact.size() && !HasFatalFailure(); ++cut) {
-            SCOPED_TRACE("line lost at request " + std::to_string(cut + 1) + " of " + std::to_string(intact.size()));
+            SCOPED_TRACE("line lost at request " + std::to_string(cut + 1) + " of " +
+                         std::to_string(intact.size()));
             click = operation->page(*this);
             screen.clear();
             window.commStates.clear();
@@ -313,7 +314,8 @@ public:
     std::set<std::uint16_t> NamedRegisters(const std::string& list) const {
         std::set<std::uint16_t> named;
         const std::string parameter = GetText(1964).substr(0, GetText(1964).find("%d"));
-        const std::regex id("\\((\\d+)\\)|" + std::regex_replace(parameter, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+        const std::regex id("\\((\\d+)\\)|" +
+                            std::regex_replace(parameter, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
                             "(\\d+)");
         for (std::sregex_iterator it(list.begin(), list.end(), id), end; it != end; ++it) {
             const int orderId = std::stoi((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
@@ -782,7 +784,8 @@ Operation PageRow(const std::string& name, PageSetup page, PageInstrument instru
 }
 
 // A row that loses the line itself, at its own point.
-Operation LineGoneRow(const std::string& name, std::function<bool(LineLostInEveryOperation&)> run, bool pressure) {
+Operation LineGoneRow(const std::string& name, std::function<bool(LineLostInEveryOperation&)> run,
+                      bool pressure) {
     Operation row{name, false, 0, 0, std::move(run)};
     row.pressureController = pressure;
     row.losesItself = true;
@@ -998,7 +1001,8 @@ bool TuningApply(LineLostInEveryOperation& f, const std::string& form, const std
 // The same, the line gone before the user clicks Apply (the window loaded on a sound line).
 template <class Tuning, class View>
 bool TuningApplyLineGone(LineLostInEveryOperation& f, const std::string& form,
-                         const std::function<void(Tuning&)>& load, const std::function<void(Tuning&)>& apply) {
+                         const std::function<void(Tuning&)>& load,
+                         const std::function<void(Tuning&)>& apply) {
     return TuningApply<Tuning, View>(f, form, load, [&f, apply](Tuning& tuning) {
         f.LoseNow();
         apply(tuning);

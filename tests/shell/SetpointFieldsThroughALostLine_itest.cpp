@@ -175,10 +175,12 @@ TEST_P(SetpointFieldsThroughALostLine, EveryCutGivesOneMessageOfWhatTheInstrumen
     ASSERT_TRUE(isTheWrite(intact.back())) << "the set-point's write ends the apply";
     const std::string serial = InstrumentLineCut::kSerial;
     const std::string notWritten = FormatIntegers(GetText(CSetpointWrite::kTextNotWritten), {typed, serial});
-    const std::string unconfirmed = FormatIntegers(GetText(CSetpointWrite::kTextSentNotConfirmed), {typed, serial});
+    const std::string unconfirmed =
+        FormatIntegers(GetText(CSetpointWrite::kTextSentNotConfirmed), {typed, serial});
 
     for (std::size_t cut = 0; cut < intact.size() && !HasFatalFailure(); ++cut) {
-        SCOPED_TRACE("line lost at request " + std::to_string(cut + 1) + " of " + std::to_string(intact.size()));
+        SCOPED_TRACE("line lost at request " + std::to_string(cut + 1) + " of " +
+                     std::to_string(intact.size()));
         const std::string shown = apply(held, typed, cut);
         ASSERT_TRUE(lost) << "the apply ended before the cut";
         // What the instrument's log says of the write: carried out (logged), sent and swallowed by
@@ -231,13 +233,15 @@ std::string CaseName(const ::testing::TestParamInfo<FieldCase>& info) {
 std::vector<FieldCase> AllCases() {
     std::vector<FieldCase> cases;
     for (LineLoss loss : {LineLoss::PulledOut, LineLoss::Silent})
-        for (FieldCase c : {FieldCase{Field::OverviewFlow, "DE", loss}, FieldCase{Field::OverviewPressure, "KR", loss},
-                            FieldCase{Field::PressurePage, "DE", loss}})
+        for (FieldCase c :
+             {FieldCase{Field::OverviewFlow, "DE", loss}, FieldCase{Field::OverviewPressure, "KR", loss},
+              FieldCase{Field::PressurePage, "DE", loss}})
             cases.push_back(c);
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryField, SetpointFieldsThroughALostLine, ::testing::ValuesIn(AllCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(EveryField, SetpointFieldsThroughALostLine, ::testing::ValuesIn(AllCases()),
+                         CaseName);
 
 } // namespace
 

@@ -24,10 +24,10 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableWidget>
-#include <QTest>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -272,7 +272,8 @@ TEST_F(BackupForm, AReadCutByALostLineIsToldOnTheRealScreenAndTheSetShownIsNamed
         look.setInterval(5);
         QObject::connect(&look, &QTimer::timeout, [&seen] {
             for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible() && box->result() == 0) {
+                if (auto* box = qobject_cast<QMessageBox*>(widget);
+                    box && box->isVisible() && box->result() == 0) {
                     seen.push_back(box->text().toStdString());
                     box->done(QMessageBox::Ok);
                 }
@@ -402,7 +403,7 @@ TEST_F(BackupForm, ARestoreCutByTheLineSaysSoFirstWithThePageIdleAndPollsOnlyAft
     const auto* set = dynamic_cast<const TDocParamDumpDev*>(page->logic().ActiveDump());
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(boxes[2], FormatIntegers(GetText(1560), {std::string("600111"),
-                                                      static_cast<long long>(set->WrittenEntries())}));
+                                                       static_cast<long long>(set->WrittenEntries())}));
     ASSERT_TRUE(atIncomplete.has_value());
     EXPECT_EQ(atIncomplete->commState, CPollingPause::kIdle) << "polling resumes only after the box";
     EXPECT_EQ(atIncomplete->task, CParamBackupCompareLogic::kStateIdle);
