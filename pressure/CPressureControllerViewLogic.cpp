@@ -77,6 +77,7 @@ void CPressureControllerViewLogic::ShowPage() {
         SetDevice(device);
         if (device) {
             SetpointText = device->getValueAsString(Press_Setpoint, true);
+            SetpointUnconfirmed = false;
             PressureUnit = device->getValueAsString(Press_PressUnit, true);
             TagName = device->getValueAsString(Press_Tag, true);
             workMode_ = device->getValueAsInt(Press_WorkMode, true);
@@ -213,7 +214,10 @@ void CPressureControllerViewLogic::ApplySetpoint(const std::string& text) {
                 }
             }
         },
-        [this](const std::string& held) { SetpointText = held; });
+        [this](const std::string& shown, bool unconfirmed) {
+            SetpointText = shown;
+            SetpointUnconfirmed = unconfirmed;
+        });
     changed();
     if (FocusSetpoint)
         FocusSetpoint();
