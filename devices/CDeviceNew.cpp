@@ -6,6 +6,7 @@
 #include "devices/TDocParamDumpDev.h"
 #include "foundation/CExceptions.h"
 #include "foundation/IScreenServices.h"
+#include "foundation/LetEventsRun.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/ScopeExit.h"
@@ -362,7 +363,7 @@ void CDeviceNew::loadRegisterSet(const std::string& version) {
         const std::string keyName = keyNames[i];
         if (db.getRegisterSetModbus(keyName, deviceNumber, work, version))
             fileRegister(keyName, work);
-        Screen().processEvents();
+        LetEventsRun();
         SProjectManager::GetInstance()->SetStatusText(0, std::to_string(i));
     }
     if (m_docParamDump) {
@@ -409,7 +410,7 @@ void CDeviceNew::loadFromRegisterFile(const std::string& path, TRegisterSetMb& w
                 work.readOnly = text == "Wahr";
         }
         fileRegister(work.registerName, work);
-        Screen().processEvents();
+        LetEventsRun();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "shell/CPollScheduler.h"
 #include "shell/CSetpointEntry.h"
 #include "shell/CSetpointWrite.h"
+#include "shell/InstrumentTimerTick.h"
 #include "shell/SProjectManager.h"
 
 namespace {
@@ -143,7 +144,8 @@ void CPressureControllerViewLogic::Timer2Timer() {
     const std::shared_ptr<CDeviceNew> device = Device();
     if (!device)
         return;
-    try {
+    // A missed reading leaves the fields as they are; a gone line switches the instrument off.
+    const bool read = RunInstrumentTick(device, "CPressureControllerViewLogic", [this, &device] {
         const std::string pressure = device->getValueAsString(Pressure, true);
         const std::string flow = device->getValueAsString(FlowIst, true);
         const std::string valve = device->getValueAsString(PwmSignal, true);
@@ -151,13 +153,9 @@ void CPressureControllerViewLogic::Timer2Timer() {
         // As the grid's flow column shows it: a reading near zero in exponent notation would not fit.
         FlowText = CPollScheduler::FlowCellText(*device, TextToDoubleSilent(flow));
         ValveText = valve;
-    } catch (const CExceptions& e) {
-        // A line fault is a missed reading; the fields keep what they show.
-        if (!e.isLineFault())
-            throw;
-        return;
-    }
-    changed();
+    });
+    if (read)
+        changed();
 }
 
 void CPressureControllerViewLogic::chkPControlFLimitClick(bool checked) {
