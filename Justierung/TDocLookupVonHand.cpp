@@ -244,7 +244,11 @@ bool TDocLookupVonHand::OpenFile(const std::string& path) {
     ClearTable();
     BuildColumnsByHand();
     UpdateAllViews(WM_DOC_UPDATE, true, this);
-    // The new document is saved at once, so the instrument has its by-hand file from now on.
+    // The new document is saved at once, so the instrument has its by-hand file from now on. A new
+    // table without a file (the editor's New) has nothing to be saved as: the file still named is the
+    // table's it replaced.
+    if (path.empty())
+        return false;
     SetModified(true);
     Commit();
     return false;

@@ -1,6 +1,7 @@
 #include "correction/CLookupEditorLogic.h"
 
 #include "Justierung/TDocLookup.h"
+#include "Justierung/TDocLookupVonHand.h"
 #include "correction/CStoredTableFit.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
@@ -30,6 +31,8 @@ constexpr int kCaptionError = 103;
 // Our own text for a successful import: 793 carries another message in the table.
 constexpr int kImportDone = 1491;
 constexpr int kImportFailed = 794;
+// A lookup file that could not be read whole; the shown table stays.
+constexpr int kTableNotReadWhole = 2100;
 
 constexpr int kKeyDelete = 46;
 constexpr int kKeyInsert = 45;
@@ -337,13 +340,29 @@ void CLookupEditorLogic::ColumnToggled(int wparam) {
 void CLookupEditorLogic::HandleNew() {
     if (!document_)
         return;
-    if (document_->IsModified() && !document_->QuerySave(true))
-        return;
-    document_->ClearTable();
-    document_->OpenFile("");
-    document_->SetPropertyByName("FileName", TDocument::GetDefaultDocumentName());
-    document_->SetPropertyByName("FilePath", document_->GetPropertyText("DefaultFilePath"));
-    document_->SetPropertyByName("FileExt", document_->GetPropertyText("DefaultFileExt"));
+    shown_.Settle(document_, [this] {
+        if (!document_->QuerySaveIfModified())
+            return false;
+        document_->ClearTable();
+        document_->OpenFile("");
+        document_->SetPropertyByName("FileName", TDocument::GetDefaultDocumentName());
+        document_->SetPropertyByName("FilePath", document_->GetPropertyText("DefaultFilePath"));
+        document_->SetPropertyByName("FileExt", document_->GetPropertyText("DefaultFileExt"));
+        return true;
+    });
+}
+
+bool CLookupEditorLogic::ReadsWhole(const TDocLookup& document, const std::string& path) {
+    // The by-hand kind reads the file itself; the others read what their file names (a data set).
+    if (!dynamic_cast<const TDocLookupVonHand*>(&document))
+        return true;
+    TDocLookupVonHand probe;
+    try {
+        return probe.Open(path);
+    } catch (...) {
+        platform::trace("CLookupEditorLogic: " + path + " could not be read whole");
+        return false;
+    }
 }
 
 void CLookupEditorLogic::HandleOpen() {
@@ -353,13 +372,23 @@ void CLookupEditorLogic::HandleOpen() {
     options.initialDir = dialogFolder_;
     options.defaultExt = "lookup";
     options.filter = kLookupFilter;
-    if (document_->IsModified() && !document_->QuerySave(true))
-        return;
-    const std::optional<std::string> path = Screen().openFileDialog(options);
-    if (!path || !CStoredTableFit::MayOpenByHand(*document_, *path))
-        return;
-    document_->ClearTable();
-    document_->OpenFile(*path);
+    shown_.Open(document_, {[this] { return document_->QuerySaveIfModified(); },
+                            [&options] { return Screen().openFileDialog(options); },
+                            [this](const std::string& path) {
+                                if (!CStoredTableFit::MayOpenByHand(*document_, path))
+                                    return false;
+                                // The shown table, its file and its modified mark stay until the file has
+                                // been read whole once.
+                                if (!ReadsWhole(*document_, path)) {
+                                    Screen().messageBox(GetText(kTableNotReadWhole) + "\n" + path,
+                                                        GetText(kCaptionError), MsgButtons::Ok,
+                                                        MsgIcon::Warning);
+                                    return false;
+                                }
+                                document_->ClearTable();
+                                document_->OpenFile(path);
+                                return true;
+                            }});
 }
 
 void CLookupEditorLogic::HandleSaveAs() {

@@ -6,6 +6,7 @@
 // every export runs in. The Qt view (correction/ui/TViewLookupEditor) paints the table and forwards
 // its events here. User-interface thread only.
 
+#include "foundation/CShownDocument.h"
 #include "foundation/DocumentMessages.h"
 
 #include <functional>
@@ -108,6 +109,9 @@ public:
     void ColumnToggled(int wparam);
 
     // ---- commands of the correction frames (through the screen seam's dialogs)
+    // New and Open ask first about a modified table. No keeps the mark: a cancelled dialog, a file
+    // refused or one that cannot be read whole (box 2100) leave the table as it was, and the next
+    // command asks again.
     void HandleNew();
     void HandleOpen();
     void HandleSaveAs();
@@ -123,7 +127,11 @@ public:
     void ReportImport(bool imported);
 
 private:
+    // Whether the file reads whole into a fresh document of the shown one's kind.
+    static bool ReadsWhole(const TDocLookup& document, const std::string& path);
+
     TDocLookup* document_ = nullptr;
+    CShownDocument shown_;
     std::string dialogFolder_;
     std::vector<std::vector<std::string>> cells_; // [row][column]
     std::vector<std::string> keys_;

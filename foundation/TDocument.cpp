@@ -10,6 +10,7 @@
 #include "platform/Trace.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -70,10 +71,11 @@ TDocument::~TDocument() {
         name = fileName_;
     }
     platform::trace("~TDocument(): " + name);
-    // Whoever deletes a document asks QuestionOpen first: the question's own code still runs on it
-    // once its box has been answered.
+    // Whoever deletes a document asks QuestionOpen first (CShownDocument): the question's own code
+    // still runs on it once its box has been answered.
     if (openQuestions_ > 0)
         platform::trace("~TDocument(): " + name + " deleted while a question about it is open");
+    assert(openQuestions_ == 0 && "a document deleted while a question about it is open");
 
     std::vector<TDocumentObserver*> views;
     std::vector<TDocument*> children;
@@ -368,11 +370,15 @@ bool TDocument::QuerySave(bool ask) {
         // Closing must not go on when the edits were not written (no name given, unwritable file).
         return !IsModified();
     case MsgResult::No:
-        modified_ = false;
+        // The changes stay shown and marked until another document replaces this one.
         return true;
     default:
         return false;
     }
+}
+
+bool TDocument::QuerySaveIfModified() {
+    return !IsModified() || QuerySave(true);
 }
 
 // ---------------------------------------------------------------- parent and children

@@ -41,7 +41,7 @@ public:
     // Registers with the parent as its child.
     explicit TDocument(TDocument* parent = nullptr);
     // Leaves the parent, and tells the views and children that remain to forget this document. It
-    // destroys neither.
+    // destroys neither. Never while a question about it is open (a debug build stops there).
     virtual ~TDocument();
     TDocument(const TDocument&) = delete;
     TDocument& operator=(const TDocument&) = delete;
@@ -50,8 +50,13 @@ public:
     // Writes the file if modified; a document without a name goes to SaveAs("") instead.
     virtual void Commit();
     // Settles unsaved changes before closing: false when the user cancels or the changes could not be
-    // written. The question is open from its asking until the save it may lead to has ended.
+    // written. The question is open from its asking until the save it may lead to has ended. No leaves
+    // the modified mark: the changes go with the document once another has replaced it or it is gone,
+    // and until then every Open, leave and close asks again.
     virtual bool QuerySave(bool ask);
+    // QuerySave asking when the document is modified. The flag is read once: a recording thread that
+    // marks the document between two reads must not turn the question into a save without one.
+    bool QuerySaveIfModified();
 
     // A question about this document stands on the screen (its box, and the save or file dialog its
     // answer leads to, each run an event loop of their own): the document must outlive it, so whatever

@@ -5,7 +5,6 @@
 #include "foundation/TDocument.h"
 #include "logger/TDocDataLoggerProject.h"
 #include "logger/TDocLoggerChannel.h"
-#include "platform/Trace.h"
 
 int CLoggerTabLogic::RunState(const TDocument* project) {
     if (!project)
@@ -18,29 +17,18 @@ int CLoggerTabLogic::RunState(const TDocument* project) {
     return state ? *state : 2;
 }
 
-bool CLoggerTabLogic::QuestionOpen(const TDocument* project) {
-    if (!project || !project->QuestionOpen())
-        return false;
-    platform::trace("a project's question is open: closing or replacing it is refused");
-    return true;
-}
-
 bool CLoggerTabLogic::CanClose(TDocument* project) {
     if (!project)
         return true;
-    if (QuestionOpen(project))
-        return false;
     const int state = RunState(project);
     if (state == 1 || state == 3) {
         Screen().messageBox(GetText(153), "getTarvo", MsgButtons::Ok, MsgIcon::Warning);
         return false;
     }
-    return project->QuerySave(project->IsModified());
+    return project->QuerySaveIfModified();
 }
 
 bool CLoggerTabLogic::MayOpen(TDocument* project) {
-    if (QuestionOpen(project))
-        return false;
     auto* logger = dynamic_cast<TDocDataLoggerProject*>(project);
     if (!logger)
         return CanClose(project);
@@ -53,9 +41,7 @@ bool CLoggerTabLogic::MayOpen(TDocument* project) {
 }
 
 bool CLoggerTabLogic::MayLeave(TDocument* project) {
-    if (QuestionOpen(project))
-        return false;
-    return !project || project->QuerySave(project->IsModified());
+    return !project || project->QuerySaveIfModified();
 }
 
 bool CLoggerTabLogic::MayStart(TDocDataLoggerProject& project, TDateTime now) {

@@ -7,10 +7,9 @@
 // asks nothing. Start, which clears every channel's samples and log file, asks the same question
 // first while samples are there that are not saved.
 //
-// While a question about the project stands (its save question, or the file dialog its Yes leads to;
-// each runs an event loop of its own, in which a command can come from a queued call or a key the
-// question did not take), closing, opening and leaving are refused without a word: the project the
-// question is about must still be there when it is answered, and the first command goes on then.
+// The frames run these through their CShownDocument, which refuses them while a question about the
+// project stands or another of them is under way. The modified flag is read once for each question:
+// the recording thread sets it at every sample.
 
 #include "foundation/DateTimes.h"
 
@@ -21,12 +20,9 @@ class CLoggerTabLogic {
 public:
     // 2 without a project.
     static int RunState(const TDocument* project);
-    // Whether a question about the project is open (traced when it is): nothing may replace or close
-    // it now.
-    static bool QuestionOpen(const TDocument* project);
     static bool CanClose(TDocument* project);
     // No keeps the modified mark: it goes with the project once another file is opened, and stays
-    // when the open dialog is cancelled.
+    // when the open dialog is cancelled or the file cannot be read.
     static bool MayOpen(TDocument* project);
     // The save question alone, in any run state (the tabs are hidden while a recording runs).
     static bool MayLeave(TDocument* project);

@@ -145,9 +145,8 @@ bool TDocDataLoggerProject::QuerySave(bool ask) {
     }
     switch (AskToSave()) {
     case SaveAnswer::Saved:
-        return true;
     case SaveAnswer::Discard:
-        SetModified(false);
+        // No keeps the mark: the samples go with the project once another replaces it.
         return true;
     case SaveAnswer::Cancel:
         break;

@@ -9,9 +9,9 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
-#include "shell/LineLost.h"
 #include "params/PageScopes.h"
 #include "platform/Trace.h"
+#include "shell/LineLost.h"
 #include "shell/SProjectManager.h"
 
 namespace {
@@ -93,14 +93,15 @@ std::shared_ptr<CDeviceNew> CParameterFrameLogic::selectedDevice() const {
 
 void CParameterFrameLogic::Create(TDocument* document) {
     document_ = document;
-    int stored = 0;
+    // Nothing stored yet: the measuring-range page, as before any page was chosen.
+    int stored = kPageRange;
     if (IMainWindowServices* window = MainWindow())
-        stored = window->settingsStore().readInteger(kSettingsSection, kSettingsKey, 0);
-    currentPage1_ = stored;
-    SetButtonsDown(stored);
-    // The stored page only decides which button starts pressed; what shows first is always page 1
-    // or page 6.
-    currentPage1_ = kPageRange;
+        stored = window->settingsStore().readInteger(kSettingsSection, kSettingsKey, kPageRange);
+    // The stored page is sheet 1's first page, so the button it presses names the page the sheet
+    // shows; a value that names no page of sheet 1 gives the measuring-range page.
+    const bool sheetOnePage = (stored >= kPageBackup && stored <= kPageExtra) || stored == kPageSetpointDelay;
+    currentPage1_ = sheetOnePage ? stored : kPageRange;
+    SetButtonsDown(currentPage1_);
     currentPage2_ = kPageProfibus;
     activeSheet_ = 2;
     view_.ModelChanged();

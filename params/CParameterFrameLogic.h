@@ -59,8 +59,8 @@ public:
     void RegisterPage(int id, PageMaker maker);
 
     // The frame's construction: its document (pages made from sheet 1 are attached to it), the stored
-    // "ParameterIndex" pressed, and pages 1 and 6 as the sheets' current pages. The frame starts on
-    // sheet 2.
+    // "ParameterIndex" as sheet 1's current page with its button pressed (page 1 when none is stored
+    // or it names no page of sheet 1), and page 6 as sheet 2's. The frame starts on sheet 2.
     void Create(TDocument* document);
     // The frame's destruction: stores sheet 1's current page as "ParameterIndex", destroys the pages.
     void Destroy();

@@ -248,7 +248,10 @@ bool TLutKorrektur::CanClose() {
         return false;
     if (!document_)
         return true;
-    return document_->QuerySave(document_->IsModified());
+    // Its question from the editor's New or Open may stand: the close waits for its answer.
+    if (document_->QuestionOpen())
+        return false;
+    return document_->QuerySaveIfModified();
 }
 
 void TLutKorrektur::HandleFileName(const TDocNotification& notification) {

@@ -29,7 +29,7 @@ void TBaseFrame::CreateViews() {}
 bool TBaseFrame::CanClose() {
     if (!document_)
         return true;
-    return document_->QuerySave(document_->IsModified());
+    return shown_.Settle(document_, [this] { return !document_ || document_->QuerySaveIfModified(); });
 }
 
 void TBaseFrame::HideFrame() {

@@ -3,6 +3,7 @@
 // (asking for a file through the screen seam) and asks before the program closes. The concrete frame
 // creates and deletes the document and attaches itself or its views to it in CreateViews.
 
+#include "foundation/CShownDocument.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/ui/TDocFrame.h"
 
@@ -18,7 +19,8 @@ public:
 
     virtual std::string GetTitle() = 0;
     virtual void CreateViews();
-    // True without a document; else the document's QuerySave, asking only when it is modified.
+    // True without a document; else the document's QuerySave, asking only when it is modified; false
+    // while a question about it stands or an Open, a close or a leave of it is under way.
     virtual bool CanClose();
     virtual void HideFrame();
     virtual void ShowFrame();
@@ -43,4 +45,6 @@ protected:
     void Dispatch(const TDocNotification& notification) override;
 
     TDocument* document_ = nullptr;
+    // Every Open, close and leave of the shown document runs through it.
+    CShownDocument shown_;
 };

@@ -5,7 +5,6 @@
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
-#include "foundation/ScopeExit.h"
 #include "logger/CLoggerTabLogic.h"
 #include "logger/CSignalSetupLogic.h"
 #include "logger/TDocDataLoggerProject.h"
@@ -113,29 +112,21 @@ void TDataloggerFrame::QueueDeviceWrite(const std::string& serial, const std::st
 }
 
 bool TDataloggerFrame::CanClose() {
-    // An Open under way has its question or its file dialog open: the frame it returns to must stay.
-    return !opening_ && CLoggerTabLogic::CanClose(project_);
+    return shown_.Settle(project_, [this] { return CLoggerTabLogic::CanClose(project_); });
 }
 
 void TDataloggerFrame::OpenFileClicked() {
-    // A second Open from inside the first one's question or file dialog (a queued call, a key the
-    // box did not take) is refused: the first goes on once they are answered.
-    if (opening_) {
-        platform::trace("TDataloggerFrame: an Open while another is under way is refused");
-        return;
-    }
-    const FlagScope opening(opening_);
-    if (!CLoggerTabLogic::MayOpen(project_))
-        return;
-    const std::optional<std::string> path = Screen().openFileDialog(OpenDialog1);
-    if (path)
-        OpenFile(*path);
+    shown_.Open(project_, {[this] { return CLoggerTabLogic::MayOpen(project_); },
+                           [this] { return Screen().openFileDialog(OpenDialog1); },
+                           [this](const std::string& path) { return TakeFile(path); }});
 }
 
-void TDataloggerFrame::OpenFile(const std::string& path) {
-    // The shown project is deleted below: never while a question about it stands.
-    if (CLoggerTabLogic::QuestionOpen(project_))
-        return;
+bool TDataloggerFrame::OpenFile(const std::string& path) {
+    return shown_.Open(project_, {nullptr, [&path] { return std::optional<std::string>(path); },
+                                  [this](const std::string& file) { return TakeFile(file); }});
+}
+
+bool TDataloggerFrame::TakeFile(const std::string& path) {
     // The file is read into a project of its own, its log files beside the shown project's: the shown
     // project, its views and its log files stay as they are until the file has been read whole.
     auto opened = std::make_unique<TDocDataLoggerProject>(nullptr);
@@ -152,7 +143,7 @@ void TDataloggerFrame::OpenFile(const std::string& path) {
         opened->DropStagedLogFiles();
         Screen().messageBox(GetText(kTextNotReadWhole) + "\n" + path, GetText(103), MsgButtons::Ok,
                             MsgIcon::Warning);
-        return;
+        return false;
     }
     hide();
     DeleteViewsAndProject();
@@ -165,6 +156,7 @@ void TDataloggerFrame::OpenFile(const std::string& path) {
     project_->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
     UpdateCaption();
     show();
+    return true;
 }
 
 FrameMenu TDataloggerFrame::MnuLUT() const {
@@ -208,7 +200,7 @@ void TDataloggerFrame::ShowFrame() {
 }
 
 bool TDataloggerFrame::MayLeave() {
-    return !opening_ && CLoggerTabLogic::MayLeave(project_);
+    return shown_.Settle(project_, [this] { return CLoggerTabLogic::MayLeave(project_); });
 }
 
 void TDataloggerFrame::HideFrame() {

@@ -29,7 +29,7 @@ public:
     bool CanClose() override;
     // Asked before the user leaves the tab: the save question; false (Cancel) keeps the tab. While a
     // question about the project stands, or an Open is under way, closing, leaving and opening are
-    // refused (CLoggerTabLogic).
+    // refused (CShownDocument).
     bool MayLeave();
     void HideFrame() override;
     void ShowFrame() override;
@@ -41,9 +41,10 @@ public:
 
     void OpenFileClicked();
     // Replaces the project by the one in the file, with new views (what Open does once the file is
-    // chosen). A file that cannot be read whole leaves the shown project, its views and its log files
-    // as they were, and box 1851 says so; a damaged section's exception leaves them too.
-    void OpenFile(const std::string& path);
+    // chosen), without the save question. A file that cannot be read whole leaves the shown project,
+    // its views, its log files and its modified mark as they were, and box 1851 says so; a damaged
+    // section's exception leaves them too. Whether the file is shown now.
+    bool OpenFile(const std::string& path);
     void SaveFileClicked() { SaveDocument(); }
     void SaveAsFileClicked() { SaveDocumentAs(); }
     void LockFileMenu();
@@ -60,11 +61,12 @@ protected:
 
 private:
     void DeleteViewsAndProject();
+    // OpenFile's reading and replacing, inside an Open.
+    bool TakeFile(const std::string& path);
 
     TDocDataLoggerProject* project_ = nullptr;
     TProjectTreeView* tree_ = nullptr;
     TViewLoggerContainer* container_ = nullptr;
     bool fileMenuLocked_ = false;
     bool menuMerged_ = false;
-    bool opening_ = false; // an Open is asking its question or showing its file dialog
 };

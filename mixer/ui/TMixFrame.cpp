@@ -3,7 +3,6 @@
 #include "foundation/DocumentMessages.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
-#include "foundation/ScopeExit.h"
 #include "logger/CLoggerTabLogic.h"
 #include "mixer/TMixDocProject.h"
 #include "mixer/ui/TMixerTreeView.h"
@@ -103,8 +102,7 @@ void TMixFrame::CreateViews() {
 }
 
 bool TMixFrame::CanClose() {
-    // An Open under way has its question or its file dialog open: the frame it returns to must stay.
-    return !opening_ && CLoggerTabLogic::CanClose(project_);
+    return shown_.Settle(project_, [this] { return CLoggerTabLogic::CanClose(project_); });
 }
 
 bool TMixFrame::MayReplaceProject() {
@@ -113,63 +111,32 @@ bool TMixFrame::MayReplaceProject() {
     return CLoggerTabLogic::MayOpen(project_);
 }
 
-void TMixFrame::ReplaceProject(const std::string& path, bool named) {
-    // The shown project is deleted below: never while a question about it stands.
-    if (CLoggerTabLogic::QuestionOpen(project_))
-        return;
+bool TMixFrame::ReplaceProject(const std::string& path) {
     // The file is read into a project of its own: the shown project and its views stay until the file
     // has been read whole.
     auto opened = std::make_unique<TMixDocProject>(nullptr);
-    if (named)
-        opened->SetFile(path);
+    opened->SetFile(path);
     if (!opened->Open(path)) {
         Screen().messageBox(GetText(kTextNotReadWhole) + "\n" + path, GetText(103), MsgButtons::Ok,
                             MsgIcon::Warning);
-        return;
+        return false;
     }
-    if (named)
-        hide();
+    hide();
     DeleteViewsAndProject();
     project_ = opened.release();
     document_ = project_;
     CreateViews();
-    if (named)
-        show();
+    show();
     // The container builds its channel views at this 2024, after the channels took their share of it
     // (no views yet): each view reads its samples once.
     project_->UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+    return true;
 }
 
 void TMixFrame::OpenFileClicked() {
-    // A second Open from inside the first one's question or file dialog is refused: the first goes on
-    // once they are answered.
-    if (opening_) {
-        platform::trace("TMixFrame: an Open while another is under way is refused");
-        return;
-    }
-    const FlagScope opening(opening_);
-    if (!MayReplaceProject())
-        return;
-    const std::optional<std::string> path = Screen().openFileDialog(OpenDialog1);
-    if (!path)
-        return;
-    ReplaceProject(*path, true);
-}
-
-void TMixFrame::mnuOpenClick() {
-    // A second Open from inside the first one's question or file dialog is refused: the first goes on
-    // once they are answered.
-    if (opening_) {
-        platform::trace("TMixFrame: an Open while another is under way is refused");
-        return;
-    }
-    const FlagScope opening(opening_);
-    if (!MayReplaceProject())
-        return;
-    const std::optional<std::string> path = Screen().openFileDialog(OpenDialog1);
-    if (!path)
-        return;
-    ReplaceProject(*path, false);
+    shown_.Open(project_, {[this] { return MayReplaceProject(); },
+                           [this] { return Screen().openFileDialog(OpenDialog1); },
+                           [this](const std::string& path) { return ReplaceProject(path); }});
 }
 
 void TMixFrame::LockFileMenu() {
@@ -190,7 +157,7 @@ void TMixFrame::ShowFrame() {
 }
 
 bool TMixFrame::MayLeave() {
-    return !opening_ && CLoggerTabLogic::MayLeave(project_);
+    return shown_.Settle(project_, [this] { return CLoggerTabLogic::MayLeave(project_); });
 }
 
 void TMixFrame::HideFrame() {

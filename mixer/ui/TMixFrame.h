@@ -5,7 +5,7 @@
 // window's menu bar. It refuses to close, and to open another project, while a mix runs or is paused,
 // and opens nothing when the current project's save question is cancelled or its save fails. While a
 // question about the project stands, or an Open is under way, closing, leaving and opening are
-// refused (CLoggerTabLogic).
+// refused (CShownDocument).
 
 #include "foundation/IMainWindowServices.h"
 #include "foundation/ui/TBaseFrame.h"
@@ -38,10 +38,11 @@ public:
     void LockFileMenu();
     void UnlockFileMenu();
 
+    // The tree's Open and the menu's are one: the chosen file becomes the project's file.
     void OpenFileClicked();
     void SaveAsFileClicked() { SaveDocumentAs(); }
     void SaveFileClicked() { SaveDocument(); }
-    void mnuOpenClick();
+    void mnuOpenClick() { OpenFileClicked(); }
 
     TMixDocProject* Project() const { return project_; }
     TMixerTreeView* Tree() const { return tree_; }
@@ -57,8 +58,8 @@ private:
     // only after its unsaved changes are settled.
     bool MayReplaceProject();
     // Replaces the project by the one in the file, with new views; a file that cannot be read whole
-    // leaves the shown project as it was, and box 1851 says so.
-    void ReplaceProject(const std::string& path, bool named);
+    // leaves the shown project as it was, and box 1851 says so. Whether the file is shown now.
+    bool ReplaceProject(const std::string& path);
     void DeleteViewsAndProject();
 
     TMixDocProject* project_ = nullptr;
@@ -66,5 +67,4 @@ private:
     QTreeWidget* treeControl_ = nullptr;
     TMixerTreeView* tree_ = nullptr;
     FrameMenu mnuLUT_;
-    bool opening_ = false; // an Open is asking its question or showing its file dialog
 };

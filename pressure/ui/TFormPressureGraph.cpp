@@ -4,8 +4,8 @@
 #include "devices/CDeviceNew.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/SLanguageManager.h"
-#include "platform/Trace.h"
 #include "pressure/CTuningWindowLogic.h"
+#include "pressure/TDocDataPresureLogger.h"
 #include "pressure/ui/TPidSettingsView.h"
 #include "pressure/ui/TPressureControllerPIDSettings.h"
 #include "shell/CatchPattern.h"
@@ -122,17 +122,24 @@ void TFormPressureGraph::FormClose() {
     }
 }
 
+const TDocument* TFormPressureGraph::ShownProject() const {
+    if (pressureView_)
+        return pressureView_->Project();
+    if (flowView_)
+        return flowView_->Project();
+    return nullptr;
+}
+
 void TFormPressureGraph::done(int result) {
     // The view's save question runs an event loop of its own: a second close from inside it (the
     // window's X, Escape, a queued call) would hide the window and end its loop under the question.
     // It is refused; the first close goes on once the question is answered.
-    if (closing_) {
-        platform::trace("TFormPressureGraph: a close while the window closes is refused");
+    const bool closed = shown_.Settle(ShownProject(), [this] {
+        FormClose(); // shows its failures itself
+        return true;
+    });
+    if (!closed)
         return;
-    }
-    closing_ = true;
-    FormClose(); // shows its failures itself
-    closing_ = false;
     opened_ = false;
     QDialog::done(result);
 }

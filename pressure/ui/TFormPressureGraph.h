@@ -5,6 +5,8 @@
 // refuses while another recording holds the instruments. Every opener creates it without an owner,
 // shows it modally and deletes it: OpenModal.
 
+#include "foundation/CShownDocument.h"
+
 #include <QDialog>
 
 class QShowEvent;
@@ -35,10 +37,13 @@ private:
     // CloseView of the hosted view, then the view is deleted.
     void FormClose();
     void CloseLater();
+    // The hosted view's project, if any.
+    const TDocument* ShownProject() const;
 
     TPidSettingsView* flowView_ = nullptr;
     TPressureControllerPIDSettings* pressureView_ = nullptr;
     bool pressureMode_ = false;
     bool opened_ = false; // a view was built for this opening
-    bool closing_ = false; // done() is closing the view, whose save question may stand
+    // done() closes the view through it: its save question may stand meanwhile.
+    CShownDocument shown_;
 };

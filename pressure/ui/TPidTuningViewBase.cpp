@@ -151,7 +151,7 @@ void TPidTuningViewBase::BeginLoad() {
 
 void TPidTuningViewBase::CloseView() {
     if (project_)
-        project_->QuerySave(project_->IsModified());
+        project_->QuerySaveIfModified();
     if (chart_)
         chart_->CloseChart();
     HideView();

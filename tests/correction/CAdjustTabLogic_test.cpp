@@ -368,8 +368,12 @@ TEST_F(AdjustTab, ClosingAsksAllThreeFramesEvenAfterOneRefuses) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text.rfind(GetText(146), 0), 0u);
 
+    // No kept the hand document's mark: it is asked about again beside the reference document.
+    screen.clear();
     screen.answer(MsgResult::No);
-    EXPECT_TRUE(logic.CanClose()) << "only the reference document is left to ask about";
+    screen.answer(MsgResult::No);
+    EXPECT_TRUE(logic.CanClose());
+    EXPECT_EQ(screen.boxes().size(), 2u);
 }
 
 TEST_F(AdjustTab, FramesAreMadeAndDeletedInTheirOrderAndTheModeIsStoredLast) {

@@ -546,7 +546,8 @@ TEST_F(DocumentTest, QuerySaveFollowsTheAnswer) {
         bool result, stillModified, written, sentModified;
     } cases[] = {
         {true, MsgResult::Yes, true, false, true, true},
-        {true, MsgResult::No, true, false, false, false},
+        // No keeps the mark: the edits go only with the document.
+        {true, MsgResult::No, true, true, false, false},
         {true, MsgResult::Cancel, false, true, false, false},
         {false, std::nullopt, true, false, true, true},
     };

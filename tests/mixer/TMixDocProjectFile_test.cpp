@@ -408,7 +408,7 @@ TEST_F(MixFile, ANamedProjectAsksAndCancelKeepsItOpenAndModified) {
     };
     for (const Case& c :
          {Case{MsgResult::Yes, true, true, false}, Case{MsgResult::Yes, false, false, true},
-          Case{MsgResult::No, true, true, false}, Case{MsgResult::Cancel, true, false, true}}) {
+          Case{MsgResult::No, true, true, true}, Case{MsgResult::Cancel, true, false, true}}) {
         SCOPED_TRACE(static_cast<int>(c.answer));
         const fs::path file = work(c.writable ? "named.mix" : "missing/named.mix");
         fs::remove(work("named.mix"));

@@ -211,7 +211,7 @@ TEST_F(ParameterFrameLogic, NoInstrumentOrOneSwitchedOffDisablesSheetOnesButtons
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(ParameterFrameLogic, TheStoredIndexOnlyPressesItsButtonAndSheetOnesPageIsWrittenBack) {
+TEST_F(ParameterFrameLogic, TheStoredIndexIsSheetOnesFirstPageWithItsButtonPressedAndIsWrittenBack) {
     logic->Create(&document);
     logic->SheetChanged(1);
     logic->RadioGroupOptionsClick(Logic::kPageSignals);
@@ -225,9 +225,23 @@ TEST_F(ParameterFrameLogic, TheStoredIndexOnlyPressesItsButtonAndSheetOnesPageIs
             EXPECT_EQ(again.button(id).down, id == Logic::kPageSignals) << id;
         }
     }
-    EXPECT_EQ(again.CurrentPage(1), Logic::kPageRange);
+    EXPECT_EQ(again.CurrentPage(1), Logic::kPageSignals) << "the pressed button names the page";
     EXPECT_EQ(again.CurrentPage(2), Logic::kPageProfibus);
     EXPECT_EQ(again.ActiveSheet(), 2);
+
+    // A stored value that names no page of sheet 1 gives the range page, its button pressed.
+    for (const int stored :
+         {-1, static_cast<int>(Logic::kPageProfibus), static_cast<int>(Logic::kPageNone), 99}) {
+        window.settings.writeInteger("Programm", "ParameterIndex", stored);
+        Logic other(view);
+        other.Create(&document);
+        EXPECT_EQ(other.CurrentPage(1), Logic::kPageRange) << stored;
+        for (int id = 0; id < Logic::kPageCount; ++id) {
+            if (Logic::HasButton(id)) {
+                EXPECT_EQ(other.button(id).down, id == Logic::kPageRange) << stored << " " << id;
+            }
+        }
+    }
 }
 
 TEST_F(ParameterFrameLogic, ABackgroundClickChoosesPageTenOnTheActiveSheet) {

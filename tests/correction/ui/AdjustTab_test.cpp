@@ -298,8 +298,12 @@ TEST_F(AdjustTabUi, ClosingAsksEveryFrameWithAModifiedDocument) {
     screen.answer(MsgResult::No);
     EXPECT_FALSE(tab->CanClose());
     EXPECT_EQ(screen.boxes().size(), 2u) << "the second frame is asked after the first refused";
+    // No kept the second document's mark: both are asked again.
+    screen.clear();
+    screen.answer(MsgResult::No);
     screen.answer(MsgResult::No);
     EXPECT_TRUE(tab->CanClose());
+    EXPECT_EQ(screen.boxes().size(), 2u);
 }
 
 } // namespace

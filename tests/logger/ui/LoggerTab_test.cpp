@@ -860,7 +860,7 @@ TEST_F(LoggerTabTest, ANeverSavedProjectIsAskedBeforeTheSaveDialog) {
     const std::string file = (program.workFolder() / "named.bprj").string();
     const Case cases[] = {
         {"Cancel", MsgResult::Cancel, std::nullopt, false, 0, true},
-        {"No", MsgResult::No, std::nullopt, true, 0, false},
+        {"No: left, the mark kept", MsgResult::No, std::nullopt, true, 0, true},
         {"Yes, the dialog cancelled", MsgResult::Yes, std::nullopt, false, 1, true},
         {"Yes, a file chosen", MsgResult::Yes, file, true, 1, false},
     };

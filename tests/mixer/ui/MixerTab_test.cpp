@@ -449,11 +449,12 @@ TEST_F(MixerTabTest, OpenShowsTheFileInAFreshTree) {
     for (TViewGasChannel* view : frame->Container()->ChannelViews())
         EXPECT_EQ(view->RefillCount(), 1u);
 
-    // The menu's Open names nothing: the project keeps no file name.
+    // The menu's Open is the tree's: the project is the file's.
     screen.answerDialog(path.string());
     frame->mnuOpenClick();
     EXPECT_EQ(project().GetChannelCount(), 2);
-    EXPECT_EQ(project().GetPropertyText("FileName"), "");
+    EXPECT_EQ(project().GetPropertyText("FileName"), "pair");
+    EXPECT_EQ(frame->GroupBox1a->title().toStdString(), "pair.mix");
 }
 
 // A file that is no project (not XML, or a channel the reader refuses) leaves the shown project with

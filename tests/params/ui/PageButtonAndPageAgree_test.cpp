@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -52,7 +54,36 @@ protected:
     QToolButton* button(int id) const { return frame->Buttons[static_cast<std::size_t>(id)]; }
 };
 
+// The program started with a page of sheet 1 stored from the last run.
+class StoredPageButton : public params_ui_DemoProgram::DemoProgram {
+protected:
+    QToolButton* button(int id) const { return frame->Buttons[static_cast<std::size_t>(id)]; }
+};
+
 } // namespace
+
+// The first change to sheet 1 shows the page whose button the stored index pressed: the pressed button
+// names the page on the screen, whichever page it is.
+TEST_F(StoredPageButton, SheetOnesFirstShowIsThePageOfThePressedButton) {
+    writeSettings(false, "[Programm]\nParameterIndex=5\n");
+    openParameterTab(3, "600010");
+    ASSERT_EQ(frame->PageControl1->currentIndex(), 1) << "the frame starts on sheet 2";
+
+    QTabBar* tabs = frame->PageControl1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    ASSERT_EQ(frame->PageControl1->currentIndex(), 0);
+    auto* extras = frame->PanelFrameContainer->findChild<TParamExtrasView*>();
+    ASSERT_NE(extras, nullptr) << "the stored page was made";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !extras->txtLongGas->text().isEmpty(); }, 5000));
+    EXPECT_TRUE(extras->isVisible());
+    auto* range = frame->PanelFrameContainer->findChild<TParamAdjustRange*>();
+    EXPECT_TRUE(range == nullptr || !range->isVisible()) << "no other page beside it";
+    for (int id = 0; id < CParameterFrameLogic::kPageCount; ++id) {
+        if (button(id)) {
+            EXPECT_EQ(button(id)->isChecked(), id == CParameterFrameLogic::kPageExtra) << id;
+        }
+    }
+}
 
 TEST_F(PageButtonAndPageAgree, TheRangePageShowsBeforeItReadsAndKeysTypedRightAfterTheClickReachBereich) {
     // Sheet 1, then the extras page, as the user chose them.

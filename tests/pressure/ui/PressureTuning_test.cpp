@@ -549,6 +549,49 @@ TEST_F(QuestionsOutliveNoDocument, TheTuningWindowsCloseFromInsideItsSaveQuestio
     EXPECT_FALSE(CInstrumentOwners::Instance().IsClaimed());
 }
 
+// The window's project records while the window is open and marks itself at every sample. Closed, it
+// is written only after a Yes, except the project that never had a file, which goes to "noname" in
+// the working folder without a question. The window closes whatever the answer.
+class NoSaveWithoutYes : public TuningWindowOnSim {};
+
+TEST_F(NoSaveWithoutYes, ClosingTheTuningWindowWritesOnlyAfterYesOrAsNoname) {
+    const struct {
+        const char* what;
+        bool named;
+        MsgResult answer;
+        std::size_t questions;
+        bool written;
+    } cases[] = {
+        {"named, No", true, MsgResult::No, 1, false},
+        {"named, Cancel", true, MsgResult::Cancel, 1, false},
+        {"named, Yes", true, MsgResult::Yes, 1, true},
+        {"never named", false, MsgResult::Cancel, 0, true},
+    };
+    serve();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = program.workFolder() / (c.named ? "tuning.bprj" : "noname.bprj");
+        fs::remove(file);
+        auto form = open();
+        ASSERT_NE(form->PressureView(), nullptr);
+        TDocDataPresureLogger* recording = form->PressureView()->Project();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recording->GetChannel(0)->GetValueCount() >= 1; }, kWaitMs));
+        if (c.named)
+            recording->SetFile(file.string());
+        screen.clear();
+        screen.answer(c.answer);
+        form->close();
+        std::size_t questions = 0;
+        for (const auto& box : screen.boxes())
+            questions += box.buttons == MsgButtons::YesNoCancel ? 1 : 0;
+        EXPECT_EQ(questions, c.questions);
+        EXPECT_EQ(fs::exists(file), c.written);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(form->PressureView(), nullptr);
+        fs::remove(file);
+    }
+}
+
 // ---------------------------------------------------------------- the program on the demo bus
 
 class ProgramWithDemoBus : public ::testing::Test {

@@ -1,0 +1,450 @@
+// A project is written, marked saved or replaced only when the user said so. The logger tab, the mixer
+// tab and the lookup editor, each showing a saved file edited since: every way to open another file,
+// to leave the tab or to close the window, answered No or Cancel, then the open dialog cancelled or a
+// file chosen that is cut or refused. The shown file stays as it is on disk, the edits stay shown and
+// marked, and the next command asks again. A recording marking its project at every sample turns no
+// question into a save without one.
+
+#include "Justierung/TDocLookupVonHand.h"
+#include "correction/ui/TViewLookupEditor.h"
+#include "devices/CDeviceContainer.h"
+#include "foundation/DocumentMessages.h"
+#include "foundation/SLanguageManager.h"
+#include "logger/TDataLogValue.h"
+#include "logger/TDocDataLoggerProject.h"
+#include "logger/TDocLoggerChannel.h"
+#include "logger/ui/TDataloggerFrame.h"
+#include "mixer/TDocGasLogger.h"
+#include "mixer/TMixDocProject.h"
+#include "mixer/ui/TMixFrame.h"
+#include "mixer/ui/TMixerTreeView.h"
+#include "support/FakeScreenServices.h"
+#include "support/ScriptedDevice.h"
+#include "support/ui/TabFrameTest.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace logger_ui_NoSaveWithoutYes_test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The first `keep` bytes of `from`, as `to`.
+void cutCopy(const fs::path& from, const fs::path& to, double keep) {
+    const std::string bytes = readFile(from);
+    std::ofstream(to, std::ios::binary) << bytes.substr(0, static_cast<std::size_t>(bytes.size() * keep));
+}
+
+enum class Twin { Logger, Mixer, Lookup };
+enum class Command { TreeOpen, MenuOpen, New, LeaveTab, CloseWindow };
+// What follows the answer when it lets the command go on.
+enum class Then { Nothing, DialogCancelled, CutFile, RefusedFile };
+
+const char* name(Twin twin) {
+    switch (twin) {
+    case Twin::Logger:
+        return "logger";
+    case Twin::Mixer:
+        return "mixer";
+    case Twin::Lookup:
+        return "lookup editor";
+    }
+    return "";
+}
+
+const char* name(Command command) {
+    switch (command) {
+    case Command::TreeOpen:
+        return "the tree's Open";
+    case Command::MenuOpen:
+        return "the menu's Open";
+    case Command::New:
+        return "New";
+    case Command::LeaveTab:
+        return "leaving the tab";
+    case Command::CloseWindow:
+        return "closing the window";
+    }
+    return "";
+}
+
+const char* name(Then then) {
+    switch (then) {
+    case Then::Nothing:
+        return "";
+    case Then::DialogCancelled:
+        return ", the dialog cancelled";
+    case Then::CutFile:
+        return ", a cut file";
+    case Then::RefusedFile:
+        return ", a file of another range";
+    }
+    return "";
+}
+
+const char* name(MsgResult answer) {
+    return answer == MsgResult::No ? ": No" : answer == MsgResult::Cancel ? ": Cancel" : ": Yes";
+}
+
+class NoSaveWithoutYes : public testsupport::TabFrameTest {
+protected:
+    void TearDown() override {
+        editor.reset();
+        lookup.reset();
+        logger.reset();
+        mixer.reset();
+        TabFrameTest::TearDown();
+    }
+
+    // One twin's shown document and its commands.
+    struct Tab {
+        std::function<TDocument*()> shown;
+        fs::path file;                    // the shown document's file
+        fs::path cut;                     // a file the reader cannot read whole
+        fs::path refused;                 // a file the Open refuses before reading it (none: no such file)
+        std::function<bool(Command)> run; // whether the command went through
+    };
+
+    fs::path work(const char* name) const { return program.workFolder() / name; }
+
+    // A logger tab on a saved project with one channel, its time axis widened since.
+    Tab loggerTab() {
+        const fs::path other = work("other.bprj");
+        {
+            const fs::path folder = work("saved-other");
+            fs::create_directories(folder);
+            TDocDataLoggerProject saved;
+            saved.SetLogFolder(folder);
+            saved.Open("");
+            saved.AddChannel("200002");
+            EXPECT_TRUE(saved.SaveAs(other.string()));
+        }
+        cutCopy(other, work("cut.bprj"), 0.6);
+        logger = std::make_unique<TDataloggerFrame>();
+        logger->resize(785, 371);
+        logger->ShowFrame();
+        logger->Project()->AddChannel("200001");
+        screen.answerDialog(work("shown.bprj").string());
+        logger->SaveAsFileClicked();
+        EXPECT_FALSE(logger->Project()->IsModified());
+        logger->Project()->SetProperty(TDocDataLoggerProject::PropMaxXAxis, 0.5);
+        logger->Project()->SetModified(true);
+
+        Tab tab;
+        tab.shown = [this] { return logger->Project(); };
+        tab.file = work("shown.bprj");
+        tab.cut = work("cut.bprj");
+        tab.run = [this](Command command) {
+            TDocument* before = logger->Project();
+            switch (command) {
+            case Command::MenuOpen:
+                // As the main window's menu runs it.
+                window.menus[TDataloggerFrame::kMenuOwner].items[0].command();
+                return logger->Project() != before;
+            case Command::LeaveTab:
+                return logger->MayLeave();
+            case Command::CloseWindow:
+                return logger->CanClose();
+            default:
+                ADD_FAILURE() << "the logger has no " << name(command);
+                return false;
+            }
+        };
+        return tab;
+    }
+
+    // A mixer tab on a saved project with two channels, its time axis widened since.
+    Tab mixerTab() {
+        for (const char* serial : {"111", "222"}) {
+            auto device = std::make_unique<ScriptedDevice>(serial, 1, 6);
+            device->controller = true;
+            CDeviceContainer::getInstance()->appendDevice(serial, 1, 6, std::move(device));
+        }
+        mixer = std::make_unique<TMixFrame>();
+        mixer->resize(785, 371);
+        mixer->show();
+        for (const char* serial : {"111", "222"}) {
+            TDocGasLogger* channel = mixer->Project()->AddChannel(serial);
+            channel->SetPropertyByName("ChannelOnOff", true);
+            TGasMixSetup signal = channel->AddNewSignal("FlowSoll");
+            signal.Percentage = 50.0;
+            channel->SetSignal(0, signal);
+        }
+        screen.answerDialog(work("shown.mix").string());
+        mixer->Tree()->SpeichernClick();
+        EXPECT_FALSE(mixer->Project()->IsModified());
+        cutCopy(work("shown.mix"), work("cut.mix"), 0.6);
+        mixer->Project()->SetProperty(TMixDocProject::PropMaxXAxis, 0.5);
+        mixer->Project()->SetModified(true);
+
+        Tab tab;
+        tab.shown = [this] { return mixer->Project(); };
+        tab.file = work("shown.mix");
+        tab.cut = work("cut.mix");
+        tab.run = [this](Command command) {
+            TDocument* before = mixer->Project();
+            switch (command) {
+            case Command::TreeOpen:
+                mixer->Tree()->ButtonOpenClick();
+                return mixer->Project() != before;
+            case Command::MenuOpen:
+                mixer->mnuOpenClick();
+                return mixer->Project() != before;
+            case Command::LeaveTab:
+                return mixer->MayLeave();
+            case Command::CloseWindow:
+                return mixer->CanClose();
+            default:
+                ADD_FAILURE() << "the mixer has no " << name(command);
+                return false;
+            }
+        };
+        return tab;
+    }
+
+    // The lookup editor on a table by hand saved as a file, one point edited since; its frame's New
+    // and Open arrive as messages.
+    Tab lookupTab() {
+        auto table = [this](double range, const char* file) {
+            auto doc = std::make_unique<TDocLookupVonHand>();
+            doc->SetPropertyByName("Unit", std::string("ln/min"));
+            doc->SetPropertyByName("Range", range);
+            doc->BuildColumnsByHand();
+            EXPECT_TRUE(doc->SaveAs(work(file).string()));
+            return doc;
+        };
+        table(500.0, "r500.lookup");
+        lookup = table(200.0, "r200.lookup");
+        cutCopy(work("r200.lookup"), work("cut.lookup"), 0.6);
+        editor = std::make_unique<TViewLookupEditor>();
+        editor->SetDocument(lookup.get());
+        editor->show();
+        EXPECT_FALSE(lookup->GetElementList().empty());
+        lookup->GetElementList().front().SetValueFromString(11, "edited");
+        lookup->SetModified(true);
+
+        Tab tab;
+        tab.shown = [this] { return lookup.get(); };
+        tab.file = work("r200.lookup");
+        tab.cut = work("cut.lookup");
+        tab.refused = work("r500.lookup");
+        tab.run = [this](Command command) {
+            const std::string before = readFile(work("r200.lookup"));
+            switch (command) {
+            case Command::MenuOpen:
+                editor->Notify({WM_DOC_OPEN, {}});
+                return lookup->GetElementList().front().GetNote() != "edited";
+            case Command::New:
+                editor->Notify({WM_DOC_NEW, {}});
+                return lookup->GetElementList().front().GetNote() != "edited";
+            default:
+                ADD_FAILURE() << "the lookup editor has no " << name(command);
+                return false;
+            }
+        };
+        return tab;
+    }
+
+    Tab makeTab(Twin twin) {
+        switch (twin) {
+        case Twin::Logger:
+            return loggerTab();
+        case Twin::Mixer:
+            return mixerTab();
+        case Twin::Lookup:
+            return lookupTab();
+        }
+        return {};
+    }
+
+    void dropTabs() {
+        editor.reset();
+        lookup.reset();
+        logger.reset();
+        mixer.reset();
+        CDeviceContainer::deleteInstance();
+    }
+
+    std::size_t questions() const {
+        std::size_t count = 0;
+        for (const auto& box : screen.boxes())
+            count += box.buttons == MsgButtons::YesNoCancel ? 1 : 0;
+        return count;
+    }
+
+    std::unique_ptr<TDataloggerFrame> logger;
+    std::unique_ptr<TMixFrame> mixer;
+    std::unique_ptr<TDocLookupVonHand> lookup;
+    std::unique_ptr<TViewLookupEditor> editor;
+};
+
+} // namespace
+
+TEST_F(NoSaveWithoutYes, NoCancelACancelledDialogOrAnUnreadableFileLeaveTheFileAndTheMark) {
+    const struct Row {
+        Twin twin;
+        Command command;
+        MsgResult answer;
+        Then then;
+        bool wentThrough; // the tab left or the window closed; never another file shown
+    } rows[] = {
+        {Twin::Logger, Command::MenuOpen, MsgResult::No, Then::DialogCancelled, false},
+        {Twin::Logger, Command::MenuOpen, MsgResult::No, Then::CutFile, false},
+        {Twin::Logger, Command::MenuOpen, MsgResult::Cancel, Then::Nothing, false},
+        {Twin::Logger, Command::LeaveTab, MsgResult::No, Then::Nothing, true},
+        {Twin::Logger, Command::LeaveTab, MsgResult::Cancel, Then::Nothing, false},
+        {Twin::Logger, Command::CloseWindow, MsgResult::No, Then::Nothing, true},
+        {Twin::Logger, Command::CloseWindow, MsgResult::Cancel, Then::Nothing, false},
+
+        {Twin::Mixer, Command::TreeOpen, MsgResult::No, Then::DialogCancelled, false},
+        {Twin::Mixer, Command::TreeOpen, MsgResult::No, Then::CutFile, false},
+        {Twin::Mixer, Command::TreeOpen, MsgResult::Cancel, Then::Nothing, false},
+        {Twin::Mixer, Command::MenuOpen, MsgResult::No, Then::DialogCancelled, false},
+        {Twin::Mixer, Command::MenuOpen, MsgResult::No, Then::CutFile, false},
+        {Twin::Mixer, Command::LeaveTab, MsgResult::No, Then::Nothing, true},
+        {Twin::Mixer, Command::LeaveTab, MsgResult::Cancel, Then::Nothing, false},
+        {Twin::Mixer, Command::CloseWindow, MsgResult::No, Then::Nothing, true},
+        {Twin::Mixer, Command::CloseWindow, MsgResult::Cancel, Then::Nothing, false},
+
+        {Twin::Lookup, Command::MenuOpen, MsgResult::No, Then::DialogCancelled, false},
+        {Twin::Lookup, Command::MenuOpen, MsgResult::No, Then::CutFile, false},
+        {Twin::Lookup, Command::MenuOpen, MsgResult::No, Then::RefusedFile, false},
+        {Twin::Lookup, Command::MenuOpen, MsgResult::Cancel, Then::Nothing, false},
+        {Twin::Lookup, Command::New, MsgResult::Cancel, Then::Nothing, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(name(row.twin)) + ", " + name(row.command) + name(row.answer) +
+                     name(row.then));
+        screen.clear();
+        Tab tab = makeTab(row.twin);
+        TDocument* shown = tab.shown();
+        ASSERT_TRUE(shown->IsModified());
+        const std::string onDisk = readFile(tab.file);
+        ASSERT_FALSE(onDisk.empty());
+
+        screen.clear();
+        screen.answer(row.answer);
+        if (row.then == Then::DialogCancelled)
+            screen.answerDialog(std::nullopt);
+        else if (row.then == Then::CutFile)
+            screen.answerDialog(tab.cut.string());
+        else if (row.then == Then::RefusedFile)
+            screen.answerDialog(tab.refused.string());
+        EXPECT_EQ(tab.run(row.command), row.wentThrough);
+        EXPECT_EQ(questions(), 1u);
+        if (row.then == Then::CutFile || row.then == Then::RefusedFile) {
+            // The lookup reader tells of each field it cannot convert on its own; the file itself is
+            // named once, last.
+            const std::string file = (row.then == Then::CutFile ? tab.cut : tab.refused).filename().string();
+            std::size_t naming = 0;
+            for (const auto& box : screen.boxes())
+                naming += box.text.find(file) != std::string::npos ? 1 : 0;
+            EXPECT_EQ(naming, 1u) << "one message about the file";
+            EXPECT_NE(screen.boxes().back().text.find(file), std::string::npos);
+        }
+
+        EXPECT_EQ(tab.shown(), shown) << "the shown document stays";
+        EXPECT_EQ(readFile(tab.file), onDisk) << "its file is as it was";
+        EXPECT_TRUE(shown->IsModified()) << "its edits are still marked";
+        // So the next command asks again.
+        screen.clear();
+        screen.answer(MsgResult::Cancel);
+        tab.run(row.command == Command::New ? Command::New : Command::MenuOpen);
+        EXPECT_EQ(questions(), 1u) << "the next Open asks";
+        EXPECT_EQ(readFile(tab.file), onDisk);
+        dropTabs();
+    }
+}
+
+// New after No starts an empty table under the default name: the file the edits came from is not
+// touched, neither by the new table nor by the edits.
+TEST_F(NoSaveWithoutYes, NewAfterNoLeavesTheShownTablesFile) {
+    Tab tab = lookupTab();
+    const std::string onDisk = readFile(tab.file);
+    screen.clear();
+    screen.answer(MsgResult::No);
+    EXPECT_TRUE(tab.run(Command::New));
+    EXPECT_EQ(questions(), 1u);
+    EXPECT_EQ(readFile(tab.file), onDisk);
+    EXPECT_EQ(lookup->GetPropertyText("FileName"), TDocument::GetDefaultDocumentName());
+}
+
+// The recording thread marks its project at every sample. A project saved and not changed since is
+// left, closed or opened over while samples arrive: each command asks or does not, but none writes
+// the file without a Yes, and No leaves the samples marked.
+TEST_F(NoSaveWithoutYes, SamplesArrivingMeanwhileTurnNoQuestionIntoASave) {
+    const Command commands[] = {Command::LeaveTab, Command::CloseWindow, Command::MenuOpen};
+    for (const Command command : commands) {
+        SCOPED_TRACE(name(command));
+        screen.clear();
+        Tab tab = loggerTab();
+        logger->SaveFileClicked();
+        ASSERT_FALSE(logger->Project()->IsModified());
+        const std::string onDisk = readFile(tab.file);
+        TDocLoggerChannel* channel = logger->Project()->GetChannels().front();
+
+        screen.clear();
+        std::atomic<bool> stop{false};
+        std::thread recording([&] {
+            double t = 46000.0;
+            while (!stop.load()) {
+                TDataLogValue sample;
+                sample.SetX(t);
+                t += 1e-5;
+                channel->AddLoggedValue(sample, false);
+                std::this_thread::yield();
+            }
+        });
+        // Every question is answered No, the open dialog cancelled.
+        for (int i = 0; i < 200; ++i) {
+            screen.answer(MsgResult::No);
+            screen.answerDialog(std::nullopt);
+            tab.run(command);
+            QCoreApplication::processEvents();
+        }
+        stop = true;
+        recording.join();
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(readFile(tab.file), onDisk) << "no save without a Yes";
+        EXPECT_TRUE(logger->Project()->IsModified());
+        dropTabs();
+    }
+}
+
+// A project that never had a file is written as "noname" in the working folder when the mixer tab is
+// left or the program closes, without a question: the one save the mixer makes unasked.
+TEST_F(NoSaveWithoutYes, TheMixersNewProjectIsWrittenAsNonameWithoutAQuestion) {
+    for (const Command command : {Command::LeaveTab, Command::CloseWindow}) {
+        SCOPED_TRACE(name(command));
+        fs::remove(work("noname.mix"));
+        mixer = std::make_unique<TMixFrame>();
+        mixer->show();
+        mixer->Project()->SetProperty(TMixDocProject::PropMaxXAxis, 0.5);
+        mixer->Project()->SetModified(true);
+        screen.clear();
+        EXPECT_TRUE(command == Command::LeaveTab ? mixer->MayLeave() : mixer->CanClose());
+        EXPECT_EQ(questions(), 0u);
+        EXPECT_TRUE(fs::exists(work("noname.mix")));
+        EXPECT_FALSE(mixer->Project()->IsModified());
+        dropTabs();
+    }
+}
+
+} // namespace logger_ui_NoSaveWithoutYes_test
