@@ -282,9 +282,14 @@ TEST_F(BackupForm, AReadCutByALostLineIsToldOnTheRealScreenAndTheSetShownIsNamed
         SimLineOutage outage = SimLineOutage::Of(bus);
         watchFrom30([&outage] { outage.unplug(); });
         page->ButtAuslesen->click();
-        // What the read left queued for afterwards comes up too.
-        QTest::qWait(300);
+        // What the read left queued for afterwards comes up too: its message, and then whatever was
+        // queued beside it.
+        const std::string told = FormatIntegers(GetText(1811), {std::string("600111")});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::count(seen.begin(), seen.end(), told) > 0; }, 30000));
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
         look.stop();
+        QCoreApplication::processEvents();
     }
     InstallScreen(&screen);
     ASSERT_TRUE(during.has_value()) << "the line went while the set was read";
