@@ -7,6 +7,7 @@
 #include "shell/CConnectionSettingsLogic.h"
 #include "shell/CContainerCommDevices.h"
 #include "shell/CInstrumentOwners.h"
+#include "support/ScriptedPtyPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -30,23 +31,6 @@ struct LineState {
     unsigned dataBits = 0;
 };
 
-unsigned baudOf(speed_t speed) {
-    switch (speed) {
-    case B9600:
-        return 9600;
-    case B19200:
-        return 19200;
-    case B38400:
-        return 38400;
-    case B57600:
-        return 57600;
-    case B115200:
-        return 115200;
-    default:
-        return 0;
-    }
-}
-
 // The settings of the line the program holds open at `path`, read from its own descriptor.
 std::optional<LineState> lineStateOf(const std::string& path) {
     const fs::path wanted = fs::canonical(path);
@@ -59,7 +43,7 @@ std::optional<LineState> lineStateOf(const std::string& path) {
         if (tcgetattr(std::stoi(entry.path().filename().string()), &line) != 0)
             continue;
         LineState state;
-        state.baud = baudOf(cfgetospeed(&line));
+        state.baud = BaudOf(cfgetospeed(&line));
         state.twoStopBits = (line.c_cflag & CSTOPB) != 0;
         state.dataBits = (line.c_cflag & CSIZE) == CS7 ? 7 : 8;
         return state;
