@@ -7,6 +7,7 @@
 #include "comm/TComMonitor.h"
 #include "platform/SerialLine.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -64,6 +65,9 @@ public:
     // The port's verdict on the last reception; set before a reception raises.
     TReplyVerdict getLastReplyVerdict() const { return lastReplyVerdict_; }
     bool isLastReplyUsable() const { return lastReplyVerdict_ == TReplyVerdict::Usable; }
+    // How many requests went out on the line whole since the port was made. A write compares it
+    // before and after its exchange: unchanged, its request never left the program.
+    std::uint64_t getSentCount() const { return sentCount_.load(); }
 
     // Held by a driver for one whole request and its reply so that no other thread's frames
     // interleave on the line. Recursive: an unlock exchange runs inside a reception. It belongs to
@@ -111,6 +115,7 @@ protected:
     bool open_ = true;
     int lastByteCount_ = 0;
     TReplyVerdict lastReplyVerdict_ = TReplyVerdict::Usable;
+    std::atomic<std::uint64_t> sentCount_{0};
 
 private:
     std::shared_ptr<std::recursive_mutex> pathLock_;

@@ -118,7 +118,10 @@ bool CSerialPort::send(int count, bool throwOnError, std::uint8_t tag) {
     std::lock_guard lock(transactionLock());
     renewGoneLine();
     noteRequest(count);
-    return serialport::send(*this, line_.get(), count, throwOnError, tag);
+    const bool sent = serialport::send(*this, line_.get(), count, throwOnError, tag);
+    if (sent)
+        ++sentCount_;
+    return sent;
 }
 
 long CSerialPort::readBlock(int count, bool raiseFailure) {

@@ -14,6 +14,7 @@
 #include "foundation/CExceptions.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
+#include "foundation/LetEventsRun.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/ScopeExit.h"
 #include "foundation/TextConversions.h"
@@ -452,6 +453,43 @@ void CDeviceContainer::setScanAddressesForTesting(std::vector<int> addresses) {
     m_scanAddresses = std::move(addresses);
 }
 
+namespace {
+
+// The settings a search talks at, for the drivers of the last list that still hold its line: a port
+// that joins an open line keeps the parameters of the port that opened it, so without this the search
+// would talk at what the line was opened with, not at what the user saved for it. The line takes the
+// settings once; the other ports on it take them into their own copy, so that a port that opens the
+// line afresh later (a gone line renewed) opens it as the search did.
+void TakeSearchSettings(const std::vector<TDeviceListEntry>& previous, const CInterfaceSettings& settings) {
+    bool lineSet = false;
+    for (const TDeviceListEntry& entry : previous) {
+        CInterface* port = entry.device ? entry.device->getInterface() : nullptr;
+        CInterfaceSettings* own = port ? port->getSettings() : nullptr;
+        if (!own || own->getPortName() != settings.getPortName())
+            continue;
+        if (lineSet || !port->hasLine()) {
+            own->setPortName(settings.getPortName());
+            own->interfaceType = settings.interfaceType;
+            own->baudRate = settings.baudRate;
+            own->parity = settings.parity;
+            own->stopBits = settings.stopBits;
+            own->byteSize = settings.byteSize;
+            continue;
+        }
+        try {
+            // Not between a request and its reply of another thread.
+            std::lock_guard lock(port->transactionLock());
+            port->setSettings(settings);
+        } catch (...) {
+            // A line that has gone takes no settings: the search's probe opens it afresh with them.
+            platform::trace("the search's settings did not reach the line " + settings.getPortName());
+        }
+        lineSet = true;
+    }
+}
+
+} // namespace
+
 bool CDeviceContainer::scanBus(const CInterfaceSettings& settings, int series, bool stopAfterFirst) {
     m_scanning.store(true);
     m_stopRequested.store(false);
@@ -463,10 +501,13 @@ bool CDeviceContainer::scanBus(const CInterfaceSettings& settings, int series, b
         std::vector<TDeviceListEntry> previous = getDeviceList();
         for (TDeviceListEntry& entry : previous)
             if (entry.device) {
-                entry.address = entry.device->getModbusAddress();
+                // A second-series instrument has no slave address: its row keeps "AP" (-1).
+                if (entry.device->getType() != kSecondSeries)
+                    entry.address = entry.device->getModbusAddress();
                 entry.deviceType = entry.device->getDeviceType();
                 entry.device->forgetInstrumentValues();
             }
+        TakeSearchSettings(previous, settings);
         {
             std::lock_guard lock(m_mutex);
             m_scanResults = previous;
@@ -524,7 +565,7 @@ bool CDeviceContainer::probeFirstSeries(const CInterfaceSettings& settings, bool
         // The previous devices still come back through the final pass. A probe that cannot be built
         // because the device database is not where it is looked for would make every search find
         // nothing without a word: the user is told once where it was looked for.
-        Screen().processEvents();
+        LetEventsRun();
         m_scanning.store(false);
         tellDatabaseNotOpened();
         return true;
@@ -546,7 +587,10 @@ bool CDeviceContainer::probeFirstSeries(const CInterfaceSettings& settings, bool
     }
 
     for (int address : addresses) {
-        Screen().processEvents();
+        LetEventsRun();
+        // A stop clicked meanwhile ends the scan here: the status already says the rows are read.
+        if (m_stopRequested.load())
+            break;
         setStatus(window, GetText(361) + std::to_string(address) + GetText(362));
         probe->setModbusAddress(address);
         std::string answer;
@@ -647,7 +691,7 @@ bool CDeviceContainer::hasScannedTrelvanDevice(const std::string& portName) cons
 
 void CDeviceContainer::probeSecondSeries(const CInterfaceSettings& settings) {
     IMainWindowServices* window = MainWindow();
-    Screen().processEvents();
+    LetEventsRun();
     const std::string portName = settings.getPortName();
     std::shared_ptr<CDeviceNew> built;
     try {
@@ -661,14 +705,14 @@ void CDeviceContainer::probeSecondSeries(const CInterfaceSettings& settings) {
         if (!isNoAnswer(answer) && !found) {
             const int address = driver->getValueAsInt(ModbusAddress, true);
             appendScanResult(TDeviceListEntry{answer, address, kSecondSeries, true, std::move(built)});
-            Screen().processEvents();
+            LetEventsRun();
         } else {
             if (window)
                 window->btnSearchEndClick();
             built.reset();
         }
     } catch (...) {
-        Screen().processEvents();
+        LetEventsRun();
         m_scanning.store(false);
         built.reset();
     }
@@ -744,7 +788,7 @@ bool CDeviceContainer::restoreDevices() {
     setStatus(window, GetText(714) + settingsFile.string());
 
     for (const std::string& section : sections) {
-        Screen().processEvents();
+        LetEventsRun();
         const std::size_t at = section.find("Device");
         if (at == std::string::npos)
             continue;

@@ -6,6 +6,7 @@
 #include "devices/TDocParamDumpDev.h"
 #include "foundation/CExceptions.h"
 #include "foundation/IScreenServices.h"
+#include "foundation/LetEventsRun.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/ScopeExit.h"
@@ -362,7 +363,7 @@ void CDeviceNew::loadRegisterSet(const std::string& version) {
         const std::string keyName = keyNames[i];
         if (db.getRegisterSetModbus(keyName, deviceNumber, work, version))
             fileRegister(keyName, work);
-        Screen().processEvents();
+        LetEventsRun();
         SProjectManager::GetInstance()->SetStatusText(0, std::to_string(i));
     }
     if (m_docParamDump) {
@@ -409,6 +410,67 @@ void CDeviceNew::loadFromRegisterFile(const std::string& path, TRegisterSetMb& w
                 work.readOnly = text == "Wahr";
         }
         fileRegister(work.registerName, work);
-        Screen().processEvents();
+        LetEventsRun();
     }
+}
+
+// ---------------------------------------------------------------- what became of the writes
+
+void CDeviceNew::openWriteNotes() {
+    std::lock_guard lock(writeNotesMutex_);
+    if (writeNotesOpen_++ == 0)
+        writeNotes_.clear();
+}
+
+std::vector<TWriteNote> CDeviceNew::closeWriteNotes() {
+    std::lock_guard lock(writeNotesMutex_);
+    std::vector<TWriteNote> notes = writeNotes_;
+    if (writeNotesOpen_ > 0 && --writeNotesOpen_ == 0)
+        writeNotes_.clear();
+    return notes;
+}
+
+std::vector<TWriteNote> CDeviceNew::writeNotes() const {
+    std::lock_guard lock(writeNotesMutex_);
+    return writeNotes_;
+}
+
+TWriteOutcome CDeviceNew::lastWriteOutcome() const {
+    std::lock_guard lock(writeNotesMutex_);
+    return lastWriteOutcome_;
+}
+
+void CDeviceNew::noteWrite(int orderId, TWriteOutcome outcome) {
+    std::lock_guard lock(writeNotesMutex_);
+    lastWriteOutcome_ = outcome;
+    if (writeNotesOpen_ > 0)
+        writeNotes_.push_back({orderId, outcome});
+}
+
+TWriteOutcome CDeviceNew::outcomeAfter(bool confirmed, std::uint64_t sentBefore) const {
+    if (confirmed)
+        return TWriteOutcome::Confirmed;
+    const CInterface* port = m_interface.get();
+    if (!port || port->getSentCount() == sentBefore)
+        return TWriteOutcome::NotSent;
+    // A reply that came whole and valid said no (a wrong echo, an exception); one missing, short or
+    // corrupt leaves open whether the instrument carried the request out. A line found gone after
+    // the request went out is the same: the instrument may have got it before.
+    const TReplyVerdict verdict = port->getLastReplyVerdict();
+    if (!port->isLineGone() && (verdict == TReplyVerdict::Usable || verdict == TReplyVerdict::ExceptionReply))
+        return TWriteOutcome::Refused;
+    return TWriteOutcome::Unconfirmed;
+}
+
+bool CDeviceNew::noteWriteOf(int orderId, const std::function<bool()>& exchange) {
+    const std::uint64_t before = m_interface ? m_interface->getSentCount() : 0;
+    bool confirmed = false;
+    try {
+        confirmed = exchange();
+    } catch (...) {
+        noteWrite(orderId, outcomeAfter(false, before));
+        throw;
+    }
+    noteWrite(orderId, outcomeAfter(confirmed, before));
+    return confirmed;
 }

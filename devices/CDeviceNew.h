@@ -20,12 +20,28 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 class CProtocol;
+
+// What became of one write, as far as the program can know it.
+enum class TWriteOutcome {
+    Unchanged,   // not sent: the cache showed the instrument holding that value already
+    NotSent,     // the request never went out whole (the line gone before it)
+    Refused,     // the instrument answered, but not with the write's confirmation
+    Unconfirmed, // sent, and no valid reply came: the instrument may have carried it out
+    Confirmed,   // the instrument confirmed it
+};
+
+struct TWriteNote {
+    int orderId = 0;
+    TWriteOutcome outcome = TWriteOutcome::NotSent;
+};
 
 class CDeviceNew : public IInterfaceOwner {
 public:
@@ -161,6 +177,18 @@ public:
     // The table's 256 values, each in the general format (15 significant digits) and followed by ";".
     std::string getLutAsText(int tableOrderId, int tableIndex);
 
+    // ---- what became of the writes
+    // Every write path of the drivers notes each write it makes, on every way out. An operation that
+    // must tell the user what it wrote opens the notes before its writes and closes them after;
+    // opens nest, and the outermost one starts an empty list. A write the list lacks was not sent.
+    void openWriteNotes();
+    // Ends one open and returns the notes since the outermost open began.
+    std::vector<TWriteNote> closeWriteNotes();
+    // The notes so far of the open list.
+    std::vector<TWriteNote> writeNotes() const;
+    // The outcome of the last write noted (NotSent before any).
+    TWriteOutcome lastWriteOutcome() const;
+
 protected:
     // A read or write of a table-bound value outside any walk, while the access is astray, puts it
     // back first.
@@ -193,6 +221,11 @@ protected:
     bool putBackPidSet() noexcept;
     // The drivers call it before every request they send: a pending put-back goes first.
     void putBackPidSetBeforeRequest() noexcept;
+    // Runs the exchanges of one write of `orderId` and notes what became of it, whichever way it
+    // ends: confirmed when `exchange` says so; else not sent when no request went out whole on the
+    // port meanwhile, refused when the instrument's reply was a valid one, unconfirmed otherwise.
+    bool noteWriteOf(int orderId, const std::function<bool()>& exchange);
+    void noteWrite(int orderId, TWriteOutcome outcome);
 
     // Files the working record under the name in the key-name map, the register map and the cache.
     void fileRegister(const std::string& name, const TRegisterSetMb& record);
@@ -229,5 +262,12 @@ protected:
     std::atomic<bool> m_pidSetUntold{false};
 
 private:
+    TWriteOutcome outcomeAfter(bool confirmed, std::uint64_t sentBefore) const;
+
+    mutable std::mutex writeNotesMutex_;
+    std::vector<TWriteNote> writeNotes_;
+    int writeNotesOpen_ = 0;
+    TWriteOutcome lastWriteOutcome_ = TWriteOutcome::NotSent;
+
     void loadFromRegisterFile(const std::string& path, TRegisterSetMb& work);
 };

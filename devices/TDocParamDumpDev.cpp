@@ -6,6 +6,7 @@
 #include "devices/TRegisterSetMb.h"
 #include "foundation/CExceptions.h"
 #include "foundation/IScreenServices.h"
+#include "foundation/LetEventsRun.h"
 #include "foundation/TextConversions.h"
 #include "foundation/WaitAndAverage.h"
 #include "platform/Trace.h"
@@ -146,7 +147,7 @@ void TDocParamDumpDev::reportProgress(double total, bool letEventsRun) {
         parent->UpdateAllViews(WM_DOC_PROGRESS, false, this);
     }
     if (letEventsRun)
-        Screen().processEvents();
+        LetEventsRun();
 }
 
 std::int32_t TDocParamDumpDev::deviceType() const {

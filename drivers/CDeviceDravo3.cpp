@@ -404,7 +404,7 @@ bool CDeviceDravo3::setValue(int orderId, const std::string& value, bool throwOn
         write.sendThrows = throwOnError;
         write.receiveThrows = throwOnError;
         write.secret = orderId == Password;
-        return exchange().write(write);
+        return noteWriteOf(orderId, [&] { return exchange().write(write); });
     });
 }
 
@@ -438,7 +438,7 @@ bool CDeviceDravo3::writeValue(int orderId, const std::string& value, bool throw
         write.sendThrows = throwOnError;
         write.receiveThrows = throwOnError;
         write.secret = orderId == Password;
-        return exchange().write(write);
+        return noteWriteOf(orderId, [&] { return exchange().write(write); });
     } catch (...) {
         return false;
     }
@@ -466,7 +466,7 @@ bool CDeviceDravo3::writeRegister(const std::string& value, std::uint16_t addres
     write.sendThrows = throwOnError;
     write.receiveThrows = throwOnError;
     write.secret = password != m_registerMap.end() && password->second.registerAddress == address;
-    return exchange().write(write);
+    return noteWriteOf(getOrderIdByAddress(address), [&] { return exchange().write(write); });
 }
 
 bool CDeviceDravo3::setValueAtAddress(const std::string& value, std::uint16_t address, int castType,
@@ -483,7 +483,7 @@ bool CDeviceDravo3::setValueAtAddress(const std::string& value, std::uint16_t ad
         write.sendThrows = throwOnError;
         write.receiveThrows = m_slaveAddress == 0 ? false : throwOnError;
         write.secret = password != m_registerMap.end() && password->second.registerAddress == address;
-        return exchange().write(write);
+        return noteWriteOf(getOrderIdByAddress(address), [&] { return exchange().write(write); });
     } catch (...) {
         return false;
     }
@@ -505,7 +505,7 @@ bool CDeviceDravo3::softReset() {
         write.waitBefore = kSoftResetWaitMs;
         write.sendThrows = false;
         write.receiveThrows = false;
-        return exchange().write(write);
+        return noteWriteOf(Softreset, [&] { return exchange().write(write); });
     });
 }
 

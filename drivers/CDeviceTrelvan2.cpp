@@ -527,8 +527,10 @@ bool CDeviceTrelvan2::setValue(int orderId, const std::string& value, bool throw
     const TRegisterSetMb reg = registerOf(orderId);
     bool written = false;
     try {
-        written = m_commands.writeEepromBytes(reg.registerAddress, value, reg.registerCount * 2, reg.castType,
-                                              throwOnError);
+        written = noteWriteOf(orderId, [&] {
+            return m_commands.writeEepromBytes(reg.registerAddress, value, reg.registerCount * 2,
+                                               reg.castType, throwOnError);
+        });
     } catch (...) {
         m_docParamDump->setValue(previous, orderId);
         throw;

@@ -166,7 +166,8 @@ bool TDravoDriver::writeExchange(const TWrite& write) {
         noteSelectorWritten();
     else if (const auto id = tableBoundIdAt(write.address))
         restoreLutAccessBeforeReading(*id);
-    const bool confirmed = exchange().write(request);
+    const int orderId = write.orderId != 0 ? write.orderId : getOrderIdByAddress(write.address);
+    const bool confirmed = noteWriteOf(orderId, [&] { return exchange().write(request); });
     if (confirmed && isRegisterOf(LutAccess, write.address))
         noteLutAccessConfirmed();
     return confirmed;
@@ -330,8 +331,10 @@ bool TDravoDriver::setValue(int orderId, const std::string& value, bool throwOnE
             unchanged = false;
         }
     }
-    if (unchanged)
+    if (unchanged) {
+        noteWrite(orderId, TWriteOutcome::Unchanged);
         return true;
+    }
     auto restore = [&] {
         if (previous && m_docParamDump)
             m_docParamDump->setValue(*previous, orderId);
@@ -348,6 +351,7 @@ bool TDravoDriver::setValue(int orderId, const std::string& value, bool throwOnE
     // Nobody answers a broadcast.
     write.receiveThrows = m_slaveAddress == 0 ? false : throwOnError;
     write.secret = orderId == Password;
+    write.orderId = orderId;
     bool confirmed = false;
     try {
         confirmed = writeExchange(write);
@@ -428,6 +432,7 @@ bool TDravoDriver::softReset() {
     write.receiveThrows = false;
     // The instrument restarts after its echo; the caller waits for it as long as it needs.
     write.trailingWait = false;
+    write.orderId = Softreset;
     return writeExchange(write);
 }
 
@@ -517,6 +522,7 @@ void TDravoDriver::receiveLUT(int tableOrderId, const TLutRecord& record, int ta
             write.address = static_cast<std::uint16_t>(reg.registerAddress + kLutBlockSize * block);
             write.count = kLutBlockSize;
             write.castType = ctInt16List;
+            write.orderId = tableOrderId;
             for (int i = 0; i < kLutBlockSize; ++i)
                 write.values.push_back(
                     FloatToStr(record.values[static_cast<std::size_t>(kLutBlockSize * block + i)]));

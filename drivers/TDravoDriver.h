@@ -107,6 +107,8 @@ private:
         bool receiveThrows = true;
         bool trailingWait = true;
         bool secret = false;
+        // The parameter written, for the notes of the writes; 0: the one whose register starts there.
+        int orderId = 0;
     };
 
     std::string contextText() const;

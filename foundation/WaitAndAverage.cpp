@@ -1,6 +1,7 @@
 #include "foundation/WaitAndAverage.h"
 
 #include "foundation/IScreenServices.h"
+#include "foundation/LetEventsRun.h"
 #include "platform/Clock.h"
 
 #include <chrono>
@@ -13,7 +14,7 @@ void WaitMs(std::uint32_t milliseconds, bool processMessages) {
     for (;;) {
         // Events run at least once, also for a zero wait and on a thread that was held up.
         if (letEventsRun)
-            Screen().processEvents();
+            LetEventsRun();
         auto elapsed = duration_cast<std::chrono::milliseconds>(platform::steadyNow() - start).count();
         if (elapsed > static_cast<long long>(milliseconds))
             break;

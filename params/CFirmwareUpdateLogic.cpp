@@ -8,6 +8,7 @@
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
+#include "foundation/LetEventsRun.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "params/CaughtMessage.h"
@@ -136,7 +137,7 @@ void CFirmwareUpdateLogic::WaitLettingEventsRun(unsigned milliseconds) {
     constexpr unsigned kSlice = 10;
     const auto end = platform::steadyNow() + std::chrono::milliseconds(milliseconds);
     for (;;) {
-        Screen().processEvents();
+        LetEventsRun();
         const auto now = platform::steadyNow();
         if (now >= end)
             return;
@@ -319,11 +320,11 @@ bool CFirmwareUpdateLogic::RunUpdate(const std::string& path, const std::string&
         container->switchAllDevicesOff();
         // The port opens exclusively, and a driver still held keeps it: ours goes first.
         device.reset();
-        Screen().processEvents();
+        LetEventsRun();
         container->deleteAllDevices(true);
         ForgetInstrument();
         view_.ShowConnectionTab();
-        Screen().processEvents();
+        LetEventsRun();
     } else {
         Status("1. -> " + GetText(kTextStepNoDevice));
         portName = PortWithoutInstrument();
@@ -580,7 +581,7 @@ int CFirmwareUpdateLogic::SendPackets(const std::uint8_t* bytes, int count, int 
             view_.SetProgressPosition(position);
             if (k % 2 == 0) {
                 view_.RepaintProgress();
-                Screen().processEvents();
+                LetEventsRun();
             }
             remaining -= current;
             current = packetSize;

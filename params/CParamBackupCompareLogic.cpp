@@ -317,11 +317,14 @@ bool CParamBackupCompareLogic::readFromDevice() {
             platform::trace("the read of " + name + "'s parameters was cut: " +
                             CaughtMessage(std::current_exception()));
             cut_ = FormatIntegers(GetText(kTextReadCut), {name});
+            // The page goes on showing the set it showed, named as one read earlier.
+            ShownSetEarlier = ActiveDump() != nullptr;
             return false;
         }
         if (dump) {
             sourceAddress_[dumpId(*dump)] = std::to_string(container->getSelectedDevice()->getModbusAddress());
             activate(*document_, *dump);
+            ShownSetEarlier = false;
             const std::vector<TDevParam> entries = dump->getParams();
             failed = std::count_if(entries.begin(), entries.end(),
                                    [](const TDevParam& entry) { return entry.value == "Error"; });
@@ -367,6 +370,7 @@ bool CParamBackupCompareLogic::openFile() {
         return true;
     }
     activate(*document_, *dump);
+    ShownSetEarlier = false;
     // A refused file never stands for the active set.
     LastDumpFile = *path;
     return true;
@@ -485,6 +489,7 @@ bool CParamBackupCompareLogic::writeActive() {
         // It shows the set it copies: the page names that set's instrument and this one.
         writtenInto_[dumpId(*fresh)] = name;
         activate(*document_, *fresh);
+        ShownSetEarlier = false;
         target = fresh;
     } else if (!checkValues(*dump, type)) {
         return false;

@@ -83,6 +83,9 @@ public:
     // The instrument the active set was written into, when the page made it to copy a file's set or
     // another instrument's into that one; empty otherwise.
     std::string ShownTarget;
+    // The set shown was read before a read that was cut off: the page names it so, until another
+    // set becomes the active one.
+    bool ShownSetEarlier = false;
     bool FactoryEnabled = false; // GroupBoxDravo6Backup, ButtonBackup, ButtonRestore
     FileDialogOptions OpenDialog1;
     FileDialogOptions SaveDialog1;

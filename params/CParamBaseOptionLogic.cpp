@@ -1,7 +1,6 @@
 #include "params/CParamBaseOptionLogic.h"
 
 #include "comm/enumOrderID.h"
-#include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
@@ -10,9 +9,7 @@
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
-#include "params/PageScopes.h"
 #include "params/PageWait.h"
-#include "platform/Trace.h"
 #include "shell/LineLost.h"
 #include "shell/SProjectManager.h"
 
@@ -26,14 +23,7 @@ namespace {
 // Texts of our own: the snapshot that could not be written or restored, followed by its file.
 constexpr int kTextSnapshotNotWritten = 1197;
 constexpr int kTextSnapshotNotRestored = 1198;
-// The line lost during a page's writes: the instrument, what it confirmed, nothing else written.
-constexpr int kTextLineLost = 1960;
-constexpr int kTextWrittenList = 1961;
-constexpr int kTextNothingWritten = 1962;
-constexpr int kTextNothingElse = 1963;
-constexpr int kTextParameter = 1964;
 constexpr int kTextNotConfirmed = 1340;
-constexpr int kTextError = 103;
 // A refused field: the balloon's title; no number; the general range, with its two limits.
 constexpr int kTextNoNumber = 2080;
 constexpr int kTextRange = 2081;
@@ -92,10 +82,8 @@ void CParamBaseOptionLogic::Apply() {
 }
 
 void CParamBaseOptionLogic::Confirm(bool written, int orderId) {
-    if (written) {
-        confirmed_.push_back(orderId);
+    if (written)
         return;
-    }
     // Some writes report a reply that never came as false, as they do a refusal: the port's verdict
     // on the last reply tells the lost line from the instrument that said no.
     const std::string text = GetText(kTextNotConfirmed) + std::to_string(orderId);
@@ -108,30 +96,8 @@ bool CParamBaseOptionLogic::LastReplyMissing() const {
     return ::LastReplyMissing(Device().get());
 }
 
-bool CParamBaseOptionLogic::Noted(bool written, int orderId) {
-    if (written)
-        confirmed_.push_back(orderId);
+bool CParamBaseOptionLogic::Noted(bool written, int /*orderId*/) {
     return written;
-}
-
-std::string CParamBaseOptionLogic::writtenNames(CDeviceNew* device) const {
-    std::map<int, std::string> names;
-    if (device)
-        for (const auto& [name, id] : device->getKeyNames())
-            names.emplace(id, name);
-    std::vector<int> seen;
-    std::string list;
-    for (int id : confirmed_) {
-        if (std::find(seen.begin(), seen.end(), id) != seen.end())
-            continue;
-        seen.push_back(id);
-        const auto named = names.find(id);
-        const std::string name = named != names.end() && !named->second.empty()
-                                     ? named->second + " (" + std::to_string(id) + ")"
-                                     : FormatIntegers(GetText(kTextParameter), {static_cast<long long>(id)});
-        list += (list.empty() ? "" : ", ") + name;
-    }
-    return list;
 }
 
 void CParamBaseOptionLogic::RefuseField(const std::string& name, int title, const std::string& message,
@@ -210,41 +176,11 @@ bool CParamBaseOptionLogic::RunWrites(const std::function<void()>& writes) {
     // Nothing goes out while a field holds what no one typed as a number.
     if (!CheckNumberFields() || !CheckOtherInputs())
         return false;
-    confirmed_.clear();
-    std::string message;
-    try {
-        writes();
-        confirmed_.clear();
+    // Held for the whole run: the device whose write notes are opened is the one they are read from.
+    const std::shared_ptr<CDeviceNew> device = Device();
+    if (RunWritesTellingLineLost(device.get(), writes, ClassNameOf(*this)))
         return true;
-    } catch (const CExceptions& chain) {
-        if (!LineWasLost(chain))
-            throw;
-        platform::trace(ClassNameOf(*this) + ": the line was lost during the page's writes: " +
-                        chain.getFirst().getMessage());
-        const std::shared_ptr<CDeviceNew> device = Device();
-        std::string serial;
-        if (device) {
-            // The serial the list knows the instrument by: asking the instrument would meet the lost line.
-            serial = device->getSerialNumber(false);
-            CDeviceContainer* container = CDeviceContainer::getInstance();
-            if (serial.empty() && container->getSelectedDevice() == device)
-                serial = container->getSelectedDeviceName();
-        }
-        const std::string written = writtenNames(device.get());
-        message = FormatIntegers(GetText(kTextLineLost), {serial}) + "\n" +
-                  (written.empty() ? GetText(kTextNothingWritten)
-                                   : FormatIntegers(GetText(kTextWrittenList), {written})) +
-                  "\n" + GetText(kTextNothingElse);
-    }
-    confirmed_.clear();
     markDirty(true);
-    // Shown outside the catch block: the box's event loop must not run inside it. The page's own
-    // pause of polling has ended as the failure left its writes; polling stays off while the box is
-    // up, so the failures it meets on the lost line come after this message, not on top of it.
-    SProjectManager* manager = SProjectManager::GetInstance();
-    manager->SetCommState(CPollingPause::kIdle);
-    Screen().messageBox(message, GetText(kTextError), MsgButtons::Ok, MsgIcon::Error);
-    manager->SetCommState(CPollingPause::kPolling);
     return false;
 }
 

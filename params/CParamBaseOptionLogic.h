@@ -46,9 +46,10 @@ public:
     // The Apply button as the page's frame runs it: the page's BtnApplyClick under RunWrites.
     void Apply();
     // Runs one of the page's writing steps (Apply, a save button, a timer's write). A line lost on
-    // the way (LineWasLost) is not thrown on: the user gets one box naming the instrument and the
-    // values it confirmed as written, and that nothing else of the page was; the line-gone box has
-    // said the rest, and polling switches the instrument off. The page stays dirty. Any other
+    // the way (LineWasLost) is not thrown on: the user gets one box naming the instrument, the values
+    // it confirmed as written, those sent without a reply (it may hold them), and that nothing else of
+    // the page was written, as the device's write notes have it (LostWritesReport); the line-gone box
+    // has said the rest, and polling switches the instrument off. The page stays dirty. Any other
     // failure is thrown on. The page's fields are checked first (CheckNumberFields, CheckOtherInputs):
     // a refused one ends it before anything is sent. Returns false when the line was lost or a field
     // was refused.
@@ -103,10 +104,10 @@ public:
 
 protected:
     static void RefreshDeviceGrid();
-    // Notes a write of `orderId` the instrument confirmed; one it did not confirm (a wrong echo, a
-    // refused request) throws, so nothing further is written on a state the instrument may not hold.
+    // A write of `orderId` the instrument did not confirm (a wrong echo, a refused request, no reply)
+    // throws, so nothing further is written on a state the instrument may not hold.
     void Confirm(bool written, int orderId);
-    // Notes a write of `orderId` whose outcome the page does not act on; returns `written`.
+    // A write of `orderId` whose outcome the page does not act on; returns `written`.
     bool Noted(bool written, int orderId);
     // Whether the last request on the device's port got no reply (the line gone, silent or short): a
     // request that reported false then met a lost line, not an instrument that said no.
@@ -119,10 +120,7 @@ protected:
 
 private:
     bool checkNumberField(const NumberField& field);
-    std::string writtenNames(CDeviceNew* device) const;
     std::weak_ptr<CDeviceNew> device_;
-    // The writes confirmed during the running RunWrites, in order.
-    std::vector<int> confirmed_;
     std::vector<NumberField> numberFields_;
     // Lets a balloon's close reach the page only while it exists.
     std::shared_ptr<CParamBaseOptionLogic*> alive_ = std::make_shared<CParamBaseOptionLogic*>(this);

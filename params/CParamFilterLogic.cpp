@@ -1,5 +1,6 @@
 #include "params/CParamFilterLogic.h"
 
+#include "comm/CInterface.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "devices/TDocParamDump.h"
@@ -184,8 +185,17 @@ void CParamFilterLogic::OnTimer() {
     // A lost line ends the ticks: one message says what reached the instrument, not one per tick.
     if (!RunWrites([this] {
             writeChanged();
-            drawGraph(kUnfilteredFlowId, UnfilteredAverage(), PerformanceGraph1, EditSimulation);
-            drawGraph(kFlowId, FilteredAverage(), PerformanceGraph2, EditFilter2);
+            try {
+                drawGraph(kUnfilteredFlowId, UnfilteredAverage(), PerformanceGraph1, EditSimulation);
+                drawGraph(kFlowId, FilteredAverage(), PerformanceGraph2, EditFilter2);
+            } catch (const CExceptions& e) {
+                // A reading missed on a line that is still there is only that: the graphs wait for
+                // the next tick, and nothing is shown.
+                const std::shared_ptr<CDeviceNew> device = Device();
+                const CInterface* port = device ? device->getInterface() : nullptr;
+                if (!e.isLineFault() || (port && port->isLineGone()))
+                    throw;
+            }
         }))
         TimerOn = false;
     view_.ModelChanged();

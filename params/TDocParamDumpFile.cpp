@@ -4,6 +4,7 @@
 #include "devices/CDeviceNew.h"
 #include "devices/TRegisterSetMb.h"
 #include "foundation/IScreenServices.h"
+#include "foundation/LetEventsRun.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/TextConversions.h"
 #include "params/CParamDumpSection.h"
@@ -210,7 +211,7 @@ void TDocParamDumpFile::reportProgress(double total) {
         parent->SetProperty(parent->FindProperty("Progress"), static_cast<std::int32_t>(total));
         parent->UpdateAllViews(WM_DOC_PROGRESS, false, this);
     }
-    Screen().processEvents();
+    LetEventsRun();
 }
 
 std::int32_t TDocParamDumpFile::intProperty(int number) const {

@@ -37,6 +37,7 @@ public:
     void CentreSlider(int value);
 
     int CoefficientId() const;
+    const std::shared_ptr<CDeviceNew>& Device() const { return device_; }
     bool VoltageMode() const { return voltageMode_; }
 
     // ---- fields

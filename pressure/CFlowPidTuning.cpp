@@ -15,6 +15,7 @@
 #include "pressure/ITuningRecorder.h"
 #include "pressure/TDocDataPresureLogger.h"
 #include "shell/CSetpointEntry.h"
+#include "shell/LineLost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -347,11 +348,17 @@ void CFlowPidTuning::PIDBoxChange() {
 
 void CFlowPidTuning::ButtonChangePIDClick() {
     HourglassScope hourglass;
-    CRecorderHold::Run(recorder_, CRecorderHold::kRoundMs, [this] {
+    // A lost line is told in one message of what reached the instrument, as the pages tell it: once
+    // the recording runs again, since a box runs events.
+    std::optional<std::string> cut;
+    CRecorderHold::Run(recorder_, CRecorderHold::kRoundMs, [this, &cut] {
         platform::sleepMs(kApplyPauseMs);
-        WritePidSet();
+        cut = WritesCutByLostLine(
+            &Device(), [this] { WritePidSet(); }, "CFlowPidTuning", kPidSetWords);
         ShowBars();
     });
+    if (cut)
+        TellWritesCut(*cut);
 }
 
 void CFlowPidTuning::ComboBoxRegelModusSelect() {

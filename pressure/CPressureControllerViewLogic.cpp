@@ -12,6 +12,7 @@
 #include "shell/CPollScheduler.h"
 #include "shell/CSetpointEntry.h"
 #include "shell/CSetpointWrite.h"
+#include "shell/InstrumentTimerTick.h"
 #include "shell/SProjectManager.h"
 
 namespace {
@@ -77,6 +78,7 @@ void CPressureControllerViewLogic::ShowPage() {
         SetDevice(device);
         if (device) {
             SetpointText = device->getValueAsString(Press_Setpoint, true);
+            SetpointUnconfirmed = false;
             PressureUnit = device->getValueAsString(Press_PressUnit, true);
             TagName = device->getValueAsString(Press_Tag, true);
             workMode_ = device->getValueAsInt(Press_WorkMode, true);
@@ -142,7 +144,8 @@ void CPressureControllerViewLogic::Timer2Timer() {
     const std::shared_ptr<CDeviceNew> device = Device();
     if (!device)
         return;
-    try {
+    // A missed reading leaves the fields as they are; a gone line switches the instrument off.
+    const bool read = RunInstrumentTick(device, "CPressureControllerViewLogic", [this, &device] {
         const std::string pressure = device->getValueAsString(Pressure, true);
         const std::string flow = device->getValueAsString(FlowIst, true);
         const std::string valve = device->getValueAsString(PwmSignal, true);
@@ -150,13 +153,9 @@ void CPressureControllerViewLogic::Timer2Timer() {
         // As the grid's flow column shows it: a reading near zero in exponent notation would not fit.
         FlowText = CPollScheduler::FlowCellText(*device, TextToDoubleSilent(flow));
         ValveText = valve;
-    } catch (const CExceptions& e) {
-        // A line fault is a missed reading; the fields keep what they show.
-        if (!e.isLineFault())
-            throw;
-        return;
-    }
-    changed();
+    });
+    if (read)
+        changed();
 }
 
 void CPressureControllerViewLogic::chkPControlFLimitClick(bool checked) {
@@ -213,7 +212,10 @@ void CPressureControllerViewLogic::ApplySetpoint(const std::string& text) {
                 }
             }
         },
-        [this](const std::string& held) { SetpointText = held; });
+        [this](const std::string& shown, bool unconfirmed) {
+            SetpointText = shown;
+            SetpointUnconfirmed = unconfirmed;
+        });
     changed();
     if (FocusSetpoint)
         FocusSetpoint();

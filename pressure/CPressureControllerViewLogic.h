@@ -49,6 +49,9 @@ public:
     // ---- fields
     std::string TagName;      // 200
     std::string SetpointText; // 187
+    // The set-point field holds one sent without the instrument's confirmation (CSetpointWrite),
+    // until the page reads the instrument's set-point again.
+    bool SetpointUnconfirmed = false;
     std::string PressureUnit; // 188
     std::string FlowUnit;     // 21
     std::string PressureText; // 184

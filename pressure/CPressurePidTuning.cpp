@@ -17,6 +17,7 @@
 #include "pressure/TDocDataPresureLogger.h"
 #include "shell/CSetpointEntry.h"
 #include "shell/CatchPattern.h"
+#include "shell/LineLost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,9 +65,13 @@ CDeviceNew& CPressurePidTuning::Device() const {
 }
 
 void CPressurePidTuning::Confirmed(bool written, int orderId) const {
-    if (!written)
-        throw CExceptions(GetText(kTextNotConfirmed) + std::to_string(orderId), "CPressurePidTuning",
-                          EXC_WHERE, 0);
+    if (written)
+        return;
+    // A reply that never came is a lost line, not an instrument that said no.
+    const std::string text = GetText(kTextNotConfirmed) + std::to_string(orderId);
+    if (LastReplyMissing(&Device()))
+        throw CExceptions::LineFault(text, "CPressurePidTuning", EXC_WHERE);
+    throw CExceptions(text, "CPressurePidTuning", EXC_WHERE, 0);
 }
 
 void CPressurePidTuning::SetupChannel(TDocDataPresureLogger& project, const std::string& serial) {
@@ -332,7 +337,15 @@ void CPressurePidTuning::PIDBoxChange() {
 void CPressurePidTuning::BitBtn1Click() {
     HourglassScope hourglass;
     try {
-        CRecorderHold::Run(recorder_, CRecorderHold::kRoundMs, [this] { WritePidSet(); });
+        // A lost line is told in one message of what reached the instrument, as the pages tell it:
+        // once the recording runs again, since a box runs events.
+        std::optional<std::string> cut;
+        CRecorderHold::Run(recorder_, CRecorderHold::kRoundMs, [this, &cut] {
+            cut = WritesCutByLostLine(
+                &Device(), [this] { WritePidSet(); }, "CPressurePidTuning", kPidSetWords);
+        });
+        if (cut)
+            TellWritesCut(*cut);
     } catch (...) {
         ShowCaughtException(std::current_exception(), "TPressureControllerPIDSettings", EXC_WHERE);
     }

@@ -103,15 +103,18 @@ void CCommStateMachine::tickStep() {
         }
         if (doStateUserSearch()) {
             // The rows get their data below, or there are none: busy no longer, also when it fails.
+            // The search is over however it ended: by the stop button, by itself, or failed with the
+            // exceptions window open. Its controls come back once the rows are read, so that a click
+            // on them is never one the window takes without acting.
             struct ReadingEnds {
                 CCommStateMachine& machine;
-                ~ReadingEnds() { machine.endReading(); }
+                ~ReadingEnds() {
+                    machine.window_.EnableSearchControls(true);
+                    machine.endReading();
+                }
             } readingEnds{*this};
             searchStarted_ = false;
             PolledRow = 1;
-            // The search is over however it ended: by the stop button, by itself, or failed with the
-            // exceptions window open. Only a running search shows its controls so.
-            window_.EnableSearchControls(true);
             if (!window_.deviceGridCell(2, 1).empty()) {
                 state_ = THREAD_STATE_POLLING;
                 PolledRow = 1;
@@ -127,6 +130,7 @@ void CCommStateMachine::tickStep() {
             hooks.PollStep();
         return;
     case THREAD_STATE_IDLE:
+        // Idle is no line work: the user's clicks are welcome here.
         Screen().processEvents();
         platform::sleepMs(30);
         return;
@@ -351,9 +355,11 @@ void CCommStateMachine::btnSearchEndClick() {
     if (devices_.isScanning())
         searchStopped_ = true;
     devices_.stopScan();
-    window_.EnableSearchControls(true);
+    // A search that still runs gives its controls back when it has read its rows (the tick).
     if (state_ == THREAD_STATE_USER_SEARCH)
         showReading();
+    else
+        window_.EnableSearchControls(true);
 }
 
 void CCommStateMachine::showReading() {

@@ -1,6 +1,7 @@
 #include "shell/CLineOperation.h"
 
 #include "foundation/IScreenServices.h"
+#include "foundation/LetEventsRun.h"
 #include "platform/Trace.h"
 
 #include <algorithm>
@@ -12,6 +13,22 @@ namespace {
 
 std::string running;
 std::vector<std::string> letThrough;
+unsigned long begun = 0;
+// Polling's tick, which an implicit wait lets through as it did before waits were operations.
+constexpr const char* kPollingTick = "TimerCommunication";
+
+// A pass of events outside an operation is one of its own.
+const bool passRuleInstalled = [] {
+    SetEventsPassRule([](const std::function<void()>& pass) {
+        if (CLineOperation::Running()) {
+            pass();
+            return;
+        }
+        const CLineOperation::Scope wait("a wait on the line", CLineOperation::Boxes::Shown, {kPollingTick});
+        pass();
+    });
+    return true;
+}();
 
 } // namespace
 
@@ -142,6 +159,15 @@ bool CLineOperation::MayStart(const std::string& command) {
     return false;
 }
 
+bool CLineOperation::InputAllowed(const std::string& widgetName) {
+    return Allows(widgetName);
+}
+
+unsigned long CLineOperation::Begun() {
+    (void)passRuleInstalled;
+    return begun;
+}
+
 void CLineOperation::AfterOperation(std::function<void()> call) {
     if (holder)
         holder->hold(std::move(call));
@@ -154,6 +180,7 @@ CLineOperation::Scope::Scope(std::string what, Boxes boxes, std::vector<std::str
     if (Running())
         return;
     owns_ = true;
+    ++begun;
     running = what.empty() ? std::string("line operation") : std::move(what);
     letThrough = std::move(commands);
     if (boxes == Boxes::Shown)

@@ -8,7 +8,13 @@
 // for meanwhile and shows them, in order, once the run is over; a question asked meanwhile gets its
 // default answer without a box (it is traced), as it would on a worker. The other operations ask
 // their own questions and show their boxes as they go: a box is modal, so no click reaches the window
-// while it is up. User-interface thread only.
+// while it is up.
+// Every pass of events that line work lets run (LetEventsRun: a wait that keeps the window painting,
+// a scan between its addresses) is part of an operation: outside one, the pass opens its own ("a
+// wait on the line"), which lets polling's tick through. While an operation runs, the application
+// takes no input (clicks, keys) but for the widgets its scope names and the boxes opened inside it
+// (TTarvoApplication asks InputAllowed), so a new button or a new wait needs no entry anywhere.
+// User-interface thread only.
 
 #include <functional>
 #include <memory>
@@ -29,6 +35,12 @@ public:
     // Runs the call now when no operation runs, else after it with the boxes it holds, in order: for
     // what the screen shows on this thread without asking Screen() (a worker's queued box).
     static void AfterOperation(std::function<void()> call);
+    // Whether user input to a widget of that name may be delivered now: always outside an operation,
+    // inside one only to what its scope lets through.
+    static bool InputAllowed(const std::string& widgetName);
+    // Counts the operations begun, so that the application tells the windows opened inside the
+    // current one (its boxes) from those that were up before it.
+    static unsigned long Begun();
 
     // What becomes of a box asked for inside the operation.
     enum class Boxes { HeldUntilTheEnd, Shown };

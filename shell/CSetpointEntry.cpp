@@ -115,7 +115,10 @@ void CSetpointEntry::WriteSetpoint(const std::string& text) {
                 write(writer, *device, orderId, value);
             }
         },
-        [this](const std::string& held) { field_.setText(held); });
+        [this](const std::string& shown, bool unconfirmed) {
+            field_.setText(shown);
+            field_.markUnconfirmed(unconfirmed);
+        });
     field_.focusAndSelectAll();
     window_.SetCommState(kStatePolling);
 }

@@ -22,6 +22,9 @@ public:
     virtual void setText(const std::string& text) = 0;
     // Focus on the field, its whole text selected.
     virtual void focusAndSelectAll() = 0;
+    // Marks the field's text as a set-point sent without the instrument's confirmation, or clears
+    // the mark; showing a set-point read from the instrument clears it too.
+    virtual void markUnconfirmed(bool unconfirmed) = 0;
 };
 
 // The data-logger recording's hand-over of one device write.
@@ -48,8 +51,9 @@ public:
     float PressScaleMin = 0.0f;
     float PressScaleMax = 0.0f;
 
-    // A lost line is told once, as every set-point field tells it (CSetpointWrite), and the field then
-    // shows what the instrument holds.
+    // A lost line is told once, as every set-point field tells it (CSetpointWrite): the field then
+    // shows what the instrument last reported, or the typed set-point marked as not confirmed when
+    // its write went out unanswered.
     void WriteSetpoint(const std::string& text);
     void ButtonSollOkClick() { WriteSetpoint(field_.text()); }
     void SpinButtonSollWertTopClick() { spin(+1); }

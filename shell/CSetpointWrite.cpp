@@ -1,6 +1,5 @@
 #include "shell/CSetpointWrite.h"
 
-#include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "devices/TDocParamDump.h"
 #include "foundation/CExceptions.h"
@@ -8,6 +7,7 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/ScopeExit.h"
 #include "foundation/TextConversions.h"
 #include "platform/Trace.h"
 #include "shell/LineLost.h"
@@ -24,7 +24,7 @@ constexpr int kTextEntry = 23;
 constexpr int kTextError = 103;
 constexpr int kTextFailed = 105;
 constexpr int kTextCheckLine = 106;
-constexpr int kTextNotConfirmed = 1340;
+constexpr int kTextWriteNotConfirmed = 1340;
 // What the cache holds for a value known no more.
 constexpr const char* kInvalidatedText = "-999999";
 
@@ -44,25 +44,39 @@ void CSetpointWrite::Write(float value) {
             cache->setValue(FloatToStr(value), orderId_);
         return;
     }
-    const std::string message = GetText(kTextNotConfirmed) + std::to_string(orderId_);
+    const std::string message = GetText(kTextWriteNotConfirmed) + std::to_string(orderId_);
     if (LastReplyMissing(device_.get()))
         throw CExceptions::LineFault(message, "CSetpointWrite", EXC_WHERE);
     throw CExceptions(message, "CSetpointWrite", EXC_WHERE, 0);
 }
 
 bool CSetpointWrite::Run(std::string typed, const std::function<void()>& apply,
-                         const std::function<void(const std::string&)>& showHeld) {
+                         const std::function<void(const std::string&, bool)>& show) {
     bool lineLost = false;
-    try {
-        apply();
-        return true;
-    } catch (const CExceptions& chain) {
-        lineLost = LineWasLost(chain);
-        if (lineLost && PassLineLost)
-            throw;
-        platform::trace("CSetpointWrite: the set-point " + typed +
-                        " failed: " + chain.getFirst().getMessage());
-    } catch (...) {
+    bool sent = false;
+    {
+        // The notes of this apply's writes: whether the set-point's write went out.
+        if (device_)
+            device_->openWriteNotes();
+        const ScopeExit closeNotes([&] {
+            if (device_)
+                device_->closeWriteNotes();
+        });
+        try {
+            apply();
+            return true;
+        } catch (const CExceptions& chain) {
+            lineLost = LineWasLost(chain);
+            if (lineLost && device_)
+                for (const TWriteNote& note : device_->writeNotes())
+                    if (note.orderId == orderId_ && note.outcome == TWriteOutcome::Unconfirmed)
+                        sent = true;
+            if (lineLost && PassLineLost)
+                throw;
+            platform::trace("CSetpointWrite: the set-point " + typed +
+                            (sent ? " went unconfirmed: " : " failed: ") + chain.getFirst().getMessage());
+        } catch (...) {
+        }
     }
     if (!lineLost) {
         setCommState_(kStatePolling);
@@ -70,19 +84,25 @@ bool CSetpointWrite::Run(std::string typed, const std::function<void()>& apply,
                             MsgButtons::Ok, MsgIcon::Error);
         return false;
     }
-    // The serial the list knows the instrument by, and the set-point it last reported (as the field
-    // shows a set-point read from it): asking the instrument would meet the lost line. The write is
-    // the apply's last request, so a lost line always leaves the set-point unconfirmed.
-    std::string serial = device_ ? device_->getSerialNumber(false) : std::string();
-    CDeviceContainer* container = CDeviceContainer::getInstance();
-    if (serial.empty() && device_ && container->getSelectedDevice() == device_)
-        serial = container->getSelectedDeviceName();
+    const std::string serial = ListedSerial(device_.get());
     TDocParamDump* cache = device_ ? device_->getParamDump() : nullptr;
-    std::string held = cache ? cache->getValue(orderId_) : std::string();
-    if (held == kInvalidatedText)
-        held.clear();
-    showHeld(held);
-    const std::string message = FormatIntegers(GetText(kTextNotWritten), {typed, serial});
+    std::string message;
+    if (sent) {
+        // The instrument may hold the typed set-point or the one before: the cache holds neither,
+        // so that the next read asks the instrument, and the field keeps what was sent.
+        if (cache)
+            cache->setValue(kInvalidatedText, orderId_);
+        show(typed, true);
+        message = FormatIntegers(GetText(kTextSentNotConfirmed), {typed, serial});
+    } else {
+        // Never sent: the set-point the instrument last reported stands (as the field shows a
+        // set-point read from it); asking the instrument would meet the lost line.
+        std::string held = cache ? cache->getValue(orderId_) : std::string();
+        if (held == kInvalidatedText)
+            held.clear();
+        show(held, false);
+        message = FormatIntegers(GetText(kTextNotWritten), {typed, serial});
+    }
     // Shown outside the catch block, with polling off while it is up: the failures polling meets on
     // the lost line come after this message, not on top of it.
     setCommState_(kStateIdle);

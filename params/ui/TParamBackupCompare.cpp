@@ -22,6 +22,8 @@ namespace {
 constexpr int kTextShownSet = 1813; // "%s": the instrument the set shown belongs to
 // "%s", "%s": the instrument the set shown belongs to, the instrument it was written into
 constexpr int kTextShownSetWritten = 1920;
+// "%s": the set shown is one read earlier; the last read from the instrument was cut off.
+constexpr int kTextShownSetEarlier = 2006;
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
@@ -183,6 +185,8 @@ void TParamBackupCompare::SyncFromModel() {
     lblTask->setText(qs(model.TaskText));
     if (model.ShownSet.empty())
         LabelSet->clear();
+    else if (model.ShownSetEarlier)
+        LabelSet->setText(qs(FormatIntegers(GetText(kTextShownSetEarlier), {model.ShownSet})));
     else if (model.ShownTarget.empty())
         LabelSet->setText(qs(FormatIntegers(GetText(kTextShownSet), {model.ShownSet})));
     else

@@ -5,6 +5,7 @@
 #include "params/ui/RunHandler.h"
 #include "params/ui/TPerformanceGraph.h"
 #include "platform/Trace.h"
+#include "shell/InstrumentTimerTick.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -171,8 +172,9 @@ TParamFilter::TParamFilter(QWidget* owner)
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(50);
-    connect(Timer1, &QTimer::timeout, this,
-            [this] { RunHandler(ClassNameOf(*this), [this] { logic().OnTimer(); }); });
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        RunInstrumentTick(logic().Device(), ClassNameOf(*this), [this] { logic().OnTimer(); });
+    });
 
     placeControls(false);
     UpdateLanguage();

@@ -2,6 +2,7 @@
 
 #include "correction/ui/TLUTCopyForm.h"
 #include "foundation/ErrorOrigin.h"
+#include "foundation/LetEventsRun.h"
 #include "foundation/SLanguageManager.h"
 #include "params/ui/RunHandler.h"
 
@@ -99,7 +100,7 @@ TParamLutDaten::TParamLutDaten(QWidget* owner)
         // was before it starts.
         if (QWidget* main = window())
             main->repaint();
-        QCoreApplication::processEvents();
+        LetEventsRun();
         if (result != 1)
             return std::nullopt;
         return slot;

@@ -3,6 +3,7 @@
 #include "foundation/SLanguageManager.h"
 #include "params/ui/RunHandler.h"
 #include "pressure/ui/LabelColumn.h"
+#include "shell/InstrumentTimerTick.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -96,7 +97,7 @@ TFormAnalogNullpunktVerschiebung::TFormAnalogNullpunktVerschiebung(QWidget* owne
     TimerNullpunktVerschiebung->setObjectName("TimerNullpunktVerschiebung");
     TimerNullpunktVerschiebung->setInterval(static_cast<int>(CAnalogZeroShiftLogic::kTimerMs));
     connect(TimerNullpunktVerschiebung, &QTimer::timeout, this, [this] {
-        logic_.TimerNullpunktVerschiebungTimer();
+        RunInstrumentTick(logic_.Device(), kClass, [this] { logic_.TimerNullpunktVerschiebungTimer(); });
         if (!logic_.TimerOn)
             TimerNullpunktVerschiebung->stop();
     });

@@ -4,10 +4,12 @@
 #include "foundation/ui/QtKeyCodes.h"
 #include "params/ui/RunHandler.h"
 #include "pressure/ui/TFormPressureControllerForm.h"
+#include "shell/CSetpointWrite.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFont>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -248,6 +250,14 @@ void TPressureControllerView::SyncFromModel() {
     };
     show(txtPControlPTagName, model.TagName);
     show(EditSollWert, model.SetpointText);
+    {
+        // A set-point sent without the instrument's confirmation, until the page reads it again.
+        QFont font = EditSollWert->font();
+        font.setItalic(model.SetpointUnconfirmed);
+        EditSollWert->setFont(font);
+        EditSollWert->setToolTip(model.SetpointUnconfirmed ? qs(GetText(CSetpointWrite::kTextUnconfirmedMark))
+                                                           : QString());
+    }
     show(EditPressure, model.PressureText);
     show(EditFlow, model.FlowText);
     show(EditValveUtil, model.ValveText);

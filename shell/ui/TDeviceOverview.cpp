@@ -1,11 +1,14 @@
 #include "shell/ui/TDeviceOverview.h"
 
 #include "devices/CDeviceNew.h"
+#include "foundation/SLanguageManager.h"
 #include "foundation/ui/QtKeyCodes.h"
 #include "params/ui/TParameterFrame.h"
 #include "shell/COverviewPanel.h"
+#include "shell/CSetpointWrite.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -210,6 +213,7 @@ void TDeviceOverview::ShowOverview(const TOverviewValue& value) {
     edSoftware->setText(QString::fromStdString(value.software));
     edHardware->setText(QString::fromStdString(value.hardware));
     EditSollwert->setText(QString::fromStdString(value.setpoint));
+    markUnconfirmed(false);
     txtTagName->setText(QString::fromStdString(value.tagName));
     GroupBoxRegler->setVisible(value.controllerGroup);
     if (value.unit) {
@@ -281,6 +285,14 @@ std::string TDeviceOverview::text() const {
 
 void TDeviceOverview::setText(const std::string& text) {
     EditSollwert->setText(QString::fromStdString(text));
+}
+
+void TDeviceOverview::markUnconfirmed(bool unconfirmed) {
+    QFont font = EditSollwert->font();
+    font.setItalic(unconfirmed);
+    EditSollwert->setFont(font);
+    EditSollwert->setToolTip(
+        unconfirmed ? QString::fromStdString(GetText(CSetpointWrite::kTextUnconfirmedMark)) : QString());
 }
 
 void TDeviceOverview::focusAndSelectAll() {

@@ -48,6 +48,7 @@ public:
     std::string text() const override;
     void setText(const std::string& text) override;
     void focusAndSelectAll() override;
+    void markUnconfirmed(bool unconfirmed) override;
 
     // What the page routine read for the selected instrument (without one: only the pressure rows).
     void ShowOverview(const TOverviewValue& value);

@@ -2,7 +2,11 @@
 
 #include "foundation/CExceptions.h"
 #include "platform/Trace.h"
+#include "shell/CLineOperation.h"
 #include "shell/CatchPattern.h"
+
+#include <QEvent>
+#include <QWidget>
 
 #include <optional>
 #include <stdexcept>
@@ -21,7 +25,58 @@ TTarvoApplication::ExceptionHandler TTarvoApplication::SetExceptionHandler(Excep
     return previous;
 }
 
+namespace {
+
+// The operation a window was shown in (CLineOperation::Begun), 0 for one shown outside any.
+constexpr const char* kShownInOperation = "tarvoShownInOperation";
+
+bool IsInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::TouchBegin:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool TTarvoApplication::InputMayPass(QObject* receiver, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (!widget)
+        return true;
+    if (event->type() == QEvent::Show && widget->isWindow()) {
+        widget->setProperty(kShownInOperation, QVariant::fromValue<qulonglong>(
+                                                   CLineOperation::Running() ? CLineOperation::Begun() : 0));
+        return true;
+    }
+    if (!IsInput(event->type()) || !CLineOperation::Running())
+        return true;
+    // A box the operation shows takes its answer.
+    const QVariant shownIn = widget->window()->property(kShownInOperation);
+    if (shownIn.isValid() && shownIn.toULongLong() == CLineOperation::Begun())
+        return true;
+    for (QWidget* named = widget; named; named = named->parentWidget())
+        if (!named->objectName().isEmpty() && CLineOperation::InputAllowed(named->objectName().toStdString()))
+            return true;
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
+        platform::trace("input to " + widget->objectName().toStdString() +
+                        " refused: " + CLineOperation::What() + " runs");
+    return false;
+}
+
 bool TTarvoApplication::notify(QObject* receiver, QEvent* event) {
+    if (!InputMayPass(receiver, event))
+        return false;
     std::exception_ptr caught;
     try {
         return QApplication::notify(receiver, event);

@@ -3,6 +3,9 @@
 // CExceptions shows its chain, a library exception goes to the installed handler (the main window's
 // AppException, with the receiver as sender), anything else becomes one record of text 481. All of it
 // honours the exceptions window's open count.
+// While a line operation runs (CLineOperation: a search, a restore, a parameter set, a wait that lets
+// events run), clicks and keys reach only the widgets the operation lets through and the windows
+// opened inside it (its boxes); the rest is refused (traced). Repaints, timers and queued calls go on.
 
 #include <QApplication>
 
@@ -23,6 +26,9 @@ public:
     ExceptionHandler SetExceptionHandler(ExceptionHandler handler);
     // The running application object when it is one of ours, else nullptr.
     static TTarvoApplication* Instance();
+
+    // Whether this input event may reach its receiver now (the rule above).
+    static bool InputMayPass(QObject* receiver, QEvent* event);
 
 private:
     ExceptionHandler handler_;

@@ -7,6 +7,7 @@
 #include "devices/CDeviceNew.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/IShellDeviceList.h"
+#include "foundation/LetEventsRun.h"
 #include "foundation/ProgramClosing.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TDocRefDeviceList.h"
@@ -1104,7 +1105,7 @@ void TfrmMain::buildMainMenu() {
             platform::sleepMs(ms);
     };
     host.activatePage = [this](int page) { ActivatePage(page); };
-    host.processEvents = [] { QCoreApplication::processEvents(); };
+    host.processEvents = [] { LetEventsRun(); };
     host.searchStart = [this] { btnSearchStartClick(); };
     host.searchPorts = [this](const std::vector<CInterfaceSettings>& ports) { comm_->SearchPorts(ports); };
     host.restoreCommTimer = [this] { comm_->SetCommState(comm_->GetCommState()); };

@@ -77,6 +77,7 @@ public:
     std::string text() const override { return value; }
     void setText(const std::string& text) override { value = text; }
     void focusAndSelectAll() override {}
+    void markUnconfirmed(bool) override {}
     std::string value;
 };
 

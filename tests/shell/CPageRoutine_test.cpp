@@ -40,6 +40,7 @@ public:
     std::string text() const override { return ""; }
     void setText(const std::string&) override {}
     void focusAndSelectAll() override {}
+    void markUnconfirmed(bool) override {}
 };
 
 class PageRoutine : public ::testing::Test {

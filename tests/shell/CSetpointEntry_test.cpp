@@ -41,8 +41,10 @@ public:
     std::string text() const override { return value; }
     void setText(const std::string& text) override { value = text; }
     void focusAndSelectAll() override { ++focused; }
+    void markUnconfirmed(bool unconfirmed) override { marked = unconfirmed; }
     std::string value;
     int focused = 0;
+    bool marked = false;
 };
 
 class FakeHandOver : public ISetpointHandOver {

@@ -14,8 +14,12 @@
 // series has no parameter pages (no page apply, backup, restore or lookup-table page there), and the
 // recorders run the same box rule in their own table (support/RecorderLineOutage).
 // The parameter pages' rows run the page as the user works it, on each generation that offers the
-// page, and pull the line out at every request of the click that writes, one simulator for all cuts;
-// their one message names the instrument and says what it confirmed, as the line's log shows.
+// page, and lose the line at every request of the click that writes, both ways, one simulator for all
+// cuts; their one message names the instrument and says what it confirmed, what it was sent without
+// answering, and that nothing else was written, bounded by the line's log: nothing the instrument
+// carried out is called not written, nothing unanswered confirmed, nothing unsent written. The tuning
+// windows' Apply is also run with the line already gone at the click. No exceptions window counts as
+// an operation's message.
 
 #include "Justierung/JustierungWait.h"
 #include "Justierung/LookupDocTestSupport.h"
@@ -72,9 +76,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,9 +127,11 @@ struct Operation {
     // of the flow controller 5.4.15.
     bool pressureController = false;
     // A parameter page's row: cut at every request of its click instead of at one point, on the
-    // first series only, with the line pulled out.
+    // first series only.
     PageSetup page = nullptr;
     PageInstrument instrument{nullptr};
+    // The row loses the line itself (LoseNow) at its own point instead of at a count of requests.
+    bool losesItself = false;
 };
 
 struct LossCase {
@@ -191,15 +201,23 @@ public:
         // Failed, lost part-way.
         clearTraffic();
         paused_ = false;
-        cutter.start(*this, cut);
+        lostByRow_ = false;
+        if (!operation->losesItself)
+            cutter.start(*this, cut);
         const bool done = operation->run(*this);
         cutter.join();
         paused_ = true;
-        ASSERT_TRUE(cutter.lost) << "the operation ended before the line was lost";
+        ASSERT_TRUE(cutter.lost || lostByRow_) << "the operation ended before the line was lost";
         EXPECT_FALSE(done) << "reported as done";
         // The grid's polling goes on meanwhile and meets the lost line too.
         linecut::PollAsTheGridDoes(window);
         ExpectOneMessage();
+        if (operation->losesItself) {
+            // Nothing reached the instrument once the line had gone.
+            const std::vector<sim::ModbusRequest> none;
+            ExpectWhatWasWritten(none, none, std::nullopt,
+                                 FormatIntegers(GetText(1960), {std::string(kFirstSerial)}), 2005, 2004);
+        }
 
         // The line back, the instrument switched on again: the same operation goes through.
         restore();
@@ -227,7 +245,9 @@ public:
         for (const auto& box : screen.boxes())
             switchedOff += linecut::SwitchOffBox(box) ? 1 : 0;
         EXPECT_EQ(switchedOff, device && !device->getDeviceIsOn() ? 1 : 0) << linecut::BoxTexts(screen);
-        std::size_t messages = screen.exceptionsWindows().size();
+        // An exceptions window is never the message: the operation tells the lost line itself.
+        EXPECT_TRUE(screen.exceptionsWindows().empty()) << linecut::BoxTexts(screen);
+        std::size_t messages = 0;
         for (const auto& box : screen.boxes())
             messages += box.buttons == MsgButtons::Ok && box.caption != GetText(679) && !linecut::FilesNotice(box) &&
                                 !linecut::SwitchOffBox(box)
@@ -244,9 +264,10 @@ public:
     }
 
     // A page's click, uncut first (it goes through; the second time it counts its requests: the first
-    // may set right what the instrument held at power-up), then cut at each of them:
-    // the request is swallowed and the line pulled out while the program waits for its reply. The
-    // line comes back and the instrument is switched on again before the next cut.
+    // may set right what the instrument held at power-up), then cut at each of them: pulled out (the
+    // request is swallowed and the line pulled out while the program waits for its reply) or fallen
+    // silent (the instrument carries the request out and answers nothing more). The line comes back
+    // and the instrument is switched on again before the next cut.
     void RunEveryCut() {
         PageClick click;
         for (int run = 0; run < 2; ++run) {
@@ -255,19 +276,25 @@ public:
             clearTraffic();
             ASSERT_TRUE(click()) << "the click on a sound line\n" << linecut::BoxTexts(screen);
         }
-        const std::size_t requests = Traffic();
-        ASSERT_GT(requests, 0u);
-        for (std::size_t cut = 0; cut < requests && !HasFatalFailure(); ++cut) {
-            SCOPED_TRACE("line pulled out at request " + std::to_string(cut + 1) + " of " + std::to_string(requests));
+        const std::vector<sim::ModbusRequest> intact = line->requests();
+        ASSERT_GT(intact.size(), 0u);
+        const LineLoss loss = GetParam().loss == Loss::Killed ? LineLoss::PulledOut : LineLoss::Silent;
+        for (std::size_t cut = 0; cut < intact.size() && !HasFatalFailure(); ++cut) {
+            SCOPED_TRACE("line lost at request " + std::to_string(cut + 1) + " of " +
+                         std::to_string(intact.size()));
             click = operation->page(*this);
             screen.clear();
             window.commStates.clear();
             screen.statesAtBoxes.clear();
-            line->watch(cut, LineLoss::PulledOut);
+            line->watch(cut, loss);
             const bool done = click();
             ASSERT_TRUE(line->endWatch()) << "the click ended before request " << cut + 1;
             EXPECT_FALSE(done) << "reported as done";
-            const std::vector<sim::ModbusRequest> answered = line->requests();
+            // The log holds what the instrument carried out; it answered those before a silent cut.
+            const std::vector<sim::ModbusRequest> carriedOut = line->requests();
+            std::vector<sim::ModbusRequest> answered = carriedOut;
+            if (loss == LineLoss::Silent && answered.size() > cut)
+                answered.resize(cut);
             // Polling is off while the message is up and comes back after it: its boxes follow.
             ASSERT_FALSE(screen.statesAtBoxes.empty());
             EXPECT_EQ(screen.statesAtBoxes.back(), CPollingPause::kIdle) << linecut::BoxTexts(screen);
@@ -275,31 +302,99 @@ public:
             EXPECT_EQ(window.commStates.back(), CPollingPause::kPolling);
             linecut::PollAsTheGridDoes(window);
             ExpectOneMessage();
-            ExpectWhatWasWritten(answered);
+            ExpectWhatWasWritten(answered, carriedOut,
+                                 loss == LineLoss::PulledOut ? std::optional(intact[cut]) : std::nullopt,
+                                 FormatIntegers(GetText(1960), {std::string(kFirstSerial)}), 1962, 1963);
             restore();
             switchOnAgain();
         }
     }
 
-    // The page's message: in the user's language, naming the instrument; it lists what was written
-    // when a write reached the instrument before the cut (a value the instrument already held may be
-    // listed without a request), and says the rest was not written.
-    void ExpectWhatWasWritten(const std::vector<sim::ModbusRequest>& answered) {
+    // The registers a list of the message names: "Name (id)" or the text "parameter %d".
+    std::set<std::uint16_t> NamedRegisters(const std::string& list) const {
+        std::set<std::uint16_t> named;
+        const std::string parameter = GetText(1964).substr(0, GetText(1964).find("%d"));
+        const std::regex id("\\((\\d+)\\)|" +
+                            std::regex_replace(parameter, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                            "(\\d+)");
+        for (std::sregex_iterator it(list.begin(), list.end(), id), end; it != end; ++it) {
+            const int orderId = std::stoi((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
+            named.insert(device->getRegisterAddress(orderId));
+        }
+        return named;
+    }
+
+    // The operation's message: in the user's language, headed `head`, naming the instrument. Of the
+    // writes it lists as confirmed, the instrument answered the last of each register; those it lists
+    // as sent without a reply went out (carried out, or the request the pulled-out line swallowed);
+    // every write the instrument carried out is listed in one of the two; the rest is said to be not
+    // written (`nothingElse`), and with no confirmed write it says so (`nothingConfirmed`).
+    void ExpectWhatWasWritten(const std::vector<sim::ModbusRequest>& answered,
+                              const std::vector<sim::ModbusRequest>& carriedOut,
+                              const std::optional<sim::ModbusRequest>& swallowed, const std::string& head,
+                              int nothingConfirmed, int nothingElse) {
         EXPECT_TRUE(screen.exceptionsWindows().empty()) << linecut::BoxTexts(screen);
-        const std::string head = FormatIntegers(GetText(1960), {std::string(kFirstSerial)});
         std::optional<FakeScreenServices::Box> message;
         for (const auto& box : screen.boxes())
             if (box.text.rfind(head, 0) == 0)
                 message = box;
         ASSERT_TRUE(message) << linecut::BoxTexts(screen);
-        const bool wrote = std::any_of(answered.begin(), answered.end(), [](const sim::ModbusRequest& r) {
+        const auto isWrite = [](const sim::ModbusRequest& r) {
             return r.slave == kSlave && (r.function == 6 || r.function == 16);
-        });
-        const std::string writtenHead = GetText(1961).substr(0, GetText(1961).find("%s"));
-        const bool listed = message->text.find(writtenHead) != std::string::npos;
-        EXPECT_TRUE(listed || !wrote) << message->text;
-        EXPECT_NE(message->text.find(GetText(1962)) != std::string::npos, listed) << message->text;
-        EXPECT_NE(message->text.find(GetText(1963)), std::string::npos) << message->text;
+        };
+        // Each register by its last write: answered or not.
+        std::map<std::uint16_t, bool> lastAnswered;
+        for (std::size_t i = 0; i < carriedOut.size(); ++i)
+            if (isWrite(carriedOut[i]))
+                lastAnswered[carriedOut[i].start] = i < answered.size();
+        std::set<std::uint16_t> sent;
+        for (const auto& [address, answer] : lastAnswered)
+            sent.insert(address);
+        if (swallowed && isWrite(*swallowed)) {
+            sent.insert(swallowed->start);
+            lastAnswered[swallowed->start] = false;
+        }
+        std::string confirmedList;
+        std::string unconfirmedList;
+        bool saysNothingConfirmed = false;
+        bool saysNothingElse = false;
+        const std::string confirmedHead = GetText(1961).substr(0, GetText(1961).find("%s"));
+        const std::string unconfirmedHead = GetText(2001).substr(0, GetText(2001).find("%s"));
+        std::istringstream lines(message->text);
+        for (std::string text; std::getline(lines, text);) {
+            if (text.rfind(confirmedHead, 0) == 0)
+                confirmedList = text.substr(confirmedHead.size());
+            else if (text.rfind(unconfirmedHead, 0) == 0)
+                unconfirmedList = text.substr(unconfirmedHead.size());
+            saysNothingConfirmed = saysNothingConfirmed || text == GetText(nothingConfirmed);
+            saysNothingElse = saysNothingElse || text == GetText(nothingElse);
+        }
+        const std::set<std::uint16_t> confirmed = NamedRegisters(confirmedList);
+        const std::set<std::uint16_t> unconfirmed = NamedRegisters(unconfirmedList);
+        EXPECT_NE(confirmed.empty(), !saysNothingConfirmed) << message->text;
+        EXPECT_TRUE(saysNothingElse) << message->text;
+        for (std::uint16_t address : confirmed) {
+            const auto last = lastAnswered.find(address);
+            EXPECT_TRUE(last != lastAnswered.end() && last->second)
+                << "register " << address << " called confirmed: " << message->text;
+        }
+        for (std::uint16_t address : unconfirmed) {
+            EXPECT_TRUE(sent.count(address)) << "register " << address << " called sent: " << message->text;
+        }
+        for (const sim::ModbusRequest& r : carriedOut) {
+            if (isWrite(r)) {
+                EXPECT_TRUE(confirmed.count(r.start) || unconfirmed.count(r.start))
+                    << "register " << r.start << " carried out, called not written: " << message->text;
+            }
+        }
+    }
+
+    // The row's own loss of the line, where it has one: at once, while its run is watched.
+    void LoseNow() {
+        if (!Watching())
+            return;
+        lose();
+        lostByRow_ = true;
     }
 
     // The failure lines the operation's window shows in its own record; -1 for an operation without one.
@@ -423,6 +518,7 @@ public:
     }
 
     std::atomic<bool> paused_{true};
+    bool lostByRow_ = false;
     // ---- what the operations use
     std::string LinkPath() const { return secondSeries() ? secondOutage->linkPath() : line->linkPath(); }
     std::filesystem::path WorkFolder() const { return program.workFolder(); }
@@ -582,9 +678,11 @@ const char* Other(const std::string& shown, const char* one, const char* two) {
     return shown == one ? two : one;
 }
 
+// The tag name changed, the gas name typed as the instrument already holds it: no request writes it.
 PageClick ExtrasPage(LineLostInEveryOperation& f) {
     return ApplyOn<CParamExtrasViewLogic>(f, "TParamExtrasView", [](CParamExtrasViewLogic& page) {
         page.ShowPage();
+        page.txtLongGas = "Stickstoff";
         page.txtMessstellenbezeichnung = Other(page.txtMessstellenbezeichnung, "Linie A", "Linie B");
         page.SetDirty();
     });
@@ -682,6 +780,15 @@ Operation PageRow(const std::string& name, PageSetup page, PageInstrument instru
     row.page = std::move(page);
     row.instrument = instrument;
     row.pressureController = pressure;
+    return row;
+}
+
+// A row that loses the line itself, at its own point.
+Operation LineGoneRow(const std::string& name, std::function<bool(LineLostInEveryOperation&)> run,
+                      bool pressure) {
+    Operation row{name, false, 0, 0, std::move(run)};
+    row.pressureController = pressure;
+    row.losesItself = true;
     return row;
 }
 
@@ -881,12 +988,37 @@ bool TuningApply(LineLostInEveryOperation& f, const std::string& form, const std
         return false;
     const int wanted = static_cast<int>(tuning.Pid(Tuning::kP)) + 3;
     tuning.TrackBarChange(Tuning::kP, wanted);
-    if (!Step(f, form, false, [&] { apply(tuning); }))
+    // A failure the window tells in a box of its own ends the row as one told in the exceptions window.
+    const std::size_t boxes = f.screen.boxes().size();
+    if (!Step(f, form, false, [&] { apply(tuning); }) || f.screen.boxes().size() != boxes)
         return false;
     f.PauseWatching();
     Tuning again(view);
     again.SetDevice(f.device);
     return Step(f, form, false, [&] { load(again); }) && static_cast<int>(again.Pid(Tuning::kP)) == wanted;
+}
+
+// The same, the line gone before the user clicks Apply (the window loaded on a sound line).
+template <class Tuning, class View>
+bool TuningApplyLineGone(LineLostInEveryOperation& f, const std::string& form,
+                         const std::function<void(Tuning&)>& load,
+                         const std::function<void(Tuning&)>& apply) {
+    return TuningApply<Tuning, View>(f, form, load, [&f, apply](Tuning& tuning) {
+        f.LoseNow();
+        apply(tuning);
+    });
+}
+
+bool FlowTuningApplyLineGone(LineLostInEveryOperation& f) {
+    return TuningApplyLineGone<CFlowPidTuning, NullFlowPidTuningView>(
+        f, "TFlowPidTuningView", [](CFlowPidTuning& tuning) { tuning.LoadController(); },
+        [](CFlowPidTuning& tuning) { tuning.ButtonChangePIDClick(); });
+}
+
+bool PressureTuningApplyLineGone(LineLostInEveryOperation& f) {
+    return TuningApplyLineGone<CPressurePidTuning, NullPressurePidTuningView>(
+        f, "TPressureControllerPIDSettings", [](CPressurePidTuning& tuning) { tuning.Load(); },
+        [](CPressurePidTuning& tuning) { tuning.BitBtn1Click(); });
 }
 
 bool FlowTuningApply(LineLostInEveryOperation& f) {
@@ -915,6 +1047,8 @@ const std::vector<Operation>& Operations() {
         {"ZeroShiftSave", false, 1, 0, ZeroShiftSave, false, true},
         {"FlowTuningApply", false, 3, 0, FlowTuningApply},
         {"PressureTuningApply", false, 3, 0, PressureTuningApply, false, true},
+        LineGoneRow("FlowTuningApplyLineGone", FlowTuningApplyLineGone, false),
+        LineGoneRow("PressureTuningApplyLineGone", PressureTuningApplyLineGone, true),
         // Generation 3 offers only the alarm page; 4 and 5 no display page, 4 no set-point delay.
         PageRow("ExtrasPage6", ExtrasPage, {"6.0.10"}),
         PageRow("ExtrasPage5", ExtrasPage, {"5.4.15"}),
@@ -943,7 +1077,7 @@ std::vector<LossCase> AllCases() {
     for (const Operation& op : Operations())
         for (Series series : {Series::First, Series::Second})
             for (Loss loss : {Loss::Killed, Loss::Silent})
-                if ((series == Series::First || op.secondSeries) && (!op.page || loss == Loss::Killed))
+                if (series == Series::First || op.secondSeries)
                     cases.push_back({op.name, loss, series});
     return cases;
 }

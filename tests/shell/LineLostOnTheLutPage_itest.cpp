@@ -98,10 +98,15 @@ public:
         ASSERT_EQ(page.clbLookupActivateDeviceLUT.size(), 6u);
     }
 
-    // From here on the requests are counted; the line is lost at the one numbered `cut`.
+    // From here on the requests are counted; the line is lost at the one numbered `cut`, or before
+    // the first when `lostBefore`.
     void watch(std::optional<std::size_t> cut) {
-        line_.watch(cut, loss_ == Loss::Killed ? LineLoss::PulledOut : LineLoss::Silent);
+        const LineLoss loss = loss_ == Loss::Killed ? LineLoss::PulledOut : LineLoss::Silent;
+        line_.watch(cut, loss);
+        if (lostBefore)
+            line_.lose(loss);
     }
+    bool lostBefore = false;
     void stopWatching() { line_.endWatch(); }
 
     std::vector<sim::ModbusRequest> requests() const { return line_.requests(); }
@@ -343,6 +348,30 @@ TEST_P(LineLostOnTheLutPage, EveryCutGivesOneMessageSayingWhatWasWrittenIntoTheS
             EXPECT_EQ(run.page.ProgressPos, 0) << "the bar left part-way";
         }
     }
+}
+
+// The line gone between the page's showing and the click: every action meets it on a request it cannot
+// send, and tells it as a cut before its first request; a pulled-out line has its one line-gone box
+// before that message, as it has when a reply is what it cannot read.
+TEST_P(LineLostOnTheLutPage, ALineGoneBeforeTheClickGivesItsBoxAndTheActionsMessage) {
+    Landmarks marks;
+    {
+        LineRun intact(program, window, GetParam().loss);
+        ASSERT_TRUE(act(intact, std::nullopt)) << boxTexts();
+        marks = landmarks(intact.requests(), intact);
+    }
+    LineRun run(program, window, GetParam().loss);
+    run.lostBefore = true;
+    EXPECT_FALSE(act(run, std::nullopt)) << boxTexts();
+    std::vector<std::string> shown;
+    for (const auto& box : screen.boxes())
+        if (!linecut::FilesNotice(box) && box.buttons == MsgButtons::Ok)
+            shown.push_back(box.caption == GetText(679) ? std::string("line gone") : box.text);
+    std::vector<std::string> told{expected(marks, 0)};
+    if (GetParam().loss == Loss::Killed)
+        told.insert(told.begin(), "line gone");
+    EXPECT_EQ(shown, told) << boxTexts();
+    EXPECT_TRUE(screen.exceptionsWindows().empty()) << boxTexts();
 }
 
 std::vector<LutCase> Cases() {

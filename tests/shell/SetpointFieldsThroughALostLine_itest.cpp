@@ -1,12 +1,14 @@
-// The set-point fields with the line pulled out at each request of their apply: the overview's
-// controller group (flow, and pressure in a pressure control mode) and the pressure controller's page.
-// Whichever field, the user gets at most one line-gone box, no exceptions window, no "the operation
-// failed" box, and one message in the language set that names the instrument and says the set-point
-// was not written: the request that carries it is the last of the apply, so no cut leaves it
-// confirmed. The field then shows the set-point the instrument last reported, not the one typed;
-// polling is off while the message is up. The tuning
-// windows write no set-point themselves: they hand it to their recording, whose worker writes it
-// under the recorders' own line rule.
+// The set-point fields with the line lost at each request of their apply, both ways: pulled out (the
+// request never reaches the instrument) and fallen silent (the instrument carries the request out and
+// answers nothing from then on). Fields: the overview's controller group (flow, and pressure in a
+// pressure control mode) and the pressure controller's page. Whichever field, the user gets at most
+// one line-gone box, no exceptions window, no "the operation failed" box, and one message in the
+// language set that names the instrument and says what the program knows of the set-point, bounded
+// by the instrument's request log: a write it carried out is never called not written, and a write
+// that never went out is never called sent. Not sent: the field shows the set-point the instrument
+// last reported. Sent without a reply: not confirmed, the field keeps the typed set-point marked as
+// such. Polling is off while the message is up. The tuning windows write no set-point themselves:
+// they hand it to their recording, whose worker writes it under the recorders' own line rule.
 
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
@@ -29,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,11 +48,13 @@ enum class Field { OverviewFlow, OverviewPressure, PressurePage };
 struct FieldCase {
     Field field;
     const char* language;
+    LineLoss loss;
 };
 
 std::ostream& operator<<(std::ostream& out, const FieldCase& c) {
     static const char* const names[] = {"OverviewFlow", "OverviewPressure", "PressurePage"};
-    return out << names[static_cast<int>(c.field)] << " " << c.language;
+    return out << names[static_cast<int>(c.field)] << " " << c.language
+               << (c.loss == LineLoss::PulledOut ? " pulled out" : " silent");
 }
 
 class TextField : public ISetpointField {
@@ -57,7 +62,9 @@ public:
     std::string text() const override { return value; }
     void setText(const std::string& text) override { value = text; }
     void focusAndSelectAll() override {}
+    void markUnconfirmed(bool unconfirmed) override { marked = unconfirmed; }
     std::string value;
+    bool marked = false;
 };
 
 class QuietView : public IParamPageView {
@@ -108,10 +115,11 @@ protected:
             page.ShowPage();
             EXPECT_EQ(page.SetpointText, heldText);
             page.SetpointText = typed;
-            line->watch(cut, LineLoss::PulledOut);
+            line->watch(cut, GetParam().loss);
             page.Button1Click();
             lost = line->endWatch();
             page.HidePage();
+            marked = page.SetpointUnconfirmed;
             return page.SetpointText;
         }
         CContainerCommDevices devices;
@@ -123,9 +131,10 @@ protected:
             entry.PressScaleMax = static_cast<float>(device->getValueAsFloat(Press_Scale_max, true));
         }
         field.value = typed;
-        line->watch(cut, LineLoss::PulledOut);
+        line->watch(cut, GetParam().loss);
         entry.ButtonSollOkClick();
         lost = line->endWatch();
+        marked = field.marked;
         return field.value;
     }
 
@@ -146,10 +155,12 @@ protected:
     // The set-point as the field showed it, read from the instrument before the apply.
     std::string heldText;
     bool lost = false;
+    // The field marked its set-point as sent without confirmation.
+    bool marked = false;
     std::string language;
 };
 
-TEST_P(SetpointFieldsThroughALostLine, EveryCutGivesOneMessageAndTheFieldShowsWhatTheInstrumentHolds) {
+TEST_P(SetpointFieldsThroughALostLine, EveryCutGivesOneMessageOfWhatTheInstrumentGot) {
     const auto [held, typed] = setpoints();
     // Intact twice: the first may read what the second finds held (the range, the limits).
     apply(held, typed, std::nullopt);
@@ -158,14 +169,25 @@ TEST_P(SetpointFieldsThroughALostLine, EveryCutGivesOneMessageAndTheFieldShowsWh
     const std::vector<sim::ModbusRequest> intact = line->requests();
     ASSERT_FALSE(intact.empty());
     const std::uint16_t address = line->simulated()->registerOf(orderId)->address;
-    ASSERT_EQ(intact.back().start, address) << "the set-point's write ends the apply";
-    ASSERT_TRUE(intact.back().function == 6 || intact.back().function == 16);
+    const auto isTheWrite = [address](const sim::ModbusRequest& r) {
+        return r.start == address && (r.function == 6 || r.function == 16);
+    };
+    ASSERT_TRUE(isTheWrite(intact.back())) << "the set-point's write ends the apply";
+    const std::string serial = InstrumentLineCut::kSerial;
+    const std::string notWritten = FormatIntegers(GetText(CSetpointWrite::kTextNotWritten), {typed, serial});
+    const std::string unconfirmed =
+        FormatIntegers(GetText(CSetpointWrite::kTextSentNotConfirmed), {typed, serial});
 
     for (std::size_t cut = 0; cut < intact.size() && !HasFatalFailure(); ++cut) {
-        SCOPED_TRACE("line pulled out at request " + std::to_string(cut + 1) + " of " +
+        SCOPED_TRACE("line lost at request " + std::to_string(cut + 1) + " of " +
                      std::to_string(intact.size()));
         const std::string shown = apply(held, typed, cut);
         ASSERT_TRUE(lost) << "the apply ended before the cut";
+        // What the instrument's log says of the write: carried out (logged), sent and swallowed by
+        // the pulled-out line (the cut request itself), or never sent.
+        const std::vector<sim::ModbusRequest> log = line->requests();
+        const bool carriedOut = std::any_of(log.begin(), log.end(), isTheWrite);
+        const bool sent = carriedOut || (GetParam().loss == LineLoss::PulledOut && cut + 1 == intact.size());
         linecut::PollAsTheGridDoes(window);
         EXPECT_LE(linecut::CountCaption(screen, 679), 1) << linecut::BoxTexts(screen);
         EXPECT_TRUE(screen.exceptionsWindows().empty()) << linecut::BoxTexts(screen);
@@ -174,9 +196,16 @@ TEST_P(SetpointFieldsThroughALostLine, EveryCutGivesOneMessageAndTheFieldShowsWh
             if (box.caption != GetText(679) && !linecut::FilesNotice(box) && !linecut::SwitchOffBox(box))
                 messages.push_back(box.text);
         ASSERT_EQ(messages.size(), 1u) << linecut::BoxTexts(screen);
-        EXPECT_EQ(messages.front(), FormatIntegers(GetText(CSetpointWrite::kTextNotWritten),
-                                                   {typed, std::string(InstrumentLineCut::kSerial)}));
-        EXPECT_EQ(shown, heldText) << "the field shows what the instrument holds";
+        if (sent) {
+            // The instrument may hold it: never "not written", never the old value shown as held.
+            EXPECT_EQ(messages.front(), unconfirmed) << "carried out: " << carriedOut;
+            EXPECT_EQ(shown, typed);
+            EXPECT_TRUE(marked);
+        } else {
+            EXPECT_EQ(messages.front(), notWritten);
+            EXPECT_EQ(shown, heldText) << "the field shows what the instrument holds";
+            EXPECT_FALSE(marked);
+        }
         // Polling was off while the message was up, and is back after it.
         const auto& boxes = screen.boxes();
         for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -188,18 +217,30 @@ TEST_P(SetpointFieldsThroughALostLine, EveryCutGivesOneMessageAndTheFieldShowsWh
         EXPECT_EQ(window.commStates.back(), CPollingPause::kPolling);
         ASSERT_TRUE(line->restore());
         line->device()->setDeviceIsOn(true);
+        // With the line back, a set-point the instrument took is read from it, not from before.
+        if (carriedOut) {
+            EXPECT_NE(line->device()->getValueAsString(orderId, true), heldText);
+        }
     }
 }
 
 std::string CaseName(const ::testing::TestParamInfo<FieldCase>& info) {
     static const char* const names[] = {"OverviewFlow", "OverviewPressure", "PressurePage"};
-    return std::string(names[static_cast<int>(info.param.field)]) + "_" + info.param.language;
+    return std::string(names[static_cast<int>(info.param.field)]) + "_" + info.param.language +
+           (info.param.loss == LineLoss::PulledOut ? "_PulledOut" : "_Silent");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryField, SetpointFieldsThroughALostLine,
-                         ::testing::Values(FieldCase{Field::OverviewFlow, "DE"},
-                                           FieldCase{Field::OverviewPressure, "KR"},
-                                           FieldCase{Field::PressurePage, "DE"}),
+std::vector<FieldCase> AllCases() {
+    std::vector<FieldCase> cases;
+    for (LineLoss loss : {LineLoss::PulledOut, LineLoss::Silent})
+        for (FieldCase c :
+             {FieldCase{Field::OverviewFlow, "DE", loss}, FieldCase{Field::OverviewPressure, "KR", loss},
+              FieldCase{Field::PressurePage, "DE", loss}})
+            cases.push_back(c);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryField, SetpointFieldsThroughALostLine, ::testing::ValuesIn(AllCases()),
                          CaseName);
 
 } // namespace

@@ -42,7 +42,11 @@ unsigned ScriptedPtyPeer::lineSpeed() const {
     termios tio{};
     if (::tcgetattr(slave_, &tio) != 0)
         return 0;
-    switch (cfgetospeed(&tio)) {
+    return BaudOf(cfgetospeed(&tio));
+}
+
+unsigned BaudOf(speed_t speed) {
+    switch (speed) {
     case B4800:
         return 4800;
     case B9600:

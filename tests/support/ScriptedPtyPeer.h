@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <termios.h>
+
 class ScriptedPtyPeer {
 public:
     using Bytes = std::vector<std::uint8_t>;
@@ -51,3 +53,6 @@ private:
 
 // The Modbus RTU CRC of the bytes, appended low byte first.
 ScriptedPtyPeer::Bytes WithModbusCrc(ScriptedPtyPeer::Bytes frame);
+
+// A termios speed code in bits per second; 0 for a speed the tests do not set.
+unsigned BaudOf(speed_t speed);

@@ -21,16 +21,18 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableWidget>
-#include <QTest>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -254,6 +256,50 @@ TEST_F(BackupForm, WhileASetIsReadNoFactoryButtonNorMainTabIsReachableAndBothCom
     EXPECT_EQ(page->logic().TaskState, CParamBackupCompareLogic::kStateIdle);
 }
 
+// On the program's own screen: the boxes are real modal windows, read off and closed as they come up.
+TEST_F(BackupForm, AReadCutByALostLineIsToldOnTheRealScreenAndTheSetShownIsNamedAsReadEarlier) {
+    start("6.0.11");
+    showInMainWindow();
+    page->ButtAuslesen->click();
+    const TDocParamDump* shown = page->logic().ActiveDump();
+    ASSERT_NE(shown, nullptr);
+
+    clearLogs();
+    std::vector<std::string> seen;
+    {
+        QtScreenServices real;
+        QTimer look;
+        look.setInterval(5);
+        QObject::connect(&look, &QTimer::timeout, [&seen] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(widget);
+                    box && box->isVisible() && box->result() == 0) {
+                    seen.push_back(box->text().toStdString());
+                    box->done(QMessageBox::Ok);
+                }
+        });
+        look.start();
+        SimLineOutage outage = SimLineOutage::Of(bus);
+        watchFrom30([&outage] { outage.unplug(); });
+        page->ButtAuslesen->click();
+        // What the read left queued for afterwards comes up too: its message, and then whatever was
+        // queued beside it.
+        const std::string told = FormatIntegers(GetText(1811), {std::string("600111")});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::count(seen.begin(), seen.end(), told) > 0; }, 30000));
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
+        look.stop();
+        QCoreApplication::processEvents();
+    }
+    InstallScreen(&screen);
+    ASSERT_TRUE(during.has_value()) << "the line went while the set was read";
+    const std::string cut = FormatIntegers(GetText(1811), {std::string("600111")});
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), cut), 1) << ::testing::PrintToString(seen);
+    EXPECT_EQ(page->logic().ActiveDump(), shown);
+    EXPECT_EQ(page->LabelSet->text().toStdString(), FormatIntegers(GetText(2006), {std::string("600111")}));
+    EXPECT_EQ(page->AdvSmoothProgressBar1->value(), 0);
+}
+
 TEST_F(BackupForm, ASetReadAndSavedIsWrittenBackAndARefusedFileLeavesNoAddressQuestionBehind) {
     start("4.4.12");
     showInMainWindow();
@@ -355,12 +401,14 @@ TEST_F(BackupForm, ARestoreCutByTheLineSaysSoFirstWithThePageIdleAndPollsOnlyAft
     screen.onMessageBox = nullptr;
 
     ASSERT_TRUE(during.has_value()) << "the line went while the set was written";
+    // The question, the line-gone box of the port, the page's one message.
     const std::vector<std::string> boxes = boxTexts();
-    ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+    ASSERT_EQ(boxes.size(), 3u) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(screen.boxes()[1].caption, GetText(679));
     const auto* set = dynamic_cast<const TDocParamDumpDev*>(page->logic().ActiveDump());
     ASSERT_NE(set, nullptr);
-    EXPECT_EQ(boxes[1], FormatIntegers(GetText(1560), {std::string("600111"),
-                                                      static_cast<long long>(set->WrittenEntries())}));
+    EXPECT_EQ(boxes[2], FormatIntegers(GetText(1560), {std::string("600111"),
+                                                       static_cast<long long>(set->WrittenEntries())}));
     ASSERT_TRUE(atIncomplete.has_value());
     EXPECT_EQ(atIncomplete->commState, CPollingPause::kIdle) << "polling resumes only after the box";
     EXPECT_EQ(atIncomplete->task, CParamBackupCompareLogic::kStateIdle);

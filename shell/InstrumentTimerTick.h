@@ -1,0 +1,25 @@
+#pragma once
+// The one rule for a timer whose tick reads or writes an instrument (a page's live values, a tuning
+// window's readings, a zoom window's set-point): the tick talks to the instrument only while it is
+// switched on. What the tick throws is judged as polling judges a poll:
+// - a missed, short or corrupt reply on a line that is still there is a missed reading: the tick's
+//   fields keep what they show, nothing is shown;
+// - a line that has gone, an instrument that gave up (code 3) or the port's limit of repeated faults
+//   (the integer) switches the instrument off, as polling would: the port's line-gone box was the one
+//   message of a gone line; an instrument that stopped answering gets polling's switch-off box, once.
+//   Its timers leave it alone from then on, until the user switches it on again;
+// - anything else (a refusal, a value that cannot be read) goes to the exceptions window as any
+//   handler's failure does.
+// Every timer connection of the program is listed in the suite EveryTimerThroughAGoneLine, which
+// fails on one it does not know: a new timer that talks to an instrument ticks through here.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CDeviceNew;
+
+// Runs `tick` for `device` under the rule above; returns whether the tick ran to its end. A tick
+// without an instrument (none selected) runs as it is.
+bool RunInstrumentTick(const std::shared_ptr<CDeviceNew>& device, const std::string& handlerClass,
+                       const std::function<void()>& tick);

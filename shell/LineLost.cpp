@@ -1,0 +1,105 @@
+#include "shell/LineLost.h"
+
+#include "devices/CDeviceContainer.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/ScopeExit.h"
+#include "foundation/TextConversions.h"
+#include "platform/Trace.h"
+#include "shell/SProjectManager.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+namespace {
+
+constexpr int kStatePolling = 3;
+constexpr int kStateIdle = 8;
+constexpr int kTextError = 103;
+
+} // namespace
+
+std::string ListedSerial(const CDeviceNew* device) {
+    if (!device)
+        return {};
+    std::string serial = const_cast<CDeviceNew*>(device)->getSerialNumber(false);
+    CDeviceContainer* container = CDeviceContainer::getInstance();
+    if (serial.empty() && container->getSelectedDevice().get() == device)
+        serial = container->getSelectedDeviceName();
+    return serial;
+}
+
+std::string LostWritesReport(const CDeviceNew* device, const std::vector<TWriteNote>& notes,
+                             const TLostWritesWords& words) {
+    std::map<int, std::string> names;
+    if (device)
+        for (const auto& [name, id] : device->getKeyNames())
+            names.emplace(id, name);
+    const auto nameOf = [&](int id) {
+        const auto named = names.find(id);
+        return named != names.end() && !named->second.empty()
+                   ? named->second + " (" + std::to_string(id) + ")"
+                   : FormatIntegers(GetText(kTextParameterNumber), {static_cast<long long>(id)});
+    };
+    // Each value by its last write that went out, in the order the values were first written.
+    std::vector<std::pair<int, TWriteOutcome>> told;
+    for (const TWriteNote& note : notes) {
+        if (note.outcome != TWriteOutcome::Confirmed && note.outcome != TWriteOutcome::Unconfirmed)
+            continue;
+        const auto known = std::find_if(told.begin(), told.end(),
+                                        [&](const auto& entry) { return entry.first == note.orderId; });
+        if (known == told.end())
+            told.emplace_back(note.orderId, note.outcome);
+        else
+            known->second = note.outcome;
+    }
+    std::string confirmed;
+    std::string unconfirmed;
+    for (const auto& [id, outcome] : told) {
+        std::string& list = outcome == TWriteOutcome::Confirmed ? confirmed : unconfirmed;
+        list += (list.empty() ? "" : ", ") + nameOf(id);
+    }
+    std::string report = confirmed.empty() ? GetText(words.nothingConfirmed)
+                                           : FormatIntegers(GetText(kTextWrittenList), {confirmed});
+    if (!unconfirmed.empty())
+        report += "\n" + FormatIntegers(GetText(kTextUnconfirmedList), {unconfirmed});
+    return report + "\n" + GetText(words.nothingElse);
+}
+
+std::optional<std::string> WritesCutByLostLine(CDeviceNew* device, const std::function<void()>& writes,
+                                               const std::string& who, const TLostWritesWords& words) {
+    if (device)
+        device->openWriteNotes();
+    const ScopeExit closeNotes([&] {
+        if (device)
+            device->closeWriteNotes();
+    });
+    try {
+        writes();
+        return std::nullopt;
+    } catch (const CExceptions& chain) {
+        if (!LineWasLost(chain))
+            throw;
+        platform::trace(who + ": the line was lost during the writes: " + chain.getFirst().getMessage());
+        return FormatIntegers(GetText(kTextApplyCut), {ListedSerial(device)}) + "\n" +
+               LostWritesReport(device, device ? device->writeNotes() : std::vector<TWriteNote>{}, words);
+    }
+}
+
+void TellWritesCut(const std::string& message) {
+    SProjectManager* manager = SProjectManager::GetInstance();
+    const int before = manager->GetCommState();
+    manager->SetCommState(kStateIdle);
+    Screen().messageBox(message, GetText(kTextError), MsgButtons::Ok, MsgIcon::Error);
+    manager->SetCommState(before < 0 || before == kStateIdle ? kStatePolling : before);
+}
+
+bool RunWritesTellingLineLost(CDeviceNew* device, const std::function<void()>& writes, const std::string& who,
+                              const TLostWritesWords& words) {
+    const std::optional<std::string> message = WritesCutByLostLine(device, writes, who, words);
+    if (!message)
+        return true;
+    TellWritesCut(*message);
+    return false;
+}

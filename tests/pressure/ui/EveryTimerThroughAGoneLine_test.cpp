@@ -1,0 +1,242 @@
+// Every timer of the program that reads or writes an instrument, on a line pulled out and on one that
+// falls silent. The first test holds the list: it finds every QTimer::timeout connection in the
+// program's sources and fails on one it does not know, so a new timer is classified here before it
+// ships; one that talks to an instrument must tick through RunInstrumentTick. The second drives the
+// instrument timers of the real windows, ten ticks each: a pulled-out line gives at most one message,
+// never the exceptions window, and no request of the timer's instrument after it until the user
+// switches it on again; a silent line gives no box and no window, and the instrument stays on.
+
+#include "params/ui/TParamFilter.h"
+#include "params/ui/TParameterFrame.h"
+#include "pressure/ui/TFormAnalogNullpunktVerschiebung.h"
+#include "pressure/ui/TPressureControllerView.h"
+#include "shell/ui/TfrmMain.h"
+
+#include "../../params/ui/DemoProgram.h"
+#include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
+#include "sim/Fault.h"
+#include "support/SourceFile.h"
+
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace pressure_ui_EveryTimerThroughAGoneLine_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What each timer of the program does on its tick. `rule`: the file whose handler runs the tick's
+// line work through RunInstrumentTick; empty for a timer that talks to no instrument, with the reason.
+struct KnownTimer {
+    const char* file;
+    int connections;
+    const char* rule;
+    const char* why;
+};
+
+// `connections` counts the file's mentions of the signal (the pressure page also disconnects its base's).
+const KnownTimer kKnownTimers[] = {
+    {"pressure/ui/TPressureControllerView.cpp", 2, "pressure/CPressureControllerViewLogic.cpp",
+     "the pressure page's live values"},
+    {"pressure/ui/TFormAnalogNullpunktVerschiebung.cpp", 1,
+     "pressure/ui/TFormAnalogNullpunktVerschiebung.cpp", "the zero-point shift's live input and pressure"},
+    {"params/ui/TParamFilter.cpp", 1, "params/ui/TParamFilter.cpp",
+     "the filter page's writes and flow graphs"},
+    {"pressure/ui/TFormPressureControllerForm.cpp", 1, "", "a balloon at the mode field, no line"},
+    {"params/ui/TParamBaseOption.cpp", 1, "", "the Apply button follows the page's edits, no line"},
+    {"shell/ui/TFormZoom.cpp", 1, "", "draws the grid's flow cell, no line"},
+    {"shell/ui/TfrmMain.cpp", 2, "",
+     "polling has its own rule (a missed poll, a switch-off with its box); the other colours the overview"},
+    {"shell/ui/TDeviceOverview.cpp", 1, "", "the overview's buttons follow the recordings' claims, no line"},
+    {"drivers/ui/TInstStandInForm.cpp", 1, "", "blinks a frame, no line"},
+    {"correction/ui/TLutKorrektur.cpp", 1, "", "closes a balloon, no line"},
+    {"correction/ui/TFormProcess.cpp", 1, "", "moves the progress bar, no line (the worker reads)"},
+    {"correction/ui/TLutKorrekturHand.cpp", 1, "",
+     "a spot measurement: its step ends the run at the first failure and says so itself"},
+    {"correction/ui/TLutKorrekturReference.cpp", 1, "",
+     "a reference measurement: its step ends the run at the first failure and says so itself"},
+};
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int count(const std::string& text, const std::string& what) {
+    int found = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++found;
+    return found;
+}
+
+TEST(EveryTimerThroughAGoneLine,
+     EveryTimerOfTheProgramIsKnownAndOneThatTalksToAnInstrumentTicksThroughTheRule) {
+    const fs::path root =
+        testsupport::SourceFile(__FILE__).parent_path().parent_path().parent_path().parent_path();
+    ASSERT_TRUE(fs::exists(root / "shell" / "InstrumentTimerTick.h")) << root;
+    std::map<std::string, int> found;
+    // The program's folders: tests, benchmarks, tools and the simulator are no part of it.
+    for (const char* folder : {"foundation", "comm", "devices", "drivers", "shell", "params", "logger",
+                               "Justierung", "correction", "mixer", "pressure", "platform"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext != ".cpp" && ext != ".h")
+                continue;
+            const int connections = count(readAll(entry.path()), "QTimer::timeout");
+            if (connections > 0)
+                found[fs::relative(entry.path(), root).generic_string()] = connections;
+        }
+    }
+    std::map<std::string, const KnownTimer*> known;
+    for (const KnownTimer& timer : kKnownTimers)
+        known[timer.file] = &timer;
+    for (const auto& [file, connections] : found) {
+        const auto it = known.find(file);
+        ASSERT_NE(it, known.end())
+            << file << " connects a timer this list does not know: say whether its tick talks "
+            << "to an instrument, and if it does, run the tick through RunInstrumentTick";
+        EXPECT_EQ(connections, it->second->connections) << file << ": a timer was added or removed";
+        if (*it->second->rule) {
+            EXPECT_GE(count(readAll(root / it->second->rule), "RunInstrumentTick("), 1)
+                << file << " (" << it->second->why << ") talks to an instrument outside the rule";
+        }
+    }
+    for (const KnownTimer& timer : kKnownTimers)
+        EXPECT_TRUE(found.count(timer.file)) << timer.file << " has no timer any more: take it off the list";
+}
+
+enum class Loss { PulledOut, Silent };
+
+// An instrument timer of a real window: how a user opens it, its timer and a field its tick fills.
+struct TimerCase {
+    const char* name;
+    const char* serial;
+    std::uint8_t slave;
+    Loss loss;
+    // Whether its rule switches the instrument off; the zero-point shift and the filter page stop
+    // their own ticks (the filter page says in its one message what reached the instrument).
+    bool switchesOff = true;
+};
+
+class InstrumentTimers : public params_ui_DemoProgram::DemoProgram,
+                         public ::testing::WithParamInterface<TimerCase> {
+protected:
+    struct Opened {
+        QTimer* timer = nullptr;
+        QLineEdit* field = nullptr;
+    };
+
+    Opened open(const std::string& name) {
+        Opened opened;
+        if (name == "PressurePage") {
+            frame->PageControl1->setCurrentIndex(1);
+            QTest::mouseClick(frame->Buttons[CParameterFrameLogic::kPagePressure], Qt::LeftButton);
+            auto* page = frame->PanelFrameContainer->findChild<TPressureControllerView*>();
+            if (page)
+                opened = {page->Timer2, page->EditPressure};
+        } else if (name == "FilterPage") {
+            frame->PageControl1->setCurrentIndex(0);
+            QTest::mouseClick(frame->Buttons[CParameterFrameLogic::kPageFilter], Qt::LeftButton);
+            auto* page = frame->PanelFrameContainer->findChild<TParamFilter*>();
+            if (page)
+                opened = {page->Timer1, page->EditSimulation};
+        } else if (name == "ZeroPointShift") {
+            zeroShift = new TFormAnalogNullpunktVerschiebung(
+                window, CDeviceContainer::getInstance()->getSelectedDevice());
+            zeroShift->show();
+            opened = {zeroShift->TimerNullpunktVerschiebung, zeroShift->EditPressure};
+        }
+        return opened;
+    }
+    // One tick as the timer gives it, without the event loop in between: polling cannot come first.
+    static void tick(QTimer* timer, int ticks) {
+        for (int i = 0; i < ticks; ++i)
+            QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+    }
+    int requestsTo(std::uint8_t slave) const {
+        int requests = 0;
+        for (const auto& request : bus.requestLog())
+            requests += request.slave == slave;
+        return requests;
+    }
+    void TearDown() override {
+        delete zeroShift;
+        DemoProgram::TearDown();
+    }
+
+    TFormAnalogNullpunktVerschiebung* zeroShift = nullptr;
+};
+
+TEST_P(InstrumentTimers, TenTicksOnALostLine) {
+    const TimerCase& row = GetParam();
+    writeSettings(false);
+    openParameterTab(3, row.serial);
+    const Opened opened = open(row.name);
+    ASSERT_NE(opened.timer, nullptr) << row.name;
+    std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getSelectedDevice();
+    ASSERT_TRUE(device);
+    ASSERT_EQ(device->getSerialNumber(false), row.serial);
+    // The page reads at once; the tick fills what it shows.
+    bus.clearRequestLog();
+    tick(opened.timer, 3);
+    ASSERT_GT(requestsTo(row.slave), 0) << row.name << ": the timer reads its instrument";
+    const QString shown = opened.field->text();
+    screen.clear();
+
+    if (row.loss == Loss::PulledOut)
+        outage.unplug();
+    else
+        bus.injectFault(row.slave, sim::Fault::noReply(1000));
+    tick(opened.timer, 10);
+
+    EXPECT_TRUE(screen.exceptionsWindows().empty())
+        << row.name << ": " << screen.exceptionsWindows().size() << " exceptions windows";
+    EXPECT_EQ(opened.field->text(), shown) << "a missed reading leaves the field as it was";
+    if (row.loss == Loss::Silent) {
+        EXPECT_TRUE(screen.boxes().empty()) << row.name << ": " << boxTexts().front();
+        EXPECT_TRUE(device->getDeviceIsOn()) << "a silent line is a missed reading, not an instrument gone";
+        return;
+    }
+    EXPECT_LE(screen.boxes().size(), 1u)
+        << row.name << ": " << (screen.boxes().empty() ? "" : boxTexts().back());
+    // The line is back, the instrument is not: it stays off, and its timer leaves it alone.
+    ASSERT_TRUE(outage.plugIn());
+    bus.clearRequestLog();
+    tick(opened.timer, 10);
+    EXPECT_EQ(requestsTo(row.slave), 0) << row.name << ": the timer talked to an instrument the line lost";
+    if (row.switchesOff) {
+        EXPECT_FALSE(device->getDeviceIsOn());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTimerThroughAGoneLine, InstrumentTimers,
+                         ::testing::Values(TimerCase{"PressurePage", "600010", 6, Loss::PulledOut},
+                                           TimerCase{"PressurePage", "600010", 6, Loss::Silent},
+                                           TimerCase{"FilterPage", "500415", 5, Loss::PulledOut, false},
+                                           TimerCase{"FilterPage", "500415", 5, Loss::Silent},
+                                           TimerCase{"ZeroPointShift", "600010", 6, Loss::PulledOut, false},
+                                           TimerCase{"ZeroPointShift", "600010", 6, Loss::Silent}),
+                         [](const ::testing::TestParamInfo<TimerCase>& info) {
+                             return std::string(info.param.name) +
+                                    (info.param.loss == Loss::PulledOut ? "PulledOut" : "Silent");
+                         });
+
+} // namespace
+
+} // namespace pressure_ui_EveryTimerThroughAGoneLine_test
