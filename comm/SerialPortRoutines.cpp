@@ -125,14 +125,13 @@ std::string portAndReason(CInterface& port, int error) {
 
 } // namespace
 
-bool lineGoneError(int error) {
-    return error == EIO || error == ENXIO || error == ENODEV || error == EPIPE;
-}
-
 std::string lineFailureText(int error) {
-    if (lineGoneError(error))
-        return GetText(kTextLineGone);
     switch (error) {
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+    case EPIPE:
+        return GetText(kTextLineGone);
     case ENOENT:
         return GetText(kTextNoSuchPort);
     case EBUSY:
@@ -167,13 +166,6 @@ void reportTransferFailure(CInterface& port, platform::SerialLine* line, const s
 }
 
 void raiseTransferFailure(CInterface& port, platform::SerialLine* line, const std::string& call, int error) {
-    // A line that has gone is told in its box once, whichever request met it first: a request that
-    // could not be sent as one whose reply could not be read. The operation that takes the failure
-    // then says what became of its own work. Any other failure is said by its caller alone.
-    if (lineGoneError(error)) {
-        reportTransferFailure(port, line, call, call == "ReadFile()" ? 529 : 528, error);
-        throw CExceptions(portAndReason(port, error), ClassNameOf(port), EXC_WHERE, 3);
-    }
     platform::trace(systemReport(call, error));
     if (line)
         line->claimFailureReport();

@@ -44,8 +44,6 @@ bool send(CInterface& port, platform::SerialLine* line, int count, bool throwOnE
 
 // Why a read or write on a line failed, in words of the user's language (an errno value in).
 std::string lineFailureText(int error);
-// Whether the error means the line itself has gone (the adapter pulled, the pseudo-terminal closed).
-bool lineGoneError(int error);
 
 // A read or write on the port's line failed with `error` (an errno value) and no exception takes the
 // failure to the caller. The system's report ("WriteFile()" / "ReadFile()" and their caption) goes
@@ -55,9 +53,7 @@ void reportTransferFailure(CInterface& port, platform::SerialLine* line, const s
                            int textNumber, int error);
 
 // The same failure raised instead: the code-3 record with the port and the reason in the user's
-// language. A line gone is told in its box once first (reportTransferFailure), as a failed read
-// tells it, so that an operation meeting it on a request it could not send says the same as one
-// meeting it on a reply; any other failure the caller shows, so the line counts as told.
+// language. The caller shows it, so the line counts as told.
 [[noreturn]] void raiseTransferFailure(CInterface& port, platform::SerialLine* line, const std::string& call,
                                        int error);
 

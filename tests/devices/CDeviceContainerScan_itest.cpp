@@ -30,11 +30,10 @@ protected:
                 found.push_back(box);
         return found;
     }
-    // Clicks stop while events run before the visit that follows the one of `previous`: the scan
-    // ends after that next visit.
-    void stopAfterTheVisitFollowing(int previous) {
-        screen.onProcessEvents = [this, previous] {
-            if (lastStatus() == visitText(previous))
+    // Clicks stop while events run after the visit of `last`: the scan visits no other address.
+    void stopAfterTheVisitOf(int last) {
+        screen.onProcessEvents = [this, last] {
+            if (lastStatus() == visitText(last))
                 container->stopScan();
         };
     }
@@ -69,10 +68,10 @@ TEST_F(ContainerScan, VisitsEveryAddressWith247FirstAndListsEachSerialNumberOnce
     EXPECT_EQ(lastStatus(), "");
     EXPECT_TRUE(typeBoxes().empty());
 
-    // Again, stopped after address 1: the previous instruments come back on new drivers, and the
+    // Again, stopped after address 247: the previous instruments come back on new drivers, and the
     // scan's previous drivers are gone.
     container->switchAllDevicesOff();
-    stopAfterTheVisitFollowing(247); // 247, then 1
+    stopAfterTheVisitOf(247);
     bus.clearRequestLog();
     ASSERT_TRUE(container->scanBus(busSettings(), 1, false));
     for (const auto& request : bus.requestLog())
@@ -110,7 +109,7 @@ TEST_F(ContainerScan, ReportsAnInstrumentOfUnknownGenerationAndGoesOn) {
     serveBus({{1, "4.4.12", 200001}, {3, "4.4.12", 200003}});
     overrideVersionWord(3, 0x0205);
     container->setScanAddressesForTesting({1, 2, 3, 4, 5});
-    stopAfterTheVisitFollowing(2);
+    stopAfterTheVisitOf(3);
     ASSERT_TRUE(container->scanBus(busSettings(), 1, false));
     const std::vector<FakeScreenServices::Box> boxes = typeBoxes();
     ASSERT_EQ(boxes.size(), 1u);

@@ -136,8 +136,12 @@ TEST_F(PressurePageOnTheLine, AMissedReadingKeepsTheFieldsAndARefusalGoesOn) {
     bus.injectFault(1, sim::Fault::noReply());
     EXPECT_NO_THROW(page.Timer2Timer());
     EXPECT_EQ(page.PressureText, "kept");
+    // A refusal is no missed reading: it is shown, once per tick, and the next tick still reads.
     bus.injectFault(1, sim::Fault::exception(2));
-    EXPECT_THROW(page.Timer2Timer(), CExceptions);
+    screen.clear();
+    EXPECT_NO_THROW(page.Timer2Timer());
+    EXPECT_EQ(screen.exceptionsWindows().size(), 1u);
+    EXPECT_EQ(page.PressureText, "kept");
     bus.clearFaults(1);
 }
 

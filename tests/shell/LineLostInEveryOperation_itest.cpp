@@ -132,7 +132,14 @@ struct Operation {
     PageInstrument instrument{nullptr};
     // The row loses the line itself (LoseNow) at its own point instead of at a count of requests.
     bool losesItself = false;
+    // The click reads values after its writes (a timer's tick): an instrument that falls silent at
+    // such a reading has confirmed every write, and the reading is only missed.
+    bool readsAfterItsWrites = false;
 };
+
+bool IsReading(const sim::ModbusRequest& request) {
+    return request.function == 3 || request.function == 4;
+}
 
 struct LossCase {
     std::string operation;
@@ -289,6 +296,14 @@ public:
             line->watch(cut, loss);
             const bool done = click();
             ASSERT_TRUE(line->endWatch()) << "the click ended before request " << cut + 1;
+            if (loss == LineLoss::Silent && operation->readsAfterItsWrites && IsReading(intact[cut])) {
+                EXPECT_TRUE(done) << "a missed reading after confirmed writes\n" << linecut::BoxTexts(screen);
+                EXPECT_TRUE(screen.boxes().empty() && screen.exceptionsWindows().empty())
+                    << linecut::BoxTexts(screen);
+                restore();
+                switchOnAgain();
+                continue;
+            }
             EXPECT_FALSE(done) << "reported as done";
             // The log holds what the instrument carried out; it answered those before a silent cut.
             const std::vector<sim::ModbusRequest> carriedOut = line->requests();
@@ -783,6 +798,11 @@ Operation PageRow(const std::string& name, PageSetup page, PageInstrument instru
     return row;
 }
 
+Operation ReadsAfterItsWrites(Operation row) {
+    row.readsAfterItsWrites = true;
+    return row;
+}
+
 // A row that loses the line itself, at its own point.
 Operation LineGoneRow(const std::string& name, std::function<bool(LineLostInEveryOperation&)> run,
                       bool pressure) {
@@ -1056,8 +1076,8 @@ const std::vector<Operation>& Operations() {
         PageRow("DisplayPage6", DisplayPage, {"6.0.10", true}),
         PageRow("SetpointDelayPage6", SetpointDelayPage, {"6.0.10"}),
         PageRow("SetpointDelayPage5", SetpointDelayPage, {"5.4.15"}),
-        PageRow("FilterPage6", FilterPage, {"6.0.10"}),
-        PageRow("FilterPage4", FilterPage, {"4.4.12"}),
+        ReadsAfterItsWrites(PageRow("FilterPage6", FilterPage, {"6.0.10"})),
+        ReadsAfterItsWrites(PageRow("FilterPage4", FilterPage, {"4.4.12"})),
         PageRow("ProfibusPage6", ProfibusPage, {"6.0.10", false, true}),
         PageRow("SignalsPage6", SignalsPage, {"6.0.10"}),
         PageRow("SignalsPage5", SignalsPage, {"5.4.15"}),

@@ -351,9 +351,9 @@ TEST_P(LineLostOnTheLutPage, EveryCutGivesOneMessageSayingWhatWasWrittenIntoTheS
 }
 
 // The line gone between the page's showing and the click: every action meets it on a request it cannot
-// send, and tells it as a cut before its first request; a pulled-out line has its one line-gone box
-// before that message, as it has when a reply is what it cannot read.
-TEST_P(LineLostOnTheLutPage, ALineGoneBeforeTheClickGivesItsBoxAndTheActionsMessage) {
+// send, and tells it as a cut before its first request, in its one message; the request that could not
+// go out raised the port's failure to the action, which gives no box of its own.
+TEST_P(LineLostOnTheLutPage, ALineGoneBeforeTheClickGivesTheActionsOneMessage) {
     Landmarks marks;
     {
         LineRun intact(program, window, GetParam().loss);
@@ -367,10 +367,7 @@ TEST_P(LineLostOnTheLutPage, ALineGoneBeforeTheClickGivesItsBoxAndTheActionsMess
     for (const auto& box : screen.boxes())
         if (!linecut::FilesNotice(box) && box.buttons == MsgButtons::Ok)
             shown.push_back(box.caption == GetText(679) ? std::string("line gone") : box.text);
-    std::vector<std::string> told{expected(marks, 0)};
-    if (GetParam().loss == Loss::Killed)
-        told.insert(told.begin(), "line gone");
-    EXPECT_EQ(shown, told) << boxTexts();
+    EXPECT_EQ(shown, std::vector<std::string>{expected(marks, 0)}) << boxTexts();
     EXPECT_TRUE(screen.exceptionsWindows().empty()) << boxTexts();
 }
 

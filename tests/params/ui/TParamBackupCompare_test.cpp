@@ -401,13 +401,13 @@ TEST_F(BackupForm, ARestoreCutByTheLineSaysSoFirstWithThePageIdleAndPollsOnlyAft
     screen.onMessageBox = nullptr;
 
     ASSERT_TRUE(during.has_value()) << "the line went while the set was written";
-    // The question, the line-gone box of the port, the page's one message.
+    // The question and the page's one message: the request the pulled line could not take raised its
+    // failure to the page, with no box of the port's own.
     const std::vector<std::string> boxes = boxTexts();
-    ASSERT_EQ(boxes.size(), 3u) << ::testing::PrintToString(boxes);
-    EXPECT_EQ(screen.boxes()[1].caption, GetText(679));
+    ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
     const auto* set = dynamic_cast<const TDocParamDumpDev*>(page->logic().ActiveDump());
     ASSERT_NE(set, nullptr);
-    EXPECT_EQ(boxes[2], FormatIntegers(GetText(1560), {std::string("600111"),
+    EXPECT_EQ(boxes[1], FormatIntegers(GetText(1560), {std::string("600111"),
                                                        static_cast<long long>(set->WrittenEntries())}));
     ASSERT_TRUE(atIncomplete.has_value());
     EXPECT_EQ(atIncomplete->commState, CPollingPause::kIdle) << "polling resumes only after the box";
