@@ -57,6 +57,8 @@ public:
     bool hasLine() const { return line_ != nullptr; }
     // True once the line it holds was found gone (the adapter pulled); a renewed line is not.
     bool isLineGone() const { return line_ && line_->isGone(); }
+    // The line it holds, to tell one line from another (ports share one); a renewed line is another.
+    std::weak_ptr<const platform::SerialLine> lineHandle() const { return line_; }
 
     std::uint8_t* sendBuffer() { return sendBuffer_.data(); }
     std::uint8_t* receiveBuffer() { return receiveBuffer_.data(); }

@@ -1,5 +1,6 @@
 #include "shell/CPollScheduler.h"
 
+#include "comm/CInterface.h"
 #include "comm/enumCastType.h"
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
@@ -8,6 +9,7 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "platform/Trace.h"
 #include "shell/CAlarmLedState.h"
 #include "shell/CCommStateMachine.h"
 #include "shell/ICommDeviceList.h"
@@ -193,6 +195,9 @@ void CPollScheduler::FillDeviceRow(const std::vector<std::string>& values, int d
     if (row != selected)
         return;
     ShowOverviewOfRow(selected, CDisplayPrecision::OverviewText(precision_.FilteredFlow(), decimals));
+    // In pressure mode the field holds the pressure set-point, which this read does not hold.
+    if (!meter && !PressureMode)
+        view_.setpointPolled(window_.deviceGridCell(kColSetpoint, row));
     if (PressureMode) {
         const std::shared_ptr<CDeviceNew> shown = devices_.getSelectedDevice();
         const double pressure = shown ? shown->getValueAsFloat(Pressure, true) : 1.0;
@@ -245,6 +250,21 @@ void CPollScheduler::UpdateAlarms(CDeviceNew& device, int row) {
     }
 }
 
+bool CPollScheduler::goneLineTold(const CDeviceNew& device) {
+    const CInterface* port = device.getInterface();
+    if (!port || !port->isLineGone())
+        return false;
+    const std::shared_ptr<const platform::SerialLine> line = port->lineHandle().lock();
+    if (!line)
+        return false;
+    std::erase_if(toldGoneLines_, [](const auto& told) { return told.expired(); });
+    for (const auto& told : toldGoneLines_)
+        if (told.lock() == line)
+            return true;
+    toldGoneLines_.push_back(line);
+    return false;
+}
+
 void CPollScheduler::switchOff(CDeviceNew& device, const std::string& serial, int integerCode,
                                const std::string& portFailure) {
     const int row = machine_.PolledRow;
@@ -252,6 +272,12 @@ void CPollScheduler::switchOff(CDeviceNew& device, const std::string& serial, in
     window_.repaintDeviceGrid();
     window_.setDeviceGridCell(kColOn, row, "off");
     window_.setDeviceGridCell(kColFlow, row, "timeout");
+    // The instruments that share a line that has gone meet it one after the other: its loss is told
+    // once, with the first of them; the others' rows say "off".
+    if (goneLineTold(device)) {
+        platform::trace("instrument " + serial + " switched off on a gone line already told");
+        return;
+    }
     const int reason = integerCode == 10000 && device.getDeviceType() == 2 ? 739 : 638;
     std::string text = GetText(reason) + "\n" + GetText(25) + " " + serial;
     if (!portFailure.empty())

@@ -24,4 +24,8 @@ public:
     virtual CAlarmLedState* alarmPage() = 0;
     // The main page control shows that page (1 the connection page).
     virtual void showPage(int page) = 0;
+    // The flow set-point a poll read of the instrument the overview shows. A set-point field marked
+    // as not confirmed (its write went out without a reply) shows it and loses the mark: the
+    // instrument has said what it holds.
+    virtual void setpointPolled(const std::string& setpoint) = 0;
 };

@@ -287,7 +287,15 @@ void TDeviceOverview::setText(const std::string& text) {
     EditSollwert->setText(QString::fromStdString(text));
 }
 
+void TDeviceOverview::setpointPolled(const std::string& setpoint) {
+    if (!setpointUnconfirmed_)
+        return;
+    setText(setpoint);
+    markUnconfirmed(false);
+}
+
 void TDeviceOverview::markUnconfirmed(bool unconfirmed) {
+    setpointUnconfirmed_ = unconfirmed;
     QFont font = EditSollwert->font();
     font.setItalic(unconfirmed);
     EditSollwert->setFont(font);

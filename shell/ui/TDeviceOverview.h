@@ -43,6 +43,7 @@ public:
     void setParameterTabImage(int index) override;
     CAlarmLedState* alarmPage() override;
     void showPage(int page) override;
+    void setpointPolled(const std::string& setpoint) override;
 
     // ---- ISetpointField
     std::string text() const override;
@@ -95,6 +96,8 @@ private:
     QPushButton* ButtonAlleSoll_Zero = nullptr;
     QPushButton* ButtonTotal_Zero = nullptr;
     int pollingTag_ = 0;
+    // The set-point field shows a write that went out without a reply (markUnconfirmed).
+    bool setpointUnconfirmed_ = false;
     // The control mode allows entering a set-point (the claims may still refuse it).
     bool modeAllowsEntry_ = true;
     // What the instrument shown last put into lbUnit and LabelPressCont (empty and 0: nothing yet).

@@ -236,6 +236,27 @@ TEST_F(PollingOverPty, ASilentInstrumentMissesPollsUntilThePortsLimitThenIsSwitc
     EXPECT_TRUE(devices.removed.empty()) << "its section stays";
 }
 
+// Three instruments share a line that goes (the simulator gone): each is switched off as its poll meets
+// it, and the line's loss is told once, in the box of the first, with the port's reason.
+TEST_F(PollingOverPty, ALineThatGoesIsToldOnceForAllTheInstrumentsOnIt) {
+    serveDravo(3);
+    for (int tick = 0; tick < 3; ++tick)
+        poll->doStatePolling();
+    ASSERT_TRUE(screen.boxes().empty());
+    bus.stop();
+    for (int tick = 0; tick < 6; ++tick)
+        poll->doStatePolling();
+    for (int row = 1; row <= 3; ++row) {
+        EXPECT_FALSE(devices.list[static_cast<std::size_t>(row - 1)].device->getDeviceIsOn()) << row;
+        EXPECT_EQ(cell(0, row), "off") << row;
+        EXPECT_EQ(cell(5, row), "timeout") << row;
+    }
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    const std::string text = screen.boxes()[0].text;
+    EXPECT_EQ(text.rfind(GetText(638) + "\n" + GetText(25) + " 100001", 0), 0u) << text;
+    EXPECT_NE(text.find(GetText(1692)), std::string::npos) << "the port's reason: " << text;
+}
+
 TEST_F(PollingOverPty, InByteModeOneSilentReplyIsAMissedPollAndTheInstrumentStaysOn) {
     serveDravo(3, false);
     for (int tick = 0; tick < 3; ++tick)

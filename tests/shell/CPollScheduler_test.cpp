@@ -84,6 +84,7 @@ public:
     void setParameterTabImage(int index) override { tabImages.push_back(index); }
     CAlarmLedState* alarmPage() override { return hasAlarmPage ? &page : nullptr; }
     void showPage(int p) override { pages.push_back(p); }
+    void setpointPolled(const std::string& setpoint) override { polledSetpoints.push_back(setpoint); }
 
     std::map<std::string, std::string> overview;
     std::string setpointField = "40";
@@ -94,6 +95,7 @@ public:
     bool hasAlarmPage = false;
     CAlarmLedState page;
     std::vector<int> pages;
+    std::vector<std::string> polledSetpoints;
 };
 
 class PollSchedulerTest : public ::testing::Test {
@@ -182,6 +184,9 @@ TEST_F(PollSchedulerTest, AFirstSeriesRowShowsItsValuesAndTheOnMarkAlternates) {
     EXPECT_EQ(cell(0, 1), "on ");
     // Another row feeds neither the overview nor the filter.
     EXPECT_EQ(view.overview["txtDeviceInformationSerialNumber"], "100001");
+    // The set-point the instrument holds, as read, for a set-point field waiting on it: the selected
+    // row's only.
+    EXPECT_EQ(view.polledSetpoints, (std::vector<std::string>{"50", "50"}));
 }
 
 TEST_F(PollSchedulerTest, AnUnsignedFlowRegisterShowsWholeNumbersAndMissingValuesShowQuestionMarks) {
@@ -209,6 +214,7 @@ TEST_F(PollSchedulerTest, AMeterRowKeepsItsDashesAndThePressureModeShowsTheField
     poll.doStatePolling();
     EXPECT_EQ(cell(6, 1), "----");
     EXPECT_EQ(view.overview["txtDeviceInformationSetpoint"], "----");
+    EXPECT_TRUE(view.polledSetpoints.empty()) << "the field holds the pressure set-point";
 }
 
 TEST_F(PollSchedulerTest, AnEmptySecondSeriesReadShowsQuestionMarksAndLeavesTheOverviewFlow) {

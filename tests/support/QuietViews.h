@@ -19,6 +19,7 @@ public:
     void setParameterTabImage(int) override {}
     CAlarmLedState* alarmPage() override { return nullptr; }
     void showPage(int) override {}
+    void setpointPolled(const std::string&) override {}
 };
 
 // The step list, the PID bars and PIDBox both tuning windows have.

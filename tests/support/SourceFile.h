@@ -5,9 +5,14 @@
 // from the build folder, whatever the test's working folder is by then.
 
 #include <filesystem>
+#include <vector>
 
 namespace testsupport {
 
 std::filesystem::path SourceFile(const char* file);
+
+// The program's own sources (.cpp and .h) below `root`, the project's folder: tests, benchmarks,
+// tools and the simulator are no part of the program.
+std::vector<std::filesystem::path> ProgramSourceFiles(const std::filesystem::path& root);
 
 } // namespace testsupport

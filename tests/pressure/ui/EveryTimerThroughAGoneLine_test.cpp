@@ -91,17 +91,10 @@ TEST(EveryTimerThroughAGoneLine,
         testsupport::SourceFile(__FILE__).parent_path().parent_path().parent_path().parent_path();
     ASSERT_TRUE(fs::exists(root / "shell" / "InstrumentTimerTick.h")) << root;
     std::map<std::string, int> found;
-    // The program's folders: tests, benchmarks, tools and the simulator are no part of it.
-    for (const char* folder : {"foundation", "comm", "devices", "drivers", "shell", "params", "logger",
-                               "Justierung", "correction", "mixer", "pressure", "platform"}) {
-        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
-            const std::string ext = entry.path().extension().string();
-            if (ext != ".cpp" && ext != ".h")
-                continue;
-            const int connections = count(readAll(entry.path()), "QTimer::timeout");
-            if (connections > 0)
-                found[fs::relative(entry.path(), root).generic_string()] = connections;
-        }
+    for (const fs::path& source : testsupport::ProgramSourceFiles(root)) {
+        const int connections = count(readAll(source), "QTimer::timeout");
+        if (connections > 0)
+            found[fs::relative(source, root).generic_string()] = connections;
     }
     std::map<std::string, const KnownTimer*> known;
     for (const KnownTimer& timer : kKnownTimers)

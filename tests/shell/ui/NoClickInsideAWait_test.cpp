@@ -55,25 +55,19 @@ TEST(NoClickInsideAWait, EveryPlaceThatLetsEventsRunGoesThroughTheOnePath) {
         "shell/ui/TfrmMain.cpp: host.processEvents = [] { LetEventsRun(); };",
     };
     std::vector<std::string> outside;
-    for (const char* folder : {"foundation", "comm", "devices", "drivers", "shell", "params", "logger",
-                               "Justierung", "correction", "mixer", "pressure", "platform"}) {
-        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
-            const std::string ext = entry.path().extension().string();
-            if (ext != ".cpp" && ext != ".h")
+    for (const fs::path& source : testsupport::ProgramSourceFiles(root)) {
+        std::ifstream in(source);
+        const std::string file = fs::relative(source, root).generic_string();
+        for (std::string line; std::getline(in, line);) {
+            const std::string text = trimmed(line);
+            if (text.rfind("//", 0) == 0)
                 continue;
-            std::ifstream in(entry.path());
-            const std::string file = fs::relative(entry.path(), root).generic_string();
-            for (std::string line; std::getline(in, line);) {
-                const std::string text = trimmed(line);
-                if (text.rfind("//", 0) == 0)
-                    continue;
-                const bool runsEvents = text.find("processEvents(") != std::string::npos ||
-                                        text.find("QEventLoop") != std::string::npos;
-                const bool declaration = text.find("void processEvents()") != std::string::npos &&
-                                         text.find("QtScreenServices::") == std::string::npos;
-                if (runsEvents && !declaration && !allowed.count(file + ": " + text))
-                    outside.push_back(file + ": " + text);
-            }
+            const bool runsEvents = text.find("processEvents(") != std::string::npos ||
+                                    text.find("QEventLoop") != std::string::npos;
+            const bool declaration = text.find("void processEvents()") != std::string::npos &&
+                                     text.find("QtScreenServices::") == std::string::npos;
+            if (runsEvents && !declaration && !allowed.count(file + ": " + text))
+                outside.push_back(file + ": " + text);
         }
     }
     EXPECT_TRUE(outside.empty()) << "let events run through LetEventsRun (or WaitMs): "

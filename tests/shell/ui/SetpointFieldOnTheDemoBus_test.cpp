@@ -1,6 +1,7 @@
 // The overview's set-point field of the real main window over the simulated demo bus: a recording's
 // set-point shows only for the selected instrument, keys count only when they went down in the field
-// (Return applies on its press; a shortcut's keys in X's order are no input), checked on the line.
+// (Return applies on its press; a shortcut's keys in X's order are no input), checked on the line; a
+// write the instrument carried out without a reply stays marked until a poll reads the set-point.
 
 #include "shell/ui/TDeviceOverview.h"
 #include "shell/ui/TfrmMain.h"
@@ -9,9 +10,12 @@
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "devices/TIDTransformer.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "params/PageWait.h"
 #include "platform/IniFile.h"
 #include "shell/CInstrumentOwners.h"
+#include "shell/CSetpointWrite.h"
 #include "sim/BusDescription.h"
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
@@ -128,6 +132,49 @@ TEST_F(OverviewOnTheDemoBus, AnotherInstrumentsRecordedValueAndStrayKeyReleasesN
     EXPECT_EQ(writeSlaves(), std::vector<int>{3});
     EXPECT_TRUE(screen.balloons().empty());
     EXPECT_EQ(shown, std::vector<std::string>{"12"}) << "no key changed the text";
+    delete window;
+}
+
+// The instrument carries the write out and its reply is lost: one message says it was sent and not
+// confirmed, the field keeps the typed set-point marked as such, and the next poll that reads the
+// set-point from the instrument shows it and takes the mark away.
+TEST_F(OverviewOnTheDemoBus, ASetPointSentWithoutAReplyStaysMarkedUntilAPollReadsIt) {
+    auto* window = new TfrmMain;
+    window->show();
+    int row = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (int r = 1; r <= 2; ++r)
+                if (window->DeviceGrid().Cell(2, r) == "500415")
+                    row = r;
+            return row != 0;
+        },
+        30000));
+    window->setDeviceGridCurrentRow(row);
+    window->GridCommands().StringGridDeviceConnectionsKeyUp(13);
+    QLineEdit* field = window->Overview()->EditSollwert;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->isEnabled() && field->isVisible(); }, 5000));
+    ASSERT_EQ(CDeviceContainer::getInstance()->getSelectedDevice()->getSerialNumber(false), "500415");
+    field->setText("20");
+    field->setFocus();
+    screen.clear();
+    bus.clearRequestLog();
+    bus.injectFault(5, sim::Fault::noReply(1));
+    xkeys::press(field, Qt::Key_Return);
+    xkeys::release(field, Qt::Key_Return);
+    EXPECT_EQ(writeSlaves(), std::vector<int>{5});
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text,
+              FormatIntegers(GetText(CSetpointWrite::kTextSentNotConfirmed), {std::string("20"), std::string("500415")}));
+    EXPECT_EQ(field->text(), "20");
+    EXPECT_TRUE(field->font().italic()) << "marked as not confirmed";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->font().italic(); }, 20000))
+        << "no poll took the mark away";
+    EXPECT_EQ(field->text(), "20") << "the set-point the instrument holds";
+    EXPECT_TRUE(field->toolTip().isEmpty());
+    EXPECT_EQ(window->DeviceGrid().Cell(6, row), "20");
+    EXPECT_EQ(screen.boxes().size(), 1u);
     delete window;
 }
 
