@@ -2,6 +2,8 @@
 
 #include "platform/Trace.h"
 
+#include <set>
+
 std::mutex CInterface::tableMutex_;
 std::map<std::string, CInterface::THandleCount> CInterface::table_;
 std::map<std::string, std::shared_ptr<std::recursive_mutex>> CInterface::pathLocks_;
@@ -33,6 +35,31 @@ CInterface::~CInterface() {
     monitor_.reset();
     std::lock_guard lock(tableMutex_);
     --instances_;
+}
+
+namespace {
+
+std::mutex lineLossMutex;
+std::set<std::string>& LinesLossTold() {
+    static std::set<std::string> told;
+    return told;
+}
+
+} // namespace
+
+bool CInterface::lineLossTold(const std::string& path) {
+    std::lock_guard lock(lineLossMutex);
+    return LinesLossTold().count(path) != 0;
+}
+
+void CInterface::noteLineLossTold(const std::string& path) {
+    std::lock_guard lock(lineLossMutex);
+    LinesLossTold().insert(path);
+}
+
+void CInterface::forgetLineLoss(const std::string& path) {
+    std::lock_guard lock(lineLossMutex);
+    LinesLossTold().erase(path);
 }
 
 int CInterface::instanceCount() {

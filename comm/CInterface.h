@@ -57,8 +57,11 @@ public:
     bool hasLine() const { return line_ != nullptr; }
     // True once the line it holds was found gone (the adapter pulled); a renewed line is not.
     bool isLineGone() const { return line_ && line_->isGone(); }
-    // The line it holds, to tell one line from another (ports share one); a renewed line is another.
-    std::weak_ptr<const platform::SerialLine> lineHandle() const { return line_; }
+    // Whether a box has told the user that the line on `path` has gone. Instruments that share a line
+    // meet its loss one after the other; the first to tell it notes it, and the others leave it
+    // untold. A line opened afresh on the path forgets it.
+    static bool lineLossTold(const std::string& path);
+    static void noteLineLossTold(const std::string& path);
 
     std::uint8_t* sendBuffer() { return sendBuffer_.data(); }
     std::uint8_t* receiveBuffer() { return receiveBuffer_.data(); }
@@ -81,6 +84,8 @@ public:
     // Use count of the path's entry; 0 when it has none.
     static int sharedUseCount(const std::string& path);
     static std::size_t sharedEntryCount();
+    // For a line opened afresh on the path.
+    static void forgetLineLoss(const std::string& path);
 
 protected:
     struct THandleCount {

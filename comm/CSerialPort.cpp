@@ -77,6 +77,7 @@ bool CSerialPort::open() {
             throw CExceptions(GetText(480), ClassNameOf(*this), EXC_WHERE, 0);
         line_ = std::move(line);
         linePath_ = path;
+        forgetLineLoss(path);
         if (!renewing())
             monitor_->CreateMonitorWindow(serialport::title(*settings_));
         // Converters on the line need a moment after a change of line parameters.

@@ -159,6 +159,9 @@ void reportTransferFailure(CInterface& port, platform::SerialLine* line, const s
     const bool timerWasOn = window && window->isCommTimerEnabled();
     if (window)
         window->setCommTimerEnabled(false);
+    if (error == EIO || error == ENXIO || error == ENODEV || error == EPIPE)
+        if (const CInterfaceSettings* settings = port.getSettings())
+            CInterface::noteLineLossTold(settings->getPortName());
     Screen().messageBox(GetText(textNumber) + "\n" + portAndReason(port, error), GetText(679), MsgButtons::Ok,
                         MsgIcon::Error);
     if (window && timerWasOn)

@@ -251,17 +251,13 @@ void CPollScheduler::UpdateAlarms(CDeviceNew& device, int row) {
 }
 
 bool CPollScheduler::goneLineTold(const CDeviceNew& device) {
-    const CInterface* port = device.getInterface();
-    if (!port || !port->isLineGone())
+    CInterface* port = device.getInterface();
+    if (!port || !port->isLineGone() || !port->getSettings())
         return false;
-    const std::shared_ptr<const platform::SerialLine> line = port->lineHandle().lock();
-    if (!line)
-        return false;
-    std::erase_if(toldGoneLines_, [](const auto& told) { return told.expired(); });
-    for (const auto& told : toldGoneLines_)
-        if (told.lock() == line)
-            return true;
-    toldGoneLines_.push_back(line);
+    const std::string path = port->getSettings()->getPortName();
+    if (CInterface::lineLossTold(path))
+        return true;
+    CInterface::noteLineLossTold(path);
     return false;
 }
 

@@ -13,10 +13,6 @@
 #include <string>
 #include <vector>
 
-namespace platform {
-class SerialLine;
-}
-
 class CCommStateMachine;
 class CDeviceNew;
 class ICommDeviceList;
@@ -66,7 +62,7 @@ private:
     void removeFailed(CDeviceNew& device, const std::string& serial);
     // Whether the device's port holds a gone line whose loss a box has told already; the first
     // caller for a line is answered false and the line is taken as told from then on.
-    bool goneLineTold(const CDeviceNew& device);
+    static bool goneLineTold(const CDeviceNew& device);
     std::shared_ptr<CDeviceNew> deviceByName(const std::string& serial) const;
 
     CCommStateMachine& machine_;
@@ -78,6 +74,4 @@ private:
     std::map<std::string, int> secondSeriesVisits_;
     int lastAlarmWord_ = 0;
     int lastAlarmFlags_ = 0;
-    // The gone lines a switch-off box has told, until they are renewed (a renewed line is another).
-    std::vector<std::weak_ptr<const platform::SerialLine>> toldGoneLines_;
 };

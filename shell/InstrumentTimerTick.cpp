@@ -73,14 +73,18 @@ bool RunInstrumentTick(const std::shared_ptr<CDeviceNew>& device, const std::str
     case TickFailure::SwitchesOff: {
         if (!device)
             break;
-        const CInterface* port = device->getInterface();
+        CInterface* port = device->getInterface();
         const bool lineGone = port && port->isLineGone();
+        const std::string path = port && port->getSettings() ? port->getSettings()->getPortName() : std::string();
         const std::string serial = device->getSerialNumber(false);
         device->setDeviceIsOn(false);
         ShowOffInTheGrid(serial);
         platform::trace(handlerClass + ": instrument " + serial + " switched off by its timer's failure");
-        // The port announced its gone line once, in its own box: a second box would only repeat it.
-        if (!lineGone) {
+        // A gone line is told once, by whoever met it first (the port's own box for a reply it could
+        // not read, polling's switch-off): a second box would only repeat it.
+        if (!lineGone || !CInterface::lineLossTold(path)) {
+            if (lineGone)
+                CInterface::noteLineLossTold(path);
             std::string text = GetText(kTextNoAnswer) + "\n" + GetText(kTextSerial) + " " + serial;
             const std::string portFailure = CPollScheduler::PortFailureText(failure);
             if (!portFailure.empty())

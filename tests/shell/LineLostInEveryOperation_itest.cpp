@@ -247,11 +247,13 @@ public:
         EXPECT_LE(lineGone, GetParam().loss == Loss::Killed ? 1 : 0) << linecut::BoxTexts(screen);
         EXPECT_EQ(linecut::CountCaption(screen, 981), 0) << "a conversion box\n" << linecut::BoxTexts(screen);
         // A question the operation asks on its way (whether to go on) is no message.
-        // Polling's part: one box for the instrument it switched off, none while it keeps it on.
+        // Polling's part: one box for the instrument it switched off, none while it keeps it on, and
+        // none once the line-gone box has told the line's loss.
         int switchedOff = 0;
         for (const auto& box : screen.boxes())
             switchedOff += linecut::SwitchOffBox(box) ? 1 : 0;
-        EXPECT_EQ(switchedOff, device && !device->getDeviceIsOn() ? 1 : 0) << linecut::BoxTexts(screen);
+        EXPECT_EQ(switchedOff, device && !device->getDeviceIsOn() && lineGone == 0 ? 1 : 0)
+            << linecut::BoxTexts(screen);
         // An exceptions window is never the message: the operation tells the lost line itself.
         EXPECT_TRUE(screen.exceptionsWindows().empty()) << linecut::BoxTexts(screen);
         std::size_t messages = 0;
