@@ -6,7 +6,10 @@
 #include <new>
 #include <utility>
 
+#include <linux/mempolicy.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 // The address range a column reserves when it leaves the heap: 512 million rows, far beyond any
@@ -26,6 +29,21 @@ std::size_t RoundUp(std::size_t bytes, std::size_t step) {
     return (bytes + step - 1) / step * step;
 }
 
+// Pages placed where they are first written, as by default, but outside the kernel's NUMA balancing:
+// its scan runs in the thread that owns the memory, on its way back from any interrupt, and changes
+// the protection of every backed page in up to 256 MB of the process per pass, so that at a column
+// of millions of rows some single row would pay for hundreds of megabytes of page table entries. A
+// range with a policy of its own is passed over by the scan; pages stay on the node they were
+// written on. Nothing to do where the kernel knows no policies.
+void KeepOutOfBalancing(void* range, std::size_t size) {
+#ifdef SYS_mbind
+    syscall(SYS_mbind, range, size, MPOL_LOCAL, nullptr, 0UL, 0U);
+#else
+    (void)range;
+    (void)size;
+#endif
+}
+
 // A fresh range for at least `bytes`, none of it backed yet; `reserved` is its size. Where the address
 // space is limited (ulimit -v) and the whole reservation does not fit, the range is twice the bytes,
 // so a column that keeps growing still moves only each time it doubles and copies less than twice
@@ -43,6 +61,7 @@ double* ReserveRange(std::size_t bytes, std::size_t& reserved) {
             // huge page is zeroed whole at its first write, so that one row would pay for zeroing
             // 2 MB per column. Small pages spread the same work over the rows that fill them.
             madvise(range, size, MADV_NOHUGEPAGE);
+            KeepOutOfBalancing(range, size);
             reserved = size;
             return static_cast<double*>(range);
         }

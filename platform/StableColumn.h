@@ -7,7 +7,9 @@
 // its whole reservation (hundreds of millions of rows) moves again, into one twice as large. Where
 // the address space is limited (ulimit -v) and no whole reservation fits, a range is twice the rows it
 // is taken for: the column then moves each time it doubles, so all its moves together copy less than
-// twice its size.
+// twice its size. A range is kept out of the kernel's NUMA balancing, whose scan would otherwise
+// rewrite the protection of its backed pages, hundreds of megabytes at once, in the thread that
+// appends the next row.
 //
 // Threads: none of its own; the owner guards it.
 

@@ -377,6 +377,14 @@ void TableGrowthFigures(long samples) {
         Figure("    worst row that took no fresh page", worst.withoutFaultMs, "ms");
         Figure("    worst CPU time of a row that took no fresh page", worst.withoutFaultCpu, "ms");
         Figure("      at row", static_cast<double>(worst.withoutFaultRow), "");
+        // The kernel's NUMA balancing changes the protection of a process's pages in the thread that
+        // runs, a few hundred megabytes at a time; the columns' ranges are kept out of it. Where it is
+        // on, a row that pays for a large table points at memory that is not.
+        {
+            int balancing = -1;
+            std::ifstream("/proc/sys/kernel/numa_balancing") >> balancing;
+            Figure("    the kernel's NUMA balancing (0 off, -1 unknown)", balancing, "");
+        }
         constexpr long kReferenceRows = 100000;
         const long appended = samples / 8 + 8192;
         const long refills = std::max(1L, (appended + kReferenceRows / 8 + 8192 - 1) / (kReferenceRows / 8 + 8192));

@@ -5,8 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,6 +76,22 @@ Probe RunProbe(std::size_t roomMib, std::size_t rows, const char* mode) {
         result.exitCode = WEXITSTATUS(status);
     std::sscanf(result.output.c_str(), "rows=%zu moved=%llu", &result.rows, &result.moved);
     return result;
+}
+
+// The memory policy of every mapping of this process by its first address, as /proc/self/numa_maps
+// names it ("default", "local", ...); empty where the kernel keeps no policies.
+std::map<std::uintptr_t, std::string> MappingPolicies() {
+    std::map<std::uintptr_t, std::string> policies;
+    std::ifstream maps("/proc/self/numa_maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        std::istringstream fields(line);
+        std::uintptr_t start = 0;
+        std::string policy;
+        if (fields >> std::hex >> start >> policy)
+            policies[start] = policy;
+    }
+    return policies;
 }
 
 } // namespace
@@ -187,6 +207,35 @@ TEST(StableColumnTest, ResizeAndAssignDropOrFillRowsAcrossTheMoveToTheRange) {
         column.push_back(-3.0);
         EXPECT_EQ(column.back(), -3.0);
         EXPECT_EQ(column.size(), c.expected.size() + 1);
+    }
+}
+
+// The kernel's NUMA balancing would change the protection of every backed page of a column, a few
+// hundred megabytes at a time, in the thread that appends the next row: the column's whole range,
+// backed or not, carries a policy of its own that the balancing passes over. Each way into a range:
+// the move from the heap, a reservation for many rows, and the backing of further steps.
+TEST(StableColumnTest, ARangeIsLeftOutOfTheKernelsNumaBalancingWhereverItsRowsGrow) {
+    if (MappingPolicies().empty())
+        GTEST_SKIP() << "the kernel keeps no memory policies";
+    CStableColumn fromTheHeap = Counting(kHeapRows + 1);
+    CStableColumn reserved;
+    reserved.reserve(4 * kHeapRows);
+    reserved.append(4 * kHeapRows, 1.0);
+    // Past three more steps of backing (2 MB each).
+    CStableColumn grown = Counting(kHeapRows + 1);
+    for (std::size_t i = grown.size(); i < 3 * (std::size_t{2} << 20) / sizeof(double); ++i)
+        grown.push_back(static_cast<double>(i));
+    const std::map<std::uintptr_t, std::string> policies = MappingPolicies();
+    for (const CStableColumn* column : {&fromTheHeap, &reserved, &grown}) {
+        const auto begin = reinterpret_cast<std::uintptr_t>(column->data());
+        const auto backedEnd = begin + column->capacity() * sizeof(double);
+        SCOPED_TRACE(column->size());
+        const auto backed = policies.find(begin);
+        ASSERT_NE(backed, policies.end()) << "the rows begin a mapping of their own";
+        EXPECT_EQ(backed->second, "local") << "the backed rows";
+        const auto rest = policies.find(backedEnd);
+        ASSERT_NE(rest, policies.end()) << "the range reaches past its backed rows";
+        EXPECT_EQ(rest->second, "local") << "the range not yet backed";
     }
 }
 
