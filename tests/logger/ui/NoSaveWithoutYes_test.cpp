@@ -385,19 +385,39 @@ TEST_F(NoSaveWithoutYes, NewAfterNoLeavesTheShownTablesFile) {
     EXPECT_EQ(lookup->GetPropertyText("FileName"), TDocument::GetDefaultDocumentName());
 }
 
-// The recording thread marks its project at every sample. A project saved and not changed since is
-// left, closed or opened over while samples arrive: each command asks or does not, but none writes
-// the file without a Yes, and No leaves the samples marked.
+// The recording thread marks its project at every sample, in the logger and in the mixer alike. A
+// project saved and not changed since is left, closed or opened over while samples arrive, one of
+// them while the question stands: each command asks or does not, but none writes the file without a
+// Yes, and No leaves the samples marked.
 TEST_F(NoSaveWithoutYes, SamplesArrivingMeanwhileTurnNoQuestionIntoASave) {
-    const Command commands[] = {Command::LeaveTab, Command::CloseWindow, Command::MenuOpen};
-    for (const Command command : commands) {
-        SCOPED_TRACE(name(command));
+    const struct Row {
+        Twin twin;
+        Command command;
+    } rows[] = {
+        {Twin::Logger, Command::LeaveTab}, {Twin::Logger, Command::CloseWindow}, {Twin::Logger, Command::MenuOpen},
+        {Twin::Mixer, Command::LeaveTab},  {Twin::Mixer, Command::CloseWindow},  {Twin::Mixer, Command::MenuOpen},
+        {Twin::Mixer, Command::TreeOpen},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(name(row.twin)) + ", " + name(row.command));
         screen.clear();
-        Tab tab = loggerTab();
-        logger->SaveFileClicked();
-        ASSERT_FALSE(logger->Project()->IsModified());
+        Tab tab = makeTab(row.twin);
+        TDocument* shown = tab.shown();
+        TDocLoggerChannel* channel = nullptr;
+        if (row.twin == Twin::Logger) {
+            logger->SaveFileClicked();
+            channel = logger->Project()->GetChannels().front();
+        } else {
+            // The tree's Save asks for the file.
+            screen.answerDialog(tab.file.string());
+            mixer->Tree()->SpeichernClick();
+            channel = mixer->Project()->GetChannels().front();
+        }
+        ASSERT_FALSE(shown->IsModified());
+        // A save writes what it wrote before, samples or not: the file is replaced by a text no save
+        // writes, which only a save would overwrite.
+        std::ofstream(tab.file, std::ios::binary) << "not saved since";
         const std::string onDisk = readFile(tab.file);
-        TDocLoggerChannel* channel = logger->Project()->GetChannels().front();
 
         screen.clear();
         std::atomic<bool> stop{false};
@@ -411,19 +431,38 @@ TEST_F(NoSaveWithoutYes, SamplesArrivingMeanwhileTurnNoQuestionIntoASave) {
                 std::this_thread::yield();
             }
         });
-        // Every question is answered No, the open dialog cancelled.
-        for (int i = 0; i < 200; ++i) {
+        // A sample arrives while the question stands.
+        screen.onMessageBox = [channel](const FakeScreenServices::Box& box) {
+            if (box.buttons != MsgButtons::YesNoCancel)
+                return;
+            const std::size_t before = channel->GetValueCount();
+            while (channel->GetValueCount() == before)
+                std::this_thread::yield();
+        };
+        // Every question is answered No, the open dialog cancelled. Each command starts on a project
+        // that looks unchanged, so that the next sample may come between any two looks at its mark.
+        for (int i = 0; i < 2000; ++i) {
+            shown->SetModified(false);
             screen.answer(MsgResult::No);
             screen.answerDialog(std::nullopt);
-            tab.run(command);
+            tab.run(row.command);
             QCoreApplication::processEvents();
         }
+        // Once more on a project a sample has marked: No leaves the mark.
+        while (!shown->IsModified())
+            std::this_thread::yield();
+        screen.answer(MsgResult::No);
+        screen.answerDialog(std::nullopt);
+        tab.run(row.command);
         stop = true;
         recording.join();
+        screen.onMessageBox = nullptr;
         QCoreApplication::processEvents();
 
+        EXPECT_GT(questions(), 0u) << "the samples were asked about";
+        EXPECT_EQ(tab.shown(), shown);
         EXPECT_EQ(readFile(tab.file), onDisk) << "no save without a Yes";
-        EXPECT_TRUE(logger->Project()->IsModified());
+        EXPECT_TRUE(shown->IsModified());
         dropTabs();
     }
 }
