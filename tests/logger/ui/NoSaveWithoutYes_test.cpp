@@ -355,8 +355,9 @@ TEST_F(NoSaveWithoutYes, SamplesArrivingMeanwhileTurnNoQuestionIntoASave) {
         Twin twin;
         Command command;
     } rows[] = {
-        {Twin::Logger, Command::LeaveTab}, {Twin::Logger, Command::CloseWindow}, {Twin::Logger, Command::MenuOpen},
-        {Twin::Mixer, Command::LeaveTab},  {Twin::Mixer, Command::CloseWindow},  {Twin::Mixer, Command::MenuOpen},
+        {Twin::Logger, Command::LeaveTab},   {Twin::Logger, Command::CloseWindow},
+        {Twin::Logger, Command::MenuOpen},   {Twin::Mixer, Command::LeaveTab},
+        {Twin::Mixer, Command::CloseWindow}, {Twin::Mixer, Command::MenuOpen},
         {Twin::Mixer, Command::TreeOpen},
     };
     for (const Row& row : rows) {

@@ -100,7 +100,9 @@ protected:
             }
             return false;
         };
-        tab.saved = [shown] { return ReadWholeFile(shown).find("MaxXAxis       :5.000000000E-1") != std::string::npos; };
+        tab.saved = [shown] {
+            return ReadWholeFile(shown).find("MaxXAxis       :5.000000000E-1") != std::string::npos;
+        };
         tab.other = other;
         return tab;
     }

@@ -213,8 +213,8 @@ std::vector<Page> pages() {
         // Shown only: the unit factor written is the one held, density and calibration are disabled.
         // The reference conditions of a standard unit are handed to their popup, which checks what
         // is written (its own tests); under any other unit they are disabled.
-        p.texts = {"LEditkn_unit", "LEditDensity", "LabeledEditCaliMaxRange", "EditDichte", "EditTemp",
-                   "EditDruck"};
+        p.texts = {"LEditkn_unit", "LEditDensity", "LabeledEditCaliMaxRange",
+                   "EditDichte",   "EditTemp",     "EditDruck"};
         all.push_back(p);
     }
     {
@@ -450,7 +450,8 @@ void BadInputSendsNothing::runRows(const char* pageName) {
                 return;
             QLineEdit* edit = form->findChild<QLineEdit*>(QString::fromStdString(field.name));
             ASSERT_NE(edit, nullptr) << field.name;
-            ASSERT_TRUE(edit->isEnabled() && edit->isVisibleTo(form.get())) << field.name << " can't be typed into";
+            ASSERT_TRUE(edit->isEnabled() && edit->isVisibleTo(form.get()))
+                << field.name << " can't be typed into";
             type(edit, row);
             if (edit->text().toStdString() != row) {
                 // The form refuses such keys (a validator, a length): what it kept is another row

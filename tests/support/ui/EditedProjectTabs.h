@@ -22,7 +22,8 @@ std::string ReadWholeFile(const std::filesystem::path& path);
 void SaveLoggerProject(const std::filesystem::path& file, const std::filesystem::path& logFolder);
 
 // A logger tab whose project (one channel, 200001) went to `file` through its Save As, then was edited.
-std::unique_ptr<TDataloggerFrame> EditedLoggerTab(FakeScreenServices& screen, const std::filesystem::path& file);
+std::unique_ptr<TDataloggerFrame> EditedLoggerTab(FakeScreenServices& screen,
+                                                  const std::filesystem::path& file);
 
 // Two controllers (111, 222) in the device list and a mixer tab whose project mixes them half and
 // half, saved as `file` through the tree's Save, then edited.
