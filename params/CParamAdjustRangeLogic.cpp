@@ -60,6 +60,13 @@ bool IsEnter(int key) {
 CParamAdjustRangeLogic::CParamAdjustRangeLogic(IParamPageView& view) : CParamBaseOptionLogic(view) {
     UpdateView = [this] { UpdateViewFromDevice(); };
     ApplyChanges = [this] { ApplyToDevice(); };
+    // The scale is written as typed (expert view); the range, the dynamic and the reference
+    // conditions have checks of their own (CheckInputs).
+    NumberField scale;
+    scale.name = "LEditkn_scale";
+    scale.text = &KnScale.text;
+    scale.whole = false;
+    AddNumberField(scale);
     Temp.enabled = false;
     Druck.enabled = false;
     Dichte.visible = false;

@@ -191,25 +191,10 @@ void CPressureControllerViewLogic::ApplySetpoint(const std::string& text) {
     writer.Run(
         text,
         [&] {
-            const auto maximum = static_cast<float>(device->getValueAsFloat(Press_Scale_max, true));
-            const auto minimum = static_cast<float>(device->getValueAsFloat(Press_Scale_min, true));
-            if (!IsFloat(text)) {
-                // A text that is no number would be written as 0 after a conversion box.
-                balloon(kSetpointField, GetText(kTextInputError), GetText(kTextInvalid) + text);
-            } else {
-                const auto value = static_cast<float>(TextToDouble(text));
-                if (value >= minimum && value <= maximum) {
-                    writer.Write(value);
-                    Noted(true, Press_Setpoint);
-                } else if (value < minimum) {
-                    balloon(kSetpointField, GetText(kTextEntry) + text,
-                            GetText(kTextBelow) + ShortestFloatText(minimum));
-                    SetpointText = ShortestFloatText(minimum);
-                } else {
-                    balloon(kSetpointField, GetText(kTextEntry) + text,
-                            GetText(kTextAbove) + ShortestFloatText(maximum));
-                    SetpointText = CSetpointEntry::LimitText(maximum, text);
-                }
+            float value = 0.0F;
+            if (checkSetpoint(*device, text, value)) {
+                writer.Write(value);
+                Noted(true, Press_Setpoint);
             }
         },
         [this](const std::string& shown, bool unconfirmed) {
@@ -219,6 +204,40 @@ void CPressureControllerViewLogic::ApplySetpoint(const std::string& text) {
     changed();
     if (FocusSetpoint)
         FocusSetpoint();
+}
+
+bool CPressureControllerViewLogic::checkSetpoint(CDeviceNew& device, const std::string& text, float& value) {
+    if (!IsFloat(text)) {
+        // A text that is no number would be written as 0 after a conversion box.
+        balloon(kSetpointField, GetText(kTextInputError), GetText(kTextInvalid) + text);
+        return false;
+    }
+    const auto maximum = static_cast<float>(device.getValueAsFloat(Press_Scale_max, true));
+    const auto minimum = static_cast<float>(device.getValueAsFloat(Press_Scale_min, true));
+    value = static_cast<float>(TextToDouble(text));
+    if (value >= minimum && value <= maximum)
+        return true;
+    if (value < minimum) {
+        balloon(kSetpointField, GetText(kTextEntry) + text, GetText(kTextBelow) + ShortestFloatText(minimum));
+        SetpointText = ShortestFloatText(minimum);
+    } else {
+        balloon(kSetpointField, GetText(kTextEntry) + text, GetText(kTextAbove) + ShortestFloatText(maximum));
+        SetpointText = CSetpointEntry::LimitText(maximum, text);
+    }
+    return false;
+}
+
+bool CPressureControllerViewLogic::CheckOtherInputs() {
+    if (FlowLimitChecked && (!IsFloat(FlowLimitText) || TextToDouble(FlowLimitText) == 0.0)) {
+        Screen().showBalloonHint(kFlowLimitField, BalloonIcon::Error, GetText(kTextError),
+                                 GetText(kTextFlowLimit1) + "\n" + GetText(kTextFlowLimit2), kBalloonMs);
+        return false;
+    }
+    if (StartupGroupVisible && !IsFloat(StartupText)) {
+        balloon(kStartupField, GetText(kTextError), GetText(kTextNoNumber));
+        return false;
+    }
+    return true;
 }
 
 void CPressureControllerViewLogic::Button1Click() {
@@ -261,21 +280,20 @@ void CPressureControllerViewLogic::btnSavePressClick() {
     const std::shared_ptr<CDeviceNew> device = Device();
     if (!device)
         return;
-    if (FlowLimitChecked && (!IsFloat(FlowLimitText) || TextToDouble(FlowLimitText) == 0.0)) {
-        Screen().showBalloonHint(kFlowLimitField, BalloonIcon::Error, GetText(kTextError),
-                                 GetText(kTextFlowLimit1) + "\n" + GetText(kTextFlowLimit2), kBalloonMs);
-        return;
-    }
-    if (StartupGroupVisible && !IsFloat(StartupText)) {
-        balloon(kStartupField, GetText(kTextError), GetText(kTextNoNumber));
-        return;
-    }
+    // The flow limit and the start-up set-point are checked before anything is sent (CheckOtherInputs,
+    // under RunWrites); the set-point, whose check reads the pressure scale, before the first write.
     // A line lost on the way is told once, with what the instrument confirmed (RunWrites).
     struct Saving {
         bool& flag;
         ~Saving() { flag = false; }
     } saving{saving_ = true};
     RunWrites([this, &device] {
+        // Save applies the set-point after its writes: one it would refuse then refuses them all now.
+        float setpoint = 0.0F;
+        if (!checkSetpoint(*device, SetpointText, setpoint)) {
+            changed();
+            return;
+        }
         SaveEnabled = false;
         changed();
         Confirm(device->setValue(Press_Tag, TagName, true), Press_Tag);

@@ -39,7 +39,10 @@ public:
     void CSpinButtonSollwertUpClick() { spin(+1); }
     void CSpinButtonSollwertDownClick() { spin(-1); }
     void EditSollWertKeyUp(std::uint16_t key);
+    // Save: the flow limit, the start-up set-point (CheckOtherInputs) and the set-point (a number
+    // within the instrument's pressure scale, which it reads) are checked before its first write.
     void btnSavePressClick();
+    bool CheckOtherInputs() override;
     void btnPressSettingsClick();
     void ButtonGraphToolClick();
 
@@ -83,6 +86,9 @@ public:
     static constexpr const char* kStartupField = "EditDruckaufstartSollwertWert";
 
 private:
+    // Whether the set-point text is a number within the instrument's pressure scale (read only for a
+    // number), its value then; a balloon at the field otherwise, which shows the limit passed.
+    bool checkSetpoint(CDeviceNew& device, const std::string& text, float& value);
     void spin(int direction);
     void switchTimer(bool on);
     void changed() { view_.ModelChanged(); }

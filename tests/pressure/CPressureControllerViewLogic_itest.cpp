@@ -322,7 +322,8 @@ TEST_F(PressurePageOnTheLine, AFailedSaveEnablesSaveAndTimer2Again) {
     page.ShowPage();
     page.TagName = "OTHER";
     clearLogs();
-    bus.injectFault(1, sim::Fault::wrongEcho(sim::Fault::EchoField::CountOrValue));
+    // Save reads the pressure scale to check the set-point first; the tag is its first write.
+    bus.injectFault(1, sim::Fault::wrongEcho(sim::Fault::EchoField::CountOrValue).after(2));
     EXPECT_THROW(page.btnSavePressClick(), CExceptions);
     bus.clearFaults(1);
     EXPECT_TRUE(writes(Press_WorkMode).empty()) << "nothing after the unconfirmed tag";

@@ -19,7 +19,7 @@
 #include "mixer/ui/TMixFrame.h"
 #include "mixer/ui/TMixerTreeView.h"
 #include "support/FakeScreenServices.h"
-#include "support/ScriptedDevice.h"
+#include "support/ui/EditedProjectTabs.h"
 #include "support/ui/TabFrameTest.h"
 
 #include <QApplication>
@@ -29,7 +29,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -40,14 +39,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::ReadWholeFile;
 
 // The first `keep` bytes of `from`, as `to`.
 void cutCopy(const fs::path& from, const fs::path& to, double keep) {
-    const std::string bytes = readFile(from);
+    const std::string bytes = ReadWholeFile(from);
     std::ofstream(to, std::ios::binary) << bytes.substr(0, static_cast<std::size_t>(bytes.size() * keep));
 }
 
@@ -126,25 +122,9 @@ protected:
     // A logger tab on a saved project with one channel, its time axis widened since.
     Tab loggerTab() {
         const fs::path other = work("other.bprj");
-        {
-            const fs::path folder = work("saved-other");
-            fs::create_directories(folder);
-            TDocDataLoggerProject saved;
-            saved.SetLogFolder(folder);
-            saved.Open("");
-            saved.AddChannel("200002");
-            EXPECT_TRUE(saved.SaveAs(other.string()));
-        }
+        testsupport::SaveLoggerProject(other, work("saved-other"));
         cutCopy(other, work("cut.bprj"), 0.6);
-        logger = std::make_unique<TDataloggerFrame>();
-        logger->resize(785, 371);
-        logger->ShowFrame();
-        logger->Project()->AddChannel("200001");
-        screen.answerDialog(work("shown.bprj").string());
-        logger->SaveAsFileClicked();
-        EXPECT_FALSE(logger->Project()->IsModified());
-        logger->Project()->SetProperty(TDocDataLoggerProject::PropMaxXAxis, 0.5);
-        logger->Project()->SetModified(true);
+        logger = testsupport::EditedLoggerTab(screen, work("shown.bprj"));
 
         Tab tab;
         tab.shown = [this] { return logger->Project(); };
@@ -171,27 +151,8 @@ protected:
 
     // A mixer tab on a saved project with two channels, its time axis widened since.
     Tab mixerTab() {
-        for (const char* serial : {"111", "222"}) {
-            auto device = std::make_unique<ScriptedDevice>(serial, 1, 6);
-            device->controller = true;
-            CDeviceContainer::getInstance()->appendDevice(serial, 1, 6, std::move(device));
-        }
-        mixer = std::make_unique<TMixFrame>();
-        mixer->resize(785, 371);
-        mixer->show();
-        for (const char* serial : {"111", "222"}) {
-            TDocGasLogger* channel = mixer->Project()->AddChannel(serial);
-            channel->SetPropertyByName("ChannelOnOff", true);
-            TGasMixSetup signal = channel->AddNewSignal("FlowSoll");
-            signal.Percentage = 50.0;
-            channel->SetSignal(0, signal);
-        }
-        screen.answerDialog(work("shown.mix").string());
-        mixer->Tree()->SpeichernClick();
-        EXPECT_FALSE(mixer->Project()->IsModified());
+        mixer = testsupport::EditedMixerTab(screen, work("shown.mix"));
         cutCopy(work("shown.mix"), work("cut.mix"), 0.6);
-        mixer->Project()->SetProperty(TMixDocProject::PropMaxXAxis, 0.5);
-        mixer->Project()->SetModified(true);
 
         Tab tab;
         tab.shown = [this] { return mixer->Project(); };
@@ -245,7 +206,7 @@ protected:
         tab.cut = work("cut.lookup");
         tab.refused = work("r500.lookup");
         tab.run = [this](Command command) {
-            const std::string before = readFile(work("r200.lookup"));
+            const std::string before = ReadWholeFile(work("r200.lookup"));
             switch (command) {
             case Command::MenuOpen:
                 editor->Notify({WM_DOC_OPEN, {}});
@@ -335,7 +296,7 @@ TEST_F(NoSaveWithoutYes, NoCancelACancelledDialogOrAnUnreadableFileLeaveTheFileA
         Tab tab = makeTab(row.twin);
         TDocument* shown = tab.shown();
         ASSERT_TRUE(shown->IsModified());
-        const std::string onDisk = readFile(tab.file);
+        const std::string onDisk = ReadWholeFile(tab.file);
         ASSERT_FALSE(onDisk.empty());
 
         screen.clear();
@@ -360,14 +321,14 @@ TEST_F(NoSaveWithoutYes, NoCancelACancelledDialogOrAnUnreadableFileLeaveTheFileA
         }
 
         EXPECT_EQ(tab.shown(), shown) << "the shown document stays";
-        EXPECT_EQ(readFile(tab.file), onDisk) << "its file is as it was";
+        EXPECT_EQ(ReadWholeFile(tab.file), onDisk) << "its file is as it was";
         EXPECT_TRUE(shown->IsModified()) << "its edits are still marked";
         // So the next command asks again.
         screen.clear();
         screen.answer(MsgResult::Cancel);
         tab.run(row.command == Command::New ? Command::New : Command::MenuOpen);
         EXPECT_EQ(questions(), 1u) << "the next Open asks";
-        EXPECT_EQ(readFile(tab.file), onDisk);
+        EXPECT_EQ(ReadWholeFile(tab.file), onDisk);
         dropTabs();
     }
 }
@@ -376,28 +337,49 @@ TEST_F(NoSaveWithoutYes, NoCancelACancelledDialogOrAnUnreadableFileLeaveTheFileA
 // touched, neither by the new table nor by the edits.
 TEST_F(NoSaveWithoutYes, NewAfterNoLeavesTheShownTablesFile) {
     Tab tab = lookupTab();
-    const std::string onDisk = readFile(tab.file);
+    const std::string onDisk = ReadWholeFile(tab.file);
     screen.clear();
     screen.answer(MsgResult::No);
     EXPECT_TRUE(tab.run(Command::New));
     EXPECT_EQ(questions(), 1u);
-    EXPECT_EQ(readFile(tab.file), onDisk);
+    EXPECT_EQ(ReadWholeFile(tab.file), onDisk);
     EXPECT_EQ(lookup->GetPropertyText("FileName"), TDocument::GetDefaultDocumentName());
 }
 
-// The recording thread marks its project at every sample. A project saved and not changed since is
-// left, closed or opened over while samples arrive: each command asks or does not, but none writes
-// the file without a Yes, and No leaves the samples marked.
+// The recording thread marks its project at every sample, in the logger and in the mixer alike. A
+// project saved and not changed since is left, closed or opened over while samples arrive, one of
+// them while the question stands: each command asks or does not, but none writes the file without a
+// Yes, and No leaves the samples marked.
 TEST_F(NoSaveWithoutYes, SamplesArrivingMeanwhileTurnNoQuestionIntoASave) {
-    const Command commands[] = {Command::LeaveTab, Command::CloseWindow, Command::MenuOpen};
-    for (const Command command : commands) {
-        SCOPED_TRACE(name(command));
+    const struct Row {
+        Twin twin;
+        Command command;
+    } rows[] = {
+        {Twin::Logger, Command::LeaveTab},   {Twin::Logger, Command::CloseWindow},
+        {Twin::Logger, Command::MenuOpen},   {Twin::Mixer, Command::LeaveTab},
+        {Twin::Mixer, Command::CloseWindow}, {Twin::Mixer, Command::MenuOpen},
+        {Twin::Mixer, Command::TreeOpen},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(name(row.twin)) + ", " + name(row.command));
         screen.clear();
-        Tab tab = loggerTab();
-        logger->SaveFileClicked();
-        ASSERT_FALSE(logger->Project()->IsModified());
-        const std::string onDisk = readFile(tab.file);
-        TDocLoggerChannel* channel = logger->Project()->GetChannels().front();
+        Tab tab = makeTab(row.twin);
+        TDocument* shown = tab.shown();
+        TDocLoggerChannel* channel = nullptr;
+        if (row.twin == Twin::Logger) {
+            logger->SaveFileClicked();
+            channel = logger->Project()->GetChannels().front();
+        } else {
+            // The tree's Save asks for the file.
+            screen.answerDialog(tab.file.string());
+            mixer->Tree()->SpeichernClick();
+            channel = mixer->Project()->GetChannels().front();
+        }
+        ASSERT_FALSE(shown->IsModified());
+        // A save writes what it wrote before, samples or not: the file is replaced by a text no save
+        // writes, which only a save would overwrite.
+        std::ofstream(tab.file, std::ios::binary) << "not saved since";
+        const std::string onDisk = ReadWholeFile(tab.file);
 
         screen.clear();
         std::atomic<bool> stop{false};
@@ -411,19 +393,38 @@ TEST_F(NoSaveWithoutYes, SamplesArrivingMeanwhileTurnNoQuestionIntoASave) {
                 std::this_thread::yield();
             }
         });
-        // Every question is answered No, the open dialog cancelled.
-        for (int i = 0; i < 200; ++i) {
+        // A sample arrives while the question stands.
+        screen.onMessageBox = [channel](const FakeScreenServices::Box& box) {
+            if (box.buttons != MsgButtons::YesNoCancel)
+                return;
+            const std::size_t before = channel->GetValueCount();
+            while (channel->GetValueCount() == before)
+                std::this_thread::yield();
+        };
+        // Every question is answered No, the open dialog cancelled. Each command starts on a project
+        // that looks unchanged, so that the next sample may come between any two looks at its mark.
+        for (int i = 0; i < 2000; ++i) {
+            shown->SetModified(false);
             screen.answer(MsgResult::No);
             screen.answerDialog(std::nullopt);
-            tab.run(command);
+            tab.run(row.command);
             QCoreApplication::processEvents();
         }
+        // Once more on a project a sample has marked: No leaves the mark.
+        while (!shown->IsModified())
+            std::this_thread::yield();
+        screen.answer(MsgResult::No);
+        screen.answerDialog(std::nullopt);
+        tab.run(row.command);
         stop = true;
         recording.join();
+        screen.onMessageBox = nullptr;
         QCoreApplication::processEvents();
 
-        EXPECT_EQ(readFile(tab.file), onDisk) << "no save without a Yes";
-        EXPECT_TRUE(logger->Project()->IsModified());
+        EXPECT_GT(questions(), 0u) << "the samples were asked about";
+        EXPECT_EQ(tab.shown(), shown);
+        EXPECT_EQ(ReadWholeFile(tab.file), onDisk) << "no save without a Yes";
+        EXPECT_TRUE(shown->IsModified());
         dropTabs();
     }
 }

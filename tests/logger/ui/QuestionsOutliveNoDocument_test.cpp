@@ -22,7 +22,7 @@
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
-#include "support/ScriptedDevice.h"
+#include "support/ui/EditedProjectTabs.h"
 #include "support/ui/TabFrameTest.h"
 
 #include <QApplication>
@@ -30,9 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -42,10 +40,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::ReadWholeFile;
 
 // What the user can fire at a tab while its Open asks the save question.
 enum class Command { MenuOpen, TreeOpen, LeaveTab, CloseWindow };
@@ -81,24 +76,8 @@ protected:
     Tab loggerTab(Command command) {
         const fs::path shown = program.workFolder() / "p2.bprj";
         const fs::path other = program.workFolder() / "other.bprj";
-        {
-            const fs::path folder = program.workFolder() / "saved-other";
-            fs::create_directories(folder);
-            TDocDataLoggerProject saved;
-            saved.SetLogFolder(folder);
-            saved.Open("");
-            saved.AddChannel("200002");
-            EXPECT_TRUE(saved.SaveAs(other.string()));
-        }
-        logger = std::make_unique<TDataloggerFrame>();
-        logger->resize(785, 371);
-        logger->ShowFrame();
-        logger->Project()->AddChannel("200001");
-        screen.answerDialog(shown.string());
-        logger->SaveAsFileClicked();
-        EXPECT_FALSE(logger->Project()->IsModified());
-        logger->Project()->SetProperty(TDocDataLoggerProject::PropMaxXAxis, 0.5);
-        logger->Project()->SetModified(true);
+        testsupport::SaveLoggerProject(other, program.workFolder() / "saved-other");
+        logger = testsupport::EditedLoggerTab(screen, shown);
 
         Tab tab;
         tab.project = [this] { return logger->Project(); };
@@ -121,36 +100,19 @@ protected:
             }
             return false;
         };
-        tab.saved = [shown] { return readFile(shown).find("MaxXAxis       :5.000000000E-1") != std::string::npos; };
+        tab.saved = [shown] {
+            return ReadWholeFile(shown).find("MaxXAxis       :5.000000000E-1") != std::string::npos;
+        };
         tab.other = other;
         return tab;
     }
 
     // A mixer tab on a saved project with two channels; its time axis is widened afterwards.
     Tab mixerTab(Command command) {
-        for (const char* serial : {"111", "222"}) {
-            auto device = std::make_unique<ScriptedDevice>(serial, 1, 6);
-            device->controller = true;
-            CDeviceContainer::getInstance()->appendDevice(serial, 1, 6, std::move(device));
-        }
-        mixer = std::make_unique<TMixFrame>();
-        mixer->resize(785, 371);
-        mixer->show();
-        for (const char* serial : {"111", "222"}) {
-            TDocGasLogger* channel = mixer->Project()->AddChannel(serial);
-            channel->SetPropertyByName("ChannelOnOff", true);
-            TGasMixSetup signal = channel->AddNewSignal("FlowSoll");
-            signal.Percentage = 50.0;
-            channel->SetSignal(0, signal);
-        }
         const fs::path shown = program.workFolder() / "pair.mix";
         const fs::path other = program.workFolder() / "other.mix";
-        screen.answerDialog(shown.string());
-        mixer->Tree()->SpeichernClick();
-        EXPECT_FALSE(mixer->Project()->IsModified());
+        mixer = testsupport::EditedMixerTab(screen, shown);
         fs::copy_file(shown, other, fs::copy_options::overwrite_existing);
-        mixer->Project()->SetProperty(TMixDocProject::PropMaxXAxis, 0.5);
-        mixer->Project()->SetModified(true);
 
         Tab tab;
         tab.project = [this] { return mixer->Project(); };
@@ -173,7 +135,7 @@ protected:
             }
             return false;
         };
-        tab.saved = [shown] { return readFile(shown).find("MaxXAxis=\"0.5\"") != std::string::npos; };
+        tab.saved = [shown] { return ReadWholeFile(shown).find("MaxXAxis=\"0.5\"") != std::string::npos; };
         tab.other = other;
         return tab;
     }

@@ -21,6 +21,7 @@
 #include "shell/ui/TfRegisterTool.h"
 
 #include "../PageSimFixture.h"
+#include "comm/enumOrderID.h"
 #include "drivers/CDeviceTrelvan2.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
@@ -37,6 +38,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,11 +47,26 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace params_ui_BadInputSendsNothing_test {
 
 namespace {
+
+// A number field that its page checks by rules of its own (not declared): the rows it is given, the
+// button that writes it when not the page's, and how many messages a refusal gives (none where the
+// page refuses silently, as the filter's tick does).
+struct OwnCheck {
+    OwnCheck(std::vector<std::string> rows = {}, std::function<void(TParamBaseOption&)> apply = {},
+             std::size_t messages = 1)
+        : rows(std::move(rows)), apply(std::move(apply)), messages(messages) {}
+    std::vector<std::string> rows;
+    std::function<void(TParamBaseOption&)> apply;
+    std::size_t messages = 1;
+    // Rows whose check reads the instrument (a limit it holds): only writes count as sent.
+    std::vector<std::string> readingRows;
+};
 
 // One page as the frame shows it, against the instrument that offers every field of it.
 struct Page {
@@ -62,15 +79,15 @@ struct Page {
     std::function<void(TParamBaseOption&)> show;
     // The user's button that writes.
     std::function<void(TParamBaseOption&)> apply;
+    // Sets the instrument up after the search (its flow unit).
+    std::function<void(CDeviceNew&)> prepare;
     // Edit fields whose text is written as text, or only shown (never written), by name.
     std::set<std::string> texts;
     // Number fields with a check of the page's own that the Part gives it (not declared), by name,
-    // with the rows that check is given below.
-    std::set<std::string> ownCheck;
-    // Number fields whose page checks them by rules of its own, with their rows in that page's own
-    // tests: the measuring range's input checks, the filter tick's silent refusal, the pressure
-    // controller's save.
-    std::set<std::string> ownTests;
+    // with their rows.
+    std::map<std::string, OwnCheck> ownCheck;
+    // The page reads while it is shown (the filter's graphs): only writes count as sent.
+    bool readsWhileShown = false;
 };
 
 sim::InstrumentConfig instrument(const char* version, bool controller = true) {
@@ -124,8 +141,10 @@ std::vector<Page> pages() {
         p.apply = [](TParamBaseOption& base) {
             QTest::mouseClick(static_cast<TParamProfibusView&>(base).btnProfibusSave, Qt::LeftButton);
         };
-        // One or two hex digits each, checked by the page before anything is written.
-        p.ownCheck = {"txtDataSlot", "txtDataIndex", "txtAddressSlot", "txtAddressIndex"};
+        // One or two hex digits each, checked by the page before anything is written: no hex digit,
+        // three digits.
+        for (const char* field : {"txtDataSlot", "txtDataIndex", "txtAddressSlot", "txtAddressIndex"})
+            p.ownCheck[field] = {{"", "g", "100"}};
         all.push_back(p);
     }
     {
@@ -178,28 +197,89 @@ std::vector<Page> pages() {
         all.push_back(p);
     }
     {
+        // A unit of normal flow: the reference conditions are the unit's own, shown and not typed.
         Page p = page("Measuring range", instrument("5.4.15"));
         p.make = make<TParamAdjustRange>;
-        p.show = [](TParamBaseOption& base) { static_cast<TParamAdjustRange&>(base).ShowPage(); };
-        p.ownTests = {"LEditBereich",  "LEditDynamic", "LEditkn_scale", "LEditkn_unit", "LEditDensity",
-                      "LabeledEditCaliMaxRange", "EditTemp", "EditDruck", "EditDichte"};
+        p.prepare = [](CDeviceNew& device) { ASSERT_TRUE(device.setValue(FlowEinheit, "ln/min", true)); };
+        p.show = [](TParamBaseOption& base) {
+            auto& page = static_cast<TParamAdjustRange&>(base);
+            page.ShowPage();
+            page.show();
+            tick(page.CheckExpert, true);
+        };
+        p.apply = clickApply;
+        p.ownCheck["LEditBereich"] = {{"", "abc", "0", "-1"}};
+        p.ownCheck["LEditDynamic"] = {{"", "abc", "-1"}};
+        // Shown only: the unit factor written is the one held, density and calibration are disabled.
+        // The reference conditions of a standard unit are handed to their popup, which checks what
+        // is written (its own tests); under any other unit they are disabled.
+        p.texts = {"LEditkn_unit", "LEditDensity", "LabeledEditCaliMaxRange",
+                   "EditDichte",   "EditTemp",     "EditDruck"};
         all.push_back(p);
     }
     {
+        // No Apply: the page's 50 ms tick writes what changed and passes the range check, and refuses
+        // the rest without a word. The step set-points are written by their radio buttons.
         Page p = page("Filter", instrument("5.4.15"));
         p.make = make<TParamFilter>;
-        p.show = [](TParamBaseOption& base) { static_cast<TParamFilter&>(base).ShowPage(); };
-        p.ownTests = {"EditFaktorDelta", "EditFilterFaktor",    "EditFilterRange",  "EditFilterSamples",
-                      "EditLevel1",      "EditLevel2",          "EditMesswertfilter1", "EditSamplesDelta"};
+        p.show = [](TParamBaseOption& base) {
+            auto& page = static_cast<TParamFilter&>(base);
+            page.ShowPage();
+            page.show();
+            tick(page.CheckExpert, true);
+        };
+        p.readsWhileShown = true;
+        // Three ticks of the page's timer run.
+        const auto ticks = [](TParamBaseOption& base) {
+            auto& page = static_cast<TParamFilter&>(base);
+            int count = 0;
+            const QMetaObject::Connection counting =
+                QObject::connect(page.Timer1, &QTimer::timeout, &page, [&count] { ++count; });
+            EXPECT_TRUE(QTest::qWaitFor([&] { return count >= 3; }, 10000));
+            QObject::disconnect(counting);
+        };
+        const struct {
+            const char* field;
+            const char* below;
+            const char* above;
+        } expert[] = {
+            {"EditMesswertfilter1", "0", "2401"}, {"EditFilterFaktor", "0", "2401"},
+            {"EditFilterSamples", "0", "101"},    {"EditFilterRange", "-1", "101"},
+            {"EditSamplesDelta", "0", "101"},     {"EditFaktorDelta", "0", "101"},
+        };
+        for (const auto& e : expert)
+            p.ownCheck[e.field] = {{"", "abc", e.below, e.above}, ticks, 0};
+        const auto level = [](const char* radio) {
+            return [radio](TParamBaseOption& base) {
+                QTest::mouseClick(base.findChild<QRadioButton*>(radio), Qt::LeftButton);
+            };
+        };
+        p.ownCheck["EditLevel1"] = {{"", "abc", "101"}, level("RadioLevel1"), 0};
+        p.ownCheck["EditLevel2"] = {{"", "abc", "101"}, level("RadioLevel2"), 0};
         all.push_back(p);
     }
     {
+        // A controller with the start-up set-point; the flow limit and the start-up set-point ticked.
         Page p = page("Pressure controller", instrument("6.0.11"));
         p.config.pressureController = true;
         p.make = make<TPressureControllerView>;
-        p.show = [](TParamBaseOption& base) { static_cast<TPressureControllerView&>(base).ShowPage(); };
+        p.show = [](TParamBaseOption& base) {
+            auto& page = static_cast<TPressureControllerView&>(base);
+            page.ShowPage();
+            page.show();
+            tick(page.chkPControlFLimit, true);
+            tick(page.CheckBoxDruckAufstartSollwertAktiv, true);
+        };
+        p.apply = [](TParamBaseOption& base) {
+            QTest::mouseClick(static_cast<TPressureControllerView&>(base).btnSavePress, Qt::LeftButton);
+        };
         p.texts = {"txtPControlPTagName"};
-        p.ownTests = {"EditSollWert", "txtPControlFLimit", "EditDruckaufstartSollwertWert"};
+        // Beyond the instrument's pressure scale either way: the scale is read to check it.
+        p.ownCheck["EditSollWert"] = {{"", "abc"}};
+        p.ownCheck["EditSollWert"].readingRows = {"-1000000", "1000000"};
+        // An active flow limit of 0 is refused as no limit.
+        p.ownCheck["txtPControlFLimit"] = {{"", "abc", "0"}};
+        p.ownCheck["EditDruckaufstartSollwertWert"] = {{"", "abc"}};
         all.push_back(p);
     }
     {
@@ -251,6 +331,9 @@ protected:
             device->unlock();
             ASSERT_TRUE(device->setValueAsFloat(45, page.functions, true));
         }
+        if (page.prepare)
+            page.prepare(*device);
+        clearLogs();
     }
     // Types into the field as a user does: all of it replaced, key by key.
     static void type(QLineEdit* field, const std::string& text) {
@@ -268,15 +351,19 @@ protected:
         const std::vector<FakeScreenServices::Balloon> all = screen.balloons();
         return {all.begin() + static_cast<std::ptrdiff_t>(balloonsBefore_), all.end()};
     }
-    // One message at the field (a balloon there, or one box) since mark(), no request on the line.
-    void expectRefused(const std::string& field, const std::string& row) {
+    // `messages` at the field (a balloon there, or a box) since mark(), nothing on the line: no
+    // request, or no write where the page reads while it is shown.
+    void expectRefused(const std::string& field, const std::string& row, std::size_t messages = 1,
+                       bool reads = false) {
         SCOPED_TRACE(field + " := '" + row + "'");
-        EXPECT_TRUE(bus.requestLog().empty()) << bus.requestLog().size() << " requests went out";
+        std::size_t sent = 0;
+        for (const sim::ModbusRequest& request : bus.requestLog())
+            sent += !reads || request.function == 6 || request.function == 16 ? 1 : 0;
+        EXPECT_EQ(sent, 0u) << sent << (reads ? " writes" : " requests") << " went out";
         const std::vector<FakeScreenServices::Balloon> balloons = newBalloons();
-        EXPECT_EQ(balloons.size() + screen.boxes().size(), 1u);
-        if (!balloons.empty()) {
-            EXPECT_EQ(balloons[0].anchor, field);
-        }
+        EXPECT_EQ(balloons.size() + screen.boxes().size(), messages);
+        for (const FakeScreenServices::Balloon& balloon : balloons)
+            EXPECT_EQ(balloon.anchor, field);
         EXPECT_TRUE(screen.exceptionsWindows().empty());
     }
     std::size_t balloonsBefore_ = 0;
@@ -298,15 +385,17 @@ TEST_F(BadInputSendsNothing, EveryEditFieldOfThePagesIsANumberFieldOrNamedAsNone
             EXPECT_FALSE(name.empty()) << "an edit field without a name";
             seen.insert(name);
             const bool number = declared(*form, name) != nullptr;
-            EXPECT_EQ(int(number) + int(page.texts.count(name)) + int(page.ownCheck.count(name)) +
-                          int(page.ownTests.count(name)),
-                      1)
+            EXPECT_EQ(int(number) + int(page.texts.count(name)) + int(page.ownCheck.count(name)), 1)
                 << name << " is no declared number field and not named as a text or with a check of its own";
         }
         for (const CParamBaseOptionLogic::NumberField& field : form->Logic().NumberFields())
             EXPECT_EQ(seen.count(field.name), 1u) << field.name << ": declared, but no field of the form";
-        if (!form->Logic().NumberFields().empty() || !page.ownCheck.empty()) {
+        if (!form->Logic().NumberFields().empty()) {
             EXPECT_TRUE(page.apply) << "a page with number fields needs the button its rows press";
+        }
+        for (const auto& [name, own] : page.ownCheck) {
+            EXPECT_TRUE(own.apply || page.apply) << name << " needs the button its rows press";
+            EXPECT_EQ(seen.count(name), 1u) << name << ": named, but no field of the form";
         }
     }
 }
@@ -316,53 +405,65 @@ TEST_F(BadInputSendsNothing, EveryEditFieldOfThePagesIsANumberFieldOrNamedAsNone
 // field holds none of them after they were typed.
 void BadInputSendsNothing::runRows(const char* pageName) {
     std::vector<Page> all = pages();
-    const auto found = std::find_if(all.begin(), all.end(), [&](const Page& p) { return std::string(p.name) == pageName; });
+    const auto found =
+        std::find_if(all.begin(), all.end(), [&](const Page& p) { return std::string(p.name) == pageName; });
     ASSERT_NE(found, all.end());
     const Page& page = *found;
     start(page);
-    std::vector<std::string> names;
+    if (HasFatalFailure())
+        return;
+    // Each field with its rows, its button and the messages a refusal gives.
+    struct Field {
+        std::string name;
+        std::vector<std::string> rows;
+        std::function<void(TParamBaseOption&)> apply;
+        std::size_t messages = 1;
+        std::vector<std::string> readingRows;
+    };
+    std::vector<Field> fields;
     {
         const std::unique_ptr<TParamBaseOption> form = page.make();
-        for (const CParamBaseOptionLogic::NumberField& field : form->Logic().NumberFields())
-            names.push_back(field.name);
-    }
-    names.insert(names.end(), page.ownCheck.begin(), page.ownCheck.end());
-    ASSERT_FALSE(names.empty());
-    for (const std::string& name : names) {
-        std::vector<std::string> rows{"", "abc"};
-        {
-            const std::unique_ptr<TParamBaseOption> form = page.make();
-            if (const auto* field = declared(*form, name)) {
-                if (field->emptyLeftOut)
-                    rows.erase(rows.begin());
-                if (field->lowest)
-                    rows.push_back(FloatToStr(*field->lowest - 1));
-                if (field->highest)
-                    rows.push_back(FloatToStr(*field->highest + 1));
-            } else {
-                rows = {"", "g", "100"}; // a byte in hex: no hex digit, three digits
-            }
+        for (const CParamBaseOptionLogic::NumberField& field : form->Logic().NumberFields()) {
+            Field f{field.name, {"", "abc"}, page.apply, 1, {}};
+            if (field.emptyLeftOut)
+                f.rows.erase(f.rows.begin());
+            if (field.lowest)
+                f.rows.push_back(FloatToStr(*field.lowest - 1));
+            if (field.highest)
+                f.rows.push_back(FloatToStr(*field.highest + 1));
+            fields.push_back(f);
         }
+    }
+    for (const auto& [name, own] : page.ownCheck)
+        fields.push_back({name, own.rows, own.apply ? own.apply : page.apply, own.messages, own.readingRows});
+    ASSERT_FALSE(fields.empty());
+    for (const Field& field : fields) {
+        ASSERT_TRUE(field.apply) << field.name << " has no button that writes it";
+        std::vector<std::string> rows = field.rows;
+        rows.insert(rows.end(), field.readingRows.begin(), field.readingRows.end());
         for (const std::string& row : rows) {
+            const bool reads = page.readsWhileShown ||
+                               std::count(field.readingRows.begin(), field.readingRows.end(), row) > 0;
             const std::unique_ptr<TParamBaseOption> form = page.make();
             page.show(*form);
             if (HasFatalFailure())
                 return;
-            QLineEdit* edit = form->findChild<QLineEdit*>(QString::fromStdString(name));
-            ASSERT_NE(edit, nullptr) << name;
-            ASSERT_TRUE(edit->isEnabled() && edit->isVisibleTo(form.get())) << name << " can't be typed into";
+            QLineEdit* edit = form->findChild<QLineEdit*>(QString::fromStdString(field.name));
+            ASSERT_NE(edit, nullptr) << field.name;
+            ASSERT_TRUE(edit->isEnabled() && edit->isVisibleTo(form.get()))
+                << field.name << " can't be typed into";
             type(edit, row);
             if (edit->text().toStdString() != row) {
                 // The form refuses such keys (a validator, a length): what it kept is another row
                 // (the empty one, or a number within its limits).
                 EXPECT_TRUE(edit->validator() != nullptr || edit->maxLength() < static_cast<int>(row.size()))
-                    << name << " lost keys of '" << row << "' without refusing them";
-                EXPECT_LT(edit->text().size(), static_cast<qsizetype>(row.size())) << name;
+                    << field.name << " lost keys of '" << row << "' without refusing them";
+                EXPECT_LT(edit->text().size(), static_cast<qsizetype>(row.size())) << field.name;
                 continue;
             }
             mark();
-            page.apply(*form);
-            expectRefused(name, row);
+            field.apply(*form);
+            expectRefused(field.name, row, field.messages, reads);
         }
     }
 }
@@ -381,6 +482,19 @@ TEST_F(BadInputSendsNothing, TheAlarmPageRefusesWhatIsNoNumberBeforeAnyRequest) 
 
 TEST_F(BadInputSendsNothing, TheSignalsPageRefusesWhatIsNoNumberBeforeAnyRequest) {
     runRows("Signals");
+}
+
+TEST_F(BadInputSendsNothing, TheMeasuringRangePageRefusesWhatIsNoNumberBeforeAnyRequest) {
+    runRows("Measuring range");
+}
+
+// The filter's tick refuses without a word; it writes nothing of what it refused.
+TEST_F(BadInputSendsNothing, TheFilterPageWritesNothingThatIsNoNumberOrOutOfItsRange) {
+    runRows("Filter");
+}
+
+TEST_F(BadInputSendsNothing, ThePressureControllersSaveRefusesWhatIsNoNumberBeforeAnyRequest) {
+    runRows("Pressure controller");
 }
 
 // A line of the display page holding typed text that is no entry (or nothing) is no choice: its

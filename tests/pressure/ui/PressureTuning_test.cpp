@@ -5,6 +5,7 @@
 
 #include "pressure/ui/TFormPressureGraph.h"
 #include "pressure/ui/TPidSettingsView.h"
+#include "pressure/ui/TPidTuningViewBase.h"
 #include "pressure/ui/TPressureControllerPIDSettings.h"
 #include "pressure/ui/TPressurePIDControllerView.h"
 
@@ -47,7 +48,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -59,6 +62,11 @@ namespace pressure_ui_PressureTuning_test {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 struct Write {
     int orderId;
@@ -590,6 +598,64 @@ TEST_F(NoSaveWithoutYes, ClosingTheTuningWindowWritesOnlyAfterYesOrAsNoname) {
         EXPECT_EQ(fs::exists(file), c.written);
         EXPECT_FALSE(form->isVisible());
         EXPECT_EQ(form->PressureView(), nullptr);
+        fs::remove(file);
+    }
+}
+
+// The recording goes on while the window closes. A project saved and not changed since is closed as
+// samples arrive, in either view: as soon as it was saved (the question comes or not), and once a
+// sample has marked it, with another arriving while the question stands. Answered No, the file stays
+// as it was saved.
+TEST_F(NoSaveWithoutYes, SamplesArrivingWhileTheTuningWindowClosesTurnNoQuestionIntoASave) {
+    const struct {
+        const char* mode;
+        bool marked;
+    } cases[] = {{"5", false}, {"5", true}, {"0", false}, {"0", true}};
+    serve();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode == std::string("5") ? "pressure view" : "flow view") +
+                     (c.marked ? ", marked" : ", just saved"));
+        ASSERT_TRUE(device->setValue(ControlMode, c.mode, true));
+        const fs::path file = program.workFolder() / "tuning.bprj";
+        fs::remove(file);
+        auto form = open();
+        TPidTuningViewBase* view = form->PressureView();
+        if (!view)
+            view = form->FlowView();
+        ASSERT_NE(view, nullptr);
+        TDocDataPresureLogger* recording = view->Project();
+        const auto samples = [recording] { return recording->GetChannel(0)->GetValueCount(); };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return samples() >= 1; }, kWaitMs));
+        recording->SetFile(file.string());
+        recording->SetModified(true);
+        recording->Commit();
+        const std::string saved = readFile(file);
+        ASSERT_FALSE(saved.empty());
+        if (c.marked) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return recording->IsModified(); }, kWaitMs));
+        }
+
+        screen.clear();
+        screen.answer(MsgResult::No);
+        std::size_t questions = 0;
+        bool sampledDuringQuestion = false;
+        screen.onMessageBox = [&](const FakeScreenServices::Box& box) {
+            if (box.buttons != MsgButtons::YesNoCancel)
+                return;
+            ++questions;
+            const std::size_t before = samples();
+            sampledDuringQuestion = QTest::qWaitFor([&] { return samples() > before; }, kWaitMs);
+        };
+        form->close();
+        screen.onMessageBox = nullptr;
+
+        EXPECT_LE(questions, 1u);
+        if (c.marked) {
+            EXPECT_EQ(questions, 1u);
+            EXPECT_TRUE(sampledDuringQuestion);
+        }
+        EXPECT_EQ(readFile(file), saved) << "no save without a Yes";
+        EXPECT_FALSE(form->isVisible());
         fs::remove(file);
     }
 }
