@@ -104,15 +104,23 @@ void CDeviceGridCommands::refreshRow(int row, CDeviceNew& device) {
 }
 
 void CDeviceGridCommands::RefreshDeviceGrid() {
+    int rows = 0;
+    while (!serialOfRow(rows + 1).empty())
+        ++rows;
+    refreshRows(1, rows);
+}
+
+void CDeviceGridCommands::RefreshDeviceGridRow(int row) {
+    refreshRows(row, row);
+}
+
+void CDeviceGridCommands::refreshRows(int first, int last) {
     const int kept = comm_.GetCommState();
     comm_.SetCommState(THREAD_STATE_IDLE);
     bool removed = false;
     std::exception_ptr failure;
     try {
-        int rows = 0;
-        while (!serialOfRow(rows + 1).empty())
-            ++rows;
-        for (int row = 1; row <= rows; ++row) {
+        for (int row = first; row <= last; ++row) {
             const std::string serial = serialOfRow(row);
             const std::shared_ptr<CDeviceNew> device = devices_.getDeviceByName(serial);
             if (!device)
@@ -335,15 +343,15 @@ void CDeviceGridCommands::MnuDeviceEnabledClick() {
                 // The second series measures only in mode 1: the instrument hears of it before the grid.
                 if (auto* trelvan = dynamic_cast<CDeviceTrelvan2*>(device.get()))
                     trelvan->setMode(wasOn ? 2 : 1);
-                // What the program knew of an instrument that was off may be stale: it is read afresh,
-                // its row first.
+                // What the program knew of an instrument that was off may be stale: its row is read
+                // afresh, and only its row (the others were polled meanwhile).
                 if (!wasOn)
                     device->forgetInstrumentValues();
                 device->setDeviceIsOn(!wasOn);
                 window_.setDeviceGridCell(kColOn, row, wasOn ? "off" : "on");
                 window_.repaintDeviceGrid();
                 if (!wasOn) {
-                    RefreshDeviceGrid();
+                    RefreshDeviceGridRow(row);
                     view_.SetActivePage(tsConnection);
                 }
             }

@@ -86,6 +86,8 @@ public:
     // without the line-fault mark, or code 3) is removed after the user was told, and the grid is
     // rebuilt once at the end. Any other CExceptions ends the refresh and reaches the caller.
     void RefreshDeviceGrid();
+    // The same for one row only.
+    void RefreshDeviceGridRow(int row);
     // Tells the user (OK/Cancel, then a second box after Cancel) and removes the device either way.
     void RemoveFailedDevice(const std::string& serial);
     // On flag := not flag; the grid repainted.
@@ -122,6 +124,8 @@ public:
 
 private:
     void refreshRow(int row, CDeviceNew& device);
+    // RefreshDeviceGrid over rows first to last.
+    void refreshRows(int first, int last);
     // The tabs of an instrument kind (device type); none for a kind without tabs of its own.
     const TTabSheetSet* tabSetOf(int type) const;
     // After a command of the menu: the highlighted row's instrument is the one selected and shown.

@@ -262,13 +262,36 @@ TEST_F(GridCommandsOverPty, TheSecondSeriesHearsOfTheSwitchBeforeTheGridShowsIt)
 
     window.stateWrites.clear();
     trelvan->clearLineLog();
+    bus.clearRequestLog();
     commands.MnuDeviceEnabledClick();
-    // Then the grid's rows are read again (column 0 of each written once more).
-    ASSERT_EQ(window.stateWrites.size(), 4u);
+    // Then its own row is read again (column 0 written once more), and no other instrument's.
+    ASSERT_EQ(window.stateWrites.size(), 2u);
     EXPECT_EQ(window.stateWrites[0].text, "on");
     EXPECT_EQ(window.stateWrites[0].heard, std::vector<std::string>{"SETMODE=1"});
+    EXPECT_TRUE(bus.requestLog().empty()) << bus.requestLog().size() << " requests to the first series";
     ASSERT_FALSE(view.pageChanges.empty());
     EXPECT_EQ(view.pageChanges.back(), tsDeviceTrelvan) << "switched on, its overview shows";
+    EXPECT_EQ(comm.GetCommState(), 3);
+}
+
+// A first-series instrument switched on again: its row is read afresh, with requests to it alone and
+// no more of them than the row's columns take; the other rows were polled meanwhile.
+TEST_F(GridCommandsOverPty, ASwitchOnReadsItsOwnRowAndNoOther) {
+    serve(false);
+    window.gridCurrentRow = 2;
+    commands.MnuDeviceEnabledClick();
+    ASSERT_FALSE(device(kMeter)->getDeviceIsOn());
+    bus.clearRequestLog();
+    commands.MnuDeviceEnabledClick();
+    ASSERT_TRUE(device(kMeter)->getDeviceIsOn());
+    std::size_t toOthers = 0;
+    for (const sim::ModbusRequest& request : bus.requestLog())
+        toOthers += request.slave != 2 ? 1 : 0;
+    EXPECT_EQ(toOthers, 0u);
+    EXPECT_GT(bus.requestLog().size(), 0u) << "its row is read";
+    // Type code (2), units, set-point, gas, range and tag name, with the table's selector: a bound,
+    // not the count of today's reads.
+    EXPECT_LE(bus.requestLog().size(), 16u);
     EXPECT_EQ(comm.GetCommState(), 3);
 }
 
