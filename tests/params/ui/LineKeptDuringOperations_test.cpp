@@ -326,8 +326,8 @@ TEST_P(OperationsOnTheDemoBus, ALookupTableTransferKeepsTheLineAndThePage) {
 }
 
 // A restore that loses its line part-way: the incomplete set is told first; polling then finds the
-// instruments of the lost line silent and switches them off with its own message and the port's
-// reason. Nothing leaves the list, and 200505 on the second-series line polls on.
+// instruments of the lost line gone and switches them off, telling the line's loss once, with its own
+// message and the port's reason. Nothing leaves the list, and 200505 on the second-series line polls on.
 TEST_F(DemoProgram, ARestoreThatLosesItsLineTellsTheIncompleteSetFirstAndRemovesNoInstrument) {
     writeSettings(true);
     openParameterTab(4);
@@ -381,7 +381,8 @@ TEST_F(DemoProgram, ARestoreThatLosesItsLineTellsTheIncompleteSetFirstAndRemoves
         EXPECT_FALSE(texts[i].substr(reasonLine + 1).empty());
         switchedOff.insert(texts[i].substr(texts[i].size() >= 6 ? serialLine + 1 : 0, reasonLine - serialLine - 1));
     }
-    EXPECT_EQ(switchedOff.size(), 3u);
+    EXPECT_EQ(switchedOff.size(), 1u) << "one line, one message";
+    EXPECT_EQ(texts.size(), before + 3) << "the question, the incomplete set, the line's loss";
     // Every instrument stays listed; the second-series one stays on and is polled still.
     EXPECT_EQ(gridRows(), 4);
     for (const char* serial : {"400412", "500415", "600010", "200505"})
