@@ -19,6 +19,7 @@
 #include "comm/enumCastType.h"
 #include "comm/enumOrderID.h"
 #include "devices/TDocParamDumpDev.h"
+#include "devices/TLutWalk.h"
 #include "foundation/TextConversions.h"
 #include "logger/CSignalSetupLogic.h"
 #include "logger/TCommandInterpreter.h"
@@ -194,6 +195,16 @@ public:
         device->setSerialNumber("500415", false);
         device->unlock();
         store(LutCount, "4");
+        {
+            // Each table's values written through the access: one walk, put back on table 2 at its end.
+            TLutWalk walk(*device);
+            fillTables();
+            store(LutSelect, std::to_string(kSelected));
+        }
+        writeDataFile();
+        registerPages();
+    }
+    void fillTables() {
         for (const TableValues& t : kTables) {
             store(LutAccess, std::to_string(t.table));
             store(LookupIdent, std::to_string(100 + t.table));
@@ -211,10 +222,6 @@ public:
             }
             store(PidAccess, "0");
         }
-        store(LutSelect, std::to_string(kSelected));
-        store(LutAccess, std::to_string(kSelected));
-        writeDataFile();
-        registerPages();
     }
     void registerPages() {
         frame.RegisterPage(CParameterFrameLogic::kPageLut,
@@ -518,6 +525,12 @@ public:
             return std::optional<std::vector<std::uint8_t>>();
         });
     }
+    // A caller that writes LutAccess without a walk, as a new one might: the next table-bound read
+    // puts the access back on the selected table.
+    void lutAccessWithoutWalk() {
+        clearLogs();
+        ASSERT_TRUE(device->setValueAsFloat(LutAccess, 3, true));
+    }
     // The register tool's Write of LutAccess (by its address, 05 10 01 6B ... 00 03 on generation 5):
     // afterwards the value field shows the table in use, and one box says the access was put back.
     void registerToolLutAccess() {
@@ -591,7 +604,9 @@ const Operation kOperations[] = {
     {"RangePageOpen", &T::rangePageOpen, false}, {"RangePageOpenCut", &T::rangePageOpen, true},
     {"RangeReload", &T::rangeReload, false}, {"RangeReloadCut", &T::rangeReload, true},
     {"RangeGasChange", &T::rangeGasChange, false}, {"RangeGasChangeCut", &T::rangeGasChange, true, kPageAsHeld},
+    {"LutAccessWithoutWalk", &T::lutAccessWithoutWalk, false},
     {"RegisterToolLutAccess", &T::registerToolLutAccess, false},
+    {"Gen3LutAccessWithoutWalk", &T::lutAccessWithoutWalk, false, 0, -1, 0, 3},
     {"Gen3BackupRead", &T::backupRead, false, 0, -1, 0, 3}, {"Gen3BackupReadCut", &T::backupRead, true, 0, -1, 0, 3},
     {"Gen3Restore", &T::restore, false, 0, -1, 0, 3},       {"Gen3RestoreCut", &T::restore, true, 0, -1, 0, 3},
 };
