@@ -5,8 +5,9 @@
 // selected table, and a set-point script's "STEP 10%" is 10 % of the selected table's range. The
 // operations: backup read and restore, the LUT page's and the range page's opening (chosen on the
 // parameter frame), the LUT page's transfer, copy, delete, rename and activation, the range page's
-// reload, gas change and apply, the adjust tab's write of a corrected table and the tuning window's
-// PID set read. The tables
+// reload, gas change and apply, the adjust tab's write of a corrected table, the tuning window's
+// PID set read, the register tool's write of LutAccess and a write of LutAccess onto another table
+// by a caller that opens no walk. The tables
 // themselves (55 to 57) are no values: every read of one names its table. Rows of generation 3 run
 // the same against a generation-3 instrument whose slots 1 to 4 hold the four tables (slot 0 the
 // selected one's working copy) and whose controller uses PID set 2. After every operation the PID
