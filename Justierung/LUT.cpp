@@ -4,6 +4,7 @@
 #include "Justierung/JustierungWait.h"
 #include "Justierung/LUTid.h"
 #include "devices/CDeviceNew.h"
+#include "devices/TLutWalk.h"
 #include "drivers/CDeviceTrelvan2.h"
 #include "foundation/CExceptions.h"
 #include "foundation/DateTimes.h"
@@ -530,6 +531,8 @@ void LUT::readSecondSeries(CDeviceNew& device) {
 void LUT::setLUT(CDeviceNew& device, int tableNumber, int useInstrumentCurves, ILutProgress* progress) {
     m_useInstrumentCurves = useInstrumentCurves;
     m_sendStarted = false;
+    // Writing into another slot moves the table access: one walk, put back when the write ends.
+    TLutWalk walk(device);
     try {
         const int type = device.getType();
         // Before the unlock: a table the instrument could not take leaves it untouched.

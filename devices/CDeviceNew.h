@@ -195,10 +195,14 @@ protected:
     void restoreLutAccessBeforeReading(int orderId);
     // The drivers' write paths tell every write of LutAccess or LutSelect, sent or not, confirmed or
     // not: the walk that holds it puts the access back when it ends, and nothing held of the
-    // table-bound values stands. A LutAccess the instrument confirmed names its table: no longer
-    // astray. The put-back itself (syncLutSelect) says whether it was confirmed.
+    // table-bound values stands. A LutAccess the instrument confirmed names its table: inside a walk,
+    // on the selected table, or while no table is selected, it is not astray; outside any walk on
+    // another table it is, whoever wrote it, and the next table-bound access puts it back. The
+    // put-back itself (syncLutSelect) says whether it was confirmed.
     void noteSelectorWritten();
-    void noteLutAccessConfirmed() { m_lutAccessAstray = false; }
+    void noteLutAccessConfirmed(bool onSelectedTable) {
+        m_lutAccessAstray = m_lutWalkDepth.load() == 0 && !onSelectedTable;
+    }
     void notePutBack(bool confirmed) {
         m_lutAccessAstray = !confirmed;
         if (confirmed)

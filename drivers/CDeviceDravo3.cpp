@@ -327,6 +327,7 @@ int CDeviceDravo3::getActiveLutIndex() {
 
 void CDeviceDravo3::syncLutSelect() {
     m_activeLutIndex = getActiveLutIndex();
+    m_selectedSlot = m_activeLutIndex;
     notePutBack(true);
 }
 
@@ -339,7 +340,7 @@ bool CDeviceDravo3::accessSlot(const std::string& value) {
     if (slot < 0 || slot >= kSlotCount)
         return false;
     m_activeLutIndex = slot;
-    noteLutAccessConfirmed();
+    noteLutAccessConfirmed(slot == m_selectedSlot);
     return true;
 }
 

@@ -77,4 +77,7 @@ private:
     // The parameter's register; an id the map lacks is refused before anything is sent.
     TRegisterSetMb registerOf(int orderId) const;
     int castRegisterCount(int castType) const;
+
+    // The slot found to hold the selected table at the last put-back (syncLutSelect).
+    int m_selectedSlot = 0;
 };

@@ -169,8 +169,22 @@ bool TDravoDriver::writeExchange(const TWrite& write) {
     const int orderId = write.orderId != 0 ? write.orderId : getOrderIdByAddress(write.address);
     const bool confirmed = noteWriteOf(orderId, [&] { return exchange().write(request); });
     if (confirmed && isRegisterOf(LutAccess, write.address))
-        noteLutAccessConfirmed();
+        noteLutAccessConfirmed(!write.values.empty() && namesSelectedTable(write.values.front()));
     return confirmed;
+}
+
+bool TDravoDriver::namesSelectedTable(const std::string& table) const {
+    // The selected table as last read or written; unknown, it names none. With no table selected
+    // (0) a put-back would point the access at none: any table the caller chose stands.
+    const std::string selected = cachedText(LutSelect);
+    if (selected.empty() || selected == kInvalidated)
+        return false;
+    try {
+        const int held = TextToInt(selected);
+        return held == 0 || TextToInt(table) == held;
+    } catch (...) {
+        return false;
+    }
 }
 
 std::optional<int> TDravoDriver::tableBoundIdAt(std::uint16_t address) const {

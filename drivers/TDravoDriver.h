@@ -130,6 +130,9 @@ private:
     bool writeExchange(const TWrite& write);
     // The table-bound parameter whose register starts at the address, if any.
     std::optional<int> tableBoundIdAt(std::uint16_t address) const;
+    // Whether a LutAccess text names the table held as selected (LutSelect as last read or written),
+    // or no table is selected.
+    bool namesSelectedTable(const std::string& table) const;
     // Refreshes the cache after a read; reading the serial number renames the device.
     void storeRead(int orderId, const std::string& value);
     std::string cachedText(int orderId) const;

@@ -32,6 +32,7 @@ using namespace lutsim;
 // Register addresses of the 5.4.15 map.
 constexpr std::uint16_t kLutCount = 370;
 constexpr std::uint16_t kLutAccess = 363;
+constexpr std::uint16_t kLutSelect = 422;
 constexpr std::uint16_t kPassword = 420;
 constexpr std::uint16_t kLookupIdent = 364;
 constexpr std::uint16_t kLookupInfo = 366;
@@ -80,6 +81,9 @@ std::vector<std::pair<int, int>> functionsAndStarts(const std::vector<Request>& 
         result.emplace_back(r.function, r.start);
     return result;
 }
+
+// The write's end: the access put back on the selected table (LutAccess := LutSelect).
+const std::vector<std::pair<int, int>> kPutBack{{3, kLutSelect}, {6, kLutAccess}};
 
 // The unlock and the three tables, each behind its selection.
 std::vector<std::pair<int, int>> unlockAndTables() {
@@ -139,6 +143,7 @@ TEST_F(WritingGeneration5, FileCurvesGoOutWithEndMarksAndPausesThenTheParameters
     std::vector<std::pair<int, int>> expected = unlockAndTables();
     // Key order: CalibPressure, Gain, PressureIn; no LookupIdent key, and flag 0: no 53.
     expected.insert(expected.end(), {{16, kPressureIn}, {16, kGain}, {16, kPressureIn}, {16, kLookupInfo}});
+    expected.insert(expected.end(), kPutBack.begin(), kPutBack.end());
     ASSERT_EQ(functionsAndStarts(requests), expected);
     EXPECT_EQ(requests[0].values, kAccessCode);
     for (std::size_t table = 1; table < 3; ++table) {
@@ -185,6 +190,7 @@ TEST_F(WritingGeneration5, WithTheFlagTheIdentFollowsTheInfoWord) {
     const std::vector<Request> requests = log();
     std::vector<std::pair<int, int>> expected = unlockAndTables();
     expected.insert(expected.end(), {{16, kLookupInfo}, {16, kLookupIdent}});
+    expected.insert(expected.end(), kPutBack.begin(), kPutBack.end());
     ASSERT_EQ(functionsAndStarts(requests), expected);
     EXPECT_EQ(requests[16].values, sim::encodeText("16383", kText8, 4));
     EXPECT_EQ(requests[17].values, sim::encodeNumber(2151809024.0, kUInt32, 2));
@@ -237,7 +243,8 @@ TEST_F(WritingGeneration5, AParameterOrClosingWriteThatFailsEndsTheWriteWithText
         EXPECT_EQ(e.back().getMessage(), incompleteSlot2());
         std::vector<std::pair<int, int>> expected = unlockAndTables();
         expected.insert(expected.end(), c.after.begin(), c.after.end());
-        EXPECT_EQ(functionsAndStarts(log()), expected) << "nothing after the failed write";
+        expected.insert(expected.end(), kPutBack.begin(), kPutBack.end());
+        EXPECT_EQ(functionsAndStarts(log()), expected) << "nothing after the failed write but the put-back";
         bus.clearFaults(1);
     }
 }
@@ -259,7 +266,10 @@ TEST_F(WritingGeneration5, ATableTheInstrumentRefusesKeepsTheDriversChainUnderTh
     EXPECT_NE(e.back().getMessage().find(driver->getSerialNumber(false)), std::string::npos);
     EXPECT_EQ(e.back().getClassName(), "LUT");
     EXPECT_EQ(e.back().getFile(), "Justierung/LUT");
-    EXPECT_EQ(log().size(), 4u) << "no further table, no parameter";
+    EXPECT_EQ(functionsAndStarts(log()),
+              (std::vector<std::pair<int, int>>{{16, kPassword}, {16, kLutAccess}, {16, kTicks}, {16, kTicks + 64},
+                                                kPutBack[0], kPutBack[1]}))
+        << "no further table, no parameter; the access put back";
 }
 
 TEST_F(WritingGeneration5, ATableWithAValueNoRegisterHoldsSendsNothingAndSaysNothingWasWritten) {

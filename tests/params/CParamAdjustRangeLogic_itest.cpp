@@ -4,6 +4,7 @@
 #include "params/CParamAdjustRangeLogic.h"
 
 #include "PageSimFixture.h"
+#include "devices/TLutWalk.h"
 #include "comm/enumOrderID.h"
 
 #include <string>
@@ -28,13 +29,15 @@ protected:
         config.controller = true;
         serve(config);
         const std::vector<std::pair<int, std::string>> tables{{2, "N2"}, {3, "Ar"}};
-        for (const auto& [table, gas] : tables) {
-            device->setValueAsFloat(LutAccess, table, true);
-            device->setValueAsFloat(LookupIdent, 10 + table, true);
-            device->setValue(GasMediumShort, gas, true);
+        {
+            TLutWalk walk(*device);
+            for (const auto& [table, gas] : tables) {
+                device->setValueAsFloat(LutAccess, table, true);
+                device->setValueAsFloat(LookupIdent, 10 + table, true);
+                device->setValue(GasMediumShort, gas, true);
+            }
+            device->setValueAsFloat(LutSelect, 2, true);
         }
-        device->setValueAsFloat(LutAccess, 2, true);
-        device->setValueAsFloat(LutSelect, 2, true);
         device->setValue(FlowEinheit, "ln/min", true);
         device->setValueAsFloat(FlowRange, 100, true);
         device->setValueAsFloat(kn_sccm, 1, true);

@@ -8,6 +8,7 @@
 #include "Justierung/JustierungWait.h"
 #include "Justierung/LUT.h"
 #include "PageSimFixture.h"
+#include "devices/TLutWalk.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "sim/Fault.h"
@@ -73,6 +74,7 @@ protected:
         ASSERT_TRUE(device->setValue(id, value, true)) << id;
     }
     void fill(const std::vector<Table>& tables) {
+        TLutWalk walk(*device);
         for (const Table& t : tables) {
             store(52, std::to_string(t.number));
             store(53, t.ident);
@@ -88,6 +90,7 @@ protected:
     }
     int held(int id) { return TextToInt(device->getValueFromDevice(id)); }
     std::string heldIn(int table, int id) {
+        TLutWalk walk(*device);
         store(52, std::to_string(table));
         return device->getValueFromDevice(id);
     }

@@ -5,8 +5,9 @@
 // selected table, and a set-point script's "STEP 10%" is 10 % of the selected table's range. The
 // operations: backup read and restore, the LUT page's and the range page's opening (chosen on the
 // parameter frame), the LUT page's transfer, copy, delete, rename and activation, the range page's
-// reload, gas change and apply, the adjust tab's write of a corrected table and the tuning window's
-// PID set read. The tables
+// reload, gas change and apply, the adjust tab's write of a corrected table, the tuning window's
+// PID set read, the register tool's write of LutAccess and a write of LutAccess onto another table
+// by a caller that opens no walk. The tables
 // themselves (55 to 57) are no values: every read of one names its table. Rows of generation 3 run
 // the same against a generation-3 instrument whose slots 1 to 4 hold the four tables (slot 0 the
 // selected one's working copy) and whose controller uses PID set 2. After every operation the PID
@@ -19,6 +20,7 @@
 #include "comm/enumCastType.h"
 #include "comm/enumOrderID.h"
 #include "devices/TDocParamDumpDev.h"
+#include "devices/TLutWalk.h"
 #include "foundation/TextConversions.h"
 #include "logger/CSignalSetupLogic.h"
 #include "logger/TCommandInterpreter.h"
@@ -194,6 +196,16 @@ public:
         device->setSerialNumber("500415", false);
         device->unlock();
         store(LutCount, "4");
+        {
+            // Each table's values written through the access: one walk, put back on table 2 at its end.
+            TLutWalk walk(*device);
+            fillTables();
+            store(LutSelect, std::to_string(kSelected));
+        }
+        writeDataFile();
+        registerPages();
+    }
+    void fillTables() {
         for (const TableValues& t : kTables) {
             store(LutAccess, std::to_string(t.table));
             store(LookupIdent, std::to_string(100 + t.table));
@@ -211,10 +223,6 @@ public:
             }
             store(PidAccess, "0");
         }
-        store(LutSelect, std::to_string(kSelected));
-        store(LutAccess, std::to_string(kSelected));
-        writeDataFile();
-        registerPages();
     }
     void registerPages() {
         frame.RegisterPage(CParameterFrameLogic::kPageLut,
@@ -518,6 +526,12 @@ public:
             return std::optional<std::vector<std::uint8_t>>();
         });
     }
+    // A caller that writes LutAccess without a walk, as a new one might: the next table-bound read
+    // puts the access back on the selected table.
+    void lutAccessWithoutWalk() {
+        clearLogs();
+        ASSERT_TRUE(device->setValueAsFloat(LutAccess, 3, true));
+    }
     // The register tool's Write of LutAccess (by its address, 05 10 01 6B ... 00 03 on generation 5):
     // afterwards the value field shows the table in use, and one box says the access was put back.
     void registerToolLutAccess() {
@@ -591,7 +605,9 @@ const Operation kOperations[] = {
     {"RangePageOpen", &T::rangePageOpen, false}, {"RangePageOpenCut", &T::rangePageOpen, true},
     {"RangeReload", &T::rangeReload, false}, {"RangeReloadCut", &T::rangeReload, true},
     {"RangeGasChange", &T::rangeGasChange, false}, {"RangeGasChangeCut", &T::rangeGasChange, true, kPageAsHeld},
+    {"LutAccessWithoutWalk", &T::lutAccessWithoutWalk, false},
     {"RegisterToolLutAccess", &T::registerToolLutAccess, false},
+    {"Gen3LutAccessWithoutWalk", &T::lutAccessWithoutWalk, false, 0, -1, 0, 3},
     {"Gen3BackupRead", &T::backupRead, false, 0, -1, 0, 3}, {"Gen3BackupReadCut", &T::backupRead, true, 0, -1, 0, 3},
     {"Gen3Restore", &T::restore, false, 0, -1, 0, 3},       {"Gen3RestoreCut", &T::restore, true, 0, -1, 0, 3},
 };

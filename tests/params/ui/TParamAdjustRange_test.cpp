@@ -10,6 +10,7 @@
 
 #include "../PageSimFixture.h"
 #include "comm/enumOrderID.h"
+#include "devices/TLutWalk.h"
 #include "foundation/TextConversions.h"
 #include "foundation/SLanguageManager.h"
 #include "support/ScriptedDevice.h"
@@ -73,12 +74,14 @@ protected:
         config.version = "4.4.12";
         config.serial = 400010;
         serve(config);
-        for (int table : {2, 3}) {
-            device->setValueAsFloat(LutAccess, table, true);
-            device->setValueAsFloat(LookupIdent, 10 + table, true);
+        {
+            TLutWalk walk(*device);
+            for (int table : {2, 3}) {
+                device->setValueAsFloat(LutAccess, table, true);
+                device->setValueAsFloat(LookupIdent, 10 + table, true);
+            }
+            device->setValueAsFloat(LutSelect, 3, true);
         }
-        device->setValueAsFloat(LutAccess, 3, true);
-        device->setValueAsFloat(LutSelect, 3, true);
         device->setValue(FlowEinheit, "ln/min", true);
         device->setValueAsFloat(FlowRange, 100, true);
         clearLogs();
@@ -172,12 +175,14 @@ protected:
         config.serial = 400412;
         config.controller = true;
         serve(config);
-        for (int table : {2, 3}) {
-            device->setValueAsFloat(LutAccess, table, true);
-            device->setValueAsFloat(LookupIdent, 10 + table, true);
+        {
+            TLutWalk walk(*device);
+            for (int table : {2, 3}) {
+                device->setValueAsFloat(LutAccess, table, true);
+                device->setValueAsFloat(LookupIdent, 10 + table, true);
+            }
+            device->setValueAsFloat(LutSelect, 2, true);
         }
-        device->setValueAsFloat(LutAccess, 2, true);
-        device->setValueAsFloat(LutSelect, 2, true);
         clearLogs();
     }
 
@@ -373,20 +378,27 @@ protected:
         config.serial = 400412;
         serve(config);
         device->unlock();
-        for (int table : {3, 2}) {
-            device->setValueAsFloat(LutAccess, table, true);
-            device->setValueAsFloat(LookupIdent, 10 + table, true);
-            device->setValueAsFloat(FlowRange, 60, true);
+        {
+            // Table 2 written last: with none selected, the access stays on it.
+            TLutWalk walk(*device);
+            for (int table : {3, 2}) {
+                device->setValueAsFloat(LutAccess, table, true);
+                device->setValueAsFloat(LookupIdent, 10 + table, true);
+                device->setValueAsFloat(FlowRange, 60, true);
+            }
+            device->setValue(FlowEinheit, unit, true);
+            device->setValueAsFloat(RefTemp, temperature, true);
+            device->setValueAsFloat(RefPressure, pressure, true);
+            device->setValueAsFloat(LutSelect, selected, true);
         }
-        device->setValue(FlowEinheit, unit, true);
-        device->setValueAsFloat(RefTemp, temperature, true);
-        device->setValueAsFloat(RefPressure, pressure, true);
-        device->setValueAsFloat(LutSelect, selected, true);
+        if (selected == 0)
+            device->setValueAsFloat(LutAccess, 2, true);
         device->clearLutDependentValues();
         clearLogs();
     }
     // The value the table holds, read over the line.
     double rangeOfTable(int table) {
+        TLutWalk walk(*device);
         device->setValueAsFloat(LutAccess, table, true);
         device->clearLutDependentValues();
         return TextToDouble(device->getValueFromDevice(FlowRange));
