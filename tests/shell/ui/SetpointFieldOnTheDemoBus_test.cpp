@@ -74,6 +74,29 @@ protected:
         return slaves;
     }
 
+    // The main window over the bus, `serial`'s row selected by Return in the grid, and `text` typed
+    // into its set-point field, which has the focus.
+    void openWithSetpointOf(const std::string& serial, const char* text, TfrmMain*& window, int& row,
+                            QLineEdit*& field) {
+        window = new TfrmMain;
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (int r = 1; r <= 2; ++r)
+                    if (window->DeviceGrid().Cell(2, r) == serial)
+                        row = r;
+                return row != 0;
+            },
+            30000));
+        window->setDeviceGridCurrentRow(row);
+        window->GridCommands().StringGridDeviceConnectionsKeyUp(13);
+        field = window->Overview()->EditSollwert;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->isEnabled() && field->isVisible(); }, 5000));
+        ASSERT_EQ(CDeviceContainer::getInstance()->getSelectedDevice()->getSerialNumber(false), serial);
+        field->setText(text);
+        field->setFocus();
+    }
+
     platform::IniFile scratch;
     BuiltProgramFolder program;
     FakeScreenServices screen;
@@ -82,24 +105,10 @@ protected:
 };
 
 TEST_F(OverviewOnTheDemoBus, AnotherInstrumentsRecordedValueAndStrayKeyReleasesNeverReachTheLine) {
-    auto* window = new TfrmMain;
-    window->show();
+    TfrmMain* window = nullptr;
     int row = 0;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (int r = 1; r <= 2; ++r)
-                if (window->DeviceGrid().Cell(2, r) == "300109")
-                    row = r;
-            return row != 0;
-        },
-        30000));
-    window->setDeviceGridCurrentRow(row);
-    window->GridCommands().StringGridDeviceConnectionsKeyUp(13);
-    QLineEdit* field = window->Overview()->EditSollwert;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->isEnabled() && field->isVisible(); }, 5000));
-    ASSERT_EQ(CDeviceContainer::getInstance()->getSelectedDevice()->getSerialNumber(false), "300109");
-    field->setText("10");
-    field->setFocus();
+    QLineEdit* field = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWithSetpointOf("300109", "10", window, row, field));
     bus.clearRequestLog();
     // Every text the field shows from here on, however briefly.
     std::vector<std::string> shown;
@@ -139,24 +148,10 @@ TEST_F(OverviewOnTheDemoBus, AnotherInstrumentsRecordedValueAndStrayKeyReleasesN
 // confirmed, the field keeps the typed set-point marked as such, and the next poll that reads the
 // set-point from the instrument shows it and takes the mark away.
 TEST_F(OverviewOnTheDemoBus, ASetPointSentWithoutAReplyStaysMarkedUntilAPollReadsIt) {
-    auto* window = new TfrmMain;
-    window->show();
+    TfrmMain* window = nullptr;
     int row = 0;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (int r = 1; r <= 2; ++r)
-                if (window->DeviceGrid().Cell(2, r) == "500415")
-                    row = r;
-            return row != 0;
-        },
-        30000));
-    window->setDeviceGridCurrentRow(row);
-    window->GridCommands().StringGridDeviceConnectionsKeyUp(13);
-    QLineEdit* field = window->Overview()->EditSollwert;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->isEnabled() && field->isVisible(); }, 5000));
-    ASSERT_EQ(CDeviceContainer::getInstance()->getSelectedDevice()->getSerialNumber(false), "500415");
-    field->setText("20");
-    field->setFocus();
+    QLineEdit* field = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWithSetpointOf("500415", "20", window, row, field));
     screen.clear();
     bus.clearRequestLog();
     bus.injectFault(5, sim::Fault::noReply(1));
