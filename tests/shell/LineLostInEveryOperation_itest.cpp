@@ -516,6 +516,16 @@ public:
                    std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        // Before the watching pauses or starts afresh: a cut the watched traffic has reached is made
+        // now, however long a busy machine keeps the cutting thread from running; no request of the
+        // part that follows could wait for it.
+        void settle(const LineLostInEveryOperation& fixture) {
+            if (cut_ == 0 || fixture.paused_ || fixture.Traffic() < cut_)
+                return;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!stop_ && !lost.load() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         std::atomic<bool> lost{false};
 
     private:
@@ -528,8 +538,12 @@ public:
     // An operation's preparation (a set read to be written back, a page shown) is not watched: the
     // line is lost in the part that follows ResumeWatching, counted from there.
     bool Watching() const { return !paused_; }
-    void PauseWatching() { paused_ = true; }
+    void PauseWatching() {
+        cutter.settle(*this);
+        paused_ = true;
+    }
     void ResumeWatching(bool watched) {
+        cutter.settle(*this);
         clearTraffic();
         paused_ = !watched;
     }
