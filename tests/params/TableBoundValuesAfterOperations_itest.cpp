@@ -26,6 +26,7 @@
 #include "logger/TCommandInterpreter.h"
 #include "logger/TDocDataLogger.h"
 #include "params/CParamAdjustRangeLogic.h"
+#include "params/CParamBackupCompareLogic.h"
 #include "params/CParamLutDatenLogic.h"
 #include "params/CParameterFrameLogic.h"
 #include "foundation/ErrorOrigin.h"
@@ -163,6 +164,10 @@ enum Checks : unsigned {
     // The range page shows the selected table: its gas entry, range, unit, dynamics and kn value are
     // the simulator's, or the page shows none of them (values not known).
     kPageAsHeld = 8,
+    // The backup page's message for a cut says only what the line's log bears out: a read cut made no
+    // set; a write-back cut names at most as many entries written as the instrument answered writes
+    // of entries.
+    kBackupToldAsLogged = 16,
 };
 
 struct Operation {
@@ -399,6 +404,35 @@ public:
         dump.setResetWaitMs(0);
         std::ostringstream out;
         dump.WriteData(out);
+    }
+    // The backup page's read and its write-back of that set, as the user clicks them (Auslesen, then
+    // Schreiben answered Yes); the cut falls inside the click.
+    void backupPageRead() {
+        QuietView view;
+        CParamBackupCompareLogic page(view);
+        page.ShowPage();
+        clearLogs();
+        cut();
+        runBackupHandler([&] { page.ButtAuslesenClick(); });
+    }
+    void backupPageRestore() {
+        QuietView view;
+        CParamBackupCompareLogic page(view);
+        page.ResetWaitMs = 0;
+        page.ShowPage();
+        runBackupHandler([&] { page.ButtAuslesenClick(); });
+        ASSERT_TRUE(page.WriteEnabled) << "the set to write back";
+        clearLogs();
+        screen.answer(MsgResult::Yes);
+        cut();
+        runBackupHandler([&] { page.ButtSchreibenClick(); });
+    }
+    static void runBackupHandler(const std::function<void()>& click) {
+        try {
+            click();
+        } catch (...) {
+            ShowCaughtException(std::current_exception(), "TParamBackupCompare", EXC_WHERE);
+        }
     }
     void lutPageShown() {
         lutPage.AskCopySlot = [] { return std::optional<int>(2); };
@@ -759,6 +793,52 @@ public:
         return out.str();
     }
 
+    // The backup page's message against the cut run's log (kBackupToldAsLogged): empty when it keeps
+    // to it. The requests numbered cutAt to cutAt + 2 were carried out without a reply.
+    std::string backupMessageMismatches(const std::vector<sim::ModbusRequest>& log, unsigned cut) const {
+        std::vector<std::string> messages;
+        for (const auto& box : screen.boxes())
+            if (box.buttons == MsgButtons::Ok && box.icon == MsgIcon::Error)
+                messages.push_back(box.text);
+        if (messages.empty())
+            return {};
+        const std::string name = CDeviceContainer::getInstance()->getSelectedDeviceName();
+        const std::string& text = messages.front();
+        if (text == FormatIntegers(GetText(1811), {name}))
+            return {};
+        // "... %s ... %d ...": the entries the message says were written.
+        const std::string pattern = GetText(1560);
+        const std::size_t s = pattern.find("%s");
+        const std::size_t d = pattern.find("%d");
+        if (s == std::string::npos || d == std::string::npos || s > d)
+            return "text 1560 without its %s before %d; ";
+        const std::string head = pattern.substr(0, s) + name + pattern.substr(s + 2, d - s - 2);
+        const std::string tail = pattern.substr(d + 2);
+        if (text.size() <= head.size() + tail.size() || text.rfind(head, 0) != 0 ||
+            text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
+            return "message \"" + text + "\"; ";
+        const std::string count = text.substr(head.size(), text.size() - head.size() - tail.size());
+        if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos)
+            return "message \"" + text + "\"; ";
+        // The walk's own moves are no entries: LutAccess and PidAccess, and PidSelect on generation 3,
+        // where it selects the set whose values are written; nor are the unlock before the walk and
+        // the reset after it. LutSelect, and elsewhere PidSelect, are entries of the set.
+        std::set<std::uint16_t> moves{address(LutAccess), address(PidAccess), address(Password), address(Softreset)};
+        if (GetParam().generation == 3)
+            moves.insert(address(PidSelect));
+        std::size_t answered = 0;
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            const bool write = log[i].function == 6 || log[i].function == 16;
+            const bool unanswered = i + 1 >= cut && i + 1 < cut + 3;
+            if (write && !unanswered && !moves.count(log[i].start))
+                ++answered;
+        }
+        if (std::stoul(count) > answered)
+            return "says " + count + " entries written, the instrument answered " + std::to_string(answered) +
+                   " writes of entries; ";
+        return {};
+    }
+
     // The LUT page's list against the simulator's tables (kListAsHeld): empty when it shows them.
     std::string listMismatches() {
         std::ostringstream out;
@@ -833,6 +913,8 @@ TEST_P(TableWalksCutAtEveryRequest, LeaveTheSelectedTablesValuesWhereverTheLineG
         bus.clearFaults(1);
         cutAt = 0;
         std::string wrong = toldMismatches(operation.checks);
+        if (operation.checks & kBackupToldAsLogged)
+            wrong += backupMessageMismatches(bus.requestLog(), n);
         // Before anything else reads the instrument again.
         if (operation.checks & kListAsHeld)
             wrong += listMismatches();
@@ -865,7 +947,8 @@ INSTANTIATE_TEST_SUITE_P(Walks, TableWalksCutAtEveryRequest, ::testing::ValuesIn
                          [](const ::testing::TestParamInfo<Operation>& info) { return info.param.name; });
 
 // Backup read and restore walk every parameter of every table, several hundred requests, and a cut
-// costs seconds: each of their cuts is a case of its own, so that the cases run side by side. The
+// costs seconds: each of their cuts is a case of its own, so that the cases run side by side. They run
+// as the backup page's Auslesen and Schreiben, so that what the page tells of a cut is checked too. The
 // counts are those of the clean runs' cuts; a case fails when its walk gives another number.
 std::vector<Operation> LongWalkCuts() {
     struct Walk {
@@ -875,13 +958,15 @@ std::vector<Operation> LongWalkCuts() {
         int generation;
     };
     std::vector<Operation> rows;
-    for (const Walk& walk : {Walk{"BackupRead", &T::backupRead, 67, 5}, Walk{"Restore", &T::restore, 73, 5},
-                             Walk{"Gen3BackupRead", &T::backupRead, 25, 3}, Walk{"Gen3Restore", &T::restore, 29, 3}})
+    for (const Walk& walk : {Walk{"BackupRead", &T::backupPageRead, 67, 5}, Walk{"Restore", &T::backupPageRestore, 76, 5},
+                             Walk{"Gen3BackupRead", &T::backupPageRead, 25, 3},
+                             Walk{"Gen3Restore", &T::backupPageRestore, 29, 3}})
         for (std::size_t i = 0; i < walk.cuts; ++i) {
             const std::string number = std::to_string(i + 1);
             rows.push_back({std::string(walk.name) + "_Cut" + std::string(2 - std::min<std::size_t>(2, number.size()), '0') +
                                 number,
-                            walk.run, true, 0, static_cast<int>(i), walk.cuts, walk.generation});
+                            walk.run, true, kToldOnce | kBackupToldAsLogged, static_cast<int>(i), walk.cuts,
+                            walk.generation});
         }
     return rows;
 }
