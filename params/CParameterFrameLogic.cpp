@@ -272,6 +272,10 @@ void CParameterFrameLogic::makePage(int id, bool attach) {
     std::unique_ptr<IParamPage> page = maker();
     if (page && attach)
         page->SetDocument(document_);
+    // In the user's language before it first shows: a page's first reading can take seconds, and it
+    // shows meanwhile.
+    if (page)
+        page->UpdateLanguage();
     slot = std::move(page);
 }
 

@@ -251,7 +251,7 @@ TEST_F(ParameterFrameLogic, ABackgroundClickChoosesPageTenOnTheActiveSheet) {
     logic->ShowFrame();
     logic->RadioGroupOptionsClick(std::nullopt);
     EXPECT_EQ(logic->CurrentPage(2), Logic::kPageSetpointDelay);
-    EXPECT_EQ(log, (std::vector<std::string>{"make 10", "show 10"})) << "pages of sheet 2 stay unattached";
+    EXPECT_EQ(log, (std::vector<std::string>{"make 10", "lang 10", "show 10"})) << "pages of sheet 2 stay unattached";
 }
 
 TEST_F(ParameterFrameLogic, WhileTheBusyMarkIsOnNoClickOrSheetChangeChoosesAPage) {
@@ -407,7 +407,7 @@ TEST_F(ParameterFrameLogic, TheAlarmButtonGoesToSheetOneWithoutTheSheetChangeSte
     EXPECT_EQ(logic->ActiveSheet(), 1);
     EXPECT_EQ(logic->CurrentPage(1), Logic::kPageAlarm);
     EXPECT_EQ(logic->CurrentPage(2), Logic::kPageProfibus);
-    EXPECT_EQ(log, (std::vector<std::string>{"make 3", "doc 3", "show 3"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"make 3", "doc 3", "lang 3", "show 3"}));
     EXPECT_TRUE(device.calls().empty()) << "no button update ran";
 }
 

@@ -20,6 +20,7 @@
 #include "shell/SProjectManager.h"
 #include "sim/Fault.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,6 +38,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace params_ui_ParameterPages_test {
@@ -552,6 +556,78 @@ TEST_F(ProgramWithDemoBus, APageButtonTheNextInstrumentDoesNotOfferIsDrawnReleas
     EXPECT_TRUE(display->isChecked());
     EXPECT_FALSE(profibus->isChecked());
     EXPECT_FALSE(page->isHidden());
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+    window->close();
+    delete window;
+}
+
+
+// Korean chosen: every page the generation-6 controller offers shows in Korean from the moment it
+// first shows, while its first reading of the instrument still runs. Each page's words are taken as it
+// first shows and again once its language is set over them: the two agree.
+TEST_F(ProgramWithDemoBus, EveryPageShowsInTheUsersLanguageFromItsFirstShow) {
+    program.folder.writeSettings("[LanguageSelected]\nLanguage=KR\n[Device600010]\ninterfaceName=" + bus.path() +
+                                 "\nSoftwareVersion=6.0.10\nDeviceType=6\nModbusAddress=6\nDeviceIsOn=1\n");
+    struct Restore {
+        ~Restore() { SLanguageManager::SetLanguage("DE"); }
+    } restore;
+    auto* window = new TfrmMain;
+    window->show();
+    ASSERT_EQ(SLanguageManager::GetLanguage(), "KR");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->DeviceGrid().Cell(2, 1) == "600010"; }, 30000));
+    window->setDeviceGridCurrentRow(1);
+    window->GridCommands().StringGridDeviceConnectionsKeyUp(13);
+    window->pcCtrl->setCurrentIndex(tsParameter);
+    TParameterFrame* frame = window->ParameterFrame;
+
+    // The words a page shows: its labels', buttons' and boxes' texts.
+    const auto words = [](QWidget* page) {
+        std::vector<std::string> texts;
+        for (QLabel* label : page->findChildren<QLabel*>())
+            texts.push_back(label->objectName().toStdString() + ": " + label->text().toStdString());
+        for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+            texts.push_back(button->objectName().toStdString() + ": " + button->text().toStdString());
+        for (QGroupBox* box : page->findChildren<QGroupBox*>())
+            texts.push_back(box->objectName().toStdString() + ": " + box->title().toStdString());
+        return texts;
+    };
+    struct FirstShow : QObject {
+        std::function<std::vector<std::string>(QWidget*)> words;
+        std::map<std::string, std::string> wrong;
+        std::set<QObject*> seen;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* page = dynamic_cast<TParamBaseOption*>(watched);
+            if (page && event->type() == QEvent::Show && seen.insert(page).second) {
+                const std::vector<std::string> shown = words(page);
+                page->UpdateLanguage();
+                const std::vector<std::string> set = words(page);
+                for (std::size_t i = 0; i < shown.size() && i < set.size(); ++i)
+                    if (shown[i] != set[i])
+                        wrong[page->objectName().toStdString()] += shown[i] + " (not " + set[i] + "); ";
+            }
+            return false;
+        }
+    } firstShow;
+    firstShow.words = words;
+    qApp->installEventFilter(&firstShow);
+    int opened = 0;
+    for (int id = 0; id < CParameterFrameLogic::kPageCount; ++id) {
+        QToolButton* button = CParameterFrameLogic::HasButton(id) ? frame->Buttons[static_cast<std::size_t>(id)] : nullptr;
+        if (!button)
+            continue;
+        for (int sheet = 0; sheet < frame->PageControl1->count(); ++sheet)
+            if (frame->PageControl1->widget(sheet)->isAncestorOf(button))
+                frame->PageControl1->setCurrentIndex(sheet);
+        if (!button->isEnabled())
+            continue;
+        QTest::mouseClick(button, Qt::LeftButton);
+        ++opened;
+    }
+    qApp->removeEventFilter(&firstShow);
+    EXPECT_GE(opened, 8) << "the controller's pages";
+    EXPECT_GE(firstShow.seen.size(), 8u);
+    for (const auto& [page, texts] : firstShow.wrong)
+        ADD_FAILURE() << page << " first showed " << texts;
     EXPECT_TRUE(screen.exceptionsWindows().empty());
     window->close();
     delete window;
