@@ -135,6 +135,12 @@ struct Operation {
     // The click reads values after its writes (a timer's tick): an instrument that falls silent at
     // such a reading has confirmed every write, and the reading is only missed.
     bool readsAfterItsWrites = false;
+    // A long walk over the tables (the backup read, the write-back): besides its one cut both ways,
+    // the line is pulled out at each request next to a selector write, at the first write of each
+    // function and once inside each run between them, each cut a case of its own; the count its
+    // uncut run gives (a walk that now gives another number needs cases to match). Its silent cuts
+    // at the same points are the table walks' (TableWalksCutAtEveryRequest).
+    std::size_t walkCuts = 0;
 };
 
 bool IsReading(const sim::ModbusRequest& request) {
@@ -145,11 +151,15 @@ struct LossCase {
     std::string operation;
     Loss loss;
     Series series;
+    // A long walk's pulled-out case: which of the cuts its uncut run gives (in request order); -1: the
+    // operation's one cut.
+    int walkCut = -1;
 };
 
 std::ostream& operator<<(std::ostream& out, const LossCase& c) {
     return out << c.operation << (c.loss == Loss::Killed ? " killed" : " silent")
-               << (c.series == Series::First ? " first series" : " second series");
+               << (c.series == Series::First ? " first series" : " second series")
+               << (c.walkCut >= 0 ? " cut " + std::to_string(c.walkCut + 1) : std::string());
 }
 
 const std::vector<Operation>& Operations();
@@ -204,7 +214,30 @@ public:
             RunEveryCut();
             return;
         }
-        const std::size_t cut = secondSeries() ? operation->secondSeriesCut : operation->firstSeriesCut;
+        std::size_t cut = secondSeries() ? operation->secondSeriesCut : operation->firstSeriesCut;
+        if (GetParam().walkCut >= 0) {
+            // The walk uncut, watched as the cut run is: the second run's requests give the cuts (the
+            // first reads what the driver holds no value of yet).
+            for (int run = 0; run < 2; ++run) {
+                clearTraffic();
+                paused_ = false;
+                ASSERT_TRUE(operation->run(*this)) << "the walk on a sound line\n" << linecut::BoxTexts(screen);
+                paused_ = true;
+            }
+            const std::vector<std::size_t> cuts = WalkCuts(line->requests());
+            ASSERT_EQ(cuts.size(), operation->walkCuts) << "cuts of the walk now";
+            cut = cuts[static_cast<std::size_t>(GetParam().walkCut)];
+            // A cut in the walk's closing put-back (LutSelect read, the selectors written back) comes
+            // after its last value: the walk is done, and the next table-bound access puts back.
+            const std::vector<sim::ModbusRequest> clean = line->requests();
+            const std::set<std::uint16_t> selectors{device->getRegisterAddress(LutAccess),
+                                                    device->getRegisterAddress(LutSelect),
+                                                    device->getRegisterAddress(PidSelect)};
+            walkDoneBeforeTheCut_ = std::all_of(clean.begin() + static_cast<std::ptrdiff_t>(cut), clean.end(),
+                                                [&](const sim::ModbusRequest& r) { return selectors.count(r.start) > 0; });
+            screen.clear();
+            window.commStates.clear();
+        }
         // Failed, lost part-way.
         clearTraffic();
         paused_ = false;
@@ -215,10 +248,21 @@ public:
         cutter.join();
         paused_ = true;
         ASSERT_TRUE(cutter.lost || lostByRow_) << "the operation ended before the line was lost";
+        if (walkDoneBeforeTheCut_) {
+            EXPECT_TRUE(done) << "every value was read or written before the cut\n" << linecut::BoxTexts(screen);
+            return;
+        }
         EXPECT_FALSE(done) << "reported as done";
         // The grid's polling goes on meanwhile and meets the lost line too.
+        const std::vector<sim::ModbusRequest> beforeTheCut = secondSeries() ? std::vector<sim::ModbusRequest>{}
+                                                                             : line->requests();
         linecut::PollAsTheGridDoes(window);
         ExpectOneMessage();
+        if (GetParam().walkCut >= 0) {
+            ExpectTheWalksMessage(beforeTheCut);
+            // The next try is the one-cut cases' to show.
+            return;
+        }
         if (operation->losesItself) {
             // Nothing reached the instrument once the line had gone.
             const std::vector<sim::ModbusRequest> none;
@@ -325,6 +369,71 @@ public:
             restore();
             switchOnAgain();
         }
+    }
+
+    // A long walk's cuts, as counts of the requests that go by before the line is pulled out: at each
+    // write of a selector the walk puts back (LutAccess, LutSelect, PidSelect; PidAccess stays where a
+    // walk leaves it, every reader of a PID set writes it first) and the request after it, at the
+    // first write of each function, and once in the middle of each run between those.
+    std::vector<std::size_t> WalkCuts(const std::vector<sim::ModbusRequest>& log) const {
+        const std::set<std::uint16_t> selectors{device->getRegisterAddress(LutAccess), device->getRegisterAddress(LutSelect),
+                                                device->getRegisterAddress(PidSelect)};
+        std::set<std::size_t> marks;
+        std::set<int> functions;
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            const bool write = log[i].function == 6 || log[i].function == 16;
+            if (write && selectors.count(log[i].start)) {
+                marks.insert(i);
+                if (i + 1 < log.size())
+                    marks.insert(i + 1);
+            }
+            if (write && functions.insert(log[i].function).second)
+                marks.insert(i);
+        }
+        std::set<std::size_t> cuts = marks;
+        std::size_t runStart = 0;
+        for (std::size_t mark : marks) {
+            if (mark > runStart + 1)
+                cuts.insert((runStart + mark) / 2);
+            runStart = mark + 1;
+        }
+        if (log.size() > runStart + 1)
+            cuts.insert((runStart + log.size()) / 2);
+        return {cuts.begin(), cuts.end()};
+    }
+
+    // A long walk's one message against the requests that reached the instrument before the line was
+    // pulled out, each answered: a read cut made no set; a write-back cut says it wrote at most as many
+    // entries as the instrument answered writes of entries (the walk's own moves, the unlock and the
+    // reset are none).
+    void ExpectTheWalksMessage(const std::vector<sim::ModbusRequest>& reached) {
+        std::vector<std::string> messages;
+        for (const auto& box : screen.boxes())
+            if (box.buttons == MsgButtons::Ok && box.caption != GetText(679) && !linecut::SwitchOffBox(box) &&
+                !linecut::FilesNotice(box))
+                messages.push_back(box.text);
+        ASSERT_EQ(messages.size(), 1u) << linecut::BoxTexts(screen);
+        const std::string& text = messages.front();
+        if (text == FormatIntegers(GetText(1811), {std::string(kFirstSerial)}))
+            return;
+        const std::string pattern = GetText(1560);
+        const std::size_t s = pattern.find("%s");
+        const std::size_t d = pattern.find("%d");
+        ASSERT_TRUE(s != std::string::npos && d != std::string::npos && s < d) << pattern;
+        const std::string head = pattern.substr(0, s) + kFirstSerial + pattern.substr(s + 2, d - s - 2);
+        const std::string tail = pattern.substr(d + 2);
+        ASSERT_TRUE(text.size() > head.size() + tail.size() && text.rfind(head, 0) == 0 &&
+                    text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
+            << "message \"" << text << "\"";
+        const std::string count = text.substr(head.size(), text.size() - head.size() - tail.size());
+        ASSERT_TRUE(!count.empty() && count.find_first_not_of("0123456789") == std::string::npos) << text;
+        const std::set<std::uint16_t> moves{device->getRegisterAddress(LutAccess), device->getRegisterAddress(PidAccess),
+                                            device->getRegisterAddress(Password), device->getRegisterAddress(Softreset)};
+        std::size_t answered = 0;
+        for (const sim::ModbusRequest& r : reached)
+            if (r.slave == kSlave && (r.function == 6 || r.function == 16) && !moves.count(r.start))
+                ++answered;
+        EXPECT_LE(std::stoul(count), answered) << text;
     }
 
     // The registers a list of the message names: "Name (id)" or the text "parameter %d".
@@ -550,6 +659,7 @@ public:
 
     std::atomic<bool> paused_{true};
     bool lostByRow_ = false;
+    bool walkDoneBeforeTheCut_ = false;
     // ---- what the operations use
     std::string LinkPath() const { return secondSeries() ? secondOutage->linkPath() : line->linkPath(); }
     std::filesystem::path WorkFolder() const { return program.workFolder(); }
@@ -819,6 +929,12 @@ Operation ReadsAfterItsWrites(Operation row) {
     return row;
 }
 
+// A long walk's row with the count of its pulled-out cuts.
+Operation LongWalkRow(Operation row, std::size_t cuts) {
+    row.walkCuts = cuts;
+    return row;
+}
+
 // A row that loses the line itself, at its own point.
 Operation LineGoneRow(const std::string& name, std::function<bool(LineLostInEveryOperation&)> run,
                       bool pressure) {
@@ -1072,8 +1188,8 @@ bool PressureTuningApply(LineLostInEveryOperation& f) {
 const std::vector<Operation>& Operations() {
     static const std::vector<Operation> operations{
         {"BusSearch", false, 2, 0, BusSearch},
-        {"BackupRead", false, 30, 0, BackupRead},
-        {"Restore", false, 30, 0, Restore},
+        LongWalkRow({"BackupRead", false, 30, 0, BackupRead}, 52),
+        LongWalkRow({"Restore", false, 30, 0, Restore}, 60),
         {"LutTransfer", false, 8, 0, LutTransfer},
         {"LutCopy", false, 8, 0, LutCopy},
         {"Preview", true, 6, 1, Preview},
@@ -1115,12 +1231,20 @@ std::vector<LossCase> AllCases() {
             for (Loss loss : {Loss::Killed, Loss::Silent})
                 if (series == Series::First || op.secondSeries)
                     cases.push_back({op.name, loss, series});
+    for (const Operation& op : Operations())
+        for (std::size_t i = 0; i < op.walkCuts; ++i)
+            cases.push_back({op.name, Loss::Killed, Series::First, static_cast<int>(i)});
     return cases;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<LossCase>& info) {
+    std::string cut;
+    if (info.param.walkCut >= 0) {
+        const std::string number = std::to_string(info.param.walkCut + 1);
+        cut = "_Cut" + std::string(number.size() < 3 ? 3 - number.size() : 0, '0') + number;
+    }
     return info.param.operation + (info.param.loss == Loss::Killed ? "_Killed" : "_Silent") +
-           (info.param.series == Series::First ? "_FirstSeries" : "_SecondSeries");
+           (info.param.series == Series::First ? "_FirstSeries" : "_SecondSeries") + cut;
 }
 
 } // namespace
