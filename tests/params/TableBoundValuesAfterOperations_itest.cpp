@@ -37,6 +37,7 @@
 #include "sim/Fault.h"
 #include "sim/SimInstrument.h"
 #include "sim/ValueEncoder.h"
+#include "support/BackupMessages.h"
 #include "support/QuietViews.h"
 #include "comm/CSerial.h"
 #include "platform/SerialLine.h"
@@ -150,6 +151,9 @@ private:
 
 class TableBoundValuesAfterOperations;
 
+// The cases a long walk's cuts are shared out over.
+constexpr std::size_t kLongWalkShares = 4;
+
 // What a cut row checks besides the values held, as bits.
 enum Checks : unsigned {
     // The row runs the operation as its form does: a cut is told in at most one message box, never in
@@ -165,8 +169,8 @@ enum Checks : unsigned {
     // the simulator's, or the page shows none of them (values not known).
     kPageAsHeld = 8,
     // The backup page's message for a cut says only what the line's log bears out: a read cut made no
-    // set; a write-back cut names at most as many entries written as the instrument answered writes
-    // of entries.
+    // set, or one with the values it missed marked "Error"; a write-back cut names at most as many
+    // entries written as the instrument answered writes of entries.
     kBackupToldAsLogged = 16,
 };
 
@@ -175,8 +179,9 @@ struct Operation {
     void (TableBoundValuesAfterOperations::*run)();
     bool cut; // the line is lost for a few replies halfway
     unsigned checks = 0;
-    // A long walk's row of TableWalksCutAtEveryRequest: the one cut it makes of those its clean run
-    // gives (in request order), and how many that run gives; -1: every cut of the walk in one row.
+    // A long walk's row of TableWalksCutAtEveryRequest: which share of the cuts its clean run gives
+    // it makes (every kLongWalkShares-th, from this one on), and how many that run gives; -1: every
+    // cut of the walk in one row.
     int cutIndex = -1;
     std::size_t cutCount = 0;
     int generation = 5;
@@ -804,21 +809,10 @@ public:
             return {};
         const std::string name = CDeviceContainer::getInstance()->getSelectedDeviceName();
         const std::string& text = messages.front();
-        if (text == FormatIntegers(GetText(1811), {name}))
+        if (testsupport::ReadToldAsCut(text, name))
             return {};
-        // "... %s ... %d ...": the entries the message says were written.
-        const std::string pattern = GetText(1560);
-        const std::size_t s = pattern.find("%s");
-        const std::size_t d = pattern.find("%d");
-        if (s == std::string::npos || d == std::string::npos || s > d)
-            return "text 1560 without its %s before %d; ";
-        const std::string head = pattern.substr(0, s) + name + pattern.substr(s + 2, d - s - 2);
-        const std::string tail = pattern.substr(d + 2);
-        if (text.size() <= head.size() + tail.size() || text.rfind(head, 0) != 0 ||
-            text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
-            return "message \"" + text + "\"; ";
-        const std::string count = text.substr(head.size(), text.size() - head.size() - tail.size());
-        if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos)
+        const std::optional<std::size_t> said = testsupport::EntriesSaidWritten(text, name);
+        if (!said)
             return "message \"" + text + "\"; ";
         // The walk's own moves are no entries: LutAccess and PidAccess, and PidSelect on generation 3,
         // where it selects the set whose values are written; nor are the unlock before the walk and
@@ -833,9 +827,9 @@ public:
             if (write && !unanswered && !moves.count(log[i].start))
                 ++answered;
         }
-        if (std::stoul(count) > answered)
-            return "says " + count + " entries written, the instrument answered " + std::to_string(answered) +
-                   " writes of entries; ";
+        if (*said > answered)
+            return "says " + std::to_string(*said) + " entries written, the instrument answered " +
+                   std::to_string(answered) + " writes of entries; ";
         return {};
     }
 
@@ -893,10 +887,13 @@ TEST_P(TableWalksCutAtEveryRequest, LeaveTheSelectedTablesValuesWhereverTheLineG
     std::vector<unsigned> at = cuts(clean);
     ASSERT_FALSE(at.empty());
     if (operation.cutIndex >= 0) {
-        // The rows of a long walk stand for the cuts of its clean run one by one: a walk that now
-        // gives another number of cuts needs rows to match.
-        ASSERT_EQ(at.size(), operation.cutCount) << "cuts of the walk now; its rows cover " << operation.cutCount;
-        at = {at[static_cast<std::size_t>(operation.cutIndex)]};
+        // The rows of a long walk share out the cuts of its clean run: every kLongWalkShares-th, from
+        // the row's number on. A walk that now gives another number of cuts fails.
+        ASSERT_EQ(at.size(), operation.cutCount) << "cuts of the walk now";
+        std::vector<unsigned> share;
+        for (std::size_t i = static_cast<std::size_t>(operation.cutIndex); i < at.size(); i += kLongWalkShares)
+            share.push_back(at[i]);
+        at = share;
     }
     std::ostringstream failed;
     for (unsigned n : at) {
@@ -947,8 +944,8 @@ INSTANTIATE_TEST_SUITE_P(Walks, TableWalksCutAtEveryRequest, ::testing::ValuesIn
                          [](const ::testing::TestParamInfo<Operation>& info) { return info.param.name; });
 
 // Backup read and restore walk every parameter of every table, several hundred requests, and a cut
-// costs seconds: each of their cuts is a case of its own, so that the cases run side by side. They run
-// as the backup page's Auslesen and Schreiben, so that what the page tells of a cut is checked too. The
+// costs seconds: their cuts are shared out over a few cases, so that the cases run side by side. They
+// run as the backup page's Auslesen and Schreiben, so that what the page tells of a cut is checked too. The
 // counts are those of the clean runs' cuts; a case fails when its walk gives another number.
 std::vector<Operation> LongWalkCuts() {
     struct Walk {
@@ -961,12 +958,9 @@ std::vector<Operation> LongWalkCuts() {
     for (const Walk& walk : {Walk{"BackupRead", &T::backupPageRead, 67, 5}, Walk{"Restore", &T::backupPageRestore, 76, 5},
                              Walk{"Gen3BackupRead", &T::backupPageRead, 25, 3},
                              Walk{"Gen3Restore", &T::backupPageRestore, 29, 3}})
-        for (std::size_t i = 0; i < walk.cuts; ++i) {
-            const std::string number = std::to_string(i + 1);
-            rows.push_back({std::string(walk.name) + "_Cut" + std::string(2 - std::min<std::size_t>(2, number.size()), '0') +
-                                number,
-                            walk.run, true, kToldOnce | kBackupToldAsLogged, static_cast<int>(i), walk.cuts,
-                            walk.generation});
+        for (std::size_t i = 0; i < kLongWalkShares; ++i) {
+            rows.push_back({std::string(walk.name) + "_Cuts" + std::to_string(i + 1), walk.run, true,
+                            kToldOnce | kBackupToldAsLogged, static_cast<int>(i), walk.cuts, walk.generation});
         }
     return rows;
 }

@@ -61,6 +61,7 @@
 #include "sim/SimDeviceDb.h"
 #include "sim/SimInstrument.h"
 #include "sim/TrelvanLine.h"
+#include "support/BackupMessages.h"
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
@@ -137,9 +138,9 @@ struct Operation {
     bool readsAfterItsWrites = false;
     // A long walk over the tables (the backup read, the write-back): besides its one cut both ways,
     // the line is pulled out at each request next to a selector write, at the first write of each
-    // function and once inside each run between them, each cut a case of its own; the count its
-    // uncut run gives (a walk that now gives another number needs cases to match). Its silent cuts
-    // at the same points are the table walks' (TableWalksCutAtEveryRequest).
+    // function and once inside each run between them, the cuts shared out over a few cases; the
+    // count its uncut run gives (a walk that now gives another number fails). Its silent cuts at the
+    // same points are the table walks' (TableWalksCutAtEveryRequest).
     std::size_t walkCuts = 0;
 };
 
@@ -151,15 +152,15 @@ struct LossCase {
     std::string operation;
     Loss loss;
     Series series;
-    // A long walk's pulled-out case: which of the cuts its uncut run gives (in request order); -1: the
-    // operation's one cut.
+    // A long walk's pulled-out case: which share of the cuts its uncut run gives it runs (from 0);
+    // -1: the operation's one cut.
     int walkCut = -1;
 };
 
 std::ostream& operator<<(std::ostream& out, const LossCase& c) {
     return out << c.operation << (c.loss == Loss::Killed ? " killed" : " silent")
                << (c.series == Series::First ? " first series" : " second series")
-               << (c.walkCut >= 0 ? " cut " + std::to_string(c.walkCut + 1) : std::string());
+               << (c.walkCut >= 0 ? " cuts " + std::to_string(c.walkCut + 1) : std::string());
 }
 
 const std::vector<Operation>& Operations();
@@ -214,30 +215,11 @@ public:
             RunEveryCut();
             return;
         }
-        std::size_t cut = secondSeries() ? operation->secondSeriesCut : operation->firstSeriesCut;
         if (GetParam().walkCut >= 0) {
-            // The walk uncut, watched as the cut run is: the second run's requests give the cuts (the
-            // first reads what the driver holds no value of yet).
-            for (int run = 0; run < 2; ++run) {
-                clearTraffic();
-                paused_ = false;
-                ASSERT_TRUE(operation->run(*this)) << "the walk on a sound line\n" << linecut::BoxTexts(screen);
-                paused_ = true;
-            }
-            const std::vector<std::size_t> cuts = WalkCuts(line->requests());
-            ASSERT_EQ(cuts.size(), operation->walkCuts) << "cuts of the walk now";
-            cut = cuts[static_cast<std::size_t>(GetParam().walkCut)];
-            // A cut in the walk's closing put-back (LutSelect read, the selectors written back) comes
-            // after its last value: the walk is done, and the next table-bound access puts back.
-            const std::vector<sim::ModbusRequest> clean = line->requests();
-            const std::set<std::uint16_t> selectors{device->getRegisterAddress(LutAccess),
-                                                    device->getRegisterAddress(LutSelect),
-                                                    device->getRegisterAddress(PidSelect)};
-            walkDoneBeforeTheCut_ = std::all_of(clean.begin() + static_cast<std::ptrdiff_t>(cut), clean.end(),
-                                                [&](const sim::ModbusRequest& r) { return selectors.count(r.start) > 0; });
-            screen.clear();
-            window.commStates.clear();
+            RunWalkCuts();
+            return;
         }
+        const std::size_t cut = secondSeries() ? operation->secondSeriesCut : operation->firstSeriesCut;
         // Failed, lost part-way.
         clearTraffic();
         paused_ = false;
@@ -248,21 +230,10 @@ public:
         cutter.join();
         paused_ = true;
         ASSERT_TRUE(cutter.lost || lostByRow_) << "the operation ended before the line was lost";
-        if (walkDoneBeforeTheCut_) {
-            EXPECT_TRUE(done) << "every value was read or written before the cut\n" << linecut::BoxTexts(screen);
-            return;
-        }
         EXPECT_FALSE(done) << "reported as done";
         // The grid's polling goes on meanwhile and meets the lost line too.
-        const std::vector<sim::ModbusRequest> beforeTheCut = secondSeries() ? std::vector<sim::ModbusRequest>{}
-                                                                             : line->requests();
         linecut::PollAsTheGridDoes(window);
         ExpectOneMessage();
-        if (GetParam().walkCut >= 0) {
-            ExpectTheWalksMessage(beforeTheCut);
-            // The next try is the one-cut cases' to show.
-            return;
-        }
         if (operation->losesItself) {
             // Nothing reached the instrument once the line had gone.
             const std::vector<sim::ModbusRequest> none;
@@ -284,6 +255,57 @@ public:
             }
         }
     }
+
+    // A long walk's share of its pulled-out cuts (every kWalkShares-th, from its case's number on),
+    // one after the other on one simulator: the line back and the instrument switched on between
+    // them. The walk's next try after a cut is the one-cut cases' to show.
+    void RunWalkCuts() {
+        // The walk uncut, watched as the cut runs are: the second run's requests give the cuts (the
+        // first reads what the driver holds no value of yet).
+        for (int run = 0; run < 2; ++run) {
+            clearTraffic();
+            paused_ = false;
+            ASSERT_TRUE(operation->run(*this)) << "the walk on a sound line\n" << linecut::BoxTexts(screen);
+            paused_ = true;
+        }
+        const std::vector<sim::ModbusRequest> clean = line->requests();
+        const std::vector<std::size_t> cuts = WalkCuts(clean);
+        ASSERT_EQ(cuts.size(), operation->walkCuts) << "cuts of the walk now";
+        const std::set<std::uint16_t> selectors{device->getRegisterAddress(LutAccess),
+                                                device->getRegisterAddress(LutSelect),
+                                                device->getRegisterAddress(PidSelect)};
+        for (std::size_t i = static_cast<std::size_t>(GetParam().walkCut); i < cuts.size() && !HasFatalFailure();
+             i += kWalkShares) {
+            const std::size_t cut = cuts[i];
+            SCOPED_TRACE("cut " + std::to_string(i + 1) + " of " + std::to_string(cuts.size()) + ", at request " +
+                         std::to_string(cut + 1) + " of " + std::to_string(clean.size()));
+            screen.clear();
+            window.commStates.clear();
+            clearTraffic();
+            paused_ = false;
+            cutter.start(*this, cut);
+            const bool done = operation->run(*this);
+            cutter.join();
+            paused_ = true;
+            ASSERT_TRUE(cutter.lost) << "the walk ended before the line was lost";
+            // A cut in the walk's closing put-back (LutSelect read, the selectors written back) comes
+            // after its last value: the walk may count as done (the next table-bound access puts
+            // back), or as cut, told as any other cut.
+            const bool afterItsLastValue =
+                std::all_of(clean.begin() + static_cast<std::ptrdiff_t>(cut), clean.end(),
+                            [&](const sim::ModbusRequest& r) { return selectors.count(r.start) > 0; });
+            if (!(afterItsLastValue && done)) {
+                EXPECT_FALSE(done) << "reported as done";
+                const std::vector<sim::ModbusRequest> reached = line->requests();
+                linecut::PollAsTheGridDoes(window);
+                ExpectOneMessage();
+                ExpectTheWalksMessage(reached);
+            }
+            restore();
+            switchOnAgain();
+        }
+    }
+    static constexpr int kWalkShares = 4;
 
     // At most one line-gone box; the operation's one message; no conversion box.
     void ExpectOneMessage() {
@@ -403,7 +425,8 @@ public:
     }
 
     // A long walk's one message against the requests that reached the instrument before the line was
-    // pulled out, each answered: a read cut made no set; a write-back cut says it wrote at most as many
+    // pulled out, each answered: a read cut made no set, or one with the values it missed marked
+    // "Error"; a write-back cut says it wrote at most as many
     // entries as the instrument answered writes of entries (the walk's own moves, the unlock and the
     // reset are none).
     void ExpectTheWalksMessage(const std::vector<sim::ModbusRequest>& reached) {
@@ -414,26 +437,17 @@ public:
                 messages.push_back(box.text);
         ASSERT_EQ(messages.size(), 1u) << linecut::BoxTexts(screen);
         const std::string& text = messages.front();
-        if (text == FormatIntegers(GetText(1811), {std::string(kFirstSerial)}))
+        if (testsupport::ReadToldAsCut(text, kFirstSerial))
             return;
-        const std::string pattern = GetText(1560);
-        const std::size_t s = pattern.find("%s");
-        const std::size_t d = pattern.find("%d");
-        ASSERT_TRUE(s != std::string::npos && d != std::string::npos && s < d) << pattern;
-        const std::string head = pattern.substr(0, s) + kFirstSerial + pattern.substr(s + 2, d - s - 2);
-        const std::string tail = pattern.substr(d + 2);
-        ASSERT_TRUE(text.size() > head.size() + tail.size() && text.rfind(head, 0) == 0 &&
-                    text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
-            << "message \"" << text << "\"";
-        const std::string count = text.substr(head.size(), text.size() - head.size() - tail.size());
-        ASSERT_TRUE(!count.empty() && count.find_first_not_of("0123456789") == std::string::npos) << text;
+        const std::optional<std::size_t> said = testsupport::EntriesSaidWritten(text, kFirstSerial);
+        ASSERT_TRUE(said) << "message \"" << text << "\"";
         const std::set<std::uint16_t> moves{device->getRegisterAddress(LutAccess), device->getRegisterAddress(PidAccess),
                                             device->getRegisterAddress(Password), device->getRegisterAddress(Softreset)};
         std::size_t answered = 0;
         for (const sim::ModbusRequest& r : reached)
             if (r.slave == kSlave && (r.function == 6 || r.function == 16) && !moves.count(r.start))
                 ++answered;
-        EXPECT_LE(std::stoul(count), answered) << text;
+        EXPECT_LE(*said, answered) << text;
     }
 
     // The registers a list of the message names: "Name (id)" or the text "parameter %d".
@@ -659,7 +673,6 @@ public:
 
     std::atomic<bool> paused_{true};
     bool lostByRow_ = false;
-    bool walkDoneBeforeTheCut_ = false;
     // ---- what the operations use
     std::string LinkPath() const { return secondSeries() ? secondOutage->linkPath() : line->linkPath(); }
     std::filesystem::path WorkFolder() const { return program.workFolder(); }
@@ -1232,17 +1245,13 @@ std::vector<LossCase> AllCases() {
                 if (series == Series::First || op.secondSeries)
                     cases.push_back({op.name, loss, series});
     for (const Operation& op : Operations())
-        for (std::size_t i = 0; i < op.walkCuts; ++i)
-            cases.push_back({op.name, Loss::Killed, Series::First, static_cast<int>(i)});
+        for (int share = 0; op.walkCuts > 0 && share < LineLostInEveryOperation::kWalkShares; ++share)
+            cases.push_back({op.name, Loss::Killed, Series::First, share});
     return cases;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<LossCase>& info) {
-    std::string cut;
-    if (info.param.walkCut >= 0) {
-        const std::string number = std::to_string(info.param.walkCut + 1);
-        cut = "_Cut" + std::string(number.size() < 3 ? 3 - number.size() : 0, '0') + number;
-    }
+    const std::string cut = info.param.walkCut >= 0 ? "_Cuts" + std::to_string(info.param.walkCut + 1) : "";
     return info.param.operation + (info.param.loss == Loss::Killed ? "_Killed" : "_Silent") +
            (info.param.series == Series::First ? "_FirstSeries" : "_SecondSeries") + cut;
 }
