@@ -152,7 +152,7 @@ private:
 class TableBoundValuesAfterOperations;
 
 // The cases a long walk's cuts are shared out over.
-constexpr std::size_t kLongWalkShares = 4;
+constexpr std::size_t kLongWalkShares = 8;
 
 // What a cut row checks besides the values held, as bits.
 enum Checks : unsigned {

@@ -305,7 +305,7 @@ public:
             switchOnAgain();
         }
     }
-    static constexpr int kWalkShares = 4;
+    static constexpr int kWalkShares = 8;
 
     // At most one line-gone box; the operation's one message; no conversion box.
     void ExpectOneMessage() {
