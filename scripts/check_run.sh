@@ -6,25 +6,35 @@
 #     batches (scripts/compile_alone.py);
 #  3. the program started offscreen beside the simulator, as scripts/run.sh starts it, until its main
 #     window shows, then ended.
+# "scripts/check_run.sh build" does 1 and 2 only, "scripts/check_run.sh start" 3 only (on what 1 built);
+# without an argument it does all three.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+stage=${1:-all}
+case "$stage" in
+    all | build | start) ;;
+    *) echo "usage: $0 [build|start]" >&2; exit 2 ;;
+esac
 scripts/setup.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 build=build/ci-release
 
 step() { echo "== $1 ($(date +%T))"; }
 
-step "the run command's targets, release flags, warnings as errors"
-cmake --preset ci-release
-cmake --build --preset ci-release -j "$jobs"
+if [ "$stage" != start ]; then
+    step "the run command's targets, release flags, warnings as errors"
+    cmake --preset ci-release
+    cmake --build --preset ci-release -j "$jobs"
 
-step "every test file on its own"
-# The moc outputs the test files include, and the tests' precompiled header, built as the release
-# build builds them.
-mapfile -t prerequisites < <(ninja -C "$build" -t targets all |
-    sed -n -e 's/^\(test_[A-Za-z_]*_autogen\): .*/\1/p' -e 's/^\(tests\/CMakeFiles\/[^:]*cmake_pch\.hxx\.gch\): .*/\1/p')
-ninja -C "$build" -j "$jobs" "${prerequisites[@]}" >/dev/null
-python3 scripts/compile_alone.py "$build" tests
+    step "every test file on its own"
+    # The moc outputs the test files include, and the tests' precompiled header, built as the release
+    # build builds them.
+    mapfile -t prerequisites < <(ninja -C "$build" -t targets all |
+        sed -n -e 's/^\(test_[A-Za-z_]*_autogen\): .*/\1/p' -e 's/^\(tests\/CMakeFiles\/[^:]*cmake_pch\.hxx\.gch\): .*/\1/p')
+    ninja -C "$build" -j "$jobs" "${prerequisites[@]}" >/dev/null
+    python3 scripts/compile_alone.py "$build" tests
+fi
+[ "$stage" = build ] && exit 0
 
 step "the program starts beside the simulator"
 work=$(mktemp -d /tmp/tarvo-run-check.XXXXXX)
