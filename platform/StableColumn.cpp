@@ -1,9 +1,13 @@
 #include "platform/StableColumn.h"
 
+#include "platform/Trace.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 
 #include <linux/mempolicy.h>
@@ -29,19 +33,37 @@ std::size_t RoundUp(std::size_t bytes, std::size_t step) {
     return (bytes + step - 1) / step * step;
 }
 
+// The kernel's call that gives a range its memory policy: 0 when it took it, else -1 with errno.
+long SetLocalPolicy(void* range, std::size_t size) {
+#ifdef SYS_mbind
+    return syscall(SYS_mbind, range, size, MPOL_LOCAL, nullptr, 0UL, 0U);
+#else
+    (void)range;
+    (void)size;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+std::atomic<CStableColumn::PolicyCall> policyCall{&SetLocalPolicy};
+// The errno of the last range's refusal, 0 when it took the policy.
+std::atomic<int> lastRefusal{0};
+
 // Pages placed where they are first written, as by default, but outside the kernel's NUMA balancing:
 // its scan runs in the thread that owns the memory, on its way back from any interrupt, and changes
 // the protection of every backed page in up to 256 MB of the process per pass, so that at a column
 // of millions of rows some single row would pay for hundreds of megabytes of page table entries. A
 // range with a policy of its own is passed over by the scan; pages stay on the node they were
-// written on. Nothing to do where the kernel knows no policies.
-void KeepOutOfBalancing(void* range, std::size_t size) {
-#ifdef SYS_mbind
-    syscall(SYS_mbind, range, size, MPOL_LOCAL, nullptr, 0UL, 0U);
-#else
-    (void)range;
-    (void)size;
-#endif
+// written on. Where the kernel knows no policies or refuses them (a container without the right to
+// set them), the column works as well, only inside the balancing: the refusal is traced once, until
+// the kernel answers otherwise.
+bool KeepOutOfBalancing(void* range, std::size_t size) {
+    const bool taken = policyCall.load()(range, size) == 0;
+    const int refusal = taken ? 0 : (errno != 0 ? errno : EINVAL);
+    if (lastRefusal.exchange(refusal) != refusal && !taken)
+        platform::trace("CStableColumn: the kernel refuses a range its memory policy (" +
+                        std::string(std::strerror(refusal)) + "): the range stays in NUMA balancing");
+    return taken;
 }
 
 // A fresh range for at least `bytes`, none of it backed yet; `reserved` is its size. Where the address
@@ -69,6 +91,14 @@ double* ReserveRange(std::size_t bytes, std::size_t& reserved) {
     throw std::bad_alloc();
 }
 } // namespace
+
+void CStableColumn::SetPolicyCallForTesting(PolicyCall call) {
+    policyCall.store(call ? call : &SetLocalPolicy);
+}
+
+int CStableColumn::PolicyRefusal() {
+    return lastRefusal.load();
+}
 
 void CStableColumn::SetBackingObserver(void (*tell)(long long bytes)) {
     observer.store(tell, std::memory_order_relaxed);

@@ -63,6 +63,13 @@ public:
     static std::uint64_t MovedBytes() { return moved_.load(std::memory_order_relaxed); }
     // Told every change of BackedBytes (a benchmark adds it to the heap it counts); nullptr: nobody.
     static void SetBackingObserver(void (*observer)(long long bytes));
+    // The errno with which the kernel refused the last range its policy (kept out of NUMA balancing);
+    // 0 when it took it. A refused range works the same, inside the balancing.
+    static int PolicyRefusal();
+    // The call that asks the kernel for a range's policy: 0 when taken, else -1 with errno set. A
+    // test puts in one that refuses; nullptr puts the kernel's own back.
+    using PolicyCall = long (*)(void* range, std::size_t size);
+    static void SetPolicyCallForTesting(PolicyCall call);
 
 private:
     void Grow(std::size_t rows);

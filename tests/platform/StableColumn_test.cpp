@@ -1,12 +1,15 @@
 #include "platform/StableColumn.h"
+#include "platform/Trace.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -225,6 +228,8 @@ TEST(StableColumnTest, ARangeIsLeftOutOfTheKernelsNumaBalancingWhereverItsRowsGr
     CStableColumn grown = Counting(kHeapRows + 1);
     for (std::size_t i = grown.size(); i < 3 * (std::size_t{2} << 20) / sizeof(double); ++i)
         grown.push_back(static_cast<double>(i));
+    if (const int refusal = CStableColumn::PolicyRefusal())
+        GTEST_SKIP() << "the kernel refuses memory policies: " << std::strerror(refusal);
     const std::map<std::uintptr_t, std::string> policies = MappingPolicies();
     for (const CStableColumn* column : {&fromTheHeap, &reserved, &grown}) {
         const auto begin = reinterpret_cast<std::uintptr_t>(column->data());
@@ -237,6 +242,46 @@ TEST(StableColumnTest, ARangeIsLeftOutOfTheKernelsNumaBalancingWhereverItsRowsGr
         ASSERT_NE(rest, policies.end()) << "the range reaches past its backed rows";
         EXPECT_EQ(rest->second, "local") << "the range not yet backed";
     }
+}
+
+// Where the kernel refuses a range its policy (a container without the right to set one), the column
+// works as well, only inside the balancing: the refusal is told by PolicyRefusal and traced once
+// for a run of refused ranges, however many.
+TEST(StableColumnTest, ARangeTheKernelRefusesItsPolicyHoldsItsRowsAndTheRefusalIsTracedOnce) {
+    struct Policy {
+        static long Refused(void*, std::size_t) {
+            errno = EPERM;
+            return -1;
+        }
+        static long Taken(void*, std::size_t) { return 0; }
+    };
+    const std::filesystem::path trace =
+        std::filesystem::temp_directory_path() / ("column_policy_" + std::to_string(getpid()) + ".log");
+    CStableColumn::SetPolicyCallForTesting(&Policy::Taken);
+    Counting(kHeapRows + 1);
+    EXPECT_EQ(CStableColumn::PolicyRefusal(), 0);
+
+    platform::setTraceTarget(trace.string());
+    CStableColumn::SetPolicyCallForTesting(&Policy::Refused);
+    CStableColumn fromTheHeap = Counting(kHeapRows + 1);
+    CStableColumn reserved;
+    reserved.reserve(4 * kHeapRows);
+    reserved.append(4 * kHeapRows, 1.0);
+    const int refusal = CStableColumn::PolicyRefusal();
+    platform::setTraceTarget("");
+    CStableColumn::SetPolicyCallForTesting(nullptr);
+
+    EXPECT_EQ(refusal, EPERM);
+    EXPECT_EQ(Rows(fromTheHeap), CountingRows(kHeapRows + 1));
+    EXPECT_EQ(Rows(reserved), std::vector<double>(4 * kHeapRows, 1.0));
+    std::ifstream in(trace);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    in.close();
+    std::filesystem::remove(trace);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(std::strerror(EPERM)), std::string::npos) << lines[0];
 }
 
 // Under a limit on the address space (ulimit -v) that leaves no room for the whole reservation, a
