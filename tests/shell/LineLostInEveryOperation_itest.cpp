@@ -83,6 +83,7 @@
 #include "support/InstrumentLineCut.h"
 #include "support/QuietViews.h"
 #include "support/SimLineOutage.h"
+#include "support/SourceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -1539,5 +1540,92 @@ TEST_P(LineLostInEveryOperation, GivesOneMessageAndTheNextTryWorks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOperation, LineLostInEveryOperation, ::testing::ValuesIn(AllCases()), CaseName);
+
+// Every source of the program that writes to an instrument, with the rows that cut its writes: rows
+// of this table, or the suite of its own that does (named in `elsewhere`). A file that starts writing
+// fails here until it is listed, so a new write a click starts cannot go without its row.
+struct KnownWriter {
+    const char* file;
+    std::vector<const char*> rows;
+    const char* elsewhere = nullptr;
+};
+
+const std::vector<KnownWriter>& KnownWriters() {
+    static const std::vector<KnownWriter> writers{
+        {"shell/CChangeTagNameLogic.cpp", {"TagNameDialog"}},
+        {"shell/CInputValidatorBoxLogic.cpp", {"AddressDialog"}},
+        {"shell/SProjectManager.cpp", {"AddressDialog"}},
+        {"shell/CRegisterToolLogic.cpp", {"RegisterToolWrite"}},
+        {"shell/CSetpointEntry.cpp", {}, "SetpointFieldsThroughALostLine"},
+        {"shell/CSetpointWrite.cpp", {"PressureControllerPage6"}, "SetpointFieldsThroughALostLine"},
+        {"params/CParamBaseOptionLogic.cpp", {"AlarmPage6", "AlarmPage3"}},
+        {"params/CParamExtrasViewLogic.cpp", {"ExtrasPage6", "ExtrasPage5", "ExtrasPage4"}},
+        {"params/CParamDisplayLogic.cpp", {"DisplayPage6"}},
+        {"params/CParamSetpointDelayLogic.cpp", {"SetpointDelayPage6", "SetpointDelayPage5"}},
+        {"params/CParamFilterLogic.cpp", {"FilterPage6", "FilterPage4"}},
+        {"params/CParamProfibusViewLogic.cpp", {"ProfibusPage6"}},
+        {"params/CParamSignalViewLogic.cpp", {"SignalsPage6", "SignalsPage5"}},
+        {"params/CParamViewAlarmLogic.cpp", {"AlarmPage6", "AlarmPage4", "AlarmPage3"}},
+        {"params/CParamAdjustRangeLogic.cpp", {"RangePage6", "RangePage5", "RangePage4"}},
+        {"params/CParamBackupCompareLogic.cpp", {"Restore"}, "TableWalksCutAtEveryRequest"},
+        {"params/CParamLutDatenLogic.cpp", {"LutTransfer", "LutCopy"}, "LineLostOnTheLutPage"},
+        {"Justierung/LUT.cpp", {"LutTransfer", "LutCopy", "AdjustWrite"}},
+        {"Justierung/TDocLookup.cpp", {"Preview", "AdjustWrite"}},
+        {"pressure/CPressureControllerViewLogic.cpp", {"PressureControllerPage6", "PressureSetupApplyAndClose"}},
+        {"pressure/CPressureControllerFormLogic.cpp", {"PressureSetupApply", "PressureSetupApplyAndClose"}},
+        {"pressure/CPressContSetupLogic.cpp", {"PressureSetupApply"}},
+        {"pressure/CAnalogZeroShiftLogic.cpp", {"ZeroShiftSave"}},
+        {"pressure/CFlowPidTuning.cpp", {"FlowTuningApply", "FlowTuningApplyLineGone"}},
+        {"pressure/CPressurePidTuning.cpp", {"PressureTuningApply", "PressureTuningApplyLineGone"}},
+        // Recording, mixing and measuring write from their runs, not from a click on a window.
+        {"pressure/TDocDataLoggerPressure.cpp", {}, "PressureLineOutage"},
+        {"logger/CPendingWrite.cpp", {}, "LoggerLineOutage"},
+        {"logger/TDocDataLogger.cpp", {}, "LoggerLineOutage"},
+        {"mixer/TDocGasLogger.cpp", {}, "MixLineOutage"},
+        {"mixer/TMixDocProject.cpp", {}, "MixLineOutage"},
+        {"mixer/CGasSetupLogic.cpp", {}, "MixLineOutage"},
+        {"correction/CHandSpotMeasurement.cpp", {}, "the correction workbench's measurement runs"},
+        {"correction/CReferenceMeasurement.cpp", {}, "the correction workbench's measurement runs"},
+    };
+    return writers;
+}
+
+TEST(EveryWriteOfTheProgram, IsKnownWithTheRowsThatCutIt) {
+    namespace fs = std::filesystem;
+    const fs::path root = testsupport::SourceFile(__FILE__).parent_path().parent_path().parent_path();
+    ASSERT_TRUE(fs::exists(root / "shell" / "LineLost.h")) << root;
+    // A write to an instrument through a driver, or the address change that wraps one. The drivers,
+    // the device layer and the ports are where writes are made, not started; windows' forms forward
+    // to their logic.
+    const std::regex write(R"((->|\.)(setValue|setValueAsFloat|setValueAsInt|setValueAtAddress|writeValue|)"
+                           R"(changeModbusAddress|writeLUT)\(|ChangeModbusAddress\()");
+    std::set<std::string> writing;
+    for (const fs::path& source : testsupport::ProgramSourceFiles(root)) {
+        const std::string file = fs::relative(source, root).generic_string();
+        if (source.extension() != ".cpp" || file.find("/ui/") != std::string::npos)
+            continue;
+        const std::string top = file.substr(0, file.find('/'));
+        if (top == "drivers" || top == "devices" || top == "comm" || top == "platform" || top == "foundation")
+            continue;
+        std::ifstream in(source, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (std::regex_search(text, write))
+            writing.insert(file);
+    }
+    std::set<std::string> rows;
+    for (const Operation& op : Operations())
+        rows.insert(op.name);
+    std::set<std::string> listed;
+    for (const KnownWriter& writer : KnownWriters()) {
+        listed.insert(writer.file);
+        EXPECT_TRUE(writing.count(writer.file)) << writer.file << " writes no more: take it off the list";
+        EXPECT_TRUE(!writer.rows.empty() || writer.elsewhere) << writer.file << " has no row";
+        for (const char* row : writer.rows)
+            EXPECT_TRUE(rows.count(row)) << writer.file << ": no row " << row;
+    }
+    for (const std::string& file : writing)
+        EXPECT_TRUE(listed.count(file)) << file << " writes to an instrument: tell a lost line through "
+                                        << "WritesCutByLostLine and give its click a row here";
+}
 
 } // namespace shell_LineLostInEveryOperation_itest
