@@ -15,6 +15,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/ReplacementFile.h"
 #include "platform/TextCodec.h"
+#include "shell/LineLost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -591,6 +592,14 @@ CExceptions LUT::writeFailureChain() {
         throw;
     } catch (const CExceptions& e) {
         return e;
+    } catch (int code) {
+        // The port's integer for an instrument that stopped answering passes the drivers unchanged:
+        // a lost line like any missing reply.
+        if (LineLossOf(code) != TLineLoss::None)
+            return CExceptions::LineFault(GetText(kWriteFailedText) + " (" + std::to_string(code) + ")", kClassName,
+                                          kSource, __LINE__);
+        return CExceptions(GetText(kWriteFailedText) + GetText(kUnknownErrorText), kClassName, kSource, __LINE__,
+                           0);
     } catch (const std::exception& e) {
         return CExceptions(GetText(kWriteFailedText) + " " + e.what(), kClassName, kSource, __LINE__, 0);
     } catch (...) {

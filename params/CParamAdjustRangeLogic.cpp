@@ -14,6 +14,7 @@
 #include "foundation/TextConversions.h"
 #include "params/PageScopes.h"
 #include "params/PageWait.h"
+#include "shell/LineLost.h"
 
 #include <cmath>
 #include <utility>
@@ -355,7 +356,7 @@ void CParamAdjustRangeLogic::BtnApplyClick() {
     UpdateViewFromDevice();
     // The put-back of the access is the apply's last request: a line lost there leaves the page's
     // writes done but the instrument unreachable, which the page's message says like any other cut.
-    if (!walk.end() && LastReplyMissing())
+    if (!walk.end() && LastWriteCutByLostLine())
         throw CExceptions::LineFault(GetText(kTextNotConfirmed), ClassNameOf(*this), EXC_WHERE);
 }
 
@@ -379,9 +380,7 @@ void CParamAdjustRangeLogic::ApplyToDevice() {
                    RefTemp) ||
             !Noted(device->setValueAsFloat(RefPressure, static_cast<float>(conditions->pressure), true),
                    RefPressure)) {
-            if (LastReplyMissing())
-                throw CExceptions::LineFault(GetText(kTextNotConfirmed), ClassNameOf(*this), EXC_WHERE);
-            throw CExceptions(GetText(kTextNotConfirmed), ClassNameOf(*this), EXC_WHERE, 0);
+            throw UnconfirmedWrite(device.get(), GetText(kTextNotConfirmed), ClassNameOf(*this), EXC_WHERE);
         }
     }
     Noted(device->unlock(), Password);

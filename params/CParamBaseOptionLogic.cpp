@@ -84,16 +84,14 @@ void CParamBaseOptionLogic::Apply() {
 void CParamBaseOptionLogic::Confirm(bool written, int orderId) {
     if (written)
         return;
-    // Some writes report a reply that never came as false, as they do a refusal: the port's verdict
-    // on the last reply tells the lost line from the instrument that said no.
-    const std::string text = GetText(kTextNotConfirmed) + std::to_string(orderId);
-    if (LastReplyMissing())
-        throw CExceptions::LineFault(text, ClassNameOf(*this), EXC_WHERE);
-    throw CExceptions(text, ClassNameOf(*this), EXC_WHERE, 0);
+    // Some writes report a reply that never came as false, as they do a refusal: the write's note
+    // tells the lost line from the instrument that said no.
+    throw UnconfirmedWrite(Device().get(), GetText(kTextNotConfirmed) + std::to_string(orderId),
+                           ClassNameOf(*this), EXC_WHERE);
 }
 
-bool CParamBaseOptionLogic::LastReplyMissing() const {
-    return ::LastReplyMissing(Device().get());
+bool CParamBaseOptionLogic::LastWriteCutByLostLine() const {
+    return ::LastWriteCutByLostLine(Device().get());
 }
 
 bool CParamBaseOptionLogic::Noted(bool written, int /*orderId*/) {

@@ -15,6 +15,7 @@
 #include "params/PageScopes.h"
 #include "platform/IniFile.h"
 #include "platform/ProfileFile.h"
+#include "shell/LineLost.h"
 #include "shell/CatchPattern.h"
 
 #include <algorithm>
@@ -83,16 +84,10 @@ std::string beforeColon(const std::string& text) {
     return text.substr(0, text.find(':'));
 }
 
-// A failure that says the line is lost: no reply, a short or garbled one (a line fault), or a
-// request that could not be sent (code 3, the instrument no longer reachable).
+// A failure that says the line is lost (LineWasLost): no reply, a short or garbled one, a request
+// that could not be sent, or the port's integer for an instrument that stopped answering.
 bool isLineLoss(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const CExceptions& chain) {
-        return !chain.empty() && (chain.isLineFault() || chain.front().getCode() == 3);
-    } catch (...) {
-        return false;
-    }
+    return LineWasLost(failure);
 }
 
 // After a put-back the instrument did not confirm: whether its line is what failed.

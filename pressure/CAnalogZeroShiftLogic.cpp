@@ -74,7 +74,7 @@ void CAnalogZeroShiftLogic::JvxSliderNullPunktChanged(int position) {
     EditAnalogNullpunktVerschiebung = std::to_string(position);
     changed();
     sliderWrote_ = true;
-    pressure::RequireConfirmed(device_->setValue(CoefficientId(), EditAnalogNullpunktVerschiebung, true),
+    pressure::RequireConfirmed(*device_, device_->setValue(CoefficientId(), EditAnalogNullpunktVerschiebung, true),
                                CoefficientId(), kClass);
 }
 
@@ -82,7 +82,7 @@ void CAnalogZeroShiftLogic::ButtonCancelClick() {
     if (!sliderWrote_)
         return;
     try {
-        pressure::RequireConfirmed(device_->setValue(CoefficientId(), keptCoefficient_, true),
+        pressure::RequireConfirmed(*device_, device_->setValue(CoefficientId(), keptCoefficient_, true),
                                    CoefficientId(), kClass);
         sliderWrote_ = false;
     } catch (...) {
@@ -121,13 +121,13 @@ void CAnalogZeroShiftLogic::btnSaveClick() {
     }
     try {
         using pressure::RequireConfirmed;
-        RequireConfirmed(device_->unlock(), Password, kClass);
+        RequireConfirmed(*device_, device_->unlock(), Password, kClass);
         if (voltageMode_) {
-            RequireConfirmed(device_->setValue(AdcVoltage_k0, text, true), AdcVoltage_k0, kClass);
+            RequireConfirmed(*device_, device_->setValue(AdcVoltage_k0, text, true), AdcVoltage_k0, kClass);
             // The cached write skips a text the cache holds; the register is written directly too.
-            RequireConfirmed(device_->writeValue(AdcVoltage_k0, text, false), AdcVoltage_k0, kClass);
+            RequireConfirmed(*device_, device_->writeValue(AdcVoltage_k0, text, false), AdcVoltage_k0, kClass);
         } else {
-            RequireConfirmed(device_->setValue(AdcCurrent_k0, text, true), AdcCurrent_k0, kClass);
+            RequireConfirmed(*device_, device_->setValue(AdcCurrent_k0, text, true), AdcCurrent_k0, kClass);
         }
         keptCoefficient_ = text;
         sliderWrote_ = false;

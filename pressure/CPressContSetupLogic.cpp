@@ -18,8 +18,8 @@ CPressContSetupLogic::CPressContSetupLogic(std::shared_ptr<CDeviceNew> device, i
 
 void CPressContSetupLogic::selectSet() {
     const std::string table = device_->getValueAsString(LutSelect, true);
-    pressure::RequireConfirmed(device_->setValue(LutAccess, table, true), LutAccess, kClass);
-    pressure::RequireConfirmed(device_->setValue(Press_PIDAccess, std::to_string(pidSet_), true),
+    pressure::RequireConfirmed(*device_, device_->setValue(LutAccess, table, true), LutAccess, kClass);
+    pressure::RequireConfirmed(*device_, device_->setValue(Press_PIDAccess, std::to_string(pidSet_), true),
                                Press_PIDAccess, kClass);
 }
 
@@ -45,8 +45,8 @@ void CPressContSetupLogic::Save() {
     if (!WillSave())
         return;
     selectSet();
-    pressure::RequireConfirmed(device_->setValue(Press_Kp, EditKp, true), Press_Kp, kClass);
-    pressure::RequireConfirmed(device_->setValue(Press_Ki, EditKi, true), Press_Ki, kClass);
-    pressure::RequireConfirmed(device_->setValue(Press_Kd, EditKd, true), Press_Kd, kClass);
+    pressure::RequireConfirmed(*device_, device_->setValue(Press_Kp, EditKp, true), Press_Kp, kClass);
+    pressure::RequireConfirmed(*device_, device_->setValue(Press_Ki, EditKi, true), Press_Ki, kClass);
+    pressure::RequireConfirmed(*device_, device_->setValue(Press_Kd, EditKd, true), Press_Kd, kClass);
     modified_ = false;
 }

@@ -7,6 +7,7 @@
 #include "foundation/TextConversions.h"
 #include "pressure/FlowPidTuningRules.h"
 #include "pressure/PressureWrites.h"
+#include "shell/LineLost.h"
 
 namespace {
 
@@ -186,28 +187,40 @@ void CPressureControllerFormLogic::BalloonHintErrrorClose() {
 void CPressureControllerFormLogic::btnSaveClick() {
     if (!ValidateInputs())
         return;
-    using pressure::RequireConfirmed;
-    RequireConfirmed(device_->unlock(), Password, kClass);
-    RequireConfirmed(device_->setValue(Press_k0, K0, true), Press_k0, kClass);
-    RequireConfirmed(device_->setValue(Press_k1, K1, true), Press_k1, kClass);
-    RequireConfirmed(device_->setValue(Press_Scale_min, ScaleMin, true), Press_Scale_min, kClass);
-    RequireConfirmed(device_->setValue(Press_Scale_max, ScaleMax, true), Press_Scale_max, kClass);
-    for (const auto& panel : panels_)
-        panel->Save();
-    const double set = SetIndex;
-    RequireConfirmed(device_->setValueAsFloat(Press_PIDAccess, set, true), Press_PIDAccess, kClass);
-    RequireConfirmed(device_->setValueAsFloat(Press_PIDSelect, set, true), Press_PIDSelect, kClass);
-    RequireConfirmed(device_->setValue(Press_PressUnit, PressUnit, true), Press_PressUnit, kClass);
-    RequireConfirmed(device_->writeValue(kFilterWidth, FilterText, false), kFilterWidth, kClass);
-    int workMode = device_->getValueAsInt(Press_WorkMode, true);
-    workMode = Invert ? workMode | kInvertBit : workMode & kInvertClearMask;
-    RequireConfirmed(device_->setValue(Press_WorkMode, std::to_string(workMode), true), Press_WorkMode,
-                     kClass);
-    if (ModeIndex == 0 || ModeIndex == 1) {
-        const double mode = ModeIndex == 0 ? 5.0 : 6.0;
-        RequireConfirmed(device_->setValueAsFloat(ControlMode, mode, true), ControlMode, kClass);
+    // A lost line stops the writes and is told in one message of what the instrument confirmed; the
+    // window stays open.
+    const bool written = RunWritesTellingLineLost(
+        device_.get(),
+        [this] {
+            using pressure::RequireConfirmed;
+            CDeviceNew& device = *device_;
+            RequireConfirmed(device, device.unlock(), Password, kClass);
+            RequireConfirmed(device, device.setValue(Press_k0, K0, true), Press_k0, kClass);
+            RequireConfirmed(device, device.setValue(Press_k1, K1, true), Press_k1, kClass);
+            RequireConfirmed(device, device.setValue(Press_Scale_min, ScaleMin, true), Press_Scale_min, kClass);
+            RequireConfirmed(device, device.setValue(Press_Scale_max, ScaleMax, true), Press_Scale_max, kClass);
+            for (const auto& panel : panels_)
+                panel->Save();
+            const double set = SetIndex;
+            RequireConfirmed(device, device.setValueAsFloat(Press_PIDAccess, set, true), Press_PIDAccess, kClass);
+            RequireConfirmed(device, device.setValueAsFloat(Press_PIDSelect, set, true), Press_PIDSelect, kClass);
+            RequireConfirmed(device, device.setValue(Press_PressUnit, PressUnit, true), Press_PressUnit, kClass);
+            RequireConfirmed(device, device.writeValue(kFilterWidth, FilterText, false), kFilterWidth, kClass);
+            int workMode = device.getValueAsInt(Press_WorkMode, true);
+            workMode = Invert ? workMode | kInvertBit : workMode & kInvertClearMask;
+            RequireConfirmed(device, device.setValue(Press_WorkMode, std::to_string(workMode), true), Press_WorkMode,
+                             kClass);
+            if (ModeIndex == 0 || ModeIndex == 1) {
+                const double mode = ModeIndex == 0 ? 5.0 : 6.0;
+                RequireConfirmed(device, device.setValueAsFloat(ControlMode, mode, true), ControlMode, kClass);
+            }
+            LoadValues();
+        },
+        kClass, kWindowWords);
+    if (!written) {
+        LineLostTold = true;
+        return;
     }
-    LoadValues();
     if (CloseWindow)
         CloseWindow();
 }

@@ -35,7 +35,10 @@ public:
     void SelectSet(int index);
     void Timer1Timer();
     bool ValidateInputs();
+    // Writes the window's values and closes it. A lost line is told in one message and the window
+    // stays open; LineLostTold is then set.
     void btnSaveClick();
+    bool LineLostTold = false;
     void BalloonHintErrrorClose();
 
     // ---- fields

@@ -9,11 +9,15 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "params/PageScopes.h"
+#include "platform/Trace.h"
 #include "shell/CPollScheduler.h"
 #include "shell/CSetpointEntry.h"
 #include "shell/CSetpointWrite.h"
 #include "shell/InstrumentTimerTick.h"
+#include "shell/LineLost.h"
 #include "shell/SProjectManager.h"
+
+#include <exception>
 
 namespace {
 
@@ -333,10 +337,22 @@ void CPressureControllerViewLogic::btnPressSettingsClick() {
         GetText(kTextNote), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No);
     if (answer != MsgResult::Yes)
         return;
-    if (OpenSetupWindow)
-        OpenSetupWindow(Device());
+    const bool lineLostTold = OpenSetupWindow && OpenSetupWindow(Device());
     switchTimer(false);
-    ShowPage();
+    if (!lineLostTold) {
+        ShowPage();
+        return;
+    }
+    // The window has told the lost line: reading the page again on it says nothing more.
+    try {
+        ShowPage();
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (!LineWasLost(failure))
+            throw;
+        platform::trace("TPressureControllerView: the page is not read again on the lost line: " +
+                        FailureTraceText(failure));
+    }
 }
 
 void CPressureControllerViewLogic::ButtonGraphToolClick() {

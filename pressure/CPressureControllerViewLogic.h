@@ -23,7 +23,9 @@ public:
     // ---- hooks the page sets
     std::function<void(bool)> SwitchTimer2;
     std::function<void()> FocusSetpoint; // focus on the set-point field, its text selected
-    std::function<void(std::shared_ptr<CDeviceNew>)> OpenSetupWindow;
+    // Shows the set-up window modally; true when it told a lost line (its reads after it closes then
+    // fail quietly).
+    std::function<bool(std::shared_ptr<CDeviceNew>)> OpenSetupWindow;
     std::function<void()> OpenTuningWindow;
     std::function<void()> HideView;
 

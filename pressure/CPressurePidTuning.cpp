@@ -67,11 +67,9 @@ CDeviceNew& CPressurePidTuning::Device() const {
 void CPressurePidTuning::Confirmed(bool written, int orderId) const {
     if (written)
         return;
-    // A reply that never came is a lost line, not an instrument that said no.
-    const std::string text = GetText(kTextNotConfirmed) + std::to_string(orderId);
-    if (LastReplyMissing(&Device()))
-        throw CExceptions::LineFault(text, "CPressurePidTuning", EXC_WHERE);
-    throw CExceptions(text, "CPressurePidTuning", EXC_WHERE, 0);
+    // A reply that never came (or came corrupt) is a lost line, not an instrument that said no.
+    throw UnconfirmedWrite(&Device(), GetText(kTextNotConfirmed) + std::to_string(orderId), "CPressurePidTuning",
+                           EXC_WHERE);
 }
 
 void CPressurePidTuning::SetupChannel(TDocDataPresureLogger& project, const std::string& serial) {

@@ -3,6 +3,7 @@
 #include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/SLanguageManager.h"
+#include "shell/LineLost.h"
 
 namespace pressure {
 
@@ -10,9 +11,9 @@ namespace {
 constexpr int kTextNotConfirmed = 1340;
 }
 
-void RequireConfirmed(bool written, int orderId, const std::string& className) {
+void RequireConfirmed(const CDeviceNew& device, bool written, int orderId, const std::string& className) {
     if (!written)
-        throw CExceptions(GetText(kTextNotConfirmed) + std::to_string(orderId), className, EXC_WHERE, 0);
+        throw UnconfirmedWrite(&device, GetText(kTextNotConfirmed) + std::to_string(orderId), className, EXC_WHERE);
 }
 
 } // namespace pressure

@@ -9,10 +9,12 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/TextConversions.h"
 #include "shell/CatchPattern.h"
+#include "shell/LineLost.h"
 #include "shell/SProjectManager.h"
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 
 void CChangeTagNameLogic::FormShow(CDeviceNew* device) {
     device_ = device;
@@ -30,21 +32,30 @@ void CChangeTagNameLogic::BtnApplyClick(const std::string& text) {
     if (!device_)
         return;
     std::exception_ptr failure;
+    std::optional<std::string> lineLost;
     Screen().setHourglass(true);
     SProjectManager::GetInstance()->SetCommState(8);
     try {
-        if (!device_->setValue(TagName, text, true))
-            throw CExceptions("the instrument refused the tag name", "TFormChangeTagName", EXC_WHERE, 0);
-        const std::string readBack = device_->getValueAsString(TagName, true);
-        if (SetOverviewTagName)
-            SetOverviewTagName(readBack);
-        if (IMainWindowServices* window = MainWindow())
-            window->RefreshDeviceGrid();
+        lineLost = WritesCutByLostLine(
+            device_,
+            [&] {
+                if (!device_->setValue(TagName, text, true))
+                    throw UnconfirmedWrite(device_, "the instrument refused the tag name", "TFormChangeTagName",
+                                           EXC_WHERE);
+                const std::string readBack = device_->getValueAsString(TagName, true);
+                if (SetOverviewTagName)
+                    SetOverviewTagName(readBack);
+                if (IMainWindowServices* window = MainWindow())
+                    window->RefreshDeviceGrid();
+            },
+            "TFormChangeTagName", kWindowWords);
     } catch (...) {
         failure = std::current_exception();
     }
     SProjectManager::GetInstance()->SetCommState(3);
     Screen().setHourglass(false);
-    if (failure)
+    if (lineLost)
+        TellWritesCut(*lineLost);
+    else if (failure)
         ShowCaughtException(failure, "TFormChangeTagName", EXC_WHERE);
 }

@@ -23,7 +23,8 @@ public:
     bool editEnabled = false;
 
     // Writes the tag; the dialog closes afterwards whatever happened. Polling resumes and the cursor
-    // returns before a failure is shown.
+    // returns before a failure is shown: a lost line in one message of what the instrument confirmed,
+    // a refusal in the exceptions window.
     void BtnApplyClick(const std::string& text);
 
 private:

@@ -8,9 +8,11 @@
 #include "foundation/SLanguageManager.h"
 #include "shell/CDeviceGridModel.h"
 #include "shell/CatchPattern.h"
+#include "shell/LineLost.h"
 #include "shell/SProjectManager.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -79,10 +81,17 @@ bool CInputValidatorBoxLogic::ButtonApplyClick(const std::string& text) {
     }
     if (!device_)
         return false;
+    std::optional<std::string> lineLost;
     try {
-        SProjectManager::GetInstance()->ChangeModbusAddress(device_, check.address);
+        lineLost = WritesCutByLostLine(
+            device_, [&] { SProjectManager::GetInstance()->ChangeModbusAddress(device_, check.address); },
+            "TInputValidatorBox", kWindowWords);
     } catch (...) {
         ShowCaughtException(std::current_exception(), "TInputValidatorBox", EXC_WHERE);
+        return false;
+    }
+    if (lineLost) {
+        TellWritesCut(*lineLost);
         return false;
     }
     return true;

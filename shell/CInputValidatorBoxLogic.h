@@ -42,7 +42,8 @@ public:
     // Empty, outside 1 to 247, or the address of any grid row (the device's own included).
     TCheck Check(const std::string& text) const;
     // True when the dialog closes with OK: the check passed and the instrument confirmed the address.
-    // A refused entry shows its balloon; a failed change shows the failure once; the dialog stays.
+    // A refused entry shows its balloon; a failed change shows the failure once (a lost line in one
+    // message of what the instrument confirmed, a refusal in the exceptions window); the dialog stays.
     bool ButtonApplyClick(const std::string& text);
 
 private:

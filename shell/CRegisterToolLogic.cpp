@@ -10,11 +10,14 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "shell/CatchPattern.h"
+#include "shell/LineLost.h"
 #include "shell/SProjectManager.h"
 
 #include <charconv>
 #include <cstdio>
 #include <exception>
+#include <functional>
+#include <optional>
 #include <limits>
 #include <utility>
 
@@ -394,52 +397,68 @@ void CRegisterToolLogic::bWriteClick() {
     std::string text = value;
     if (!checkValue(text))
         return;
+    std::optional<std::string> lineLost;
     try {
-        if (keyNameMode) {
-            device_->unlock();
-            const int id = idOfSelectedKey();
-            if (id == ModbusAddress) {
-                changeAddress(text);
-            } else if (!device_->setValue(id, text, true)) {
-                throw CExceptions("the instrument refused the value", "TfRegisterTool", EXC_WHERE, 0);
-            }
-        } else {
-            const int cast = kDataTypeCasts[dataType];
-            std::uint16_t address = 0;
-            if (!registerAddress(address)) {
-                work.end();
-                Screen().messageBox(GetText(96) + "\n" + GetText(1440), GetText(97), MsgButtons::Ok,
-                                    MsgIcon::None);
-                return;
-            }
-            device_->unlock();
-            const int id = device_->getOrderIdByAddress(address);
-            bool written = true;
-            // The slave address moves the instrument: only the address change keeps driver and list
-            // on its new address.
-            if (id == ModbusAddress)
-                changeAddress(text);
-            else if (id != 0)
-                written = device_->setValue(id, text, true);
-            else
-                written = device_->setValueAtAddress(text, address, cast, true);
-            if (!written)
-                throw CExceptions("the instrument refused the value", "TfRegisterTool", EXC_WHERE, 0);
-        }
-        const bool accessWritten = writtenOrderId() == LutAccess;
-        if (IMainWindowServices* window = MainWindow())
-            window->RefreshDeviceGrid();
-        if (accessWritten) {
-            const std::string word = accessPutBack(text);
-            if (!word.empty()) {
-                work.end();
-                Screen().messageBox(word, GetText(518), MsgButtons::Ok, MsgIcon::Information);
-            }
-        }
+        lineLost = WritesCutByLostLine(
+            device_, [&] { writeValue(text, [&work] { work.end(); }); }, "TfRegisterTool", kRegisterWriteWords);
     } catch (...) {
         work.end();
         Screen().messageBox(GetText(94), GetText(95), MsgButtons::Ok, MsgIcon::None);
         closeRequested = true;
+        return;
+    }
+    if (lineLost) {
+        // A lost line is told as the pages tell it: what the instrument confirmed, what went without
+        // a reply, and that nothing else was written. Text 94 stays the instrument's refusal.
+        work.end();
+        TellWritesCut(*lineLost);
+        closeRequested = true;
+    }
+}
+
+void CRegisterToolLogic::writeValue(const std::string& text, const std::function<void()>& endWork) {
+    const auto refused = [this] {
+        return UnconfirmedWrite(device_, "the instrument refused the value", "TfRegisterTool", EXC_WHERE);
+    };
+    if (keyNameMode) {
+        device_->unlock();
+        const int id = idOfSelectedKey();
+        if (id == ModbusAddress) {
+            changeAddress(text);
+        } else if (!device_->setValue(id, text, true)) {
+            throw refused();
+        }
+    } else {
+        const int cast = kDataTypeCasts[dataType];
+        std::uint16_t address = 0;
+        if (!registerAddress(address)) {
+            endWork();
+            Screen().messageBox(GetText(96) + "\n" + GetText(1440), GetText(97), MsgButtons::Ok, MsgIcon::None);
+            return;
+        }
+        device_->unlock();
+        const int id = device_->getOrderIdByAddress(address);
+        bool written = true;
+        // The slave address moves the instrument: only the address change keeps driver and list
+        // on its new address.
+        if (id == ModbusAddress)
+            changeAddress(text);
+        else if (id != 0)
+            written = device_->setValue(id, text, true);
+        else
+            written = device_->setValueAtAddress(text, address, cast, true);
+        if (!written)
+            throw refused();
+    }
+    const bool accessWritten = writtenOrderId() == LutAccess;
+    if (IMainWindowServices* window = MainWindow())
+        window->RefreshDeviceGrid();
+    if (accessWritten) {
+        const std::string word = accessPutBack(text);
+        if (!word.empty()) {
+            endWork();
+            Screen().messageBox(word, GetText(518), MsgButtons::Ok, MsgIcon::Information);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 // thread.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,6 +81,10 @@ private:
     // Checks the value by the data type; false after the refusal was shown.
     bool checkValue(std::string& text) const;
     void changeAddress(const std::string& text);
+    // Writes the value to the register (key name or address): unlock, write, the grid refreshed and an astray
+    // table access put back. An unconfirmed write throws (UnconfirmedWrite); `endWork` ends the wait
+    // before a box.
+    void writeValue(const std::string& text, const std::function<void()>& endWork);
     // The order id of the register the Write step wrote (0: an address without one).
     int writtenOrderId() const;
     // After a write of LutAccess and the refresh: the access is put back on the table in use and the

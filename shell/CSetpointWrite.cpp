@@ -12,6 +12,7 @@
 #include "platform/Trace.h"
 #include "shell/LineLost.h"
 
+#include <exception>
 #include <stdexcept>
 #include <utility>
 
@@ -44,10 +45,8 @@ void CSetpointWrite::Write(float value) {
             cache->setValue(FloatToStr(value), orderId_);
         return;
     }
-    const std::string message = GetText(kTextWriteNotConfirmed) + std::to_string(orderId_);
-    if (LastReplyMissing(device_.get()))
-        throw CExceptions::LineFault(message, "CSetpointWrite", EXC_WHERE);
-    throw CExceptions(message, "CSetpointWrite", EXC_WHERE, 0);
+    throw UnconfirmedWrite(device_.get(), GetText(kTextWriteNotConfirmed) + std::to_string(orderId_),
+                           "CSetpointWrite", EXC_WHERE);
 }
 
 bool CSetpointWrite::Run(std::string typed, const std::function<void()>& apply,
@@ -65,17 +64,17 @@ bool CSetpointWrite::Run(std::string typed, const std::function<void()>& apply,
         try {
             apply();
             return true;
-        } catch (const CExceptions& chain) {
-            lineLost = LineWasLost(chain);
+        } catch (...) {
+            const std::exception_ptr failure = std::current_exception();
+            lineLost = LineWasLost(failure);
             if (lineLost && device_)
                 for (const TWriteNote& note : device_->writeNotes())
                     if (note.orderId == orderId_ && note.outcome == TWriteOutcome::Unconfirmed)
                         sent = true;
             if (lineLost && PassLineLost)
                 throw;
-            platform::trace("CSetpointWrite: the set-point " + typed +
-                            (sent ? " went unconfirmed: " : " failed: ") + chain.getFirst().getMessage());
-        } catch (...) {
+            platform::trace("CSetpointWrite: the set-point " + typed + (sent ? " went unconfirmed: " : " failed: ") +
+                            FailureTraceText(failure));
         }
     }
     if (!lineLost) {

@@ -1,6 +1,9 @@
 #include "shell/LineLost.h"
 
+#include "comm/CSerial.h"
+#include "comm/CSerialTrelvan.h"
 #include "devices/CDeviceContainer.h"
+#include "drivers/CTrelvanCommands.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/ScopeExit.h"
@@ -19,6 +22,76 @@ constexpr int kStateIdle = 8;
 constexpr int kTextError = 103;
 
 } // namespace
+
+bool IsStoppedAnsweringCode(int code) {
+    static_assert(CSerialTrelvan::kShortReadLimitCode == CSerial::kShortReplyLimitCode);
+    static_assert(CTrelvanCommands::kTicksFailedCode == CSerialTrelvan::kEmptyRequestLimitCode);
+    return code == CSerial::kShortReplyLimitCode || code == CSerialTrelvan::kEmptyRequestLimitCode;
+}
+
+TLineLoss LineLossOf(const CExceptions& chain) {
+    if (chain.isLineFault())
+        return TLineLoss::ReplyMissing;
+    if (!chain.empty() && chain.getFirst().getCode() == 3)
+        return TLineLoss::NotSent;
+    return TLineLoss::None;
+}
+
+TLineLoss LineLossOf(int code) {
+    return IsStoppedAnsweringCode(code) ? TLineLoss::StoppedAnswering : TLineLoss::None;
+}
+
+TLineLoss LineLossOf(const std::exception_ptr& failure) {
+    if (!failure)
+        return TLineLoss::None;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CExceptions& chain) {
+        return LineLossOf(chain);
+    } catch (int code) {
+        return LineLossOf(code);
+    } catch (...) {
+        return TLineLoss::None;
+    }
+}
+
+std::string FailureTraceText(const std::exception_ptr& failure) {
+    if (!failure)
+        return {};
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CExceptions& chain) {
+        return chain.empty() ? std::string() : chain.getFirst().getMessage();
+    } catch (int code) {
+        return "the port's integer " + std::to_string(code);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an unknown failure";
+    }
+}
+
+bool LastWriteCutByLostLine(const CDeviceNew* device) {
+    if (!device)
+        return false;
+    switch (device->lastWriteOutcome()) {
+    case TWriteOutcome::Unconfirmed:
+        return true;
+    case TWriteOutcome::NotSent: {
+        const CInterface* port = device->getInterface();
+        return port && port->isLineGone();
+    }
+    default:
+        return false;
+    }
+}
+
+CExceptions UnconfirmedWrite(const CDeviceNew* device, const std::string& message, const std::string& className,
+                             const std::string& file, int line) {
+    if (LastWriteCutByLostLine(device))
+        return CExceptions::LineFault(message, className, file, line);
+    return CExceptions(message, className, file, line, 0);
+}
 
 std::string ListedSerial(const CDeviceNew* device) {
     if (!device)
@@ -78,11 +151,12 @@ std::optional<std::string> WritesCutByLostLine(CDeviceNew* device, const std::fu
     try {
         writes();
         return std::nullopt;
-    } catch (const CExceptions& chain) {
-        if (!LineWasLost(chain))
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (!LineWasLost(failure))
             throw;
-        platform::trace(who + ": the line was lost during the writes: " + chain.getFirst().getMessage());
-        return FormatIntegers(GetText(kTextApplyCut), {ListedSerial(device)}) + "\n" +
+        platform::trace(who + ": the line was lost during the writes: " + FailureTraceText(failure));
+        return FormatIntegers(GetText(words.cut), {ListedSerial(device)}) + "\n" +
                LostWritesReport(device, device ? device->writeNotes() : std::vector<TWriteNote>{}, words);
     }
 }

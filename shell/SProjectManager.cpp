@@ -11,6 +11,7 @@
 #include "platform/Folders.h"
 #include "shell/CMainMenuCommands.h"
 #include "shell/CMainTabs.h"
+#include "shell/LineLost.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IShellDeviceList.h"
 
@@ -179,7 +180,16 @@ void SProjectManager::ChangeModbusAddressBy(const std::function<std::string()>& 
 
 void SProjectManager::ChangeModbusAddress(CDeviceNew* device, int address) {
     ChangeModbusAddressBy([device] { return device->getValueAsString(ModbusAddress, true); },
-                          [device](int a) { return device->changeModbusAddress(a); }, address);
+                          [device](int a) {
+                              if (device->changeModbusAddress(a))
+                                  return true;
+                              // Unconfirmed: refused by the instrument, or cut by a lost line.
+                              if (LastWriteCutByLostLine(device))
+                                  throw UnconfirmedWrite(device, "address " + std::to_string(a) + " not confirmed",
+                                                         "SProjectManager", EXC_WHERE);
+                              return false;
+                          },
+                          address);
 }
 
 namespace {

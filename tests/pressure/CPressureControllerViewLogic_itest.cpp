@@ -54,6 +54,7 @@ protected:
         page.OpenSetupWindow = [this](std::shared_ptr<CDeviceNew> d) {
             setupOpened = d == device;
             stateInWindow = window.commState;
+            return false;
         };
         page.OpenTuningWindow = [this] {
             tuningOpened = true;

@@ -20,11 +20,19 @@
 // carried out is called not written, nothing unanswered confirmed, nothing unsent written. The tuning
 // windows' Apply is also run with the line already gone at the click. No exceptions window counts as
 // an operation's message.
+// The writes a user's click starts outside the pages (the tag name and address dialogs, the register
+// tool's Write, the pressure set-up window's Apply) are rows of the same kind: cut at every request
+// both ways, and besides after the instrument stopped answering for 9, 10 or 11 readings (the port's
+// run of misses ends in its plain integer on the 11th), and with a write's reply whole but failing its
+// check. Every write a click can start goes through the one lost-line report (WritesCutByLostLine):
+// a new dialog that writes gets its row here.
 
 #include "Justierung/JustierungWait.h"
 #include "Justierung/LookupDocTestSupport.h"
 #include "Justierung/TDocLookupVonHand.h"
 #include "comm/CInterfaceSettings.h"
+#include "comm/CSerial.h"
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "drivers/CDeviceTrelvan2.h"
@@ -49,13 +57,20 @@
 #include "platform/Clock.h"
 #include "pressure/CAnalogZeroShiftLogic.h"
 #include "pressure/CFlowPidTuning.h"
+#include "pressure/CPressureControllerFormLogic.h"
 #include "pressure/CPressureControllerViewLogic.h"
 #include "pressure/CPressurePidTuning.h"
+#include "shell/CChangeTagNameLogic.h"
 #include "shell/CCommStateMachine.h"
 #include "shell/CContainerCommDevices.h"
+#include "shell/CDeviceGridModel.h"
+#include "shell/CInputValidatorBoxLogic.h"
 #include "shell/CInstrumentOwners.h"
 #include "shell/CRegisterToolLogic.h"
 #include "shell/CatchPattern.h"
+#include "shell/LineLost.h"
+#include "shell/SProjectManager.h"
+#include "sim/Fault.h"
 #include "sim/SimBootloader.h"
 #include "sim/SimClock.h"
 #include "sim/SimDeviceDb.h"
@@ -68,6 +83,7 @@
 #include "support/InstrumentLineCut.h"
 #include "support/QuietViews.h"
 #include "support/SimLineOutage.h"
+#include "support/SourceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +108,32 @@ namespace shell_LineLostInEveryOperation_itest {
 
 namespace {
 
-enum class Loss { Killed, Silent };
+// Killed, Silent: the line lost at a request of the operation. MissedN: the instrument silent before
+// the click, after N readings it missed. BadCrc: the reply to the click's first write comes whole
+// with a spoiled check.
+enum class Loss { Killed, Silent, Missed9, Missed10, Missed11, BadCrc };
+
+int MissedReadings(Loss loss) {
+    return loss == Loss::Missed9 ? 9 : loss == Loss::Missed10 ? 10 : loss == Loss::Missed11 ? 11 : 0;
+}
+
+const char* LossName(Loss loss) {
+    switch (loss) {
+    case Loss::Killed:
+        return "Killed";
+    case Loss::Silent:
+        return "Silent";
+    case Loss::Missed9:
+        return "After9MissedReadings";
+    case Loss::Missed10:
+        return "After10MissedReadings";
+    case Loss::Missed11:
+        return "After11MissedReadings";
+    case Loss::BadCrc:
+        return "BadCrc";
+    }
+    return "";
+}
 enum class Series { First, Second };
 
 class LineLostInEveryOperation;
@@ -142,6 +183,11 @@ struct Operation {
     // count its uncut run gives (a walk that now gives another number fails). Its silent cuts at the
     // same points are the table walks' (TableWalksCutAtEveryRequest).
     std::size_t walkCuts = 0;
+    // The words of its message.
+    TLostWritesWords words{};
+    // A page row's further losses: after missed readings, and a write's reply with a bad check.
+    bool missedReadings = false;
+    bool badCrc = false;
 };
 
 bool IsReading(const sim::ModbusRequest& request) {
@@ -158,7 +204,7 @@ struct LossCase {
 };
 
 std::ostream& operator<<(std::ostream& out, const LossCase& c) {
-    return out << c.operation << (c.loss == Loss::Killed ? " killed" : " silent")
+    return out << c.operation << " " << LossName(c.loss)
                << (c.series == Series::First ? " first series" : " second series")
                << (c.walkCut >= 0 ? " cuts " + std::to_string(c.walkCut + 1) : std::string());
 }
@@ -211,6 +257,14 @@ public:
 
     // ---- the case's scenario
     void RunCase() {
+        if (operation->page && MissedReadings(GetParam().loss) > 0) {
+            RunAfterMissedReadings(MissedReadings(GetParam().loss));
+            return;
+        }
+        if (operation->page && GetParam().loss == Loss::BadCrc) {
+            RunWithABadCheck();
+            return;
+        }
         if (operation->page) {
             RunEveryCut();
             return;
@@ -235,10 +289,14 @@ public:
         linecut::PollAsTheGridDoes(window);
         ExpectOneMessage();
         if (operation->losesItself) {
-            // Nothing reached the instrument once the line had gone.
+            // Nothing answered once the line had gone; a silent instrument may have carried out what
+            // reached it.
             const std::vector<sim::ModbusRequest> none;
-            ExpectWhatWasWritten(none, none, std::nullopt,
-                                 FormatIntegers(GetText(1960), {std::string(kFirstSerial)}), 2005, 2004);
+            const std::vector<sim::ModbusRequest> reached = secondSeries() ? none : line->requests();
+            const TLostWritesWords& words = operation->words;
+            ExpectWhatWasWritten(none, reached, std::nullopt,
+                                 FormatIntegers(GetText(words.cut), {std::string(kFirstSerial)}),
+                                 words.nothingConfirmed, words.nothingElse);
         }
 
         // The line back, the instrument switched on again: the same operation goes through.
@@ -385,12 +443,84 @@ public:
             EXPECT_EQ(window.commStates.back(), CPollingPause::kPolling);
             linecut::PollAsTheGridDoes(window);
             ExpectOneMessage();
-            ExpectWhatWasWritten(answered, carriedOut,
-                                 loss == LineLoss::PulledOut ? std::optional(intact[cut]) : std::nullopt,
-                                 FormatIntegers(GetText(1960), {std::string(kFirstSerial)}), 1962, 1963);
+            ExpectRowsMessage(answered, carriedOut,
+                              loss == LineLoss::PulledOut ? std::optional(intact[cut]) : std::nullopt);
             restore();
             switchOnAgain();
         }
+    }
+
+    void ExpectRowsMessage(const std::vector<sim::ModbusRequest>& answered,
+                           const std::vector<sim::ModbusRequest>& carriedOut,
+                           const std::optional<sim::ModbusRequest>& swallowed) {
+        const TLostWritesWords& words = operation->words;
+        ExpectWhatWasWritten(answered, carriedOut, swallowed,
+                             FormatIntegers(GetText(words.cut), {std::string(kFirstSerial)}), words.nothingConfirmed,
+                             words.nothingElse);
+    }
+
+    // The click after the instrument stopped answering: the readings polling missed meanwhile run the
+    // port's count of unusable replies up to `missed` (past its limit the count starts again), and the
+    // click meets the silent instrument at its first request: at 10 the port's integer, else a missing
+    // reply. One message either way, saying the instrument confirmed nothing.
+    void RunAfterMissedReadings(int missed) {
+        PageClick click = operation->page(*this);
+        line->lose(LineLoss::Silent);
+        for (int i = 0; i < missed; ++i) {
+            try {
+                device->getValueFromDevice(FlowIst);
+            } catch (...) {
+            }
+        }
+        const auto* port = dynamic_cast<const CSerialPort*>(device->getInterface());
+        ASSERT_NE(port, nullptr);
+        ASSERT_EQ(port->getShortReadCount(), missed % (CSerial::kShortReplyLimit + 1)) << "the readings missed";
+        screen.clear();
+        window.commStates.clear();
+        clearTraffic();
+        const bool done = click();
+        EXPECT_FALSE(done) << "reported as done";
+        const std::vector<sim::ModbusRequest> carriedOut = line->requests();
+        ASSERT_FALSE(carriedOut.empty());
+        linecut::PollAsTheGridDoes(window);
+        ExpectOneMessage();
+        ExpectRowsMessage({}, carriedOut, std::nullopt);
+        restore();
+        switchOnAgain();
+        click = operation->page(*this);
+        screen.clear();
+        EXPECT_TRUE(click()) << "the click with the instrument answering again\n" << linecut::BoxTexts(screen);
+    }
+
+    // The reply to the click's first write comes whole but fails its check: the write was carried
+    // out, and the program cannot know it. Told as a write sent without a reply, never as a refusal.
+    void RunWithABadCheck() {
+        PageClick click;
+        for (int run = 0; run < 2; ++run) {
+            click = operation->page(*this);
+            screen.clear();
+            clearTraffic();
+            ASSERT_TRUE(click()) << "the click on a sound line\n" << linecut::BoxTexts(screen);
+        }
+        const std::vector<sim::ModbusRequest> intact = line->requests();
+        const auto write = std::find_if(intact.begin(), intact.end(), [](const sim::ModbusRequest& r) {
+            return r.slave == kSlave && (r.function == 6 || r.function == 16);
+        });
+        ASSERT_NE(write, intact.end()) << "the click writes nothing";
+        const auto before = static_cast<unsigned>(write - intact.begin());
+        click = operation->page(*this);
+        screen.clear();
+        window.commStates.clear();
+        clearTraffic();
+        line->bus().injectFault(kSlave, sim::Fault::badCrc(1).after(before));
+        const bool done = click();
+        EXPECT_FALSE(done) << "reported as done";
+        const std::vector<sim::ModbusRequest> carriedOut = line->requests();
+        ASSERT_GT(carriedOut.size(), before);
+        const std::vector<sim::ModbusRequest> answered(carriedOut.begin(), carriedOut.begin() + before);
+        linecut::PollAsTheGridDoes(window);
+        ExpectOneMessage();
+        ExpectRowsMessage(answered, carriedOut, std::nullopt);
     }
 
     // A long walk's cuts, as counts of the requests that go by before the line is pulled out: at each
@@ -678,6 +808,7 @@ public:
     std::filesystem::path WorkFolder() const { return program.workFolder(); }
     std::filesystem::path ProgramFolder() const { return program.folder.folder(); }
     std::shared_ptr<sim::SimBootloader> Bootloader() const { return line->simulated()->bootloader(); }
+    sim::SimBus& Bus() { return line->bus(); }
     std::shared_ptr<CDeviceNew> device;
     const Operation* operation = nullptr;
     FakeMainWindowServices window;
@@ -942,6 +1073,12 @@ Operation ReadsAfterItsWrites(Operation row) {
     return row;
 }
 
+// A page row whose write's reply also comes with a bad check.
+Operation BadCrcRow(Operation row) {
+    row.badCrc = true;
+    return row;
+}
+
 // A long walk's row with the count of its pulled-out cuts.
 Operation LongWalkRow(Operation row, std::size_t cuts) {
     row.walkCuts = cuts;
@@ -954,6 +1091,14 @@ Operation LineGoneRow(const std::string& name, std::function<bool(LineLostInEver
     Operation row{name, false, 0, 0, std::move(run)};
     row.pressureController = pressure;
     row.losesItself = true;
+    row.words = kPidSetWords;
+    return row;
+}
+
+// The same for a window whose Apply tells the lost line.
+Operation WindowLineGoneRow(const std::string& name, std::function<bool(LineLostInEveryOperation&)> run) {
+    Operation row = LineGoneRow(name, std::move(run), true);
+    row.words = kWindowWords;
     return row;
 }
 
@@ -1198,6 +1343,126 @@ bool PressureTuningApply(LineLostInEveryOperation& f) {
         [](CPressurePidTuning& tuning) { tuning.BitBtn1Click(); });
 }
 
+// ---- the writes a user's click starts outside the pages
+
+// A dialog or window's row: cut at every request both ways, after missed readings and with a bad check.
+Operation WindowRow(const std::string& name, PageSetup click, TLostWritesWords words, bool pressure = false) {
+    Operation row = PageRow(name, std::move(click), {nullptr}, pressure);
+    row.words = words;
+    row.missedReadings = true;
+    row.badCrc = true;
+    return row;
+}
+
+// The tag name dialog, opened on a sound line; its Apply writes the other of two names. Done when it
+// closed without a box and the overview shows the name read back.
+PageClick TagNameDialog(LineLostInEveryOperation& f) {
+    auto dialog = std::make_shared<CChangeTagNameLogic>();
+    auto shown = std::make_shared<std::string>();
+    dialog->SetOverviewTagName = [shown](const std::string& tag) { *shown = tag; };
+    RunHandler("TFormChangeTagName", [&] { dialog->FormShow(f.device.get()); });
+    const std::string wanted = Other(dialog->tagText, "Zulauf-9", "Zulauf-8");
+    return [&f, dialog, shown, wanted] {
+        dialog->BtnApplyClick(wanted);
+        return *shown == wanted && f.screen.boxes().empty() && f.screen.exceptionsWindows().empty();
+    };
+}
+
+// The slave address dialog moves the instrument from its address to 15. Before it opens, the
+// instrument is put back at its address on the bus, holding it in its register, and the driver and the
+// list take it again: as after a search, wherever a cut left the instrument.
+PageClick AddressDialog(LineLostInEveryOperation& f) {
+    constexpr std::uint8_t kMoved = 15;
+    sim::SimBus& bus = f.Bus();
+    if (bus.hasSlave(kMoved) && !bus.hasSlave(kSlave))
+        bus.moveSlave(kMoved, kSlave);
+    bus.addSlave(kSlave).write(f.device->getRegisterAddress(ModbusAddress), {kSlave});
+    if (f.device->getModbusAddress() != kSlave) {
+        f.device->setModbusAddress(kSlave);
+        CDeviceContainer::getInstance()->setDeviceAddress(kFirstSerial, kSlave);
+    }
+    struct Held {
+        CDeviceGridModel grid;
+        std::unique_ptr<CInputValidatorBoxLogic> box;
+    };
+    auto dialog = std::make_shared<Held>();
+    dialog->box = std::make_unique<CInputValidatorBoxLogic>(dialog->grid);
+    RunHandler("TInputValidatorBox", [&] { dialog->box->FormShow(f.device.get()); });
+    return [&f, dialog] {
+        const bool closed = dialog->box->ButtonApplyClick(std::to_string(kMoved));
+        return closed && f.device->getModbusAddress() == kMoved && f.screen.boxes().empty() &&
+               f.screen.exceptionsWindows().empty();
+    };
+}
+
+// The register tool writes the alarm delay by its key name, the other of two values.
+PageClick RegisterToolWrite(LineLostInEveryOperation& f) {
+    auto tool = std::make_shared<CRegisterToolLogic>(f.device.get());
+    tool->FormCreate();
+    tool->SetKeyNameMode(true);
+    for (std::size_t i = 0; i < tool->keyNames.size() && tool->SelectedId() != AlarmDelay; ++i)
+        tool->cbCmdCodeChange(static_cast<int>(i));
+    EXPECT_EQ(tool->SelectedId(), AlarmDelay);
+    tool->bReadClick();
+    tool->value = Other(tool->value, "3", "4");
+    return [&f, tool] {
+        tool->bWriteClick();
+        return !tool->closeRequested && f.screen.boxes().empty() && f.screen.exceptionsWindows().empty();
+    };
+}
+
+// The pressure controller's set-up window, loaded on a sound line; Apply with another k0. Done when
+// it closed itself without a box.
+PageClick PressureSetupApply(LineLostInEveryOperation& f) {
+    struct Held {
+        std::unique_ptr<CPressureControllerFormLogic> form;
+        bool closed = false;
+    };
+    auto window = std::make_shared<Held>();
+    RunHandler("TFormPressureControllerForm", [&] {
+        window->form = std::make_unique<CPressureControllerFormLogic>(f.device);
+        window->form->LoadValues();
+    });
+    window->form->CloseWindow = [held = window.get()] { held->closed = true; };
+    window->form->K0 = Other(window->form->K0, "1.5", "2.5");
+    return [&f, window] {
+        window->closed = false;
+        // The page that opened the window has stopped polling.
+        SProjectManager::GetInstance()->SetCommState(CPollingPause::kIdle);
+        RunHandler("TFormPressureControllerForm", [&] { window->form->btnSaveClick(); });
+        return window->closed && f.screen.boxes().empty() && f.screen.exceptionsWindows().empty();
+    };
+}
+
+// The pressure page opens its set-up window, the line goes as the user clicks Apply, the user closes
+// the window, and the page reads itself again: the window's one message, nothing from the page.
+bool PressureSetupApplyAndClose(LineLostInEveryOperation& f) {
+    const std::string form = "TPressureControllerView";
+    QuietView view;
+    CPressureControllerViewLogic page(view);
+    std::unique_ptr<CPressureControllerFormLogic> window;
+    if (!Step(f, form, true, [&] {
+            page.ShowPage();
+            window = std::make_unique<CPressureControllerFormLogic>(f.device);
+            window->LoadValues();
+        }))
+        return false;
+    window->K0 = Other(window->K0, "1.5", "2.5");
+    bool closedBySave = false;
+    window->CloseWindow = [&closedBySave] { closedBySave = true; };
+    page.OpenSetupWindow = [&](const std::shared_ptr<CDeviceNew>&) {
+        f.LoseNow();
+        window->btnSaveClick();
+        return window->LineLostTold;
+    };
+    f.screen.answer(MsgResult::Yes);
+    const bool ran = Step(f, form, false, [&] { page.btnPressSettingsClick(); });
+    bool told = false;
+    for (const auto& box : f.screen.boxes())
+        told = told || box.buttons == MsgButtons::Ok;
+    return ran && closedBySave && !told;
+}
+
 const std::vector<Operation>& Operations() {
     static const std::vector<Operation> operations{
         {"BusSearch", false, 2, 0, BusSearch},
@@ -1228,11 +1493,16 @@ const std::vector<Operation>& Operations() {
         PageRow("SignalsPage5", SignalsPage, {"5.4.15"}),
         PageRow("AlarmPage6", AlarmPage, {"6.0.10"}),
         PageRow("AlarmPage4", AlarmPage, {"4.4.12"}),
-        PageRow("AlarmPage3", AlarmPage, {"3.1.09"}),
+        BadCrcRow(PageRow("AlarmPage3", AlarmPage, {"3.1.09"})),
         PageRow("PressureControllerPage6", PressurePage, {"6.0.11"}, true),
         PageRow("RangePage6", RangePage, {"6.0.10"}),
         PageRow("RangePage5", RangePage, {"5.4.15"}),
         PageRow("RangePage4", RangePage, {"4.4.12"}),
+        WindowRow("TagNameDialog", TagNameDialog, kWindowWords),
+        WindowRow("AddressDialog", AddressDialog, kWindowWords),
+        WindowRow("RegisterToolWrite", RegisterToolWrite, kRegisterWriteWords),
+        WindowRow("PressureSetupApply", PressureSetupApply, kWindowWords, true),
+        WindowLineGoneRow("PressureSetupApplyAndClose", PressureSetupApplyAndClose),
     };
     return operations;
 }
@@ -1244,6 +1514,13 @@ std::vector<LossCase> AllCases() {
             for (Loss loss : {Loss::Killed, Loss::Silent})
                 if (series == Series::First || op.secondSeries)
                     cases.push_back({op.name, loss, series});
+    for (const Operation& op : Operations()) {
+        for (Loss loss : {Loss::Missed9, Loss::Missed10, Loss::Missed11})
+            if (op.missedReadings)
+                cases.push_back({op.name, loss, Series::First});
+        if (op.badCrc)
+            cases.push_back({op.name, Loss::BadCrc, Series::First});
+    }
     for (const Operation& op : Operations())
         for (int share = 0; op.walkCuts > 0 && share < LineLostInEveryOperation::kWalkShares; ++share)
             cases.push_back({op.name, Loss::Killed, Series::First, share});
@@ -1252,7 +1529,7 @@ std::vector<LossCase> AllCases() {
 
 std::string CaseName(const ::testing::TestParamInfo<LossCase>& info) {
     const std::string cut = info.param.walkCut >= 0 ? "_Cuts" + std::to_string(info.param.walkCut + 1) : "";
-    return info.param.operation + (info.param.loss == Loss::Killed ? "_Killed" : "_Silent") +
+    return info.param.operation + "_" + LossName(info.param.loss) +
            (info.param.series == Series::First ? "_FirstSeries" : "_SecondSeries") + cut;
 }
 
@@ -1263,5 +1540,92 @@ TEST_P(LineLostInEveryOperation, GivesOneMessageAndTheNextTryWorks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOperation, LineLostInEveryOperation, ::testing::ValuesIn(AllCases()), CaseName);
+
+// Every source of the program that writes to an instrument, with the rows that cut its writes: rows
+// of this table, or the suite of its own that does (named in `elsewhere`). A file that starts writing
+// fails here until it is listed, so a new write a click starts cannot go without its row.
+struct KnownWriter {
+    const char* file;
+    std::vector<const char*> rows;
+    const char* elsewhere = nullptr;
+};
+
+const std::vector<KnownWriter>& KnownWriters() {
+    static const std::vector<KnownWriter> writers{
+        {"shell/CChangeTagNameLogic.cpp", {"TagNameDialog"}},
+        {"shell/CInputValidatorBoxLogic.cpp", {"AddressDialog"}},
+        {"shell/SProjectManager.cpp", {"AddressDialog"}},
+        {"shell/CRegisterToolLogic.cpp", {"RegisterToolWrite"}},
+        {"shell/CSetpointEntry.cpp", {}, "SetpointFieldsThroughALostLine"},
+        {"shell/CSetpointWrite.cpp", {"PressureControllerPage6"}, "SetpointFieldsThroughALostLine"},
+        {"params/CParamBaseOptionLogic.cpp", {"AlarmPage6", "AlarmPage3"}},
+        {"params/CParamExtrasViewLogic.cpp", {"ExtrasPage6", "ExtrasPage5", "ExtrasPage4"}},
+        {"params/CParamDisplayLogic.cpp", {"DisplayPage6"}},
+        {"params/CParamSetpointDelayLogic.cpp", {"SetpointDelayPage6", "SetpointDelayPage5"}},
+        {"params/CParamFilterLogic.cpp", {"FilterPage6", "FilterPage4"}},
+        {"params/CParamProfibusViewLogic.cpp", {"ProfibusPage6"}},
+        {"params/CParamSignalViewLogic.cpp", {"SignalsPage6", "SignalsPage5"}},
+        {"params/CParamViewAlarmLogic.cpp", {"AlarmPage6", "AlarmPage4", "AlarmPage3"}},
+        {"params/CParamAdjustRangeLogic.cpp", {"RangePage6", "RangePage5", "RangePage4"}},
+        {"params/CParamBackupCompareLogic.cpp", {"Restore"}, "TableWalksCutAtEveryRequest"},
+        {"params/CParamLutDatenLogic.cpp", {"LutTransfer", "LutCopy"}, "LineLostOnTheLutPage"},
+        {"Justierung/LUT.cpp", {"LutTransfer", "LutCopy", "AdjustWrite"}},
+        {"Justierung/TDocLookup.cpp", {"Preview", "AdjustWrite"}},
+        {"pressure/CPressureControllerViewLogic.cpp", {"PressureControllerPage6", "PressureSetupApplyAndClose"}},
+        {"pressure/CPressureControllerFormLogic.cpp", {"PressureSetupApply", "PressureSetupApplyAndClose"}},
+        {"pressure/CPressContSetupLogic.cpp", {"PressureSetupApply"}},
+        {"pressure/CAnalogZeroShiftLogic.cpp", {"ZeroShiftSave"}},
+        {"pressure/CFlowPidTuning.cpp", {"FlowTuningApply", "FlowTuningApplyLineGone"}},
+        {"pressure/CPressurePidTuning.cpp", {"PressureTuningApply", "PressureTuningApplyLineGone"}},
+        // Recording, mixing and measuring write from their runs, not from a click on a window.
+        {"pressure/TDocDataLoggerPressure.cpp", {}, "PressureLineOutage"},
+        {"logger/CPendingWrite.cpp", {}, "LoggerLineOutage"},
+        {"logger/TDocDataLogger.cpp", {}, "LoggerLineOutage"},
+        {"mixer/TDocGasLogger.cpp", {}, "MixLineOutage"},
+        {"mixer/TMixDocProject.cpp", {}, "MixLineOutage"},
+        {"mixer/CGasSetupLogic.cpp", {}, "MixLineOutage"},
+        {"correction/CHandSpotMeasurement.cpp", {}, "the correction workbench's measurement runs"},
+        {"correction/CReferenceMeasurement.cpp", {}, "the correction workbench's measurement runs"},
+    };
+    return writers;
+}
+
+TEST(EveryWriteOfTheProgram, IsKnownWithTheRowsThatCutIt) {
+    namespace fs = std::filesystem;
+    const fs::path root = testsupport::SourceFile(__FILE__).parent_path().parent_path().parent_path();
+    ASSERT_TRUE(fs::exists(root / "shell" / "LineLost.h")) << root;
+    // A write to an instrument through a driver, or the address change that wraps one. The drivers,
+    // the device layer and the ports are where writes are made, not started; windows' forms forward
+    // to their logic.
+    const std::regex write(R"((->|\.)(setValue|setValueAsFloat|setValueAsInt|setValueAtAddress|writeValue|)"
+                           R"(changeModbusAddress|writeLUT)\(|ChangeModbusAddress\()");
+    std::set<std::string> writing;
+    for (const fs::path& source : testsupport::ProgramSourceFiles(root)) {
+        const std::string file = fs::relative(source, root).generic_string();
+        if (source.extension() != ".cpp" || file.find("/ui/") != std::string::npos)
+            continue;
+        const std::string top = file.substr(0, file.find('/'));
+        if (top == "drivers" || top == "devices" || top == "comm" || top == "platform" || top == "foundation")
+            continue;
+        std::ifstream in(source, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (std::regex_search(text, write))
+            writing.insert(file);
+    }
+    std::set<std::string> rows;
+    for (const Operation& op : Operations())
+        rows.insert(op.name);
+    std::set<std::string> listed;
+    for (const KnownWriter& writer : KnownWriters()) {
+        listed.insert(writer.file);
+        EXPECT_TRUE(writing.count(writer.file)) << writer.file << " writes no more: take it off the list";
+        EXPECT_TRUE(!writer.rows.empty() || writer.elsewhere) << writer.file << " has no row";
+        for (const char* row : writer.rows)
+            EXPECT_TRUE(rows.count(row)) << writer.file << ": no row " << row;
+    }
+    for (const std::string& file : writing)
+        EXPECT_TRUE(listed.count(file)) << file << " writes to an instrument: tell a lost line through "
+                                        << "WritesCutByLostLine and give its click a row here";
+}
 
 } // namespace shell_LineLostInEveryOperation_itest
