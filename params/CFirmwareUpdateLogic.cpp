@@ -225,7 +225,8 @@ void CFirmwareUpdateLogic::btnExUpdateClick() {
         return;
     // For the whole run the program starts no other line work and opens no box: the loader answers
     // only within its own timing. What would have opened comes once the buttons are back.
-    const CLineOperation::Scope lineOperation("Firmware-Update");
+    const CLineOperation::Scope lineOperation("Firmware-Update", CLineOperation::Boxes::HeldUntilTheEnd,
+                                              {CLineOperation::WindowCloses(kWindowName)});
     updateRunning_ = true;
     view_.SetProgressPosition(0);
     Screen().setHourglass(true);
@@ -242,7 +243,8 @@ void CFirmwareUpdateLogic::btnExpertUpdateClick(int selectedRow) {
     const int index = selectedRow - 1;
     if (index < 0 || index >= images_.Count() || !MayStartUpdate())
         return;
-    const CLineOperation::Scope lineOperation("Firmware-Update");
+    const CLineOperation::Scope lineOperation("Firmware-Update", CLineOperation::Boxes::HeldUntilTheEnd,
+                                              {CLineOperation::WindowCloses(kWindowName)});
     updateRunning_ = true;
     view_.SetProgressPosition(0);
     Screen().setHourglass(true);

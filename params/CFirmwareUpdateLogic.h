@@ -48,6 +48,9 @@ public:
     static constexpr int kCommandFailed = -4;
     static constexpr int kNoRunReply = -5;
 
+    // The dialog's object name: its close still reaches it while an update runs, to say so.
+    static constexpr const char* kWindowName = "FormFirmwareUpdate";
+
     static constexpr int kPacketSize = 4096;
     static constexpr int kReadSize = 20;
 

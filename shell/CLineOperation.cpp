@@ -163,6 +163,10 @@ bool CLineOperation::InputAllowed(const std::string& widgetName) {
     return Allows(widgetName);
 }
 
+std::string CLineOperation::WindowCloses(const std::string& windowName) {
+    return windowName + " closes";
+}
+
 unsigned long CLineOperation::Begun() {
     (void)passRuleInstalled;
     return begun;

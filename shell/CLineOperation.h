@@ -12,8 +12,9 @@
 // Every pass of events that line work lets run (LetEventsRun: a wait that keeps the window painting,
 // a scan between its addresses) is part of an operation: outside one, the pass opens its own ("a
 // wait on the line"), which lets polling's tick through. While an operation runs, the application
-// takes no input (clicks, keys) but for the widgets its scope names and the boxes opened inside it
-// (TTarvoApplication asks InputAllowed), so a new button or a new wait needs no entry anywhere.
+// takes no input (clicks, keys, shortcuts, a window's close) but for the widgets its scope names and the
+// boxes opened inside it (TTarvoApplication asks InputAllowed), so a new button, shortcut or wait needs
+// no entry anywhere.
 // User-interface thread only.
 
 #include <functional>
@@ -38,6 +39,9 @@ public:
     // Whether user input to a widget of that name may be delivered now: always outside an operation,
     // inside one only to what its scope lets through.
     static bool InputAllowed(const std::string& widgetName);
+    // The name an operation lets through so that the user's close still reaches that window while it
+    // runs (a window that answers its own close), and nothing else of its input.
+    static std::string WindowCloses(const std::string& windowName);
     // Counts the operations begun, so that the application tells the windows opened inside the
     // current one (its boxes) from those that were up before it.
     static unsigned long Begun();

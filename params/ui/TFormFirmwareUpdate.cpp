@@ -79,7 +79,7 @@ TFormFirmwareUpdate::TFormFirmwareUpdate(QWidget* owner, std::string updateLocat
                                          CFirmwareUpdateLogic::Options options)
     : QDialog(owner, Qt::Tool), updateLocation_(std::move(updateLocation)),
       showConnectionTab_(std::move(showConnectionTab)), logic_(*this, std::move(options)) {
-    setObjectName("FormFirmwareUpdate");
+    setObjectName(CFirmwareUpdateLogic::kWindowName);
     setModal(true);
     resize(480, 408);
     auto* layout = new QVBoxLayout(this);

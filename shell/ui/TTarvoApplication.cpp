@@ -5,6 +5,7 @@
 #include "shell/CLineOperation.h"
 #include "shell/CatchPattern.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QWidget>
 
@@ -30,8 +31,10 @@ namespace {
 // The operation a window was shown in (CLineOperation::Begun), 0 for one shown outside any.
 constexpr const char* kShownInOperation = "tarvoShownInOperation";
 
-bool IsInput(QEvent::Type type) {
-    switch (type) {
+// The user's input: clicks, keys, shortcuts and a close from the window system (its close box, its
+// key). The program's own close() is no input: a window the program closes meanwhile still closes.
+bool IsInput(const QEvent& event) {
+    switch (event.type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -43,33 +46,66 @@ bool IsInput(QEvent::Type type) {
     case QEvent::ShortcutOverride:
     case QEvent::TouchBegin:
         return true;
+    case QEvent::Close:
+        return event.spontaneous();
     default:
         return false;
     }
+}
+
+// The widget a shortcut belongs to when it goes to a QAction or a QShortcut: the first widget that
+// shows the action (its menu, its tool bar), else the parent.
+QWidget* ShortcutOwner(QObject* receiver) {
+    if (auto* action = qobject_cast<QAction*>(receiver))
+        for (QObject* shownIn : action->associatedObjects())
+            if (auto* widget = qobject_cast<QWidget*>(shownIn))
+                return widget;
+    return qobject_cast<QWidget*>(receiver->parent());
+}
+
+bool Traced(QEvent::Type type) {
+    return type == QEvent::MouseButtonPress || type == QEvent::KeyPress || type == QEvent::Shortcut ||
+           type == QEvent::Close;
 }
 
 } // namespace
 
 bool TTarvoApplication::InputMayPass(QObject* receiver, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(receiver);
-    if (!widget)
-        return true;
-    if (event->type() == QEvent::Show && widget->isWindow()) {
+    if (widget && event->type() == QEvent::Show && widget->isWindow()) {
         widget->setProperty(kShownInOperation, QVariant::fromValue<qulonglong>(
                                                    CLineOperation::Running() ? CLineOperation::Begun() : 0));
         return true;
     }
-    if (!IsInput(event->type()) || !CLineOperation::Running())
+    if (!IsInput(*event) || !CLineOperation::Running())
         return true;
-    // A box the operation shows takes its answer.
-    const QVariant shownIn = widget->window()->property(kShownInOperation);
-    if (shownIn.isValid() && shownIn.toULongLong() == CLineOperation::Begun())
+    if (!widget) {
+        // A window hands its clicks and keys on to its widgets, which are asked then. A shortcut goes
+        // to its QAction or QShortcut and is input to the widget that holds it.
+        if (event->type() != QEvent::Shortcut)
+            return true;
+        widget = ShortcutOwner(receiver);
+    }
+    if (widget) {
+        // A box the operation shows takes its answer.
+        const QVariant shownIn = widget->window()->property(kShownInOperation);
+        if (shownIn.isValid() && shownIn.toULongLong() == CLineOperation::Begun())
+            return true;
+        if (event->type() == QEvent::Close &&
+            CLineOperation::InputAllowed(CLineOperation::WindowCloses(widget->objectName().toStdString())))
+            return true;
+    }
+    if (!receiver->objectName().isEmpty() &&
+        CLineOperation::InputAllowed(receiver->objectName().toStdString()))
         return true;
     for (QWidget* named = widget; named; named = named->parentWidget())
         if (!named->objectName().isEmpty() && CLineOperation::InputAllowed(named->objectName().toStdString()))
             return true;
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
-        platform::trace("input to " + widget->objectName().toStdString() +
+    // A close left accepted would still close the window.
+    if (event->type() == QEvent::Close)
+        event->ignore();
+    if (Traced(event->type()))
+        platform::trace("input to " + receiver->objectName().toStdString() +
                         " refused: " + CLineOperation::What() + " runs");
     return false;
 }

@@ -4,8 +4,9 @@
 // AppException, with the receiver as sender), anything else becomes one record of text 481. All of it
 // honours the exceptions window's open count.
 // While a line operation runs (CLineOperation: a search, a restore, a parameter set, a wait that lets
-// events run), clicks and keys reach only the widgets the operation lets through and the windows
-// opened inside it (its boxes); the rest is refused (traced). Repaints, timers and queued calls go on.
+// events run), clicks, keys, shortcuts and the window system's close reach only the widgets the
+// operation lets through and the windows opened inside it (its boxes); the rest is refused (traced).
+// Repaints, timers, queued calls and the program's own closes go on.
 
 #include <QApplication>
 
