@@ -165,6 +165,21 @@ std::string CDeviceContainer::getSelectedDeviceName() const {
     return m_selectedDeviceName;
 }
 
+void CDeviceContainer::markTableIncomplete(const std::string& serial, int table) {
+    std::lock_guard lock(m_mutex);
+    m_incompleteTables.emplace(serial, table);
+}
+
+void CDeviceContainer::forgetTableIncomplete(const std::string& serial, int table) {
+    std::lock_guard lock(m_mutex);
+    m_incompleteTables.erase({serial, table});
+}
+
+bool CDeviceContainer::isTableIncomplete(const std::string& serial, int table) const {
+    std::lock_guard lock(m_mutex);
+    return m_incompleteTables.count({serial, table}) > 0;
+}
+
 std::shared_ptr<CDeviceNew> CDeviceContainer::getSelectedDevice() const {
     std::lock_guard lock(m_mutex);
     if (m_selectedDeviceName.empty() || m_selectedDeviceName == "0")
