@@ -5,6 +5,7 @@
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceDB.h"
 #include "devices/CDeviceNew.h"
+#include "devices/IncompleteTables.h"
 #include "drivers/CDeviceDravo3.h"
 #include "drivers/CDeviceDravo4.h"
 #include "drivers/CDeviceDravo5.h"
@@ -124,6 +125,8 @@ CDeviceContainer::~CDeviceContainer() {
     if (ShellDeviceList() == this)
         InstallShellDeviceList(nullptr);
     deleteAllDevices(false);
+    // What the run learnt of its instruments' table slots ends with the list.
+    ForgetAllIncompleteTables();
 }
 
 // ---------------------------------------------------------------- queries
@@ -163,21 +166,6 @@ std::vector<TDeviceListEntry> CDeviceContainer::getScanResults() const {
 std::string CDeviceContainer::getSelectedDeviceName() const {
     std::lock_guard lock(m_mutex);
     return m_selectedDeviceName;
-}
-
-void CDeviceContainer::markTableIncomplete(const std::string& serial, int table) {
-    std::lock_guard lock(m_mutex);
-    m_incompleteTables.emplace(serial, table);
-}
-
-void CDeviceContainer::forgetTableIncomplete(const std::string& serial, int table) {
-    std::lock_guard lock(m_mutex);
-    m_incompleteTables.erase({serial, table});
-}
-
-bool CDeviceContainer::isTableIncomplete(const std::string& serial, int table) const {
-    std::lock_guard lock(m_mutex);
-    return m_incompleteTables.count({serial, table}) > 0;
 }
 
 std::shared_ptr<CDeviceNew> CDeviceContainer::getSelectedDevice() const {

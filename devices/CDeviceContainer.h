@@ -18,9 +18,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 class CDeviceNew;
@@ -129,13 +127,6 @@ public:
     // Tests only: the slave addresses a first-series scan visits, in order; empty restores 247, 1..247.
     void setScanAddressesForTesting(std::vector<int> addresses);
 
-    // The table slots a cut write may have left half-written, by serial number and table number, kept
-    // for the container's life (the program's run), whether or not the instrument stays listed. A
-    // slot is forgotten once a whole table, or its deletion, has gone into it.
-    void markTableIncomplete(const std::string& serial, int table);
-    void forgetTableIncomplete(const std::string& serial, int table);
-    bool isTableIncomplete(const std::string& serial, int table) const;
-
     // The function kind of isFunctionAvailable that marks a controller.
     static constexpr int kControllerFunction = 2;
 
@@ -173,8 +164,6 @@ private:
     std::vector<TDeviceListEntry> m_deviceList;
     std::vector<TDeviceListEntry> m_scanResults;
     std::string m_selectedDeviceName;
-
-    std::set<std::pair<std::string, int>> m_incompleteTables; // under m_mutex
 
     std::atomic<bool> m_scanning{false};
     std::atomic<bool> m_stopRequested{false};

@@ -12,6 +12,7 @@
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "params/GridTable.h"
 #include "params/PageScopes.h"
 #include "params/PageWait.h"
 
@@ -227,7 +228,7 @@ void CParamAdjustRangeLogic::showHeldTable(CDeviceNew& device, int confirmed) {
 
 void CParamAdjustRangeLogic::nameTableInGrid(CDeviceNew& device, int table) {
     if (const auto header = tableHeaders_.find(table); header != tableHeaders_.end())
-        ShowTableInGrid(device, header->second.gas, header->second.range, header->second.unit);
+        params::ShowTableInGrid(device, header->second.gas, header->second.range, header->second.unit);
 }
 
 void CParamAdjustRangeLogic::selectPageTable(CDeviceNew& device) {

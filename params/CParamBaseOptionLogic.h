@@ -104,9 +104,6 @@ public:
 
 protected:
     static void RefreshDeviceGrid();
-    // The device grid's row of the instrument names this table (gas and range, unit) without asking
-    // the instrument: after a cut that left its selection confirmed, on a line that may be silent.
-    static void ShowTableInGrid(CDeviceNew& device, const std::string& gas, double range, const std::string& unit);
     // A write of `orderId` the instrument did not confirm (a wrong echo, a refused request, no reply)
     // throws, so nothing further is written on a state the instrument may not hold.
     void Confirm(bool written, int orderId);

@@ -4,6 +4,7 @@
 #include "Justierung/ProductionDataPath.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
+#include "devices/IncompleteTables.h"
 #include "devices/TLutWalk.h"
 #include "comm/CInterface.h"
 #include "foundation/CExceptions.h"
@@ -12,6 +13,7 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "params/GridTable.h"
 #include "params/PageScopes.h"
 #include "platform/IniFile.h"
 #include "platform/ProfileFile.h"
@@ -197,15 +199,14 @@ std::string CParamLutDatenLogic::emptyTableText(int position) const {
 bool CParamLutDatenLogic::isIncompleteEntry(int position) const {
     const std::shared_ptr<CDeviceNew> device = Device();
     return device && position >= 0 &&
-           CDeviceContainer::getInstance()->isTableIncomplete(serialOf(*device), position + 1);
+           IsTableIncomplete(serialOf(*device), position + 1);
 }
 
 void CParamLutDatenLogic::setIncomplete(CDeviceNew& device, int position, bool incomplete) {
-    CDeviceContainer* container = CDeviceContainer::getInstance();
     if (incomplete)
-        container->markTableIncomplete(serialOf(device), position + 1);
+        MarkTableIncomplete(serialOf(device), position + 1);
     else
-        container->forgetTableIncomplete(serialOf(device), position + 1);
+        ForgetTableIncomplete(serialOf(device), position + 1);
 }
 
 std::string CParamLutDatenLogic::incompleteText(int position) const {
@@ -263,7 +264,7 @@ void CParamLutDatenLogic::ShowPage() {
                 for (int k = 1; k < limit; ++k) {
                     // A slot a cut write may have left half-written still carries its old header:
                     // read, it would look whole.
-                    if (CDeviceContainer::getInstance()->isTableIncomplete(serial, k)) {
+                    if (IsTableIncomplete(serial, k)) {
                         clbLookupActivateDeviceLUT.push_back(textEntry(incompleteText(k - 1)));
                         continue;
                     }
@@ -399,7 +400,7 @@ void CParamLutDatenLogic::activate(CDeviceNew& device, int position) {
         if (position < static_cast<int>(clbLookupActivateDeviceLUT.size())) {
             const Entry& entry = clbLookupActivateDeviceLUT[static_cast<std::size_t>(position)];
             if (!entry.gas.empty() || !entry.unit.empty())
-                ShowTableInGrid(device, entry.gas, entry.range, entry.unit);
+                params::ShowTableInGrid(device, entry.gas, entry.range, entry.unit);
         }
         lineCut(device, kTextActivateWritten, position);
         checkOnly(position);
