@@ -5,6 +5,7 @@
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceDB.h"
 #include "devices/CDeviceNew.h"
+#include "devices/IncompleteTables.h"
 #include "drivers/CDeviceDravo3.h"
 #include "drivers/CDeviceDravo4.h"
 #include "drivers/CDeviceDravo5.h"
@@ -124,6 +125,8 @@ CDeviceContainer::~CDeviceContainer() {
     if (ShellDeviceList() == this)
         InstallShellDeviceList(nullptr);
     deleteAllDevices(false);
+    // What the run learnt of its instruments' table slots ends with the list.
+    ForgetAllIncompleteTables();
 }
 
 // ---------------------------------------------------------------- queries

@@ -526,8 +526,14 @@ bool CFirmwareUpdateLogic::SendUpdateCommand() {
         // ("Error: FILE system full"), and the rest of that line belongs to it.
         const std::size_t failure = reply.find(kLoaderFailure);
         const bool failed = failure != std::string::npos;
-        if (!failed && (contains(reply, "SEND FILE") || contains(reply, "SEND") || contains(reply, "FILE"))) {
+        std::size_t request = std::string::npos;
+        if (!failed)
+            for (const char* word : {"SEND FILE", "SEND", "FILE"})
+                if ((request = reply.find(word)) != std::string::npos)
+                    break;
+        if (request != std::string::npos) {
             trace("Aufforderung zum senden der Datei erhalten.");
+            requestLineOpen_ = !lineEndedAfter(reply, request);
             return true;
         }
         wait_(kCommandPause);
@@ -562,6 +568,8 @@ int CFirmwareUpdateLogic::SendPackets(const std::uint8_t* bytes, int count, int 
     // time-out means the loader stopped taking bytes: what follows would only be flashed out of place.
     if (count <= packetSize) {
         trace("Firmware wird auf einmal übertragen.");
+        if (LoaderSpokeDuringImage(0, count))
+            return 2;
         if (!Write(bytes, count)) {
             trace("Exception beim Senden der Packete.");
             return 2;
@@ -572,7 +580,10 @@ int CFirmwareUpdateLogic::SendPackets(const std::uint8_t* bytes, int count, int 
         int remaining = count;
         int current = packetSize;
         int position = 0;
+        platform::SteadyClock::duration longestPass{};
         for (int k = 0; remaining > 0; ++k) {
+            if (LoaderSpokeDuringImage(position, count))
+                return 2;
             if (!Write(bytes + static_cast<std::ptrdiff_t>(k) * packetSize, current)) {
                 trace("Exception beim Senden der Packete.");
                 return 2;
@@ -582,8 +593,12 @@ int CFirmwareUpdateLogic::SendPackets(const std::uint8_t* bytes, int count, int 
             position += current;
             view_.SetProgressPosition(position);
             if (k % 2 == 0) {
+                // The loader ends the image after a short gap without a byte: this pass must stay far
+                // below it. The longest one is traced.
+                const auto passStart = platform::steadyNow();
                 view_.RepaintProgress();
                 LetEventsRun();
+                longestPass = std::max(longestPass, platform::steadyNow() - passStart);
             }
             remaining -= current;
             current = packetSize;
@@ -592,9 +607,42 @@ int CFirmwareUpdateLogic::SendPackets(const std::uint8_t* bytes, int count, int 
                 current = remaining;
             }
         }
+        trace("Längste Ereignisrunde im Abbild: " +
+              std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(longestPass).count()) + " ms.");
     }
     trace("Update gesendet.");
     return 1;
+}
+
+bool CFirmwareUpdateLogic::LoaderSpokeDuringImage(int sent, int count) {
+    std::string said;
+    // A few reads take what has come; a loader that talks on is not waited out.
+    for (int reads = 0; reads < 8; ++reads) {
+        const std::string got = Read();
+        if (got.empty())
+            break;
+        for (const char c : got) {
+            // The rest of the request's own line belongs to the request.
+            if (requestLineOpen_) {
+                requestLineOpen_ = c != '\n';
+                continue;
+            }
+            // Flow control is the line's, not a word (a port that passes it on).
+            if (c != '\x11' && c != '\x13')
+                said += c;
+        }
+    }
+    if (said.empty())
+        return false;
+    // Whatever it says, the loader has taken the image as ended: the bytes that would follow would go
+    // into its command phase, and the confirmation it may have sent is not one of the whole image.
+    std::string shown;
+    for (const char c : said)
+        shown += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    trace("Firmware-Update: der Loader hat nach " + std::to_string(sent) + " von " + std::to_string(count) +
+          " Bytes des Abbilds geantwortet (\"" + shown +
+          "\"): er hat das Abbild dort beendet, der Rest wird nicht gesendet.");
+    return true;
 }
 
 bool CFirmwareUpdateLogic::WaitUpdateOk() {

@@ -100,7 +100,8 @@ public:
     bool SendUpdateCommand();
     // 0 sent, -1 not sent in full.
     int SendFile(const std::uint8_t* bytes, int count);
-    // 1 sent, 2 a packet did not go out in full.
+    // 1 sent, 2 a packet did not go out in full or the loader spoke before the image's last byte
+    // went out (it has ended the image there: nothing more of it is sent).
     int SendPackets(const std::uint8_t* bytes, int count, int packetSize);
     bool WaitUpdateOk();
     bool SendRun();
@@ -140,6 +141,9 @@ private:
     bool Write(const std::string& text) { return Write(text.data(), static_cast<int>(text.size())); }
     // One read of at most 20 bytes; nothing when the line has nothing or fails.
     std::string Read();
+    // Whether the loader has said anything since the image began, before the next of its bytes goes
+    // out (sent: the bytes out so far). A loader speaks in the image only once it has ended it.
+    bool LoaderSpokeDuringImage(int sent, int count);
     void Status(const std::string& line);
     void ClosePort();
     void ForgetInstrument();
@@ -174,6 +178,9 @@ private:
     bool updateRunning_ = false;
     bool completed_ = false;
     bool lineLost_ = false;
+    // The loader's request for the image had not ended its line when it was found: the rest of that
+    // line may still come while the image goes out, and is no word about the image.
+    bool requestLineOpen_ = false;
     // The port the last run opened (or tried to).
     std::string lastPortName_;
     std::vector<CInterfaceSettings> portsToSearch_;

@@ -12,6 +12,7 @@
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "params/GridTable.h"
 #include "params/PageScopes.h"
 #include "params/PageWait.h"
 #include "shell/LineLost.h"
@@ -139,6 +140,7 @@ void CParamAdjustRangeLogic::ShowPage() {
         table = kFirstUserTable;
     GasEntries.clear();
     GasIndex = -1;
+    tableHeaders_.clear();
     std::string selected;
     {
         // The gas list walks every table, the page shows the one it edits; afterwards the access is
@@ -147,8 +149,14 @@ void CParamAdjustRangeLogic::ShowPage() {
         const int count = std::min(device->getValueAsInt(LutCount, true), kMaxTables);
         for (int k = kFirstUserTable; k < count; ++k) {
             device->setValueAsFloat(LutAccess, k, true);
-            if (device->getValueAsInt(LookupIdent, true) > 0)
-                GasEntries.push_back(EntryOfTable(*device, k));
+            if (device->getValueAsInt(LookupIdent, true) > 0) {
+                TableHeader header;
+                header.gas = device->getValueAsString(GasMediumShort, true);
+                header.range = device->getValueAsFloat(FlowRange, true);
+                header.unit = device->getValueAsString(FlowEinheit, true);
+                GasEntries.push_back(std::to_string(k - 1) + ": " + header.gas);
+                tableHeaders_[k] = header;
+            }
         }
         PageTable = table;
         device->setValueAsFloat(LutAccess, table, true);
@@ -219,6 +227,11 @@ void CParamAdjustRangeLogic::showHeldTable(CDeviceNew& device, int confirmed) {
     view_.ModelChanged();
 }
 
+void CParamAdjustRangeLogic::nameTableInGrid(CDeviceNew& device, int table) {
+    if (const auto header = tableHeaders_.find(table); header != tableHeaders_.end())
+        params::ShowTableInGrid(device, header->second.gas, header->second.range, header->second.unit);
+}
+
 void CParamAdjustRangeLogic::selectPageTable(CDeviceNew& device) {
     // The device grid points the instrument's table access at the selected table whenever it refreshes
     // a row; the page reads and writes the table it shows.
@@ -266,6 +279,10 @@ void CParamAdjustRangeLogic::UpdateViewFromDevice() {
     Dynamic.text = device->getValueAsString(MessdynamikLimitierung, true);
     ShowMinimum(TextToDouble(Dynamic.text));
     UnitLabel = unit;
+    if (const auto header = tableHeaders_.find(PageTable); header != tableHeaders_.end()) {
+        header->second.range = HeldRange;
+        header->second.unit = unit;
+    }
     markDirty(false);
 }
 
@@ -293,6 +310,7 @@ void CParamAdjustRangeLogic::OnLutChange(int entry) {
             TLutWalk walk(*device);
             Confirm(device->setValueAsFloat(LutSelect, table, true), LutSelect);
             selected = true;
+            nameTableInGrid(*device, table);
             walk.end();
         }
         Noted(device->setValueAsFloat(Softreset, 1.0, true), Softreset);
@@ -301,6 +319,10 @@ void CParamAdjustRangeLogic::OnLutChange(int entry) {
     // Cut short, the page shows what the instrument now holds, not the table it showed before.
     if (!done)
         showHeldTable(*device, selected ? table : 0);
+    // The instrument measures with the table it confirmed: the grid names it as the page now knows
+    // it, also where the grid's own refresh meets a line that fails.
+    if (selected)
+        nameTableInGrid(*device, table);
     if (!done || !chosen)
         return;
     if (IMainWindowServices* window = MainWindow())

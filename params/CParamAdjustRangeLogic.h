@@ -9,6 +9,7 @@
 #include "params/CParamBaseOptionLogic.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -133,12 +134,22 @@ private:
     bool Fail(Field& field, const std::string& anchor, int message);
     std::string EntryOfTable(CDeviceNew& device, int table);
     void selectPageTable(CDeviceNew& device);
+    // The device grid's row names the table as the page last read it (no request).
+    void nameTableInGrid(CDeviceNew& device, int table);
     // After a gas change the line cut: the table the instrument measures with (`confirmed`, or 0 when
     // that is read from it), or no values at all while they cannot be read.
     void showHeldTable(CDeviceNew& device, int confirmed);
     void ShowDensityRowOnly();
 
     std::unique_ptr<TUnitConverter> converter_;
+    // Each listed table's gas, range and unit as the page last read them: what the device grid names
+    // once the instrument measures with that table, also when the line fails right after.
+    struct TableHeader {
+        std::string gas;
+        double range = 0.0;
+        std::string unit;
+    };
+    std::map<int, TableHeader> tableHeaders_;
     // The conditions the popup returned for the apply under way; written first by ApplyToDevice.
     std::optional<ReferenceConditions> pendingConditions_;
 };

@@ -4,6 +4,7 @@
 #include "Justierung/ProductionDataPath.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
+#include "devices/IncompleteTables.h"
 #include "devices/TLutWalk.h"
 #include "comm/CInterface.h"
 #include "foundation/CExceptions.h"
@@ -12,6 +13,7 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "params/GridTable.h"
 #include "params/PageScopes.h"
 #include "platform/IniFile.h"
 #include "platform/ProfileFile.h"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -41,6 +44,7 @@ constexpr int kTextNameTooLong = 1471;
 constexpr int kTextNotATableSection = 1472;
 constexpr int kTextEmptyRefused = 1705; // "%d": the entry's number
 constexpr int kTextEntryUnreadable = 1757; // "%d": an entry whose slot could not be read again
+constexpr int kTextEntryIncomplete = 2140; // "%d": an entry whose slot may hold a half-written table
 // What a lost line left of a copy, a delete or a rename; each "%s", "%d": the instrument, the entry.
 constexpr int kTextCopyNothingWritten = 1882;
 constexpr int kTextCopyTablePartly = 1883;
@@ -159,13 +163,54 @@ std::optional<int> CParamLutDatenLogic::SectionNumber(const std::string& section
     return number;
 }
 
-std::string CParamLutDatenLogic::usedTableText(CDeviceNew& device, int position) const {
-    return std::to_string(position) + ": " + device.getValueAsString(kGasShortId, true) + ", " +
-           device.getValueAsString(kFlowRangeId, true) + device.getValueAsString(kFlowUnitId, true);
+CParamLutDatenLogic::Entry CParamLutDatenLogic::textEntry(std::string text, bool checked) {
+    Entry entry;
+    entry.text = std::move(text);
+    entry.checked = checked;
+    return entry;
+}
+
+CParamLutDatenLogic::Entry CParamLutDatenLogic::usedEntry(CDeviceNew& device, int position) const {
+    Entry entry;
+    entry.gas = device.getValueAsString(kGasShortId, true);
+    const std::string range = device.getValueAsString(kFlowRangeId, true);
+    entry.unit = device.getValueAsString(kFlowUnitId, true);
+    entry.range = TextToDoubleSilent(range);
+    entry.text = std::to_string(position) + ": " + entry.gas + ", " + range + entry.unit;
+    return entry;
+}
+
+void CParamLutDatenLogic::usedEntryInto(CDeviceNew& device, int position) {
+    Entry& entry = clbLookupActivateDeviceLUT[static_cast<std::size_t>(position)];
+    const bool checked = entry.checked;
+    entry = usedEntry(device, position);
+    entry.checked = checked;
 }
 
 std::string CParamLutDatenLogic::emptyTableText(int position) const {
     return std::to_string(position) + ": " + GetText(kTextEmptyTable);
+}
+
+bool CParamLutDatenLogic::isIncompleteEntry(int position) const {
+    const std::shared_ptr<CDeviceNew> device = Device();
+    return device && position >= 0 &&
+           IsTableIncomplete(serialOf(*device), position + 1);
+}
+
+void CParamLutDatenLogic::setIncomplete(CDeviceNew& device, int position, bool incomplete) {
+    if (incomplete)
+        MarkTableIncomplete(serialOf(device), position + 1);
+    else
+        ForgetTableIncomplete(serialOf(device), position + 1);
+}
+
+std::string CParamLutDatenLogic::incompleteText(int position) const {
+    return FormatIntegers(GetText(kTextEntryIncomplete), {static_cast<long long>(position)});
+}
+
+void CParamLutDatenLogic::refuseIncompleteTable(int position) {
+    Screen().showBalloonHint("clbLookupActivateDeviceLUT", BalloonIcon::Warning, GetText(kTextError),
+                             incompleteText(position), kBalloonMs);
 }
 
 void CParamLutDatenLogic::checkOnly(int position) {
@@ -212,10 +257,16 @@ void CParamLutDatenLogic::ShowPage() {
                 TLutWalk walk(*device);
                 const int limit = std::min(device->getValueAsInt(kLutCountId, true) + 1, kMostEntries + 1);
                 for (int k = 1; k < limit; ++k) {
+                    // A slot a cut write may have left half-written still carries its old header:
+                    // read, it would look whole.
+                    if (IsTableIncomplete(serial, k)) {
+                        clbLookupActivateDeviceLUT.push_back(textEntry(incompleteText(k - 1)));
+                        continue;
+                    }
                     confirmed(device->setValueAsFloat(kLutAccessId, k, true), kLutAccessId);
                     const bool empty = device->getValueAsInt(kLookupIdentId, true) <= 0;
-                    clbLookupActivateDeviceLUT.push_back(
-                        {empty ? emptyTableText(k - 1) : usedTableText(*device, k - 1)});
+                    clbLookupActivateDeviceLUT.push_back(empty ? textEntry(emptyTableText(k - 1))
+                                                               : usedEntry(*device, k - 1));
                 }
             }
             // With no table selected the put-back leaves nothing to measure with: the access goes
@@ -244,10 +295,13 @@ void CParamLutDatenLogic::OnClick() {
         return;
     }
     const Entry& entry = clbLookupActivateDeviceLUT[static_cast<std::size_t>(clbItemIndex)];
-    const bool usable = !isEmptyEntry(clbItemIndex) && clbItemIndex != 0;
-    btnCopieEnabled = entry.checked && !isEmptyEntry(clbItemIndex);
+    const bool deletable = !isEmptyEntry(clbItemIndex) && clbItemIndex != 0;
+    // A slot that may hold a half-written table counts as empty, except that deleting clears it.
+    const bool incomplete = isIncompleteEntry(clbItemIndex);
+    const bool usable = deletable && !incomplete;
+    btnCopieEnabled = entry.checked && !isEmptyEntry(clbItemIndex) && !incomplete;
     // While the list cannot tell which table the instrument measures with, any entry may be it.
-    btnLookupDeleteEnabled = usable && !entry.checked && !selectionUnknown_;
+    btnLookupDeleteEnabled = deletable && !entry.checked && !selectionUnknown_;
     btnLookupActivateEnabled = usable && !entry.checked;
     btnRenameEnabled = usable;
 }
@@ -317,6 +371,12 @@ void CParamLutDatenLogic::OnClickCheck(int index) {
         view_.ModelChanged();
         return;
     }
+    if (isIncompleteEntry(index)) {
+        refuseIncompleteTable(index);
+        OnClick();
+        view_.ModelChanged();
+        return;
+    }
     checkOnly(index);
     btnLookupActivateClick();
 }
@@ -330,6 +390,13 @@ void CParamLutDatenLogic::activate(CDeviceNew& device, int position) {
         lineCut(device, kTextActivateUnconfirmed, position);
         confirmed(device.setValueAsFloat(kLutSelectId, position + 1, true), kLutSelectId);
         selected = true;
+        // The grid names the table the instrument now measures with, as the list read it: a line
+        // that fails from here on leaves the grid's refresh nothing to read.
+        if (position < static_cast<int>(clbLookupActivateDeviceLUT.size())) {
+            const Entry& entry = clbLookupActivateDeviceLUT[static_cast<std::size_t>(position)];
+            if (!entry.gas.empty() || !entry.unit.empty())
+                params::ShowTableInGrid(device, entry.gas, entry.range, entry.unit);
+        }
         lineCut(device, kTextActivateWritten, position);
         checkOnly(position);
         putBack(walk, device);
@@ -365,6 +432,10 @@ void CParamLutDatenLogic::btnLookupActivateClick() {
     const int position = clbItemIndex;
     if (!device || position < 0)
         return;
+    if (isIncompleteEntry(position)) {
+        refuseIncompleteTable(position);
+        return;
+    }
     bool done = false;
     guarded([&] {
         activate(*device, position);
@@ -402,7 +473,8 @@ void CParamLutDatenLogic::btnLookupDeleteClick() {
                 unconfirmed = true;
                 confirmed(device->setValueAsFloat(kLookupIdentId, 0.0, true), kLookupIdentId);
                 unconfirmed = false;
-                entry.text = emptyTableText(position);
+                setIncomplete(*device, position, false);
+                entry = textEntry(emptyTableText(position), entry.checked);
                 lineCut(*device, kTextDeleteWritten, position);
                 putBack(walk, *device);
             } catch (...) {
@@ -420,6 +492,10 @@ void CParamLutDatenLogic::btnRenameClick() {
     const int position = clbItemIndex;
     if (!device || position < 0)
         return;
+    if (isIncompleteEntry(position)) {
+        refuseIncompleteTable(position);
+        return;
+    }
     Entry& entry = clbLookupActivateDeviceLUT[static_cast<std::size_t>(position)];
     guarded([&] {
         bool unconfirmed = false;
@@ -446,6 +522,7 @@ void CParamLutDatenLogic::btnRenameClick() {
                     confirmed(device->setValue(kGasShortId, *entered, true), kGasShortId);
                     unconfirmed = false;
                     entry.text = std::to_string(position) + ": " + *entered + ", " + rangeAndUnit;
+                    entry.gas = *entered;
                     lineCut(*device, kTextRenameWritten, position);
                 }
             }
@@ -486,10 +563,13 @@ void CParamLutDatenLogic::upload(CDeviceNew& device, int target) {
         try {
             lut.setLUT(device, target + 1, 0, &progress_);
         } catch (...) {
-            if (lut.sendStarted())
+            if (lut.sendStarted()) {
                 lineCut(device, kTextTransferTablePartly, target);
+                setIncomplete(device, target, true);
+            }
             throw;
         }
+        setIncomplete(device, target, false);
         lineCut(device, kTextTransferNotSelected, target);
         selecting = true;
         confirmed(device.setValueAsFloat(kLutSelectId, target + 1, true), kLutSelectId);
@@ -500,7 +580,7 @@ void CParamLutDatenLogic::upload(CDeviceNew& device, int target) {
         selectionUnknown_ = false;
         device.clearLutDependentValues();
         RefreshDeviceGrid();
-        clbLookupActivateDeviceLUT[static_cast<std::size_t>(target)].text = usedTableText(device, target);
+        usedEntryInto(device, target);
         // The transfer is done once the access is back on the selected table.
         putBack(walk, device);
         step();
@@ -520,16 +600,20 @@ void CParamLutDatenLogic::upload(CDeviceNew& device, int target) {
 }
 
 void CParamLutDatenLogic::rereadEntry(CDeviceNew& device, int position) {
-    std::string& text = clbLookupActivateDeviceLUT[static_cast<std::size_t>(position)].text;
+    Entry& entry = clbLookupActivateDeviceLUT[static_cast<std::size_t>(position)];
+    const bool checked = entry.checked;
     try {
         confirmed(device.setValueAsFloat(kLutAccessId, position + 1, true), kLutAccessId);
-        text = device.getValueAsInt(kLookupIdentId, true) <= 0 ? emptyTableText(position)
-                                                                : usedTableText(device, position);
+        entry = device.getValueAsInt(kLookupIdentId, true) <= 0 ? textEntry(emptyTableText(position))
+                                                                 : usedEntry(device, position);
     } catch (...) {
         // The failure being told is the transfer's; this entry only must not claim the old table.
-        text = FormatIntegers(GetText(kTextEntryUnreadable), {position});
-        return;
+        entry = textEntry(FormatIntegers(GetText(kTextEntryUnreadable), {position}));
     }
+    // Read whole or not, a slot a cut write went into does not vouch for its table.
+    if (isIncompleteEntry(position))
+        entry = textEntry(incompleteText(position));
+    entry.checked = checked;
 }
 
 void CParamLutDatenLogic::btnUploadClick() {
@@ -563,10 +647,13 @@ void CParamLutDatenLogic::copy(CDeviceNew& device, int source, int slot) {
         // Until a block went out, only the unlock reached the instrument: the slot is as it was.
         if (lut.sendStarted()) {
             lineCut(device, kTextCopyTablePartly, slot);
-            rereadEntry(device, slot);
+            setIncomplete(device, slot, true);
+            if (slot < static_cast<int>(clbLookupActivateDeviceLUT.size()))
+                rereadEntry(device, slot);
         }
         throw;
     }
+    setIncomplete(device, slot, false);
     lineCut(device, kTextCopyTableWritten, slot);
     step();
     const LUT::TPidRecord pid = lut.getPidSets();
@@ -578,7 +665,7 @@ void CParamLutDatenLogic::copy(CDeviceNew& device, int source, int slot) {
     after.loadFromDevice(device, slot + 1);
     after.writeAdjustmentReport(kReportAfter);
     if (slot < static_cast<int>(clbLookupActivateDeviceLUT.size())) {
-        clbLookupActivateDeviceLUT[static_cast<std::size_t>(slot)].text = usedTableText(device, slot);
+        usedEntryInto(device, slot);
         checkOnly(slot);
         clbItemIndex = slot;
     }
@@ -594,6 +681,10 @@ void CParamLutDatenLogic::btnCopieClick() {
         return;
     if (isEmptyEntry(source)) {
         refuseEmptyTable(source);
+        return;
+    }
+    if (isIncompleteEntry(source)) {
+        refuseIncompleteTable(source);
         return;
     }
     const std::optional<int> slot = AskCopySlot();

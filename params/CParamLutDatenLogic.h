@@ -29,6 +29,11 @@ public:
     struct Entry {
         std::string text;
         bool checked = false;
+        // The slot's table as the list read it, for the device grid once the instrument measures
+        // with it; empty for an empty slot or one not read.
+        std::string gas;
+        double range = 0.0;
+        std::string unit;
     };
     // A table section of the production data file as the list shows it.
     struct DataTable {
@@ -114,8 +119,21 @@ private:
         CParamLutDatenLogic& page_;
     };
 
-    std::string usedTableText(CDeviceNew& device, int position) const;
+    // An entry that names no table (empty, unreadable or possibly half-written).
+    static Entry textEntry(std::string text, bool checked = false);
+    // The entry of a used slot as it reads now: its text and its table's gas, range and unit.
+    Entry usedEntry(CDeviceNew& device, int position) const;
+    // The list's entry at the position so read, its check mark kept.
+    void usedEntryInto(CDeviceNew& device, int position);
     std::string emptyTableText(int position) const;
+    // A slot a cut transfer or copy may have left half-written, until a whole table or a delete
+    // has gone into it (remembered for the program's run): it is neither activated, nor copied,
+    // nor renamed, and its entry says why.
+    bool isIncompleteEntry(int position) const;
+    void setIncomplete(CDeviceNew& device, int position, bool incomplete);
+    std::string incompleteText(int position) const;
+    // The balloon saying that such a slot is not offered.
+    void refuseIncompleteTable(int position);
     void checkOnly(int position);
     // Whether the entry stands for an empty (deleted) table.
     bool isEmptyEntry(int position) const;

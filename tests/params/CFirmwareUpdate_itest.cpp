@@ -10,6 +10,7 @@
 #include "drivers/DriverWait.h"
 #include "foundation/SLanguageManager.h"
 #include "platform/Clock.h"
+#include "platform/SerialLine.h"
 #include "shell/CInstrumentOwners.h"
 #include "sim/BusDescription.h"
 #include "sim/SimBootloader.h"
@@ -27,6 +28,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -272,5 +275,129 @@ TEST_F(FirmwareUpdateOnTheBus, AFailureLineNamingAFileRepeatsTheCommandInsteadOf
     EXPECT_TRUE(hasLine(GetText(859)));
     EXPECT_EQ(logic->UpdateState(), 3);
 }
+
+namespace {
+
+// The system's line, except that after the image packet before the given one it holds the sender
+// until the loader has spoken: the pause is as long as the loader's gap, and then its word is
+// there. What it read meanwhile is handed to the sender's next reads.
+class PausingLine : public platform::SerialLine {
+public:
+    explicit PausingLine(std::optional<int> pauseBeforePacket) : pauseBefore_(pauseBeforePacket) {}
+
+    bool open(const std::string& path) override { return line_->open(path); }
+    bool isOpen() const override { return line_->isOpen(); }
+    void close() override { line_->close(); }
+    const std::string& path() const override { return line_->path(); }
+    bool configure(const platform::LineSettings& settings) override { return line_->configure(settings); }
+    platform::LineSettings settings() const override { return line_->settings(); }
+    bool setTimeouts(const platform::Timeouts& timeouts) override { return line_->setTimeouts(timeouts); }
+    platform::Timeouts timeouts() const override { return line_->timeouts(); }
+    bool setModemLines(bool dtr, bool rts) override { return line_->setModemLines(dtr, rts); }
+    bool purge(bool input, bool output) override { return line_->purge(input, output); }
+    int lastError() const override { return line_->lastError(); }
+    std::string lastErrorText() const override { return line_->lastErrorText(); }
+
+    long write(const std::uint8_t* data, std::size_t count) override {
+        const long written = line_->write(data, count);
+        if (count == CFirmwareUpdateLogic::kPacketSize && pauseBefore_ && ++packets_ == *pauseBefore_)
+            awaitTheLoader();
+        return written;
+    }
+    long read(std::uint8_t* data, std::size_t count) override {
+        if (readAhead_.empty())
+            return line_->read(data, count);
+        const std::size_t n = std::min(count, readAhead_.size());
+        std::copy_n(readAhead_.begin(), n, data);
+        readAhead_.erase(0, n);
+        return static_cast<long>(n);
+    }
+
+private:
+    void awaitTheLoader() {
+        const auto deadline = Clock::now() + 30s;
+        while (readAhead_.find('\n') == std::string::npos && Clock::now() < deadline) {
+            std::uint8_t buffer[64];
+            const long got = line_->read(buffer, sizeof buffer);
+            if (got > 0)
+                readAhead_.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(got));
+        }
+    }
+
+    std::unique_ptr<platform::SerialLine> line_ = platform::makeSerialLine();
+    std::optional<int> pauseBefore_;
+    int packets_ = 0;
+    std::string readAhead_;
+};
+
+struct LoaderCase {
+    std::string name;
+    std::optional<int> pauseBeforePacket; // none: the image goes without a pause
+    bool loaderKnowsTheSize;              // else it ends the image only by its gap
+};
+
+void PrintTo(const LoaderCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class LoaderEndingTheImage : public FirmwareUpdateOnTheBus, public ::testing::WithParamInterface<LoaderCase> {};
+
+// Six whole packets and a short seventh.
+constexpr std::size_t kImageSize = 6 * CFirmwareUpdateLogic::kPacketSize + 100;
+
+TEST_P(LoaderEndingTheImage, FirmwareUpdateTellsWhatTheLoaderTook) {
+    const LoaderCase& row = GetParam();
+    const std::string image = imageBytes(kImageSize);
+    window.comPort = bus.path();
+    settings.startInLoader = true;
+    settings.imageSize = row.loaderKnowsTheSize ? kImageSize : 0;
+    // Long enough that a busy machine never ends an image early by itself; the confirmation still
+    // comes well within the wait for it.
+    settings.imageGap = 1500ms;
+    loader->configure(settings);
+    imagePath = writeImage(kImageSize);
+    CFirmwareUpdateLogic::Options options;
+    options.wait = waits.wait();
+    options.owners = &owners;
+    options.lineFactory = [&row] { return std::make_unique<PausingLine>(row.pauseBeforePacket); };
+    logic = std::make_unique<CFirmwareUpdateLogic>(view, options);
+    logic->FormShow(imagePath.parent_path());
+    logic->btnExUpdateClick();
+
+    const std::vector<std::uint8_t> taken = loader->image();
+    const std::string took(taken.begin(), taken.end());
+    if (!row.pauseBeforePacket) {
+        EXPECT_TRUE(took == image) << took.size() << " bytes taken";
+        EXPECT_EQ(logic->UpdateState(), 3);
+        EXPECT_TRUE(hasLine(GetText(859))) << ::testing::PrintToString(view.lines);
+        EXPECT_EQ(receivedCount("RUN\n"), 1u);
+        return;
+    }
+    const std::size_t sent = std::size_t(*row.pauseBeforePacket) * CFirmwareUpdateLogic::kPacketSize;
+    EXPECT_TRUE(took == image.substr(0, sent)) << took.size() << " bytes taken, " << sent << " sent before the pause";
+    // The image the loader took is the last thing it received: nothing went to it after its word.
+    const std::vector<std::string> received = loader->received();
+    ASSERT_FALSE(received.empty());
+    EXPECT_TRUE(received.back() == took) << "after the loader's word: " << received.back().size() << " bytes";
+    ASSERT_FALSE(view.progress.empty());
+    EXPECT_EQ(view.progress.back(), int(sent)) << "the bytes written";
+    EXPECT_EQ(logic->UpdateState(), 4);
+    EXPECT_EQ(view.lines.at(view.lines.size() - 2), GetText(103) + " <- " + GetText(887))
+        << ::testing::PrintToString(view.lines);
+    EXPECT_FALSE(hasLine(GetText(859)));
+    EXPECT_FALSE(hasLine("6. -> " + GetText(899)));
+    EXPECT_EQ(receivedCount("RUN\n"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LoaderEndingTheImage,
+                         ::testing::Values(LoaderCase{"PauseBeforePacket1", 1, true},
+                                           LoaderCase{"PauseBeforePacket2", 2, true},
+                                           LoaderCase{"PauseBeforePacket5", 5, true},
+                                           LoaderCase{"PauseBeforeTheLastPacket", 6, true},
+                                           LoaderCase{"AnsweringAfterTheLastByte", std::nullopt, true},
+                                           LoaderCase{"AnsweringAfterItsGapPastTheLastByte", std::nullopt, false}),
+                         [](const ::testing::TestParamInfo<LoaderCase>& info) { return info.param.name; });
+
+} // namespace
 
 } // namespace params_CFirmwareUpdate_itest

@@ -36,8 +36,15 @@ public:
         marks.emplace_back(state, bus ? bus->requestLog().size() : 0);
         return FakeMainWindowServices::SetCommState(state);
     }
+    void RefreshDeviceGrid() override {
+        FakeMainWindowServices::RefreshDeviceGrid();
+        if (onRefreshDeviceGrid)
+            onRefreshDeviceGrid();
+    }
     // Each state with the number of requests logged before it was set.
     std::vector<std::pair<int, std::size_t>> marks;
+    // Runs at each grid refresh a page asks for (none: only counted).
+    std::function<void()> onRefreshDeviceGrid;
     const sim::SimBus* bus = nullptr;
 };
 

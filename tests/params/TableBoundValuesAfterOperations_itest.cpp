@@ -172,6 +172,10 @@ enum Checks : unsigned {
     // set, or one with the values it missed marked "Error"; a write-back cut names at most as many
     // entries written as the instrument answered writes of entries.
     kBackupToldAsLogged = 16,
+    // The device grid's row names the table the instrument measures with (gas and range, unit) at
+    // every cut after the instrument confirmed the new selection; the row is refreshed as the main
+    // window refreshes it whenever a page asks.
+    kGridAsHeld = 32,
 };
 
 struct Operation {
@@ -833,6 +837,43 @@ public:
         return {};
     }
 
+    // The instrument's row in the device grid, as the main window's refresh writes it: what the
+    // driver answers of the selected table, or the texts the row had when a read fails on the line.
+    void listInGrid() {
+        window.setDeviceGridRowCount(2);
+        window.setDeviceGridCell(2, 1, "500415");
+        refreshGridRow();
+        window.onRefreshDeviceGrid = [this] { refreshGridRow(); };
+    }
+    void refreshGridRow() {
+        try {
+            device->syncLutSelect();
+            const std::string gas = device->getValueAsString(GasMediumShort, true);
+            const double range = device->getValueAsFloat(FlowRange, true);
+            const std::string unit = device->getValueAsString(FlowEinheit, true);
+            window.setDeviceGridCell(4, 1, gas + " " + FormatDecimal("0.##", range));
+            window.setDeviceGridCell(7, 1, unit);
+        } catch (...) {
+        }
+    }
+    // The grid row against the simulator's selected table (kGridAsHeld): empty when it names it.
+    std::string gridMismatches() {
+        const std::string table = decodeText(instrument().selectedTableWords(GasMediumShort)) + " " +
+                                  FormatDecimal("0.##", sim::decodeNumber(instrument().selectedTableWords(FlowRange), ctFloat));
+        const std::string unit = decodeText(instrument().selectedTableWords(FlowEinheit));
+        if (window.gridCell(4, 1) == table && window.gridCell(7, 1) == unit)
+            return {};
+        return "grid row \"" + window.gridCell(4, 1) + "\", \"" + window.gridCell(7, 1) + "\" for \"" + table +
+               "\", \"" + unit + "\"; ";
+    }
+    // The first write of LutSelect in a request log (1 = the first request), 0 without one.
+    unsigned selectionWrite(const std::vector<sim::ModbusRequest>& log) const {
+        for (std::size_t i = 0; i < log.size(); ++i)
+            if ((log[i].function == 6 || log[i].function == 16) && log[i].start == address(LutSelect))
+                return unsigned(i + 1);
+        return 0;
+    }
+
     // The LUT page's list against the simulator's tables (kListAsHeld): empty when it shows them.
     std::string listMismatches() {
         std::ostringstream out;
@@ -881,9 +922,16 @@ public:
 TEST_P(TableWalksCutAtEveryRequest, LeaveTheSelectedTablesValuesWhereverTheLineGoes) {
     const Operation& operation = GetParam();
     fresh();
+    if (operation.checks & kGridAsHeld)
+        listInGrid();
     (this->*operation.run)();
     const std::vector<sim::ModbusRequest> clean = bus.requestLog();
     ASSERT_EQ(mismatches(), "") << "clean run";
+    const unsigned selectedAt = selectionWrite(clean);
+    if (operation.checks & kGridAsHeld) {
+        ASSERT_GT(selectedAt, 0u) << "the operation selects a table";
+        ASSERT_EQ(gridMismatches(), "") << "clean run";
+    }
     std::vector<unsigned> at = cuts(clean);
     ASSERT_FALSE(at.empty());
     if (operation.cutIndex >= 0) {
@@ -898,6 +946,8 @@ TEST_P(TableWalksCutAtEveryRequest, LeaveTheSelectedTablesValuesWhereverTheLineG
     std::ostringstream failed;
     for (unsigned n : at) {
         fresh();
+        if (operation.checks & kGridAsHeld)
+            listInGrid();
         cutAt = n;
         quickSilence(true);
         try {
@@ -917,6 +967,9 @@ TEST_P(TableWalksCutAtEveryRequest, LeaveTheSelectedTablesValuesWhereverTheLineG
             wrong += listMismatches();
         if (operation.checks & kPageAsHeld)
             wrong += pageMismatches();
+        // Once the instrument confirmed the selection; the requests from the cut on went unanswered.
+        if ((operation.checks & kGridAsHeld) && n > selectedAt)
+            wrong += gridMismatches();
         wrong += mismatches();
         // After those reads: a put-back the cut left undone is made at the first request after it.
         wrong += pidSetMismatch();
@@ -932,10 +985,10 @@ const Operation kWalks[] = {
     {"LutCopy", &T::lutCopy, true, kToldOnce},
     {"LutDelete", &T::lutDelete, true, kToldOnce | kListAsHeld},
     {"LutRename", &T::lutRename, true, kToldOnce | kListAsHeld},
-    {"LutActivate", &T::lutActivate, true, kToldOnce | kListAsHeld},
+    {"LutActivate", &T::lutActivate, true, kToldOnce | kListAsHeld | kGridAsHeld},
     {"RangePageOpen", &T::rangePageOpen, true, kToldOnce | kPageReadCut},
     {"RangeReload", &T::rangeReload, true},
-    {"RangeGasChange", &T::rangeGasChange, true, kToldOnce | kPageAsHeld},
+    {"RangeGasChange", &T::rangeGasChange, true, kToldOnce | kPageAsHeld | kGridAsHeld},
     {"RangeApply", &T::rangeApply, true},
     {"AdjustWrite", &T::adjustWrite, true},     {"PidSetRead", &T::pidSetRead, true},
 };

@@ -110,6 +110,9 @@ public:
     void stopWatching() { line_.endWatch(); }
 
     std::vector<sim::ModbusRequest> requests() const { return line_.requests(); }
+    void clearRequests() { line_.clearRequests(); }
+    // The line back, the instrument answering.
+    bool restore() { return line_.restore(); }
     std::uint16_t registerOf(int id) const { return line_.simulated()->registerOf(id)->address; }
 
 private:
@@ -307,6 +310,9 @@ protected:
     }
 
     std::string boxTexts() const { return linecut::BoxTexts(screen); }
+    static std::string incompleteEntry() {
+        return FormatIntegers(GetText(2140), {static_cast<long long>(kCopySlot)});
+    }
 
     BuiltProgramFolder program;
     FakeScreenServices screen;
@@ -347,6 +353,16 @@ TEST_P(LineLostOnTheLutPage, EveryCutGivesOneMessageSayingWhatWasWrittenIntoTheS
         if (GetParam().action == Action::Copy || GetParam().action == Action::Transfer) {
             EXPECT_EQ(run.page.ProgressPos, 0) << "the bar left part-way";
         }
+        if (GetParam().action == Action::Transfer && cut >= marks.firstSent && cut <= marks.tableEnd) {
+            // The slot may hold part of the table: the list says so, and offers it for nothing but
+            // deleting.
+            run.page.SelectEntry(kCopySlot);
+            EXPECT_EQ(run.page.clbLookupActivateDeviceLUT[kCopySlot].text, incompleteEntry());
+            EXPECT_FALSE(run.page.btnLookupActivateEnabled);
+            EXPECT_FALSE(run.page.btnCopieEnabled);
+            EXPECT_FALSE(run.page.btnRenameEnabled);
+            EXPECT_TRUE(run.page.btnLookupDeleteEnabled);
+        }
     }
 }
 
@@ -370,6 +386,76 @@ TEST_P(LineLostOnTheLutPage, ALineGoneBeforeTheClickGivesTheActionsOneMessage) {
     EXPECT_EQ(shown, std::vector<std::string>{expected(marks, 0)}) << boxTexts();
     EXPECT_TRUE(screen.exceptionsWindows().empty()) << boxTexts();
 }
+
+// A transfer cut inside the table, the line back, the page shown again: the slot still says it may hold
+// part of a table, and no click activates, renames or copies it (nothing goes to the instrument); once
+// a whole table went into it, it is offered again.
+class UnreadableSlot : public LineLostOnTheLutPage {};
+
+TEST_P(UnreadableSlot, UnreadableSlotIsNotOffered) {
+    Landmarks marks;
+    {
+        LineRun intact(program, window, GetParam().loss);
+        ASSERT_TRUE(act(intact, std::nullopt)) << boxTexts();
+        marks = landmarks(intact.requests(), intact);
+    }
+    LineRun run(program, window, GetParam().loss);
+    ASSERT_FALSE(act(run, (marks.firstSent + marks.tableEnd) / 2)) << boxTexts();
+    ASSERT_TRUE(run.restore());
+    run.device->setDeviceIsOn(true);
+    CParamLutDatenLogic& page = run.page;
+    page.ShowPage();
+    ASSERT_EQ(page.clbLookupActivateDeviceLUT.size(), 6u);
+    EXPECT_EQ(page.clbLookupActivateDeviceLUT[kCopySlot].text, incompleteEntry());
+    page.SelectEntry(kCopySlot);
+    EXPECT_FALSE(page.btnLookupActivateEnabled);
+    EXPECT_FALSE(page.btnRenameEnabled);
+    EXPECT_TRUE(page.btnLookupDeleteEnabled);
+
+    // Each as its click runs it.
+    run.clearRequests();
+    page.btnLookupActivateClick();
+    page.OnClickCheck(kCopySlot);
+    screen.answerInput(std::string(kNewName));
+    page.SelectEntry(kCopySlot);
+    page.btnRenameClick();
+    page.AskCopySlot = [] { return std::optional<int>(4); };
+    page.SelectEntry(kCopySlot);
+    page.btnCopieClick();
+    EXPECT_TRUE(run.requests().empty()) << run.requests().size() << " requests";
+    EXPECT_FALSE(page.clbLookupActivateDeviceLUT[kCopySlot].checked);
+    EXPECT_EQ(page.clbLookupActivateDeviceLUT[kCopySlot].text, incompleteEntry());
+    EXPECT_TRUE(screen.exceptionsWindows().empty()) << boxTexts();
+
+    // A whole transfer into the slot; table 1 active again, the slot is offered.
+    screen.clear();
+    screen.answer(MsgResult::Yes);
+    page.SelectEntry(kCopySlot);
+    page.lstItemIndex = 0;
+    page.btnUploadClick();
+    ASSERT_TRUE(page.clbLookupActivateDeviceLUT[kCopySlot].checked) << boxTexts();
+    page.OnClickCheck(0);
+    page.ShowPage();
+    EXPECT_EQ(page.clbLookupActivateDeviceLUT[kCopySlot].text.rfind(std::to_string(kCopySlot) + ": Xe, ", 0), 0u)
+        << page.clbLookupActivateDeviceLUT[kCopySlot].text;
+    page.SelectEntry(kCopySlot);
+    EXPECT_TRUE(page.btnLookupActivateEnabled);
+    EXPECT_TRUE(page.btnRenameEnabled);
+    run.clearRequests();
+    page.btnLookupActivateClick();
+    EXPECT_FALSE(run.requests().empty());
+    EXPECT_EQ(run.device->getValueAsInt(87, true), kCopySlot + 1) << "the instrument's selection";
+    EXPECT_TRUE(page.clbLookupActivateDeviceLUT[kCopySlot].checked);
+    EXPECT_TRUE(screen.exceptionsWindows().empty()) << boxTexts();
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfer, UnreadableSlot,
+                         ::testing::Values(LutCase{Action::Transfer, Loss::Killed, "DE"},
+                                           LutCase{Action::Transfer, Loss::Silent, "KR"}),
+                         [](const ::testing::TestParamInfo<LutCase>& info) {
+                             return std::string(info.param.loss == Loss::Killed ? "Killed_" : "Silent_") +
+                                    info.param.language;
+                         });
 
 std::vector<LutCase> Cases() {
     return {{Action::Transfer, Loss::Killed, "KR"}, {Action::Transfer, Loss::Silent, "DE"},
