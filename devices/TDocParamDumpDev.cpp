@@ -283,6 +283,8 @@ void TDocParamDumpDev::WriteData(std::ostream& out) {
     const std::vector<TDevParam> entries = getParams();
     std::size_t position = 0;
     written_ = 0;
+    unconfirmed_.reset();
+    resetUnconfirmed_ = false;
     try {
         const double step = stepFor(static_cast<double>(entries.size()));
         device->unlock();
@@ -298,7 +300,7 @@ void TDocParamDumpDev::WriteData(std::ostream& out) {
             if (device->pidSetAstray())
                 throw WriteNotConfirmed{};
         }
-        device->setValueAsFloat(Softreset, 1.0, true);
+        noteUnconfirmedOnFailure(*device, nullptr, [&] { device->setValueAsFloat(Softreset, 1.0, true); });
         // The instrument restarts; it answers again after about three seconds.
         WaitMs(resetWaitMs_, true);
         SetModified(false);
@@ -309,6 +311,29 @@ void TDocParamDumpDev::WriteData(std::ostream& out) {
         platform::trace(line);
         reportProgress(100, true);
     }
+}
+
+void TDocParamDumpDev::noteUnconfirmedOnFailure(CDeviceNew& device, const TDevParam* entry,
+                                                const std::function<void()>& write) {
+    // The write's own notes: a write may put the table access back first, and that write's fate is
+    // not the entry's.
+    device.openWriteNotes();
+    try {
+        write();
+    } catch (...) {
+        const std::vector<TWriteNote> notes = device.closeWriteNotes();
+        const int orderId = entry ? entry->orderId : static_cast<int>(Softreset);
+        // Its request went out whole and no valid reply came: the instrument may hold it.
+        if (!notes.empty() && notes.back().orderId == orderId &&
+            notes.back().outcome == TWriteOutcome::Unconfirmed) {
+            if (entry)
+                unconfirmed_ = *entry;
+            else
+                resetUnconfirmed_ = true;
+        }
+        throw;
+    }
+    device.closeWriteNotes();
 }
 
 void TDocParamDumpDev::writeGeneration4To6(CDeviceNew& device, const std::vector<TDevParam>& entries,
@@ -332,10 +357,12 @@ void TDocParamDumpDev::writeGeneration4To6(CDeviceNew& device, const std::vector
         }
         if (!entry.readOnly && entry.orderId != Baudrate && entry.value != "Error" &&
             !carriesNoValue(entry)) {
-            if (isTableValue(entry.orderId))
-                device.receiveLUTFromText(entry.orderId, entry.value, entry.index);
-            else
-                confirm(device.setValue(entry.orderId, entry.value, true));
+            noteUnconfirmedOnFailure(device, &entry, [&] {
+                if (isTableValue(entry.orderId))
+                    device.receiveLUTFromText(entry.orderId, entry.value, entry.index);
+                else
+                    confirm(device.setValue(entry.orderId, entry.value, true));
+            });
             ++written_;
         }
         total += step;
@@ -369,7 +396,8 @@ void TDocParamDumpDev::writeGeneration3(CDeviceNew& device, const std::vector<TD
                 if (position + 1 < entries.size())
                     line += " | Next: " + entries[position + 1].name;
                 platform::trace(line);
-                confirm(device.setValue(entry.orderId, entry.value, true));
+                noteUnconfirmedOnFailure(device, &entry,
+                                         [&] { confirm(device.setValue(entry.orderId, entry.value, true)); });
                 ++written_;
             }
         }

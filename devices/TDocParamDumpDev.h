@@ -11,8 +11,10 @@
 #include "devices/TDocParamDump.h"
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -48,6 +50,11 @@ public:
     void setResetWaitMs(std::uint32_t milliseconds) { resetWaitMs_ = milliseconds; }
     // The entries the last write sent and the instrument confirmed (a failure stops the count there).
     std::size_t WrittenEntries() const { return written_; }
+    // The entry whose write went out without a valid reply when the last write stopped: the
+    // instrument may hold it. None when the write stopped elsewhere or went through.
+    const std::optional<TDevParam>& UnconfirmedEntry() const { return unconfirmed_; }
+    // The last write stopped at the closing restart, which went out without a valid reply.
+    bool ResetUnconfirmed() const { return resetUnconfirmed_; }
 
 private:
     struct RegisterLists;
@@ -65,6 +72,13 @@ private:
     void reportProgress(double total, bool letEventsRun);
     std::int32_t deviceType() const;
 
+    // Runs one write of the set; when it fails after its request went out and no valid reply came,
+    // notes it as unconfirmed (`entry`, or the restart without one).
+    void noteUnconfirmedOnFailure(CDeviceNew& device, const TDevParam* entry,
+                                  const std::function<void()>& write);
+
     std::uint32_t resetWaitMs_ = 3000;
     std::size_t written_ = 0;
+    std::optional<TDevParam> unconfirmed_;
+    bool resetUnconfirmed_ = false;
 };

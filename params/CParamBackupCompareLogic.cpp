@@ -35,7 +35,13 @@ constexpr int kTextNoTableCount = 1430; // the opened file gives no entries; the
 constexpr int kTextReadFailures = 1431; // "%d" values failed to read
 constexpr int kTextValueRefused = 1433; // "%s = %s": key and value
 constexpr int kTextSaveFailed = 1434;   // "%s", "%s": the file and the system's reason
-constexpr int kTextIncomplete = 1560;   // "%s", "%d": the serial number, the entries written
+// A write-back the line cut off: "%s" the instrument; "%d" the entries it confirmed, or none; "%s" what
+// went out without a valid reply (the words of every lost line's report); nothing else written.
+constexpr int kTextWriteCut = 2146;
+constexpr int kTextEntriesConfirmed = 2147;
+constexpr int kTextNoEntryConfirmed = 2148;
+constexpr int kTextSentNotConfirmed = 2001;
+constexpr int kTextNothingElseOfTheSet = 2149;
 constexpr int kTextSetFromAddress = 1704; // "%s" x3: the set's address twice, the instrument's address
 constexpr int kTextReadCut = 1811;        // "%s": the instrument whose read was cut
 constexpr int kTextWriteOtherSet = 1812;  // "%s", "%s": the set's instrument, the instrument written
@@ -252,6 +258,8 @@ void CParamBackupCompareLogic::SetTaskState(int state) {
     ShownSet = active ? SerialOfSet(*active) : std::string();
     const auto target = active ? writtenInto_.find(dumpId(*active)) : writtenInto_.end();
     ShownTarget = target != writtenInto_.end() ? target->second : std::string();
+    const auto cutInto = active ? writeCutInto_.find(dumpId(*active)) : writeCutInto_.end();
+    ShownWriteCutInto = cutInto != writeCutInto_.end() ? cutInto->second : std::string();
     changed();
 }
 
@@ -318,13 +326,13 @@ bool CParamBackupCompareLogic::readFromDevice() {
                             CaughtMessage(std::current_exception()));
             cut_ = FormatIntegers(GetText(kTextReadCut), {name});
             // The page goes on showing the set it showed, named as one read earlier.
-            ShownSetEarlier = ActiveDump() != nullptr;
+            ShownReadCutOf = ActiveDump() ? name : std::string();
             return false;
         }
         if (dump) {
             sourceAddress_[dumpId(*dump)] = std::to_string(container->getSelectedDevice()->getModbusAddress());
             activate(*document_, *dump);
-            ShownSetEarlier = false;
+            ShownReadCutOf.clear();
             const std::vector<TDevParam> entries = dump->getParams();
             failed = std::count_if(entries.begin(), entries.end(),
                                    [](const TDevParam& entry) { return entry.value == "Error"; });
@@ -370,7 +378,7 @@ bool CParamBackupCompareLogic::openFile() {
         return true;
     }
     activate(*document_, *dump);
-    ShownSetEarlier = false;
+    ShownReadCutOf.clear();
     // A refused file never stands for the active set.
     LastDumpFile = *path;
     return true;
@@ -486,24 +494,29 @@ bool CParamBackupCompareLogic::writeActive() {
             return false;
         fresh->setParams(dump->getParams());
         sourceAddress_[dumpId(*fresh)] = sourceAddressOf(*dump);
-        // It shows the set it copies: the page names that set's instrument and this one.
-        writtenInto_[dumpId(*fresh)] = name;
         activate(*document_, *fresh);
-        ShownSetEarlier = false;
+        ShownReadCutOf.clear();
         target = fresh;
     } else if (!checkValues(*dump, type)) {
         return false;
     }
     device->invalidateParamDump();
+    const int id = dumpId(*target);
     if (!commitInto(*target, name)) {
         // No grid refresh here: it would take an instrument that stopped answering off the list
         // before the user learns what the write left behind. Polling, once it resumes after the
         // message, treats a silent instrument as it treats any other (switched off, not removed).
-        const auto* bound = dynamic_cast<const TDocParamDumpDev*>(target);
-        cut_ = FormatIntegers(GetText(kTextIncomplete),
-                              {name, static_cast<long long>(bound ? bound->WrittenEntries() : std::size_t{0})});
+        // The page names the set as one whose write was cut, never as written.
+        writeCutInto_[id] = name;
+        cut_ = writeCutReport(name, *target, type, *device);
         return false;
     }
+    writeCutInto_.erase(id);
+    // A set made to copy a file's set or another instrument's: the page names that set's instrument
+    // and this one.
+    if (target != dump)
+        writtenInto_[id] = name;
+    SetTaskState(TaskState);
     RefreshDeviceGrid();
     // The set's own progress stops short of the instrument's restart; the box says it is all done.
     Progress = 100;
@@ -520,6 +533,30 @@ bool CParamBackupCompareLogic::commitInto(TDocParamDump& dump, const std::string
     dump.Commit();
     // The set stops quietly at a failing entry and stays modified.
     return !dump.IsModified();
+}
+
+std::string CParamBackupCompareLogic::writeCutReport(const std::string& name, const TDocParamDump& dump,
+                                                     int deviceType, const CDeviceNew& device) {
+    const auto* bound = dynamic_cast<const TDocParamDumpDev*>(&dump);
+    const std::size_t confirmed = bound ? bound->WrittenEntries() : 0;
+    std::string report = FormatIntegers(GetText(kTextWriteCut), {name}) + "\n";
+    report += confirmed > 0
+                  ? FormatIntegers(GetText(kTextEntriesConfirmed), {static_cast<long long>(confirmed)})
+                  : GetText(kTextNoEntryConfirmed);
+    // Named as the set's file names it, with the parameter's number.
+    const auto named = [](const std::string& key, int id) { return key + " (" + std::to_string(id) + ")"; };
+    if (bound && bound->UnconfirmedEntry()) {
+        const TDevParam& entry = *bound->UnconfirmedEntry();
+        report += "\n" + FormatIntegers(GetText(kTextSentNotConfirmed),
+                                        {named(TDocParamDumpFile::KeyOf(entry, deviceType), entry.orderId)});
+    } else if (bound && bound->ResetUnconfirmed()) {
+        std::string reset = "Softreset";
+        for (const auto& [key, id] : device.getKeyNames())
+            if (id == Softreset && !key.empty())
+                reset = key;
+        report += "\n" + FormatIntegers(GetText(kTextSentNotConfirmed), {named(reset, Softreset)});
+    }
+    return report + "\n" + GetText(kTextNothingElseOfTheSet);
 }
 
 bool CParamBackupCompareLogic::checkValues(const TDocParamDump& dump, int deviceType) {

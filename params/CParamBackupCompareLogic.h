@@ -83,9 +83,12 @@ public:
     // The instrument the active set was written into, when the page made it to copy a file's set or
     // another instrument's into that one; empty otherwise.
     std::string ShownTarget;
-    // The set shown was read before a read that was cut off: the page names it so, until another
-    // set becomes the active one.
-    bool ShownSetEarlier = false;
+    // The instrument whose read was cut off while the set shown was read earlier: the page names the
+    // set so, and whose read was cut, until another set becomes the active one; empty otherwise.
+    std::string ShownReadCutOf;
+    // The instrument a write of the active set into was cut off; empty when its last write, if any,
+    // went through.
+    std::string ShownWriteCutInto;
     bool FactoryEnabled = false; // GroupBoxDravo6Backup, ButtonBackup, ButtonRestore
     FileDialogOptions OpenDialog1;
     FileDialogOptions SaveDialog1;
@@ -115,6 +118,10 @@ private:
     // sent: false (and the first bad one named) when one does not fit its register.
     bool checkValues(const TDocParamDump& dump, int deviceType);
     bool commitInto(TDocParamDump& dump, const std::string& device);
+    // The one message of a write-back the line cut off: what the instrument confirmed, what went out
+    // without a reply, and that nothing else was written.
+    static std::string writeCutReport(const std::string& name, const TDocParamDump& dump, int deviceType,
+                                      const CDeviceNew& device);
     // The slave address the set came from: a file set's "ModBusAddress" (247 when absent), the address
     // of the instrument a set was read from (a set made for a write keeps the address of its source).
     std::string sourceAddressOf(const TDocParamDump& dump) const;
@@ -131,6 +138,9 @@ private:
     std::optional<std::string> cut_;
     // The source address of each instrument-bound set by its id.
     std::map<int, std::string> sourceAddress_;
-    // The instrument each set made for a write went into, by the set's id.
+    // The instrument each set made for a write went into, by the set's id: recorded once the write
+    // went through.
     std::map<int, std::string> writtenInto_;
+    // The instrument a set's last write into was cut off, by the set's id.
+    std::map<int, std::string> writeCutInto_;
 };

@@ -153,6 +153,12 @@ void CPressureControllerViewLogic::Timer2Timer() {
         const std::string pressure = device->getValueAsString(Pressure, true);
         const std::string flow = device->getValueAsString(FlowIst, true);
         const std::string valve = device->getValueAsString(PwmSignal, true);
+        // A set-point sent without confirmation: read once with these, so that the field shows what
+        // the instrument holds and loses its mark.
+        if (SetpointUnconfirmed) {
+            SetpointText = device->getValueAsString(Press_Setpoint, true);
+            SetpointUnconfirmed = false;
+        }
         PressureText = pressure;
         // As the grid's flow column shows it: a reading near zero in exponent notation would not fit.
         FlowText = CPollScheduler::FlowCellText(*device, TextToDoubleSilent(flow));

@@ -1,6 +1,7 @@
 #include "shell/CPageRoutine.h"
 
 #include "devices/CDeviceNew.h"
+#include "foundation/CExceptions.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
@@ -10,9 +11,12 @@
 #include "shell/CSetpointEntry.h"
 #include "shell/ICommDeviceList.h"
 #include "shell/IPageRoutineView.h"
+#include "shell/InstrumentTimerTick.h"
+#include "shell/LineLost.h"
 #include "shell/SProjectManager.h"
 
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -114,36 +118,44 @@ void CPageRoutine::PageShown(int page) {
 
 void CPageRoutine::ActivatePage(int page) {
     try {
-        for (const Frame& frame : Frames)
-            if (frame.visible && frame.visible() && frame.hide)
-                frame.hide();
-        window_.setDeviceGridEnabled(true);
-        auto show = [this](int which) {
-            if (Frames[static_cast<std::size_t>(which)].show)
-                Frames[static_cast<std::size_t>(which)].show();
-        };
-        switch (page) {
-        case tsMixer:
-            show(kMixer);
-            break;
-        case tsJustieren:
-            show(kAdjust);
-            break;
-        case tsDataLogger:
-            show(kDataLogger);
-            break;
-        case tsParameter:
-            show(kParameter);
-            break;
-        case tsDevice:
-            fillOverview();
-            break;
-        default:
-            break;
-        }
+        activatePage(page);
     } catch (...) {
-        // Captioned as the failure it reports ("Error"): the page could not be filled.
-        Screen().messageBox(GetText(105) + "\n" + GetText(106), GetText(91), MsgButtons::Ok, MsgIcon::None);
+        tellPageFailed();
+    }
+}
+
+void CPageRoutine::tellPageFailed() {
+    // Captioned as the failure it reports ("Error"): the page could not be filled.
+    Screen().messageBox(GetText(105) + "\n" + GetText(106), GetText(91), MsgButtons::Ok, MsgIcon::None);
+}
+
+void CPageRoutine::activatePage(int page) {
+    for (const Frame& frame : Frames)
+        if (frame.visible && frame.visible() && frame.hide)
+            frame.hide();
+    window_.setDeviceGridEnabled(true);
+    auto show = [this](int which) {
+        if (Frames[static_cast<std::size_t>(which)].show)
+            Frames[static_cast<std::size_t>(which)].show();
+    };
+    switch (page) {
+    case tsMixer:
+        show(kMixer);
+        break;
+    case tsJustieren:
+        show(kAdjust);
+        break;
+    case tsDataLogger:
+        show(kDataLogger);
+        break;
+    case tsParameter:
+        show(kParameter);
+        break;
+    case tsDevice:
+        fillOverview();
+        break;
+    default:
+        break;
     }
 }
 
@@ -212,11 +224,57 @@ void CPageRoutine::OpenGraphWindow() {
     try {
         if (OpenTuningWindow)
             OpenTuningWindow();
-        ActivatePage(tsDevice);
+        pageAfterTheWindow();
     } catch (...) {
         failure = std::current_exception();
     }
     comm_.SetCommState(comm_.GetCommState());
     if (failure)
         std::rethrow_exception(failure);
+}
+
+namespace {
+
+// Whether a failure is the line to the instrument lost (gone, silent, or the port's limit of missed
+// replies), which the instrument's timers judge, rather than a failure of the page.
+bool LineLostIn(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (int) {
+        return true;
+    } catch (const CExceptions& chain) {
+        return LineWasLost(chain);
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+void CPageRoutine::pageAfterTheWindow() {
+    const std::shared_ptr<CDeviceNew> device = devices_.getSelectedDevice();
+    std::exception_ptr failure;
+    if (!device || device->getDeviceIsOn()) {
+        try {
+            activatePage(tsDevice);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure && !LineLostIn(failure)) {
+        tellPageFailed();
+        return;
+    }
+    // The window's own readings end when it closes; the overview's are the last of them, judged as
+    // theirs are: a line found gone switches the instrument off, its loss told once.
+    if (failure)
+        RunInstrumentTick(device, "CPageRoutine", [&failure] { std::rethrow_exception(failure); });
+    // An instrument that is off (the window met the line gone, or the overview did) gets what a tab
+    // click gets: the balloon and the connection page, not an overview it cannot fill.
+    if (device && !device->getDeviceIsOn()) {
+        Screen().showBalloonHint(kTabControlName, BalloonIcon::Error, GetText(91), GetText(647), kBalloonMs);
+        PageToActivate = tsConnection;
+        view_.SetActivePage(tsConnection);
+        ActivatePage(tsConnection);
+    }
 }

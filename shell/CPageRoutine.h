@@ -76,7 +76,9 @@ public:
     // The graph button and menu entry: enabled with a selected device while no logger records.
     void UpdateGraphControls();
     // The tuning window for the selected device, with the communication timer off meanwhile; the timer
-    // is put back by the communication state's rule whatever happens.
+    // is put back by the communication state's rule whatever happens. Afterwards the overview, or, for
+    // an instrument the window found gone and switched off, the connection page with a tab click's
+    // balloon.
     void OpenGraphWindow();
 
     // ButtonGraphModus as the grid's click sets it (never enabled without the tuning window).
@@ -88,6 +90,12 @@ public:
     static constexpr int kBalloonMs = 5000;
 
 private:
+    // The page routine without its guard, and the guard's box.
+    void activatePage(int page);
+    static void tellPageFailed();
+    // The overview once the tuning window has closed, or the connection page for an instrument that
+    // is off by then.
+    void pageAfterTheWindow();
     void fillOverview();
     void applyPressureState(const TOverviewValue& value);
     bool selectedRowDeviceOff() const;

@@ -14,6 +14,7 @@
 #include "shell/CCommStateMachine.h"
 #include "shell/ICommDeviceList.h"
 #include "shell/IPollView.h"
+#include "shell/StoppedAnswering.h"
 
 #include <exception>
 
@@ -195,11 +196,15 @@ void CPollScheduler::FillDeviceRow(const std::vector<std::string>& values, int d
     if (row != selected)
         return;
     ShowOverviewOfRow(selected, CDisplayPrecision::OverviewText(precision_.FilteredFlow(), decimals));
-    // In pressure mode the field holds the pressure set-point, which this read does not hold.
+    // In pressure mode the field holds the pressure set-point, which this read does not hold: while
+    // the field holds one sent without confirmation, it is read once with this poll, so that the
+    // field shows what the instrument holds.
     if (!meter && !PressureMode)
         view_.setpointPolled(window_.deviceGridCell(kColSetpoint, row));
     if (PressureMode) {
         const std::shared_ptr<CDeviceNew> shown = devices_.getSelectedDevice();
+        if (!meter && shown && view_.setpointUnconfirmed())
+            view_.setpointPolled(shown->getValueAsString(Press_Setpoint, true));
         const double pressure = shown ? shown->getValueAsFloat(Pressure, true) : 1.0;
         view_.setOverviewText("MemoDruckIstwert", FormatDecimal("0.###", pressure));
     }
@@ -250,35 +255,15 @@ void CPollScheduler::UpdateAlarms(CDeviceNew& device, int row) {
     }
 }
 
-bool CPollScheduler::goneLineTold(const CDeviceNew& device) {
-    CInterface* port = device.getInterface();
-    if (!port || !port->isLineGone() || !port->getSettings())
-        return false;
-    const std::string path = port->getSettings()->getPortName();
-    if (CInterface::lineLossTold(path))
-        return true;
-    CInterface::noteLineLossTold(path);
-    return false;
-}
-
 void CPollScheduler::switchOff(CDeviceNew& device, const std::string& serial, int integerCode,
                                const std::string& portFailure) {
-    const int row = machine_.PolledRow;
-    device.setDeviceIsOn(false);
-    window_.repaintDeviceGrid();
-    window_.setDeviceGridCell(kColOn, row, "off");
-    window_.setDeviceGridCell(kColFlow, row, "timeout");
-    // The instruments that share a line that has gone meet it one after the other: its loss is told
-    // once, with the first of them; the others' rows say "off".
-    if (goneLineTold(device)) {
-        platform::trace("instrument " + serial + " switched off on a gone line already told");
+    // On a gone line the instruments that share it go off with this one, named in its one box; a loss
+    // told already (the port's own box, a timer) is not told again.
+    const TStoppedAnswering stopped = SwitchOffStoppedInstrument(device, serial, integerCode, portFailure,
+                                                                 devices_.getDeviceList(), &window_);
+    if (stopped.box.empty())
         return;
-    }
-    const int reason = integerCode == 10000 && device.getDeviceType() == 2 ? 739 : 638;
-    std::string text = GetText(reason) + "\n" + GetText(25) + " " + serial;
-    if (!portFailure.empty())
-        text += "\n" + portFailure;
-    Screen().messageBox(text, GetText(641), MsgButtons::Ok, MsgIcon::Warning);
+    Screen().messageBox(stopped.box, GetText(kCaptionNoAnswer), MsgButtons::Ok, MsgIcon::Warning);
     view_.showPage(1);
 }
 

@@ -60,9 +60,6 @@ private:
     void switchOff(CDeviceNew& device, const std::string& serial, int integerCode,
                    const std::string& portFailure);
     void removeFailed(CDeviceNew& device, const std::string& serial);
-    // Whether the device's port holds a gone line whose loss a box has told already; the first
-    // caller for a line is answered false and the line is taken as told from then on.
-    static bool goneLineTold(const CDeviceNew& device);
     std::shared_ptr<CDeviceNew> deviceByName(const std::string& serial) const;
 
     CCommStateMachine& machine_;

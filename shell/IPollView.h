@@ -28,4 +28,6 @@ public:
     // as not confirmed (its write went out without a reply) shows it and loses the mark: the
     // instrument has said what it holds.
     virtual void setpointPolled(const std::string& setpoint) = 0;
+    // Whether the set-point field holds a set-point sent without the instrument's confirmation.
+    virtual bool setpointUnconfirmed() const { return false; }
 };

@@ -1,6 +1,7 @@
 #include "shell/InstrumentTimerTick.h"
 
 #include "comm/CInterface.h"
+#include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
@@ -9,18 +10,11 @@
 #include "platform/Trace.h"
 #include "shell/CPollScheduler.h"
 #include "shell/CatchPattern.h"
+#include "shell/StoppedAnswering.h"
 
 #include <exception>
 
 namespace {
-
-constexpr int kColOn = 0;
-constexpr int kColSerial = 2;
-constexpr int kColFlow = 5;
-// Polling's words for an instrument that stopped answering.
-constexpr int kTextNoAnswer = 638;
-constexpr int kTextSerial = 25;
-constexpr int kCaptionNoAnswer = 641;
 
 enum class TickFailure { MissedReading, SwitchesOff, Other };
 
@@ -39,18 +33,15 @@ TickFailure Classify(std::exception_ptr failure) {
     }
 }
 
-// The instrument's row in the device grid says "off", as polling leaves it.
-void ShowOffInTheGrid(const std::string& serial) {
-    IMainWindowServices* window = MainWindow();
-    if (!window)
-        return;
-    window->repaintDeviceGrid();
-    for (int row = 1; !window->deviceGridCell(kColSerial, row).empty(); ++row)
-        if (window->deviceGridCell(kColSerial, row) == serial) {
-            window->setDeviceGridCell(kColOn, row, "off");
-            window->setDeviceGridCell(kColFlow, row, "timeout");
-            return;
-        }
+// The port's integer for its limit of missed replies, else 0.
+int IntegerCode(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (int code) {
+        return code;
+    } catch (...) {
+        return 0;
+    }
 }
 
 } // namespace
@@ -73,24 +64,14 @@ bool RunInstrumentTick(const std::shared_ptr<CDeviceNew>& device, const std::str
     case TickFailure::SwitchesOff: {
         if (!device)
             break;
-        CInterface* port = device->getInterface();
-        const bool lineGone = port && port->isLineGone();
-        const std::string path = port && port->getSettings() ? port->getSettings()->getPortName() : std::string();
         const std::string serial = device->getSerialNumber(false);
-        device->setDeviceIsOn(false);
-        ShowOffInTheGrid(serial);
         platform::trace(handlerClass + ": instrument " + serial + " switched off by its timer's failure");
-        // A gone line is told once, by whoever met it first (the port's own box for a reply it could
-        // not read, polling's switch-off): a second box would only repeat it.
-        if (!lineGone || !CInterface::lineLossTold(path)) {
-            if (lineGone)
-                CInterface::noteLineLossTold(path);
-            std::string text = GetText(kTextNoAnswer) + "\n" + GetText(kTextSerial) + " " + serial;
-            const std::string portFailure = CPollScheduler::PortFailureText(failure);
-            if (!portFailure.empty())
-                text += "\n" + portFailure;
-            ShowUserMessage(text, GetText(kCaptionNoAnswer));
-        }
+        // As polling switches it off: on a gone line with every instrument on it, told once.
+        const TStoppedAnswering stopped = SwitchOffStoppedInstrument(
+            *device, serial, IntegerCode(failure), CPollScheduler::PortFailureText(failure),
+            CDeviceContainer::getInstance()->getDeviceList(), MainWindow());
+        if (!stopped.box.empty())
+            ShowUserMessage(stopped.box, GetText(kCaptionNoAnswer));
         return false;
     }
     case TickFailure::Other:

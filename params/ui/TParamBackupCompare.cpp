@@ -22,8 +22,10 @@ namespace {
 constexpr int kTextShownSet = 1813; // "%s": the instrument the set shown belongs to
 // "%s", "%s": the instrument the set shown belongs to, the instrument it was written into
 constexpr int kTextShownSetWritten = 1920;
-// "%s": the set shown is one read earlier; the last read from the instrument was cut off.
-constexpr int kTextShownSetEarlier = 2006;
+// "%s", "%s": the set shown is one read earlier; the last read, of that instrument, was cut off.
+constexpr int kTextShownSetEarlier = 2145;
+// "%s", "%s": the instrument the set shown belongs to; its write into that instrument was cut off.
+constexpr int kTextShownSetWriteCut = 2144;
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
@@ -185,8 +187,12 @@ void TParamBackupCompare::SyncFromModel() {
     lblTask->setText(qs(model.TaskText));
     if (model.ShownSet.empty())
         LabelSet->clear();
-    else if (model.ShownSetEarlier)
-        LabelSet->setText(qs(FormatIntegers(GetText(kTextShownSetEarlier), {model.ShownSet})));
+    else if (!model.ShownReadCutOf.empty())
+        LabelSet->setText(
+            qs(FormatIntegers(GetText(kTextShownSetEarlier), {model.ShownSet, model.ShownReadCutOf})));
+    else if (!model.ShownWriteCutInto.empty())
+        LabelSet->setText(
+            qs(FormatIntegers(GetText(kTextShownSetWriteCut), {model.ShownSet, model.ShownWriteCutInto})));
     else if (model.ShownTarget.empty())
         LabelSet->setText(qs(FormatIntegers(GetText(kTextShownSet), {model.ShownSet})));
     else

@@ -44,6 +44,7 @@ public:
     CAlarmLedState* alarmPage() override;
     void showPage(int page) override;
     void setpointPolled(const std::string& setpoint) override;
+    bool setpointUnconfirmed() const override { return setpointUnconfirmed_; }
 
     // ---- ISetpointField
     std::string text() const override;

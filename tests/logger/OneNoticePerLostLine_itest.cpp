@@ -15,6 +15,7 @@
 #include "foundation/DocumentMessages.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TDocumentObserver.h"
+#include "foundation/TextConversions.h"
 #include "logger/CLoggerContainerLogic.h"
 #include "logger/TDocDataLogger.h"
 #include "logger/TDocDataLoggerProject.h"
@@ -22,12 +23,17 @@
 #include "mixer/TMixDocProject.h"
 #include "pressure/CTuningChartControl.h"
 #include "pressure/TDocDataPresureLogger.h"
+#include "shell/CCommStateMachine.h"
+#include "shell/CContainerCommDevices.h"
+#include "shell/CInstrumentOwners.h"
+#include "shell/CPollScheduler.h"
 #include "sim/BusDescription.h"
 #include "sim/PtyServer.h"
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
 #include "support/Eventually.h"
 #include "support/LostLineTest.h"
+#include "support/QuietViews.h"
 
 #include <gtest/gtest.h>
 
@@ -340,6 +346,63 @@ TEST_P(OneNoticePerLostLine, NamesEveryChannelTheLineTookInOneNoticeAndNoOther) 
                              GetText(words.severalAfter) + "\n" +
                              GetText(alone ? words.ended : words.severalOff);
     EXPECT_EQ(Notices(), std::vector<std::string>{told}) << BoxTexts();
+}
+
+// Once the run has stopped, polling meets the line the run lost: the first poll switches off every
+// instrument listed on it, and the other line's instrument is polled on. The loss is told in one box
+// that names the port: the port's own, when the run's read found the line gone while it waited for a
+// reply, else polling's, which names the instruments on the port as well.
+TEST_P(OneNoticePerLostLine, TheGoneLinesBoxNamesThePort) {
+    // On, as a search lists them.
+    for (const TDeviceListEntry& entry : CDeviceContainer::getInstance()->getDeviceList())
+        entry.device->setDeviceIsOn(true);
+    const std::vector<TDocLoggerChannel*> channels = project->GetChannels();
+    Start();
+    ASSERT_TRUE(eventually([&] {
+        for (const TDocLoggerChannel* channel : channels)
+            if (channel->GetValueCount() < 2)
+                return false;
+        return true;
+    })) << BoxTexts();
+    armed = true;
+    {
+        std::unique_lock lock(cutMutex);
+        ASSERT_TRUE(cut.wait_for(lock, std::chrono::seconds(60), [&] { return cutDue; }));
+    }
+    outage.unplug();
+    ASSERT_TRUE(eventually([&] {
+        return channels[0]->HasFailed() && channels[1]->HasFailed() && channels[2]->HasFailed();
+    })) << BoxTexts();
+    Stop();
+    ASSERT_TRUE(eventually([&] { return !project->HasWorker(); }));
+
+    CContainerCommDevices devices;
+    CCommStateMachine machine(window, devices, CInstrumentOwners::Instance());
+    NullPollView pollView;
+    CPollScheduler poll(machine, window, devices, pollView);
+    machine.FillDeviceGrid();
+    machine.PolledRow = 0;
+    poll.doStatePolling();
+    for (const Instrument& each : kLostLine)
+        EXPECT_FALSE(CDeviceContainer::getInstance()->getDeviceByName(each.serial)->getDeviceIsOn())
+            << each.serial << ": off with the first poll";
+    for (int tick = 0; tick < 8; ++tick)
+        poll.doStatePolling();
+
+    std::vector<FakeScreenServices::Box> told;
+    for (const auto& box : screen.boxes())
+        if (box.caption == GetText(641) || box.caption == GetText(679))
+            told.push_back(box);
+    ASSERT_EQ(told.size(), 1u) << BoxTexts();
+    EXPECT_NE(told.front().text.find(outage.linkPath()), std::string::npos) << told.front().text;
+    if (told.front().caption == GetText(641)) {
+        const std::string named = GetText(638) + "\n" + FormatIntegers(GetText(2142), {outage.linkPath()}) +
+                                  "\n" + GetText(2143) + " 500415, 400412, 300109";
+        EXPECT_EQ(told.front().text.substr(0, named.size()), named) << told.front().text;
+    }
+    if (GetParam().besideAnotherLine) {
+        EXPECT_TRUE(CDeviceContainer::getInstance()->getDeviceByName(kOtherLine.serial)->getDeviceIsOn());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Recorders, OneNoticePerLostLine, ::testing::ValuesIn(kCases), CaseName);

@@ -257,8 +257,11 @@ TEST_F(BackupPageOnTheLine, AnExceptionReplyHalfwayIsReportedAsAFailure) {
     ASSERT_NE(written, nullptr);
     EXPECT_GT(written->WrittenEntries(), 0u);
     EXPECT_LT(written->WrittenEntries(), 20u);
-    EXPECT_EQ(lastBox(), FormatIntegers(GetText(1560), {std::string("400007"),
-                                                        static_cast<long long>(written->WrittenEntries())}));
+    // A refusal is no write sent without a reply: the confirmed entries, and nothing else written.
+    EXPECT_EQ(lastBox(),
+              FormatIntegers(GetText(2146), {std::string("400007")}) + "\n" +
+                  FormatIntegers(GetText(2147), {static_cast<long long>(written->WrittenEntries())}) + "\n" +
+                  GetText(2149));
     EXPECT_EQ(page->Progress, 0) << "the bar is cleared";
     EXPECT_EQ(page->TaskState, CParamBackupCompareLogic::kStateIdle);
     EXPECT_TRUE(page->ActiveDump()->IsModified());

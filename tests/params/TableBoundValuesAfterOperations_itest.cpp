@@ -170,7 +170,8 @@ enum Checks : unsigned {
     kPageAsHeld = 8,
     // The backup page's message for a cut says only what the line's log bears out: a read cut made no
     // set, or one with the values it missed marked "Error"; a write-back cut names at most as many
-    // entries written as the instrument answered writes of entries.
+    // entries confirmed as the instrument answered writes of entries, and what it names as sent
+    // without a reply went out and got none.
     kBackupToldAsLogged = 16,
     // The device grid's row names the table the instrument measures with (gas and range, unit) at
     // every cut after the instrument confirmed the new selection; the row is refreshed as the main
@@ -815,9 +816,10 @@ public:
         const std::string& text = messages.front();
         if (testsupport::ReadToldAsCut(text, name))
             return {};
-        const std::optional<std::size_t> said = testsupport::EntriesSaidWritten(text, name);
-        if (!said)
+        const std::optional<testsupport::TWriteCutSaid> cutSaid = testsupport::WriteCutSaid(text, name);
+        if (!cutSaid)
             return "message \"" + text + "\"; ";
+        const std::optional<std::size_t> said = cutSaid->confirmed;
         // The walk's own moves are no entries: LutAccess and PidAccess, and PidSelect on generation 3,
         // where it selects the set whose values are written; nor are the unlock before the walk and
         // the reset after it. LutSelect, and elsewhere PidSelect, are entries of the set.
@@ -834,6 +836,21 @@ public:
         if (*said > answered)
             return "says " + std::to_string(*said) + " entries written, the instrument answered " +
                    std::to_string(answered) + " writes of entries; ";
+        // Named as sent without a reply: its write is one the instrument carried out unanswered (a
+        // table's values by any of their blocks).
+        for (int id : cutSaid->sentWithoutReply) {
+            const bool table = id == LookupTicks || id == FlowTicks_0x4000 || id == FlowTicks_0xC000;
+            bool out = false;
+            for (std::size_t i = 0; i < log.size(); ++i) {
+                const bool write = log[i].function == 6 || log[i].function == 16;
+                const bool unanswered = i + 1 >= cut && i + 1 < cut + 3;
+                out = out || (write && unanswered &&
+                              (log[i].start == address(id) || (table && log[i].start > address(id))));
+            }
+            if (!out)
+                return "names parameter " + std::to_string(id) +
+                       " sent without a reply, which the log does not; ";
+        }
         return {};
     }
 

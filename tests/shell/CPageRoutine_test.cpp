@@ -6,6 +6,7 @@
 
 #include "ShellTestTexts.h"
 #include "comm/enumOrderID.h"
+#include "foundation/CExceptions.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "shell/CCommStateMachine.h"
@@ -365,6 +366,67 @@ TEST_F(PageRoutine, TheTuningWindowRunsWithTheTimerOffThenTheStatesRuleSetsItAga
     routine.OpenTuningWindow = [] { throw std::runtime_error("window failed"); };
     EXPECT_THROW(routine.OpenGraphWindow(), std::runtime_error);
     EXPECT_TRUE(window.timerEnabled) << "also when the window fails";
+}
+
+// After the tuning window the overview is filled; an instrument that is off by then (the window met
+// its line gone, or the overview's own reads do) gets a tab click's balloon and the connection page,
+// never the page routine's failure box, which stays for a failure that is no lost line.
+TEST_F(PageRoutine, AfterTheTuningWindowAnInstrumentThatIsOffGetsTheConnectionPageNotAFailureBox) {
+    struct Case {
+        const char* name;
+        bool offInTheWindow;
+        // What the overview's first read throws, if anything.
+        std::function<void()> fillThrows;
+        bool endsOff;
+        bool failureBox;
+    };
+    const Case cases[] = {
+        {"switched off in the window", true, nullptr, true, false},
+        {"the line found gone by the overview", false,
+         [] { throw CExceptions("gone", "CSerial", "here", 1, 3); }, true, false},
+        {"the port's limit of missed replies", false, [] { throw 10000; }, true, false},
+        {"a missed reply", false, [] { throw CExceptions::LineFault("silent", "CSerial", "here", 1); }, false,
+         false},
+        {"a refusal", false, [] { throw CExceptions("refused", "CDeviceDravo6", "here", 1, 0); }, false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        devices.list.clear();
+        screen.clear();
+        const auto device = addDevice(6);
+        comm.SetCommState(3);
+        view.activePage = tsDevice;
+        routine.OpenTuningWindow = [&] {
+            if (c.offInTheWindow)
+                device->setDeviceIsOn(false);
+        };
+        bool thrown = false;
+        device->hook = [&](const std::string&) {
+            if (c.fillThrows && !thrown) {
+                thrown = true;
+                c.fillThrows();
+            }
+        };
+        routine.OpenGraphWindow();
+        device->hook = nullptr;
+        EXPECT_EQ(!device->getDeviceIsOn(), c.endsOff);
+        bool failureBox = false;
+        for (const auto& box : screen.boxes())
+            failureBox = failureBox || box.text == GetText(105) + "\n" + GetText(106);
+        EXPECT_EQ(failureBox, c.failureBox);
+        EXPECT_TRUE(screen.exceptionsWindows().empty());
+        if (c.endsOff) {
+            EXPECT_EQ(view.activePage, tsConnection);
+            ASSERT_EQ(screen.balloons().size(), 1u);
+            EXPECT_EQ(screen.balloons()[0].text, GetText(647));
+            EXPECT_EQ(screen.balloons()[0].anchor, "pcCtrl");
+        } else {
+            EXPECT_EQ(view.activePage, tsDevice);
+            EXPECT_TRUE(screen.balloons().empty());
+        }
+        EXPECT_TRUE(window.timerEnabled);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "devices/CDeviceContainer.h"
 #include "foundation/ApiErrors.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "shell/CAlarmLedState.h"
@@ -236,15 +237,19 @@ TEST_F(PollingOverPty, ASilentInstrumentMissesPollsUntilThePortsLimitThenIsSwitc
     EXPECT_TRUE(devices.removed.empty()) << "its section stays";
 }
 
-// Three instruments share a line that goes (the simulator gone): each is switched off as its poll meets
-// it, and the line's loss is told once, in the box of the first, with the port's reason.
+// Three instruments share a line that goes (the simulator gone): the first poll that meets it switches
+// them all off, and the line's loss is told once, in one box naming the port, every instrument on it
+// and the port's reason; no other request goes out on the line.
 TEST_F(PollingOverPty, ALineThatGoesIsToldOnceForAllTheInstrumentsOnIt) {
     serveDravo(3);
     for (int tick = 0; tick < 3; ++tick)
         poll->doStatePolling();
     ASSERT_TRUE(screen.boxes().empty());
     bus.stop();
-    for (int tick = 0; tick < 6; ++tick)
+    poll->doStatePolling();
+    for (const auto& entry : devices.list)
+        EXPECT_FALSE(entry.device->getDeviceIsOn()) << entry.name << ": off with the first poll";
+    for (int tick = 0; tick < 5; ++tick)
         poll->doStatePolling();
     for (int row = 1; row <= 3; ++row) {
         EXPECT_FALSE(devices.list[static_cast<std::size_t>(row - 1)].device->getDeviceIsOn()) << row;
@@ -253,7 +258,12 @@ TEST_F(PollingOverPty, ALineThatGoesIsToldOnceForAllTheInstrumentsOnIt) {
     }
     ASSERT_EQ(screen.boxes().size(), 1u);
     const std::string text = screen.boxes()[0].text;
-    EXPECT_EQ(text.rfind(GetText(638) + "\n" + GetText(25) + " 100001", 0), 0u) << text;
+    const std::string port = devices.list[0].device->getInterfaceSettings()->getPortName();
+    EXPECT_EQ(text.rfind(GetText(638) + "\n" + FormatIntegers(GetText(2142), {port}) + "\n" + GetText(2143) +
+                             " 100001, 100002, 100003\n",
+                         0),
+              0u)
+        << text;
     EXPECT_NE(text.find(GetText(1692)), std::string::npos) << "the port's reason: " << text;
 }
 

@@ -357,7 +357,7 @@ public:
                 const std::vector<sim::ModbusRequest> reached = line->requests();
                 linecut::PollAsTheGridDoes(window);
                 ExpectOneMessage();
-                ExpectTheWalksMessage(reached);
+                ExpectTheWalksMessage(reached, clean[cut]);
             }
             restore();
             switchOnAgain();
@@ -555,11 +555,13 @@ public:
     }
 
     // A long walk's one message against the requests that reached the instrument before the line was
-    // pulled out, each answered: a read cut made no set, or one with the values it missed marked
-    // "Error"; a write-back cut says it wrote at most as many
+    // pulled out, each answered, and the one the line swallowed: a read cut made no set, or one with
+    // the values it missed marked "Error"; a write-back cut names as sent without a reply only the
+    // swallowed request's parameter, and says it wrote at most as many
     // entries as the instrument answered writes of entries (the walk's own moves, the unlock and the
     // reset are none).
-    void ExpectTheWalksMessage(const std::vector<sim::ModbusRequest>& reached) {
+    void ExpectTheWalksMessage(const std::vector<sim::ModbusRequest>& reached,
+                               const sim::ModbusRequest& swallowed) {
         std::vector<std::string> messages;
         for (const auto& box : screen.boxes())
             if (box.buttons == MsgButtons::Ok && box.caption != GetText(679) && !linecut::SwitchOffBox(box) &&
@@ -569,8 +571,19 @@ public:
         const std::string& text = messages.front();
         if (testsupport::ReadToldAsCut(text, kFirstSerial))
             return;
-        const std::optional<std::size_t> said = testsupport::EntriesSaidWritten(text, kFirstSerial);
-        ASSERT_TRUE(said) << "message \"" << text << "\"";
+        const std::optional<testsupport::TWriteCutSaid> cutSaid =
+            testsupport::WriteCutSaid(text, kFirstSerial);
+        ASSERT_TRUE(cutSaid) << "message \"" << text << "\"";
+        const std::optional<std::size_t> said = cutSaid->confirmed;
+        // What it names as sent without a reply is the request the pulled-out line swallowed (a
+        // table's values by any of their blocks).
+        for (int id : cutSaid->sentWithoutReply) {
+            const bool table = id == LookupTicks || id == FlowTicks_0x4000 || id == FlowTicks_0xC000;
+            const std::uint16_t at = device->getRegisterAddress(id);
+            EXPECT_TRUE((swallowed.function == 6 || swallowed.function == 16) &&
+                        (swallowed.start == at || (table && swallowed.start > at)))
+                << text << ": the line took request " << int(swallowed.function) << "@" << swallowed.start;
+        }
         const std::set<std::uint16_t> moves{device->getRegisterAddress(LutAccess), device->getRegisterAddress(PidAccess),
                                             device->getRegisterAddress(Password), device->getRegisterAddress(Softreset)};
         std::size_t answered = 0;

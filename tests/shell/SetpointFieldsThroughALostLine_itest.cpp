@@ -19,8 +19,10 @@
 #include "params/PageWait.h"
 #include "platform/Clock.h"
 #include "pressure/CPressureControllerViewLogic.h"
+#include "shell/CCommStateMachine.h"
 #include "shell/CContainerCommDevices.h"
 #include "shell/CInstrumentOwners.h"
+#include "shell/CPollScheduler.h"
 #include "shell/CSetpointEntry.h"
 #include "shell/CSetpointWrite.h"
 #include "sim/SimInstrument.h"
@@ -28,6 +30,7 @@
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
 #include "support/InstrumentLineCut.h"
+#include "support/QuietViews.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +225,124 @@ TEST_P(SetpointFieldsThroughALostLine, EveryCutGivesOneMessageOfWhatTheInstrumen
             EXPECT_NE(line->device()->getValueAsString(orderId, true), heldText);
         }
     }
+}
+
+// The overview's side of polling with the set-point field: a poll's set-point takes the place of one
+// the field marks as not confirmed, as the window's overview does.
+class MarkedFieldView : public NullPollView {
+public:
+    explicit MarkedFieldView(TextField& field) : field_(field) {}
+    std::string setpointFieldText() const override { return field_.value; }
+    bool setpointUnconfirmed() const override { return field_.marked; }
+    void setpointPolled(const std::string& setpoint) override {
+        if (!field_.marked)
+            return;
+        field_.value = setpoint;
+        field_.marked = false;
+    }
+
+private:
+    TextField& field_;
+};
+
+// A set-point sent without a reply stays marked only until the instrument's set-point is next read:
+// with the next poll of the overview (in pressure mode too, where the live record does not hold it), or
+// the pressure page's next tick; the field then shows what the instrument holds. No reselection, and
+// no read of the set-point of its own once the mark is gone.
+TEST_P(SetpointFieldsThroughALostLine, TheMarkGoesAtTheNextRead) {
+    const auto [held, typed] = setpoints();
+    // Intact twice: the second counts the requests of an apply that finds the limits read.
+    apply(held, typed, std::nullopt);
+    apply(held, typed, std::nullopt);
+    const std::size_t writeAt = line->requests().size() - 1;
+    const std::shared_ptr<CDeviceNew> device = line->device();
+    ASSERT_TRUE(device->setValue(orderId, held, true));
+    const std::uint16_t address = line->simulated()->registerOf(orderId)->address;
+    const auto readsOfTheSetpoint = [&] {
+        int reads = 0;
+        for (const sim::ModbusRequest& r : line->requests())
+            reads +=
+                (r.function == 3 || r.function == 4) && r.start <= address && address < r.start + r.count;
+        return reads;
+    };
+    // What the instrument holds once the line is back, and whether the field shows it unmarked; one
+    // read of the set-point of its own before, none after.
+    const auto expectHeld = [&](const std::string& shown, bool stillMarked, int reads, int readsAfter) {
+        const std::string holds = device->getValueAsString(orderId, true);
+        EXPECT_FALSE(stillMarked);
+        EXPECT_EQ(shown, holds);
+        if (GetParam().loss == LineLoss::Silent) {
+            EXPECT_DOUBLE_EQ(TextToDoubleSilent(holds), TextToDoubleSilent(typed)) << "carried out";
+        } else {
+            EXPECT_EQ(holds, heldText) << "the pulled-out line took the write";
+        }
+        if (GetParam().field != Field::OverviewFlow) {
+            EXPECT_EQ(reads, 1) << "read once while marked";
+        }
+        EXPECT_EQ(readsAfter, 0) << "not read again once the mark is gone";
+    };
+    heldText = device->getValueAsString(orderId, true);
+    screen.clear();
+
+    if (GetParam().field == Field::PressurePage) {
+        QuietView view;
+        CPressureControllerViewLogic page(view);
+        page.ShowPage();
+        page.SetpointText = typed;
+        line->watch(writeAt, GetParam().loss);
+        page.Button1Click();
+        ASSERT_TRUE(line->endWatch());
+        ASSERT_TRUE(page.SetpointUnconfirmed);
+        ASSERT_TRUE(line->restore());
+        device->setDeviceIsOn(true);
+        line->clearRequests();
+        page.Timer2Timer();
+        const int reads = readsOfTheSetpoint();
+        const std::string shown = page.SetpointText;
+        const bool stillMarked = page.SetpointUnconfirmed;
+        line->clearRequests();
+        page.Timer2Timer();
+        page.Timer2Timer();
+        page.Timer2Timer();
+        const int readsAfter = readsOfTheSetpoint();
+        page.HidePage();
+        expectHeld(shown, stillMarked, reads, readsAfter);
+        return;
+    }
+    CContainerCommDevices devices;
+    TextField field;
+    CSetpointEntry entry(window, devices, CInstrumentOwners::Instance(), field);
+    const bool pressure = GetParam().field == Field::OverviewPressure;
+    if (pressure) {
+        entry.PressureMode = true;
+        entry.PressScaleMin = static_cast<float>(device->getValueAsFloat(Press_Scale_min, true));
+        entry.PressScaleMax = static_cast<float>(device->getValueAsFloat(Press_Scale_max, true));
+    }
+    field.value = typed;
+    line->watch(writeAt, GetParam().loss);
+    entry.ButtonSollOkClick();
+    ASSERT_TRUE(line->endWatch());
+    ASSERT_TRUE(field.marked);
+    ASSERT_TRUE(line->restore());
+    device->setDeviceIsOn(true);
+
+    CCommStateMachine machine(window, devices, CInstrumentOwners::Instance());
+    MarkedFieldView view(field);
+    CPollScheduler poll(machine, window, devices, view);
+    poll.PressureMode = pressure;
+    machine.FillDeviceGrid();
+    machine.SelectedRow = 1;
+    machine.PolledRow = 0;
+    line->clearRequests();
+    poll.doStatePolling();
+    const int reads = readsOfTheSetpoint();
+    const std::string shown = field.value;
+    const bool stillMarked = field.marked;
+    line->clearRequests();
+    machine.PolledRow = 0;
+    poll.doStatePolling();
+    // The flow set-point comes with the live record, which every poll reads.
+    expectHeld(shown, stillMarked, reads, pressure ? readsOfTheSetpoint() : 0);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<FieldCase>& info) {

@@ -5,11 +5,23 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
-// The entries the message says were written into the instrument `serial`; none when `text` is not
-// that message in the language set.
+// What the message of a write-back cut off says it left in the instrument `serial`.
+struct TWriteCutSaid {
+    // The entries it says the instrument confirmed.
+    std::size_t confirmed = 0;
+    // The parameter numbers of what it says went out without a valid reply (an entry, or the restart).
+    std::vector<int> sentWithoutReply;
+};
+
+// That message read back; none when `text` is not that message in the language set.
+std::optional<TWriteCutSaid> WriteCutSaid(const std::string& text, const std::string& serial);
+
+// The entries the message says were written into the instrument `serial` and confirmed; none when
+// `text` is not that message in the language set.
 std::optional<std::size_t> EntriesSaidWritten(const std::string& text, const std::string& serial);
 
 // Whether `text` is what the backup page tells of a read the line cut off: no set was made (1811,

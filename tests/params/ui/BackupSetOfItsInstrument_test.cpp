@@ -11,6 +11,7 @@
 #include "foundation/TextConversions.h"
 #include "params/PageScopes.h"
 #include "params/ui/TParamBackupCompareGridView.h"
+#include "support/BackupMessages.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -186,11 +188,52 @@ TEST_F(BackupSetOfItsInstrument, AReadCutByTheLineTellsItsOneMessageBeforeAnyPol
     EXPECT_EQ(*commStateAtMessage, CPollingPause::kIdle) << "polling resumed before the message";
     EXPECT_TRUE(screen.exceptionsWindows().empty()) << screen.exceptionsWindows().front().message;
 
-    // The page still shows 500415's set, idle, with an empty bar.
+    // The page still shows 500415's set, named as read earlier, and says whose read was cut.
     EXPECT_EQ(shownSet(), "500415");
+    EXPECT_EQ(page->LabelSet->text().toStdString(),
+              FormatIntegers(GetText(2145), {std::string("500415"), std::string("600010")}));
     EXPECT_EQ(page->logic().TaskState, CParamBackupCompareLogic::kStateIdle);
     EXPECT_EQ(page->AdvSmoothProgressBar1->value(), 0);
     EXPECT_TRUE(page->ButtAuslesen->isEnabled());
+}
+
+// 500415's set written into 500416, the line pulled out at about half of the write: the page names the
+// set as one whose write into 500416 was cut off, never as written into it, and its one message says
+// no more than the line's log bears out.
+TEST_F(BackupSetOfItsInstrument, AWriteCutByTheLineIsNamedCutInTheHeaderNeverWritten) {
+    page->ButtAuslesen->click();
+    ASSERT_EQ(shownSet(), "500415");
+    select("500416");
+    showBackupPage();
+    screen.onProcessEvents = [this] {
+        if (outage.pluggedIn() && page->logic().TaskState == CParamBackupCompareLogic::kStateWriting &&
+            page->logic().Progress >= 45)
+            outage.unplug();
+        QCoreApplication::processEvents();
+    };
+    bus.clearRequestLog();
+    screen.clear();
+    // The write's question, and the address question (the set came from address 5).
+    screen.answer(MsgResult::Yes);
+    screen.answer(MsgResult::Yes);
+    page->ButtSchreiben->click();
+    screen.onProcessEvents = nullptr;
+    ASSERT_FALSE(outage.pluggedIn()) << "the write ended before the line went";
+
+    EXPECT_EQ(page->LabelSet->text().toStdString(),
+              FormatIntegers(GetText(2144), {std::string("500415"), std::string("500416")}));
+    const std::vector<std::string> texts = boxTexts();
+    std::optional<testsupport::TWriteCutSaid> said;
+    for (const std::string& text : texts)
+        if (!said)
+            said = testsupport::WriteCutSaid(text, "500416");
+    ASSERT_TRUE(said.has_value()) << ::testing::PrintToString(texts);
+    std::size_t answered = 0;
+    for (const sim::ModbusRequest& r : bus.requestLog())
+        answered += r.slave == 7 && (r.function == 6 || r.function == 16);
+    EXPECT_GT(said->confirmed, 0u);
+    EXPECT_LE(said->confirmed, answered);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), GetText(989)), 0) << "told as written";
 }
 
 } // namespace

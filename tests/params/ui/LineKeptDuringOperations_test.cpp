@@ -368,7 +368,7 @@ TEST_F(DemoProgram, ARestoreThatLosesItsLineTellsTheIncompleteSetFirstAndRemoves
     const std::vector<std::string> texts = boxTexts();
     ASSERT_GT(texts.size(), before + 1);
     // After the question, the incomplete set first.
-    const std::string incomplete = GetText(1560).substr(0, GetText(1560).find('%'));
+    const std::string incomplete = GetText(2146).substr(0, GetText(2146).find('%'));
     EXPECT_EQ(texts[before + 1].substr(0, incomplete.size()), incomplete) << texts[before + 1];
     std::set<std::string> switchedOff;
     for (std::size_t i = before + 2; i < texts.size(); ++i) {

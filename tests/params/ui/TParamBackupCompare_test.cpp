@@ -6,14 +6,15 @@
 
 #include "../PageSimFixture.h"
 #include "comm/enumOrderID.h"
-#include "params/PageScopes.h"
 #include "devices/TDocParamDumpDev.h"
 #include "devices/TIDTransformer.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "params/PageScopes.h"
 #include "params/ParamDumpRows.h"
 #include "shell/ui/QtScreenServices.h"
 #include "sim/Fault.h"
+#include "support/BackupMessages.h"
 #include "support/SimLineOutage.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -296,7 +298,8 @@ TEST_F(BackupForm, AReadCutByALostLineIsToldOnTheRealScreenAndTheSetShownIsNamed
     const std::string cut = FormatIntegers(GetText(1811), {std::string("600111")});
     EXPECT_EQ(std::count(seen.begin(), seen.end(), cut), 1) << ::testing::PrintToString(seen);
     EXPECT_EQ(page->logic().ActiveDump(), shown);
-    EXPECT_EQ(page->LabelSet->text().toStdString(), FormatIntegers(GetText(2006), {std::string("600111")}));
+    EXPECT_EQ(page->LabelSet->text().toStdString(),
+              FormatIntegers(GetText(2145), {std::string("600111"), std::string("600111")}));
     EXPECT_EQ(page->AdvSmoothProgressBar1->value(), 0);
 }
 
@@ -361,8 +364,10 @@ TEST_F(BackupForm, ARestoreThatFailsPartWayEndsInOneIncompleteBoxWithThePageIdle
     ASSERT_NE(set, nullptr);
     EXPECT_GT(set->WrittenEntries(), 0u);
     EXPECT_LE(set->WrittenEntries(), writtenAtFault);
-    EXPECT_EQ(boxes[1], FormatIntegers(GetText(1560), {std::string("600111"),
-                                                      static_cast<long long>(set->WrittenEntries())}));
+    // The instrument refused: no write sent without a reply.
+    EXPECT_EQ(boxes[1], FormatIntegers(GetText(2146), {std::string("600111")}) + "\n" +
+                            FormatIntegers(GetText(2147), {static_cast<long long>(set->WrittenEntries())}) +
+                            "\n" + GetText(2149));
     EXPECT_TRUE(screen.exceptionsWindows().empty());
     EXPECT_TRUE(writes(Softreset).empty());
     EXPECT_EQ(page->AdvSmoothProgressBar1->value(), 0);
@@ -392,7 +397,7 @@ TEST_F(BackupForm, ARestoreCutByTheLineSaysSoFirstWithThePageIdleAndPollsOnlyAft
     };
     std::optional<AtTheBox> atIncomplete;
     screen.onMessageBox = [&](const FakeScreenServices::Box& box) {
-        if (box.text.rfind(GetText(1560).substr(0, 10), 0) == 0 && !atIncomplete)
+        if (testsupport::WriteCutSaid(box.text, "600111") && !atIncomplete)
             atIncomplete = AtTheBox{window.commState, page->logic().TaskState, page->AdvSmoothProgressBar1->value(),
                                     page->ButtAuslesen->isEnabled(), screen.hourglassDepth};
     };
@@ -407,8 +412,7 @@ TEST_F(BackupForm, ARestoreCutByTheLineSaysSoFirstWithThePageIdleAndPollsOnlyAft
     ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
     const auto* set = dynamic_cast<const TDocParamDumpDev*>(page->logic().ActiveDump());
     ASSERT_NE(set, nullptr);
-    EXPECT_EQ(boxes[1], FormatIntegers(GetText(1560), {std::string("600111"),
-                                                       static_cast<long long>(set->WrittenEntries())}));
+    EXPECT_EQ(testsupport::EntriesSaidWritten(boxes[1], "600111"), set->WrittenEntries()) << boxes[1];
     ASSERT_TRUE(atIncomplete.has_value());
     EXPECT_EQ(atIncomplete->commState, CPollingPause::kIdle) << "polling resumes only after the box";
     EXPECT_EQ(atIncomplete->task, CParamBackupCompareLogic::kStateIdle);

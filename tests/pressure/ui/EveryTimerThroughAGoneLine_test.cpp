@@ -9,15 +9,20 @@
 #include "params/ui/TParamFilter.h"
 #include "params/ui/TParameterFrame.h"
 #include "pressure/ui/TFormAnalogNullpunktVerschiebung.h"
+#include "pressure/ui/TFormPressureGraph.h"
 #include "pressure/ui/TPressureControllerView.h"
 #include "shell/ui/TfrmMain.h"
 
 #include "../../params/ui/DemoProgram.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
+#include "shell/CPollScheduler.h"
 #include "sim/Fault.h"
 #include "support/SourceFile.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QTest>
@@ -229,6 +234,87 @@ INSTANTIATE_TEST_SUITE_P(EveryTimerThroughAGoneLine, InstrumentTimers,
                              return std::string(info.param.name) +
                                     (info.param.loss == Loss::PulledOut ? "PulledOut" : "Silent");
                          });
+
+// The pressure page's timer meets the pulled-out line before polling does: its one box names the port
+// and every instrument listed on it, all switched off with it; polling then meets none of them, and
+// nothing more is told.
+class GoneLineMetByATimer : public params_ui_DemoProgram::DemoProgram {};
+
+TEST_F(GoneLineMetByATimer, TheGoneLinesBoxNamesThePort) {
+    writeSettings(false);
+    openParameterTab(3, "600010");
+    frame->PageControl1->setCurrentIndex(1);
+    QTest::mouseClick(frame->Buttons[CParameterFrameLogic::kPagePressure], Qt::LeftButton);
+    auto* page = frame->PanelFrameContainer->findChild<TPressureControllerView*>();
+    ASSERT_NE(page, nullptr);
+    for (int i = 0; i < 3; ++i)
+        QMetaObject::invokeMethod(page->Timer2, "timeout", Qt::DirectConnection);
+    screen.clear();
+    outage.unplug();
+    for (int i = 0; i < 3; ++i)
+        QMetaObject::invokeMethod(page->Timer2, "timeout", Qt::DirectConnection);
+    for (const char* serial : {"400412", "500415", "600010"})
+        EXPECT_FALSE(CDeviceContainer::getInstance()->getDeviceByName(serial)->getDeviceIsOn()) << serial;
+    window->SetCommState(3);
+    for (int tick = 0; tick < 6; ++tick)
+        window->PollScheduler()->doStatePolling();
+    std::vector<std::string> told;
+    for (const auto& box : screen.boxes())
+        if (box.caption == GetText(641))
+            told.push_back(box.text);
+    ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(boxTexts());
+    const std::string named = GetText(638) + "\n" + FormatIntegers(GetText(2142), {outage.linkPath()}) +
+                              "\n" + GetText(2143) + " 400412, 500415, 600010";
+    EXPECT_EQ(told.front().substr(0, named.size()), named) << told.front();
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_EQ(window->DeviceGrid().Cell(0, row), "off") << row;
+}
+
+// The tuning window open on 600010 when the line is pulled out, closed with Escape: the main window does
+// not fill an overview it cannot read; the instrument that is off gets what a tab click gets (the
+// balloon, the connection page), and no failure box comes up over it.
+class TuningWindowOnAGoneLine : public params_ui_DemoProgram::DemoProgram {};
+
+TEST_F(TuningWindowOnAGoneLine, EscapeAfterTheLineWentGivesTheConnectionPageAndNoFailureBox) {
+    writeSettings(false);
+    window = new TfrmMain;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gridRows() == 3; }, 30000));
+    select("600010");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->MenuItemGraph->isEnabled(); }, 5000));
+    bool shown = false;
+    auto* look = new QTimer(window);
+    QObject::connect(look, &QTimer::timeout, [&, look] {
+        if (shown)
+            return;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TFormPressureGraph*>(top); form && form->isVisible()) {
+                shown = true;
+                look->stop();
+                screen.clear();
+                outage.unplug();
+                QTest::keyClick(form, Qt::Key_Escape);
+                return;
+            }
+    });
+    look->start(20);
+    window->MenuItemGraph->trigger();
+    delete look;
+    ASSERT_TRUE(shown);
+
+    const std::string failed = GetText(105) + "\n" + GetText(106);
+    for (const std::string& text : boxTexts())
+        EXPECT_NE(text, failed) << "the page routine's failure box";
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+    EXPECT_FALSE(CDeviceContainer::getInstance()->getDeviceByName("600010")->getDeviceIsOn());
+    EXPECT_EQ(window->pcCtrl->currentIndex(), tsConnection);
+    bool told = false;
+    for (const auto& balloon : screen.balloons())
+        told = told || (balloon.text == GetText(647) && balloon.anchor == "pcCtrl");
+    EXPECT_TRUE(told) << "the balloon of a tab click";
+}
 
 } // namespace
 

@@ -1,0 +1,32 @@
+#pragma once
+// What polling and an instrument's timer do with an instrument that stopped answering (the port's
+// limit of missed replies, an instrument that gave up, a line that has gone): it is switched off, its
+// grid row says "off" and "timeout", and the user is told in one box (caption 641). On a line that
+// has gone, every instrument listed on its port goes off with it, and the box names the port and all
+// of them: the loss of a line is one event, told by whoever meets it first (the port's own box, a
+// poll, a timer) and by no one after. User-interface thread.
+
+#include "devices/TDeviceListEntry.h"
+
+#include <string>
+#include <vector>
+
+class CDeviceNew;
+class IMainWindowServices;
+
+struct TStoppedAnswering {
+    // The serial numbers switched off, in the order of the device list.
+    std::vector<std::string> off;
+    // The box's text; empty when the gone line was told already.
+    std::string box;
+};
+
+// Switches `device` (listed as `serial`) off, and on a gone line every other listed instrument on its
+// port that is still on; marks their rows in `window`'s grid (when there is one). `integerCode` is the
+// port's integer (10000, 10002) or 0; `portFailure` the port's words for a failed transfer, if any.
+TStoppedAnswering SwitchOffStoppedInstrument(CDeviceNew& device, const std::string& serial, int integerCode,
+                                             const std::string& portFailure,
+                                             const std::vector<TDeviceListEntry>& listed,
+                                             IMainWindowServices* window);
+
+inline constexpr int kCaptionNoAnswer = 641;
