@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -219,12 +221,28 @@ void TDocLookupVonHand::LocateFile() {
 }
 
 bool TDocLookupVonHand::OpenFile(const std::string& path) {
+    return open(path, [&] { return TDocLookup::OpenFile(path); });
+}
+
+bool TDocLookupVonHand::OpenFileRead(TDocLookupVonHand& read, const std::string& path) {
+    return open(path, [&] {
+        StoreHeader(read.Header());
+        GetColumns() = std::move(read.GetColumns());
+        GetElementList() = std::move(read.GetElementList());
+        for (TListElement& point : GetElementList())
+            point.SetDocument(this);
+        FileRead(path);
+        return true;
+    });
+}
+
+bool TDocLookupVonHand::open(const std::string& path, const std::function<bool()>& readFile) {
     const HourglassScope hourglass;
     EnsureLookupFolder();
     const std::shared_ptr<CDeviceNew> device = SelectedDevice();
     if (device)
         device->syncLutSelect();
-    const bool read = TDocLookup::OpenFile(path);
+    const bool read = readFile();
 
     // Whatever the file said, the identity is the instrument's.
     THeader header = Header();

@@ -14,6 +14,7 @@
 
 #include "Justierung/TDocLookup.h"
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -45,6 +46,10 @@ public:
     // them at once (false). Either way the identity comes from the selected instrument. The hourglass
     // shows meanwhile; the exception of a malformed file reaches the caller after it is off again.
     bool OpenFile(const std::string& path) override;
+    // As OpenFile, from a document that has just read the file at path whole (Open) instead of
+    // reading it again: its header, definitions and points move over, and the boxes its reading
+    // showed are not shown twice. True.
+    bool OpenFileRead(TDocLookupVonHand& read, const std::string& path);
     // SerialNumber from the selected instrument and File := LastFile; nothing without an instrument.
     void LocateFile() override;
     // TDocLookup's, then both tables into LastFile (LOOKUP00 before, LOOKUP01 after) once the adjusted
@@ -60,5 +65,8 @@ public:
     void BuildColumnsByHand();
 
 private:
+    // OpenFile's frame around the reading: the hourglass, the lookup folder, the instrument's table
+    // selected before and its identity after; without a file read, the default table saved at once.
+    bool open(const std::string& path, const std::function<bool()>& readFile);
     void EnsureLookupFolder() const;
 };

@@ -2,7 +2,6 @@
 
 #include "Justierung/LookupLines.h"
 #include "foundation/ConversionMessage.h"
-#include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TDocument.h"
@@ -57,9 +56,13 @@ bool numberProperty(const TDocument* document, const char* name, double& value) 
     return true;
 }
 
-// A point keeps its numbers in single precision, as its line is written.
+// A point keeps its numbers in single precision, as its line is written: a number it holds is one
+// that rounds to a finite single. The line's 15 digits of the largest single lie just above it and
+// round back to it; from half a unit in the last place above it on, a number rounds to infinity.
 bool fitsSingle(double value) {
-    return std::isfinite(value) && std::fabs(value) <= FLT_MAX;
+    constexpr double kRoundsToInfinity = 0x1.ffffffp+127;
+    static_assert(kRoundsToInfinity > FLT_MAX);
+    return std::fabs(value) < kRoundsToInfinity;
 }
 
 // The deviation the point would have (ComputeError's formula).
@@ -75,8 +78,8 @@ double refuseNumber(const std::string& text) {
     } catch (...) {
         // The box still says what went wrong when the table is missing.
     }
-    Screen().messageBox(ConversionMessage(EConvertError("'" + text + "' is not a valid floating point value")),
-                        caption, MsgButtons::Ok, MsgIcon::None);
+    CHeldConversionNotices::ShowOrHold(
+        ConversionMessage(EConvertError("'" + text + "' is not a valid floating point value")), caption);
     return 0.0;
 }
 
@@ -236,6 +239,14 @@ bool TListElement::SetValueFromString(int column, const std::string& text) {
     return true;
 }
 
+void TListElement::SetReference(float value) {
+    Reference = std::isfinite(value) ? value : 0.0f;
+}
+
+void TListElement::SetDUT(float value) {
+    DUT = std::isfinite(value) ? value : 0.0f;
+}
+
 std::string TListElement::ComputeError() {
     if (DUT == 0) {
         Error = 0;
@@ -265,10 +276,13 @@ void TListElement::ReadLine(std::istream& in) {
     Nominal = number();
     DUT = number();
     Reference = number();
-    // An empty field is a point without a deviation; a field missing from a short line is no number.
+    // An empty field is a point without a deviation: one without DUT or reference, or one whose
+    // deviation single precision cannot hold, which it keeps as it was. A field missing from a short
+    // line is no number.
     if (next < fields.size() && fields[next].empty()) {
         ++next;
-        Error = 0;
+        const float unheld = deviation(DUT, Reference);
+        Error = std::isfinite(unheld) ? 0.0f : unheld;
     } else {
         Error = number();
     }

@@ -8,6 +8,7 @@
 // Columns are numbered from 1 in one fixed order: Nominal, DUT, Reference, Error, Pressure,
 // PressureOut, PressureAmb, Temperature, Humidity, RefInstr, Note.
 
+#include <cmath>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -45,9 +46,10 @@ public:
     bool SetValueFromString(int column, const std::string& text);
     // Error = Reference / DUT x 100 - 100 (0 while DUT is 0); its text with 3 decimals ("0" for 0 DUT).
     std::string ComputeError();
-    // False while DUT or Reference is 0: the point has no deviation, the grid shows none and its line
-    // leaves the Error field empty.
-    bool HasDeviation() const { return DUT != 0 && Reference != 0; }
+    // False while DUT or Reference is 0, or while the deviation is one single precision cannot hold
+    // (infinite): the point has no deviation, the grid shows none and its line leaves the Error field
+    // empty.
+    bool HasDeviation() const { return DUT != 0 && Reference != 0 && std::isfinite(Error); }
 
     // The point line without the leading index and the line end: the nine numbers in column order in
     // the general form (Error empty for a point without a deviation), then RefInstr and Note, each
@@ -71,9 +73,10 @@ public:
     const std::string& GetNote() const { return Note; }
     // The document the point refers to from now on (a copy moved into another document).
     void SetDocument(TDocument* owner) { document = owner; }
-    // Store the field only; Error is not recomputed.
-    void SetReference(float value) { Reference = value; }
-    void SetDUT(float value) { DUT = value; }
+    // Store the field only; Error is not recomputed. A measured flow is held as a typed one is: one
+    // single precision cannot hold (infinite, or no number) as 0.
+    void SetReference(float value);
+    void SetDUT(float value);
     void SetError(float value) { Error = value; }
 
 private:

@@ -352,19 +352,6 @@ void CLookupEditorLogic::HandleNew() {
     });
 }
 
-bool CLookupEditorLogic::ReadsWhole(const TDocLookup& document, const std::string& path) {
-    // The by-hand kind reads the file itself; the others read what their file names (a data set).
-    if (!dynamic_cast<const TDocLookupVonHand*>(&document))
-        return true;
-    TDocLookupVonHand probe;
-    try {
-        return probe.Open(path);
-    } catch (...) {
-        platform::trace("CLookupEditorLogic: " + path + " could not be read whole");
-        return false;
-    }
-}
-
 void CLookupEditorLogic::HandleOpen() {
     if (!document_)
         return;
@@ -374,21 +361,30 @@ void CLookupEditorLogic::HandleOpen() {
     options.filter = kLookupFilter;
     shown_.Open(document_, {[this] { return document_->QuerySaveIfModified(); },
                             [&options] { return Screen().openFileDialog(options); },
-                            [this](const std::string& path) {
-                                if (!CStoredTableFit::MayOpenByHand(*document_, path))
-                                    return false;
-                                // The shown table, its file and its modified mark stay until the file has
-                                // been read whole once.
-                                if (!ReadsWhole(*document_, path)) {
-                                    Screen().messageBox(GetText(kTableNotReadWhole) + "\n" + path,
-                                                        GetText(kCaptionError), MsgButtons::Ok,
-                                                        MsgIcon::Warning);
-                                    return false;
-                                }
-                                document_->ClearTable();
-                                document_->OpenFile(path);
-                                return true;
-                            }});
+                            [this](const std::string& path) { return OpenChosen(path); }});
+}
+
+bool CLookupEditorLogic::OpenChosen(const std::string& path) {
+    auto* byHand = dynamic_cast<TDocLookupVonHand*>(document_);
+    // The other kinds read what their file names (a data set) themselves.
+    if (!byHand) {
+        document_->ClearTable();
+        document_->OpenFile(path);
+        return true;
+    }
+    // The file is read once. The shown table, its file and its modified mark stay until it has been
+    // read whole and found to fit.
+    TDocLookupVonHand read;
+    if (!CStoredTableFit::ReadWhole(read, path)) {
+        Screen().messageBox(GetText(kTableNotReadWhole) + "\n" + path, GetText(kCaptionError), MsgButtons::Ok,
+                            MsgIcon::Warning);
+        return false;
+    }
+    if (!CStoredTableFit::MayOpenByHand(*document_, read, path))
+        return false;
+    byHand->ClearTable();
+    byHand->OpenFileRead(read, path);
+    return true;
 }
 
 void CLookupEditorLogic::HandleSaveAs() {

@@ -111,7 +111,7 @@ public:
     // ---- commands of the correction frames (through the screen seam's dialogs)
     // New and Open ask first about a modified table. No keeps the mark: a cancelled dialog, a file
     // refused or one that cannot be read whole (box 2100) leave the table as it was, and the next
-    // command asks again.
+    // command asks again. Open reads a by-hand file once: each bad number in it shows one box.
     void HandleNew();
     void HandleOpen();
     void HandleSaveAs();
@@ -127,8 +127,8 @@ public:
     void ReportImport(bool imported);
 
 private:
-    // Whether the file reads whole into a fresh document of the shown one's kind.
-    static bool ReadsWhole(const TDocLookup& document, const std::string& path);
+    // Open's chosen file into the document; false when the shown table stays.
+    bool OpenChosen(const std::string& path);
 
     TDocLookup* document_ = nullptr;
     CShownDocument shown_;

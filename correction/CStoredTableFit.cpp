@@ -7,6 +7,7 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "platform/Trace.h"
 
 #include <algorithm>
 #include <cctype>
@@ -35,21 +36,20 @@ struct TStored {
     std::vector<std::string> columnUnits;
 };
 
-// What the file says it was made for, read without touching the document; nothing when the file is
-// missing or unreadable (the document's own OpenFile then decides).
-std::optional<TStored> readStored(const std::string& file) {
-    TDocLookupVonHand stored;
-    try {
-        if (!stored.Open(file))
-            return std::nullopt;
-    } catch (...) {
-        return std::nullopt;
-    }
-    TStored result{stored.GetPropertyText("Unit"), stored.GetPropertyDouble("Range"), {}};
+// What a by-hand table read from its file says it was made for.
+TStored storedOf(TDocLookupVonHand& read) {
+    TStored result{read.GetPropertyText("Unit"), read.GetPropertyDouble("Range"), {}};
     for (const char* name : {"DUT", "Reference"})
-        if (const TListRowElement* column = stored.GetColumnByName(name))
+        if (const TListRowElement* column = read.GetColumnByName(name))
             result.columnUnits.push_back(column->GetUnit());
     return result;
+}
+
+bool fitsInstrument(const TStored& stored, const std::string& unit, double range) {
+    bool fits = CStoredTableFit::Fits(stored.unit, stored.range, unit, range);
+    for (const std::string& columnUnit : stored.columnUnits)
+        fits = fits && columnUnit == unit;
+    return fits;
 }
 
 // The unit comes from the instrument: in a file name only its letters and digits, anything else as
@@ -123,49 +123,67 @@ bool CStoredTableFit::Fits(const std::string& storedUnit, double storedRange, co
     return storedUnit == unit && static_cast<float>(storedRange) == static_cast<float>(range);
 }
 
-bool CStoredTableFit::MayOpenByHand(const TDocLookup& document, const std::string& file) {
+bool CStoredTableFit::ReadWhole(TDocLookupVonHand& read, const std::string& file) {
+    CHeldConversionNotices notices;
+    bool whole = false;
+    try {
+        whole = read.Open(file);
+    } catch (...) {
+        whole = false;
+    }
+    if (!whole) {
+        notices.Drop();
+        platform::trace("CStoredTableFit: " + file + " could not be read whole");
+        return false;
+    }
+    notices.Show();
+    return true;
+}
+
+bool CStoredTableFit::MayOpenByHand(const TDocLookup& document, TDocLookupVonHand& read,
+                                    const std::string& file) {
     if (!dynamic_cast<const TDocLookupVonHand*>(&document))
         return true;
     const std::string unit = document.GetPropertyText("Unit");
     const double range = document.GetPropertyDouble("Range");
-    const std::optional<TStored> stored = readStored(file);
-    if (unit.empty() || !stored)
+    if (unit.empty())
         return true;
-    bool fits = Fits(stored->unit, stored->range, unit, range);
-    for (const std::string& columnUnit : stored->columnUnits)
-        fits = fits && columnUnit == unit;
-    if (fits)
+    const TStored stored = storedOf(read);
+    if (fitsInstrument(stored, unit, range))
         return true;
-    Screen().messageBox(FormatIntegers(GetText(kTableOfOtherRange), {std::filesystem::path(file).filename().string(),
-                                                                     stored->unit, stored->range, unit, range}),
-                        GetText(kCaptionError), MsgButtons::Ok, MsgIcon::Warning);
+    Screen().messageBox(
+        FormatIntegers(GetText(kTableOfOtherRange), {std::filesystem::path(file).filename().string(),
+                                                     stored.unit, stored.range, unit, range}),
+        GetText(kCaptionError), MsgButtons::Ok, MsgIcon::Warning);
     return false;
 }
 
 bool CStoredTableFit::OpenFile(TDocLookup& document, const std::string& file) {
     auto* byHand = dynamic_cast<TDocLookupVonHand*>(&document);
-    const std::optional<TStored> stored = byHand ? readStored(file) : std::nullopt;
-    const bool read = document.OpenFile(file);
-    if (!read || !stored)
-        return read;
+    if (!byHand)
+        return document.OpenFile(file);
+    TDocLookupVonHand read;
+    // A file that is missing or not read whole is the document's own OpenFile's to judge.
+    if (!ReadWhole(read, file))
+        return document.OpenFile(file);
+    const TStored stored = storedOf(read);
+    byHand->OpenFileRead(read, file);
     const std::string unit = document.GetPropertyText("Unit");
     const double range = document.GetPropertyDouble("Range");
-    bool fits = Fits(stored->unit, stored->range, unit, range);
-    for (const std::string& columnUnit : stored->columnUnits)
-        fits = fits && columnUnit == unit;
-    if (fits)
+    if (fitsInstrument(stored, unit, range))
         return true;
 
-    const std::optional<std::string> kept = keepStored(file, stored->range, stored->unit);
+    const std::optional<std::string> kept = keepStored(file, stored.range, stored.unit);
     if (!kept) {
-        Screen().messageBox(FormatIntegers(GetText(kTableNotKept), {stored->unit, stored->range, unit, range,
-                                                                    KeptName(file, stored->range, stored->unit, 1)}),
-                            GetText(kCaptionError), MsgButtons::Ok, MsgIcon::Error);
-        return read;
+        Screen().messageBox(
+            FormatIntegers(GetText(kTableNotKept), {stored.unit, stored.range, unit, range,
+                                                    KeptName(file, stored.range, stored.unit, 1)}),
+            GetText(kCaptionError), MsgButtons::Ok, MsgIcon::Error);
+        return true;
     }
-    Screen().messageBox(FormatIntegers(GetText(kTableNoLongerFits),
-                                       {stored->unit, stored->range, unit, range, *kept}),
-                        GetText(kCaptionNote), MsgButtons::Ok, MsgIcon::Information);
+    Screen().messageBox(
+        FormatIntegers(GetText(kTableNoLongerFits), {stored.unit, stored.range, unit, range, *kept}),
+        GetText(kCaptionNote), MsgButtons::Ok, MsgIcon::Information);
     byHand->ClearTable();
     byHand->SetPropertyByName("OperatorsName", std::string(TDocLookup::NoOperatorName));
     byHand->SetPropertyByName("CreationDate", DateToStr(Now()));

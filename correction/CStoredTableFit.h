@@ -13,20 +13,24 @@
 #include <string>
 
 class TDocLookup;
+class TDocLookupVonHand;
 
 class CStoredTableFit {
 public:
-    // The document's OpenFile; for a by-hand table that no longer fits, the notice and a fresh table
+    // The document's OpenFile, a by-hand file read once; for a by-hand table that no longer fits, the
+    // notice and a fresh table
     // (default columns and points, saved at once, the file's adjustment tables kept behind them).
     // Answers what OpenFile answered, false after a fresh start.
     static bool OpenFile(TDocLookup& document, const std::string& file);
-    // For a by-hand table the user chose to open: whether it may open. One made for another unit or
-    // range than the instrument's (the document's, which took them when it opened) is refused with a
-    // box naming both (text 1881): its Nominal points would land at other flows and a correction from
-    // it would be written at the wrong places. Nothing else is touched. True for other documents,
-    // for a file that cannot be read (the document's OpenFile then says so) and while the document
-    // knows no unit.
-    static bool MayOpenByHand(const TDocLookup& document, const std::string& file);
+    // Reads the by-hand file into read, once: true when it was read whole. The boxes of its bad
+    // numbers show then, each once; a file not read whole (missing, cut short, malformed) shows none.
+    static bool ReadWhole(TDocLookupVonHand& read, const std::string& file);
+    // For a by-hand table the user chose to open, read whole into read: whether it may open. One made
+    // for another unit or range than the instrument's (the document's, which took them when it
+    // opened) is refused with a box naming both (text 1881): its Nominal points would land at other
+    // flows and a correction from it would be written at the wrong places. Nothing else is touched.
+    // True for other documents and while the document knows no unit.
+    static bool MayOpenByHand(const TDocLookup& document, TDocLookupVonHand& read, const std::string& file);
     // Whether a table stored for that unit and range fits the instrument's (the unit as written, the
     // range to float precision).
     static bool Fits(const std::string& storedUnit, double storedRange, const std::string& unit, double range);

@@ -323,25 +323,33 @@ bool TExportData::ImportColumn(const std::string& header, int column) {
     }
     const int index = TListElement::GetColumnIndex(target->GetName());
     const bool numeric = target->GetName() != "RefInstr" && target->GetName() != "Note";
-    std::vector<std::string> values;
+    const auto refuse = [this](int line) {
+        explained_ = true;
+        Screen().messageBox(FormatIntegers(GetText(kImportNoNumber), {line}), GetText(kError), MsgButtons::Ok,
+                            MsgIcon::None);
+        return false;
+    };
+    // Each line is set into a copy of its point; the copies are what the points become. A number the
+    // point refuses (one it cannot hold) refuses the import as a line that is no number does.
+    std::vector<TListElement> imported = points;
     for (int i = 0; i < n; ++i) {
         std::string value = trimmed(lines[static_cast<std::size_t>(i)]);
-        double number = 0;
         if (numeric) {
-            if (!TryTextToDoubleEitherSeparator(value, number)) {
-                explained_ = true;
-                Screen().messageBox(FormatIntegers(GetText(kImportNoNumber), {i + 1}), GetText(kError),
-                                    MsgButtons::Ok, MsgIcon::None);
-                return false;
-            }
+            double number = 0;
+            if (!TryTextToDoubleEitherSeparator(value, number))
+                return refuse(i + 1);
             // Either separator is taken; the point reads the user's.
             for (char& c : value)
                 if (c == '.' || c == ',')
                     c = DecimalSeparator();
         }
-        values.push_back(std::move(value));
+        CHeldConversionNotices refused;
+        imported[static_cast<std::size_t>(i)].SetValueFromString(index, value);
+        if (refused.Any()) {
+            refused.Drop();
+            return refuse(i + 1);
+        }
     }
-    for (int i = 0; i < n; ++i)
-        points[static_cast<std::size_t>(i)].SetValueFromString(index, values[static_cast<std::size_t>(i)]);
+    points = std::move(imported);
     return true;
 }

@@ -49,9 +49,9 @@ public:
     bool ExportToDatFile();
     // Sets the column whose header text occurs in header from the clipboard's lines, one per point.
     // All lines are judged first: when their count differs from the point count (1621) or a line of a
-    // number column is no number (1620, either separator taken), one box says so, nothing changes and
-    // the result is false. An empty clipboard gives 758/91 and false; a header that names no column
-    // gives false. Nothing is marked modified; the caller refreshes.
+    // number column is no number or one its point refuses (1620, either separator taken), one box
+    // says so, nothing changes and the result is false. An empty clipboard gives 758/91 and false; a
+    // header that names no column gives false. Nothing is marked modified; the caller refreshes.
     bool ImportColumn(const std::string& header, int column);
     // Whether the last ImportColumn refused with a box of its own that says why.
     bool ImportExplained() const { return explained_; }

@@ -347,10 +347,14 @@ TDocument::EFileRead TDocument::ReadFile(const std::string& path) {
     }
     // The views refill once the reading's buffers are gone: their copies of what was read then never
     // stand beside them.
+    FileRead(path);
+    return EFileRead::Read;
+}
+
+void TDocument::FileRead(const std::string& path) {
     SetModified(false);
     SetPropertyByName("File", path);
     UpdateAllViews(WM_DOC_UPDATE, true, this);
-    return EFileRead::Read;
 }
 
 bool TDocument::QuerySave(bool ask) {

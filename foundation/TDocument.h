@@ -139,6 +139,9 @@ protected:
     // Open's reading, with what it came to. The conversion boxes of ReadData show once the file was
     // read whole (or before its exception leaves); a read that failed shows none of them.
     EFileRead ReadFile(const std::string& path);
+    // What a document does once it holds what the file at path says: unmodified, the file its own,
+    // the views told (WM_DOC_UPDATE).
+    void FileRead(const std::string& path);
     // Said by ReadData when the stream ended before a line the writer always writes, or inside one:
     // the file was cut short, and ReadFile answers Failed.
     void MarkReadCutShort() { readCutShort_ = true; }

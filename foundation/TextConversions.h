@@ -25,6 +25,8 @@ public:
     void Show();
     // Ends the holding; what was held is not shown.
     void Drop();
+    // Whether a box is held.
+    bool Any() const { return !notices_.empty(); }
 
     // A conversion box: into this thread's innermost hold, or on the screen when there is none.
     static void ShowOrHold(const std::string& text, const std::string& caption);

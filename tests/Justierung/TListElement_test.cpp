@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -223,6 +225,7 @@ TEST_F(TListElementTest, ANumberThePointCannotHoldIsRefusedAndCountsAsZero) {
         {"nominal beyond single", 1, 200.0, 1, "1e40", 1.0f},
         {"absolute nominal beyond single in percent", 0, 0.5, 1, "3e38", 1.0f},
         {"DUT beyond single", 1, 200.0, 2, "1e40", 1.0f},
+        {"DUT rounding to infinity in single", 1, 200.0, 2, "3.4028236e38", 1.0f},
         {"reference beyond single", 1, 200.0, 3, "-3e39", 1.0f},
         {"reference leaving the deviation infinite", 1, 200.0, 3, "-3e38", 0.5f},
         {"DUT leaving the deviation infinite", 1, 200.0, 2, "1e-38", 1.0f},
@@ -265,6 +268,87 @@ TEST_F(TListElementTest, ANumberThePointCannotHoldIsRefusedAndCountsAsZero) {
     EXPECT_EQ(read.GetReference(), 0.0f);
     EXPECT_EQ(read.GetPressure(), 0.0f);
     EXPECT_EQ(screen.boxes().size(), 3u) << "one per number no point holds";
+}
+
+// The largest numbers single precision holds, and their neighbours toward 0, typed in any of their
+// texts (the line's own 15 digits of the largest lie above it): held without a box, and the line
+// written for them reads back to them without one.
+TEST_F(TListElementTest, TheLargestNumbersComeBackFromTheirLine) {
+    const float below = std::nextafter(FLT_MAX, 0.0f);
+    const auto shortest = [](float value) {
+        char text[32];
+        return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+    };
+    struct Case {
+        std::string text;
+        float held;
+    };
+    const Case cases[] = {
+        {"3.4028234e38", FLT_MAX},        {"-3.4028234e38", -FLT_MAX}, {"3.4028235e38", FLT_MAX},
+        {"3.40282346638529E38", FLT_MAX}, {shortest(below), below},    {shortest(-below), -below},
+    };
+    RangeDocument document(1, 200.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        screen.clear();
+        TListElement point(&document, 50.0);
+        for (int column : {1, 2, 3, 5, 6, 7, 8, 9})
+            ASSERT_TRUE(point.SetValueFromString(column, c.text));
+        for (int column : {1, 2, 3, 5, 6, 7, 8, 9})
+            EXPECT_EQ(point.GetValue(column), c.held) << column;
+        ASSERT_TRUE(point.HasDeviation());
+        EXPECT_TRUE(screen.boxes().empty());
+
+        std::istringstream in(documentLine(point));
+        TListElement read(&document, 0.0);
+        read.ReadLine(in);
+        for (int column = 1; column <= 9; ++column)
+            EXPECT_EQ(read.GetValue(column), point.GetValue(column)) << column;
+        EXPECT_TRUE(screen.boxes().empty());
+    }
+}
+
+// A measured point takes what was measured; a deviation single precision cannot hold leaves it without
+// one, as a point without a DUT is: no Error shown or written, and its line reads back without a box.
+// A measured flow single precision cannot hold is held as 0, as a typed one is.
+TEST_F(TListElementTest, AMeasuredPointsLineReadsBackWithoutABox) {
+    struct Case {
+        const char* what;
+        float dut;
+        float reference;
+        float heldDut;
+        bool deviation;
+    };
+    const Case cases[] = {
+        {"smallest DUT", 1.4e-45f, 1.0f, 1.4e-45f, false},
+        {"largest reference", 1.0f, FLT_MAX, 1.0f, false},
+        {"infinite DUT", INFINITY, 1.0f, 0.0f, false},
+        {"ordinary", 40.0f, 41.0f, 40.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen.clear();
+        TListElement point(nullptr, 50.0);
+        point.SetReference(c.reference);
+        point.SetDUT(c.dut);
+        point.ComputeError();
+        EXPECT_EQ(point.GetDUT(), c.heldDut);
+        EXPECT_EQ(point.HasDeviation(), c.deviation);
+        const std::string line = documentLine(point);
+        EXPECT_EQ(line.find("INF"), std::string::npos) << line;
+
+        std::istringstream in(line);
+        TListElement read;
+        read.ReadLine(in);
+        EXPECT_TRUE(screen.boxes().empty()) << line;
+        EXPECT_EQ(read.GetDUT(), c.heldDut);
+        EXPECT_EQ(read.GetReference(), c.reference);
+        EXPECT_EQ(read.HasDeviation(), c.deviation);
+        if (c.deviation) {
+            EXPECT_EQ(read.GetValue(4), point.GetValue(4));
+        }
+        EXPECT_EQ(documentLine(read), line) << "written again as it was";
+    }
 }
 
 } // namespace Justierung_TListElement_test

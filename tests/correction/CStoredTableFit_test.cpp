@@ -6,6 +6,7 @@
 #include "correction/CStoredTableFit.h"
 
 #include "Justierung/TDocLookupVonHand.h"
+#include "correction/CLookupEditorLogic.h"
 #include "devices/CDeviceContainer.h"
 #include "foundation/SLanguageManager.h"
 #include "platform/ProfileFile.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -157,6 +159,64 @@ TEST_F(StoredTable, TheReadingsOfATableThatNoLongerFitsAreKeptUnderItsRangeAndUn
         names.insert(entry.path().filename().string());
     EXPECT_EQ(names, (std::set<std::string>{"500415_last.lookup", "500415_100_ln-min.lookup",
                                             "500415_80_ln-min.lookup", "500415_100_ln-min_2.lookup"}));
+}
+
+// The table's file read once, whichever way it opens (a correction frame's own, the editor's Open):
+// each bad number in it shows one box, and the table opens with the rest as it was.
+TEST_F(StoredTable, EachBadNumberOfTheFileShowsOneBoxWhicheverWayItOpens) {
+    enum class EWay { Frame, Editor };
+    struct Case {
+        EWay way;
+        int bad; // the first points' DUT fields made into no numbers
+    };
+    const Case cases[] = {{EWay::Frame, 1}, {EWay::Frame, 2}, {EWay::Editor, 1}, {EWay::Editor, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.way == EWay::Frame ? "frame " : "editor ") + std::to_string(c.bad));
+        makeTable();
+        TDocLookupVonHand doc;
+        doc.LocateFile();
+        ASSERT_TRUE(CStoredTableFit::OpenFile(doc, file));
+
+        std::vector<std::string> lines;
+        {
+            std::ifstream in(file, std::ios::binary);
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
+        }
+        const auto marks = std::find(lines.begin(), lines.end(), "ElementList\r");
+        ASSERT_NE(marks, lines.end());
+        for (int k = 0; k < c.bad; ++k) {
+            std::string& line = *(marks + 2 + k);
+            const std::size_t dut = line.find('\t', line.find('\t') + 1) + 1;
+            line.insert(dut, "x");
+        }
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            for (const std::string& line : lines)
+                out << line << '\n';
+        }
+
+        screen.clear();
+        if (c.way == EWay::Frame) {
+            TDocLookupVonHand opened;
+            opened.LocateFile();
+            EXPECT_TRUE(CStoredTableFit::OpenFile(opened, file));
+            EXPECT_FLOAT_EQ(opened.GetElementList()[6].GetReference(), 50.5f);
+        } else {
+            CLookupEditorLogic editor;
+            editor.SetDocument(&doc);
+            screen.answerDialog(file);
+            editor.HandleOpen();
+            EXPECT_EQ(doc.GetPropertyText("File"), file);
+            EXPECT_FLOAT_EQ(doc.GetElementList()[6].GetReference(), 50.5f);
+            EXPECT_EQ(doc.GetElementList()[0].GetDUT(), 0.0f);
+        }
+        ASSERT_EQ(screen.boxes().size(), static_cast<std::size_t>(c.bad));
+        for (const auto& box : screen.boxes()) {
+            EXPECT_EQ(box.caption, GetText(981));
+            EXPECT_NE(box.text.find("'x"), std::string::npos) << box.text;
+        }
+    }
 }
 
 TEST(StoredTableName, TheKeptNameSaysRangeAndUnitAndKeepsClearOfTheProgramsOwnNames) {

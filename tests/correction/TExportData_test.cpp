@@ -414,8 +414,10 @@ TEST_F(LookupExport, ImportTakesOneNumberPerPointOrChangesNothing) {
     std::string elevenNumbers;
     for (int i = 0; i < 11; ++i)
         elevenNumbers += std::to_string(i) + (i % 2 ? ",5" : ".25") + "\r\n";
-    std::string oneWord = elevenNumbers;
-    oneWord.replace(oneWord.find("3,5"), 3, "abc");
+    const auto withLine4 = [&elevenNumbers](const char* text) {
+        std::string numbers = elevenNumbers;
+        return numbers.replace(numbers.find("3,5"), 3, text);
+    };
 
     struct Case {
         const char* name;
@@ -425,9 +427,20 @@ TEST_F(LookupExport, ImportTakesOneNumberPerPointOrChangesNothing) {
     };
     const Case cases[] = {
         {"eleven numbers, either separator", elevenNumbers, true, ""},
-        {"one line is no number", oneWord, false, FormatIntegers(GetText(1620), {4}) + " | " + GetText(91)},
-        {"the editor's own export", ownExport, false, FormatIntegers(GetText(1621), {exportLines, 11}) + " | " + GetText(91)},
-        {"three lines", "1.5\n2.5\n3.5\n", false, FormatIntegers(GetText(1621), {3, 11}) + " | " + GetText(91)},
+        {"one line is no number", withLine4("abc"), false,
+         FormatIntegers(GetText(1620), {4}) + " | " + GetText(91)},
+        {"one line is nan", withLine4("nan"), false,
+         FormatIntegers(GetText(1620), {4}) + " | " + GetText(91)},
+        // Numbers the point refuses: none it holds, and one that leaves it without a finite deviation
+        // from its reference of 7.
+        {"one number beyond single", withLine4("1e40"), false,
+         FormatIntegers(GetText(1620), {4}) + " | " + GetText(91)},
+        {"one DUT too small for a deviation", withLine4("1e-38"), false,
+         FormatIntegers(GetText(1620), {4}) + " | " + GetText(91)},
+        {"the editor's own export", ownExport, false,
+         FormatIntegers(GetText(1621), {exportLines, 11}) + " | " + GetText(91)},
+        {"three lines", "1.5\n2.5\n3.5\n", false,
+         FormatIntegers(GetText(1621), {3, 11}) + " | " + GetText(91)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

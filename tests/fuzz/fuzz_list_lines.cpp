@@ -5,7 +5,9 @@
 // that are no numbers are boxes (recorded, then forgotten) and 0.
 //
 // Besides not crashing: what a definition writes reads back as the same definition, and what a point
-// writes reads back with the same texts; the silent conversion gives what the reporting one gives.
+// writes reads back with the same texts and numbers and without a box, whether the point was read
+// from the input or took the input as a typed number; the silent conversion gives what the reporting
+// one gives.
 
 #include "FuzzProgramFolder.h"
 
@@ -51,6 +53,22 @@ void sameNumber(double a, double b) {
     check(a == b || (std::isnan(a) && std::isnan(b)));
 }
 
+// The point's line reads back to it, with no box: no point writes a field its reader refuses.
+void readsBack(const TListElement& point) {
+    screen->clear();
+    std::istringstream written(documentLine(point));
+    TListElement again;
+    again.ReadLine(written);
+    check(screen->boxes().empty());
+    for (int column : {1, 2, 3, 5, 6, 7, 8, 9})
+        check(again.GetValue(column) == point.GetValue(column));
+    check(again.HasDeviation() == point.HasDeviation());
+    if (point.HasDeviation())
+        check(again.GetValue(4) == point.GetValue(4));
+    check(again.GetRefInstr() == justierung::FieldText(point.GetRefInstr()));
+    check(again.GetNote() == justierung::FieldText(point.GetNote()));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -71,11 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (points.peek() != std::char_traits<char>::eof()) {
         TListElement point;
         point.ReadLine(points);
-        std::istringstream written(documentLine(point));
-        TListElement again;
-        again.ReadLine(written);
-        check(again.GetRefInstr() == justierung::FieldText(point.GetRefInstr()));
-        check(again.GetNote() == justierung::FieldText(point.GetNote()));
+        readsBack(point);
+    }
+
+    // The whole input typed into each number column of a measured point.
+    for (int column : {1, 2, 3, 4, 5, 6, 7, 8, 9}) {
+        TListElement typed(nullptr, 50.0, 41.0f, 40.0f);
+        typed.ComputeError();
+        typed.SetValueFromString(column, text);
+        readsBack(typed);
     }
 
     std::istringstream definitions(text);

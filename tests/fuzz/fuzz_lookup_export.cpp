@@ -1,8 +1,9 @@
 // The lookup export's two readers of outside input: a production data file asked for its lowest free
 // data set number (TExportData::GetFreeDataNumber), and clipboard text imported into one column of a
 // lookup document (TExportData::ImportColumn). The input is split at its first zero byte: the file
-// before, the clipboard after. The number found is free and every lower one taken; after an import
-// the document has one point per clipboard line.
+// before, the clipboard after. The number found is free and every lower one taken; an import is all
+// or nothing: after it the document has one point per clipboard line and no box was shown, otherwise
+// its points are as they were and at most one box says why.
 
 #include "FuzzProgramFolder.h"
 #include "Justierung/DATA.h"
@@ -67,8 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The DUT column's or the reference instrument's heading, in the program's language.
     const std::string header = GetText((size % 2) ? 537 : 553);
     const bool imported = exporter.ImportColumn(header, 0);
-    if (imported && doc.GetElementList().size() != lineCount(clipboard))
+    if (imported && (doc.GetElementList().size() != lineCount(clipboard) || !screen.boxes().empty()))
         std::abort();
+    if (!imported) {
+        if (screen.boxes().size() > 1 || doc.GetElementList().size() != 3)
+            std::abort();
+        for (const TListElement& point : doc.GetElementList())
+            if (point.GetDUT() != 0 || !point.GetRefInstr().empty())
+                std::abort();
+    }
     exporter.BuildExportText();
     return 0;
 }
