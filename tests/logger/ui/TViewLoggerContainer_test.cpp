@@ -780,6 +780,40 @@ TEST_F(LoggerContainerTest, AlarmLampsFollowTheColumnsAndTheContainersZoomButton
     EXPECT_EQ(container->SpeedButton1->toolTip().toStdString(), GetText(977));
 }
 
+// The zoom button brings the zoom window up in front, ready for the keyboard, at its first press and
+// whenever it shows it again; the container in it takes its texts from each language switch.
+TEST_F(LoggerContainerTest, TheZoomWindowComesUpInFrontAndItsTextsFollowALanguageSwitch) {
+    SetLanguage("DE");
+    addChannel("111111");
+    makeContainer();
+    container->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(container.get()));
+
+    container->SpeedButton1->click();
+    QWidget* zoom = container->ZoomWindow();
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(zoom)) << "first press";
+    container->SpeedButton1->click();
+    ASSERT_FALSE(zoom->isVisible());
+    container->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(container.get()));
+    container->SpeedButton1->click();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(zoom)) << "shown again";
+
+    TViewLoggerContainer* twin = container->ZoomContainer();
+    ASSERT_NE(twin, nullptr);
+    for (const char* language : {"KR", "DE"}) {
+        SCOPED_TRACE(language);
+        SetLanguage(language);
+        container->UpdateLanguage();
+        EXPECT_EQ(twin->Label4->text().toStdString(), GetText(319));
+        EXPECT_EQ(twin->BtnStart->text().toStdString(), GetText(312));
+        EXPECT_EQ(twin->BtnPause->text().toStdString(), GetText(313));
+        EXPECT_EQ(twin->BtnStop->text().toStdString(), GetText(314));
+        EXPECT_EQ(twin->Label1->text().toStdString(), GetText(316));
+    }
+}
+
 TEST_F(LoggerContainerTest, ASetpointWriteReachesTheProjectThroughTheContainer) {
     makeContainer();
     container->QueueDeviceWrite("111111", "3.5", 25);
