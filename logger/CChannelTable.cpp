@@ -134,6 +134,15 @@ std::string CChannelTable::TimeText(TDateTime time) {
            std::string(ms.size() < 3 ? 3 - ms.size() : 0, '0') + ms;
 }
 
+std::string CChannelTable::SampleTimeText(TDateTime time) const {
+    if (!dateForm_)
+        return TimeText(time);
+    const std::string text = TimeText(time);
+    // The user's date and the blank after it give way to the table's.
+    const std::string userDate = DateToStr(time);
+    return dateForm_(time) + text.substr(userDate.size());
+}
+
 std::string CChannelTable::ValueText(double value) {
     return FloatToStr(value);
 }
@@ -159,7 +168,7 @@ std::string CChannelTable::CellText(std::size_t column, std::size_t row) const {
         return {};
     const std::size_t sample = row - 2;
     if (column == 0)
-        return TimeText(times_[sample]);
+        return SampleTimeText(times_[sample]);
     const double value = Value(column - 1, sample);
     return IsBlank(value) ? std::string() : ValueText(value);
 }
@@ -197,9 +206,10 @@ public:
     // A date, the blank after it, a time of day, the separator and three digits.
     static constexpr std::size_t kMaxSize = kDateTimeTextSize + 1 + kDateTimeTextSize + 4;
 
-    CTimeTexts()
-        : datePattern_(ShortDateFormat()), timePattern_(LongTimeFormat()),
-          dateOnly_(NamesDateOnly(datePattern_)), timeOfDay_(timePattern_), separator_(DecimalSeparator()) {}
+    explicit CTimeTexts(const DateForm& dateForm)
+        : dateForm_(dateForm), datePattern_(ShortDateFormat()), timePattern_(LongTimeFormat()),
+          dateOnly_(dateForm_ || NamesDateOnly(datePattern_)), timeOfDay_(timePattern_),
+          separator_(DecimalSeparator()) {}
 
     std::size_t Write(TDateTime time, char* out) {
         const TDateTimeParts parts = DecodeDateTime(time);
@@ -207,7 +217,13 @@ public:
         const bool sameSecond = sameDay && parts.hour == last_.hour && parts.minute == last_.minute &&
                                 parts.second == last_.second;
         if (!(dateOnly_ ? sameDay : sameSecond)) {
-            dateLength_ = FormatDateTime(time, datePattern_.c_str(), dateText_);
+            if (dateForm_) {
+                const std::string date = dateForm_(time);
+                dateLength_ = std::min(date.size(), kDateTimeTextSize);
+                std::memcpy(dateText_, date.data(), dateLength_);
+            } else {
+                dateLength_ = FormatDateTime(time, datePattern_.c_str(), dateText_);
+            }
             dateText_[dateLength_++] = ' ';
         }
         char* at = out;
@@ -232,6 +248,7 @@ public:
     }
 
 private:
+    const DateForm& dateForm_;
     const std::string datePattern_;
     const std::string timePattern_;
     const bool dateOnly_;
@@ -247,7 +264,7 @@ private:
 };
 
 CChannelTable::CRowTexts::CRowTexts(const CChannelTable& table)
-    : table_(table), times_(std::make_unique<CTimeTexts>()) {
+    : table_(table), times_(std::make_unique<CTimeTexts>(table.dateForm_)) {
     const std::size_t columns = table.ColumnCount();
     // Every cell and its TAB, then CR LF.
     maxRowSize_ = (columns > 0 ? CTimeTexts::kMaxSize + 1 + (columns - 1) * (kFloatTextSize + 1) : 0) + 2;

@@ -16,6 +16,7 @@
 #include "platform/StableColumn.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,13 @@ public:
     // The time text of a sample: the user's date and long time, the decimal separator and the
     // milliseconds in three digits (7 ms: "007").
     static std::string TimeText(TDateTime time);
+    // A sample's date as the table shows it. The cells and the copy both write their dates in this
+    // form: the view's (the language's short date) once it gives one, else the user's short date
+    // (DateToStr). A copy asks for it once per day of its rows, on each of its threads.
+    using DateForm = std::function<std::string(TDateTime)>;
+    void SetDateForm(DateForm form) { dateForm_ = std::move(form); }
+    // The time text of a sample with the date in the table's form.
+    std::string SampleTimeText(TDateTime time) const;
     // A value in the general format, 15 significant digits, the user's separator.
     static std::string ValueText(double value);
 
@@ -105,6 +113,7 @@ public:
 
 private:
     std::vector<std::string> headers_;
+    DateForm dateForm_;
     CStableColumn times_;
     std::vector<CStableColumn> values_; // per signal column
     // The value of every cell of a column whose values_ are empty while there are rows (Blank).

@@ -82,8 +82,10 @@ void CParamFilterLogic::ShowPage() {
         Edits[i] = device->getValueAsString(kIds[i], true);
     fullScale_ = device->getValueAsFloat(kFlowRangeId, true);
     GroupMessungVisible = device->isFunctionAvailable(2);
-    // The set-point a step button replaces; leaving the page gives it back.
+    // The set-point a step button replaces; leaving the page gives it back. This instrument holds its
+    // own set-point now: no step button is down, and a click on either steps.
     stepped_ = false;
+    SteppedLevel = 0;
     shownSetpoint_.reset();
     if (GroupMessungVisible)
         shownSetpoint_ = device->getValueAsFloat(kFlowSetpointId, true);
@@ -114,11 +116,15 @@ void CParamFilterLogic::HidePage() {
     // A step is a test of the filter, not a new set-point: the controller goes back to the one it
     // had when the page was shown.
     const std::shared_ptr<CDeviceNew> device = Device();
-    if (!std::exchange(stepped_, false) || !shownSetpoint_ || !device)
+    if (!std::exchange(stepped_, false) || !shownSetpoint_ || !device) {
+        SteppedLevel = 0;
         return;
+    }
     if (!device->setValueAsFloat(kFlowSetpointId, *shownSetpoint_, true))
         throw CExceptions(GetText(kTextNotConfirmed) + std::to_string(kFlowSetpointId), "CParamFilterLogic",
                           EXC_WHERE, 0);
+    // The step no longer holds: its button is up again.
+    SteppedLevel = 0;
 }
 
 int CParamFilterLogic::MesswertPositionOf(const std::string& text) {
@@ -244,7 +250,7 @@ void CParamFilterLogic::drawGraph(int orderId, double& average, Graph& graph, st
     edit = text;
 }
 
-void CParamFilterLogic::stepSetpoint(const std::string& level) {
+void CParamFilterLogic::stepSetpoint(int button, const std::string& level) {
     if (!CheckRange(level, 100, 0))
         return;
     const std::shared_ptr<CDeviceNew> device = Device();
@@ -253,15 +259,19 @@ void CParamFilterLogic::stepSetpoint(const std::string& level) {
     double percent = 0.0;
     parse(level, percent);
     stepped_ = true;
+    // Down only once the instrument confirmed the step: a write that was not confirmed may or may not
+    // have reached it, and a click on either button then tries again.
+    SteppedLevel = 0;
     if (!device->setValueAsFloat(kFlowSetpointId, fullScale_ * percent * 0.01, true))
         throw CExceptions(GetText(kTextNotConfirmed) + std::to_string(kFlowSetpointId), "CParamFilterLogic",
                           EXC_WHERE, 0);
+    SteppedLevel = button;
 }
 
 void CParamFilterLogic::RadioLevel1Click() {
-    stepSetpoint(EditLevel1);
+    stepSetpoint(1, EditLevel1);
 }
 
 void CParamFilterLogic::RadioLevel2Click() {
-    stepSetpoint(EditLevel2);
+    stepSetpoint(2, EditLevel2);
 }

@@ -68,6 +68,9 @@ public:
     bool GroupMessungVisible = false;
     bool ExpertVisible = false;
     bool TimerOn = false;
+    // The step button (1 or 2) whose set-point the controller holds, confirmed; 0 for none. A level
+    // the range check refuses sends nothing and leaves it as it was.
+    int SteppedLevel = 0;
     std::string EditLevel1 = "10";
     std::string EditLevel2 = "0";
     std::string EditSimulation;
@@ -93,7 +96,7 @@ public:
 private:
     void writeChanged();
     void drawGraph(int orderId, double& average, Graph& graph, std::string& edit);
-    void stepSetpoint(const std::string& level);
+    void stepSetpoint(int button, const std::string& level);
 
     std::array<std::string, 6> lastWritten_{};
     double fullScale_ = 0.0;

@@ -16,6 +16,7 @@
 #include "foundation/ui/CChart.h"
 #include "foundation/ui/CChartAxis.h"
 #include "foundation/ui/CRowTableView.h"
+#include "foundation/ui/LanguageDates.h"
 #include "logger/CChannelTable.h"
 #include "logger/TDocDataLogger.h"
 #include "logger/TDocDataLoggerProject.h"
@@ -745,6 +746,20 @@ void CopyFigure(TViewChannel& view) {
         Goal("  peak heap above what was held, over the text's size", peak / characters, "", 3.0, true);
         Figure("  heap held after it, over the text's size", kept / characters, "");
     }
+    clipboard->clear();
+    QCoreApplication::processEvents();
+
+    // What the table's dates in the language's form cost: the same copy with the dates in the user's
+    // own form, as a table without the view's form writes them, then the form given back.
+    auto& shown = const_cast<CChannelTable&>(table);
+    shown.SetDateForm({});
+    const double userDatesMs = TimeMs([&] {
+        view.MessdatenindieZwischenablagespeichern1->trigger();
+        QCoreApplication::processEvents();
+    });
+    shown.SetDateForm([](TDateTime time) { return LanguageShortDate(time).toStdString(); });
+    Figure("  the same copy with the user's own dates", userDatesMs / 1000.0, "s");
+    Figure("  the copy with the language's dates over it", ms / userDatesMs, "");
     clipboard->clear();
     QCoreApplication::processEvents();
 }

@@ -803,6 +803,11 @@ void TChannelChartView::SpeedZoomClick() {
         FillZoomView();
     }
     zoomWindow_->setVisible(!zoomWindow_->isVisible());
+    // A window the user asks for comes up in front of the main window.
+    if (zoomWindow_->isVisible()) {
+        zoomWindow_->raise();
+        zoomWindow_->activateWindow();
+    }
     ShowZoomButtonState();
 }
 

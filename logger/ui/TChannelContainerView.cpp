@@ -156,6 +156,14 @@ void TChannelContainerView::PlaceFunctionHeading() {
     Label4->move(Panel1->width() - Label4->width() - 4, 1);
 }
 
+void TChannelContainerView::UpdateLanguage() {
+    NameRunControls();
+    NameOwnControls();
+    // The container in the zoom window is this one's twin; it follows the language with it.
+    if (zoomContainer_)
+        zoomContainer_->UpdateLanguage();
+}
+
 void TChannelContainerView::NameRunControls() {
     Label2->setText(qs(GetText(kChannelHeading)));
     Label5->setText(qs(GetText(kChartHeading)));
@@ -420,6 +428,11 @@ void TChannelContainerView::OnHuge() {
         zoomWindow_->setVisible(step.show);
     }
     zoomShown_ = zoomWindow_ && zoomWindow_->isVisible();
+    // A window the user asks for comes up in front of the main window, ready for the keyboard.
+    if (zoomShown_) {
+        zoomWindow_->raise();
+        zoomWindow_->activateWindow();
+    }
     SpeedButton1->setIcon(Picture(step.picture));
     SpeedButton1->setToolTip(qs(GetText(step.hint)));
 }

@@ -37,6 +37,8 @@ class TChannelContainerView : public TView {
     Q_OBJECT
 public:
     void SetDocument(TDocument* document) override;
+    // The texts every container has, its own controls' and those of its zoom window's container.
+    void UpdateLanguage() final;
     // The project's "RunState"; 2 without a project.
     int GetRunState() const;
 
@@ -85,6 +87,8 @@ protected:
     void PlaceFunctionHeading();
     // The texts every container has, in the current language.
     void NameRunControls();
+    // The derived container's own texts, after those every container has.
+    virtual void NameOwnControls() = 0;
 
     // A view that goes: detached from its channel, which deletes it, or deleted.
     static void RetireView(TView* view);

@@ -2,7 +2,13 @@
 
 #include "foundation/ui/LanguageDates.h"
 
-TChannelTableModel::TChannelTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+TChannelTableModel::TChannelTableModel(QObject* parent) : QAbstractTableModel(parent) {
+    ShowDatesInLanguage();
+}
+
+void TChannelTableModel::ShowDatesInLanguage() {
+    table_.SetDateForm([](TDateTime time) { return LanguageShortDate(time).toStdString(); });
+}
 
 void TChannelTableModel::Reset(std::vector<std::string> headers) {
     beginResetModel();
@@ -16,6 +22,7 @@ void TChannelTableModel::Reset(std::vector<std::string> headers) {
 void TChannelTableModel::Replace(CChannelTable table) {
     beginResetModel();
     table_ = std::move(table);
+    ShowDatesInLanguage();
     ++revision_;
     endResetModel();
 }
@@ -24,6 +31,7 @@ CChannelTable TChannelTableModel::TakeRows() {
     beginResetModel();
     CChannelTable rows = std::move(table_);
     table_ = CChannelTable();
+    ShowDatesInLanguage();
     table_.Reset(rows.Headers());
     ++revision_;
     samplesTaken_ = 0;
@@ -69,16 +77,9 @@ int TChannelTableModel::columnCount(const QModelIndex& parent) const {
 QVariant TChannelTableModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid())
         return {};
-    const std::string text =
-        table_.CellText(static_cast<std::size_t>(index.column()), static_cast<std::size_t>(index.row()) + 1);
-    // The time column shows its date in the language's short form; the copy keeps the table's own.
-    if (index.column() == 0 && index.row() >= 1) {
-        const TDateTime time = table_.Time(static_cast<std::size_t>(index.row()) - 1);
-        const std::string date = DateToStr(time);
-        if (text.rfind(date, 0) == 0)
-            return LanguageShortDate(time) + QString::fromStdString(text.substr(date.size()));
-    }
-    return QString::fromStdString(text);
+    // The time column's dates in the language's short form, as the copy writes them.
+    return QString::fromStdString(
+        table_.CellText(static_cast<std::size_t>(index.column()), static_cast<std::size_t>(index.row()) + 1));
 }
 
 QVariant TChannelTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

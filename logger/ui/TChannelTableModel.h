@@ -1,6 +1,7 @@
 #pragma once
 // The channel chart view's table as a Qt model over a CChannelTable: the header row as the
-// horizontal header, then the empty row and one row per sample. A cell's text is made only when the
+// horizontal header, then the empty row and one row per sample. Its dates, on the screen and in the
+// table's copy alike, are in the language's short form. A cell's text is made only when the
 // view paints it (or the table is copied), so scrolling through a million samples formats only the
 // rows on the screen. The chart's series draw the same columns (the one numeric copy of a channel's
 // samples in the view), so the model is their column source too.
@@ -50,6 +51,9 @@ public:
     std::uint64_t chartRevision() const override { return revision_; }
 
 private:
+    // The table's dates, in its cells and its copy, in the language's short form.
+    void ShowDatesInLanguage();
+
     CChannelTable table_;
     std::uint64_t revision_ = 0;
     std::size_t samplesTaken_ = 0;

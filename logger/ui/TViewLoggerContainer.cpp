@@ -95,8 +95,7 @@ void TViewLoggerContainer::QueueDeviceWrite(const std::string& serial, const std
     logic_.QueueDeviceWrite(serial, value, orderId);
 }
 
-void TViewLoggerContainer::UpdateLanguage() {
-    NameRunControls();
+void TViewLoggerContainer::NameOwnControls() {
     Label1->setText(qs(GetText(kAlarm)));
     for (QLabel* label : {Label2, Label5, Label4, Label1})
         label->adjustSize();

@@ -29,7 +29,7 @@ public:
     // Hands a set-point write from the main window to the recording.
     void QueueDeviceWrite(const std::string& serial, const std::string& value, int orderId);
 
-    void UpdateLanguage() override;
+    void NameOwnControls() override;
     void HandleUpdate(const TDocNotification& notification) override;
     void UpdateView() override;
     // Every channel view made anew, laid out, refilled and refreshed.

@@ -129,8 +129,7 @@ QWidget* TViewGasLoggerContainer::Stack() const {
     return ScrollBoxViewContainer->widget();
 }
 
-void TViewGasLoggerContainer::UpdateLanguage() {
-    NameRunControls();
+void TViewGasLoggerContainer::NameOwnControls() {
     LabelSollwert->setText(qs(GetText(kEntryLabel)));
     ButtonSollOk->setText(qs(GetText(kApply)));
     for (QLabel* label : {Label2, Label5, Label4})

@@ -22,7 +22,7 @@ public:
     explicit TViewGasLoggerContainer(QWidget* owner = nullptr);
     ~TViewGasLoggerContainer() override;
 
-    void UpdateLanguage() override;
+    void NameOwnControls() override;
     void UpdateView() override;
     // Every channel view made anew, laid out, refilled and refreshed.
     void RebuildChannelViews() override;

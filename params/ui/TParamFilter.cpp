@@ -147,13 +147,18 @@ TParamFilter::TParamFilter(QWidget* owner)
     };
     level(RadioLevel1, EditLevel1, "RadioLevel1", "EditLevel1", 62, logic().EditLevel1);
     level(RadioLevel2, EditLevel2, "RadioLevel2", "EditLevel2", 90, logic().EditLevel2);
+    // Each button then shows whether its step holds (a refused level leaves them as they were).
     connect(RadioLevel1, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
+        if (on) {
             RunHandler(ClassNameOf(*this), [this] { logic().RadioLevel1Click(); });
+            SyncFromModel();
+        }
     });
     connect(RadioLevel2, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
+        if (on) {
             RunHandler(ClassNameOf(*this), [this] { logic().RadioLevel2Click(); });
+            SyncFromModel();
+        }
     });
     GroupMessung->hide();
 
@@ -196,6 +201,7 @@ void TParamFilter::ShowPage() {
 void TParamFilter::HidePage() {
     Timer1->stop();
     RunHandler(ClassNameOf(*this), [this] { logic().HidePage(); });
+    SyncFromModel();
     if (!isHidden())
         HideView();
 }
@@ -258,6 +264,16 @@ void TParamFilter::SyncFromModel() {
         if (ExpertEdits[i]->text().toStdString() != model.Edits[i])
             ExpertEdits[i]->setText(qs(model.Edits[i]));
     placeControls(model.ExpertVisible);
+    for (QRadioButton* radio : {RadioLevel1, RadioLevel2}) {
+        const bool down = model.SteppedLevel == (radio == RadioLevel1 ? 1 : 2);
+        if (radio->isChecked() == down)
+            continue;
+        // Up without the other one down: the exclusive pair lets go only while it is not exclusive.
+        const QSignalBlocker quiet(radio);
+        radio->setAutoExclusive(false);
+        radio->setChecked(down);
+        radio->setAutoExclusive(true);
+    }
     if (EditLevel1->text().toStdString() != model.EditLevel1)
         EditLevel1->setText(qs(model.EditLevel1));
     if (EditLevel2->text().toStdString() != model.EditLevel2)

@@ -160,6 +160,25 @@ TEST_F(ChannelTableTest, TheCopyIsTheCellsJoinedRowByRowInEveryForm) {
         }
     }
 
+    // A view's own date form, over midnight and back: the cells and the copy write the same dates.
+    CChannelTable shown = MakeTable(20000);
+    shown.SetDateForm([](TDateTime time) {
+        const TDateTimeParts parts = DecodeDateTime(time);
+        return std::to_string(parts.year % 100) + "· " + std::to_string(parts.month) + ". " +
+               std::to_string(parts.day) + ".";
+    });
+    SetShortDateFormat("%m/%d/%y");
+    SetLongTimeFormat("%H:%M:%S");
+    SetDecimalSeparator('.');
+    const std::string shownCells = JoinedCells(shown);
+    ASSERT_NE(shownCells.find("\n24· 2. 28. 22:00:00.000\t"), std::string::npos);
+    ASSERT_NE(shownCells.find("\n24· 2. 29. "), std::string::npos);
+    for (const unsigned threads : threadCounts) {
+        SCOPED_TRACE("the view's date form, threads " + std::to_string(threads));
+        EXPECT_TRUE(shown.CopyText(threads) == shownCells);
+        EXPECT_TRUE(ClipboardCopy(shown, threads) == shownCells);
+    }
+
     // The clipboard's text holds a character beyond ASCII as its one UTF-16 unit.
     CClipboardTextString buffer;
     table.WriteCopyText(buffer, 2);

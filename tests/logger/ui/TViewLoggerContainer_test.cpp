@@ -312,6 +312,49 @@ TEST_F(LoggerContainerTest, TheLegendButtonStepsThroughSeriesLastValuesAndHidden
     EXPECT_EQ(view->LegendStep(), 0);
 }
 
+// "Messdaten in die Zwischenablage speichern" copies the time cell as the table shows it: the date in
+// the language's short form, whatever form the user's locale gives the files' dates.
+TEST_F(LoggerContainerTest, TheCopiedTimeIsTheCellsTextInEveryLanguageAndLocale) {
+    const std::string fileForm = ShortDateFormat();
+    struct Row {
+        const char* language;
+        const char* userDate; // the short date of the user's locale
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"DE", "%m/%d/%y", "15.12.26"},    // the C locale's
+        {"KR", "%m/%d/%y", "26. 12. 15."}, //
+        {"DE", "%d.%m.%Y", "15.12.26"},    // a German locale's
+        {"KR", "%d.%m.%Y", "26. 12. 15."},
+    };
+    TDocDataLogger* channel = addChannel("111111");
+    TDataLogValue at;
+    at.SetX(EncodeDateTime({2026, 12, 15, 10, 14, 39, 952}));
+    at.SetY("Temperatur", "20");
+    channel->AddLoggedValue(at, false);
+    makeView(channel);
+    view->UpdateView();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.language) + " " + row.userDate);
+        SetLanguage(row.language);
+        SetShortDateFormat(row.userDate);
+        const QString cell = view->TableModel()->data(view->TableModel()->index(1, 0)).toString();
+        EXPECT_TRUE(cell.startsWith(QString::fromUtf8(row.shown) + " ")) << cell.toStdString();
+        EXPECT_TRUE(cell.endsWith(".952") || cell.endsWith(",952")) << cell.toStdString();
+
+        view->MessdatenindieZwischenablagespeichern1->trigger();
+        // Headers, the empty row, then the sample's row: its time is the first cell.
+        const std::string copy = screen.clipboardText();
+        std::size_t line = 0;
+        for (int skip = 0; skip < 2 && line != std::string::npos; ++skip)
+            line = copy.find("\r\n", line) + 2;
+        ASSERT_LT(line, copy.size()) << copy;
+        EXPECT_EQ(copy.substr(line, copy.find('\t', line) - line), cell.toStdString());
+    }
+    SetShortDateFormat(fileForm);
+    SetLanguage("DE");
+}
+
 TEST_F(LoggerContainerTest, TheZoomViewHasTheActionColumnsButNoLampsAndTakesSamplesWhilePaused) {
     TDocDataLogger* channel = addChannel("111111");
     channel->SetAction(0, action("Temperatur", true, "1"));
@@ -778,6 +821,40 @@ TEST_F(LoggerContainerTest, AlarmLampsFollowTheColumnsAndTheContainersZoomButton
     container->SpeedButton1->click();
     EXPECT_TRUE(container->IsZoomShown());
     EXPECT_EQ(container->SpeedButton1->toolTip().toStdString(), GetText(977));
+}
+
+// The zoom button brings the zoom window up in front, ready for the keyboard, at its first press and
+// whenever it shows it again; the container in it takes its texts from each language switch.
+TEST_F(LoggerContainerTest, TheZoomWindowComesUpInFrontAndItsTextsFollowALanguageSwitch) {
+    SetLanguage("DE");
+    addChannel("111111");
+    makeContainer();
+    container->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(container.get()));
+
+    container->SpeedButton1->click();
+    QWidget* zoom = container->ZoomWindow();
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(zoom)) << "first press";
+    container->SpeedButton1->click();
+    ASSERT_FALSE(zoom->isVisible());
+    container->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(container.get()));
+    container->SpeedButton1->click();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(zoom)) << "shown again";
+
+    TViewLoggerContainer* twin = container->ZoomContainer();
+    ASSERT_NE(twin, nullptr);
+    for (const char* language : {"KR", "DE"}) {
+        SCOPED_TRACE(language);
+        SetLanguage(language);
+        container->UpdateLanguage();
+        EXPECT_EQ(twin->Label4->text().toStdString(), GetText(319));
+        EXPECT_EQ(twin->BtnStart->text().toStdString(), GetText(312));
+        EXPECT_EQ(twin->BtnPause->text().toStdString(), GetText(313));
+        EXPECT_EQ(twin->BtnStop->text().toStdString(), GetText(314));
+        EXPECT_EQ(twin->Label1->text().toStdString(), GetText(316));
+    }
 }
 
 TEST_F(LoggerContainerTest, ASetpointWriteReachesTheProjectThroughTheContainer) {

@@ -125,10 +125,26 @@ TEST_F(PagesApply, LeavingTheFilterPageGivesTheControllerBackTheSetpointItHadWhe
     clickBox(page.RadioLevel1);
     ASSERT_EQ(writes(FlowSoll).size(), 1u) << "the step";
     EXPECT_NEAR(TextToDouble(held(FlowSoll)), 10.0, 1e-4) << "10 % of 100";
+    EXPECT_TRUE(page.RadioLevel1->isChecked());
+    // A level the check refuses sends nothing; the step that holds keeps its button down.
+    typeInto(page.EditLevel2, "101");
+    clickBox(page.RadioLevel2);
+    EXPECT_EQ(writes(FlowSoll).size(), 1u);
+    EXPECT_TRUE(page.RadioLevel1->isChecked());
+    EXPECT_FALSE(page.RadioLevel2->isChecked());
     page.HidePage();
     ASSERT_EQ(writes(FlowSoll).size(), 2u) << "the step, then the set-point read at showing";
     EXPECT_EQ(held(FlowSoll), shown);
     EXPECT_EQ(window.commState, 3);
+    // The step no longer holds, so its button is up, and the page shown again steps at the first click.
+    EXPECT_FALSE(page.RadioLevel1->isChecked());
+    page.ShowPage();
+    EXPECT_FALSE(page.RadioLevel1->isChecked());
+    clickBox(page.RadioLevel1);
+    ASSERT_EQ(writes(FlowSoll).size(), 3u) << "the step of the page shown again";
+    EXPECT_NEAR(TextToDouble(held(FlowSoll)), 10.0, 1e-4);
+    page.HidePage();
+    EXPECT_EQ(held(FlowSoll), shown);
     EXPECT_TRUE(screen.exceptionsWindows().empty());
 }
 
