@@ -36,3 +36,8 @@ enum enumCastType : std::int32_t {
     ctFloatList = 99999998,
     ctInt16List = 99999999,
 };
+
+// The most characters a 50-byte text register gives back whole: the instrument keeps its last byte
+// for the terminating zero, so a 50th character is cut off on reading.
+inline constexpr int kText50Characters = 49;
+

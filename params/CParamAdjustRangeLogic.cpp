@@ -345,7 +345,7 @@ void CParamAdjustRangeLogic::BtnApplyClick() {
     // is asked.
     if (!CheckRangeText())
         return;
-    HeldRange = TextToDouble(Bereich.text);
+    HeldRange = *RangeNumber();
     bool ok = true;
     if (IsStandardFlowUnit(unit)) {
         std::optional<ReferenceConditions> conditions;
@@ -389,7 +389,8 @@ void CParamAdjustRangeLogic::ApplyToDevice() {
     const std::string unit = UnitText();
     const double knSccm = TextToDouble(KnSccm.text);
     const double knScale = TextToDouble(KnScale.text);
-    const double dynamic = TextToDouble(Dynamic.text);
+    // The number the check took (CheckInputs before this), never another reading of the text.
+    const double dynamic = DynamicNumber().value_or(0.0);
     // Each write the instrument confirms is noted for the message of a line lost part-way.
     // Every write goes into the table the page shows, whatever the grid pointed the access at since.
     if (PageTable > 0)
@@ -514,8 +515,8 @@ void CParamAdjustRangeLogic::ConvertToUnit(const std::string& unit) {
     const double density = IsValidDensity(Density.text) ? TextToDoubleSilent(Density.text) : 1.0;
     UnitLabel = unit;
     // A range typed without Enter is the range converted.
-    if (IsFloat(Bereich.text) && TextToDouble(Bereich.text) > 0.0)
-        HeldRange = TextToDouble(Bereich.text);
+    if (const std::optional<double> range = RangeNumber(); range && *range > 0.0)
+        HeldRange = *range;
     auto fresh = std::make_unique<TUnitConverter>(unit, t, p, density);
     const TUnitConverter old = converter_ ? *converter_ : TUnitConverter(unit);
     HeldKnUnit = fresh->FromBaseUnit(SnapUnitFactor(old.ToBaseUnit(HeldKnUnit)));
@@ -549,18 +550,32 @@ bool CParamAdjustRangeLogic::CheckRangeText() {
     Bereich.red = false;
     if (Bereich.text.empty())
         return Fail(Bereich, "LEditBereich", kTextEmpty);
-    if (!IsFloat(Bereich.text))
-        return Fail(Bereich, "LEditBereich", kTextRangeNotNumber); // a range may have decimals
+    const std::optional<double> range = RangeNumber();
+    if (!range)
+        return Fail(Bereich, "LEditBereich", kTextRangeNotNumber);
     // A range of 0 or less would be written as the instrument's full scale.
-    if (!(TextToDouble(Bereich.text) > 0.0))
+    if (!(*range > 0.0))
         return Fail(Bereich, "LEditBereich", kTextRangeNotPositive);
     return true;
+}
+
+std::optional<double> CParamAdjustRangeLogic::RangeNumber() const {
+    // A range may have decimals.
+    NumberField number;
+    number.whole = false;
+    const JudgedNumber range = JudgeNumber(number, Bereich.text);
+    return range.taken() ? std::optional<double>(range.value) : std::nullopt;
+}
+
+std::optional<double> CParamAdjustRangeLogic::DynamicNumber() const {
+    const JudgedNumber dynamic = JudgeNumber(NumberField{}, Dynamic.text);
+    return dynamic.taken() ? std::optional<double>(dynamic.value) : std::nullopt;
 }
 
 bool CParamAdjustRangeLogic::CheckRange() {
     if (!CheckRangeText())
         return false;
-    const double r = TextToDouble(Bereich.text);
+    const double r = *RangeNumber();
     const TUnitConverter& converter = converter_ ? *converter_ : TUnitConverter(UnitText());
     // The range held is the one the field shows.
     HeldRange = r;
@@ -592,11 +607,12 @@ bool CParamAdjustRangeLogic::CheckDynamic() {
     Dynamic.red = false;
     if (Dynamic.text.empty())
         return Fail(Dynamic, "LEditDynamic", kTextEmpty);
-    if (!IsFloat(Dynamic.text))
+    const std::optional<double> dynamic = DynamicNumber();
+    if (!dynamic)
         return Fail(Dynamic, "LEditDynamic", kTextNotNumber);
-    const int d = TextToInt(Dynamic.text);
-    if (d < 0)
+    if (*dynamic < 0)
         return Fail(Dynamic, "LEditDynamic", kTextEmpty);
+    const auto d = static_cast<long long>(*dynamic);
     const std::shared_ptr<CDeviceNew> device = Device();
     const bool controller = device && device->isFunctionAvailable(kControllerFunction);
     const int limit = controller ? 1000 : 300;

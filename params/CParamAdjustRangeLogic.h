@@ -71,6 +71,10 @@ public:
     bool CheckInputs();
     // The range field holds a number above 0; a balloon on it otherwise.
     bool CheckRangeText();
+    // The numbers the range and dynamic fields hold as the pages' number check takes them (a range
+    // may have decimals, the dynamic is whole); none for a text it refuses.
+    std::optional<double> RangeNumber() const;
+    std::optional<double> DynamicNumber() const;
     bool CheckRange();
     bool CheckDynamic();
     bool CheckTemperature();

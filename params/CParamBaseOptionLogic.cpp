@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 namespace {
@@ -30,6 +31,8 @@ constexpr int kTextRange = 2081;
 constexpr int kFieldBalloonMs = 5000;
 constexpr int kFieldWhite = 16777215;
 constexpr int kFieldRed = 255;
+// Beyond this a whole number has no exact double, and the limits are compared as doubles.
+constexpr std::int64_t kLargestExactWhole = std::int64_t{1} << 53;
 
 // Limits as the user types them: whole ones without decimals.
 std::string limitText(double limit) {
@@ -115,45 +118,83 @@ void CParamBaseOptionLogic::RefuseField(const std::string& name, int title, cons
                              });
 }
 
-bool CParamBaseOptionLogic::checkNumberField(const NumberField& field) {
-    if (!field.text || (field.written && !field.written()))
-        return true;
-    const std::string& text = *field.text;
+CParamBaseOptionLogic::JudgedNumber CParamBaseOptionLogic::JudgeNumber(const NumberField& field,
+                                                                       const std::string& text) {
+    JudgedNumber judged;
     if (text.empty()) {
-        if (field.emptyLeftOut)
-            return true;
-        RefuseField(field.name, field.title, GetText(field.emptyText), field.colour);
-        return false;
+        judged.verdict = NumberVerdict::Empty;
+        return judged;
     }
     double value = 0;
     bool number = false;
     if (field.whole) {
+        // "8.5", "1e3" or "0x10" are no whole numbers as typed: the field takes none of them rather
+        // than a number nobody typed.
         std::int64_t whole = 0;
-        number = TryStrToInt64(text, whole);
+        number = TryStrToInt64(text, whole) && whole >= -kLargestExactWhole && whole <= kLargestExactWhole;
         value = static_cast<double>(whole);
     } else {
-        // A register of single precision holds no more.
-        number = TryStrToFloat(NormalizeDecimalSeparator(text), value) && std::isfinite(value) &&
-                 std::fabs(value) <= FLT_MAX;
+        // A register of single precision holds no more; "inf" and "nan" are no numbers.
+        number = TryStrToFloatEitherSeparator(text, value) && std::isfinite(value) && std::fabs(value) <= FLT_MAX;
     }
     if (!number) {
+        judged.verdict = NumberVerdict::NoNumber;
+        return judged;
+    }
+    judged.value = value;
+    if (field.lowest && value < *field.lowest)
+        judged.verdict = NumberVerdict::Below;
+    else if (field.highest && value > *field.highest)
+        judged.verdict = NumberVerdict::Above;
+    else
+        judged.verdict = NumberVerdict::Taken;
+    return judged;
+}
+
+std::string CParamBaseOptionLogic::TakenText(const NumberField& field, double value) {
+    if (field.whole)
+        return std::to_string(static_cast<std::int64_t>(value));
+    return FloatToStr(value);
+}
+
+bool CParamBaseOptionLogic::checkNumberField(const NumberField& field) {
+    if (!field.text || (field.written && !field.written()))
+        return true;
+    const JudgedNumber judged = JudgeNumber(field, *field.text);
+    switch (judged.verdict) {
+    case NumberVerdict::Taken: {
+        // The writes take the field's text: it becomes the number taken, whatever way it was typed.
+        const std::string taken = TakenText(field, judged.value);
+        if (*field.text != taken) {
+            *field.text = taken;
+            view_.ModelChanged();
+        }
+        return true;
+    }
+    case NumberVerdict::Empty:
+        if (field.emptyLeftOut)
+            return true;
+        RefuseField(field.name, field.title, GetText(field.emptyText), field.colour);
+        return false;
+    case NumberVerdict::NoNumber:
         RefuseField(field.name, field.title, GetText(kTextNoNumber), field.colour);
         return false;
+    case NumberVerdict::Below:
+        if (field.belowText != 0) {
+            RefuseField(field.name, field.title, GetText(field.belowText), field.colour);
+            return false;
+        }
+        break;
+    case NumberVerdict::Above:
+        break;
     }
-    if (field.lowest && value < *field.lowest && field.belowText != 0) {
-        RefuseField(field.name, field.title, GetText(field.belowText), field.colour);
-        return false;
-    }
-    if ((field.lowest && value < *field.lowest) || (field.highest && value > *field.highest)) {
-        const std::string message =
-            field.rangeText != 0
-                ? GetText(field.rangeText)
-                : FormatIntegers(GetText(kTextRange),
-                                 {limitText(field.lowest.value_or(-FLT_MAX)), limitText(field.highest.value_or(FLT_MAX))});
-        RefuseField(field.name, field.title, message, field.colour);
-        return false;
-    }
-    return true;
+    const std::string message =
+        field.rangeText != 0
+            ? GetText(field.rangeText)
+            : FormatIntegers(GetText(kTextRange),
+                             {limitText(field.lowest.value_or(-FLT_MAX)), limitText(field.highest.value_or(FLT_MAX))});
+    RefuseField(field.name, field.title, message, field.colour);
+    return false;
 }
 
 bool CParamBaseOptionLogic::CheckNumberFields() {

@@ -69,10 +69,13 @@ public:
     struct NumberField {
         // The form's field, where the balloon points.
         std::string name;
-        const std::string* text = nullptr;
+        // The page's text of the field. A check that takes it puts there the text of the number it
+        // took, so that every write of the text writes that number and no other reading of it.
+        std::string* text = nullptr;
         // Whether the page's writes take the field now; always when not given.
         std::function<bool()> written;
-        // A whole number, or a floating-point number with the user's separator (single precision).
+        // A whole number (decimal digits, an optional sign), or a floating-point number that single
+        // precision holds, its separator "." or ",".
         bool whole = true;
         std::optional<double> lowest;
         std::optional<double> highest;
@@ -95,6 +98,20 @@ public:
     bool CheckNumberField(const std::string& name);
     // The page's own refusals beyond its number fields (a list holding typed text); true by default.
     virtual bool CheckOtherInputs() { return true; }
+
+    // The one reading of a field's text as a number, which the balloons above report and which a page
+    // with checks of its own (or none to show) asks directly: the number of the field's kind within
+    // its limits, or why there is none.
+    enum class NumberVerdict { Taken, Empty, NoNumber, Below, Above };
+    struct JudgedNumber {
+        NumberVerdict verdict = NumberVerdict::NoNumber;
+        double value = 0.0;
+        bool taken() const { return verdict == NumberVerdict::Taken; }
+    };
+    static JudgedNumber JudgeNumber(const NumberField& field, const std::string& text);
+    // The text a write takes for a number the check took: the driver reads it back as exactly that
+    // number (decimal digits for a whole one; the user's separator otherwise).
+    static std::string TakenText(const NumberField& field, double value);
 
     bool ApplyEnabled() const { return applyEnabled_; }
     bool UndoEnabled() const { return undoEnabled_; }

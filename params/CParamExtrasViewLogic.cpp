@@ -19,7 +19,7 @@ constexpr int kTextApplyAnyway = 193;
 constexpr int kTextNegFlowWithController = 717;
 constexpr int kTextNegDetCaption = 766;
 constexpr int kTextNegFlowCaption = 767;
-constexpr int kTextNameTooLong = 769;
+constexpr int kTextAtMostCharacters = 2137; // "%d"
 constexpr int kTextResetTotaliser = 796;
 constexpr int kTextResetQuestion = 924;
 constexpr int kTextNegDetWithController = 933;
@@ -211,21 +211,23 @@ void CParamExtrasViewLogic::BalloonHintErrorClose() {
 }
 
 bool CParamExtrasViewLogic::ValidateNameLengths() {
-    auto refuse = [this](const char* anchor, int& colour) {
+    auto refuse = [this](const char* anchor, int& colour, std::size_t maximum) {
         colour = kRed;
         view_.ModelChanged();
         std::weak_ptr<CParamExtrasViewLogic*> page = self_;
-        Screen().showBalloonHint(anchor, BalloonIcon::Error, GetText(kTextError), GetText(kTextNameTooLong),
+        Screen().showBalloonHint(anchor, BalloonIcon::Error, GetText(kTextError),
+                                 FormatIntegers(GetText(kTextAtMostCharacters), {static_cast<long long>(maximum)}),
                                  kBalloonMs, [page] {
                                      if (const auto alive = page.lock())
                                          (*alive)->BalloonHintErrorClose();
                                  });
         return false;
     };
-    if (characters(txtLongGas) > kNameMaximum)
-        return refuse(kLongGasName, LongGasColour);
-    if (characters(txtMessstellenbezeichnung) > kNameMaximum)
-        return refuse(kTagName, TagNameColour);
+    // Measured as written: the gas name without the blanks the write replaces by one.
+    if (characters(withoutTrailingBlanks(txtLongGas)) > kGasNameMaximum)
+        return refuse(kLongGasName, LongGasColour, kGasNameMaximum);
+    if (characters(txtMessstellenbezeichnung) > kTagMaximum)
+        return refuse(kTagName, TagNameColour, kTagMaximum);
     return true;
 }
 

@@ -8,6 +8,7 @@
 // and stops on a write the instrument does not confirm. The Qt page (params/ui/TParamExtrasView)
 // mirrors the model.
 
+#include "comm/enumCastType.h"
 #include "params/CParamBaseOptionLogic.h"
 
 #include <cstdint>
@@ -74,8 +75,10 @@ public:
     static constexpr int kLutAccessId = 52;
     static constexpr int kLutSelectId = 87;
     static constexpr int kTotalisatorNId = 125;
-    // The fields take 51 characters; 50 is the most the instrument keeps.
-    static constexpr std::size_t kNameMaximum = 50;
+    // The most the instrument's texts give back whole: the tag as typed; the gas name with the blank
+    // the page appends. The fields take a little more, so that a longer name gets its message.
+    static constexpr auto kTagMaximum = static_cast<std::size_t>(kText50Characters);
+    static constexpr std::size_t kGasNameMaximum = kTagMaximum - 1;
     static constexpr std::size_t kFieldLength = 51;
     static constexpr const char* kProfibusFrom = "4.3.06";
     static constexpr const char* kNamesFrom = "4.3.15";

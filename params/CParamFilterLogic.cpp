@@ -22,10 +22,21 @@ namespace {
 constexpr std::array<double, 6> kMinimum{1, 1, 1, 0, 1, 1};
 constexpr std::array<double, 6> kMaximum{2400, 2400, 100, 100, 100, 100};
 constexpr int kTextNotConfirmed = 1340;
-constexpr int kBandIndex = 3; // 122 is written as a number, the others as integers
+constexpr int kBandIndex = 3; // 122 is a number, the others are whole numbers
 
+// What an instrument's text shows, for the track bars.
 bool parse(const std::string& text, double& value) {
     return !text.empty() && TryTextToDoubleEitherSeparator(text, value);
+}
+
+// An expert edit as the pages' one number check takes it: a whole number within its range (122 a
+// number), refused without a word.
+CParamBaseOptionLogic::NumberField expertField(std::size_t index) {
+    CParamBaseOptionLogic::NumberField field;
+    field.whole = index != kBandIndex;
+    field.lowest = kMinimum[index];
+    field.highest = kMaximum[index];
+    return field;
 }
 
 } // namespace
@@ -59,8 +70,15 @@ CParamFilterLogic::~CParamFilterLogic() {
 }
 
 bool CParamFilterLogic::CheckRange(const std::string& text, double maximum, double minimum) {
-    double value = 0.0;
-    return parse(text, value) && value >= minimum && value <= maximum;
+    return JudgeNumber(rangeField(maximum, minimum), text).taken();
+}
+
+CParamBaseOptionLogic::NumberField CParamFilterLogic::rangeField(double maximum, double minimum) {
+    NumberField field;
+    field.whole = false;
+    field.lowest = minimum;
+    field.highest = maximum;
+    return field;
 }
 
 void CParamFilterLogic::ShowPage() {
@@ -213,17 +231,14 @@ void CParamFilterLogic::writeChanged() {
         return;
     for (std::size_t i = 0; i < kIds.size(); ++i) {
         const std::string text = Edits[i];
-        if (text == lastWritten_[i] || !CheckRange(text, kMaximum[i], kMinimum[i]))
+        if (text == lastWritten_[i])
             continue;
-        double value = 0.0;
-        parse(text, value);
-        bool written = false;
-        if (i == 0)
-            written = device->setValue(kIds[i], text, true);
-        else if (i == kBandIndex)
-            written = device->setValueAsFloat(kIds[i], value, true);
-        else
-            written = device->setValueAsFloat(kIds[i], std::trunc(value), true);
+        const NumberField field = expertField(i);
+        const JudgedNumber judged = JudgeNumber(field, text);
+        if (!judged.taken())
+            continue;
+        // The number the check took, never another reading of the typed text.
+        const bool written = device->setValue(kIds[i], TakenText(field, judged.value), true);
         // An unconfirmed write is tried again on the next tick.
         if (Noted(written, kIds[i]))
             lastWritten_[i] = text;
@@ -251,18 +266,17 @@ void CParamFilterLogic::drawGraph(int orderId, double& average, Graph& graph, st
 }
 
 void CParamFilterLogic::stepSetpoint(int button, const std::string& level) {
-    if (!CheckRange(level, 100, 0))
+    const JudgedNumber percent = JudgeNumber(rangeField(100, 0), level);
+    if (!percent.taken())
         return;
     const std::shared_ptr<CDeviceNew> device = Device();
     if (!device)
         return;
-    double percent = 0.0;
-    parse(level, percent);
     stepped_ = true;
     // Down only once the instrument confirmed the step: a write that was not confirmed may or may not
     // have reached it, and a click on either button then tries again.
     SteppedLevel = 0;
-    if (!device->setValueAsFloat(kFlowSetpointId, fullScale_ * percent * 0.01, true))
+    if (!device->setValueAsFloat(kFlowSetpointId, fullScale_ * percent.value * 0.01, true))
         throw CExceptions(GetText(kTextNotConfirmed) + std::to_string(kFlowSetpointId), "CParamFilterLogic",
                           EXC_WHERE, 0);
     SteppedLevel = button;

@@ -36,8 +36,8 @@ public:
     void RadioLevel1Click();
     void RadioLevel2Click();
     void CheckExpertClick(bool checked);
-    // Not empty and a number between minimum and maximum, both included. A text that is no number is
-    // refused without a box.
+    // Not empty and a number between minimum and maximum, both included, as the pages' number check
+    // takes it. A text that is no number is refused without a box.
     static bool CheckRange(const std::string& text, double maximum, double minimum);
 
     // A scrolling bar graph: the values added, oldest first, and the scale the bars are drawn to.
@@ -94,6 +94,7 @@ public:
     static double& FilteredAverage();
 
 private:
+    static NumberField rangeField(double maximum, double minimum);
     void writeChanged();
     void drawGraph(int orderId, double& average, Graph& graph, std::string& edit);
     void stepSetpoint(int button, const std::string& level);

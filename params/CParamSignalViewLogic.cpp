@@ -74,7 +74,7 @@ CParamSignalViewLogic::CParamSignalViewLogic(IParamPageView& view)
         return UserDefinedVisible && UserDefinedEnabled &&
                (MesswertIndex == kUserVoltageEntry || MesswertIndex == kUserCurrentEntry);
     };
-    const std::tuple<const char*, const std::string*, std::function<bool()>, int*> fields[] = {
+    const std::tuple<const char*, std::string*, std::function<bool()>, int*> fields[] = {
         {kMinName, &EditSetPointMin, userRange, &EditSetPointMinColour},
         {kMaxName, &EditSetPointMax, userRange, &EditSetPointMaxColour},
         {"PowerUpVal", &PowerUpVal, [this] { return AufstartwertVisible; }, &PowerUpValColour},

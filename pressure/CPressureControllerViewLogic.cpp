@@ -238,16 +238,30 @@ bool CPressureControllerViewLogic::checkSetpoint(CDeviceNew& device, const std::
 }
 
 bool CPressureControllerViewLogic::CheckOtherInputs() {
-    if (FlowLimitChecked && (!IsFloat(FlowLimitText) || TextToDouble(FlowLimitText) == 0.0)) {
+    // The pages' one number check; a number it takes is what the field then holds and Save writes.
+    const NumberField number = numberField();
+    const JudgedNumber limit = JudgeNumber(number, FlowLimitText);
+    if (FlowLimitChecked && (!limit.taken() || limit.value == 0.0)) {
         Screen().showBalloonHint(kFlowLimitField, BalloonIcon::Error, GetText(kTextError),
                                  GetText(kTextFlowLimit1) + "\n" + GetText(kTextFlowLimit2), kBalloonMs);
         return false;
     }
-    if (StartupGroupVisible && !IsFloat(StartupText)) {
+    const JudgedNumber startup = JudgeNumber(number, StartupText);
+    if (StartupGroupVisible && !startup.taken()) {
         balloon(kStartupField, GetText(kTextError), GetText(kTextNoNumber));
         return false;
     }
+    if (limit.taken())
+        FlowLimitText = TakenText(number, limit.value);
+    if (StartupGroupVisible)
+        StartupText = TakenText(number, startup.value);
     return true;
+}
+
+CParamBaseOptionLogic::NumberField CPressureControllerViewLogic::numberField() {
+    NumberField field;
+    field.whole = false;
+    return field;
 }
 
 void CPressureControllerViewLogic::Button1Click() {
@@ -310,7 +324,7 @@ void CPressureControllerViewLogic::btnSavePressClick() {
         const int workMode = FlowLimitChecked ? workMode_ | 1 : workMode_ & kFlowLimitClearMask;
         Confirm(device->setValue(Press_WorkMode, std::to_string(workMode), true), Press_WorkMode);
         // An inactive limit that was never read leaves the stored one alone.
-        if (FlowLimitChecked || IsFloat(FlowLimitText))
+        if (FlowLimitChecked || JudgeNumber(numberField(), FlowLimitText).taken())
             Confirm(device->setValue(Press_FlowLimit, FlowLimitText, true), Press_FlowLimit);
         if (StartupGroupVisible) {
             Confirm(device->setValueAsFloat(PowerUp, StartupChecked ? 1.0 : 0.0, true), PowerUp);

@@ -88,6 +88,8 @@ public:
     static constexpr const char* kStartupField = "EditDruckaufstartSollwertWert";
 
 private:
+    // The flow limit and the start-up set-point as the pages' number check takes them.
+    static NumberField numberField();
     // Whether the set-point text is a number within the instrument's pressure scale (read only for a
     // number), its value then; a balloon at the field otherwise, which shows the limit passed.
     bool checkSetpoint(CDeviceNew& device, const std::string& text, float& value);

@@ -7,6 +7,7 @@
 #include "foundation/FirmwareVersion.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
+#include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "shell/CatchPattern.h"
 #include "shell/LineLost.h"
@@ -15,6 +16,32 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+
+namespace {
+
+constexpr int kTextError = 91;
+constexpr int kTextAtMostCharacters = 2137; // "%d"
+constexpr int kBalloonMs = 5000;
+
+// Characters, not bytes: the instrument keeps one byte for each.
+std::size_t characters(const std::string& text) {
+    std::size_t count = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
+} // namespace
+
+bool CChangeTagNameLogic::tagFits(const std::string& text) {
+    if (characters(text) <= kLongestTag)
+        return true;
+    Screen().showBalloonHint(kFieldName, BalloonIcon::Error, GetText(kTextError),
+                             FormatIntegers(GetText(kTextAtMostCharacters), {static_cast<long long>(kLongestTag)}),
+                             kBalloonMs);
+    return false;
+}
 
 void CChangeTagNameLogic::FormShow(CDeviceNew* device) {
     device_ = device;
@@ -28,9 +55,11 @@ void CChangeTagNameLogic::FormShow(CDeviceNew* device) {
     editEnabled = !FirmwareVersionBelow(versionText, kFirstEditableVersion);
 }
 
-void CChangeTagNameLogic::BtnApplyClick(const std::string& text) {
+bool CChangeTagNameLogic::BtnApplyClick(const std::string& text) {
+    if (!tagFits(text))
+        return false;
     if (!device_)
-        return;
+        return true;
     std::exception_ptr failure;
     std::optional<std::string> lineLost;
     Screen().setHourglass(true);
@@ -58,4 +87,5 @@ void CChangeTagNameLogic::BtnApplyClick(const std::string& text) {
         TellWritesCut(*lineLost);
     else if (failure)
         ShowCaughtException(failure, "TFormChangeTagName", EXC_WHERE);
+    return true;
 }

@@ -72,6 +72,6 @@ void TFormChangeTagName::showEvent(QShowEvent* event) {
 }
 
 void TFormChangeTagName::BtnApplyClick() {
-    logic_.BtnApplyClick(txtMessstellenbezeichnung->text().toStdString());
-    accept();
+    if (logic_.BtnApplyClick(txtMessstellenbezeichnung->text().toStdString()))
+        accept();
 }

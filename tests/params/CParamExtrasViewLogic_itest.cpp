@@ -114,19 +114,33 @@ TEST_F(ExtrasPageOnTheLine, CheckingTheControllerTakesBothNegativeFlowBoxesBack)
     EXPECT_EQ(texts, (std::vector<std::string>{GetText(717), GetText(933)}));
 }
 
-TEST_F(ExtrasPageOnTheLine, ANameOfMoreThanFiftyCharactersIsRefusedBeforeAnythingIsSent) {
+TEST_F(ExtrasPageOnTheLine, ATagLongerThanTheInstrumentGivesBackIsRefusedBeforeAnythingIsSent) {
     start("5.4.15");
     page.ShowPage();
     clearLogs();
-    page.txtMessstellenbezeichnung = std::string(51, 'x');
+    page.txtMessstellenbezeichnung = std::string(50, 'x');
     page.BtnApplyClick();
     EXPECT_TRUE(bus.requestLog().empty());
     ASSERT_EQ(screen.balloons().size(), 1u);
     EXPECT_EQ(screen.balloons()[0].anchor, "txtMessstellenbezeichnung");
-    EXPECT_EQ(screen.balloons()[0].text, GetText(769));
-    page.txtMessstellenbezeichnung = std::string(50, 'x');
+    EXPECT_EQ(screen.balloons()[0].text, FormatIntegers(GetText(2137), {49LL}));
+    page.txtMessstellenbezeichnung = std::string(49, 'x');
     page.BtnApplyClick();
-    EXPECT_EQ(writes(41).size(), 1u) << "fifty pass";
+    EXPECT_EQ(writes(41).size(), 1u) << "forty-nine pass";
+}
+
+// The gas name is measured as written: trailing blanks become the one blank the page appends.
+TEST_F(ExtrasPageOnTheLine, AGasNameIsMeasuredWithTheOneBlankThePageAppends) {
+    start("5.4.15");
+    page.ShowPage();
+    page.txtLongGas = std::string(48, 'x') + "   ";
+    page.BtnApplyClick();
+    EXPECT_TRUE(screen.balloons().empty());
+    EXPECT_EQ(device->getValueFromDevice(35), std::string(48, 'x') + " ");
+    EXPECT_EQ(page.txtLongGas, std::string(48, 'x') + " ") << "shown as read back, and taken again";
+    clearLogs();
+    page.BtnApplyClick();
+    EXPECT_TRUE(screen.balloons().empty());
 }
 
 TEST_F(ExtrasPageOnTheLine, TheResetQuestionDecidesWhetherTheTotaliserIsWritten) {

@@ -1,6 +1,7 @@
 // What a user can type into the pages' fields and the register tool that is no number the instrument
 // should get: nothing typed, a text that is no number, a number beyond the field's limits. Each is
-// refused with one message at its field before the first request; nothing reaches the simulator.
+// refused with one message at its field before the first request; nothing reaches the simulator. And
+// what a user may type for a number ("8,5", "1e3", " 16"): the value the check takes is the one written.
 //
 // The rows come from the forms: every edit field of every parameter page is either a number field the
 // page's logic declares (and the rows run through each), or named below as a text, a shown value or a
@@ -42,9 +43,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -54,19 +57,43 @@ namespace params_ui_BadInputSendsNothing_test {
 
 namespace {
 
+// What a field takes as a number: a whole one, any number single precision holds, or one or two
+// hexadecimal digits (no decimal text stands for such a number).
+enum class Kind { Whole, Number, Hex };
+
 // A number field that its page checks by rules of its own (not declared): the rows it is given, the
 // button that writes it when not the page's, and how many messages a refusal gives (none where the
 // page refuses silently, as the filter's tick does).
 struct OwnCheck {
     OwnCheck(std::vector<std::string> rows = {}, std::function<void(TParamBaseOption&)> apply = {},
-             std::size_t messages = 1)
-        : rows(std::move(rows)), apply(std::move(apply)), messages(messages) {}
+             std::size_t messages = 1, Kind kind = Kind::Number)
+        : rows(std::move(rows)), apply(std::move(apply)), messages(messages), kind(kind) {}
     std::vector<std::string> rows;
     std::function<void(TParamBaseOption&)> apply;
     std::size_t messages = 1;
+    Kind kind = Kind::Number;
     // Rows whose check reads the instrument (a limit it holds): only writes count as sent.
     std::vector<std::string> readingRows;
 };
+
+// Ways a user types a number, with the number each stands for; none where no field can hold it.
+struct TypedNumber {
+    const char* text;
+    std::optional<double> number;
+};
+const TypedNumber kTypedNumbers[] = {
+    {"8.5", 8.5},  {"8,5", 8.5},   {"8.", 8.0},    {"1e3", 1000.0}, {" 16", 16.0},
+    {"0x10", 16.0}, {"1e40", std::nullopt}, {"-1e40", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
+};
+
+// The number a typed text stands for in a field of that kind: a whole field has no 8.5.
+std::optional<double> numberIn(Kind kind, const TypedNumber& typed) {
+    if (kind == Kind::Hex || !typed.number)
+        return std::nullopt;
+    if (kind == Kind::Whole && *typed.number != std::trunc(*typed.number))
+        return std::nullopt;
+    return typed.number;
+}
 
 // One page as the frame shows it, against the instrument that offers every field of it.
 struct Page {
@@ -144,7 +171,7 @@ std::vector<Page> pages() {
         // One or two hex digits each, checked by the page before anything is written: no hex digit,
         // three digits.
         for (const char* field : {"txtDataSlot", "txtDataIndex", "txtAddressSlot", "txtAddressIndex"})
-            p.ownCheck[field] = {{"", "g", "100"}};
+            p.ownCheck[field] = {{"", "g", "100"}, {}, 1, Kind::Hex};
         all.push_back(p);
     }
     {
@@ -209,7 +236,7 @@ std::vector<Page> pages() {
         };
         p.apply = clickApply;
         p.ownCheck["LEditBereich"] = {{"", "abc", "0", "-1"}};
-        p.ownCheck["LEditDynamic"] = {{"", "abc", "-1"}};
+        p.ownCheck["LEditDynamic"] = {{"", "abc", "-1"}, {}, 1, Kind::Whole};
         // Shown only: the unit factor written is the one held, density and calibration are disabled.
         // The reference conditions of a standard unit are handed to their popup, which checks what
         // is written (its own tests); under any other unit they are disabled.
@@ -248,7 +275,10 @@ std::vector<Page> pages() {
             {"EditSamplesDelta", "0", "101"},     {"EditFaktorDelta", "0", "101"},
         };
         for (const auto& e : expert)
-            p.ownCheck[e.field] = {{"", "abc", e.below, e.above}, ticks, 0};
+            p.ownCheck[e.field] = {{"", "abc", e.below, e.above},
+                                   ticks,
+                                   0,
+                                   std::string(e.field) == "EditFilterRange" ? Kind::Number : Kind::Whole};
         const auto level = [](const char* radio) {
             return [radio](TParamBaseOption& base) {
                 QTest::mouseClick(base.findChild<QRadioButton*>(radio), Qt::LeftButton);
@@ -367,7 +397,8 @@ protected:
         EXPECT_TRUE(screen.exceptionsWindows().empty());
     }
     std::size_t balloonsBefore_ = 0;
-    void runRows(const char* pageName);
+    // The rows that are no number the field takes, or (typedNumbers) the ways a user types a number.
+    void runRows(const char* pageName, bool typedNumbers = false);
 };
 
 } // namespace
@@ -401,9 +432,12 @@ TEST_F(BadInputSendsNothing, EveryEditFieldOfThePagesIsANumberFieldOrNamedAsNone
 }
 
 // Each declared number field of a page, and each field with the page's own check, × nothing, a text
-// that is no number, and a number beyond each limit it has. A form that refuses such keys in the
-// field holds none of them after they were typed.
-void BadInputSendsNothing::runRows(const char* pageName) {
+// that is no number, and a number beyond each limit it has: refused, nothing sent. Or × the ways a
+// user types a number (kTypedNumbers): each is refused as above, or does to the instrument exactly
+// what its plain text does (8.5 for "8,5", 16 for " 16"); where the field can hold no such number (8.5
+// in a whole field, 1e40 anywhere) it is refused. A form that refuses such keys in the field holds
+// none of them after they were typed.
+void BadInputSendsNothing::runRows(const char* pageName, bool typedNumbers) {
     std::vector<Page> all = pages();
     const auto found =
         std::find_if(all.begin(), all.end(), [&](const Page& p) { return std::string(p.name) == pageName; });
@@ -412,19 +446,28 @@ void BadInputSendsNothing::runRows(const char* pageName) {
     start(page);
     if (HasFatalFailure())
         return;
-    // Each field with its rows, its button and the messages a refusal gives.
+    ASSERT_EQ(instruments.size(), 1u);
+    sim::SimInstrument& instrument = *instruments[0];
+    // Every row starts from the instrument as it is now, and from a program that knows none of it.
+    const std::shared_ptr<const sim::SimInstrument::State> before = instrument.saveState();
+    const auto restore = [&] {
+        instrument.restoreState(*before);
+        device->forgetInstrumentValues();
+    };
+    // Each field with its rows, its button, the messages a refusal gives and what it takes.
     struct Field {
         std::string name;
         std::vector<std::string> rows;
         std::function<void(TParamBaseOption&)> apply;
         std::size_t messages = 1;
         std::vector<std::string> readingRows;
+        Kind kind = Kind::Number;
     };
     std::vector<Field> fields;
     {
         const std::unique_ptr<TParamBaseOption> form = page.make();
         for (const CParamBaseOptionLogic::NumberField& field : form->Logic().NumberFields()) {
-            Field f{field.name, {"", "abc"}, page.apply, 1, {}};
+            Field f{field.name, {"", "abc"}, page.apply, 1, {}, field.whole ? Kind::Whole : Kind::Number};
             if (field.emptyLeftOut)
                 f.rows.erase(f.rows.begin());
             if (field.lowest)
@@ -435,35 +478,121 @@ void BadInputSendsNothing::runRows(const char* pageName) {
         }
     }
     for (const auto& [name, own] : page.ownCheck)
-        fields.push_back({name, own.rows, own.apply ? own.apply : page.apply, own.messages, own.readingRows});
+        fields.push_back({name, own.rows, own.apply ? own.apply : page.apply, own.messages, own.readingRows, own.kind});
     ASSERT_FALSE(fields.empty());
+    // The row typed into a fresh form as a user types it, and the field's button pressed; null when
+    // the form refused keys of it (a validator, a length) and holds another row.
+    const auto enter = [&](const Field& field, const std::string& row) -> std::unique_ptr<TParamBaseOption> {
+        restore();
+        std::unique_ptr<TParamBaseOption> form = page.make();
+        page.show(*form);
+        if (HasFatalFailure())
+            return nullptr;
+        QLineEdit* edit = form->findChild<QLineEdit*>(QString::fromStdString(field.name));
+        EXPECT_NE(edit, nullptr) << field.name;
+        if (!edit)
+            return nullptr;
+        EXPECT_TRUE(edit->isEnabled() && edit->isVisibleTo(form.get())) << field.name << " can't be typed into";
+        type(edit, row);
+        if (edit->text().toStdString() != row) {
+            EXPECT_TRUE(edit->validator() != nullptr || edit->maxLength() < static_cast<int>(row.size()))
+                << field.name << " lost keys of '" << row << "' without refusing them";
+            EXPECT_LT(edit->text().size(), static_cast<qsizetype>(row.size())) << field.name;
+            return nullptr;
+        }
+        mark();
+        field.apply(*form);
+        return form;
+    };
+    // The first registers written since mark().
+    const auto writtenStarts = [&] {
+        std::set<std::uint16_t> starts;
+        for (const sim::ModbusRequest& request : bus.requestLog())
+            if (request.function == 6 || request.function == 16)
+                starts.insert(request.start);
+        return starts;
+    };
+    // What the instrument holds now in the registers of these parameters' first addresses.
+    const auto holds = [&](const std::set<std::uint16_t>& starts) {
+        std::map<std::uint16_t, std::vector<std::uint16_t>> words;
+        for (std::uint16_t start : starts)
+            words[start] = instrument.selectedTableWords(device->getOrderIdByAddress(start));
+        return words;
+    };
+    // Errors and questions since mark(); a hint a field gives when it takes the focus is none.
+    const auto messages = [&] {
+        const std::vector<FakeScreenServices::Balloon> balloons = newBalloons();
+        return screen.boxes().size() +
+               static_cast<std::size_t>(std::count_if(balloons.begin(), balloons.end(), [](const auto& balloon) {
+                   return balloon.icon != BalloonIcon::Information;
+               }));
+    };
     for (const Field& field : fields) {
         ASSERT_TRUE(field.apply) << field.name << " has no button that writes it";
-        std::vector<std::string> rows = field.rows;
-        rows.insert(rows.end(), field.readingRows.begin(), field.readingRows.end());
+        std::vector<std::string> rows = typedNumbers ? std::vector<std::string>{} : field.rows;
+        if (!typedNumbers)
+            rows.insert(rows.end(), field.readingRows.begin(), field.readingRows.end());
         for (const std::string& row : rows) {
             const bool reads = page.readsWhileShown ||
                                std::count(field.readingRows.begin(), field.readingRows.end(), row) > 0;
-            const std::unique_ptr<TParamBaseOption> form = page.make();
-            page.show(*form);
+            const std::unique_ptr<TParamBaseOption> form = enter(field, row);
             if (HasFatalFailure())
                 return;
-            QLineEdit* edit = form->findChild<QLineEdit*>(QString::fromStdString(field.name));
-            ASSERT_NE(edit, nullptr) << field.name;
-            ASSERT_TRUE(edit->isEnabled() && edit->isVisibleTo(form.get()))
-                << field.name << " can't be typed into";
-            type(edit, row);
-            if (edit->text().toStdString() != row) {
-                // The form refuses such keys (a validator, a length): what it kept is another row
-                // (the empty one, or a number within its limits).
-                EXPECT_TRUE(edit->validator() != nullptr || edit->maxLength() < static_cast<int>(row.size()))
-                    << field.name << " lost keys of '" << row << "' without refusing them";
-                EXPECT_LT(edit->text().size(), static_cast<qsizetype>(row.size())) << field.name;
+            if (form)
+                expectRefused(field.name, row, field.messages, reads);
+        }
+        if (!typedNumbers)
+            continue;
+        // A check that reads the instrument (a limit it holds) reads for these rows too.
+        const bool reads = page.readsWhileShown || !field.readingRows.empty();
+        for (const TypedNumber& typed : kTypedNumbers) {
+            SCOPED_TRACE(field.name + " := '" + typed.text + "'");
+            const std::optional<double> number = numberIn(field.kind, typed);
+            if (!number) {
+                const std::unique_ptr<TParamBaseOption> form = enter(field, typed.text);
+                if (HasFatalFailure())
+                    return;
+                if (form)
+                    expectRefused(field.name, typed.text, field.messages, reads);
                 continue;
             }
-            mark();
-            field.apply(*form);
-            expectRefused(field.name, row, field.messages, reads);
+            // What the plain text of the number does, from the same start.
+            std::set<std::uint16_t> plainStarts;
+            std::map<std::uint16_t, std::vector<std::uint16_t>> plainHolds;
+            std::size_t plainMessages = 0;
+            {
+                const std::unique_ptr<TParamBaseOption> form = enter(field, FloatToStr(*number));
+                if (HasFatalFailure())
+                    return;
+                if (!form)
+                    continue;
+                plainStarts = writtenStarts();
+                plainHolds = holds(plainStarts);
+                plainMessages = messages();
+            }
+            const std::unique_ptr<TParamBaseOption> form = enter(field, typed.text);
+            if (HasFatalFailure())
+                return;
+            if (!form)
+                continue;
+            const std::set<std::uint16_t> rowStarts = writtenStarts();
+            if (rowStarts.empty() && messages() == field.messages) {
+                // Refused.
+                expectRefused(field.name, typed.text, field.messages, reads);
+                continue;
+            }
+            // Taken: the instrument ends as the plain text leaves it, with the same messages.
+            EXPECT_EQ(messages(), plainMessages);
+            EXPECT_TRUE(screen.exceptionsWindows().empty());
+            std::set<std::uint16_t> starts = plainStarts;
+            starts.insert(rowStarts.begin(), rowStarts.end());
+            const std::map<std::uint16_t, std::vector<std::uint16_t>> rowHolds = holds(starts);
+            // A register the plain text left alone holds what it held before.
+            restore();
+            for (std::uint16_t start : starts)
+                if (!plainHolds.count(start))
+                    plainHolds[start] = holds({start})[start];
+            EXPECT_EQ(rowHolds, plainHolds) << "the registers first written at these addresses differ";
         }
     }
 }
@@ -495,6 +624,37 @@ TEST_F(BadInputSendsNothing, TheFilterPageWritesNothingThatIsNoNumberOrOutOfItsR
 
 TEST_F(BadInputSendsNothing, ThePressureControllersSaveRefusesWhatIsNoNumberBeforeAnyRequest) {
     runRows("Pressure controller");
+}
+
+// A number typed as "8,5", "8.", "1e3", " 16" or "0x10" is written as the number it is, exactly as its
+// plain text, or refused with the field's message; a whole field has no 8.5, no field holds 1e40.
+TEST_F(BadInputSendsNothing, TheProfibusPageWritesATypedNumberExactlyOrNothing) {
+    runRows("Profibus", true);
+}
+
+TEST_F(BadInputSendsNothing, TheSetpointDelayPageWritesATypedNumberExactlyOrNothing) {
+    runRows("Set-point delay", true);
+}
+
+TEST_F(BadInputSendsNothing, TheAlarmPageWritesATypedNumberExactlyOrNothing) {
+    runRows("Alarm", true);
+}
+
+TEST_F(BadInputSendsNothing, TheSignalsPageWritesATypedNumberExactlyOrNothing) {
+    runRows("Signals", true);
+}
+
+TEST_F(BadInputSendsNothing, TheMeasuringRangePageWritesATypedNumberExactlyOrNothing) {
+    runRows("Measuring range", true);
+}
+
+// The tick's whole values: "8.5" goes out neither as 0 (the text converted as an integer) nor as 8.
+TEST_F(BadInputSendsNothing, TheFilterPageWritesATypedNumberExactlyOrNothing) {
+    runRows("Filter", true);
+}
+
+TEST_F(BadInputSendsNothing, ThePressureControllersSaveWritesATypedNumberExactlyOrNothing) {
+    runRows("Pressure controller", true);
 }
 
 // A line of the display page holding typed text that is no entry (or nothing) is no choice: its
