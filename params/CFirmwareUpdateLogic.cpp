@@ -581,11 +581,20 @@ int CFirmwareUpdateLogic::SendPackets(const std::uint8_t* bytes, int count, int 
         int current = packetSize;
         int position = 0;
         platform::SteadyClock::duration longestPass{};
+        int longestAfter = -1;
+        const auto traceLongestPass = [&] {
+            trace("Längste Ereignisrunde im Abbild: " +
+                  std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(longestPass).count()) +
+                  " ms, nach Packet " + std::to_string(longestAfter) + ".");
+        };
         for (int k = 0; remaining > 0; ++k) {
-            if (LoaderSpokeDuringImage(position, count))
+            if (LoaderSpokeDuringImage(position, count)) {
+                traceLongestPass();
                 return 2;
+            }
             if (!Write(bytes + static_cast<std::ptrdiff_t>(k) * packetSize, current)) {
                 trace("Exception beim Senden der Packete.");
+                traceLongestPass();
                 return 2;
             }
             trace("Packet " + std::to_string(k) + " ist gesendet.");
@@ -598,7 +607,10 @@ int CFirmwareUpdateLogic::SendPackets(const std::uint8_t* bytes, int count, int 
                 const auto passStart = platform::steadyNow();
                 view_.RepaintProgress();
                 LetEventsRun();
-                longestPass = std::max(longestPass, platform::steadyNow() - passStart);
+                if (const auto pass = platform::steadyNow() - passStart; pass > longestPass) {
+                    longestPass = pass;
+                    longestAfter = k;
+                }
             }
             remaining -= current;
             current = packetSize;
@@ -607,8 +619,7 @@ int CFirmwareUpdateLogic::SendPackets(const std::uint8_t* bytes, int count, int 
                 current = remaining;
             }
         }
-        trace("Längste Ereignisrunde im Abbild: " +
-              std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(longestPass).count()) + " ms.");
+        traceLongestPass();
     }
     trace("Update gesendet.");
     return 1;

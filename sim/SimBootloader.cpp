@@ -268,8 +268,6 @@ void SimBootloader::imageBytes(std::string& pending, PtyServer& line) {
                 return;
             sendNow(kXon, line);
         }
-        // The gap runs from when the sender may go on: a loader does not time out a sender it holds.
-        lastImageByte_ = Clock::now();
     }
     if (s.imageSize > 0 && image_.size() >= s.imageSize)
         endImage(line);
