@@ -173,6 +173,8 @@ void TParamBaseOption::SyncFromModel() {
 void TParamBaseOption::mousePressEvent(QMouseEvent* event) {
     SetDirty();
     TView::mousePressEvent(event);
+    // A press on the page ends here: the frame around it does not take it for a page choice.
+    event->accept();
 }
 
 bool TParamBaseOption::eventFilter(QObject* watched, QEvent* event) {

@@ -236,7 +236,27 @@ void TParameterFrame::RadioGroupOptionsClick(QObject* sender) {
 
 void TParameterFrame::mousePressEvent(QMouseEvent* event) {
     TBaseFrame::mousePressEvent(event);
-    RunHandler(ClassNameOf(*this), [this] { RadioGroupOptionsClick(this); });
+    // Only the frame's own background chooses: a press that a page, the page area, the buttons' box or
+    // any other control let pass up to here was meant for that control.
+    if (childAt(event->position().toPoint()))
+        return;
+    RunHandler(ClassNameOf(*this), [this] {
+        RadioGroupOptionsClick(this);
+        // The active sheet's buttons say which page it shows now: the set-point delay button where
+        // the sheet has it and the page came, else none. The other sheet keeps its page and button.
+        QWidget* sheet = logic_.ActiveSheet() == 1 ? PanelBtnContainer : PageParameter2;
+        for (int id = 0; id < Logic::kPageCount; ++id) {
+            QToolButton* button = Buttons[static_cast<std::size_t>(id)];
+            if (!button || button->parentWidget() != sheet)
+                continue;
+            const bool down = id == Logic::kPageSetpointDelay && logic_.button(id).enabled;
+            if (button->isChecked() != down) {
+                button->setAutoExclusive(false);
+                button->setChecked(down);
+                button->setAutoExclusive(true);
+            }
+        }
+    });
 }
 
 void TParameterFrame::UpdateLanguage() {

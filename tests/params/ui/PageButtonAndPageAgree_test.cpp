@@ -5,9 +5,18 @@
 #include "DemoProgram.h"
 
 #include "params/ui/TParamAdjustRange.h"
+#include "params/ui/TParamBaseOption.h"
 #include "params/ui/TParamExtrasView.h"
+#include "params/ui/TParamSetpointDelay.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -52,7 +61,57 @@ protected:
         openParameterTab(3, "600010");
     }
     QToolButton* button(int id) const { return frame->Buttons[static_cast<std::size_t>(id)]; }
+    // The pages on the screen.
+    std::vector<QWidget*> shownPages() const {
+        std::vector<QWidget*> shown;
+        for (QWidget* page : frame->PanelFrameContainer->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (page->isVisible())
+                shown.push_back(page);
+        return shown;
+    }
+    // The pressed buttons of a sheet (0 or 1, as its tab).
+    std::vector<int> pressedButtons(int sheet) const {
+        QWidget* buttons = sheet == 0 ? frame->PanelBtnContainer : frame->PageParameter2;
+        std::vector<int> pressed;
+        for (int id = 0; id < CParameterFrameLogic::kPageCount; ++id)
+            if (button(id) && button(id)->parentWidget() == buttons && button(id)->isChecked())
+                pressed.push_back(id);
+        return pressed;
+    }
 };
+
+// Points of a page where a click meets no control: the page's own ground, a panel, a group's frame, a
+// label. A few of them, spread over the page.
+std::vector<QPoint> blankPoints(QWidget* page) {
+    std::vector<QPoint> blank;
+    for (int y = 2; y < page->height(); y += 9) {
+        for (int x = 2; x < page->width(); x += 9) {
+            const QPoint at(x, y);
+            bool control = false;
+            for (QWidget* w = page->childAt(at); w && w != page && !control; w = w->parentWidget()) {
+                const QByteArray kind = w->metaObject()->className();
+                control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                          qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSlider*>(w) ||
+                          qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractScrollArea*>(w) ||
+                          (qobject_cast<QGroupBox*>(w) && static_cast<QGroupBox*>(w)->isCheckable()) ||
+                          !(kind == "QWidget" || kind == "QLabel" || kind == "QGroupBox" || kind == "QFrame");
+            }
+            if (!control)
+                blank.push_back(at);
+        }
+    }
+    if (blank.size() <= 3)
+        return blank;
+    return {blank.front(), blank[blank.size() / 2], blank.back()};
+}
+
+// The page's first field the user can type into, or none.
+QLineEdit* firstField(QWidget* page) {
+    for (QLineEdit* field : page->findChildren<QLineEdit*>())
+        if (field->isVisible() && field->isEnabled() && !field->isReadOnly())
+            return field;
+    return nullptr;
+}
 
 // The program started with a page of sheet 1 stored from the last run.
 class StoredPageButton : public params_ui_DemoProgram::DemoProgram {
@@ -140,6 +199,109 @@ TEST_F(PageButtonAndPageAgree, TheRangePageShowsBeforeItReadsAndKeysTypedRightAf
     EXPECT_FALSE(range->isHidden());
     EXPECT_EQ(window->focusWidget(), range->LEditBereich);
     EXPECT_EQ(range->LEditBereich->text().toStdString(), "250");
+}
+
+// A click on a page's blank ground, its panels, group frames or labels belongs to the page: the page
+// and the pressed button stay, and what the user typed without Enter stays in its field.
+TEST_F(PageButtonAndPageAgree, AClickOnABlankPointOfAPageLeavesPageButtonAndTypedTextAsTheyAre) {
+    struct Row {
+        int sheet;
+        int page;
+    };
+    const Row rows[] = {
+        {0, CParameterFrameLogic::kPageRange},         {0, CParameterFrameLogic::kPageFilter},
+        {0, CParameterFrameLogic::kPageSignals},       {0, CParameterFrameLogic::kPageAlarm},
+        {0, CParameterFrameLogic::kPageExtra},         {0, CParameterFrameLogic::kPageBackup},
+        {1, CParameterFrameLogic::kPagePressure},      {1, CParameterFrameLogic::kPageLut},
+        {1, CParameterFrameLogic::kPageSetpointDelay}, {1, CParameterFrameLogic::kPageDisplay},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("page " + std::to_string(row.page));
+        frame->PageControl1->setCurrentIndex(row.sheet);
+        ASSERT_TRUE(button(row.page)->isEnabled());
+        QTest::mouseClick(button(row.page), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownPages().size() == 1; }, 60000));
+        QCoreApplication::processEvents();
+        QWidget* page = shownPages().front();
+        const std::vector<int> pressed = pressedButtons(row.sheet);
+        ASSERT_EQ(pressed, std::vector<int>{row.page});
+
+        // A press that nothing on the page takes: a greyed control, and the whole page greyed (while it
+        // reads its values, or while a line operation runs).
+        const auto expectUnchanged = [&](const char* what) {
+            QCoreApplication::processEvents();
+            EXPECT_EQ(shownPages(), std::vector<QWidget*>{page}) << what;
+            EXPECT_EQ(pressedButtons(row.sheet), pressed) << what;
+            EXPECT_EQ(frame->Logic().CurrentPage(row.sheet + 1), row.page) << what;
+        };
+        const std::vector<QPoint> points = blankPoints(page);
+        ASSERT_FALSE(points.empty());
+        auto* base = dynamic_cast<TParamBaseOption*>(page);
+        if (base && base->BtnApply->isVisible() && !base->BtnApply->isEnabled()) {
+            QTest::mouseClick(base->BtnApply, Qt::LeftButton);
+            expectUnchanged("the greyed Apply button");
+        }
+        page->setEnabled(false);
+        {
+            QWidget* target = page->childAt(points.front()) ? page->childAt(points.front()) : page;
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(page, points.front()));
+        }
+        page->setEnabled(true);
+        expectUnchanged("the greyed page");
+
+        QLineEdit* field = firstField(page);
+        if (field) {
+            field->setFocus(Qt::MouseFocusReason);
+            field->selectAll();
+            QTest::keyClicks(field, "2");
+        }
+        const QString typed = field ? field->text() : QString();
+        for (const QPoint& at : points) {
+            QWidget* target = page->childAt(at) ? page->childAt(at) : page;
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(page, at));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(shownPages(), std::vector<QWidget*>{page})
+                << "clicked at " << at.x() << "," << at.y() << " on " << target->metaObject()->className() << " "
+                << target->objectName().toStdString();
+            EXPECT_EQ(pressedButtons(row.sheet), pressed);
+            EXPECT_EQ(frame->Logic().CurrentPage(row.sheet + 1), row.page);
+            if (field) {
+                EXPECT_EQ(field->text(), typed) << field->objectName().toStdString();
+            }
+        }
+    }
+}
+
+// The frame's own ground, beside the buttons' box and the page area, chooses the set-point delay page
+// on the active sheet. On the second sheet its button is pressed with it; the first sheet has no
+// button for it, so none of its buttons stays pressed.
+TEST_F(PageButtonAndPageAgree, AClickOnTheFramesOwnGroundChoosesTheSetpointDelayPageWithItsButton) {
+    for (const int sheet : {1, 0}) {
+        SCOPED_TRACE("sheet " + std::to_string(sheet + 1));
+        frame->PageControl1->setCurrentIndex(sheet);
+        const int first = sheet == 0 ? CParameterFrameLogic::kPageRange : CParameterFrameLogic::kPageDisplay;
+        QTest::mouseClick(button(first), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownPages().size() == 1; }, 60000));
+        // Between the buttons' box and the page area.
+        QPoint ground;
+        for (int y = frame->height() / 2; y < frame->height() && ground.isNull(); ++y)
+            for (int x = frame->GroupBox1a->geometry().right() + 1; x < frame->PanelFrameContainer->x(); ++x)
+                if (!frame->childAt(QPoint(x, y))) {
+                    ground = QPoint(x, y);
+                    break;
+                }
+        ASSERT_FALSE(ground.isNull());
+        QTest::mouseClick(frame, Qt::LeftButton, {}, ground);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return shownPages().size() == 1 &&
+                       shownPages().front() == frame->PanelFrameContainer->findChild<TParamSetpointDelay*>();
+            },
+            60000));
+        EXPECT_EQ(frame->Logic().CurrentPage(sheet + 1), CParameterFrameLogic::kPageSetpointDelay);
+        EXPECT_EQ(pressedButtons(sheet), sheet == 1 ? std::vector<int>{CParameterFrameLogic::kPageSetpointDelay}
+                                             : std::vector<int>{});
+    }
 }
 
 } // namespace params_ui_PageButtonAndPageAgree_test
