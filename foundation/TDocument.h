@@ -13,10 +13,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -109,7 +111,16 @@ public:
     double GetPropertyDouble(const std::string& name) const;
     bool SetPropertyByName(const std::string& name, const TPropertyValue& value);
 
-    bool IsModified() const { return modified_; }
+    bool IsModified() const {
+        const bool modified = modified_;
+        if (markReadHook_) [[unlikely]]
+            markReadHook_();
+        return modified;
+    }
+    // For the tests of a mark set by another thread between two looks at it: `hook` runs on the
+    // reading thread right after each read of the mark (its value already taken), until the test sets
+    // nullptr. Set and cleared only while no other thread looks at the mark.
+    void SetMarkReadHookForTesting(std::function<void()> hook) { markReadHook_ = std::move(hook); }
     // Sets the flag and sends WM_DOC_MODIFIED.
     void SetModified(bool modified);
 
@@ -164,6 +175,7 @@ private:
     std::string defaultFileExt_;
     std::string description_;
     std::atomic<bool> modified_{false};
+    std::function<void()> markReadHook_;
     std::atomic<int> openQuestions_{0}; // asked and answered on the user-interface thread
     bool readCutShort_ = false;
 

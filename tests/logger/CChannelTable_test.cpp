@@ -228,6 +228,9 @@ TEST_F(ChannelTableTest, ACopyTakesAsManyHeapBlocksForAHundredThousandRowsAsForT
         EXPECT_TRUE(buffer.Utf8() == JoinedCells(table));
         return use;
     };
+    // The first copy of the process also takes what is taken once for good (the threads' start-up,
+    // the C library's own tables): a copy before the two counted ones leaves only the copy's blocks.
+    copy(MakeTable(100));
     const Use small = copy(MakeTable(10000));
     const Use large = copy(MakeTable(100000));
     EXPECT_EQ(large.blocks, small.blocks);

@@ -79,15 +79,12 @@ TEST_F(FirmwareImageList, HasNoLimitOfAHundredImages) {
 }
 
 TEST_F(FirmwareImageList, AGridRowShowsNumberTheLastSixteenCharactersOfTheFullPathAndSize) {
-    const std::size_t folderLength = folderPath().string().size() + 1;
-    ASSERT_LT(folderLength, 34u) << "the temporary folder leaves room for a 40-character path";
-    const fs::path path = write(std::string(40 - folderLength - 4, 'a') + ".rfw", 77);
-    ASSERT_EQ(path.string().size(), 40u);
-
+    // The sixteen characters reach back over the name into the folder, whatever folder holds it.
+    write("img_4.4.12.rfw", 77);
     list.Scan(folderPath());
     const auto row = list.GridRow(0);
     EXPECT_EQ(row[0], "1");
-    EXPECT_EQ(row[1], path.string().substr(24));
+    EXPECT_EQ(row[1], "e/img_4.4.12.rfw");
     EXPECT_EQ(row[2], "77");
 }
 

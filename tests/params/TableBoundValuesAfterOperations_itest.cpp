@@ -38,6 +38,7 @@
 #include "sim/SimInstrument.h"
 #include "sim/ValueEncoder.h"
 #include "support/BackupMessages.h"
+#include "support/LineDrain.h"
 #include "support/QuietViews.h"
 #include "comm/CSerial.h"
 #include "platform/SerialLine.h"
@@ -608,7 +609,11 @@ public:
     }
 
     // The line is lost for a few replies from the middle of the operation on, when a row asks for it.
+    // What the operation does before (a page shown, the set read that a write-back writes) is no part
+    // of the cut.
     void cut() {
+        if (beforeCut && (cutAt > 0 || cutAfter > 0))
+            beforeCut();
         if (cutAt > 0)
             bus.injectFault(1, sim::Fault::noReply(3).after(cutAt - 1));
         else if (cutAfter > 0)
@@ -616,6 +621,8 @@ public:
     }
 
     static constexpr int kPidSetInUse = 2;
+    // Runs as the cut is made, after the operation's preparation.
+    std::function<void()> beforeCut;
     int pidSetAtStart = -1;
     unsigned cutAfter = 0;
     // The walks' cut: no reply from this request of the operation on (1 = its first), three times.
@@ -693,10 +700,66 @@ INSTANTIATE_TEST_SUITE_P(Rows, TableBoundValuesAfterOperations, ::testing::Value
 // on the PID set it used before. The rows that run an action as its form does also check what the
 // user is told (at most one message, never the exceptions window or "not supported"), and the LUT
 // page's list against the instrument's tables.
-// The cases run against one instrument, put back to its start between them. Only while a cut run
-// runs is the line's silence told quickly: a reply given up early on a busy machine is one more cut
-// there, whereas the clean run that counts the requests and the checks afterwards wait for their
-// replies as the program does.
+// The cases run against one instrument, put back to its start between them. Only the replies the cut
+// leaves out are given up quickly; the operation's preparation, its other requests, the clean run that
+// counts the requests and the checks afterwards wait for their replies as the program does, so that a
+// busy machine makes no more cuts than the row's. A reply given up on may still come: the line is
+// drained before anything reads again, so that it is not taken for the reply to another request of
+// the same shape.
+// The driver's line in a cut run: the replies the cut leaves out are given up after 150 ms (plus 1 ms a
+// byte) instead of 50 ms a byte, every other reply is waited for as the program does. The requests are
+// counted as the program's port starts each one (it purges the line first), from the cut on.
+class CutLine : public platform::SerialLine {
+public:
+    explicit CutLine(std::unique_ptr<platform::SerialLine> line) : line_(std::move(line)) {}
+
+    // The replies to the requests numbered `first` to `first + count - 1` from here on (1: the next)
+    // are given up quickly.
+    void quickFor(unsigned first, unsigned count) {
+        requests_ = 0;
+        first_ = first;
+        last_ = first + count - 1;
+    }
+    void usual() { first_ = 0; }
+
+    bool open(const std::string& path) override { return line_->open(path); }
+    bool isOpen() const override { return line_->isOpen(); }
+    void close() override { line_->close(); }
+    const std::string& path() const override { return line_->path(); }
+    bool configure(const platform::LineSettings& settings) override { return line_->configure(settings); }
+    platform::LineSettings settings() const override { return line_->settings(); }
+    bool setTimeouts(const platform::Timeouts& timeouts) override { return line_->setTimeouts(timeouts); }
+    platform::Timeouts timeouts() const override { return line_->timeouts(); }
+    bool setModemLines(bool dtr, bool rts) override { return line_->setModemLines(dtr, rts); }
+    long write(const std::uint8_t* data, std::size_t count) override { return line_->write(data, count); }
+    long read(std::uint8_t* data, std::size_t count) override {
+        if (first_ == 0 || requests_ < first_ || requests_ > last_)
+            return line_->read(data, count);
+        const platform::Timeouts usual = line_->timeouts();
+        platform::Timeouts quick = usual;
+        quick.readTotalConstant = 150;
+        quick.readTotalMultiplier = 1;
+        line_->setTimeouts(quick);
+        const long n = line_->read(data, count);
+        line_->setTimeouts(usual);
+        return n;
+    }
+    bool purge(bool input, bool output) override {
+        if (input)
+            ++requests_;
+        return line_->purge(input, output);
+    }
+    int lastError() const override { return line_->lastError(); }
+    std::string lastErrorText() const override { return line_->lastErrorText(); }
+    bool stillThere() override { return line_->stillThere(); }
+
+private:
+    std::unique_ptr<platform::SerialLine> line_;
+    unsigned requests_ = 0;
+    unsigned first_ = 0;
+    unsigned last_ = 0;
+};
+
 class TableWalksCutAtEveryRequest : public TableBoundValuesAfterOperations {
 public:
     static constexpr std::size_t kEveryRequestUpTo = 60;
@@ -711,26 +774,16 @@ public:
         quickLine.reset();
     }
 
-    // The driver's port shares the line of the port that opened it first, with its time-outs: while
-    // quick, a missing reply is given up after 150 ms (plus 1 ms a byte) instead of 50 ms a byte.
+    // The driver's port shares the line of the port that opened it first: the cut's line.
     void openQuickLine() {
         CInterfaceSettings settings(bus.path());
         settings.protocol = 1;
         settings.baudRate = kBaud;
         quickLine = std::make_unique<CSerial>(nullptr, "", settings, [this] {
-            line = std::shared_ptr<platform::SerialLine>(platform::makeSerialLine());
+            line = std::make_shared<CutLine>(platform::makeSerialLine());
             return line;
         });
         ASSERT_TRUE(line);
-        usual = line->timeouts();
-    }
-    void quickSilence(bool quick) {
-        platform::Timeouts timeouts = usual;
-        if (quick) {
-            timeouts.readTotalConstant = 150;
-            timeouts.readTotalMultiplier = 1;
-        }
-        ASSERT_TRUE(line->setTimeouts(timeouts));
     }
 
     // The instrument as the fixture set it up, nothing held, no fault, no cut.
@@ -932,8 +985,7 @@ public:
 
     std::shared_ptr<const sim::SimInstrument::State> start;
     std::unique_ptr<CSerial> quickLine;
-    std::shared_ptr<platform::SerialLine> line;
-    platform::Timeouts usual;
+    std::shared_ptr<CutLine> line;
 };
 
 TEST_P(TableWalksCutAtEveryRequest, LeaveTheSelectedTablesValuesWhereverTheLineGoes) {
@@ -943,6 +995,7 @@ TEST_P(TableWalksCutAtEveryRequest, LeaveTheSelectedTablesValuesWhereverTheLineG
         listInGrid();
     (this->*operation.run)();
     const std::vector<sim::ModbusRequest> clean = bus.requestLog();
+    ASSERT_TRUE(testsupport::DrainLine(bus, *line));
     ASSERT_EQ(mismatches(), "") << "clean run";
     const unsigned selectedAt = selectionWrite(clean);
     if (operation.checks & kGridAsHeld) {
@@ -966,16 +1019,22 @@ TEST_P(TableWalksCutAtEveryRequest, LeaveTheSelectedTablesValuesWhereverTheLineG
         if (operation.checks & kGridAsHeld)
             listInGrid();
         cutAt = n;
-        quickSilence(true);
+        // The three requests from the cut on get no reply.
+        beforeCut = [this, n] { line->quickFor(n, 3); };
         try {
             (this->*operation.run)();
         } catch (...) {
             // As the form's handler shows what its action throws.
             ShowCaughtException(std::current_exception(), "TParamLutDaten", EXC_WHERE);
         }
-        quickSilence(false);
+        beforeCut = nullptr;
+        line->usual();
         bus.clearFaults(1);
         cutAt = 0;
+        if (!testsupport::DrainLine(bus, *line)) {
+            failed << "cut " << n << ": the line was not drained\n";
+            continue;
+        }
         std::string wrong = toldMismatches(operation.checks);
         if (operation.checks & kBackupToldAsLogged)
             wrong += backupMessageMismatches(bus.requestLog(), n);

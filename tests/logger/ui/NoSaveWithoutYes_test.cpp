@@ -10,9 +10,7 @@
 #include "devices/CDeviceContainer.h"
 #include "foundation/DocumentMessages.h"
 #include "foundation/SLanguageManager.h"
-#include "logger/TDataLogValue.h"
 #include "logger/TDocDataLoggerProject.h"
-#include "logger/TDocLoggerChannel.h"
 #include "logger/ui/TDataloggerFrame.h"
 #include "mixer/TDocGasLogger.h"
 #include "mixer/TMixDocProject.h"
@@ -25,13 +23,11 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace logger_ui_NoSaveWithoutYes_test {
 
@@ -346,10 +342,11 @@ TEST_F(NoSaveWithoutYes, NewAfterNoLeavesTheShownTablesFile) {
     EXPECT_EQ(lookup->GetPropertyText("FileName"), TDocument::GetDefaultDocumentName());
 }
 
-// The recording thread marks its project at every sample, in the logger and in the mixer alike. A
-// project saved and not changed since is left, closed or opened over while samples arrive, one of
-// them while the question stands: each command asks or does not, but none writes the file without a
-// Yes, and No leaves the samples marked.
+// The recording thread marks its project at every sample, in the logger and in the mixer alike, so a
+// sample may come between any two looks at the mark. A project saved and not changed since is left,
+// closed or opened over with a sample marking it right after the command's first look at its mark,
+// then right after the second, and so on past its last look: each command asks or does not, but none
+// writes the file without a Yes. Once more on a marked project: No leaves the mark.
 TEST_F(NoSaveWithoutYes, SamplesArrivingMeanwhileTurnNoQuestionIntoASave) {
     const struct Row {
         Twin twin;
@@ -365,15 +362,12 @@ TEST_F(NoSaveWithoutYes, SamplesArrivingMeanwhileTurnNoQuestionIntoASave) {
         screen.clear();
         Tab tab = makeTab(row.twin);
         TDocument* shown = tab.shown();
-        TDocLoggerChannel* channel = nullptr;
         if (row.twin == Twin::Logger) {
             logger->SaveFileClicked();
-            channel = logger->Project()->GetChannels().front();
         } else {
             // The tree's Save asks for the file.
             screen.answerDialog(tab.file.string());
             mixer->Tree()->SpeichernClick();
-            channel = mixer->Project()->GetChannels().front();
         }
         ASSERT_FALSE(shown->IsModified());
         // A save writes what it wrote before, samples or not: the file is replaced by a text no save
@@ -382,43 +376,39 @@ TEST_F(NoSaveWithoutYes, SamplesArrivingMeanwhileTurnNoQuestionIntoASave) {
         const std::string onDisk = ReadWholeFile(tab.file);
 
         screen.clear();
-        std::atomic<bool> stop{false};
-        std::thread recording([&] {
-            double t = 46000.0;
-            while (!stop.load()) {
-                TDataLogValue sample;
-                sample.SetX(t);
-                t += 1e-5;
-                channel->AddLoggedValue(sample, false);
-                std::this_thread::yield();
+        int looks = 0;
+        int sampleAfter = 0;
+        bool sampled = false;
+        shown->SetMarkReadHookForTesting([&] {
+            if (++looks == sampleAfter) {
+                sampled = true;
+                shown->SetModified(true);
             }
         });
-        // A sample arrives while the question stands.
-        screen.onMessageBox = [channel](const FakeScreenServices::Box& box) {
-            if (box.buttons != MsgButtons::YesNoCancel)
-                return;
-            const std::size_t before = channel->GetValueCount();
-            while (channel->GetValueCount() == before)
-                std::this_thread::yield();
-        };
-        // Every question is answered No, the open dialog cancelled. Each command starts on a project
-        // that looks unchanged, so that the next sample may come between any two looks at its mark.
-        for (int i = 0; i < 2000; ++i) {
+        // Every question is answered No, the open dialog cancelled.
+        for (int look = 1;; ++look) {
+            sampleAfter = 0;
             shown->SetModified(false);
+            looks = 0;
+            sampled = false;
+            sampleAfter = look;
             screen.answer(MsgResult::No);
             screen.answerDialog(std::nullopt);
             tab.run(row.command);
             QCoreApplication::processEvents();
+            const bool kept = ReadWholeFile(tab.file) == onDisk;
+            EXPECT_TRUE(kept) << "saved without a Yes, a sample after look " << look;
+            if (!sampled || !kept) {
+                EXPECT_GT(look, 1) << "the command looks at the mark";
+                break;
+            }
         }
-        // Once more on a project a sample has marked: No leaves the mark.
-        while (!shown->IsModified())
-            std::this_thread::yield();
+        shown->SetMarkReadHookForTesting(nullptr);
+
+        shown->SetModified(true);
         screen.answer(MsgResult::No);
         screen.answerDialog(std::nullopt);
         tab.run(row.command);
-        stop = true;
-        recording.join();
-        screen.onMessageBox = nullptr;
         QCoreApplication::processEvents();
 
         EXPECT_GT(questions(), 0u) << "the samples were asked about";
