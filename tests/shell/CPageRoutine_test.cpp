@@ -394,6 +394,7 @@ TEST_F(PageRoutine, AfterTheTuningWindowAnInstrumentThatIsOffGetsTheConnectionPa
         SCOPED_TRACE(c.name);
         devices.list.clear();
         screen.clear();
+        const std::size_t balloonsBefore = screen.balloons().size();
         const auto device = addDevice(6);
         comm.SetCommState(3);
         view.activePage = tsDevice;
@@ -418,12 +419,12 @@ TEST_F(PageRoutine, AfterTheTuningWindowAnInstrumentThatIsOffGetsTheConnectionPa
         EXPECT_TRUE(screen.exceptionsWindows().empty());
         if (c.endsOff) {
             EXPECT_EQ(view.activePage, tsConnection);
-            ASSERT_EQ(screen.balloons().size(), 1u);
-            EXPECT_EQ(screen.balloons()[0].text, GetText(647));
-            EXPECT_EQ(screen.balloons()[0].anchor, "pcCtrl");
+            ASSERT_EQ(screen.balloons().size(), balloonsBefore + 1);
+            EXPECT_EQ(screen.balloons().back().text, GetText(647));
+            EXPECT_EQ(screen.balloons().back().anchor, "pcCtrl");
         } else {
             EXPECT_EQ(view.activePage, tsDevice);
-            EXPECT_TRUE(screen.balloons().empty());
+            EXPECT_EQ(screen.balloons().size(), balloonsBefore);
         }
         EXPECT_TRUE(window.timerEnabled);
     }
