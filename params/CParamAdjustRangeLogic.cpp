@@ -98,6 +98,21 @@ bool CParamAdjustRangeLogic::Fail(Field& field, const std::string& anchor, int m
     return false;
 }
 
+namespace {
+
+// The put-back reads the selected table before it writes the access: whether its last request, a
+// read or a write, met a lost line (no reply, a short or corrupt one, or the line gone), or its write
+// was cut by one.
+bool PutBackMetALostLine(const CDeviceNew& device) {
+    const CInterface* port = device.getInterface();
+    const TReplyVerdict verdict = port ? port->getLastReplyVerdict() : TReplyVerdict::Usable;
+    return LastWriteCutByLostLine(&device) ||
+           (port && (port->isLineGone() || verdict == TReplyVerdict::Silent || verdict == TReplyVerdict::Short ||
+                     verdict == TReplyVerdict::FailedCheck));
+}
+
+} // namespace
+
 std::string CParamAdjustRangeLogic::EntryOfTable(CDeviceNew& device, int table) {
     return std::to_string(table - 1) + ": " + device.getValueAsString(GasMediumShort, true);
 }
@@ -378,7 +393,7 @@ void CParamAdjustRangeLogic::BtnApplyClick() {
     UpdateViewFromDevice();
     // The put-back of the access is the apply's last request: a line lost there leaves the page's
     // writes done but the instrument unreachable, which the page's message says like any other cut.
-    if (!walk.end() && LastWriteCutByLostLine())
+    if (!walk.end() && PutBackMetALostLine(*device))
         throw CExceptions::LineFault(GetText(kTextNotConfirmed), ClassNameOf(*this), EXC_WHERE);
 }
 

@@ -93,10 +93,6 @@ void CParamBaseOptionLogic::Confirm(bool written, int orderId) {
                            ClassNameOf(*this), EXC_WHERE);
 }
 
-bool CParamBaseOptionLogic::LastWriteCutByLostLine() const {
-    return ::LastWriteCutByLostLine(Device().get());
-}
-
 bool CParamBaseOptionLogic::Noted(bool written, int /*orderId*/) {
     return written;
 }

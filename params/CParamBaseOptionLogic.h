@@ -126,10 +126,6 @@ protected:
     void Confirm(bool written, int orderId);
     // A write of `orderId` whose outcome the page does not act on; returns `written`.
     bool Noted(bool written, int orderId);
-    // Whether the device's last write was cut by a lost line by its write note (sent without a valid
-    // reply, or not sent): a write that reported false then met a lost line, not an instrument that
-    // said no.
-    bool LastWriteCutByLostLine() const;
     IParamPageView& view_;
 
     // One balloon at the page's field with the title and the message; the colour, when given, is red
