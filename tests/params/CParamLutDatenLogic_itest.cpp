@@ -350,8 +350,9 @@ TEST_F(LutPageOnTheLine, AFailedTransferGivesTheButtonAndPollingBackWithOneWindo
     // The slot as the list and the question name it: entry 2 is table 3.
     EXPECT_EQ(chain->back().getMessage(), FormatIntegers(GetText(1699), {std::string("500415"), 2LL}));
     EXPECT_EQ(page.ProgressPos, 0) << "no transfer under way";
-    // The line still refused every write: the entry cannot say what the slot holds now.
-    EXPECT_EQ(page.clbLookupActivateDeviceLUT[2].text, FormatIntegers(GetText(1757), {2}));
+    // A block went out without a confirmation: the entry says the slot may hold a half-written
+    // table, and it is not offered for activation.
+    EXPECT_EQ(page.clbLookupActivateDeviceLUT[2].text, FormatIntegers(GetText(2140), {2}));
 }
 
 // A transfer that fails after its blocks went out: the entry is read again and shows what the slot
