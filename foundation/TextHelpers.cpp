@@ -49,3 +49,11 @@ std::size_t WideToNarrowCopy(char* buffer, std::size_t bufferSize, const std::st
         std::memcpy(buffer, text.data(), n);
     return n;
 }
+
+std::size_t CharacterCount(const std::string& text) {
+    std::size_t count = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++count;
+    return count;
+}

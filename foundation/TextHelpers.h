@@ -16,3 +16,6 @@ std::string TextBetweenParenAndColon(const std::string& text);
 // Copies the text's bytes into the buffer, at most bufferSize of them, and writes no terminator:
 // callers pass a zero-filled buffer. Returns the number of bytes copied.
 std::size_t WideToNarrowCopy(char* buffer, std::size_t bufferSize, const std::string& text);
+// The characters of a UTF-8 text (code points, not bytes): the instrument's 8-bit text keeps one byte
+// for each, so a name with umlauts is as long as it looks.
+std::size_t CharacterCount(const std::string& text);

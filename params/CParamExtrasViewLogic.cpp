@@ -9,6 +9,7 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "foundation/TextHelpers.h"
 #include "params/PageScopes.h"
 
 namespace {
@@ -38,15 +39,6 @@ constexpr std::uint32_t kBitNegFlow = 1u << 3;
 constexpr std::uint32_t kBitProfibus = 1u << 4;
 constexpr std::uint32_t kBitPControl = 1u << 5;
 constexpr std::uint32_t kBitDisplay = 1u << 6;
-
-// Characters, not bytes: a name with umlauts is as long as it looks.
-std::size_t characters(const std::string& text) {
-    std::size_t count = 0;
-    for (const char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++count;
-    return count;
-}
 
 std::string withoutTrailingBlanks(std::string text) {
     while (!text.empty() && text.back() == ' ')
@@ -224,9 +216,9 @@ bool CParamExtrasViewLogic::ValidateNameLengths() {
         return false;
     };
     // Measured as written: the gas name without the blanks the write replaces by one.
-    if (characters(withoutTrailingBlanks(txtLongGas)) > kGasNameMaximum)
+    if (CharacterCount(withoutTrailingBlanks(txtLongGas)) > kGasNameMaximum)
         return refuse(kLongGasName, LongGasColour, kGasNameMaximum);
-    if (characters(txtMessstellenbezeichnung) > kTagMaximum)
+    if (CharacterCount(txtMessstellenbezeichnung) > kTagMaximum)
         return refuse(kTagName, TagNameColour, kTagMaximum);
     return true;
 }

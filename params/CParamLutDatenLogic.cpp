@@ -2,23 +2,24 @@
 
 #include "Justierung/LUT.h"
 #include "Justierung/ProductionDataPath.h"
+#include "comm/CInterface.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "devices/IncompleteTables.h"
 #include "devices/TLutWalk.h"
-#include "comm/CInterface.h"
 #include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "foundation/TextHelpers.h"
 #include "params/GridTable.h"
 #include "params/PageScopes.h"
 #include "platform/IniFile.h"
 #include "platform/ProfileFile.h"
-#include "shell/LineLost.h"
 #include "shell/CatchPattern.h"
+#include "shell/LineLost.h"
 
 #include <algorithm>
 #include <memory>
@@ -76,12 +77,6 @@ void confirmed(bool written, int orderId) {
     if (!written)
         throw CExceptions(GetText(kTextNotConfirmed) + std::to_string(orderId), "CParamLutDatenLogic",
                           EXC_WHERE, 0);
-}
-
-// Code points: every character the instrument's 8-bit text can hold is one.
-std::size_t characters(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(
-        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string beforeColon(const std::string& text) {
@@ -509,7 +504,7 @@ void CParamLutDatenLogic::btnRenameClick() {
                 FormatIntegers(GetText(kTextRenameQuestion), {beforeColon(entry.text)}), name);
             if (entered) {
                 // The instrument would cut a longer name while the list showed it whole.
-                if (characters(*entered) > kMostNameCharacters) {
+                if (CharacterCount(*entered) > kMostNameCharacters) {
                     Screen().messageBox(GetText(kTextNameTooLong), GetText(kTextError), MsgButtons::Ok,
                                         MsgIcon::Warning);
                 } else {

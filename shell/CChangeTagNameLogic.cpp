@@ -9,6 +9,7 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "foundation/TextHelpers.h"
 #include "shell/CatchPattern.h"
 #include "shell/LineLost.h"
 #include "shell/SProjectManager.h"
@@ -23,19 +24,10 @@ constexpr int kTextError = 91;
 constexpr int kTextAtMostCharacters = 2137; // "%d"
 constexpr int kBalloonMs = 5000;
 
-// Characters, not bytes: the instrument keeps one byte for each.
-std::size_t characters(const std::string& text) {
-    std::size_t count = 0;
-    for (const char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++count;
-    return count;
-}
-
 } // namespace
 
 bool CChangeTagNameLogic::tagFits(const std::string& text) {
-    if (characters(text) <= kLongestTag)
+    if (CharacterCount(text) <= kLongestTag)
         return true;
     Screen().showBalloonHint(kFieldName, BalloonIcon::Error, GetText(kTextError),
                              FormatIntegers(GetText(kTextAtMostCharacters), {static_cast<long long>(kLongestTag)}),

@@ -1229,6 +1229,9 @@ bool FirmwareUpdate(LineLostInEveryOperation& f) {
     std::shared_ptr<sim::SimBootloader> loader = f.Bootloader();
     sim::BootloaderSettings settings = loader->settings();
     settings.imageSize = imageSize;
+    // Long enough that a busy machine never ends the image early by itself: a word of the loader's
+    // before the last byte fails the update.
+    settings.imageGap = std::chrono::milliseconds(1500);
     // Silent, the instrument takes the image and says nothing more: its loader runs on a line of its
     // own timing, which the watch over the instrument's requests cannot cut in time.
     settings.noConfirmation = f.Watching() && f.GetParam().loss == Loss::Silent;

@@ -50,6 +50,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -405,6 +406,8 @@ TEST_P(FirmwareUpdateOnTheDemoBus, KeepsTheLineWhateverIsClicked) {
     ASSERT_NE(loader, nullptr);
     sim::BootloaderSettings settings = loader->settings();
     settings.imageSize = imageSize;
+    // Long enough that a busy machine never ends the image early by itself.
+    settings.imageGap = std::chrono::milliseconds(1500);
     loader->configure(settings);
     waitForPolling();
 

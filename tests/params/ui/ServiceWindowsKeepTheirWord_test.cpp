@@ -102,6 +102,8 @@ protected:
         if (!loader)
             return nullptr;
         settings.startInLoader = true;
+        // Long enough that a busy machine never ends the image early by itself.
+        settings.imageGap = std::chrono::milliseconds(1500);
         loader->configure(settings);
         window.comPort = bus.path();
         fs::create_directories(updateFolder());
