@@ -533,7 +533,9 @@ bool CFirmwareUpdateLogic::SendUpdateCommand() {
                     break;
         if (request != std::string::npos) {
             trace("Aufforderung zum senden der Datei erhalten.");
-            requestLineOpen_ = !lineEndedAfter(reply, request);
+            // The line is the request's until its "\n": a "\r" alone may be followed by the "\n" in
+            // the next read, and that is no word of the loader's.
+            requestLineOpen_ = reply.find('\n', request) == std::string::npos;
             return true;
         }
         wait_(kCommandPause);

@@ -306,6 +306,29 @@ TEST_F(FirmwareUpdate, ABootloaderAnswerSplitOverTwoReadsCountsAfterOneRepetitio
     EXPECT_EQ(count(view.lines, "Bootloader  V1.2.3"), 1u);
 }
 
+TEST_F(FirmwareUpdate, TheRequestsLineEndInALaterReadIsNoWordOfTheLoaderDuringTheImage) {
+    // The request's line comes in two reads; whatever of it follows "SEND" belongs to it, up to its "\n".
+    const struct {
+        const char* first;
+        const char* rest;
+    } cases[] = {{"SEND FILE\r", "\n"}, {"SEND FILE", "\r\n"}, {"SEND", " FILE\r\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        line_.clearWrites();
+        loader.reset();
+        loader.commandAnswers = {std::string("ERASING DONE\r\nSET XON/XOFF\r\n") + c.first};
+        loader.afterWrite = [this, &c](const std::string& written) {
+            if (written == "UPDATE\n")
+                line_.queueReply(std::string_view(c.rest));
+        };
+        EXPECT_TRUE(updateWith(10000));
+        const std::vector<std::string> since = writesSince("5. -> " + GetText(892) + " " + imagePath.string());
+        ASSERT_GE(since.size(), 3u);
+        EXPECT_EQ(since.at(0).size() + since.at(1).size() + since.at(2).size(), 10000u) << "the whole image";
+        EXPECT_EQ(logic.UpdateState(), 3);
+    }
+}
+
 TEST_F(FirmwareUpdate, AnErrorAnswerRepeatsTheUpdateCommandUntilTheImageIsAskedFor) {
     loader.commandAnswers = {"Error: flash busy\r\n", "ERASING DONE\r\nSET XON/XOFF\r\nSEND FILE\r\n"};
     ASSERT_TRUE(updateWith(100));

@@ -164,7 +164,8 @@ private:
         } else if (text == "UPDATE\n") {
             const std::string answer = next(commandAnswers, commands_);
             queue(answer);
-            if (answer.find("SEND FILE") != std::string::npos) {
+            // The request may come in pieces ("SEND", then " FILE"): its first word starts the image.
+            if (answer.find("SEND") != std::string::npos) {
                 inImage_ = true;
                 received_ = 0;
             }
