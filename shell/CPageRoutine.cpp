@@ -12,7 +12,6 @@
 #include "shell/ICommDeviceList.h"
 #include "shell/IPageRoutineView.h"
 #include "shell/InstrumentTimerTick.h"
-#include "shell/LineLost.h"
 #include "shell/SProjectManager.h"
 
 #include <exception>
@@ -233,24 +232,6 @@ void CPageRoutine::OpenGraphWindow() {
         std::rethrow_exception(failure);
 }
 
-namespace {
-
-// Whether a failure is the line to the instrument lost (gone, silent, or the port's limit of missed
-// replies), which the instrument's timers judge, rather than a failure of the page.
-bool LineLostIn(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (int) {
-        return true;
-    } catch (const CExceptions& chain) {
-        return LineWasLost(chain);
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
-
 void CPageRoutine::pageAfterTheWindow() {
     const std::shared_ptr<CDeviceNew> device = devices_.getSelectedDevice();
     std::exception_ptr failure;
@@ -261,7 +242,7 @@ void CPageRoutine::pageAfterTheWindow() {
             failure = std::current_exception();
         }
     }
-    if (failure && !LineLostIn(failure)) {
+    if (failure && !IsLineFailureOfATick(failure)) {
         tellPageFailed();
         return;
     }

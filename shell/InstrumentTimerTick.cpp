@@ -46,6 +46,10 @@ int IntegerCode(std::exception_ptr failure) {
 
 } // namespace
 
+bool IsLineFailureOfATick(const std::exception_ptr& failure) {
+    return failure && Classify(failure) != TickFailure::Other;
+}
+
 bool RunInstrumentTick(const std::shared_ptr<CDeviceNew>& device, const std::string& handlerClass,
                        const std::function<void()>& tick) {
     if (device && !device->getDeviceIsOn())

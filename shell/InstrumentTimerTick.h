@@ -13,6 +13,7 @@
 // Every timer connection of the program is listed in the suite EveryTimerThroughAGoneLine, which
 // fails on one it does not know: a new timer that talks to an instrument ticks through here.
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,3 +24,7 @@ class CDeviceNew;
 // without an instrument (none selected) runs as it is.
 bool RunInstrumentTick(const std::shared_ptr<CDeviceNew>& device, const std::string& handlerClass,
                        const std::function<void()>& tick);
+
+// Whether the rule above takes `failure` as a matter of the line (a missed reading, or the instrument
+// switched off) rather than as a handler's failure for the exceptions window.
+bool IsLineFailureOfATick(const std::exception_ptr& failure);
