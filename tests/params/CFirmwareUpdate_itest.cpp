@@ -20,6 +20,7 @@
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
 #include "support/CaseNames.h"
+#include "support/ForwardingSerialLine.h"
 
 #include <gtest/gtest.h>
 
@@ -281,32 +282,20 @@ namespace {
 // The system's line, except that after the image packet before the given one it holds the sender
 // until the loader has spoken: the pause is as long as the loader's gap, and then its word is
 // there. What it read meanwhile is handed to the sender's next reads.
-class PausingLine : public platform::SerialLine {
+class PausingLine : public testsupport::ForwardingSerialLine {
 public:
-    explicit PausingLine(std::optional<int> pauseBeforePacket) : pauseBefore_(pauseBeforePacket) {}
-
-    bool open(const std::string& path) override { return line_->open(path); }
-    bool isOpen() const override { return line_->isOpen(); }
-    void close() override { line_->close(); }
-    const std::string& path() const override { return line_->path(); }
-    bool configure(const platform::LineSettings& settings) override { return line_->configure(settings); }
-    platform::LineSettings settings() const override { return line_->settings(); }
-    bool setTimeouts(const platform::Timeouts& timeouts) override { return line_->setTimeouts(timeouts); }
-    platform::Timeouts timeouts() const override { return line_->timeouts(); }
-    bool setModemLines(bool dtr, bool rts) override { return line_->setModemLines(dtr, rts); }
-    bool purge(bool input, bool output) override { return line_->purge(input, output); }
-    int lastError() const override { return line_->lastError(); }
-    std::string lastErrorText() const override { return line_->lastErrorText(); }
+    explicit PausingLine(std::optional<int> pauseBeforePacket)
+        : ForwardingSerialLine(platform::makeSerialLine()), pauseBefore_(pauseBeforePacket) {}
 
     long write(const std::uint8_t* data, std::size_t count) override {
-        const long written = line_->write(data, count);
+        const long written = target().write(data, count);
         if (count == CFirmwareUpdateLogic::kPacketSize && pauseBefore_ && ++packets_ == *pauseBefore_)
             awaitTheLoader();
         return written;
     }
     long read(std::uint8_t* data, std::size_t count) override {
         if (readAhead_.empty())
-            return line_->read(data, count);
+            return target().read(data, count);
         const std::size_t n = std::min(count, readAhead_.size());
         std::copy_n(readAhead_.begin(), n, data);
         readAhead_.erase(0, n);
@@ -318,13 +307,12 @@ private:
         const auto deadline = Clock::now() + 30s;
         while (readAhead_.find('\n') == std::string::npos && Clock::now() < deadline) {
             std::uint8_t buffer[64];
-            const long got = line_->read(buffer, sizeof buffer);
+            const long got = target().read(buffer, sizeof buffer);
             if (got > 0)
                 readAhead_.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(got));
         }
     }
 
-    std::unique_ptr<platform::SerialLine> line_ = platform::makeSerialLine();
     std::optional<int> pauseBefore_;
     int packets_ = 0;
     std::string readAhead_;

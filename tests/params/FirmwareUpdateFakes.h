@@ -4,6 +4,7 @@
 
 #include "params/IFirmwareUpdateView.h"
 #include "support/FakeSerialLine.h"
+#include "support/ForwardingSerialLine.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -73,31 +74,17 @@ struct CountingWaits {
 
 // A port handle over the test's scripted line: the handle goes when the port is closed, the script
 // and its record stay with the test.
-class ForwardingLine : public platform::SerialLine {
+class ForwardingLine : public testsupport::ForwardingSerialLine {
 public:
     ForwardingLine(FakeSerialLine& target, std::vector<std::string>* openedPaths = nullptr)
-        : target_(target), openedPaths_(openedPaths) {}
+        : ForwardingSerialLine(target), openedPaths_(openedPaths) {}
     bool open(const std::string& path) override {
         if (openedPaths_)
             openedPaths_->push_back(path);
-        return target_.open(path);
+        return ForwardingSerialLine::open(path);
     }
-    bool isOpen() const override { return target_.isOpen(); }
-    void close() override { target_.close(); }
-    const std::string& path() const override { return target_.path(); }
-    bool configure(const platform::LineSettings& settings) override { return target_.configure(settings); }
-    platform::LineSettings settings() const override { return target_.settings(); }
-    bool setTimeouts(const platform::Timeouts& timeouts) override { return target_.setTimeouts(timeouts); }
-    platform::Timeouts timeouts() const override { return target_.timeouts(); }
-    bool setModemLines(bool dtr, bool rts) override { return target_.setModemLines(dtr, rts); }
-    long write(const std::uint8_t* data, std::size_t count) override { return target_.write(data, count); }
-    long read(std::uint8_t* data, std::size_t count) override { return target_.read(data, count); }
-    bool purge(bool input, bool output) override { return target_.purge(input, output); }
-    int lastError() const override { return target_.lastError(); }
-    std::string lastErrorText() const override { return target_.lastErrorText(); }
 
 private:
-    FakeSerialLine& target_;
     std::vector<std::string>* openedPaths_;
 };
 

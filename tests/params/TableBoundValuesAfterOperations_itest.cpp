@@ -38,6 +38,7 @@
 #include "sim/SimInstrument.h"
 #include "sim/ValueEncoder.h"
 #include "support/BackupMessages.h"
+#include "support/ForwardingSerialLine.h"
 #include "support/LineDrain.h"
 #include "support/QuietViews.h"
 #include "comm/CSerial.h"
@@ -709,9 +710,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, TableBoundValuesAfterOperations, ::testing::Value
 // The driver's line in a cut run: the replies the cut leaves out are given up after 150 ms (plus 1 ms a
 // byte) instead of 50 ms a byte, every other reply is waited for as the program does. The requests are
 // counted as the program's port starts each one (it purges the line first), from the cut on.
-class CutLine : public platform::SerialLine {
+class CutLine : public testsupport::ForwardingSerialLine {
 public:
-    explicit CutLine(std::unique_ptr<platform::SerialLine> line) : line_(std::move(line)) {}
+    explicit CutLine(std::unique_ptr<platform::SerialLine> line) : ForwardingSerialLine(std::move(line)) {}
 
     // The replies to the requests numbered `first` to `first + count - 1` from here on (1: the next)
     // are given up quickly.
@@ -722,39 +723,26 @@ public:
     }
     void usual() { first_ = 0; }
 
-    bool open(const std::string& path) override { return line_->open(path); }
-    bool isOpen() const override { return line_->isOpen(); }
-    void close() override { line_->close(); }
-    const std::string& path() const override { return line_->path(); }
-    bool configure(const platform::LineSettings& settings) override { return line_->configure(settings); }
-    platform::LineSettings settings() const override { return line_->settings(); }
-    bool setTimeouts(const platform::Timeouts& timeouts) override { return line_->setTimeouts(timeouts); }
-    platform::Timeouts timeouts() const override { return line_->timeouts(); }
-    bool setModemLines(bool dtr, bool rts) override { return line_->setModemLines(dtr, rts); }
-    long write(const std::uint8_t* data, std::size_t count) override { return line_->write(data, count); }
     long read(std::uint8_t* data, std::size_t count) override {
         if (first_ == 0 || requests_ < first_ || requests_ > last_)
-            return line_->read(data, count);
-        const platform::Timeouts usual = line_->timeouts();
+            return target().read(data, count);
+        const platform::Timeouts usual = target().timeouts();
         platform::Timeouts quick = usual;
         quick.readTotalConstant = 150;
         quick.readTotalMultiplier = 1;
-        line_->setTimeouts(quick);
-        const long n = line_->read(data, count);
-        line_->setTimeouts(usual);
+        target().setTimeouts(quick);
+        const long n = target().read(data, count);
+        target().setTimeouts(usual);
         return n;
     }
     bool purge(bool input, bool output) override {
         if (input)
             ++requests_;
-        return line_->purge(input, output);
+        return target().purge(input, output);
     }
-    int lastError() const override { return line_->lastError(); }
-    std::string lastErrorText() const override { return line_->lastErrorText(); }
-    bool stillThere() override { return line_->stillThere(); }
+    bool stillThere() override { return target().stillThere(); }
 
 private:
-    std::unique_ptr<platform::SerialLine> line_;
     unsigned requests_ = 0;
     unsigned first_ = 0;
     unsigned last_ = 0;
