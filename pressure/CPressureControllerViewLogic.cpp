@@ -7,6 +7,7 @@
 #include "foundation/FirmwareVersion.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/TextConversions.h"
 #include "params/PageScopes.h"
 #include "platform/Trace.h"
@@ -38,6 +39,7 @@ constexpr int kTextFlowLimit1 = 956;
 constexpr int kTextFlowLimit2 = 957;
 constexpr int kTextNoNumber = 1003;
 constexpr int kTextBelow = 1104;
+constexpr int kTextAtMostCharacters = 2137; // "%d"
 
 constexpr int kKeyEnter = 13;
 constexpr int kKeyUp = 38;
@@ -238,6 +240,12 @@ bool CPressureControllerViewLogic::checkSetpoint(CDeviceNew& device, const std::
 }
 
 bool CPressureControllerViewLogic::CheckOtherInputs() {
+    // A longer tag would be cut on the line: the instrument would hold a name nobody typed.
+    if (CharacterCount(TagName) > kLongestTag) {
+        balloon(kTagField, GetText(kTextError),
+                FormatIntegers(GetText(kTextAtMostCharacters), {static_cast<long long>(kLongestTag)}));
+        return false;
+    }
     // The pages' one number check; a number it takes is what the field then holds and Save writes.
     const NumberField number = numberField();
     const JudgedNumber limit = JudgeNumber(number, FlowLimitText);

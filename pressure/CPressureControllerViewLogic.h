@@ -9,6 +9,7 @@
 
 #include "params/CParamBaseOptionLogic.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -86,6 +87,10 @@ public:
     static constexpr const char* kSetpointField = "EditSollWert";
     static constexpr const char* kFlowLimitField = "txtPControlFLimit";
     static constexpr const char* kStartupField = "EditDruckaufstartSollwertWert";
+    static constexpr const char* kTagField = "txtPControlPTagName";
+    // The instrument's tag is a text of eight bytes with its terminating zero: seven characters come
+    // back whole.
+    static constexpr std::size_t kLongestTag = 7;
 
 private:
     // The flow limit and the start-up set-point as the pages' number check takes them.

@@ -8,6 +8,7 @@
 #include "comm/enumOrderID.h"
 #include "foundation/CExceptions.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "params/PageSimFixture.h"
 #include "sim/Fault.h"
 
@@ -226,6 +227,34 @@ TEST_F(PressurePageOnTheLine, AnActiveFlowLimitThatIsNoNumberAboveZeroIsRefusedW
         EXPECT_TRUE(page.SaveEnabled);
         EXPECT_EQ(timer.back(), true) << "Timer2 back on";
         EXPECT_EQ(screen.hourglassDepth, 0);
+    }
+}
+
+TEST_F(PressurePageOnTheLine, ATagIsSavedOnlyWhereTheInstrumentGivesItBackWhole) {
+    serveVersion("6.0.11");
+    page.ShowPage();
+    const struct {
+        const char* tag;
+        bool taken;
+    } cases[] = {{"P-12345", true}, {"\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", true}, {"P-123456", false},
+                 {"01234567890123456789012345678901234567890123456789", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        page.TagName = c.tag;
+        page.SetpointText = "4";
+        clearLogs();
+        page.btnSavePressClick();
+        if (!c.taken) {
+            EXPECT_TRUE(bus.requestLog().empty()) << "nothing written";
+            EXPECT_EQ(balloonTexts(), std::vector<std::string>{"txtPControlPTagName|" + GetText(103) + "|" +
+                                                               FormatIntegers(GetText(2137), {7LL})});
+            EXPECT_TRUE(page.SaveEnabled);
+            continue;
+        }
+        EXPECT_TRUE(newBalloons().empty());
+        device->forgetInstrumentValues();
+        page.ShowPage();
+        EXPECT_EQ(page.TagName, c.tag) << "read back whole";
     }
 }
 
