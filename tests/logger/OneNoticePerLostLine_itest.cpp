@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -117,6 +118,12 @@ public:
 class OneNoticePerLostLine : public testsupport::LostLineTest,
                              public ::testing::WithParamInterface<NoticeCase> {
 protected:
+    // Every channel has recorded a value after its first, so the recording is well under way.
+    static bool EveryChannelRecorded(const std::vector<TDocLoggerChannel*>& channels) {
+        return std::all_of(channels.begin(), channels.end(),
+                           [](const TDocLoggerChannel* channel) { return channel->GetValueCount() >= 2; });
+    }
+
     void SetUp() override {
         LostLineTest::SetUp();
 
@@ -309,12 +316,7 @@ protected:
 TEST_P(OneNoticePerLostLine, NamesEveryChannelTheLineTookInOneNoticeAndNoOther) {
     const std::vector<TDocLoggerChannel*> channels = project->GetChannels();
     Start();
-    ASSERT_TRUE(eventually([&] {
-        for (const TDocLoggerChannel* channel : channels)
-            if (channel->GetValueCount() < 2)
-                return false;
-        return true;
-    })) << BoxTexts();
+    ASSERT_TRUE(eventually([&] { return EveryChannelRecorded(channels); })) << BoxTexts();
     ASSERT_TRUE(screen.boxes().empty()) << BoxTexts();
 
     armed = true;
@@ -358,12 +360,7 @@ TEST_P(OneNoticePerLostLine, TheGoneLinesBoxNamesThePort) {
         entry.device->setDeviceIsOn(true);
     const std::vector<TDocLoggerChannel*> channels = project->GetChannels();
     Start();
-    ASSERT_TRUE(eventually([&] {
-        for (const TDocLoggerChannel* channel : channels)
-            if (channel->GetValueCount() < 2)
-                return false;
-        return true;
-    })) << BoxTexts();
+    ASSERT_TRUE(eventually([&] { return EveryChannelRecorded(channels); })) << BoxTexts();
     armed = true;
     {
         std::unique_lock lock(cutMutex);

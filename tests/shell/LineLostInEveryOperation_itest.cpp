@@ -396,20 +396,27 @@ public:
         EXPECT_LE(messages, 1u) << linecut::BoxTexts(screen);
     }
 
+    // The page's click twice on a sound line; `intact` gets the requests of the second (the first may
+    // set right what the instrument held at power-up).
+    void ClickOnASoundLine(std::vector<sim::ModbusRequest>& intact) {
+        for (int run = 0; run < 2; ++run) {
+            const PageClick click = operation->page(*this);
+            screen.clear();
+            clearTraffic();
+            ASSERT_TRUE(click()) << "the click on a sound line\n" << linecut::BoxTexts(screen);
+        }
+        intact = line->requests();
+    }
+
     // A page's click, uncut first (it goes through; the second time it counts its requests: the first
     // may set right what the instrument held at power-up), then cut at each of them: pulled out (the
     // request is swallowed and the line pulled out while the program waits for its reply) or fallen
     // silent (the instrument carries the request out and answers nothing more). The line comes back
     // and the instrument is switched on again before the next cut.
     void RunEveryCut() {
+        std::vector<sim::ModbusRequest> intact;
+        ASSERT_NO_FATAL_FAILURE(ClickOnASoundLine(intact));
         PageClick click;
-        for (int run = 0; run < 2; ++run) {
-            click = operation->page(*this);
-            screen.clear();
-            clearTraffic();
-            ASSERT_TRUE(click()) << "the click on a sound line\n" << linecut::BoxTexts(screen);
-        }
-        const std::vector<sim::ModbusRequest> intact = line->requests();
         ASSERT_GT(intact.size(), 0u);
         const LineLoss loss = GetParam().loss == Loss::Killed ? LineLoss::PulledOut : LineLoss::Silent;
         for (std::size_t cut = 0; cut < intact.size() && !HasFatalFailure(); ++cut) {
@@ -495,14 +502,9 @@ public:
     // The reply to the click's first write comes whole but fails its check: the write was carried
     // out, and the program cannot know it. Told as a write sent without a reply, never as a refusal.
     void RunWithABadCheck() {
+        std::vector<sim::ModbusRequest> intact;
+        ASSERT_NO_FATAL_FAILURE(ClickOnASoundLine(intact));
         PageClick click;
-        for (int run = 0; run < 2; ++run) {
-            click = operation->page(*this);
-            screen.clear();
-            clearTraffic();
-            ASSERT_TRUE(click()) << "the click on a sound line\n" << linecut::BoxTexts(screen);
-        }
-        const std::vector<sim::ModbusRequest> intact = line->requests();
         const auto write = std::find_if(intact.begin(), intact.end(), [](const sim::ModbusRequest& r) {
             return r.slave == kSlave && (r.function == 6 || r.function == 16);
         });
