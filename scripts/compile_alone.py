@@ -84,7 +84,8 @@ def main():
 
     started = time.monotonic()
     failed = []
-    jobs = os.cpu_count() or 2
+    # The cores this process may run on, as nproc counts them (a CI runner may be pinned to fewer).
+    jobs = len(os.sched_getaffinity(0)) or 2
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         for path, code, err in pool.map(check, sorted(picked.items())):
             if code != 0:
