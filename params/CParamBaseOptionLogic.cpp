@@ -150,7 +150,9 @@ CParamBaseOptionLogic::JudgedNumber CParamBaseOptionLogic::JudgeNumber(const Num
 std::string CParamBaseOptionLogic::TakenText(const NumberField& field, double value) {
     if (field.whole)
         return std::to_string(static_cast<std::int64_t>(value));
-    return FloatToStr(value);
+    // The register holds single precision: the shortest text the driver reads back as that single.
+    // Fifteen digits of the typed number may round past the largest single and be refused there.
+    return ShortestFloatText(static_cast<float>(value));
 }
 
 bool CParamBaseOptionLogic::checkNumberField(const NumberField& field) {

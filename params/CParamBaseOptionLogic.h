@@ -110,7 +110,8 @@ public:
     };
     static JudgedNumber JudgeNumber(const NumberField& field, const std::string& text);
     // The text a write takes for a number the check took: the driver reads it back as exactly that
-    // number (decimal digits for a whole one; the user's separator otherwise).
+    // number (decimal digits for a whole one; for another, the shortest text of the single precision
+    // number the register holds, with the user's separator).
     static std::string TakenText(const NumberField& field, double value);
 
     bool ApplyEnabled() const { return applyEnabled_; }
