@@ -60,6 +60,16 @@ void TChannelTableModel::SetSamplesTaken(std::size_t samples, bool firstRowOpens
 }
 
 void TChannelTableModel::SetHeaderTexts(std::vector<std::string> headers) {
+    // The table's own headings follow, so that its copy names the columns as the header does.
+    std::vector<std::string> renamed = table_.Headers();
+    bool changed = false;
+    for (std::size_t i = 0; i < headers.size() && i < renamed.size(); ++i)
+        if (!headers[i].empty() && renamed[i] != headers[i]) {
+            renamed[i] = headers[i];
+            changed = true;
+        }
+    if (changed)
+        table_.RenameColumns(std::move(renamed));
     headerTexts_ = std::move(headers);
     if (columnCount() > 0)
         emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);

@@ -466,6 +466,13 @@ TEST_F(LoggerContainerTest, TheZoomWindowFollowsItsChannelThroughARebuildAndTher
     EXPECT_EQ(zoom->Chart2->series(0).title().toStdString(), IDTransformer().GetLabel("Temperatur"));
     EXPECT_EQ(zoom->TableModel()->headerData(1, Qt::Horizontal).toString().toStdString(),
               IDTransformer().GetLabel("Temperatur"));
+    // The copy's header row names the columns as the header shows them.
+    std::string shown;
+    for (int column = 0; column < zoom->TableModel()->columnCount(); ++column)
+        shown += zoom->TableModel()->headerData(column, Qt::Horizontal).toString().toStdString() + "\t";
+    zoom->MessdatenindieZwischenablagespeichern1->trigger();
+    const std::string copy = screen.clipboardText();
+    EXPECT_EQ(copy.substr(0, copy.find("\r\n")), shown);
     SetLanguage("DE");
     IDTransformer().UpdateLabels();
 }
