@@ -113,6 +113,7 @@ void CParamFilterLogic::ShowPage() {
     TrackMesswertFilter = MesswertPositionOf(Edits[0]);
     TrackAnzeigefilter = AnzeigePositionOf(Edits);
     lastWritten_ = Edits;
+    EditColours.fill(kWhite);
     TimerOn = true;
     if (TDocParamDump* cache = device->getParamDump())
         cache->writeUndoFile();
@@ -231,11 +232,10 @@ void CParamFilterLogic::writeChanged() {
         return;
     for (std::size_t i = 0; i < kIds.size(); ++i) {
         const std::string text = Edits[i];
-        if (text == lastWritten_[i])
-            continue;
         const NumberField field = expertField(i);
         const JudgedNumber judged = JudgeNumber(field, text);
-        if (!judged.taken())
+        EditColours[i] = judged.taken() ? kWhite : kRed;
+        if (text == lastWritten_[i] || !judged.taken())
             continue;
         // The number the check took, never another reading of the typed text.
         const bool written = device->setValue(kIds[i], TakenText(field, judged.value), true);

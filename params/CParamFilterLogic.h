@@ -61,6 +61,11 @@ public:
     // The six parameters 119 to 124, in this order.
     static constexpr std::array<int, 6> kIds{119, 120, 121, 122, 123, 124};
     std::array<std::string, 6> Edits{};
+    // Red while an edit holds a text its parameter takes no number from: the ticks write nothing of it,
+    // and the instrument keeps what it held. White otherwise.
+    static constexpr int kWhite = 16777215;
+    static constexpr int kRed = 255;
+    std::array<int, 6> EditColours{kWhite, kWhite, kWhite, kWhite, kWhite, kWhite};
     int TrackMesswertFilter = 0;
     int TrackAnzeigefilter = 0;
     bool NoticeVisible = false;

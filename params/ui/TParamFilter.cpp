@@ -2,6 +2,7 @@
 
 #include "foundation/ErrorOrigin.h"
 #include "foundation/SLanguageManager.h"
+#include "params/ui/ParamFormParts.h"
 #include "params/ui/RunHandler.h"
 #include "params/ui/TPerformanceGraph.h"
 #include "platform/Trace.h"
@@ -261,8 +262,7 @@ void TParamFilter::SyncFromModel() {
         showPosition(TrackAnzeigefilter, model.TrackAnzeigefilter);
     }
     for (std::size_t i = 0; i < ExpertEdits.size(); ++i)
-        if (ExpertEdits[i]->text().toStdString() != model.Edits[i])
-            ExpertEdits[i]->setText(qs(model.Edits[i]));
+        paramform::ShowField(ExpertEdits[i], model.Edits[i], model.EditColours[i]);
     placeControls(model.ExpertVisible);
     for (QRadioButton* radio : {RadioLevel1, RadioLevel2}) {
         const bool down = model.SteppedLevel == (radio == RadioLevel1 ? 1 : 2);

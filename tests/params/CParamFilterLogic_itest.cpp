@@ -116,15 +116,20 @@ TEST_F(FilterPageOnTheLine, TypedValuesAreWrittenOnlyWithinTheirRanges) {
         const char* text;
         bool written;
     };
+    // Typed as a user types, a tick between the keys: "8" goes out as typed, "8." and "8.5" do not, and
+    // the field says so until it holds a number again.
     for (const Case c : {Case{0, "2401", false}, Case{0, "2400", true}, Case{0, "abc", false},
-                         Case{3, "0", true}, Case{2, "0", false}}) {
+                         Case{3, "0", true}, Case{2, "0", false}, Case{0, "8", true}, Case{0, "8.", false},
+                         Case{0, "8.5", false}, Case{0, "1e3", false}, Case{0, "16", true}}) {
         SCOPED_TRACE(c.text);
         page.Edits[c.edit] = c.text;
         clearLogs();
         page.OnTimer();
         EXPECT_EQ(writes(CParamFilterLogic::kIds[c.edit]).size(), c.written ? 1u : 0u);
+        EXPECT_EQ(page.EditColours[c.edit], c.written ? CParamFilterLogic::kWhite : CParamFilterLogic::kRed)
+            << "the field shows whether the instrument holds what it says";
     }
-    EXPECT_EQ(held(119), "2400");
+    EXPECT_EQ(held(119), "16");
     EXPECT_TRUE(screen.boxes().empty()) << "no box for a text that is no number";
     page.HidePage();
 }
