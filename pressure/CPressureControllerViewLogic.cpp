@@ -381,9 +381,14 @@ void CPressureControllerViewLogic::ButtonGraphToolClick() {
     setCommState(CPollingPause::kIdle);
     const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getSelectedDevice();
     {
+        // Timer2 comes back on every path: with the page read again, or here.
         struct Restore {
             CPressureControllerViewLogic& page;
-            ~Restore() { page.switchTimer(true); }
+            bool shown = false;
+            ~Restore() {
+                if (!shown)
+                    page.switchTimer(true);
+            }
         } restore{*this};
         if (OpenTuningWindow)
             OpenTuningWindow();
@@ -392,7 +397,7 @@ void CPressureControllerViewLogic::ButtonGraphToolClick() {
         // or an instrument that stopped answering switches it off, told once.
         if (device &&
             SettleInstrument(device, kClassName, [&device] { device->getValueFromDevice(Pressure); }))
-            RunInstrumentTick(device, kClassName, [this] { ShowPage(); });
+            restore.shown = RunInstrumentTick(device, kClassName, [this] { ShowPage(); });
     }
     if (!device || device->getDeviceIsOn())
         return;
