@@ -332,6 +332,8 @@ struct WindowCase {
     const char* name;
     Opener opener;
     Loss loss;
+    // The tuning window stays open until its recording has told the instrument failed.
+    bool untilTheRecordingsNotice = false;
 };
 
 class WindowsOnAGoneLine : public params_ui_DemoProgram::DemoProgram,
@@ -392,6 +394,17 @@ protected:
             screen.clear();
             if (loseTheLine)
                 lose();
+            if (loseTheLine && GetParam().untilTheRecordingsNotice) {
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        for (const auto& box : screen.boxes())
+                            if (box.caption == GetText(145))
+                                return true;
+                        return false;
+                    },
+                    60000))
+                    << "the recording's notice";
+            }
             QTest::keyClick(&form, Qt::Key_Escape);
         });
         if (opener == Opener::MainWindowMenu)
@@ -478,6 +491,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{"TuningFromTheMenu", Opener::MainWindowMenu, Loss::Silent},
                       WindowCase{"TuningFromThePressurePage", Opener::PressurePageButton, Loss::PulledOut},
                       WindowCase{"TuningFromThePressurePage", Opener::PressurePageButton, Loss::Silent},
+                      WindowCase{"TuningFromThePressurePageAfterTheRecordingsNotice",
+                                 Opener::PressurePageButton, Loss::Silent, true},
                       WindowCase{"SetupWindowClosed", Opener::SetupWindow, Loss::PulledOut},
                       WindowCase{"SetupWindowClosed", Opener::SetupWindow, Loss::Silent}),
     [](const ::testing::TestParamInfo<WindowCase>& info) {
