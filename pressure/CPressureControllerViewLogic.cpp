@@ -22,6 +22,7 @@
 
 namespace {
 
+constexpr const char* kClassName = "TPressureControllerView";
 constexpr int kStartupSetpoint = CPressureControllerViewLogic::kStartupSetpointId;
 constexpr int kControlBehaviour = CPressureControllerViewLogic::kControlBehaviourId;
 
@@ -365,31 +366,44 @@ void CPressureControllerViewLogic::btnPressSettingsClick() {
         GetText(kTextNote), MsgButtons::YesNo, MsgIcon::Question, MsgResult::No);
     if (answer != MsgResult::Yes)
         return;
-    const bool lineLostTold = OpenSetupWindow && OpenSetupWindow(Device());
+    if (OpenSetupWindow)
+        OpenSetupWindow(Device());
     switchTimer(false);
-    if (!lineLostTold) {
-        ShowPage();
-        return;
-    }
-    // The window has told the lost line: reading the page again on it says nothing more.
-    try {
-        ShowPage();
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (!LineWasLost(failure))
-            throw;
-        platform::trace("TPressureControllerView: the page is not read again on the lost line: " +
-                        FailureTraceText(failure));
-    }
+    // The page reads itself again, judged as its live values are: a missed reading leaves it as it
+    // was (polling then tells an instrument that stopped answering), a gone line switches the
+    // instrument off, its loss told once; a line the window told lost says nothing more here.
+    RunInstrumentTick(CDeviceContainer::getInstance()->getSelectedDevice(), kClassName,
+                      [this] { ShowPage(); });
 }
 
 void CPressureControllerViewLogic::ButtonGraphToolClick() {
     switchTimer(false);
     setCommState(CPollingPause::kIdle);
-    struct Restore {
-        CPressureControllerViewLogic& page;
-        ~Restore() { page.switchTimer(true); }
-    } restore{*this};
-    if (OpenTuningWindow)
-        OpenTuningWindow();
+    const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getSelectedDevice();
+    {
+        // Timer2 comes back on every path: with the page read again, or here.
+        struct Restore {
+            CPressureControllerViewLogic& page;
+            bool shown = false;
+            ~Restore() {
+                if (!shown)
+                    page.switchTimer(true);
+            }
+        } restore{*this};
+        if (OpenTuningWindow)
+            OpenTuningWindow();
+        // The window's readings end when it closes; the page's first one after it settles the
+        // instrument at once, as polling would: answered, the page reads itself again; a gone line
+        // or an instrument that stopped answering switches it off, told once.
+        if (device &&
+            SettleInstrument(device, kClassName, [&device] { device->getValueFromDevice(Pressure); }))
+            restore.shown = RunInstrumentTick(device, kClassName, [this] { ShowPage(); });
+    }
+    if (!device || device->getDeviceIsOn())
+        return;
+    // An instrument that is off gets what a tab click gets: the page goes, its timer with it.
+    switchTimer(false);
+    setCommState(CPollingPause::kPolling);
+    if (InstrumentOffAfterTheWindow)
+        InstrumentOffAfterTheWindow();
 }

@@ -24,10 +24,12 @@ public:
     // ---- hooks the page sets
     std::function<void(bool)> SwitchTimer2;
     std::function<void()> FocusSetpoint; // focus on the set-point field, its text selected
-    // Shows the set-up window modally; true when it told a lost line (its reads after it closes then
-    // fail quietly).
+    // Shows the set-up window modally; true when it told a lost line.
     std::function<bool(std::shared_ptr<CDeviceNew>)> OpenSetupWindow;
     std::function<void()> OpenTuningWindow;
+    // After the tuning window, for an instrument that is off by then: the main window's balloon and
+    // connection page, as a tab click on an instrument that is off gets them.
+    std::function<void()> InstrumentOffAfterTheWindow;
     std::function<void()> HideView;
 
     // A failure gives the instruments back to polling before it goes on to the caller.

@@ -4,6 +4,7 @@
 // instrument), and which loop of the selected instrument is tuned. User-interface thread.
 
 class CDeviceNew;
+class TDocRunProject;
 
 class CTuningWindowLogic {
 public:
@@ -18,4 +19,8 @@ public:
     static void ShowRefusal();
     // A pressure controller in pressure control (39 is 5 or 6): the pressure view; else the flow view.
     static bool PressureMode(CDeviceNew& device);
+    // As the window closes: an instrument whose channel the recording switched off after a failure
+    // (it stopped answering, or its line went) is switched off as polling would, without polling's
+    // box: the recording's notice told that loss. Polling then leaves it alone.
+    static void SwitchOffWhatTheRecordingLost(const TDocRunProject* project);
 };

@@ -1,5 +1,6 @@
 #include "shell/CPageRoutine.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/CExceptions.h"
 #include "foundation/IMainWindowServices.h"
@@ -234,6 +235,11 @@ void CPageRoutine::OpenGraphWindow() {
 
 void CPageRoutine::pageAfterTheWindow() {
     const std::shared_ptr<CDeviceNew> device = devices_.getSelectedDevice();
+    // The window's own readings end when it closes; the first reading after it settles the
+    // instrument at once, as polling would over its next polls: a gone line or an instrument that
+    // stopped answering switches it off, its loss told once.
+    if (device && device->getDeviceIsOn())
+        SettleInstrument(device, "CPageRoutine", [&device] { device->getValueFromDevice(FlowIst); });
     std::exception_ptr failure;
     if (!device || device->getDeviceIsOn()) {
         try {
@@ -246,16 +252,18 @@ void CPageRoutine::pageAfterTheWindow() {
         tellPageFailed();
         return;
     }
-    // The window's own readings end when it closes; the overview's are the last of them, judged as
-    // theirs are: a line found gone switches the instrument off, its loss told once.
+    // The overview's readings are judged as the window's are.
     if (failure)
         RunInstrumentTick(device, "CPageRoutine", [&failure] { std::rethrow_exception(failure); });
     // An instrument that is off (the window met the line gone, or the overview did) gets what a tab
     // click gets: the balloon and the connection page, not an overview it cannot fill.
-    if (device && !device->getDeviceIsOn()) {
-        Screen().showBalloonHint(kTabControlName, BalloonIcon::Error, GetText(91), GetText(647), kBalloonMs);
-        PageToActivate = tsConnection;
-        view_.SetActivePage(tsConnection);
-        ActivatePage(tsConnection);
-    }
+    if (device && !device->getDeviceIsOn())
+        ShowInstrumentOff();
+}
+
+void CPageRoutine::ShowInstrumentOff() {
+    Screen().showBalloonHint(kTabControlName, BalloonIcon::Error, GetText(91), GetText(647), kBalloonMs);
+    PageToActivate = tsConnection;
+    view_.SetActivePage(tsConnection);
+    ActivatePage(tsConnection);
 }

@@ -81,6 +81,10 @@ public:
     // balloon.
     void OpenGraphWindow();
 
+    // What a tab click on an instrument that is off gives, for one a window left switched off: the
+    // balloon at the tabs and the connection page.
+    void ShowInstrumentOff();
+
     // ButtonGraphModus as the grid's click sets it (never enabled without the tuning window).
     void EnableGraphButton(bool enabled);
     void EnableGraphMenu(bool enabled);

@@ -1,6 +1,8 @@
 #include "shell/InstrumentTimerTick.h"
 
 #include "comm/CInterface.h"
+#include "comm/CSerial.h"
+#include "comm/CSerialTrelvan.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/CExceptions.h"
@@ -10,8 +12,10 @@
 #include "platform/Trace.h"
 #include "shell/CPollScheduler.h"
 #include "shell/CatchPattern.h"
+#include "shell/LineLost.h"
 #include "shell/StoppedAnswering.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -82,5 +86,34 @@ bool RunInstrumentTick(const std::shared_ptr<CDeviceNew>& device, const std::str
         break;
     }
     ShowCaughtException(failure, handlerClass, EXC_WHERE);
+    return false;
+}
+
+bool SettleInstrument(const std::shared_ptr<CDeviceNew>& device, const std::string& handlerClass,
+                      const std::function<void()>& read) {
+    // Each missed reply counts towards the port's limit, past which it gives up with its integer: the
+    // longer of the two series' limits bounds the tries.
+    constexpr int kTries = std::max(CSerial::kShortReplyLimit, CSerialTrelvan::kRepeatLimit) + 1;
+    for (int tries = 0; tries < kTries; ++tries) {
+        if (!device || !device->getDeviceIsOn())
+            return false;
+        std::exception_ptr failure;
+        try {
+            read();
+            return true;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // An answer that is no reading (a refusal) says the line is there: the caller's own reads
+        // meet it and tell it as theirs.
+        if (!IsLineFailureOfATick(failure)) {
+            platform::trace(handlerClass + ": the instrument answers: " + FailureTraceText(failure));
+            return true;
+        }
+        const bool missed = Classify(failure) == TickFailure::MissedReading;
+        RunInstrumentTick(device, handlerClass, [&failure] { std::rethrow_exception(failure); });
+        if (!missed)
+            return false;
+    }
     return false;
 }

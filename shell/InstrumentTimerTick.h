@@ -25,6 +25,15 @@ class CDeviceNew;
 bool RunInstrumentTick(const std::shared_ptr<CDeviceNew>& device, const std::string& handlerClass,
                        const std::function<void()>& tick);
 
+// After a window that held the instrument (the tuning window, with polling off meanwhile): the
+// instrument is judged at once as polling would judge it over its next readings. `read` runs under
+// the rule above until it goes through (true), until the instrument is switched off (the port's limit
+// of missed replies reached, or its line gone; told once: false). A failure that is no matter of the
+// line (a refusal) is an answer: true, and the caller's own reads meet it. A missed reply alone decides
+// nothing: the port counts it towards its limit, so that the tries end within that limit.
+bool SettleInstrument(const std::shared_ptr<CDeviceNew>& device, const std::string& handlerClass,
+                      const std::function<void()>& read);
+
 // Whether the rule above takes `failure` as a matter of the line (a missed reading, or the instrument
 // switched off) rather than as a handler's failure for the exceptions window.
 bool IsLineFailureOfATick(const std::exception_ptr& failure);

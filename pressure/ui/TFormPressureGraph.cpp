@@ -39,6 +39,11 @@ TFormPressureGraph::~TFormPressureGraph() {
     FormClose();
 }
 
+std::function<void()>& TFormPressureGraph::InstrumentLeftOff() {
+    static std::function<void()> handler;
+    return handler;
+}
+
 void TFormPressureGraph::OpenModal(QWidget* centreOn) {
     TFormPressureGraph form(nullptr);
     if (centreOn) {
@@ -100,6 +105,7 @@ void TFormPressureGraph::FormShow() {
 }
 
 void TFormPressureGraph::FormClose() {
+    CTuningWindowLogic::SwitchOffWhatTheRecordingLost(ShownProject());
     if (pressureView_) {
         TPressureControllerPIDSettings* view = pressureView_;
         pressureView_ = nullptr;
@@ -122,7 +128,7 @@ void TFormPressureGraph::FormClose() {
     }
 }
 
-const TDocument* TFormPressureGraph::ShownProject() const {
+const TDocRunProject* TFormPressureGraph::ShownProject() const {
     if (pressureView_)
         return pressureView_->Project();
     if (flowView_)

@@ -9,7 +9,10 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QShowEvent;
+class TDocRunProject;
 class TPidSettingsView;
 class TPressureControllerPIDSettings;
 
@@ -22,6 +25,10 @@ public:
     // Creates the window without an owner, centred on `centreOn` (when given), shows it modally and
     // deletes it.
     static void OpenModal(QWidget* centreOn);
+    // What the main window gives for the selected instrument that a tuning window, opened from
+    // anywhere, left switched off: a tab click's balloon and the connection page. Set by the main
+    // window while it lives; empty without one.
+    static std::function<void()>& InstrumentLeftOff();
 
     TPidSettingsView* FlowView() const { return flowView_; }
     TPressureControllerPIDSettings* PressureView() const { return pressureView_; }
@@ -38,7 +45,7 @@ private:
     void FormClose();
     void CloseLater();
     // The hosted view's project, if any.
-    const TDocument* ShownProject() const;
+    const TDocRunProject* ShownProject() const;
 
     TPidSettingsView* flowView_ = nullptr;
     TPressureControllerPIDSettings* pressureView_ = nullptr;

@@ -4,6 +4,7 @@
 #include "foundation/ui/QtKeyCodes.h"
 #include "params/ui/RunHandler.h"
 #include "pressure/ui/TFormPressureControllerForm.h"
+#include "pressure/ui/TFormPressureGraph.h"
 #include "shell/CSetpointWrite.h"
 
 #include <QButtonGroup>
@@ -190,6 +191,10 @@ TPressureControllerView::TPressureControllerView(QWidget* owner)
         if (TFormPressureControllerForm::TuningWindowOpener())
             TFormPressureControllerForm::TuningWindowOpener()(nullptr);
     };
+    model.InstrumentOffAfterTheWindow = [] {
+        if (TFormPressureGraph::InstrumentLeftOff())
+            TFormPressureGraph::InstrumentLeftOff()();
+    };
     SyncFromModel();
 }
 
@@ -200,6 +205,7 @@ TPressureControllerView::~TPressureControllerView() {
     model.HideView = nullptr;
     model.OpenSetupWindow = nullptr;
     model.OpenTuningWindow = nullptr;
+    model.InstrumentOffAfterTheWindow = nullptr;
 }
 
 template <class Handler> void TPressureControllerView::run(Handler&& handler) {

@@ -125,6 +125,7 @@ TfrmMain::TfrmMain(QWidget* owner)
 }
 
 TfrmMain::~TfrmMain() {
+    TFormPressureGraph::InstrumentLeftOff() = nullptr;
     // The frames go below; tab changes while the window comes apart must not reach them.
     if (pcCtrl) {
         disconnect(pcCtrl, nullptr, this, nullptr);
@@ -531,6 +532,7 @@ void TfrmMain::myFormCreate() {
     pageRoutine_->Setpoints = setpoints_.get();
     pageRoutine_->Poll = poll_.get();
     pageRoutine_->OpenTuningWindow = [this] { TFormPressureGraph::OpenModal(this); };
+    TFormPressureGraph::InstrumentLeftOff() = [this] { pageRoutine_->ShowInstrumentOff(); };
 
     gridCommands_->hooks.ClearValueFilter = [this] {
         if (poll_)

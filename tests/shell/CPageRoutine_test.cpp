@@ -368,27 +368,47 @@ TEST_F(PageRoutine, TheTuningWindowRunsWithTheTimerOffThenTheStatesRuleSetsItAga
     EXPECT_TRUE(window.timerEnabled) << "also when the window fails";
 }
 
-// After the tuning window the overview is filled; an instrument that is off by then (the window met
-// its line gone, or the overview's own reads do) gets a tab click's balloon and the connection page,
-// never the page routine's failure box, which stays for a failure that is no lost line.
+// After the tuning window the instrument is read at once and the overview is filled; an instrument
+// that is off by then (the window met its line gone, or the reads after it do: a gone line, the port's
+// limit of missed replies however many readings it takes) gets a tab click's balloon and the
+// connection page, never the page routine's failure box, which stays for a failure that is no lost
+// line. A missed reply the next reading answers switches nothing off.
 TEST_F(PageRoutine, AfterTheTuningWindowAnInstrumentThatIsOffGetsTheConnectionPageNotAFailureBox) {
     struct Case {
         const char* name;
         bool offInTheWindow;
-        // What the overview's first read throws, if anything.
-        std::function<void()> fillThrows;
+        // What the n-th read after the window (from 0) throws, if anything.
+        std::function<void(int)> readThrows;
         bool endsOff;
         bool failureBox;
     };
+    const auto first = [](std::function<void()> failure) {
+        return [failure](int reading) {
+            if (reading == 0)
+                failure();
+        };
+    };
     const Case cases[] = {
         {"switched off in the window", true, nullptr, true, false},
-        {"the line found gone by the overview", false,
-         [] { throw CExceptions("gone", "CSerial", "here", 1, 3); }, true, false},
-        {"the port's limit of missed replies", false, [] { throw 10000; }, true, false},
-        {"a missed reply", false, [] { throw CExceptions::LineFault("silent", "CSerial", "here", 1); }, false,
-         false},
-        {"a refusal", false, [] { throw CExceptions("refused", "CDeviceDravo6", "here", 1, 0); }, false,
-         true},
+        {"the line found gone", false, first([] { throw CExceptions("gone", "CSerial", "here", 1, 3); }),
+         true, false},
+        {"the port's limit of missed replies", false, first([] { throw 10000; }), true, false},
+        {"a missed reply", false, first([] { throw CExceptions::LineFault("silent", "CSerial", "here", 1); }),
+         false, false},
+        {"silent until the port's limit", false,
+         [](int reading) {
+             if (reading < 10)
+                 throw CExceptions::LineFault("silent", "CSerial", "here", 1);
+             if (reading == 10)
+                 throw 10000;
+         },
+         true, false},
+        {"a refusal of the overview's read", false,
+         [](int reading) {
+             if (reading == 1)
+                 throw CExceptions("refused", "CDeviceDravo6", "here", 1, 0);
+         },
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -402,12 +422,10 @@ TEST_F(PageRoutine, AfterTheTuningWindowAnInstrumentThatIsOffGetsTheConnectionPa
             if (c.offInTheWindow)
                 device->setDeviceIsOn(false);
         };
-        bool thrown = false;
+        int reading = 0;
         device->hook = [&](const std::string&) {
-            if (c.fillThrows && !thrown) {
-                thrown = true;
-                c.fillThrows();
-            }
+            if (c.readThrows)
+                c.readThrows(reading++);
         };
         routine.OpenGraphWindow();
         device->hook = nullptr;

@@ -188,6 +188,9 @@ struct Operation {
     // A page row's further losses: after missed readings, and a write's reply with a bad check.
     bool missedReadings = false;
     bool badCrc = false;
+    // A page's click that only reads (a window's close after which the page reads itself again): cut
+    // at every request both ways, it tells a lost line as polling and the timers do.
+    bool onlyReads = false;
 };
 
 bool IsReading(const sim::ModbusRequest& request) {
@@ -263,6 +266,10 @@ public:
         }
         if (operation->page && GetParam().loss == Loss::BadCrc) {
             RunWithABadCheck();
+            return;
+        }
+        if (operation->page && operation->onlyReads) {
+            RunEveryCutOfItsReads();
             return;
         }
         if (operation->page) {
@@ -454,6 +461,56 @@ public:
                               loss == LineLoss::PulledOut ? std::optional(intact[cut]) : std::nullopt);
             restore();
             switchOnAgain();
+        }
+    }
+
+    // A click that only reads, cut at each of its requests: never the exceptions window, at most one
+    // message; a pulled-out line is told in the line-gone box alone and switches the instrument off
+    // (at once, or at the next poll that meets it); a silent one is a missed reading, no box, the
+    // instrument still on (polling tells it once, after its own misses). With the line back and the
+    // instrument switched on, the click reads it whole.
+    void RunEveryCutOfItsReads() {
+        std::vector<sim::ModbusRequest> intact;
+        ASSERT_NO_FATAL_FAILURE(ClickOnASoundLine(intact));
+        ASSERT_GT(intact.size(), 0u);
+        const LineLoss loss = GetParam().loss == Loss::Killed ? LineLoss::PulledOut : LineLoss::Silent;
+        const auto told = [this] {
+            std::vector<std::string> texts;
+            for (const auto& box : screen.boxes())
+                if (box.buttons == MsgButtons::Ok)
+                    texts.push_back(box.caption + ": " + box.text);
+            return texts;
+        };
+        for (std::size_t cut = 0; cut < intact.size() && !HasFatalFailure(); ++cut) {
+            SCOPED_TRACE("line lost at request " + std::to_string(cut + 1) + " of " +
+                         std::to_string(intact.size()));
+            PageClick click = operation->page(*this);
+            screen.clear();
+            line->watch(cut, loss);
+            click();
+            ASSERT_TRUE(line->endWatch()) << "the click ended before request " << cut + 1;
+            EXPECT_TRUE(screen.exceptionsWindows().empty())
+                << (screen.exceptionsWindows().front().chain
+                        ? screen.exceptionsWindows().front().chain->front().getMessage()
+                        : screen.exceptionsWindows().front().message);
+            if (loss == LineLoss::PulledOut) {
+                EXPECT_EQ(told().size(), 1u) << ::testing::PrintToString(told());
+                EXPECT_EQ(linecut::CountCaption(screen, 679), 1) << linecut::BoxTexts(screen);
+            } else {
+                EXPECT_TRUE(device->getDeviceIsOn()) << "a missed reading";
+                EXPECT_TRUE(told().empty()) << ::testing::PrintToString(told());
+            }
+            linecut::PollAsTheGridDoes(window);
+            if (loss == LineLoss::PulledOut) {
+                EXPECT_FALSE(device->getDeviceIsOn()) << "a gone line switches the instrument off";
+            }
+            EXPECT_LE(told().size(), 1u) << ::testing::PrintToString(told());
+            EXPECT_TRUE(screen.exceptionsWindows().empty());
+            restore();
+            switchOnAgain();
+            click = operation->page(*this);
+            screen.clear();
+            EXPECT_TRUE(click()) << "the click with the line back\n" << linecut::BoxTexts(screen);
         }
     }
 
@@ -1486,6 +1543,36 @@ bool PressureSetupApplyAndClose(LineLostInEveryOperation& f) {
     return ran && closedBySave && !told;
 }
 
+// The pressure page's set-up window, opened and loaded on a sound line and closed by the user without
+// Apply; the page then reads itself again. Done when the page shows the instrument's set-point.
+PageClick PressureSetupClose(LineLostInEveryOperation& f) {
+    struct Held {
+        QuietView view;
+        CPressureControllerViewLogic page{view};
+        std::unique_ptr<CPressureControllerFormLogic> window;
+    };
+    auto held = std::make_shared<Held>();
+    RunHandler("TPressureControllerView", [&] {
+        held->page.ShowPage();
+        held->window = std::make_unique<CPressureControllerFormLogic>(f.device);
+        held->window->LoadValues();
+    });
+    held->page.SetpointText.clear();
+    // The window is up; the user closes it.
+    held->page.OpenSetupWindow = [](const std::shared_ptr<CDeviceNew>&) { return false; };
+    return [&f, held] {
+        f.screen.answer(MsgResult::Yes);
+        RunHandler("TPressureControllerView", [&] { held->page.btnPressSettingsClick(); });
+        return !held->page.SetpointText.empty() && f.screen.exceptionsWindows().empty() &&
+               held->page.SetpointText == f.device->getValueAsString(Press_Setpoint, false);
+    };
+}
+
+Operation OnlyReads(Operation row) {
+    row.onlyReads = true;
+    return row;
+}
+
 const std::vector<Operation>& Operations() {
     static const std::vector<Operation> operations{
         {"BusSearch", false, 2, 0, BusSearch},
@@ -1526,6 +1613,7 @@ const std::vector<Operation>& Operations() {
         WindowRow("RegisterToolWrite", RegisterToolWrite, kRegisterWriteWords),
         WindowRow("PressureSetupApply", PressureSetupApply, kWindowWords, true),
         WindowLineGoneRow("PressureSetupApplyAndClose", PressureSetupApplyAndClose),
+        OnlyReads(PageRow("PressureSetupClose", PressureSetupClose, {"6.0.11"}, true)),
     };
     return operations;
 }
@@ -1594,7 +1682,8 @@ const std::vector<KnownWriter>& KnownWriters() {
         {"params/CParamLutDatenLogic.cpp", {"LutTransfer", "LutCopy"}, "LineLostOnTheLutPage"},
         {"Justierung/LUT.cpp", {"LutTransfer", "LutCopy", "AdjustWrite"}},
         {"Justierung/TDocLookup.cpp", {"Preview", "AdjustWrite"}},
-        {"pressure/CPressureControllerViewLogic.cpp", {"PressureControllerPage6", "PressureSetupApplyAndClose"}},
+        {"pressure/CPressureControllerViewLogic.cpp",
+         {"PressureControllerPage6", "PressureSetupApplyAndClose", "PressureSetupClose"}},
         {"pressure/CPressureControllerFormLogic.cpp", {"PressureSetupApply", "PressureSetupApplyAndClose"}},
         {"pressure/CPressContSetupLogic.cpp", {"PressureSetupApply"}},
         {"pressure/CAnalogZeroShiftLogic.cpp", {"ZeroShiftSave"}},

@@ -9,11 +9,13 @@
 #include "params/ui/TParamFilter.h"
 #include "params/ui/TParameterFrame.h"
 #include "pressure/ui/TFormAnalogNullpunktVerschiebung.h"
+#include "pressure/ui/TFormPressureControllerForm.h"
 #include "pressure/ui/TFormPressureGraph.h"
 #include "pressure/ui/TPressureControllerView.h"
 #include "shell/ui/TfrmMain.h"
 
 #include "../../params/ui/DemoProgram.h"
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/SLanguageManager.h"
@@ -315,6 +317,187 @@ TEST_F(TuningWindowOnAGoneLine, EscapeAfterTheLineWentGivesTheConnectionPageAndN
         told = told || (balloon.text == GetText(647) && balloon.anchor == "pcCtrl");
     EXPECT_TRUE(told) << "the balloon of a tab click";
 }
+
+// The windows of 600010 that hold the instrument while they are open (the tuning window, from the main
+// window's menu or the pressure page's button; the pressure page's set-up window), open when the line
+// is pulled out or the instrument falls silent, then closed as a user closes them. One lost line is
+// one message: never the exceptions window nor the page routine's failure box. After the tuning window
+// the instrument is judged at once: it is off, and the main window gives what a tab click on an
+// instrument that is off gives (the balloon, the connection page); polling adds nothing afterwards.
+// After the set-up window the page reads itself again under its timer's rule; polling tells a silent
+// instrument once. With the line back and the instrument switched on again, the window works again.
+enum class Opener { MainWindowMenu, PressurePageButton, SetupWindow };
+
+struct WindowCase {
+    const char* name;
+    Opener opener;
+    Loss loss;
+    // The tuning window stays open until its recording has told the instrument failed.
+    bool untilTheRecordingsNotice = false;
+};
+
+class WindowsOnAGoneLine : public params_ui_DemoProgram::DemoProgram,
+                           public ::testing::WithParamInterface<WindowCase> {
+protected:
+    // Runs `step` on the window of that type once it is up and visible.
+    template <class Window> void whenShown(std::function<void(Window&)> step) {
+        auto* look = new QTimer(window);
+        QObject::connect(look, &QTimer::timeout, [step, look] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* form = qobject_cast<Window*>(top); form && form->isVisible()) {
+                    look->stop();
+                    look->deleteLater();
+                    step(*form);
+                    return;
+                }
+        });
+        look->start(20);
+    }
+    TPressureControllerView* pressurePage() {
+        frame = window->ParameterFrame;
+        window->pcCtrl->setCurrentIndex(tsParameter);
+        frame->PageControl1->setCurrentIndex(1);
+        QTest::mouseClick(frame->Buttons[CParameterFrameLogic::kPagePressure], Qt::LeftButton);
+        return frame->PanelFrameContainer->findChild<TPressureControllerView*>();
+    }
+    void lose() {
+        if (GetParam().loss == Loss::PulledOut)
+            outage.unplug();
+        else
+            bus.injectFault(6, sim::Fault::noReply(100000));
+    }
+    void restore() {
+        if (GetParam().loss == Loss::PulledOut)
+            ASSERT_TRUE(outage.plugIn());
+        else
+            bus.clearFaults(6);
+    }
+    // Opens the case's window, loses the line while it is open and closes it as a user does; true
+    // when the window was seen.
+    bool openLoseAndClose(bool loseTheLine) {
+        bool shown = false;
+        const Opener opener = GetParam().opener;
+        if (opener == Opener::SetupWindow) {
+            whenShown<TFormPressureControllerForm>([&](TFormPressureControllerForm& form) {
+                shown = true;
+                screen.clear();
+                if (loseTheLine)
+                    lose();
+                form.close();
+            });
+            screen.answer(MsgResult::Yes);
+            QTest::mouseClick(pressurePage()->btnPressSettings, Qt::LeftButton);
+            return shown;
+        }
+        whenShown<TFormPressureGraph>([&](TFormPressureGraph& form) {
+            shown = true;
+            screen.clear();
+            if (loseTheLine)
+                lose();
+            if (loseTheLine && GetParam().untilTheRecordingsNotice) {
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        for (const auto& box : screen.boxes())
+                            if (box.caption == GetText(145))
+                                return true;
+                        return false;
+                    },
+                    60000))
+                    << "the recording's notice";
+            }
+            QTest::keyClick(&form, Qt::Key_Escape);
+        });
+        if (opener == Opener::MainWindowMenu)
+            window->MenuItemGraph->trigger();
+        else
+            QTest::mouseClick(pressurePage()->ButtonGraphTool, Qt::LeftButton);
+        return shown;
+    }
+    // Messages for the user: boxes with only an OK button (questions are none).
+    std::vector<std::string> messages() const {
+        std::vector<std::string> told;
+        for (const auto& box : screen.boxes())
+            if (box.buttons == MsgButtons::Ok)
+                told.push_back(box.caption + ": " + box.text);
+        return told;
+    }
+    void poll(int ticks) {
+        window->SetCommState(3);
+        for (int tick = 0; tick < ticks; ++tick)
+            window->PollScheduler()->doStatePolling();
+    }
+};
+
+TEST_P(WindowsOnAGoneLine, OneMessageAndTheInstrumentAsItIs) {
+    const WindowCase& row = GetParam();
+    writeSettings(false);
+    openParameterTab(3, "600010");
+    const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getDeviceByName("600010");
+    ASSERT_TRUE(device);
+    if (row.opener == Opener::MainWindowMenu) {
+        window->pcCtrl->setCurrentIndex(tsDevice);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->MenuItemGraph->isEnabled(); }, 5000));
+    }
+    ASSERT_TRUE(openLoseAndClose(true));
+
+    const std::string failed = GetText(105) + "\n" + GetText(106);
+    for (const std::string& text : boxTexts())
+        EXPECT_NE(text, failed) << "the page routine's failure box";
+    EXPECT_TRUE(screen.exceptionsWindows().empty())
+        << (screen.exceptionsWindows().front().chain
+                ? screen.exceptionsWindows().front().chain->front().getMessage()
+                : screen.exceptionsWindows().front().message);
+    if (row.opener != Opener::SetupWindow) {
+        EXPECT_FALSE(device->getDeviceIsOn()) << "judged as the window closed";
+        EXPECT_EQ(window->pcCtrl->currentIndex(), tsConnection);
+        bool balloon = false;
+        for (const auto& shown : screen.balloons())
+            balloon = balloon || (shown.text == GetText(647) && shown.anchor == "pcCtrl");
+        EXPECT_TRUE(balloon) << "the balloon of a tab click";
+        EXPECT_EQ(messages().size(), 1u) << ::testing::PrintToString(messages());
+    } else if (row.loss == Loss::Silent) {
+        EXPECT_TRUE(messages().empty()) << "a missed reading: " << ::testing::PrintToString(messages());
+    }
+    // Polling meets the instrument next: it tells one that stopped answering, once, and nothing more.
+    for (int round = 0; round < 30 && device->getDeviceIsOn(); ++round)
+        poll(3);
+    poll(6);
+    EXPECT_FALSE(device->getDeviceIsOn());
+    EXPECT_EQ(messages().size(), 1u) << ::testing::PrintToString(messages());
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+
+    // The line back, the instrument switched on again: the window works, the page shows the instrument.
+    restore();
+    device->setDeviceIsOn(true);
+    select("600010");
+    if (row.opener == Opener::MainWindowMenu)
+        window->pcCtrl->setCurrentIndex(tsDevice);
+    screen.clear();
+    ASSERT_TRUE(openLoseAndClose(false));
+    EXPECT_TRUE(device->getDeviceIsOn());
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+    if (row.opener != Opener::MainWindowMenu) {
+        auto* page = frame->PanelFrameContainer->findChild<TPressureControllerView*>();
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(page->isHidden());
+        EXPECT_EQ(page->EditSollWert->text().toStdString(), device->getValueAsString(Press_Setpoint, true));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryTimerThroughAGoneLine, WindowsOnAGoneLine,
+    ::testing::Values(WindowCase{"TuningFromTheMenu", Opener::MainWindowMenu, Loss::PulledOut},
+                      WindowCase{"TuningFromTheMenu", Opener::MainWindowMenu, Loss::Silent},
+                      WindowCase{"TuningFromThePressurePage", Opener::PressurePageButton, Loss::PulledOut},
+                      WindowCase{"TuningFromThePressurePage", Opener::PressurePageButton, Loss::Silent},
+                      WindowCase{"TuningFromThePressurePageAfterTheRecordingsNotice",
+                                 Opener::PressurePageButton, Loss::Silent, true},
+                      WindowCase{"SetupWindowClosed", Opener::SetupWindow, Loss::PulledOut},
+                      WindowCase{"SetupWindowClosed", Opener::SetupWindow, Loss::Silent}),
+    [](const ::testing::TestParamInfo<WindowCase>& info) {
+        return std::string(info.param.name) + (info.param.loss == Loss::PulledOut ? "PulledOut" : "Silent");
+    });
 
 } // namespace
 
