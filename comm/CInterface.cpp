@@ -57,6 +57,24 @@ void CInterface::noteLineLossTold(const std::string& path) {
     LinesLossTold().insert(path);
 }
 
+namespace {
+
+thread_local bool lineLossToldByOwner = false;
+
+} // namespace
+
+CInterface::TLineLossToldByOwner::TLineLossToldByOwner() : before_(::lineLossToldByOwner) {
+    ::lineLossToldByOwner = true;
+}
+
+CInterface::TLineLossToldByOwner::~TLineLossToldByOwner() {
+    ::lineLossToldByOwner = before_;
+}
+
+bool CInterface::lineLossToldByOwner() {
+    return ::lineLossToldByOwner;
+}
+
 void CInterface::forgetLineLoss(const std::string& path) {
     std::lock_guard lock(lineLossMutex);
     LinesLossTold().erase(path);

@@ -62,6 +62,19 @@ public:
     // untold. A line opened afresh on the path forgets it.
     static bool lineLossTold(const std::string& path);
     static void noteLineLossTold(const std::string& path);
+    // While one lives on a thread, a line found gone there is not told by the port's own box: the
+    // thread's owner (a run's worker) tells it itself, in the one notice that says what the loss ended.
+    class TLineLossToldByOwner {
+    public:
+        TLineLossToldByOwner();
+        ~TLineLossToldByOwner();
+        TLineLossToldByOwner(const TLineLossToldByOwner&) = delete;
+        TLineLossToldByOwner& operator=(const TLineLossToldByOwner&) = delete;
+
+    private:
+        bool before_;
+    };
+    static bool lineLossToldByOwner();
 
     std::uint8_t* sendBuffer() { return sendBuffer_.data(); }
     std::uint8_t* receiveBuffer() { return receiveBuffer_.data(); }

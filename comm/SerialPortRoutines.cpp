@@ -154,12 +154,17 @@ void reportTransferFailure(CInterface& port, platform::SerialLine* line, const s
     // Without a line there is nothing to remember the report by: each request would tell it again.
     if (!line || !line->claimFailureReport())
         return;
+    const bool lineGone = error == EIO || error == ENXIO || error == ENODEV || error == EPIPE;
+    if (lineGone && CInterface::lineLossToldByOwner()) {
+        platform::trace("the loss of the line is told by the run that met it");
+        return;
+    }
     // The box's own event loop must not run polling ticks on the failed line meanwhile.
     IMainWindowServices* window = MainWindow();
     const bool timerWasOn = window && window->isCommTimerEnabled();
     if (window)
         window->setCommTimerEnabled(false);
-    if (error == EIO || error == ENXIO || error == ENODEV || error == EPIPE)
+    if (lineGone)
         if (const CInterfaceSettings* settings = port.getSettings())
             CInterface::noteLineLossTold(settings->getPortName());
     Screen().messageBox(GetText(textNumber) + "\n" + portAndReason(port, error), GetText(679), MsgButtons::Ok,

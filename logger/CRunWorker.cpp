@@ -1,20 +1,48 @@
 #include "logger/CRunWorker.h"
 
+#include "comm/CInterface.h"
+#include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "logger/TDocLoggerChannel.h"
 #include "logger/TDocRunProject.h"
 #include "platform/Trace.h"
 #include "shell/CatchPattern.h"
 
 #include <exception>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
 // Without a stop time a run lasts this many days.
 constexpr double kEndlessDays = 10000.0;
+// "%s": the port whose line has gone.
+constexpr int kTextLineGone = 2187;
+
+// The ports of the failed instruments whose line has gone and whose loss no box has told yet, each
+// once, in the order of the failures; noted as told.
+std::vector<std::string> UntoldGoneLines(const std::vector<std::string>& failed) {
+    std::vector<std::string> paths;
+    for (const std::string& serial : failed) {
+        const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getDeviceByName(serial);
+        const CInterface* port = device ? device->getInterface() : nullptr;
+        const CInterfaceSettings* settings = device ? device->getInterfaceSettings() : nullptr;
+        if (!port || !settings || !port->isLineGone())
+            continue;
+        const std::string path = settings->getPortName();
+        if (path.empty() || CInterface::lineLossTold(path))
+            continue;
+        CInterface::noteLineLossTold(path);
+        paths.push_back(path);
+    }
+    return paths;
+}
 
 } // namespace
 
@@ -22,6 +50,8 @@ CRunWorker::CRunWorker(TDocRunProject& project, TWorkerTiming timing, std::strin
     : CWorkerThread(std::move(timing)), project_(project), runName_(std::move(runName)) {}
 
 void CRunWorker::Execute() {
+    // A line that goes while the run reads it is told by the run's notice, with what it ended.
+    const CInterface::TLineLossToldByOwner toldHere;
     // A failure an earlier run could not tell any more belongs to that run.
     for (TDocLoggerChannel* channel : project_.GetChannels())
         channel->TakeUntoldFailure();
@@ -74,8 +104,10 @@ bool CRunWorker::EndAfterThePass(TDateTime now, bool planOver) {
             failed.push_back(channel->GetSerialNumber());
     const bool everyChannelFailed = project_.EveryChannelFailed();
     if (!failed.empty() || everyChannelFailed) {
-        const std::string text =
-            TDocRunProject::FailureNotice(project_.RunTexts(), failed, everyChannelFailed);
+        std::string text;
+        for (const std::string& path : UntoldGoneLines(failed))
+            text += FormatIntegers(GetText(kTextLineGone), {path}) + "\n";
+        text += TDocRunProject::FailureNotice(project_.RunTexts(), failed, everyChannelFailed);
         platform::trace(ClassNameOf(*this) + ": " + text);
         ShowUserMessage(text, GetText(project_.RunTexts().failureCaption));
     }

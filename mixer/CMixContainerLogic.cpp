@@ -224,10 +224,10 @@ void CMixContainerLogic::StopAndAsk() {
         }
     } release{project, outer};
     Stop();
-    // With no instrument of the mix listed any more (its line went, polling removed them) there is no
-    // set-point to write.
+    // With no instrument of the mix left to write to (their line went, a search removed them) there is
+    // no set-point to ask about.
     const TMixDocProject* mix = MixProject();
-    if (mix && !mix->AnyInstrumentListed())
+    if (mix && !mix->AnyInstrumentReachable())
         return;
     if (Screen().messageBox(GetText(kZeroQuestion), GetText(kInformation), MsgButtons::YesNo,
                             MsgIcon::Question) == MsgResult::Yes)

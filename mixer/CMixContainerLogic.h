@@ -3,8 +3,9 @@
 // with a mix project's rules. Start refuses a timed mix whose end time has passed or lies at or before
 // its start time (TDocRunProject::MayStartAt, in the mix's words), checks that the channels' shares
 // make a mix for the project's mode and stores the sum of the controllers' flow ranges; Stop asks whether
-// every set-point is to be set to 0 while some instrument of the mix is still listed; the total set-point
-// entry is checked against that sum; the stacked charts are at least 111 pixels high and the box scrolls.
+// every set-point is to be set to 0 while some instrument of the mix is listed on a line that has not
+// gone (a gone line's instruments are not asked about: nothing reaches them); the total set-point entry
+// is checked against that sum; the stacked charts are at least 111 pixels high and the box scrolls.
 // There are no alarm lamps and no sound.
 //
 // The recording's end (2039) arrives queued: it may come while a Stop of the same project is still

@@ -1,5 +1,6 @@
 #include "mixer/TMixDocProject.h"
 
+#include "comm/CInterface.h"
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
@@ -256,6 +257,10 @@ std::vector<std::string> TMixDocProject::ZeroAllSetpoints() {
                 CDeviceContainer::getInstance()->getDeviceByName(serial);
             if (!device) {
                 kept.push_back(serial);
+                continue;
+            }
+            if (LineGone(*device)) {
+                platform::trace("TMixDocProject::ZeroAllSetpoints: " + serial + ": its line has gone");
                 continue;
             }
             if (device->isFunctionAvailable(kControllerFunction) && !device->setValue(FlowSoll, "0", true))
@@ -560,9 +565,17 @@ void TMixDocProject::MixAllChannels(float total) {
         });
 }
 
-bool TMixDocProject::AnyInstrumentListed() const {
-    for (const TDocGasLogger* channel : GetChannels())
-        if (IsDeviceInList(channel->GetSerialNumber()))
+bool TMixDocProject::LineGone(const CDeviceNew& device) {
+    const CInterface* port = device.getInterface();
+    return port && port->isLineGone();
+}
+
+bool TMixDocProject::AnyInstrumentReachable() const {
+    for (const TDocGasLogger* channel : GetChannels()) {
+        const std::shared_ptr<CDeviceNew> device =
+            CDeviceContainer::getInstance()->getDeviceByName(channel->GetSerialNumber());
+        if (device && !LineGone(*device))
             return true;
+    }
     return false;
 }

@@ -103,7 +103,8 @@ public:
     // Writes set-point 0 to every channel's instrument that has the controller function, each tried
     // whatever the others did. Returns, in list order, the serial numbers that kept their set-point:
     // a write that failed or was not confirmed, and a channel whose instrument is no longer listed
-    // (its set-point is unknown).
+    // (its set-point is unknown). An instrument whose line has gone is left out: there is nothing to
+    // write to, and the loss of its line was told when it went.
     std::vector<std::string> ZeroAllSetpoints();
 
     // ---- worker
@@ -117,9 +118,12 @@ public:
     // value is not kept, and each channel fails alone: a log that cannot be written is reported
     // (queued) once per channel and run, the rest is traced. Worker thread.
     void MixAllChannels(float total);
-    // Whether some channel's instrument is in the device list: only then is there a set-point to ask
-    // about when the mix stops.
-    bool AnyInstrumentListed() const;
+    // Whether some channel's instrument is in the device list and its line has not gone: only then is
+    // there a set-point to ask about when the mix stops.
+    bool AnyInstrumentReachable() const;
+    // An instrument whose port found its line gone (the adapter pulled, the far end closed): nothing
+    // written to it arrives until the line is opened again.
+    static bool LineGone(const CDeviceNew& device);
     // The mix's words: its refusals at Start and its failure notices speak of mixing.
     const TRunTexts& RunTexts() const override;
 

@@ -53,6 +53,10 @@ namespace {
 
 using testsupport::eventually;
 
+// "%s": the port whose line has gone.
+constexpr int kTextLineGone = 2187;
+constexpr int kZeroQuestion = 1021;
+
 // The lost line: generation 5, 4 and 3 controllers, in the channels' order.
 struct Instrument {
     int address;
@@ -271,14 +275,15 @@ protected:
         }
     }
 
-    void Stop() {
+    // `zero`: the answer to the mixer's zero question, asked while an instrument of the mix is listed
+    // on a line that has not gone.
+    void Stop(MsgResult zero = MsgResult::No) {
         switch (GetParam().recorder) {
         case Recorder::Logger:
             loggerLogic.Stop();
             break;
         case Recorder::Mixer:
-            // The zero question, while an instrument of the mix is still listed.
-            screen.answer(MsgResult::No);
+            screen.answer(zero);
             if (project->GetRunStateValue() == TDocRunProject::kRunMixing)
                 mixLogic.Finished();
             break;
@@ -344,16 +349,19 @@ TEST_P(OneNoticePerLostLine, NamesEveryChannelTheLineTookInOneNoticeAndNoOther) 
     ASSERT_TRUE(eventually([&] { return !project->HasWorker(); }));
 
     const Words words = WordsOf(*project);
-    const std::string told = GetText(words.severalBefore) + "500415, 400412, 300109" +
+    const std::string told = FormatIntegers(GetText(kTextLineGone), {outage.linkPath()}) + "\n" +
+                             GetText(words.severalBefore) + "500415, 400412, 300109" +
                              GetText(words.severalAfter) + "\n" +
                              GetText(alone ? words.ended : words.severalOff);
     EXPECT_EQ(Notices(), std::vector<std::string>{told}) << BoxTexts();
 }
 
 // Once the run has stopped, polling meets the line the run lost: the first poll switches off every
-// instrument listed on it, and the other line's instrument is polled on. The loss is told in one box
-// that names the port: the port's own, when the run's read found the line gone while it waited for a
-// reply, else polling's, which names the instruments on the port as well.
+// instrument listed on it, and the other line's instrument is polled on. Every box from the loss to the
+// polls after the stop is counted: the loss is told in one, the run's notice, which names the port and
+// the instruments on it, and what the loss ended; the port keeps quiet and polling finds it told. The
+// mixer's stop asks about set-points only where one can still be written (the other line's
+// instrument), a Yes writes 0 there alone, and nothing is said of set-points kept on the gone line.
 TEST_P(OneNoticePerLostLine, TheGoneLinesBoxNamesThePort) {
     // On, as a search lists them.
     for (const TDeviceListEntry& entry : CDeviceContainer::getInstance()->getDeviceList())
@@ -370,7 +378,8 @@ TEST_P(OneNoticePerLostLine, TheGoneLinesBoxNamesThePort) {
     ASSERT_TRUE(eventually([&] {
         return channels[0]->HasFailed() && channels[1]->HasFailed() && channels[2]->HasFailed();
     })) << BoxTexts();
-    Stop();
+    otherBus.clearRequestLog();
+    Stop(MsgResult::Yes);
     ASSERT_TRUE(eventually([&] { return !project->HasWorker(); }));
 
     CContainerCommDevices devices;
@@ -386,16 +395,27 @@ TEST_P(OneNoticePerLostLine, TheGoneLinesBoxNamesThePort) {
     for (int tick = 0; tick < 8; ++tick)
         poll.doStatePolling();
 
+    const bool zeroAsked = GetParam().recorder == Recorder::Mixer && GetParam().besideAnotherLine;
     std::vector<FakeScreenServices::Box> told;
-    for (const auto& box : screen.boxes())
-        if (box.caption == GetText(641) || box.caption == GetText(679))
+    int questions = 0;
+    for (const auto& box : screen.boxes()) {
+        if (box.text == GetText(kZeroQuestion))
+            ++questions;
+        else
             told.push_back(box);
+    }
+    EXPECT_EQ(questions, zeroAsked ? 1 : 0) << BoxTexts();
     ASSERT_EQ(told.size(), 1u) << BoxTexts();
-    EXPECT_NE(told.front().text.find(outage.linkPath()), std::string::npos) << told.front().text;
-    if (told.front().caption == GetText(641)) {
-        const std::string named = GetText(638) + "\n" + FormatIntegers(GetText(2142), {outage.linkPath()}) +
-                                  "\n" + GetText(2143) + " 500415, 400412, 300109";
-        EXPECT_EQ(told.front().text.substr(0, named.size()), named) << told.front().text;
+    EXPECT_EQ(told.front().caption, GetText(WordsOf(*project).caption));
+    const std::string named = FormatIntegers(GetText(kTextLineGone), {outage.linkPath()}) + "\n" +
+                              GetText(WordsOf(*project).severalBefore) + "500415, 400412, 300109";
+    EXPECT_EQ(told.front().text.substr(0, named.size()), named) << told.front().text;
+    if (zeroAsked) {
+        // The Yes reached the instrument it could: the other line's, with set-point 0.
+        int zeros = 0;
+        for (const sim::ModbusRequest& r : otherBus.requestLog())
+            zeros += r.function == 16 && r.slave == kOtherLine.address && r.values == std::vector<std::uint16_t>{0, 0};
+        EXPECT_EQ(zeros, 1);
     }
     if (GetParam().besideAnotherLine) {
         EXPECT_TRUE(CDeviceContainer::getInstance()->getDeviceByName(kOtherLine.serial)->getDeviceIsOn());

@@ -2,9 +2,9 @@
 // its container does, in both mix modes: shares of a total of 10 to the two controllers (40 and 60 %),
 // and chained, where the meter's 7.5 is the total the controller after it takes 80 % of. After a Start
 // that records again each controller takes its share anew with one write, and the passes after it
-// only read. The stop asks its zero question only while an instrument of the mix is listed. The mix
-// speaks of mixing in its notices and its refusals at Start (the Start rules, in shares mode). Runs
-// under the tsan preset as well.
+// only read. The stop asks its zero question only while an instrument of the mix is listed on a line
+// that has not gone (nothing reaches one whose line went). The mix speaks of mixing in its notices and
+// its refusals at Start (the Start rules, in shares mode). Runs under the tsan preset as well.
 
 #include "comm/enumOrderID.h"
 #include "foundation/SLanguageManager.h"
@@ -73,8 +73,8 @@ protected:
         else
             EXPECT_EQ(SetpointWrites(), (std::vector<std::pair<int, float>>{{1, 6.0f}}));
     }
-    void CheckStopAfterTheEnd(bool instrumentsListed) override {
-        EXPECT_EQ(BoxesWithText(kZeroQuestion), instrumentsListed ? 1 : 0);
+    void CheckStopAfterTheEnd(bool instrumentsReachable) override {
+        EXPECT_EQ(BoxesWithText(kZeroQuestion), instrumentsReachable ? 1 : 0) << BoxTexts();
     }
 
     void add(const std::string& serial, std::vector<std::pair<std::string, double>> signals, int state = 0) {

@@ -1,9 +1,11 @@
 #include "RecorderLineOutage.h"
 #include "Eventually.h"
 
+#include "comm/CInterface.h"
 #include "comm/CInterfaceSettings.h"
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
 #include "devices/TIDTransformer.h"
 #include "drivers/CDeviceDravo6.h"
 #include "drivers/DriverWait.h"
@@ -11,6 +13,7 @@
 #include "foundation/DocumentMessages.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "logger/TDocLoggerChannel.h"
 #include "logger/TDocRunProject.h"
 #include "shell/CInstrumentOwners.h"
@@ -28,6 +31,9 @@
 namespace {
 
 using testsupport::eventually;
+
+// "%s": the port whose line has gone.
+constexpr int kTextLineGone = 2187;
 
 bool everyChannelHas(const std::vector<TDocLoggerChannel*>& channels, std::size_t samples) {
     for (const TDocLoggerChannel* channel : channels)
@@ -169,6 +175,15 @@ bool RecorderLineOutage::AnyInstrumentListed() const {
     return false;
 }
 
+bool RecorderLineOutage::AnyInstrumentReachable() const {
+    for (const std::string& serial : kSerials) {
+        const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getDeviceByName(serial);
+        if (device && !(device->getInterface() && device->getInterface()->isLineGone()))
+            return true;
+    }
+    return false;
+}
+
 std::string RecorderLineOutage::LastNotice() const {
     std::string last;
     for (const auto& box : screen.boxes())
@@ -201,7 +216,9 @@ void RecorderLineOutage::ExpectTheLineToldOnce(Loss loss) const {
         lineGone += box.caption == GetText(679);
         conversions += box.caption == GetText(981);
     }
-    EXPECT_LE(lineGone, loss == Loss::LinePulled ? 1 : 0) << BoxTexts();
+    // A line pulled out mid-run is told by the run's notice, which names its port: the port keeps quiet.
+    (void)loss;
+    EXPECT_EQ(lineGone, 0) << BoxTexts();
     EXPECT_EQ(conversions, 0) << BoxTexts();
 }
 
@@ -475,12 +492,21 @@ void RecorderLineOutage::RunCase(const OutageCase& outageCase) {
             for (TDocLoggerChannel* channel : channels)
                 names += (names.empty() ? "" : ", ") + channel->GetSerialNumber();
             const NoticeTexts texts = Notice();
+            // A pulled line's port first: what went, then what failed with it and what ended.
+            const std::string line = outageCase.loss == Loss::LinePulled
+                                         ? FormatIntegers(GetText(kTextLineGone), {outage.linkPath()}) + "\n"
+                                         : std::string();
             const std::string told = channels.size() == 1
                                          ? GetText(texts.oneBefore) + names + GetText(texts.oneAfter)
                                          : GetText(texts.severalBefore) + names + GetText(texts.severalAfter);
-            EXPECT_EQ(LastNotice(), told + "\n" + GetText(EndText()));
+            EXPECT_EQ(LastNotice(), line + told + "\n" + GetText(EndText()));
         }
-        CheckStopAfterTheEnd(AnyInstrumentListed());
+        CheckStopAfterTheEnd(AnyInstrumentReachable());
+        if (outageCase.loss == Loss::LinePulled) {
+            // Every box of the loss, the stop's included: the notice alone. No port's box beside it, no
+            // question about set-points on the gone line, nothing about set-points kept there.
+            EXPECT_EQ(screen.boxes().size(), 1u) << BoxTexts();
+        }
         ExpectViewsShowTheSamples();
         if (outageCase.reopen) {
             ReopenAsTheUserLeftIt();
@@ -619,7 +645,7 @@ void RecorderLineOutage::StartAgainAfterTheOutage(const OutageCase& outageCase) 
     if (!listed) {
         EXPECT_EQ(Notices(), 1) << BoxTexts();
     }
-    CheckStopAfterTheEnd(listed);
+    CheckStopAfterTheEnd(AnyInstrumentReachable());
     for (TDocLoggerChannel* channel : channels)
         EXPECT_EQ(channel->GetValueCount(), 0u);
 }

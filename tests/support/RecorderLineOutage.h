@@ -9,7 +9,8 @@
 // - the run lasts the longest script's samples unless every channel failed; it ends early only then,
 //   and then with a notice saying so;
 // - the channels that fail are told once each, those of one pass in one notice, the end in the last;
-//   the channels of a pulled line in one notice, whenever in a pass the line went;
+//   the channels of a pulled line in one notice, whenever in a pass the line went, which names the
+//   line's port and is the only box of the loss, the stop's question included;
 // - a channel's log has the same columns and lines after a reopen;
 // - the rows a channel's view holds (its table, whose cells are the chart's points) are the channel's
 //   samples and its log's lines, one for one;
@@ -138,7 +139,7 @@ protected:
     // After a Start that records again: what the recorder owes its instruments (the mixer's shares).
     virtual void CheckRecordingAgain() {}
     // After each end by the outage: what the recorder's stop asked or did.
-    virtual void CheckStopAfterTheEnd(bool instrumentsListed) { (void)instrumentsListed; }
+    virtual void CheckStopAfterTheEnd(bool instrumentsReachable) { (void)instrumentsReachable; }
     // Gives the channels set-point scripts of these many entries, in list order (0: none); false for a
     // recorder without scripts.
     virtual bool GiveScripts(const std::vector<std::size_t>& entries) {
@@ -185,6 +186,8 @@ protected:
     // The text of the last of them, "" without one.
     std::string LastNotice() const;
     bool AnyInstrumentListed() const;
+    // Some instrument is listed on a line that has not gone: one a set-point can still be written to.
+    bool AnyInstrumentReachable() const;
     std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
 
     // The channel's ChannelOnOff as its property (the setting the project file keeps).
