@@ -132,6 +132,7 @@ protected:
     }
 
     void TearDown() override {
+        ForgetAddressUnconfirmed(kMeter);
         drivers::SetDriverWaitForTesting(nullptr);
         platform::setInstantSleepForTesting(false);
         CDeviceContainer::deleteInstance(); // the drivers close their ports before the lines go

@@ -222,6 +222,8 @@ public:
     void SetUp() override {
         program.enter(window.settings);
         screen.window = &window;
+        // A doubt about the instrument's address that an earlier case left is not this case's.
+        ForgetAddressUnconfirmed(kFirstSerial);
         drivers::SetDriverWaitForTesting([](unsigned) {});
         justierung::SetJustierungWaitForTesting([](unsigned) {});
         params::SetPageWaitForTesting([](unsigned) {});
