@@ -14,7 +14,10 @@
 #include "shell/CatchPattern.h"
 #include "shell/ICommDeviceList.h"
 #include "shell/IPageRoutineView.h"
+#include "shell/LineLost.h"
 #include "shell/SProjectManager.h"
+#include "shell/StoppedAnswering.h"
+#include "shell/UnconfirmedAddress.h"
 
 #include <exception>
 #include <utility>
@@ -114,7 +117,7 @@ void CDeviceGridCommands::RefreshDeviceGridRow(int row) {
     refreshRows(row, row);
 }
 
-void CDeviceGridCommands::refreshRows(int first, int last) {
+void CDeviceGridCommands::refreshRows(int first, int last, std::exception_ptr* lineLoss) {
     const int kept = comm_.GetCommState();
     comm_.SetCommState(THREAD_STATE_IDLE);
     bool removed = false;
@@ -126,7 +129,14 @@ void CDeviceGridCommands::refreshRows(int first, int last) {
             if (!device)
                 continue;
             try {
-                refreshRow(row, *device);
+                try {
+                    refreshRow(row, *device);
+                } catch (...) {
+                    // Whatever way the line was lost (the port gone included), when the caller asks.
+                    if (!lineLoss || !LineWasLost(std::current_exception()))
+                        throw;
+                    *lineLoss = std::current_exception();
+                }
             } catch (int) {
                 // The port's limit of short replies: the row keeps its texts; polling has its own
                 // rule for an instrument that stays silent.
@@ -328,8 +338,47 @@ void CDeviceGridCommands::MenuItemDatei_RegisterToolClick() {
     followHighlight();
 }
 
+std::string CDeviceGridCommands::switchOn(int row, const std::string& serial, CDeviceNew& device) {
+    std::exception_ptr lost;
+    try {
+        // An address sent without a reply: the instrument is looked for there first.
+        FindAtUnconfirmedAddress(device, serial);
+        // The second series measures only in mode 1: the instrument hears of it before the grid.
+        if (auto* trelvan = dynamic_cast<CDeviceTrelvan2*>(&device))
+            trelvan->setMode(1);
+    } catch (...) {
+        if (!LineWasLost(std::current_exception()))
+            throw;
+        lost = std::current_exception();
+    }
+    if (!lost) {
+        // What the program knew of an instrument that was off may be stale: its row is read afresh,
+        // and only its row (the others were polled meanwhile).
+        device.forgetInstrumentValues();
+        device.setDeviceIsOn(true);
+        window_.setDeviceGridCell(kColOn, row, "on");
+        window_.repaintDeviceGrid();
+        refreshRows(row, row, &lost);
+    }
+    if (!lost) {
+        view_.SetActivePage(tsConnection);
+        return {};
+    }
+    // It does not answer: off again, told in the box polling gives an instrument that stopped
+    // answering, so that neither the overview nor polling meets it after the switch.
+    int integerCode = 0;
+    try {
+        std::rethrow_exception(lost);
+    } catch (int code) {
+        integerCode = code;
+    } catch (...) {
+    }
+    return SwitchOffStoppedInstrument(device, serial, integerCode, {}, devices_.getDeviceList(), &window_).box;
+}
+
 void CDeviceGridCommands::MnuDeviceEnabledClick() {
     std::exception_ptr failure;
+    std::string notAnswering;
     {
         HourglassScope hourglass;
         comm_.SetCommState(THREAD_STATE_IDLE);
@@ -338,27 +387,21 @@ void CDeviceGridCommands::MnuDeviceEnabledClick() {
             const std::string serial = serialOfRow(row);
             const std::shared_ptr<CDeviceNew> device =
                 serial.empty() ? nullptr : devices_.getDeviceByName(serial);
-            if (device) {
-                const bool wasOn = device->getDeviceIsOn();
-                // The second series measures only in mode 1: the instrument hears of it before the grid.
+            if (device && device->getDeviceIsOn()) {
                 if (auto* trelvan = dynamic_cast<CDeviceTrelvan2*>(device.get()))
-                    trelvan->setMode(wasOn ? 2 : 1);
-                // What the program knew of an instrument that was off may be stale: its row is read
-                // afresh, and only its row (the others were polled meanwhile).
-                if (!wasOn)
-                    device->forgetInstrumentValues();
-                device->setDeviceIsOn(!wasOn);
-                window_.setDeviceGridCell(kColOn, row, wasOn ? "off" : "on");
+                    trelvan->setMode(2);
+                device->setDeviceIsOn(false);
+                window_.setDeviceGridCell(kColOn, row, "off");
                 window_.repaintDeviceGrid();
-                if (!wasOn) {
-                    RefreshDeviceGridRow(row);
-                    view_.SetActivePage(tsConnection);
-                }
+            } else if (device) {
+                notAnswering = switchOn(row, serial, *device);
             }
         } catch (...) {
             failure = std::current_exception();
         }
     }
+    if (!notAnswering.empty())
+        Screen().messageBox(notAnswering, GetText(kCaptionNoAnswer), MsgButtons::Ok, MsgIcon::Warning);
     comm_.SetCommState(THREAD_STATE_POLLING);
     if (failure)
         std::rethrow_exception(failure);

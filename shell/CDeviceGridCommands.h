@@ -6,6 +6,7 @@
 // marks) as data the Qt delegate paints. Every command finds its device by the serial-number text of
 // the row's column 2. User-interface thread.
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -124,8 +125,12 @@ public:
 
 private:
     void refreshRow(int row, CDeviceNew& device);
-    // RefreshDeviceGrid over rows first to last.
-    void refreshRows(int first, int last);
+    // RefreshDeviceGrid over rows first to last. With `lineLoss`, a row whose reads met a lost line
+    // hands the failure over instead of keeping its texts quietly.
+    void refreshRows(int first, int last, std::exception_ptr* lineLoss = nullptr);
+    // Switches the row's instrument on and reads its row; an instrument that does not answer is
+    // switched off again as polling does it, and the text of its one box returned (empty otherwise).
+    std::string switchOn(int row, const std::string& serial, CDeviceNew& device);
     // The tabs of an instrument kind (device type); none for a kind without tabs of its own.
     const TTabSheetSet* tabSetOf(int type) const;
     // After a command of the menu: the highlighted row's instrument is the one selected and shown.

@@ -10,6 +10,7 @@
 #include "shell/CatchPattern.h"
 #include "shell/LineLost.h"
 #include "shell/SProjectManager.h"
+#include "shell/UnconfirmedAddress.h"
 
 #include <exception>
 #include <optional>
@@ -91,7 +92,13 @@ bool CInputValidatorBoxLogic::ButtonApplyClick(const std::string& text) {
         return false;
     }
     if (lineLost) {
-        TellWritesCut(*lineLost);
+        // An address sent without a reply switched the instrument off: the dialog has nothing left
+        // to ask it, and the message says where the instrument may answer now.
+        const std::optional<int> sent = AddressUnconfirmed(ListedSerial(device_));
+        instrumentSwitchedOff = sent && !device_->getDeviceIsOn();
+        TellWritesCut(instrumentSwitchedOff
+                          ? *lineLost + "\n" + AddressUnconfirmedText(device_->getModbusAddress(), *sent)
+                          : *lineLost);
         return false;
     }
     return true;

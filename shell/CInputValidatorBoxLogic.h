@@ -45,6 +45,9 @@ public:
     // A refused entry shows its balloon; a failed change shows the failure once (a lost line in one
     // message of what the instrument confirmed, a refusal in the exceptions window); the dialog stays.
     bool ButtonApplyClick(const std::string& text);
+    // Set by an Apply whose address went out without a reply: the instrument was switched off (it may
+    // answer at either address), and the dialog closes after the message.
+    bool instrumentSwitchedOff = false;
 
 private:
     const CDeviceGridModel& grid_;

@@ -11,6 +11,7 @@
 #include "foundation/TextConversions.h"
 #include "shell/CatchPattern.h"
 #include "shell/LineLost.h"
+#include "shell/UnconfirmedAddress.h"
 #include "shell/SProjectManager.h"
 
 #include <charconv>
@@ -411,7 +412,10 @@ void CRegisterToolLogic::bWriteClick() {
         // A lost line is told as the pages tell it: what the instrument confirmed, what went without
         // a reply, and that nothing else was written. Text 94 stays the instrument's refusal.
         work.end();
-        TellWritesCut(*lineLost);
+        std::string message = *lineLost;
+        if (const std::optional<int> sent = AddressUnconfirmed(ListedSerial(device_)); sent && !device_->getDeviceIsOn())
+            message += "\n" + AddressUnconfirmedText(device_->getModbusAddress(), *sent);
+        TellWritesCut(message);
         closeRequested = true;
     }
 }

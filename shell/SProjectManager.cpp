@@ -12,9 +12,12 @@
 #include "shell/CMainMenuCommands.h"
 #include "shell/CMainTabs.h"
 #include "shell/LineLost.h"
+#include "shell/UnconfirmedAddress.h"
+#include "foundation/ScopeExit.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IShellDeviceList.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -179,17 +182,31 @@ void SProjectManager::ChangeModbusAddressBy(const std::function<std::string()>& 
 }
 
 void SProjectManager::ChangeModbusAddress(CDeviceNew* device, int address) {
-    ChangeModbusAddressBy([device] { return device->getValueAsString(ModbusAddress, true); },
-                          [device](int a) {
-                              if (device->changeModbusAddress(a))
-                                  return true;
-                              // Unconfirmed: refused by the instrument, or cut by a lost line.
-                              if (LastWriteCutByLostLine(device))
-                                  throw UnconfirmedWrite(device, "address " + std::to_string(a) + " not confirmed",
-                                                         "SProjectManager", EXC_WHERE);
-                              return false;
-                          },
-                          address);
+    const std::string serial = ListedSerial(device);
+    device->openWriteNotes();
+    const ScopeExit closeNotes([device] { device->closeWriteNotes(); });
+    try {
+        ChangeModbusAddressBy([device] { return device->getValueAsString(ModbusAddress, true); },
+                              [device](int a) {
+                                  if (device->changeModbusAddress(a))
+                                      return true;
+                                  // Unconfirmed: refused by the instrument, or cut by a lost line.
+                                  if (LastWriteCutByLostLine(device))
+                                      throw UnconfirmedWrite(device, "address " + std::to_string(a) + " not confirmed",
+                                                             "SProjectManager", EXC_WHERE);
+                                  return false;
+                              },
+                              address);
+    } catch (...) {
+        // Sent without a valid reply: the instrument may answer at either address from now on.
+        const std::vector<TWriteNote> notes = device->writeNotes();
+        if (std::any_of(notes.begin(), notes.end(), [](const TWriteNote& note) {
+                return note.orderId == ModbusAddress && note.outcome == TWriteOutcome::Unconfirmed;
+            }))
+            NoteAddressUnconfirmed(*device, serial, address);
+        throw;
+    }
+    ForgetAddressUnconfirmed(serial);
 }
 
 namespace {

@@ -44,7 +44,8 @@ public:
     void AddToReferenceList(const std::string& serial);
     // Shows or hides the serial monitors of all devices, following the menu entry's check mark.
     void ToggleSerialMonitor();
-    // Gives the device a new slave address (see ChangeModbusAddressBy).
+    // Gives the device a new slave address (see ChangeModbusAddressBy). An address that went out
+    // without a valid reply switches the instrument off, its address in doubt (UnconfirmedAddress.h).
     void ChangeModbusAddress(CDeviceNew* device, int address);
     // Gives a device a new slave address, through its read of ModbusAddress and its address change.
     // The address already held writes nothing. A change that throws or is not confirmed leaves the

@@ -91,6 +91,8 @@ void TInputValidatorBox::showEvent(QShowEvent* event) {
 void TInputValidatorBox::ButtonApplyClick() {
     if (logic_.ButtonApplyClick(LabeledEdit1->text().toStdString()))
         accept();
+    else if (logic_.instrumentSwitchedOff)
+        reject();
 }
 
 void TInputValidatorBox::setEditRed(bool red) {

@@ -13,8 +13,12 @@
 #include "shell/CCommStateMachine.h"
 #include "shell/CContainerCommDevices.h"
 #include "shell/CInstrumentOwners.h"
+#include "shell/CDeviceGridModel.h"
+#include "shell/CInputValidatorBoxLogic.h"
 #include "shell/CPageRoutine.h"
 #include "shell/SProjectManager.h"
+#include "shell/StoppedAnswering.h"
+#include "shell/UnconfirmedAddress.h"
 #include "sim/BusDescription.h"
 #include "sim/Fault.h"
 #include "sim/SimBus.h"
@@ -128,6 +132,7 @@ protected:
     }
 
     void TearDown() override {
+        ForgetAddressUnconfirmed(kMeter);
         drivers::SetDriverWaitForTesting(nullptr);
         platform::setInstantSleepForTesting(false);
         CDeviceContainer::deleteInstance(); // the drivers close their ports before the lines go
@@ -309,5 +314,126 @@ TEST_F(GridCommandsOverPty, RemoveErasesTheSectionWithoutAQuestionAndRebuildsThe
     EXPECT_EQ(comm.GetCommState(), 3);
     EXPECT_TRUE(window.timerEnabled);
 }
+
+// Switching on an instrument that does not answer, silent (listed at 2, answering at 4) or with its
+// line pulled out: one box, the one polling gives an instrument that stopped answering, and the
+// instrument stays off, so that neither the overview nor polling asks it again.
+class SwitchOnWithoutAnAnswer : public GridCommandsOverPty, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SwitchOnWithoutAnAnswer, LeavesItOffWithOneBox) {
+    const bool pulledOut = GetParam();
+    serve(false);
+    window.gridCurrentRow = 2;
+    commands.MnuDeviceEnabledClick();
+    ASSERT_FALSE(device(kMeter)->getDeviceIsOn());
+    if (pulledOut) {
+        bus.stop();
+    } else {
+        ASSERT_TRUE(bus.moveSlave(2, 4));
+    }
+    screen.clear();
+    view.pageChanges.clear();
+    commands.MnuDeviceEnabledClick();
+    EXPECT_FALSE(device(kMeter)->getDeviceIsOn());
+    EXPECT_EQ(cell(0, 2), "off");
+    ASSERT_EQ(screen.boxes().size(), 1u) << screen.boxes().front().caption;
+    if (!pulledOut) {
+        EXPECT_EQ(screen.boxes()[0].caption, GetText(kCaptionNoAnswer)) << screen.boxes()[0].text;
+    }
+    EXPECT_NE(screen.boxes()[0].text.find(kMeter), std::string::npos) << screen.boxes()[0].text;
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+    ASSERT_FALSE(view.pageChanges.empty());
+    EXPECT_EQ(view.pageChanges.back(), tsConnection) << "no overview of an instrument that is off";
+    EXPECT_EQ(comm.GetCommState(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(SilentOrPulledOut, SwitchOnWithoutAnAnswer, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "PulledOut" : "Silent";
+                         });
+
+// The address dialog moves the meter from 2 to 12 and the reply to the write never comes. The
+// instrument took the address or it did not: the program cannot know which, so its one message says
+// the instrument was switched off and where it answers now, and nothing more goes to it. Switching it
+// on finds it where it is, with one read at the address sent first; then the dialog works again.
+class AddressSentWithoutAReply : public GridCommandsOverPty, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AddressSentWithoutAReply, SwitchesItOffAndTheSwitchOnFindsItWhereItIs) {
+    const bool tookIt = GetParam();
+    const int answersAt = tookIt ? 12 : 2;
+    serve(false);
+    window.gridCurrentRow = 2;
+    comm.SetCommState(3);
+    const std::shared_ptr<CDeviceNew> meter = device(kMeter);
+    const std::uint16_t addressRegister = meter->getRegisterAddress(ModbusAddress);
+    CDeviceGridModel grid;
+    {
+        CInputValidatorBoxLogic dialog(grid);
+        dialog.FormShow(meter.get());
+        ASSERT_EQ(dialog.editText, "2");
+        bus.clearRequestLog();
+        // The address is read first and answered; from the write on, every request of the meter is
+        // carried out and no reply comes.
+        bus.injectFault(2, sim::Fault::noReply(0).after(1));
+        screen.clear();
+        EXPECT_FALSE(dialog.ButtonApplyClick("12"));
+        const std::vector<sim::ModbusRequest> sent = bus.requestLog();
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(sent[0].function, 3);
+        EXPECT_EQ(sent[1].function, 6);
+        EXPECT_EQ(sent[1].start, addressRegister) << "the address write went out";
+        ASSERT_TRUE(bus.hasSlave(12)) << "the instrument carried it out";
+    }
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_NE(screen.boxes()[0].text.find(AddressUnconfirmedText(2, 12)), std::string::npos)
+        << screen.boxes()[0].text;
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+    EXPECT_FALSE(meter->getDeviceIsOn()) << "an instrument whose address is in doubt is asked no more";
+    EXPECT_EQ(cell(0, 2), "off");
+    bus.clearFaults(2);
+    if (!tookIt) {
+        // As if the write had never been carried out: at 2, holding 2.
+        ASSERT_TRUE(bus.moveSlave(12, 2));
+        bus.addSlave(2).write(addressRegister, {2});
+    }
+
+    screen.clear();
+    bus.clearRequestLog();
+    commands.MnuDeviceEnabledClick();
+    EXPECT_TRUE(meter->getDeviceIsOn());
+    EXPECT_EQ(cell(0, 2), "on");
+    EXPECT_EQ(meter->getModbusAddress(), answersAt);
+    EXPECT_EQ(cell(1, 2), std::to_string(answersAt));
+    for (const TDeviceListEntry& entry : devices.getDeviceList()) {
+        if (entry.name == kMeter) {
+            EXPECT_EQ(entry.address, answersAt);
+        }
+    }
+    const std::vector<sim::ModbusRequest> asked = bus.requestLog();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front().slave, 12) << "asked at the address sent first";
+    EXPECT_EQ(asked.front().function, 3);
+    // Its serial number there, then its row where it answers (a read the port repeats included).
+    std::size_t i = 0;
+    while (i < asked.size() && asked[i].slave == 12 && asked[i].start == asked.front().start)
+        ++i;
+    for (; i < asked.size(); ++i)
+        EXPECT_EQ(asked[i].slave, answersAt) << "request " << i + 1;
+    EXPECT_TRUE(screen.boxes().empty()) << screen.boxes().front().text;
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+
+    // The next try goes to where the instrument is.
+    CInputValidatorBoxLogic again(grid);
+    again.FormShow(meter.get());
+    EXPECT_EQ(again.editText, std::to_string(answersAt));
+    EXPECT_TRUE(again.ButtonApplyClick("13"));
+    EXPECT_EQ(meter->getModbusAddress(), 13);
+    EXPECT_TRUE(screen.boxes().empty()) << screen.boxes().front().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(TookItOrNot, AddressSentWithoutAReply, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "InstrumentTookIt" : "InstrumentKeptItsAddress";
+                         });
 
 } // namespace shell_CDeviceGridCommands_itest

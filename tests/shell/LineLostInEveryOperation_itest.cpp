@@ -70,6 +70,7 @@
 #include "shell/CatchPattern.h"
 #include "shell/LineLost.h"
 #include "shell/SProjectManager.h"
+#include "shell/UnconfirmedAddress.h"
 #include "sim/Fault.h"
 #include "sim/SimBootloader.h"
 #include "sim/SimClock.h"
@@ -224,6 +225,8 @@ public:
     void SetUp() override {
         program.enter(window.settings);
         screen.window = &window;
+        // A doubt about the instrument's address that an earlier case left is not this case's.
+        ForgetAddressUnconfirmed(kFirstSerial);
         drivers::SetDriverWaitForTesting([](unsigned) {});
         justierung::SetJustierungWaitForTesting([](unsigned) {});
         params::SetPageWaitForTesting([](unsigned) {});
@@ -383,7 +386,9 @@ public:
         int switchedOff = 0;
         for (const auto& box : screen.boxes())
             switchedOff += linecut::SwitchOffBox(box) ? 1 : 0;
-        EXPECT_EQ(switchedOff, device && !device->getDeviceIsOn() && lineGone == 0 ? 1 : 0)
+        // An address sent without a reply switches the instrument off in the operation's own message.
+        const bool offByTheOperation = AddressUnconfirmed(kFirstSerial).has_value();
+        EXPECT_EQ(switchedOff, device && !device->getDeviceIsOn() && lineGone == 0 && !offByTheOperation ? 1 : 0)
             << linecut::BoxTexts(screen);
         // An exceptions window is never the message: the operation tells the lost line itself.
         EXPECT_TRUE(screen.exceptionsWindows().empty()) << linecut::BoxTexts(screen);
@@ -1457,6 +1462,9 @@ PageClick AddressDialog(LineLostInEveryOperation& f) {
     if (bus.hasSlave(kMoved) && !bus.hasSlave(kSlave))
         bus.moveSlave(kMoved, kSlave);
     bus.addSlave(kSlave).write(f.device->getRegisterAddress(ModbusAddress), {kSlave});
+    // The doubt a cut left about its address ends with it (the switch-on that resolves it is the
+    // grid's, in its own suite).
+    ForgetAddressUnconfirmed(kFirstSerial);
     if (f.device->getModbusAddress() != kSlave) {
         f.device->setModbusAddress(kSlave);
         CDeviceContainer::getInstance()->setDeviceAddress(kFirstSerial, kSlave);
