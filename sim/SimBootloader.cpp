@@ -267,6 +267,8 @@ void SimBootloader::imageBytes(std::string& pending, PtyServer& line) {
             if (!line.sleepUntil(Clock::now() + s.xoffPause))
                 return;
             sendNow(kXon, line);
+            // Its own hold is no gap of the sender's: the gap runs from the XON.
+            lastImageByte_ = Clock::now();
         }
     }
     if (s.imageSize > 0 && image_.size() >= s.imageSize)

@@ -134,6 +134,7 @@ private:
     unsigned updates_ = 0;
     std::vector<std::uint8_t> image_;
     Clock::time_point imageStart_;
+    // The last image byte, or the XON that ended a hold of its own after it: the gap runs from here.
     Clock::time_point lastImageByte_;
     std::size_t sinceXoff_ = 0;
     bool xoffHeld_ = false;

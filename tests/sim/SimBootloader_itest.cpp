@@ -272,6 +272,22 @@ TEST_F(SimBootloaderOverPty, AnImageWithoutASetSizeEndsAfterAGapAndGetsTheConfig
     }
 }
 
+// The loader holds the sender with XOFF while it programs a block: that hold, however long, is no gap of
+// the sender's. The bytes written during it go out at the XON and the image goes on.
+TEST_F(SimBootloaderOverPty, ItsOwnXoffHoldIsNoGapInTheImage) {
+    settings.xoffEvery = 1024;
+    settings.xoffPause = 400ms;
+    settings.imageGap = 200ms;
+    startInLoader();
+    EXPECT_EQ(exchange("UPDATE\n", "SEND FILE\r\n"), kReady);
+    EXPECT_EQ(send(imageBytes(1024)), 1024);
+    // The loader has its block and holds the line: the next write waits for the XON.
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(send(imageBytes(1000)), 1000);
+    EXPECT_EQ(receive("\r\n", 2000ms), "UPDATE OK\r\n");
+    EXPECT_EQ(loader->image().size(), 2024u) << "the image went on after the hold";
+}
+
 TEST_F(SimBootloaderOverPty, AHeldXoffStopsTheSenderAndNothingIsConfirmed) {
     settings.holdXoffAfter = 0;
     settings.imageGap = 100ms;
