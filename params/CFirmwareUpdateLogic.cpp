@@ -20,11 +20,17 @@
 #include "shell/CatchPattern.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -113,6 +119,13 @@ void trace(const std::string& text) {
     if (platform::traceEnabled())
         platform::trace(text);
 }
+
+long long wholeMs(platform::SteadyClock::duration span) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(span).count();
+}
+
+// How often the window shows the image's progress and lets its events run while the packets go out.
+constexpr auto kProgressSlice = std::chrono::milliseconds(50);
 
 std::string errorLine(const std::string& cause) {
     return GetText(kTextError) + " <- " + cause;
@@ -561,6 +574,51 @@ int CFirmwareUpdateLogic::SendFile(const std::uint8_t* bytes, int count) {
     }
 }
 
+class CFirmwareUpdateLogic::ImageSending {
+public:
+    struct Seen {
+        int packets = 0;
+        bool done = false;
+    };
+
+    void PacketSent() {
+        {
+            std::lock_guard lock(mutex_);
+            ++packets_;
+        }
+        changed_.notify_one();
+    }
+    // The sending thread's last word: its result, and a failure raised inside it.
+    void Finish(int sendResult, std::exception_ptr raised) {
+        {
+            std::lock_guard lock(mutex_);
+            result = sendResult;
+            failure = std::move(raised);
+            done_ = true;
+        }
+        changed_.notify_one();
+    }
+    // Waits until more than `packetsSeen` packets went out or the sending ended, at most `atMost`.
+    Seen WaitForMore(int packetsSeen, std::chrono::milliseconds atMost) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, atMost, [&] { return done_ || packets_ > packetsSeen; });
+        return {packets_, done_};
+    }
+    void RequestStop() { stop_ = true; }
+    bool StopRequested() const { return stop_; }
+
+    // Read once the sending thread is joined.
+    int result = 2;
+    std::exception_ptr failure;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int packets_ = 0;
+    bool done_ = false;
+    std::atomic<bool> stop_{false};
+};
+
 int CFirmwareUpdateLogic::SendPackets(const std::uint8_t* bytes, int count, int packetSize) {
     view_.SetProgressMaximum(count);
     view_.SetProgressPosition(0);
@@ -577,53 +635,99 @@ int CFirmwareUpdateLogic::SendPackets(const std::uint8_t* bytes, int count, int 
             return 2;
         }
         view_.SetProgressPosition(count);
-    } else {
-        trace("Firmware wird in Packeten zu " + std::to_string(packetSize) + " Bytes versendet.");
-        int remaining = count;
-        int current = packetSize;
-        int position = 0;
-        platform::SteadyClock::duration longestPass{};
-        int longestAfter = -1;
-        const auto traceLongestPass = [&] {
-            trace("Längste Ereignisrunde im Abbild: " +
-                  std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(longestPass).count()) +
-                  " ms, nach Packet " + std::to_string(longestAfter) + ".");
-        };
-        for (int k = 0; remaining > 0; ++k) {
-            if (LoaderSpokeDuringImage(position, count)) {
-                traceLongestPass();
-                return 2;
-            }
-            if (!Write(bytes + static_cast<std::ptrdiff_t>(k) * packetSize, current)) {
-                trace("Exception beim Senden der Packete.");
-                traceLongestPass();
-                return 2;
-            }
-            trace("Packet " + std::to_string(k) + " ist gesendet.");
-            trace("Index: " + std::to_string(k * packetSize) + "; Verbleibend: " + std::to_string(remaining));
-            position += current;
-            view_.SetProgressPosition(position);
-            if (k % 2 == 0) {
-                // The loader ends the image after a short gap without a byte: this pass must stay far
-                // below it. The longest one is traced.
-                const auto passStart = platform::steadyNow();
-                view_.RepaintProgress();
-                LetEventsRun();
-                if (const auto pass = platform::steadyNow() - passStart; pass > longestPass) {
-                    longestPass = pass;
-                    longestAfter = k;
-                }
-            }
-            remaining -= current;
-            current = packetSize;
-            if (remaining > 0 && remaining < packetSize) {
-                trace("Letzte Bytes werden gesendet: " + std::to_string(remaining) + " bytes.");
-                current = remaining;
-            }
-        }
-        traceLongestPass();
+        trace("Update gesendet.");
+        return 1;
     }
-    trace("Update gesendet.");
+
+    trace("Firmware wird in Packeten zu " + std::to_string(packetSize) + " Bytes versendet.");
+    // The loader ends the image after a short gap without a byte. A pass of the window's events (a
+    // drag, a repaint on a busy machine) is not bounded by us, so the packets go out from a thread of
+    // their own, one right after the other, and this thread only shows how far they got: no pass of
+    // events ever comes between two of them. Only this run's port, its line and the trace are used
+    // there, and nothing of them here until the thread is joined.
+    ImageSending sending;
+    std::thread sender([&] {
+        try {
+            sending.Finish(SendPacketsInTurn(bytes, count, packetSize, sending), nullptr);
+        } catch (...) {
+            sending.Finish(2, std::current_exception());
+        }
+    });
+    platform::SteadyClock::duration longestPass{};
+    int shown = 0;
+    try {
+        for (;;) {
+            const ImageSending::Seen seen = sending.WaitForMore(shown, kProgressSlice);
+            // Every packet shows its progress, and every second one is repainted at once.
+            for (; shown < seen.packets; ++shown) {
+                const long long position = static_cast<long long>(shown + 1) * packetSize;
+                view_.SetProgressPosition(static_cast<int>(std::min<long long>(position, count)));
+                if (shown % 2 == 0)
+                    view_.RepaintProgress();
+            }
+            if (seen.done)
+                break;
+            const auto passStart = platform::steadyNow();
+            LetEventsRun();
+            longestPass = std::max(longestPass, platform::steadyNow() - passStart);
+        }
+    } catch (...) {
+        sending.RequestStop();
+        sender.join();
+        throw;
+    }
+    sender.join();
+    trace("Längste Ereignisrunde im Abbild: " + std::to_string(wholeMs(longestPass)) +
+          " ms (sie hält kein Packet auf).");
+    if (sending.failure)
+        std::rethrow_exception(sending.failure);
+    if (sending.result == 1)
+        trace("Update gesendet.");
+    return sending.result;
+}
+
+int CFirmwareUpdateLogic::SendPacketsInTurn(const std::uint8_t* bytes, int count, int packetSize,
+                                            ImageSending& sending) {
+    int remaining = count;
+    int current = packetSize;
+    int position = 0;
+    // The program's own part of each gap the loader sees: from the end of one packet's write to the
+    // start of the next. The longest one is traced.
+    platform::SteadyClock::duration longestGap{};
+    int longestBefore = -1;
+    std::optional<platform::SteadyClock::time_point> lastWriteEnd;
+    const auto traceLongestGap = [&] {
+        trace("Längste Lücke zwischen zwei Packeten: " + std::to_string(wholeMs(longestGap)) + " ms, vor Packet " +
+              std::to_string(longestBefore) + ".");
+    };
+    for (int k = 0; remaining > 0; ++k) {
+        if (sending.StopRequested() || LoaderSpokeDuringImage(position, count)) {
+            traceLongestGap();
+            return 2;
+        }
+        const auto writeStart = platform::steadyNow();
+        if (lastWriteEnd && writeStart - *lastWriteEnd > longestGap) {
+            longestGap = writeStart - *lastWriteEnd;
+            longestBefore = k;
+        }
+        if (!Write(bytes + static_cast<std::ptrdiff_t>(k) * packetSize, current)) {
+            trace("Exception beim Senden der Packete.");
+            traceLongestGap();
+            return 2;
+        }
+        lastWriteEnd = platform::steadyNow();
+        trace("Packet " + std::to_string(k) + " ist gesendet.");
+        trace("Index: " + std::to_string(k * packetSize) + "; Verbleibend: " + std::to_string(remaining));
+        position += current;
+        sending.PacketSent();
+        remaining -= current;
+        current = packetSize;
+        if (remaining > 0 && remaining < packetSize) {
+            trace("Letzte Bytes werden gesendet: " + std::to_string(remaining) + " bytes.");
+            current = remaining;
+        }
+    }
+    traceLongestGap();
     return 1;
 }
 

@@ -3,8 +3,9 @@
 // state and the close rule, and the update sequence that talks to the instrument's bootloader over
 // the firmware-update port. Main thread only; the sequence runs inside the button handler, and its
 // waits let events run, so that the dialog repaints its memo and progress bar and answers its close
-// box (with a refusal) however long the loader takes. A read or write that finds the line gone ends
-// the phase at once with its failure.
+// box (with a refusal) however long the loader takes. Only the image's packets go out from a thread
+// of their own, so that no pass of events comes between two of them. A read or write that finds the
+// line gone ends the phase at once with its failure.
 //
 // The bootloader speaks lines of ASCII at 57600 baud with XON/XOFF: "QAX" wakes it ("BOOTLOADER"
 // and its version answer), "UPDATE\n" makes it erase and ask for the image ("SEND FILE"), the image
@@ -144,6 +145,10 @@ private:
     // Whether the loader has said anything since the image began, before the next of its bytes goes
     // out (sent: the bytes out so far). A loader speaks in the image only once it has ended it.
     bool LoaderSpokeDuringImage(int sent, int count);
+    // What the image's sending thread has done so far, for the thread that shows it.
+    class ImageSending;
+    // The image's packets one after the other, on the sending thread; 1 or 2 as SendPackets.
+    int SendPacketsInTurn(const std::uint8_t* bytes, int count, int packetSize, ImageSending& sending);
     void Status(const std::string& line);
     void ClosePort();
     void ForgetInstrument();

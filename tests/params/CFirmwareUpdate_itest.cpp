@@ -33,6 +33,7 @@
 #include <ostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace params_CFirmwareUpdate_itest {
@@ -385,6 +386,36 @@ INSTANTIATE_TEST_SUITE_P(Rows, LoaderEndingTheImage,
                                            LoaderCase{"AnsweringAfterTheLastByte", std::nullopt, true},
                                            LoaderCase{"AnsweringAfterItsGapPastTheLastByte", std::nullopt, false}),
                          [](const ::testing::TestParamInfo<LoaderCase>& info) { return info.param.name; });
+
+// The window's events may take longer in one pass than the loader's gap (a drag, a busy machine): the
+// packets still go out one right after the other, and the loader takes the whole image.
+TEST_F(FirmwareUpdateOnTheBus, APassOfEventsLongerThanTheLoadersGapDoesNotEndTheImage) {
+    const std::string image = imageBytes(kImageSize);
+    window.comPort = bus.path();
+    settings.startInLoader = true;
+    settings.imageSize = 0; // it ends the image only by its gap
+    settings.imageGap = 1500ms;
+    loader->configure(settings);
+    imagePath = writeImage(kImageSize);
+    bool held = false;
+    screen.onProcessEvents = [&] {
+        if (!std::exchange(held, true))
+            platform::sleepMs(2 * 1500);
+    };
+    makeLogic();
+    logic->FormShow(imagePath.parent_path());
+    logic->btnExUpdateClick();
+    screen.onProcessEvents = nullptr;
+
+    ASSERT_TRUE(held) << "events ran while the image went out";
+    const std::vector<std::uint8_t> taken = loader->image();
+    EXPECT_TRUE(std::string(taken.begin(), taken.end()) == image) << taken.size() << " bytes taken";
+    EXPECT_EQ(logic->UpdateState(), 3);
+    EXPECT_TRUE(hasLine(GetText(859))) << ::testing::PrintToString(view.lines);
+    EXPECT_EQ(receivedCount("RUN\n"), 1u);
+    ASSERT_FALSE(view.progress.empty());
+    EXPECT_EQ(view.progress.back(), int(kImageSize));
+}
 
 } // namespace
 
