@@ -7,6 +7,7 @@
 #include "foundation/TextConversions.h"
 #include "pressure/FlowPidTuningRules.h"
 #include "pressure/PressureWrites.h"
+#include "shell/InstrumentTimerTick.h"
 #include "shell/LineLost.h"
 
 namespace {
@@ -182,6 +183,10 @@ void CPressureControllerFormLogic::BalloonHintErrrorClose() {
     changed();
     if (Repaint)
         Repaint();
+}
+
+bool CPressureControllerFormLogic::InstrumentOnAfterTheTuningWindow() {
+    return device_ && SettleInstrument(device_, kClass, [this] { device_->getValueFromDevice(Pressure); });
 }
 
 void CPressureControllerFormLogic::btnSaveClick() {

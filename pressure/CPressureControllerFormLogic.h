@@ -40,6 +40,10 @@ public:
     void btnSaveClick();
     bool LineLostTold = false;
     void BalloonHintErrrorClose();
+    // After the tuning window opened from here (polling off meanwhile): the instrument is judged at
+    // once, as after the page's own tuning window. False when it is off (its loss told once): nothing is
+    // left to set up, and the window closes.
+    bool InstrumentOnAfterTheTuningWindow();
 
     // ---- fields
     std::string ScaleMin;   // 186

@@ -355,10 +355,12 @@ void CPressureControllerViewLogic::btnPressSettingsClick() {
     changed();
     struct Restore {
         CPressureControllerViewLogic& page;
+        bool leaving = false;
         ~Restore() {
             page.SettingsEnabled = true;
             page.changed();
-            page.switchTimer(true);
+            if (!leaving)
+                page.switchTimer(true);
         }
     } restore{*this};
     const MsgResult answer = Screen().messageBox(
@@ -372,8 +374,12 @@ void CPressureControllerViewLogic::btnPressSettingsClick() {
     // The page reads itself again, judged as its live values are: a missed reading leaves it as it
     // was (polling then tells an instrument that stopped answering), a gone line switches the
     // instrument off, its loss told once; a line the window told lost says nothing more here.
-    RunInstrumentTick(CDeviceContainer::getInstance()->getSelectedDevice(), kClassName,
-                      [this] { ShowPage(); });
+    const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getSelectedDevice();
+    if (RunInstrumentTick(device, kClassName, [this] { ShowPage(); }) || !device || device->getDeviceIsOn())
+        return;
+    // Not shown again: the restore brings the timer back, and leaving the page takes it away.
+    restore.leaving = true;
+    leaveForAnInstrumentThatIsOff();
 }
 
 void CPressureControllerViewLogic::ButtonGraphToolClick() {
@@ -401,6 +407,10 @@ void CPressureControllerViewLogic::ButtonGraphToolClick() {
     }
     if (!device || device->getDeviceIsOn())
         return;
+    leaveForAnInstrumentThatIsOff();
+}
+
+void CPressureControllerViewLogic::leaveForAnInstrumentThatIsOff() {
     // An instrument that is off gets what a tab click gets: the page goes, its timer with it.
     switchTimer(false);
     setCommState(CPollingPause::kPolling);

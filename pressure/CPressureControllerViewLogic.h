@@ -102,6 +102,9 @@ private:
     bool checkSetpoint(CDeviceNew& device, const std::string& text, float& value);
     void spin(int direction);
     void switchTimer(bool on);
+    // After a window that held the instrument, which is now off: the page goes, as a tab click on an
+    // instrument that is off takes it away.
+    void leaveForAnInstrumentThatIsOff();
     void changed() { view_.ModelChanged(); }
 
     int workMode_ = 0;

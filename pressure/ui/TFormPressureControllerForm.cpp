@@ -328,6 +328,8 @@ void TFormPressureControllerForm::SyncFromModel() {
 void TFormPressureControllerForm::ButtonShowPressureGraphClick() {
     if (TuningWindowOpener())
         TuningWindowOpener()(this);
+    if (!logic_->InstrumentOnAfterTheTuningWindow())
+        close();
 }
 
 void TFormPressureControllerForm::ButtonNullpunktVerschiebungClick() {

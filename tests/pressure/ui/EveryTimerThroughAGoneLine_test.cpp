@@ -323,10 +323,12 @@ TEST_F(TuningWindowOnAGoneLine, EscapeAfterTheLineWentGivesTheConnectionPageAndN
 // is pulled out or the instrument falls silent, then closed as a user closes them. One lost line is
 // one message: never the exceptions window nor the page routine's failure box. After the tuning window
 // the instrument is judged at once: it is off, and the main window gives what a tab click on an
-// instrument that is off gives (the balloon, the connection page); polling adds nothing afterwards.
-// After the set-up window the page reads itself again under its timer's rule; polling tells a silent
-// instrument once. With the line back and the instrument switched on again, the window works again.
-enum class Opener { MainWindowMenu, PressurePageButton, SetupWindow };
+// instrument that is off gives (the balloon, the connection page); polling adds nothing afterwards. A
+// tuning window opened from the set-up window does the same, and the set-up window, with nothing left
+// to set up, closes by itself.
+// After the set-up window the page reads itself again under its timer's rule: a gone line takes the
+// page away as after the tuning window, and polling tells a silent instrument once. With the line back and the instrument switched on again, the window works again.
+enum class Opener { MainWindowMenu, PressurePageButton, SetupWindow, SetupWindowsTuningButton };
 
 struct WindowCase {
     const char* name;
@@ -372,11 +374,47 @@ protected:
         else
             bus.clearFaults(6);
     }
+    // Loses the line while the tuning window is open, if asked, and closes it as a user does.
+    void loseAndEscape(TFormPressureGraph& form, bool loseTheLine) {
+        screen.clear();
+        if (loseTheLine)
+            lose();
+        if (loseTheLine && GetParam().untilTheRecordingsNotice) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    for (const auto& box : screen.boxes())
+                        if (box.caption == GetText(145))
+                            return true;
+                    return false;
+                },
+                60000))
+                << "the recording's notice";
+        }
+        QTest::keyClick(&form, Qt::Key_Escape);
+    }
     // Opens the case's window, loses the line while it is open and closes it as a user does; true
     // when the window was seen.
     bool openLoseAndClose(bool loseTheLine) {
         bool shown = false;
         const Opener opener = GetParam().opener;
+        if (opener == Opener::SetupWindowsTuningButton) {
+            setupLeftOpen = false;
+            whenShown<TFormPressureControllerForm>([&](TFormPressureControllerForm& setup) {
+                whenShown<TFormPressureGraph>([&](TFormPressureGraph& form) {
+                    shown = true;
+                    loseAndEscape(form, loseTheLine);
+                });
+                QTest::mouseClick(setup.ButtonShowPressureGraph, Qt::LeftButton);
+                // The button's handler has returned: a set-up window still open is closed by the user.
+                if (setup.isVisible()) {
+                    setupLeftOpen = true;
+                    setup.close();
+                }
+            });
+            screen.answer(MsgResult::Yes);
+            QTest::mouseClick(pressurePage()->btnPressSettings, Qt::LeftButton);
+            return shown;
+        }
         if (opener == Opener::SetupWindow) {
             whenShown<TFormPressureControllerForm>([&](TFormPressureControllerForm& form) {
                 shown = true;
@@ -391,21 +429,7 @@ protected:
         }
         whenShown<TFormPressureGraph>([&](TFormPressureGraph& form) {
             shown = true;
-            screen.clear();
-            if (loseTheLine)
-                lose();
-            if (loseTheLine && GetParam().untilTheRecordingsNotice) {
-                EXPECT_TRUE(QTest::qWaitFor(
-                    [&] {
-                        for (const auto& box : screen.boxes())
-                            if (box.caption == GetText(145))
-                                return true;
-                        return false;
-                    },
-                    60000))
-                    << "the recording's notice";
-            }
-            QTest::keyClick(&form, Qt::Key_Escape);
+            loseAndEscape(form, loseTheLine);
         });
         if (opener == Opener::MainWindowMenu)
             window->MenuItemGraph->trigger();
@@ -426,6 +450,8 @@ protected:
         for (int tick = 0; tick < ticks; ++tick)
             window->PollScheduler()->doStatePolling();
     }
+    // The set-up window was still open after its tuning window, and the user closed it.
+    bool setupLeftOpen = false;
 };
 
 TEST_P(WindowsOnAGoneLine, OneMessageAndTheInstrumentAsItIs) {
@@ -455,8 +481,14 @@ TEST_P(WindowsOnAGoneLine, OneMessageAndTheInstrumentAsItIs) {
             balloon = balloon || (shown.text == GetText(647) && shown.anchor == "pcCtrl");
         EXPECT_TRUE(balloon) << "the balloon of a tab click";
         EXPECT_EQ(messages().size(), 1u) << ::testing::PrintToString(messages());
+        if (row.opener == Opener::SetupWindowsTuningButton) {
+            EXPECT_FALSE(setupLeftOpen) << "nothing left to set up on an instrument that is off";
+        }
     } else if (row.loss == Loss::Silent) {
         EXPECT_TRUE(messages().empty()) << "a missed reading: " << ::testing::PrintToString(messages());
+    } else {
+        EXPECT_FALSE(device->getDeviceIsOn()) << "the page's reading after the window met the line gone";
+        EXPECT_EQ(window->pcCtrl->currentIndex(), tsConnection) << "no page of an instrument that is off";
     }
     // Polling meets the instrument next: it tells one that stopped answering, once, and nothing more.
     for (int round = 0; round < 30 && device->getDeviceIsOn(); ++round)
@@ -475,6 +507,9 @@ TEST_P(WindowsOnAGoneLine, OneMessageAndTheInstrumentAsItIs) {
     screen.clear();
     ASSERT_TRUE(openLoseAndClose(false));
     EXPECT_TRUE(device->getDeviceIsOn());
+    if (row.opener == Opener::SetupWindowsTuningButton) {
+        EXPECT_TRUE(setupLeftOpen) << "the set-up window stays for an instrument that answers";
+    }
     EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
     EXPECT_TRUE(screen.exceptionsWindows().empty());
     if (row.opener != Opener::MainWindowMenu) {
@@ -494,7 +529,11 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{"TuningFromThePressurePageAfterTheRecordingsNotice",
                                  Opener::PressurePageButton, Loss::Silent, true},
                       WindowCase{"SetupWindowClosed", Opener::SetupWindow, Loss::PulledOut},
-                      WindowCase{"SetupWindowClosed", Opener::SetupWindow, Loss::Silent}),
+                      WindowCase{"SetupWindowClosed", Opener::SetupWindow, Loss::Silent},
+                      WindowCase{"TuningFromTheSetupWindow", Opener::SetupWindowsTuningButton, Loss::PulledOut},
+                      WindowCase{"TuningFromTheSetupWindow", Opener::SetupWindowsTuningButton, Loss::Silent},
+                      WindowCase{"TuningFromTheSetupWindowAfterTheRecordingsNotice",
+                                 Opener::SetupWindowsTuningButton, Loss::Silent, true}),
     [](const ::testing::TestParamInfo<WindowCase>& info) {
         return std::string(info.param.name) + (info.param.loss == Loss::PulledOut ? "PulledOut" : "Silent");
     });
