@@ -665,11 +665,13 @@ int CFirmwareUpdateLogic::SendPackets(const std::uint8_t* bytes, int count, int 
                 if (shown % 2 == 0)
                     view_.RepaintProgress();
             }
-            if (seen.done)
-                break;
+            // Each report lets the window's events run, the last one too: however quickly the packets
+            // went out, a click or a close made meanwhile is met while the update still runs.
             const auto passStart = platform::steadyNow();
             LetEventsRun();
             longestPass = std::max(longestPass, platform::steadyNow() - passStart);
+            if (seen.done)
+                break;
         }
     } catch (...) {
         sending.RequestStop();
