@@ -222,10 +222,8 @@ void CPressureControllerFormLogic::btnSaveClick() {
             LoadValues();
         },
         kClass, kWindowWords);
-    if (!written) {
-        LineLostTold = true;
+    if (!written)
         return;
-    }
     if (CloseWindow)
         CloseWindow();
 }

@@ -36,9 +36,8 @@ public:
     void Timer1Timer();
     bool ValidateInputs();
     // Writes the window's values and closes it. A lost line is told in one message and the window
-    // stays open; LineLostTold is then set.
+    // stays open.
     void btnSaveClick();
-    bool LineLostTold = false;
     void BalloonHintErrrorClose();
     // After the tuning window opened from here (polling off meanwhile): the instrument is judged at
     // once, as after the page's own tuning window. False when it is off (its loss told once): nothing is

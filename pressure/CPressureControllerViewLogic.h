@@ -24,8 +24,8 @@ public:
     // ---- hooks the page sets
     std::function<void(bool)> SwitchTimer2;
     std::function<void()> FocusSetpoint; // focus on the set-point field, its text selected
-    // Shows the set-up window modally; true when it told a lost line.
-    std::function<bool(std::shared_ptr<CDeviceNew>)> OpenSetupWindow;
+    // Shows the set-up window modally.
+    std::function<void(std::shared_ptr<CDeviceNew>)> OpenSetupWindow;
     std::function<void()> OpenTuningWindow;
     // After the tuning window, for an instrument that is off by then: the main window's balloon and
     // connection page, as a tab click on an instrument that is off gets them.

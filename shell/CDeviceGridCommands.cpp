@@ -366,14 +366,8 @@ std::string CDeviceGridCommands::switchOn(int row, const std::string& serial, CD
     }
     // It does not answer: off again, told in the box polling gives an instrument that stopped
     // answering, so that neither the overview nor polling meets it after the switch.
-    int integerCode = 0;
-    try {
-        std::rethrow_exception(lost);
-    } catch (int code) {
-        integerCode = code;
-    } catch (...) {
-    }
-    return SwitchOffStoppedInstrument(device, serial, integerCode, {}, devices_.getDeviceList(), &window_).box;
+    return SwitchOffStoppedInstrument(device, serial, PortIntegerOf(lost), {}, devices_.getDeviceList(), &window_)
+        .box;
 }
 
 void CDeviceGridCommands::MnuDeviceEnabledClick() {

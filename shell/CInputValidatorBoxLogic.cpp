@@ -94,11 +94,9 @@ bool CInputValidatorBoxLogic::ButtonApplyClick(const std::string& text) {
     if (lineLost) {
         // An address sent without a reply switched the instrument off: the dialog has nothing left
         // to ask it, and the message says where the instrument may answer now.
-        const std::optional<int> sent = AddressUnconfirmed(ListedSerial(device_));
-        instrumentSwitchedOff = sent && !device_->getDeviceIsOn();
-        TellWritesCut(instrumentSwitchedOff
-                          ? *lineLost + "\n" + AddressUnconfirmedText(device_->getModbusAddress(), *sent)
-                          : *lineLost);
+        const std::optional<std::string> inDoubt = AddressInDoubtLine(device_);
+        instrumentSwitchedOff = inDoubt.has_value();
+        TellWritesCut(inDoubt ? *lineLost + "\n" + *inDoubt : *lineLost);
         return false;
     }
     return true;

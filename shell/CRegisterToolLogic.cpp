@@ -412,10 +412,8 @@ void CRegisterToolLogic::bWriteClick() {
         // A lost line is told as the pages tell it: what the instrument confirmed, what went without
         // a reply, and that nothing else was written. Text 94 stays the instrument's refusal.
         work.end();
-        std::string message = *lineLost;
-        if (const std::optional<int> sent = AddressUnconfirmed(ListedSerial(device_)); sent && !device_->getDeviceIsOn())
-            message += "\n" + AddressUnconfirmedText(device_->getModbusAddress(), *sent);
-        TellWritesCut(message);
+        const std::optional<std::string> inDoubt = AddressInDoubtLine(device_);
+        TellWritesCut(inDoubt ? *lineLost + "\n" + *inDoubt : *lineLost);
         closeRequested = true;
     }
 }

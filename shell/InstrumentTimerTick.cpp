@@ -37,17 +37,6 @@ TickFailure Classify(std::exception_ptr failure) {
     }
 }
 
-// The port's integer for its limit of missed replies, else 0.
-int IntegerCode(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (int code) {
-        return code;
-    } catch (...) {
-        return 0;
-    }
-}
-
 } // namespace
 
 bool IsLineFailureOfATick(const std::exception_ptr& failure) {
@@ -76,7 +65,7 @@ bool RunInstrumentTick(const std::shared_ptr<CDeviceNew>& device, const std::str
         platform::trace(handlerClass + ": instrument " + serial + " switched off by its timer's failure");
         // As polling switches it off: on a gone line with every instrument on it, told once.
         const TStoppedAnswering stopped = SwitchOffStoppedInstrument(
-            *device, serial, IntegerCode(failure), CPollScheduler::PortFailureText(failure),
+            *device, serial, PortIntegerOf(failure), CPollScheduler::PortFailureText(failure),
             CDeviceContainer::getInstance()->getDeviceList(), MainWindow());
         if (!stopped.box.empty())
             ShowUserMessage(stopped.box, GetText(kCaptionNoAnswer));

@@ -71,6 +71,18 @@ std::string FailureTraceText(const std::exception_ptr& failure) {
     }
 }
 
+int PortIntegerOf(const std::exception_ptr& failure) {
+    if (!failure)
+        return 0;
+    try {
+        std::rethrow_exception(failure);
+    } catch (int code) {
+        return code;
+    } catch (...) {
+        return 0;
+    }
+}
+
 bool LastWriteCutByLostLine(const CDeviceNew* device) {
     if (!device)
         return false;

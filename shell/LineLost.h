@@ -45,6 +45,8 @@ inline bool LineWasLost(const std::exception_ptr& failure) {
 
 // A line of trace naming the failure: the cause's message, or the port's integer.
 std::string FailureTraceText(const std::exception_ptr& failure);
+// The port's integer (its limit of missed replies, or a gone line) that `failure` holds, else 0.
+int PortIntegerOf(const std::exception_ptr& failure);
 
 // Whether a write that came back unconfirmed was cut by a lost line, by what the device's note of its
 // last write says: sent without a valid reply (none, short, or failing its check: the instrument may

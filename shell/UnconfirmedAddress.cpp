@@ -79,6 +79,15 @@ bool FindAtUnconfirmedAddress(CDeviceNew& device, const std::string& serial) {
     return true;
 }
 
+std::optional<std::string> AddressInDoubtLine(const CDeviceNew* device) {
+    if (!device || device->getDeviceIsOn())
+        return std::nullopt;
+    const std::optional<int> sent = AddressUnconfirmed(ListedSerial(device));
+    if (!sent)
+        return std::nullopt;
+    return AddressUnconfirmedText(device->getModbusAddress(), *sent);
+}
+
 std::string AddressUnconfirmedText(int held, int sent) {
     return FormatIntegers(GetText(kTextAddressUnconfirmed), {static_cast<long long>(held),
                                                              static_cast<long long>(sent),

@@ -25,5 +25,7 @@ bool FindAtUnconfirmedAddress(CDeviceNew& device, const std::string& serial);
 
 // The line the lost-line message adds for such an instrument (held address, address sent).
 std::string AddressUnconfirmedText(int held, int sent);
+// That line for `device`, when an address change left it switched off with its address in doubt.
+std::optional<std::string> AddressInDoubtLine(const CDeviceNew* device);
 
 inline constexpr int kTextAddressUnconfirmed = 2164;

@@ -183,9 +183,7 @@ TPressureControllerView::TPressureControllerView(QWidget* owner)
     model.OpenSetupWindow = [this](std::shared_ptr<CDeviceNew> device) {
         auto* window = new TFormPressureControllerForm(this, std::move(device));
         window->exec();
-        const bool lineLostTold = window->logic() && window->logic()->LineLostTold;
         delete window;
-        return lineLostTold;
     };
     model.OpenTuningWindow = [this] {
         if (TFormPressureControllerForm::TuningWindowOpener())

@@ -1541,7 +1541,6 @@ bool PressureSetupApplyAndClose(LineLostInEveryOperation& f) {
     page.OpenSetupWindow = [&](const std::shared_ptr<CDeviceNew>&) {
         f.LoseNow();
         window->btnSaveClick();
-        return window->LineLostTold;
     };
     f.screen.answer(MsgResult::Yes);
     const bool ran = Step(f, form, false, [&] { page.btnPressSettingsClick(); });
