@@ -6,18 +6,13 @@
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
-#include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
-#include "foundation/TextConversions.h"
 #include "params/PageWait.h"
 #include "shell/LineLost.h"
 #include "shell/SProjectManager.h"
 
-#include <algorithm>
-#include <cfloat>
-#include <cmath>
-#include <cstdint>
-#include <map>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -25,19 +20,9 @@ namespace {
 constexpr int kTextSnapshotNotWritten = 1197;
 constexpr int kTextSnapshotNotRestored = 1198;
 constexpr int kTextNotConfirmed = 1340;
-// A refused field: the balloon's title; no number; the general range, with its two limits.
-constexpr int kTextNoNumber = 2080;
-constexpr int kTextRange = 2081;
 constexpr int kFieldBalloonMs = 5000;
 constexpr int kFieldWhite = 16777215;
 constexpr int kFieldRed = 255;
-// Beyond this a whole number has no exact double, and the limits are compared as doubles.
-constexpr std::int64_t kLargestExactWhole = std::int64_t{1} << 53;
-
-// Limits as the user types them: whole ones without decimals.
-std::string limitText(double limit) {
-    return FloatToStr(limit);
-}
 
 } // namespace
 
@@ -114,55 +99,20 @@ void CParamBaseOptionLogic::RefuseField(const std::string& name, int title, cons
                              });
 }
 
-CParamBaseOptionLogic::JudgedNumber CParamBaseOptionLogic::JudgeNumber(const NumberField& field,
-                                                                       const std::string& text) {
-    JudgedNumber judged;
-    if (text.empty()) {
-        judged.verdict = NumberVerdict::Empty;
-        return judged;
-    }
-    double value = 0;
-    bool number = false;
-    if (field.whole) {
-        // "8.5", "1e3" or "0x10" are no whole numbers as typed: the field takes none of them rather
-        // than a number nobody typed.
-        std::int64_t whole = 0;
-        number = TryStrToInt64(text, whole) && whole >= -kLargestExactWhole && whole <= kLargestExactWhole;
-        value = static_cast<double>(whole);
-    } else {
-        // A register of single precision holds no more; "inf" and "nan" are no numbers.
-        number = TryStrToFloatEitherSeparator(text, value) && std::isfinite(value) && std::fabs(value) <= FLT_MAX;
-    }
-    if (!number) {
-        judged.verdict = NumberVerdict::NoNumber;
-        return judged;
-    }
-    judged.value = value;
-    if (field.lowest && value < *field.lowest)
-        judged.verdict = NumberVerdict::Below;
-    else if (field.highest && value > *field.highest)
-        judged.verdict = NumberVerdict::Above;
-    else
-        judged.verdict = NumberVerdict::Taken;
-    return judged;
-}
-
-std::string CParamBaseOptionLogic::TakenText(const NumberField& field, double value) {
-    if (field.whole)
-        return std::to_string(static_cast<std::int64_t>(value));
-    // The register holds single precision: the shortest text the driver reads back as that single.
-    // Fifteen digits of the typed number may round past the largest single and be refused there.
-    return ShortestFloatText(static_cast<float>(value));
-}
-
 bool CParamBaseOptionLogic::checkNumberField(const NumberField& field) {
     if (!field.text || (field.written && !field.written()))
         return true;
-    const JudgedNumber judged = JudgeNumber(field, *field.text);
+    // The register's width bounds what the field takes, so that nothing the driver would refuse or
+    // cut gets past the check.
+    NumberRule rule = field;
+    if (rule.castType == 0 && field.orderId != 0)
+        if (const std::shared_ptr<CDeviceNew> device = Device())
+            rule.castType = device->getCastType(static_cast<enumOrderID>(field.orderId));
+    const JudgedNumber judged = JudgeNumber(rule, *field.text);
     switch (judged.verdict) {
     case NumberVerdict::Taken: {
         // The writes take the field's text: it becomes the number taken, whatever way it was typed.
-        const std::string taken = TakenText(field, judged.value);
+        const std::string taken = TakenText(rule, judged.value);
         if (*field.text != taken) {
             *field.text = taken;
             view_.ModelChanged();
@@ -175,7 +125,7 @@ bool CParamBaseOptionLogic::checkNumberField(const NumberField& field) {
         RefuseField(field.name, field.title, GetText(field.emptyText), field.colour);
         return false;
     case NumberVerdict::NoNumber:
-        RefuseField(field.name, field.title, GetText(kTextNoNumber), field.colour);
+        RefuseField(field.name, field.title, NumberRefusalText(rule, judged.verdict), field.colour);
         return false;
     case NumberVerdict::Below:
         if (field.belowText != 0) {
@@ -187,10 +137,7 @@ bool CParamBaseOptionLogic::checkNumberField(const NumberField& field) {
         break;
     }
     const std::string message =
-        field.rangeText != 0
-            ? GetText(field.rangeText)
-            : FormatIntegers(GetText(kTextRange),
-                             {limitText(field.lowest.value_or(-FLT_MAX)), limitText(field.highest.value_or(FLT_MAX))});
+        field.rangeText != 0 ? GetText(field.rangeText) : NumberRefusalText(rule, judged.verdict);
     RefuseField(field.name, field.title, message, field.colour);
     return false;
 }

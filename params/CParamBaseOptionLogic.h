@@ -5,6 +5,7 @@
 // (params/ui/TParamBaseOption) shows the two button states and forwards its events here; the page
 // itself writes its edits in ApplyChanges and reloads in UpdateView. Main thread only.
 
+#include "comm/TypedNumber.h"
 #include "params/IParamPageView.h"
 
 #include <functional>
@@ -63,10 +64,10 @@ public:
 
     // A field of the page whose text is converted to a number before it is written to the instrument.
     // Every writing step (RunWrites) checks all of them before its first request: a field the writes
-    // take now must hold a number, within its limits where it has any; the first that does not gets
-    // one balloon (title 23) and nothing is written. A page declares each such field of its form once,
-    // in its constructor.
-    struct NumberField {
+    // take now must hold a number of its kind, within its limits and within what its register holds
+    // (NumberRule); the first that does not gets one balloon (title 23) and nothing is written. A page
+    // declares each such field of its form once, in its constructor.
+    struct NumberField : NumberRule {
         // The form's field, where the balloon points.
         std::string name;
         // The page's text of the field. A check that takes it puts there the text of the number it
@@ -74,11 +75,9 @@ public:
         std::string* text = nullptr;
         // Whether the page's writes take the field now; always when not given.
         std::function<bool()> written;
-        // A whole number (decimal digits, an optional sign), or a floating-point number that single
-        // precision holds, its separator "." or ",".
-        bool whole = true;
-        std::optional<double> lowest;
-        std::optional<double> highest;
+        // The parameter the field is written to (0: none named): the check takes its register's cast
+        // type from the page's device when the field names none.
+        int orderId = 0;
         // An empty field that the writes leave out passes.
         bool emptyLeftOut = false;
         int emptyText = 706;
@@ -99,20 +98,16 @@ public:
     // The page's own refusals beyond its number fields (a list holding typed text); true by default.
     virtual bool CheckOtherInputs() { return true; }
 
-    // The one reading of a field's text as a number, which the balloons above report and which a page
-    // with checks of its own (or none to show) asks directly: the number of the field's kind within
-    // its limits, or why there is none.
-    enum class NumberVerdict { Taken, Empty, NoNumber, Below, Above };
-    struct JudgedNumber {
-        NumberVerdict verdict = NumberVerdict::NoNumber;
-        double value = 0.0;
-        bool taken() const { return verdict == NumberVerdict::Taken; }
-    };
-    static JudgedNumber JudgeNumber(const NumberField& field, const std::string& text);
-    // The text a write takes for a number the check took: the driver reads it back as exactly that
-    // number (decimal digits for a whole one; for another, the shortest text of the single precision
-    // number the register holds, with the user's separator).
-    static std::string TakenText(const NumberField& field, double value);
+    // The one reading of a field's text as a number (comm/TypedNumber), which the balloons above
+    // report and which a page with checks of its own (or none to show) asks directly: the number of
+    // the field's kind within its limits, or why there is none.
+    using NumberVerdict = ::NumberVerdict;
+    using JudgedNumber = ::JudgedNumber;
+    static JudgedNumber JudgeNumber(const NumberRule& field, const std::string& text) {
+        return JudgeTypedNumber(field, text);
+    }
+    // The text a write takes for a number the check took (TypedNumberText).
+    static std::string TakenText(const NumberRule& field, double value) { return TypedNumberText(field, value); }
 
     bool ApplyEnabled() const { return applyEnabled_; }
     bool UndoEnabled() const { return undoEnabled_; }

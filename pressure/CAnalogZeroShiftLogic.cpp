@@ -1,5 +1,6 @@
 #include "pressure/CAnalogZeroShiftLogic.h"
 
+#include "comm/TypedNumber.h"
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/CExceptions.h"
@@ -17,10 +18,6 @@ constexpr const char* kClass = "TFormAnalogNullpunktVerschiebung";
 constexpr int kTextError = 91;
 constexpr int kTextFailed = 854;
 constexpr int kTextConversion = 981;
-
-bool isWholeNumber(const std::string& text) {
-    return !text.empty() && text.find("NaN") == std::string::npos && IsInteger(text);
-}
 
 } // namespace
 
@@ -105,19 +102,33 @@ void CAnalogZeroShiftLogic::refuse(const std::string& text) {
 }
 
 void CAnalogZeroShiftLogic::btnSaveClick() {
-    const std::string text = EditAnalogNullpunktVerschiebung;
-    if (!isWholeNumber(text)) {
+    // Judged against the coefficient's register before the unlock: a number beyond its width would
+    // only be refused by the driver once the instrument is unlocked.
+    NumberRule rule;
+    rule.castType = device_->getCastType(static_cast<enumOrderID>(CoefficientId()));
+    const JudgedNumber judged = JudgeTypedNumber(rule, EditAnalogNullpunktVerschiebung);
+    if (judged.verdict == NumberVerdict::Below || judged.verdict == NumberVerdict::Above) {
+        refuse(NumberRefusalText(rule, judged.verdict));
+        return;
+    }
+    if (!judged.taken()) {
         // One message at the field: the balloon names the text that is no whole number, instead of the
         // conversion's own box followed by a balloon that repeats it.
         std::string message;
         try {
-            StrToInt64(text);
+            StrToInt64(EditAnalogNullpunktVerschiebung);
             message = GetText(kTextConversion);
         } catch (const EConvertError& e) {
             message = ConversionMessage(e);
         }
         refuse(message);
         return;
+    }
+    // The field shows the number that goes out (" 16" as 16).
+    const std::string text = TypedNumberText(rule, judged.value);
+    if (text != EditAnalogNullpunktVerschiebung) {
+        EditAnalogNullpunktVerschiebung = text;
+        changed();
     }
     try {
         using pressure::RequireConfirmed;

@@ -18,8 +18,9 @@ public:
     // Reads the set into the three texts; the panel is loaded and not modified then.
     void Load();
     void LoadIfNeeded();
-    // Writes the selectors and the three texts as typed, only when edited since the last load or save
-    // and none of them is empty. A write the instrument does not confirm stops the sequence.
+    // Writes the selectors and the three texts, only when edited since the last load or save and none
+    // of them is empty. The set-up window's check has made each text the number it took before its
+    // first request. A write the instrument does not confirm stops the sequence.
     void Save();
     // A change of any gain's text.
     void Edited() { modified_ = true; }

@@ -1,5 +1,6 @@
 #include "pressure/CPressureControllerFormLogic.h"
 
+#include "comm/TypedNumber.h"
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/IScreenServices.h"
@@ -9,6 +10,10 @@
 #include "pressure/PressureWrites.h"
 #include "shell/InstrumentTimerTick.h"
 #include "shell/LineLost.h"
+
+#include <functional>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -28,10 +33,6 @@ constexpr int kTextFirstFlowMode = 800;
 constexpr int kInvertBit = 2;
 // Clears the inversion and every bit above bit 4; bits 0, 2, 3 and 4 stay.
 constexpr int kInvertClearMask = 29;
-
-bool isWholeNumber(const std::string& text) {
-    return !text.empty() && text.find("NaN") == std::string::npos && IsInteger(text);
-}
 
 } // namespace
 
@@ -115,10 +116,14 @@ void CPressureControllerFormLogic::Timer1Timer() {
 }
 
 void CPressureControllerFormLogic::refuse(const std::string& field, int message) {
+    refuse(field, GetText(message));
+}
+
+void CPressureControllerFormLogic::refuse(const std::string& field, const std::string& message) {
     RedFields.insert(field);
     changed();
     std::weak_ptr<CPressureControllerFormLogic*> window = self_;
-    Screen().showBalloonHint(field, BalloonIcon::Error, GetText(kTextEntry), GetText(message), kBalloonMs,
+    Screen().showBalloonHint(field, BalloonIcon::Error, GetText(kTextEntry), message, kBalloonMs,
                              [window] {
                                  if (const auto alive = window.lock())
                                      (*alive)->BalloonHintErrrorClose();
@@ -138,24 +143,44 @@ bool CPressureControllerFormLogic::ValidateInputs() {
             return false;
         }
     }
-    if (!isWholeNumber(FilterText)) {
-        refuse(kFilterField, kTextNoNumber);
-        return false;
-    }
-    // A whole number out of range is told so: "no valid number" would be wrong.
-    if (TextToInt64(FilterText) < 0 || TextToInt64(FilterText) > kFilterMax) {
-        refuse(kFilterField, kTextFilterRange);
-        return false;
-    }
-    // Texts that are no number would reach the instrument as 0 after a conversion box.
-    for (const auto& [name, text] : fields) {
-        if (text == &FilterText || text == &PressUnit)
-            continue;
-        if (!IsFloat(*text)) {
-            refuse(name, kTextNoNumber);
+    // Every number of the window and of the panels Save writes is judged as the pages judge theirs,
+    // against the register it goes to, before the first request: the instrument is neither unlocked
+    // nor half written for a text the driver would refuse or cut. A number taken becomes the text the
+    // field shows and Save writes.
+    bool retyped = false;
+    const auto take = [this, &retyped](const NumberRule& rule, std::string& text, const std::string& field,
+                                       int rangeText, const std::function<void()>& showField) {
+        const JudgedNumber judged = JudgeTypedNumber(rule, text);
+        if (!judged.taken()) {
+            if (showField)
+                showField();
+            // A whole number out of range is told so: "no valid number" would be wrong.
+            if (judged.verdict == NumberVerdict::NoNumber)
+                refuse(field, GetText(kTextNoNumber));
+            else
+                refuse(field, rangeText != 0 ? GetText(rangeText) : NumberRefusalText(rule, judged.verdict));
             return false;
         }
-    }
+        const std::string taken = TypedNumberText(rule, judged.value);
+        retyped = retyped || taken != text;
+        text = taken;
+        return true;
+    };
+    NumberRule filter = registerRule(kFilterWidth);
+    filter.whole = true;
+    filter.lowest = 0;
+    filter.highest = kFilterMax;
+    if (!take(filter, FilterText, kFilterField, kTextFilterRange, {}))
+        return false;
+    const std::tuple<const char*, std::string*, int> singles[] = {
+        {kScaleMinField, &ScaleMin, Press_Scale_min},
+        {kScaleMaxField, &ScaleMax, Press_Scale_max},
+        {kK0Field, &K0, Press_k0},
+        {kK1Field, &K1, Press_k1},
+    };
+    for (const auto& [name, text, orderId] : singles)
+        if (!take(registerRule(orderId), *text, name, 0, {}))
+            return false;
     // A scale whose zero is not below its full scale leaves the pressure page no set-point to take.
     if (!(TextToDouble(ScaleMin) < TextToDouble(ScaleMax))) {
         refuse(kScaleMinField, kTextZeroBelowFullScale);
@@ -164,18 +189,27 @@ bool CPressureControllerFormLogic::ValidateInputs() {
     for (const auto& panel : panels_) {
         if (!panel->WillSave())
             continue;
-        const std::pair<const char*, const std::string*> gains[] = {
-            {"EditKp", &panel->EditKp}, {"EditKi", &panel->EditKi}, {"EditKd", &panel->EditKd}};
-        for (const auto& [gain, text] : gains) {
-            if (!IsFloat(*text)) {
-                SetIndex = panel->PidSet();
-                changed();
-                refuse(GainFieldName(gain, panel->PidSet()), kTextNoNumber);
+        // A refused gain's set is shown first, so that its balloon points at a field on the screen.
+        const auto showSet = [this, set = panel->PidSet()] {
+            SetIndex = set;
+            changed();
+        };
+        const std::tuple<const char*, std::string*, int> gains[] = {
+            {"EditKp", &panel->EditKp, Press_Kp}, {"EditKi", &panel->EditKi, Press_Ki}, {"EditKd", &panel->EditKd, Press_Kd}};
+        for (const auto& [gain, text, orderId] : gains)
+            if (!take(registerRule(orderId), *text, GainFieldName(gain, panel->PidSet()), 0, showSet))
                 return false;
-            }
-        }
     }
+    if (retyped)
+        changed();
     return true;
+}
+
+NumberRule CPressureControllerFormLogic::registerRule(int orderId) const {
+    NumberRule rule;
+    rule.whole = false;
+    rule.castType = device_->getCastType(static_cast<enumOrderID>(orderId));
+    return rule;
 }
 
 void CPressureControllerFormLogic::BalloonHintErrrorClose() {

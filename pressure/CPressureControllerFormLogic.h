@@ -7,6 +7,7 @@
 // confirm stops it there. The Qt window (pressure/ui/TFormPressureControllerForm) shows the fields and
 // forwards its events. User-interface thread.
 
+#include "comm/TypedNumber.h"
 #include "pressure/CPressContSetupLogic.h"
 
 #include <functional>
@@ -83,6 +84,10 @@ public:
 
 private:
     void refuse(const std::string& field, int message);
+    void refuse(const std::string& field, const std::string& message);
+    // A number field of the window as the register it goes to holds it: a single, or a whole number
+    // within the register's width.
+    NumberRule registerRule(int orderId) const;
     void changed();
     void balloonAtMode(int heading);
 

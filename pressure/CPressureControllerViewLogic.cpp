@@ -1,11 +1,13 @@
 #include "pressure/CPressureControllerViewLogic.h"
 
+#include "comm/enumCastType.h"
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/CExceptions.h"
 #include "foundation/FirmwareVersion.h"
 #include "foundation/IScreenServices.h"
+#include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/TextConversions.h"
@@ -220,16 +222,25 @@ void CPressureControllerViewLogic::ApplySetpoint(const std::string& text) {
 }
 
 bool CPressureControllerViewLogic::checkSetpoint(CDeviceNew& device, const std::string& text, float& value) {
-    if (!IsFloat(text)) {
-        // A text that is no number would be written as 0 after a conversion box.
+    // Judged as the page's other number fields are: either separator, what a single holds.
+    const NumberField setpoint = numberField();
+    const JudgedNumber judged = JudgeNumber(setpoint, text);
+    if (!judged.taken()) {
         balloon(kSetpointField, GetText(kTextInputError), GetText(kTextInvalid) + text);
         return false;
     }
     const auto maximum = static_cast<float>(device.getValueAsFloat(Press_Scale_max, true));
     const auto minimum = static_cast<float>(device.getValueAsFloat(Press_Scale_min, true));
-    value = static_cast<float>(TextToDouble(text));
-    if (value >= minimum && value <= maximum)
+    value = static_cast<float>(judged.value);
+    if (value >= minimum && value <= maximum) {
+        // The field shows the number that goes out. A text that reads as it keeps its form (its last
+        // decimal is the spin buttons' step); any other ("2,5" under a decimal point, "1e-50") shows
+        // the number taken.
+        double read = 0.0;
+        if (!(TryStrToFloat(text, read) && static_cast<float>(read) == value && (value != 0.0F || read == 0.0)))
+            SetpointText = TakenText(setpoint, judged.value);
         return true;
+    }
     if (value < minimum) {
         balloon(kSetpointField, GetText(kTextEntry) + text, GetText(kTextBelow) + ShortestFloatText(minimum));
         SetpointText = ShortestFloatText(minimum);
@@ -250,7 +261,8 @@ bool CPressureControllerViewLogic::CheckOtherInputs() {
     // The pages' one number check; a number it takes is what the field then holds and Save writes.
     const NumberField number = numberField();
     const JudgedNumber limit = JudgeNumber(number, FlowLimitText);
-    if (FlowLimitChecked && (!limit.taken() || limit.value == 0.0)) {
+    // A limit whose single is 0 is no limit, however it was typed.
+    if (FlowLimitChecked && (!limit.taken() || static_cast<float>(limit.value) == 0.0F)) {
         Screen().showBalloonHint(kFlowLimitField, BalloonIcon::Error, GetText(kTextError),
                                  GetText(kTextFlowLimit1) + "\n" + GetText(kTextFlowLimit2), kBalloonMs);
         return false;
@@ -270,6 +282,7 @@ bool CPressureControllerViewLogic::CheckOtherInputs() {
 CParamBaseOptionLogic::NumberField CPressureControllerViewLogic::numberField() {
     NumberField field;
     field.whole = false;
+    field.castType = ctFloat;
     return field;
 }
 

@@ -95,10 +95,11 @@ public:
     static constexpr std::size_t kLongestTag = 7;
 
 private:
-    // The flow limit and the start-up set-point as the pages' number check takes them.
+    // The set-point, the flow limit and the start-up set-point as the pages' number check takes them.
     static NumberField numberField();
     // Whether the set-point text is a number within the instrument's pressure scale (read only for a
-    // number), its value then; a balloon at the field otherwise, which shows the limit passed.
+    // number), its value then, and the field shows the number taken; a balloon at the field
+    // otherwise, which shows the limit passed.
     bool checkSetpoint(CDeviceNew& device, const std::string& text, float& value);
     void spin(int direction);
     void switchTimer(bool on);

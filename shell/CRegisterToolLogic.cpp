@@ -1,5 +1,7 @@
 #include "shell/CRegisterToolLogic.h"
 
+#include "comm/TypedNumber.h"
+#include "comm/enumCastType.h"
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/CExceptions.h"
@@ -36,19 +38,6 @@ constexpr int kSecondSeries = 2;
 constexpr long long kByteMost = 255;
 // "The table access (LutAccess) of instrument %s was put back on table %s, the table in use: ..."
 constexpr int kAccessPutBackText = 2061;
-
-// The values an integer data type (3 int 16, 4 uint 16, 5 uint 32) can carry; uint 32 stops at the
-// largest signed 32-bit value, as the drivers take their values.
-std::pair<long long, long long> integerRange(int dataType) {
-    switch (dataType) {
-    case 3:
-        return {std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()};
-    case 4:
-        return {0, std::numeric_limits<std::uint16_t>::max()};
-    default:
-        return {0, std::numeric_limits<std::int32_t>::max()};
-    }
-}
 
 bool isTickRegister(int id) {
     return id == LookupTicks || id == FlowTicks_0x4000 || id == FlowTicks_0xC000;
@@ -310,50 +299,39 @@ bool CRegisterToolLogic::registerAddress(std::uint16_t& address) const {
 }
 
 bool CRegisterToolLogic::checkValue(std::string& text) const {
-    bool valid = true;
-    switch (dataType) {
-    case 1:
-        text = cutToString50(text);
-        break;
-    case 2: {
-        TextToFloat(text); // reports its own conversion error
-        double number = 0;
-        valid = TryStrToFloat(text, number);
-        break;
+    // The value is judged by the register it goes to: a register of the instrument's own set by its
+    // own cast type (the driver converts by that, whatever data type is chosen), any other address by
+    // the chosen data type.
+    const int id = device_ ? writtenId() : 0;
+    const int ownCast = id != 0 ? device_->getCastType(static_cast<enumOrderID>(id)) : 0;
+    const int cast = ownCast != 0 ? ownCast : kDataTypeCasts[dataType];
+    std::optional<NumberRule> rule = RegisterNumberRule(cast);
+    if (!rule) {
+        if (cast == ctText50)
+            text = cutToString50(text);
+        return true;
     }
-    case 3:
-    case 4:
-    case 5: {
-        std::int64_t number = 0;
-        if (!TryStrToInt64(text, number)) {
-            valid = false;
-            break;
-        }
-        // The register takes only what its type holds; the driver would refuse the rest on the line.
-        const auto [lowest, highest] = integerRange(dataType);
-        if (number < lowest || number > highest) {
-            Screen().messageBox(FormatIntegers(GetText(kRangeText), {lowest, highest}), GetText(97),
-                                MsgButtons::Ok, MsgIcon::None);
-            return false;
-        }
-        // A register of the instrument's own set is written by its own width: the second series keeps
-        // some in a single byte, which the driver refuses beyond 255 without a request.
-        if (device_ && device_->getDeviceType() == kSecondSeries && number > kByteMost) {
-            const int id = writtenId();
-            if (id != 0 && device_->getCastType(static_cast<enumOrderID>(id)) == ctUInt16Byte) {
-                Screen().messageBox(GetText(96) + "\n" + FormatIntegers(GetText(kRangeText), {lowest, kByteMost}),
-                                    GetText(97), MsgButtons::Ok, MsgIcon::None);
-                return false;
-            }
-        }
-        break;
+    // The second series keeps some registers in a single byte, which the driver refuses beyond 255.
+    const bool byte = cast == ctUInt16Byte && device_ && device_->getDeviceType() == kSecondSeries;
+    if (byte)
+        rule->highest = static_cast<double>(kByteMost);
+    const JudgedNumber judged = JudgeTypedNumber(*rule, text);
+    if (judged.taken()) {
+        text = TypedNumberText(*rule, judged.value);
+        return true;
     }
-    default:
-        break;
+    std::string message;
+    if (!rule->whole) {
+        message = NumberRefusalText(*rule, NumberVerdict::NoNumber);
+    } else if (judged.verdict == NumberVerdict::Below || judged.verdict == NumberVerdict::Above) {
+        const std::string range = FormatIntegers(
+            GetText(kRangeText), {static_cast<long long>(*rule->lowest), static_cast<long long>(*rule->highest)});
+        message = byte ? GetText(96) + "\n" + range : range;
+    } else {
+        message = GetText(96);
     }
-    if (!valid)
-        Screen().messageBox(GetText(96), GetText(97), MsgButtons::Ok, MsgIcon::None);
-    return valid;
+    Screen().messageBox(message, GetText(97), MsgButtons::Ok, MsgIcon::None);
+    return false;
 }
 
 void CRegisterToolLogic::bReadClick() {
@@ -398,6 +376,8 @@ void CRegisterToolLogic::bWriteClick() {
     std::string text = value;
     if (!checkValue(text))
         return;
+    // The field shows the number that goes out.
+    value = text;
     std::optional<std::string> lineLost;
     try {
         lineLost = WritesCutByLostLine(

@@ -78,7 +78,9 @@ private:
     int writtenId() const;
     // The decimal field's address; false when it lies beyond a register address.
     bool registerAddress(std::uint16_t& address) const;
-    // Checks the value by the data type; false after the refusal was shown.
+    // Checks the value by what its register holds (the register set's own cast type, else the chosen
+    // data type) before anything is sent; the text becomes that of the number taken. False after the
+    // refusal was shown.
     bool checkValue(std::string& text) const;
     void changeAddress(const std::string& text);
     // Writes the value to the register (key name or address): unlock, write, the grid refreshed and an astray

@@ -246,17 +246,25 @@ TEST_F(RegisterToolTest, AFailedReadShowsTheBoxAndClosesTheTool) {
 TEST_F(RegisterToolTest, ValuesThatDoNotFitTheDataTypeAreRefusedWithNothingSent) {
     open();
     struct Case {
+        const char* address;
         const char* value;
         int dataType;
         std::string text; // no whole number: 96; outside the type: its range
     };
     const std::string wholeNumber = GetText(96);
-    const Case cases[] = {{"abc", 3, wholeNumber},
-                          {"2147483648", 5, FormatIntegers(GetText(1660), {0LL, 2147483647LL})},
-                          {"-2147483649", 4, FormatIntegers(GetText(1660), {0LL, 65535LL})},
-                          {"1.5", 3, wholeNumber}};
+    // 300 has no register of the set: the chosen data type is its type. 102 is the set-point's
+    // register, a signed 16-bit one, whatever data type is chosen for it.
+    const std::string int16 = FormatIntegers(GetText(1660), {-32768LL, 32767LL});
+    const Case cases[] = {{"300", "abc", 3, wholeNumber},
+                          {"300", "2147483648", 5, FormatIntegers(GetText(1660), {0LL, 2147483647LL})},
+                          {"300", "-2147483649", 4, FormatIntegers(GetText(1660), {0LL, 65535LL})},
+                          {"300", "1.5", 3, wholeNumber},
+                          {"300", "1e39", 2, GetText(2080)},
+                          {"102", "65535", 4, int16},
+                          {"102", "40000", 5, int16},
+                          {"102", "8.5", 2, wholeNumber}};
     for (const Case& c : cases) {
-        addressMode("102", c.dataType);
+        addressMode(c.address, c.dataType);
         tool.value = c.value;
         window.commStates.clear();
         screen.clear();
@@ -289,13 +297,13 @@ TEST_F(RegisterToolTest, WritesGoByKeyNameByKnownAddressOrRaw) {
     tool.value = std::string(60, 'x');
     tool.bWriteClick();
     addressMode("102", 4);
-    tool.value = "65535"; // the largest uint 16
+    tool.value = "32767"; // the largest its signed 16-bit register holds
     tool.bWriteClick();
     addressMode("300", 0);
     tool.value = "abc";
     tool.bWriteClick();
     EXPECT_EQ(device.log, (std::vector<std::string>{"unlock", "write 41 " + std::string(50, 'x'), "unlock",
-                                                    "write 30 65535", "unlock", "writeAt 300 8 abc"}));
+                                                    "write 30 32767", "unlock", "writeAt 300 8 abc"}));
     EXPECT_EQ(window.gridRefreshes, 3);
     EXPECT_FALSE(tool.closeRequested);
 }
@@ -327,13 +335,17 @@ TEST_F(RegisterToolTest, TheSlaveAddressIsChangedThroughTheProjectInBothModes) {
     EXPECT_EQ(device.log, (std::vector<std::string>{"unlock", "read 16", "address 11"}));
     EXPECT_EQ(window.gridCell(1, window.gridCurrentRow), "11");
 
-    // A text that is no address moves nothing.
+    // A text that is no address is judged by the address's register, whatever data type is chosen:
+    // refused before the unlock, and the tool stays open.
     device.log.clear();
+    screen.clear();
     addressMode("19", 0);
     tool.value = "abc";
     tool.bWriteClick();
-    EXPECT_EQ(device.log, (std::vector<std::string>{"unlock"}));
-    EXPECT_TRUE(tool.closeRequested);
+    EXPECT_TRUE(device.log.empty());
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text, GetText(96));
+    EXPECT_FALSE(tool.closeRequested);
 }
 
 } // namespace

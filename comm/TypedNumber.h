@@ -1,0 +1,46 @@
+#pragma once
+// The one reading of a number a user typed for a register: the number the text stands for, of the
+// kind the register holds and within its limits, or why it stands for none. Every window that writes
+// a typed number asks this before its first request (the unlock included) and hands its write the
+// text of the number it took (TypedNumberText), so the driver never meets a text it would refuse, cut
+// or read another way, and the field can show what went out.
+
+#include <optional>
+#include <string>
+
+// What a field takes.
+struct NumberRule {
+    // A whole number (decimal digits, an optional sign), or a floating-point number that single
+    // precision holds, its separator "." or ",".
+    bool whole = true;
+    std::optional<double> lowest;
+    std::optional<double> highest;
+    // The cast type of the register the number goes to (0: none known). The register's width bounds
+    // the field's own limits, stands in for one the field lacks, and a whole register takes no
+    // decimals; a text register adds nothing.
+    int castType = 0;
+};
+
+// What a register of that cast type alone holds; none for a type that holds no number.
+std::optional<NumberRule> RegisterNumberRule(int castType);
+// The field's rule with its register's width applied (above).
+NumberRule EffectiveNumberRule(const NumberRule& rule);
+
+enum class NumberVerdict { Taken, Empty, NoNumber, Below, Above };
+struct JudgedNumber {
+    NumberVerdict verdict = NumberVerdict::NoNumber;
+    double value = 0.0;
+    bool taken() const { return verdict == NumberVerdict::Taken; }
+};
+
+// "inf", "nan", "0x10", "8.5" in a whole field and a number beyond the largest single are no numbers.
+// A number whose nearest single is 0 (1e-50) is taken as that 0: what goes out is the single nearest
+// to what was typed, and the field then shows it.
+JudgedNumber JudgeTypedNumber(const NumberRule& rule, const std::string& text);
+// The text a write takes for a number the judgement took: the driver reads it back as exactly that
+// number (decimal digits for a whole one; for a single, the shortest text of the single the register
+// holds, with the user's separator; 0 without a sign).
+std::string TypedNumberText(const NumberRule& rule, double value);
+// The words of a refusal: no number (2080), or a number beyond the limits, which it names (2081).
+// Empty for the other verdicts.
+std::string NumberRefusalText(const NumberRule& rule, NumberVerdict verdict);
