@@ -186,8 +186,9 @@ bool CPressureControllerFormLogic::ValidateInputs() {
         refuse(kScaleMinField, kTextZeroBelowFullScale);
         return false;
     }
+    // A set the user edited: a gain emptied would leave the whole set unsaved without a word.
     for (const auto& panel : panels_) {
-        if (!panel->WillSave())
+        if (!panel->Loaded() || !panel->Modified())
             continue;
         // A refused gain's set is shown first, so that its balloon points at a field on the screen.
         const auto showSet = [this, set = panel->PidSet()] {
@@ -196,9 +197,16 @@ bool CPressureControllerFormLogic::ValidateInputs() {
         };
         const std::tuple<const char*, std::string*, int> gains[] = {
             {"EditKp", &panel->EditKp, Press_Kp}, {"EditKi", &panel->EditKi, Press_Ki}, {"EditKd", &panel->EditKd, Press_Kd}};
-        for (const auto& [gain, text, orderId] : gains)
-            if (!take(registerRule(orderId), *text, GainFieldName(gain, panel->PidSet()), 0, showSet))
+        for (const auto& [gain, text, orderId] : gains) {
+            const std::string field = GainFieldName(gain, panel->PidSet());
+            if (text->empty()) {
+                showSet();
+                refuse(field, kTextEmpty);
                 return false;
+            }
+            if (!take(registerRule(orderId), *text, field, 0, showSet))
+                return false;
+        }
     }
     if (retyped)
         changed();

@@ -18,10 +18,14 @@
 #include "params/ui/TParamSetpointDelay.h"
 #include "params/ui/TParamSignalView.h"
 #include "params/ui/TParamViewAlarm.h"
+#include "pressure/ui/TFormAnalogNullpunktVerschiebung.h"
+#include "pressure/ui/TFormPressureControllerForm.h"
+#include "pressure/ui/TPressContSetup.h"
 #include "pressure/ui/TPressureControllerView.h"
 #include "shell/ui/TfRegisterTool.h"
 
 #include "../PageSimFixture.h"
+#include "comm/enumCastType.h"
 #include "comm/enumOrderID.h"
 #include "drivers/CDeviceTrelvan2.h"
 #include "foundation/NumberRoutines.h"
@@ -32,6 +36,7 @@
 #include "sim/SimDeviceDb.h"
 #include "sim/TrelvanInstrument.h"
 #include "sim/TrelvanLine.h"
+#include "support/SourceFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,12 +48,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -399,6 +409,8 @@ protected:
     std::size_t balloonsBefore_ = 0;
     // The rows that are no number the field takes, or (typedNumbers) the ways a user types a number.
     void runRows(const char* pageName, bool typedNumbers = false);
+    // The rows of a window outside the pages, by its name.
+    void runWindow(const char* name);
 };
 
 } // namespace
@@ -744,6 +756,354 @@ TEST_F(BadInputSendsNothing, TheRegisterToolRefusesWhatASecondSeriesByteCannotHo
     }
     container->deleteAllDevices(false);
     line.stop();
+}
+
+
+// ---------------------------------------------------------------- the windows outside the pages
+
+namespace {
+
+// What a register holds by the cast type of the instrument's map: a single, or a whole number within
+// its width. The test's own table, so that the program's judgement is what the rows check.
+struct Held {
+    bool single = true;
+    double lowest = -FLT_MAX;
+    double highest = FLT_MAX;
+};
+
+Held heldBy(int castType) {
+    switch (castType) {
+    case ctInt16:
+        return {false, -32768.0, 32767.0};
+    case ctUInt16Byte:
+    case ctUInt16:
+        return {false, 0.0, 65535.0};
+    case ctUInt32:
+        // As the drivers hand values on: signed 32-bit.
+        return {false, 0.0, 2147483647.0};
+    default:
+        return {};
+    }
+}
+
+// A number field of a window: the register it is written to, the set panel that holds it, the field's
+// own limits.
+struct WindowNumber {
+    std::string field;
+    int orderId = 0;
+    // The pressure PID set whose panel holds the field, chosen in the set list first (-1: none).
+    int set = -1;
+    std::optional<double> lowest;
+    std::optional<double> highest;
+    // A limit of 0 is no limit (the flow limit): a number whose single is 0 is refused.
+    bool zeroRefused = false;
+    // A refusal gives one box (the register tool) instead of one balloon at the field.
+    bool box = false;
+};
+
+// A window or dialog that writes a typed number, opened on one instrument as a user opens it.
+struct Window {
+    const char* name = "";
+    sim::InstrumentConfig config;
+    // Sets the instrument up after the search.
+    std::function<void(CDeviceNew&)> prepare;
+    // Opens the window with the field's register chosen where the window chooses one.
+    std::function<std::unique_ptr<QWidget>(const std::shared_ptr<CDeviceNew>&, const WindowNumber&)> open;
+    // The button that writes.
+    std::function<void(QWidget&)> apply;
+    std::vector<WindowNumber> numbers;
+    // Its other edit fields, by name: texts, values only shown, a register's address, a panel's twin.
+    std::set<std::string> others;
+};
+
+WindowNumber numberField(std::string field, int orderId, int set = -1) {
+    WindowNumber number;
+    number.field = std::move(field);
+    number.orderId = orderId;
+    number.set = set;
+    return number;
+}
+
+sim::InstrumentConfig pressureController() {
+    sim::InstrumentConfig config = instrument("6.0.11");
+    config.pressureController = true;
+    return config;
+}
+
+void click(QWidget& window, const char* button) {
+    QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
+}
+
+std::vector<Window> windows() {
+    std::vector<Window> all;
+    {
+        // The set-up window and its five set panels; every set's gains, each in its own panel.
+        Window w;
+        w.name = "Pressure set-up";
+        w.config = pressureController();
+        // A pressure mode, so that Save asks for none; a zero below 0, so that a full scale of 0 is
+        // above it.
+        w.prepare = [](CDeviceNew& device) {
+            ASSERT_TRUE(device.setValue(ControlMode, "5", true));
+            ASSERT_TRUE(device.setValue(Press_Scale_min, "-1", true));
+        };
+        w.open = [](const std::shared_ptr<CDeviceNew>& device, const WindowNumber& number) {
+            auto form = std::make_unique<TFormPressureControllerForm>(nullptr, device);
+            form->show();
+            if (number.set >= 0)
+                form->ComboBoxReglerPara->setCurrentIndex(number.set);
+            return std::unique_ptr<QWidget>(std::move(form));
+        };
+        w.apply = [](QWidget& form) { click(form, "btnSave"); };
+        using Form = CPressureControllerFormLogic;
+        WindowNumber filter = numberField(Form::kFilterField, 601);
+        filter.lowest = 0;
+        filter.highest = Form::kFilterMax;
+        w.numbers = {numberField(Form::kScaleMinField, Press_Scale_min), numberField(Form::kScaleMaxField, Press_Scale_max),
+                     numberField(Form::kK0Field, Press_k0), numberField(Form::kK1Field, Press_k1), filter};
+        // The set shown at opening and the last one, chosen in the list; the panels of the sets
+        // between are the same panel again.
+        for (int set = 0; set < Form::kSetCount; ++set) {
+            for (const auto& [gain, orderId] : {std::pair{"EditKp", Press_Kp}, {"EditKi", Press_Ki}, {"EditKd", Press_Kd}}) {
+                if (set == 0 || set == Form::kSetCount - 1)
+                    w.numbers.push_back(numberField(Form::GainFieldName(gain, set), orderId, set));
+                else
+                    w.others.insert(Form::GainFieldName(gain, set));
+            }
+            // Hidden, never read or written.
+            w.others.insert(Form::GainFieldName("EditN", set));
+        }
+        w.others.insert(Form::kUnitField);
+        all.push_back(w);
+    }
+    for (const bool voltage : {true, false}) {
+        Window w;
+        w.name = voltage ? "Zero-point shift, voltage input" : "Zero-point shift, current input";
+        w.config = pressureController();
+        w.prepare = [voltage](CDeviceNew& device) {
+            ASSERT_TRUE(device.setValue(VoltageOutActive, voltage ? "1" : "0", true));
+        };
+        w.open = [](const std::shared_ptr<CDeviceNew>& device, const WindowNumber&) {
+            auto window = std::make_unique<TFormAnalogNullpunktVerschiebung>(nullptr, device);
+            window->show();
+            // Its live readings would be requests of their own.
+            window->TimerNullpunktVerschiebung->stop();
+            return std::unique_ptr<QWidget>(std::move(window));
+        };
+        w.apply = [](QWidget& window) { click(window, "btnSave"); };
+        w.numbers = {numberField(CAnalogZeroShiftLogic::kEditName, voltage ? AdcVoltage_k0 : AdcCurrent_k0)};
+        w.others = {"EditAnalogEingang"};
+        all.push_back(w);
+    }
+    {
+        // The value field by key name, for a register of each number type.
+        Window w;
+        w.name = "Register tool";
+        w.config = pressureController();
+        w.open = [](const std::shared_ptr<CDeviceNew>& device, const WindowNumber& number) {
+            auto tool = std::make_unique<TfRegisterTool>(nullptr, device.get());
+            tool->show();
+            std::string key;
+            for (const auto& [name, id] : device->getKeyNames())
+                if (id == number.orderId)
+                    key = name;
+            const int index = tool->cbCmdCode->findText(QString::fromStdString(key), Qt::MatchExactly);
+            EXPECT_GE(index, 0) << key;
+            tool->cbCmdCode->setCurrentIndex(index);
+            emit tool->cbCmdCode->activated(index);
+            return std::unique_ptr<QWidget>(std::move(tool));
+        };
+        w.apply = [](QWidget& tool) { click(tool, "bWrite"); };
+        for (const int orderId : {int(Press_k0), int(AdcVoltage_k0), 601, int(SensorSN)}) {
+            WindowNumber number = numberField("eValue", orderId);
+            number.box = true;
+            w.numbers.push_back(number);
+        }
+        // The instrument's slave address, shown, and the register's address, which chooses the register.
+        w.others = {"eSlaveAdr", "eRegAdr", "eRegAdrDec"};
+        all.push_back(w);
+    }
+    {
+        // The pressure page's own fields, written by its Save.
+        Window w;
+        w.name = "Pressure page";
+        w.config = pressureController();
+        w.open = [](const std::shared_ptr<CDeviceNew>&, const WindowNumber&) {
+            auto page = std::make_unique<TPressureControllerView>();
+            page->ShowPage();
+            page->show();
+            tick(page->chkPControlFLimit, true);
+            tick(page->CheckBoxDruckAufstartSollwertAktiv, true);
+            return std::unique_ptr<QWidget>(std::move(page));
+        };
+        w.apply = [](QWidget& page) { click(page, "btnSavePress"); };
+        WindowNumber limit = numberField(CPressureControllerViewLogic::kFlowLimitField, Press_FlowLimit);
+        limit.zeroRefused = true;
+        w.numbers = {numberField(CPressureControllerViewLogic::kSetpointField, Press_Setpoint), limit,
+                     numberField(CPressureControllerViewLogic::kStartupField,
+                                 CPressureControllerViewLogic::kStartupSetpointId)};
+        w.others = {CPressureControllerViewLogic::kTagField};
+        all.push_back(w);
+    }
+    return all;
+}
+
+// One text typed into a number field: refused, or the number the register then holds.
+struct TypedRow {
+    std::string text;
+    std::optional<double> written;
+};
+
+// The rows of a field of that kind: nothing, no number, no number a single holds; "3"; for a single
+// field a valid single, "8,5" and 1e-50, whose nearest single is 0 (taken as that 0); for a whole
+// field 3.7, and 40000, 70000 and -5 each taken only where the register and the field hold it.
+std::vector<TypedRow> typedRows(const Held& held, const WindowNumber& number) {
+    const double lowest = std::max(held.lowest, number.lowest.value_or(-DBL_MAX));
+    const double highest = std::min(held.highest, number.highest.value_or(DBL_MAX));
+    const auto within = [&](double value) {
+        return value >= lowest && value <= highest && !(number.zeroRefused && value == 0.0) ? std::optional(value)
+                                                                                             : std::nullopt;
+    };
+    std::vector<TypedRow> rows = {{"", {}}, {"abc", {}}, {"inf", {}}, {"nan", {}}, {"1e39", {}}, {"3", within(3)}};
+    if (held.single) {
+        rows.push_back({"2.5", within(2.5)});
+        rows.push_back({"8,5", within(8.5)});
+        rows.push_back({"1e-50", within(0.0)});
+    } else {
+        rows.push_back({"3.7", {}});
+        for (const double whole : {40000.0, 70000.0, -5.0})
+            rows.push_back({FloatToStr(whole), within(whole)});
+    }
+    return rows;
+}
+
+// A register's words as the number its cast type makes of them.
+double numberOf(const std::vector<std::uint16_t>& words, const Held& held, int castType) {
+    if (words.empty())
+        return std::nan("");
+    if (held.single) {
+        if (words.size() < 2)
+            return std::nan("");
+        const std::uint32_t bits = (std::uint32_t(words[0]) << 16) | words[1];
+        float value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    if (castType == ctInt16)
+        return static_cast<std::int16_t>(words[0]);
+    if (castType == ctUInt32 && words.size() >= 2)
+        return double((std::uint32_t(words[0]) << 16) | words[1]);
+    return words[0];
+}
+
+} // namespace
+
+// The window's edit fields first: each is one of its number fields or named as none, so a field added
+// to the form cannot be left out of the rows unnoticed. Then each number field of the window × what a
+// user may type (typedRows): a text refused sends not a request (not the unlock either) and gives one
+// message at the field, no exceptions window; a number taken goes out as exactly that number, the
+// register holds it and the field shows it.
+void BadInputSendsNothing::runWindow(const char* name) {
+    std::vector<Window> all = windows();
+    const auto found =
+        std::find_if(all.begin(), all.end(), [&](const Window& w) { return std::string(w.name) == name; });
+    ASSERT_NE(found, all.end());
+    const Window& window = *found;
+    serve(window.config);
+    if (HasFatalFailure())
+        return;
+    if (window.prepare)
+        window.prepare(*device);
+    if (HasFatalFailure())
+        return;
+    {
+        const std::unique_ptr<QWidget> form = window.open(device, window.numbers.front());
+        std::set<std::string> seen;
+        for (QLineEdit* edit : editFields(*form)) {
+            const std::string field = edit->objectName().toStdString();
+            seen.insert(field);
+            const bool number = std::any_of(window.numbers.begin(), window.numbers.end(),
+                                            [&](const WindowNumber& n) { return n.field == field; });
+            EXPECT_EQ(int(number) + int(window.others.count(field)), 1)
+                << field << " is no number field of the window's rows and not named as none";
+        }
+        for (const WindowNumber& number : window.numbers)
+            EXPECT_EQ(seen.count(number.field), 1u) << number.field << ": a row, but no field of the window";
+        for (const std::string& other : window.others)
+            EXPECT_EQ(seen.count(other), 1u) << other << ": named, but no field of the window";
+    }
+    ASSERT_EQ(instruments.size(), 1u);
+    sim::SimInstrument& instrument = *instruments[0];
+    const std::shared_ptr<const sim::SimInstrument::State> before = instrument.saveState();
+    for (const WindowNumber& number : window.numbers) {
+        const int castType = device->getCastType(static_cast<enumOrderID>(number.orderId));
+        const Held held = heldBy(castType);
+        for (const TypedRow& row : typedRows(held, number)) {
+            SCOPED_TRACE(number.field + " (" + std::to_string(number.orderId) + ") := '" + row.text + "'");
+            instrument.restoreState(*before);
+            device->forgetInstrumentValues();
+            const std::unique_ptr<QWidget> form = window.open(device, number);
+            if (HasFatalFailure())
+                return;
+            const QString field = QString::fromStdString(number.field);
+            QLineEdit* edit = form->findChild<QLineEdit*>(field);
+            ASSERT_NE(edit, nullptr);
+            ASSERT_TRUE(edit->isEnabled() && edit->isVisibleTo(form.get())) << "can't be typed into";
+            type(edit, row.text);
+            if (edit->text().toStdString() != row.text) {
+                // The form takes none of it: only a field that refuses keys may hold less.
+                EXPECT_NE(edit->validator(), nullptr) << "the field lost keys of '" << row.text << "'";
+                EXPECT_FALSE(row.written) << "a number the field should take";
+                continue;
+            }
+            mark();
+            window.apply(*form);
+            if (!row.written) {
+                expectRefused(number.box ? std::string() : number.field, row.text);
+                continue;
+            }
+            const std::vector<FakeScreenServices::Balloon> balloons = newBalloons();
+            EXPECT_TRUE(balloons.empty()) << balloons.front().text;
+            EXPECT_TRUE(screen.boxes().empty()) << screen.boxes().front().text;
+            EXPECT_TRUE(screen.exceptionsWindows().empty());
+            const std::vector<std::uint16_t> words = number.set >= 0
+                                                         ? instrument.bankedWords(number.orderId, number.set)
+                                                         : instrument.selectedTableWords(number.orderId);
+            const double expected = held.single ? double(float(*row.written)) : *row.written;
+            EXPECT_EQ(numberOf(words, held, castType), expected) << "what the register holds";
+            // The field shows what went out (a window that reads itself again after writing shows what
+            // the instrument then holds); 1e-50 shows as the 0 written.
+            edit = form->findChild<QLineEdit*>(field);
+            ASSERT_NE(edit, nullptr);
+            const std::string shown = edit->text().toStdString();
+            double read = std::nan("");
+            EXPECT_TRUE(TryStrToFloat(shown, read)) << shown;
+            EXPECT_EQ(float(read), float(*row.written)) << shown;
+            if (*row.written == 0.0) {
+                EXPECT_EQ(shown, "0");
+            }
+        }
+    }
+}
+
+TEST_F(BadInputSendsNothing, ThePressureSetUpWindowAndItsSetPanelsWriteATypedNumberTheRegisterHoldsOrNothing) {
+    runWindow("Pressure set-up");
+}
+
+TEST_F(BadInputSendsNothing, TheZeroPointShiftOfTheVoltageInputWritesATypedNumberTheRegisterHoldsOrNothing) {
+    runWindow("Zero-point shift, voltage input");
+}
+
+TEST_F(BadInputSendsNothing, TheZeroPointShiftOfTheCurrentInputWritesATypedNumberTheRegisterHoldsOrNothing) {
+    runWindow("Zero-point shift, current input");
+}
+
+TEST_F(BadInputSendsNothing, TheRegisterToolWritesATypedNumberTheRegisterHoldsOrNothing) {
+    runWindow("Register tool");
+}
+
+TEST_F(BadInputSendsNothing, ThePressurePagesOwnFieldsWriteATypedNumberTheRegisterHoldsOrNothing) {
+    runWindow("Pressure page");
 }
 
 } // namespace params_ui_BadInputSendsNothing_test
