@@ -4,6 +4,8 @@
 #include "params/CParamBaseOptionLogic.h"
 
 #include "PageTestDevice.h"
+#include "comm/enumCastType.h"
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "foundation/CExceptions.h"
 #include "params/PageWait.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +124,75 @@ TEST_F(PageBase, AnUndoWhoseSnapshotCannotBeRestoredFailsBeforeTheResetAndKeepsT
     EXPECT_EQ(reloaded, 0);
     EXPECT_TRUE(page.UndoEnabled());
     EXPECT_EQ(window.gridRefreshes, 0);
+}
+
+// A page test device with registers of the test's cast types.
+class TypedRegisters : public PageTestDevice {
+public:
+    TypedRegisters() : PageTestDevice("100001", 6, 0x01, "6.0.10") {}
+    void add(int orderId, int castType) {
+        TRegisterSetMb reg;
+        reg.orderId = static_cast<enumOrderID>(orderId);
+        reg.registerName = "R" + std::to_string(orderId);
+        reg.registerAddress = static_cast<std::uint16_t>(1000 + orderId);
+        reg.registerCount = castType == ctFloat || castType == ctUInt32 ? 2 : 1;
+        reg.castType = static_cast<enumCastType>(castType);
+        fileRegister(reg.registerName, reg);
+    }
+};
+
+// A field that declares no limits of its own is bounded by its register's width, found from its
+// order id in the device's register set: no number the driver would refuse or cut passes the check.
+TEST_F(PageBase, AFieldWithoutLimitsOfItsOwnTakesWhatItsRegisterHolds) {
+    auto device = std::make_shared<TypedRegisters>();
+    device->add(1, ctInt16);
+    device->add(2, ctUInt16);
+    device->add(3, ctUInt32);
+    device->add(4, ctFloat);
+    struct Row {
+        int orderId;
+        bool whole;
+        const char* typed;
+        const char* taken; // nullptr: refused, with the register's range where it is one
+        const char* range;
+    };
+    const Row rows[] = {
+        {1, true, "40000", nullptr, "-32768|32767"},  {1, true, "-32768", "-32768", ""},
+        {2, true, "70000", nullptr, "0|65535"},       {2, true, "-5", nullptr, "0|65535"},
+        {2, true, "65535", "65535", ""},              {3, true, "-1", nullptr, "0|2147483647"},
+        {3, true, "4294967295", nullptr, "0|2147483647"},
+        // A whole register takes no decimals, whatever the field says.
+        {1, false, "3.7", nullptr, ""},               {1, false, "3", "3", ""},
+        {4, false, "8,5", "8.5", ""},                 {4, false, "1e39", nullptr, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.orderId) + " := " + row.typed);
+        CParamBaseOptionLogic field{view};
+        field.SetDevice(device);
+        std::string text = row.typed;
+        CParamBaseOptionLogic::NumberField number;
+        number.name = "Field";
+        number.text = &text;
+        number.whole = row.whole;
+        number.orderId = row.orderId;
+        field.AddNumberField(number);
+        screen.clear();
+        const std::size_t before = screen.balloons().size();
+        EXPECT_EQ(field.CheckNumberFields(), row.taken != nullptr);
+        if (row.taken) {
+            EXPECT_EQ(text, row.taken);
+            continue;
+        }
+        ASSERT_EQ(screen.balloons().size(), before + 1);
+        const std::string message = screen.balloons().back().text;
+        if (*row.range) {
+            const std::string range = row.range;
+            const std::string lowest = range.substr(0, range.find('|'));
+            const std::string highest = range.substr(range.find('|') + 1);
+            EXPECT_NE(message.find(lowest), std::string::npos) << message;
+            EXPECT_NE(message.find(highest), std::string::npos) << message;
+        }
+    }
 }
 
 } // namespace

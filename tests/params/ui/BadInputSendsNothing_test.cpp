@@ -7,6 +7,11 @@
 // page's logic declares (and the rows run through each), or named below as a text, a shown value or a
 // field with a check of its page's own. A field added to a form and to none of these fails the first
 // test, so it cannot be left out of the checks unnoticed.
+//
+// The windows and dialogs outside the pages that write a typed number (the pressure set-up window and
+// its set panels, the zero-point shift window, the register tool, the pressure page's own fields) have
+// rows of their own, each field judged against the register it goes to; every form of the program that
+// makes an edit field is named, with its rows or with why it needs none.
 
 #include "params/ui/TParamAdjustRange.h"
 #include "params/ui/TParamBackupCompare.h"
@@ -1104,6 +1109,96 @@ TEST_F(BadInputSendsNothing, TheRegisterToolWritesATypedNumberTheRegisterHoldsOr
 
 TEST_F(BadInputSendsNothing, ThePressurePagesOwnFieldsWriteATypedNumberTheRegisterHoldsOrNothing) {
     runWindow("Pressure page");
+}
+
+namespace {
+
+// Every form of the program that makes an edit field, by its source file: the rows that type into its
+// fields (a parameter page's above, or a window's), or why none are here.
+constexpr const char* kPageRows = "a parameter page: the pages' rows";
+const std::map<std::string, std::string> kFormsWithEditFields = {
+    {"params/ui/TParamAdjustRange.cpp", kPageRows},
+    {"params/ui/TParamExtrasView.cpp", kPageRows},
+    {"params/ui/TParamFilter.cpp", kPageRows},
+    {"params/ui/TParamLutDaten.cpp", kPageRows},
+    {"params/ui/TParamProfibusView.cpp", kPageRows},
+    {"params/ui/TParamSetpointDelay.cpp", kPageRows},
+    {"params/ui/TParamSignalView.cpp", kPageRows},
+    {"params/ui/TParamViewAlarm.cpp", kPageRows},
+    {"pressure/ui/TPressureControllerView.cpp", "window: Pressure page"},
+    {"pressure/ui/TFormPressureControllerForm.cpp", "window: Pressure set-up"},
+    {"pressure/ui/TPressContSetup.cpp", "window: Pressure set-up"},
+    {"pressure/ui/TFormAnalogNullpunktVerschiebung.cpp", "window: Zero-point shift, voltage input"},
+    {"shell/ui/TfRegisterTool.cpp", "window: Register tool"},
+    // Typed numbers written by checks of their own, proven in their own tests.
+    {"shell/ui/TDeviceOverview.cpp",
+     "the set-point entry (shell/CSetpointEntry): a number within the instrument's range or nothing"},
+    {"shell/ui/TInputValidatorBox.cpp", "the slave address change, its own check of the address"},
+    {"pressure/ui/TPidSettingsView.cpp", "a tuning set-point handed to the recording within its range"},
+    {"pressure/ui/TPressureControllerPIDSettings.cpp", "the tuning set-points handed to the recording within their range"},
+    {"pressure/ui/TPidTuningViewBase.cpp", "the PID fields, held within their bars' ranges"},
+    {"mixer/ui/TViewGasLoggerContainer.cpp", "the mix's set-point, handed to the mixing run"},
+    // No typed number reaches an instrument from here.
+    {"correction/ui/TFormRefConditions.cpp", "hands the reference conditions to the range page, which writes them"},
+    {"correction/ui/TFormRefListInput.cpp", "a reference device's serial number and description, for a file"},
+    {"correction/ui/TLutKorrektur.cpp", "the operator's name and date, for the lookup document"},
+    {"correction/ui/TPropertyFrame.cpp", "a lookup column's default, for the lookup document"},
+    {"correction/ui/TSetpointGroup.cpp", "the serial number that names the set-point instrument"},
+    {"correction/ui/TViewLookupEditor.cpp", "a lookup point's cell, for the lookup document"},
+    {"drivers/ui/TInstStandInForm.cpp", "the stand-in for an external reference, no instrument"},
+    {"logger/ui/TChannelContainerView.cpp", "the recording's time, shown"},
+    {"logger/ui/TDlgBoolSigAction.cpp", "an action's reference value, for the logger project"},
+    {"logger/ui/TViewSetupSignal.cpp", "a signal's description, for the logger project"},
+    {"logger/ui/TViewXSetup.cpp", "the run's interval and span, for the project"},
+    {"mixer/ui/TViewSetupGasSignal.cpp", "a gas's share of the mix, for the mix project"},
+    {"pressure/ui/TTuningChartFrame.cpp", "the tuning chart's live values, shown"},
+    {"shell/ui/TEditInputForm.cpp", "the lookup editor's number entry, for the lookup document"},
+    {"shell/ui/TFormChangeTagName.cpp", "the instrument's tag, a text"},
+    {"shell/ui/TFormProgrammSettings.cpp", "the program's settings, for the settings file"},
+    {"shell/ui/TFormZoom.cpp", "the zoom window's watch limits, which only colour the value"},
+};
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+// A form that makes an edit field is known here: a new one, or a window that starts taking a typed
+// number, fails until it is given rows or named with why it needs none.
+TEST_F(BadInputSendsNothing, EveryFormWithAnEditFieldIsKnownAndOneThatWritesATypedNumberHasRows) {
+    namespace fs = std::filesystem;
+    const fs::path root =
+        testsupport::SourceFile(__FILE__).parent_path().parent_path().parent_path().parent_path();
+    ASSERT_TRUE(fs::exists(root / "params" / "CParamBaseOptionLogic.h")) << root;
+    std::set<std::string> found;
+    for (const fs::path& source : testsupport::ProgramSourceFiles(root)) {
+        const std::string file = fs::relative(source, root).generic_string();
+        if (source.extension() != ".cpp" || file.find("/ui/") == std::string::npos)
+            continue;
+        const std::string text = fileText(source);
+        if (text.find("new QLineEdit") != std::string::npos || text.find("public QLineEdit") != std::string::npos)
+            found.insert(file);
+    }
+    std::set<std::string> windowNames;
+    for (const Window& window : windows())
+        windowNames.insert(std::string("window: ") + window.name);
+    for (const std::string& file : found) {
+        const auto known = kFormsWithEditFields.find(file);
+        if (known == kFormsWithEditFields.end()) {
+            ADD_FAILURE() << file << " makes an edit field this list does not know: give the window rows "
+                          << "if a typed number from it reaches an instrument, else say why none does";
+            continue;
+        }
+        if (known->second.rfind("window: ", 0) == 0) {
+            EXPECT_EQ(windowNames.count(known->second), 1u) << file << ": no rows for " << known->second;
+        }
+    }
+    for (const auto& [file, why] : kFormsWithEditFields)
+        EXPECT_EQ(found.count(file), 1u) << file << " makes no edit field any more: take it off the list";
 }
 
 } // namespace params_ui_BadInputSendsNothing_test
