@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,8 @@ const char* const kPointsMark = "ElementList";
 constexpr int kColumnsMarkLine = 275;
 constexpr int kPointsMarkLine = 294;
 constexpr int kMalformedFileText = 597;
+// A point line's fields: its index, the nine numbers, the reference instrument and the note.
+constexpr std::size_t kPointFields = 12;
 
 // Texts of the failure boxes of our own steps.
 constexpr int kCaptionError = 103;
@@ -200,10 +203,20 @@ void TDocLookupVonHand::ReadData(std::istream& in) {
     const std::int32_t pointCount = TextToInt(justierung::ReadWholeLine(in));
     auto& points = GetElementList();
     points.clear();
-    // The ini sections behind the last point line are not read.
+    // The ini sections behind the last point line are not read. A file that ends before its count
+    // at a line boundary keeps the whole points it has.
     for (std::int32_t i = 0; i < pointCount && !atEnd(in); ++i) {
+        const std::string line = justierung::ReadWholeLine(in);
+        // A file that ends on a line short of a point's fields was cut inside it: the numbers it
+        // still holds may be cut too, and the missing ones would be zeros nobody measured. None of
+        // it is taken, and the reading is no whole one.
+        if (atEnd(in) && justierung::SplitAtTabs(line).size() < kPointFields) {
+            MarkReadCutShort();
+            return;
+        }
+        std::istringstream whole(line);
         TListElement point(this, 0);
-        point.ReadLine(in);
+        point.ReadLine(whole);
         points.push_back(point);
     }
 }

@@ -36,7 +36,9 @@ public:
     // lines again, so saving never drops the undo data.
     void WriteData(std::ostream& out) override;
     // The by-hand file up to its last point line. A line where "ColumnElementList" or "ElementList"
-    // belongs that is anything else throws CExceptions (text 597 twice and the word).
+    // belongs that is anything else throws CExceptions (text 597 twice and the word). A file that ends
+    // on a point line short of its fields was cut inside it: that line gives no point, and the read
+    // is marked cut short (Open fails, its conversion boxes unshown).
     void ReadData(std::istream& in) override;
     int FindProperty(const std::string& name) const override;
     int GetProperty(int number, TPropertyValue& value) const override;

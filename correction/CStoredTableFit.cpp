@@ -24,6 +24,9 @@ namespace {
 constexpr int kTableNoLongerFits = 1726;
 constexpr int kTableNotKept = 1764;
 constexpr int kTableOfOtherRange = 1881;
+// A by-hand file cut short: kept under another name ("%s", "%s"), or not ("%s").
+constexpr int kTableCutKept = 2201;
+constexpr int kTableCutNotKept = 2202;
 constexpr int kCaptionNote = 194;
 constexpr int kCaptionError = 91;
 // Enough for every change of range a user makes; beyond it the table is left as it is.
@@ -123,21 +126,34 @@ bool CStoredTableFit::Fits(const std::string& storedUnit, double storedRange, co
     return storedUnit == unit && static_cast<float>(storedRange) == static_cast<float>(range);
 }
 
-bool CStoredTableFit::ReadWhole(TDocLookupVonHand& read, const std::string& file) {
+namespace {
+
+enum class EReading { Whole, Missing, Malformed, CutShort };
+
+EReading readOnce(TDocLookupVonHand& read, const std::string& file) {
     CHeldConversionNotices notices;
-    bool whole = false;
+    EReading reading = EReading::Whole;
     try {
-        whole = read.Open(file);
+        if (!read.Open(file)) {
+            std::error_code error;
+            reading = std::filesystem::exists(file, error) ? EReading::CutShort : EReading::Missing;
+        }
     } catch (...) {
-        whole = false;
+        reading = EReading::Malformed;
     }
-    if (!whole) {
+    if (reading != EReading::Whole) {
         notices.Drop();
         platform::trace("CStoredTableFit: " + file + " could not be read whole");
-        return false;
+        return reading;
     }
     notices.Show();
-    return true;
+    return reading;
+}
+
+} // namespace
+
+bool CStoredTableFit::ReadWhole(TDocLookupVonHand& read, const std::string& file) {
+    return readOnce(read, file) == EReading::Whole;
 }
 
 bool CStoredTableFit::MayOpenByHand(const TDocLookup& document, TDocLookupVonHand& read,
@@ -163,9 +179,30 @@ bool CStoredTableFit::OpenFile(TDocLookup& document, const std::string& file) {
     if (!byHand)
         return document.OpenFile(file);
     TDocLookupVonHand read;
-    // A file that is missing or not read whole is the document's own OpenFile's to judge.
-    if (!ReadWhole(read, file))
+    // A file that is missing or malformed is the document's own OpenFile's to judge (a fresh table, or
+    // the malformed file's exception).
+    switch (readOnce(read, file)) {
+    case EReading::Whole:
+        break;
+    case EReading::CutShort: {
+        // Its fresh table would be saved over it at once: the points it still holds are the user's
+        // measurements, so the file is kept as it is under a name of its own first, and the one message
+        // names both. Where no copy can be made, the fresh table is not saved over it.
+        const std::optional<std::string> kept =
+            keepStored(file, read.GetPropertyDouble("Range"), read.GetPropertyText("Unit"));
+        Screen().messageBox(kept ? FormatIntegers(GetText(kTableCutKept), {file, *kept})
+                                 : FormatIntegers(GetText(kTableCutNotKept), {file}),
+                            GetText(kCaptionError), MsgButtons::Ok, MsgIcon::Warning);
+        if (!kept) {
+            document.OpenFile(std::string());
+            return false;
+        }
         return document.OpenFile(file);
+    }
+    case EReading::Missing:
+    case EReading::Malformed:
+        return document.OpenFile(file);
+    }
     const TStored stored = storedOf(read);
     byHand->OpenFileRead(read, file);
     const std::string unit = document.GetPropertyText("Unit");

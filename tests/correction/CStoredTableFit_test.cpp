@@ -9,6 +9,7 @@
 #include "correction/CLookupEditorLogic.h"
 #include "devices/CDeviceContainer.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "platform/ProfileFile.h"
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -262,6 +264,109 @@ TEST_F(StoredTable, ATableThatFitsOpensAsItWasWithoutANotice) {
     EXPECT_TRUE(CStoredTableFit::Fits("SLPM", 101.699997, "SLPM", 101.7));
     EXPECT_FALSE(CStoredTableFit::Fits("SLPM", 101.7, "slpm", 101.7));
     EXPECT_FALSE(CStoredTableFit::Fits("SLPM", 101.7, "SLPM", 101.71));
+}
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A by-hand file cut short, whichever way it opens (the frame's own file, the editor's Open). Cut at
+// any byte of its last point line short of that line's last field, it is not opened: one message
+// naming the file, no point of it taken. Cut at a line boundary among its points, it opens with the
+// whole points it has and no message, as it always did.
+TEST_F(StoredTable, AFileCutInsideItsLastPointLineIsRefusedAndOneCutAtALineBoundaryOpens) {
+    // The file as the program writes it, ending with its last point line.
+    std::string whole = bytesOf(file);
+    whole.erase(whole.find("[LOOKUP00]"));
+    const std::size_t marks = whole.find("\nElementList\r\n") + 1;
+    ASSERT_NE(marks, 0u);
+    // The start of each point line and the end of the last.
+    std::vector<std::size_t> lineStarts;
+    for (std::size_t at = whole.find('\n', whole.find('\n', marks) + 1) + 1; at < whole.size();
+         at = whole.find('\n', at) + 1)
+        lineStarts.push_back(at);
+    ASSERT_EQ(lineStarts.size(), 10u);
+    const std::size_t last = lineStarts.back();
+    // Where the last point line's last field (its note) starts: after its eleventh TAB.
+    std::size_t note = last;
+    for (int tab = 0; tab < 11; ++tab)
+        note = whole.find('\t', note) + 1;
+    ASSERT_LT(note, whole.size());
+
+    struct Cut {
+        std::size_t length;
+        bool opens;
+        std::size_t points;
+    };
+    std::vector<Cut> cuts;
+    for (std::size_t k = 0; k < lineStarts.size(); ++k)
+        cuts.push_back({lineStarts[k], true, k});
+    cuts.push_back({whole.size(), true, lineStarts.size()});
+    for (std::size_t length = last + 1; length < note; ++length)
+        cuts.push_back({length, false, 0});
+
+    const std::string cutFile = (std::filesystem::path(TDocLookupVonHand::LookupFolder) / "cut.lookup").string();
+    for (const Cut& cut : cuts) {
+        const std::size_t tail = std::min<std::size_t>(cut.length, 24);
+        SCOPED_TRACE("cut at " + std::to_string(cut.length) + ", ending ..." +
+                     whole.substr(cut.length - tail, tail));
+        const std::string bytes = whole.substr(0, cut.length);
+        // The editor's Open: the table shown stays unless the file opens.
+        {
+            writeBytes(file, whole);
+            TDocLookupVonHand doc;
+            doc.LocateFile();
+            ASSERT_TRUE(CStoredTableFit::OpenFile(doc, file));
+            writeBytes(cutFile, bytes);
+            CLookupEditorLogic editor;
+            editor.SetDocument(&doc);
+            screen.clear();
+            screen.answerDialog(cutFile);
+            editor.HandleOpen();
+            const std::vector<FakeScreenServices::Box> boxes = screen.boxes();
+            if (cut.opens) {
+                EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+                EXPECT_EQ(doc.GetPropertyText("File"), cutFile);
+                EXPECT_EQ(doc.GetElementList().size(), cut.points);
+            } else {
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes[0].text, GetText(2100) + "\n" + cutFile);
+                EXPECT_EQ(doc.GetPropertyText("File"), file);
+                EXPECT_EQ(doc.GetElementList().size(), 10u);
+            }
+        }
+        // The frame's own file, found by the instrument's serial number. Cut inside a line, the one
+        // message names it and the copy it is kept as, unchanged, before a fresh table takes its
+        // place.
+        {
+            writeBytes(file, bytes);
+            TDocLookupVonHand doc;
+            doc.LocateFile();
+            screen.clear();
+            const bool opened = CStoredTableFit::OpenFile(doc, file);
+            const std::vector<FakeScreenServices::Box> boxes = screen.boxes();
+            if (cut.opens) {
+                EXPECT_TRUE(opened);
+                EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+                EXPECT_EQ(doc.GetElementList().size(), cut.points);
+            } else {
+                EXPECT_FALSE(opened);
+                const std::string kept = CStoredTableFit::KeptName(file, 101.7, "SLPM", 1);
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes[0].text, FormatIntegers(GetText(2201), {file, kept}));
+                EXPECT_EQ(bytesOf(kept), bytes) << "kept as it was";
+                std::filesystem::remove(kept);
+                // The fresh table: no point of the cut file.
+                ASSERT_EQ(doc.GetElementList().size(), 10u);
+                EXPECT_EQ(doc.GetElementList()[6].GetReference(), doc.GetElementList()[6].GetDUT());
+            }
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // workbench opens it, with no instrument selected. A line where a mark belongs that is anything else
 // is the reader's CExceptions. What it writes must read back to a document that writes the same
 // text again, except that a text header value loses what precedes its first TAB at every reading.
+// That text cut at a byte of its last point line short of the line's last field (a byte the input
+// picks) is not read whole; cut where that line starts, it reads whole with one point less.
 
 #include "FuzzProgramFolder.h"
 #include "Justierung/TDocLookupVonHand.h"
@@ -50,6 +52,42 @@ std::string readAgain(const std::string& line) {
     return line.substr(0, 15) + value;
 }
 
+// Whether the document's own file opens (read whole) from these bytes, and its points then.
+bool opens(const std::string& bytes, std::size_t& points) {
+    const std::string relative = "lookup/cut.lookup";
+    folder->writeBytes(relative, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    TDocLookupVonHand doc;
+    if (!doc.Open((folder->folder() / relative).string()))
+        return false;
+    points = doc.GetElementList().size();
+    return true;
+}
+
+// The program's own text cut inside and at the start of its last point line.
+void checkCuts(const std::string& text, std::size_t points, std::uint8_t pick) {
+    if (points == 0)
+        return;
+    const std::size_t marks = text.find("\nElementList\n");
+    if (marks == std::string::npos)
+        std::abort();
+    // The count's line, then the point lines; the last starts after the last line end but one.
+    if (text.empty() || text.back() != '\n')
+        std::abort();
+    const std::size_t last = text.rfind('\n', text.size() - 2) + 1;
+    std::size_t note = last;
+    for (int tab = 0; tab < 11; ++tab) {
+        note = text.find('\t', note);
+        if (note == std::string::npos)
+            std::abort();
+        ++note;
+    }
+    std::size_t read = 0;
+    if (note > last + 1 && opens(text.substr(0, last + 1 + pick % (note - last - 1)), read))
+        std::abort();
+    if (!opens(text.substr(0, last), read) || read != points - 1)
+        std::abort();
+}
+
 bool writesTheSameAgain(const std::string& first, const std::string& second) {
     const std::vector<std::string> a = lines(first);
     const std::vector<std::string> b = lines(second);
@@ -91,5 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     read(third, text);
     if (!writesTheSameAgain(text, written(third)))
         std::abort();
+    checkCuts(text, second.GetElementList().size(), size > 0 ? data[size - 1] : 0);
     return 0;
 }
