@@ -108,6 +108,18 @@ std::string TypedNumberText(const NumberRule& rule, double value) {
     return ShortestFloatText(single);
 }
 
+bool TextReadsAsSingle(const std::string& text, float single) {
+    double read = 0.0;
+    return TryStrToFloat(text, read) && static_cast<float>(read) == single && (single != 0.0F || read == 0.0);
+}
+
+NumberRule SingleNumberRule(int castType) {
+    NumberRule rule;
+    rule.whole = false;
+    rule.castType = castType != 0 ? castType : ctFloat;
+    return rule;
+}
+
 std::string NumberRefusalText(const NumberRule& given, NumberVerdict verdict) {
     if (verdict == NumberVerdict::NoNumber)
         return GetText(kTextNoNumber);

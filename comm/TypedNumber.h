@@ -41,6 +41,12 @@ JudgedNumber JudgeTypedNumber(const NumberRule& rule, const std::string& text);
 // number (decimal digits for a whole one; for a single, the shortest text of the single the register
 // holds, with the user's separator; 0 without a sign).
 std::string TypedNumberText(const NumberRule& rule, double value);
+// Whether the text, read in the user's own form, stands for exactly that single (a 0 only when it is
+// 0): a set-point field that holds such a text keeps it as typed, its last decimal being the step of
+// its spin buttons; any other shows TypedNumberText.
+bool TextReadsAsSingle(const std::string& text, float single);
+// A single field of a register of that cast type (ctFloat when none is known).
+NumberRule SingleNumberRule(int castType = 0);
 // The words of a refusal: no number (2080), or a number beyond the limits, which it names (2081).
 // Empty for the other verdicts.
 std::string NumberRefusalText(const NumberRule& rule, NumberVerdict verdict);

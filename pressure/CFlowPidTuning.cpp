@@ -1,5 +1,6 @@
 #include "pressure/CFlowPidTuning.h"
 
+#include "comm/TypedNumber.h"
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
 #include "devices/TLutWalk.h"
@@ -206,13 +207,15 @@ void CFlowPidTuning::Balloon(const char* anchor, const std::string& heading, con
 
 bool CFlowPidTuning::CheckedSetpoint(const std::string& text, float limit, const std::string& limitHint,
                                      float& value) {
-    double entered = 0.0;
-    // A text that is no number would count as 0 and stop the flow: refused instead.
-    if (!TryStrToFloat(text, entered)) {
+    // A text that is no number would count as 0 and stop the flow: refused instead. Judged as every
+    // typed number is: either separator, what a single holds.
+    const NumberRule rule = SingleNumberRule();
+    const JudgedNumber judged = JudgeTypedNumber(rule, text);
+    if (!judged.taken()) {
         Balloon(kSetpointAnchor, GetText(620), GetText(619) + text);
         return false;
     }
-    value = static_cast<float>(entered);
+    value = static_cast<float>(judged.value);
     if (value < 0.0f) {
         Balloon(kSetpointAnchor, GetText(23) + text, GetText(615));
         view_.SetSetpointText(CSetpointEntry::ZeroText(text));
@@ -223,6 +226,9 @@ bool CFlowPidTuning::CheckedSetpoint(const std::string& text, float limit, const
         view_.SetSetpointText(valveMode_ ? ValveLimitText(text) : CSetpointEntry::LimitText(limit, text));
         return false;
     }
+    // What is handed over is what the field shows.
+    if (!TextReadsAsSingle(text, value))
+        view_.SetSetpointText(TypedNumberText(rule, judged.value));
     return true;
 }
 

@@ -1,13 +1,11 @@
 #include "pressure/CPressureControllerViewLogic.h"
 
-#include "comm/enumCastType.h"
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/CExceptions.h"
 #include "foundation/FirmwareVersion.h"
 #include "foundation/IScreenServices.h"
-#include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/TextConversions.h"
@@ -236,8 +234,7 @@ bool CPressureControllerViewLogic::checkSetpoint(CDeviceNew& device, const std::
         // The field shows the number that goes out. A text that reads as it keeps its form (its last
         // decimal is the spin buttons' step); any other ("2,5" under a decimal point, "1e-50") shows
         // the number taken.
-        double read = 0.0;
-        if (!(TryStrToFloat(text, read) && static_cast<float>(read) == value && (value != 0.0F || read == 0.0)))
+        if (!TextReadsAsSingle(text, value))
             SetpointText = TakenText(setpoint, judged.value);
         return true;
     }
@@ -282,7 +279,6 @@ bool CPressureControllerViewLogic::CheckOtherInputs() {
 CParamBaseOptionLogic::NumberField CPressureControllerViewLogic::numberField() {
     NumberField field;
     field.whole = false;
-    field.castType = ctFloat;
     return field;
 }
 

@@ -1,5 +1,6 @@
 #include "pressure/CPressurePidTuning.h"
 
+#include "comm/TypedNumber.h"
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
 #include "devices/TLutWalk.h"
@@ -251,12 +252,14 @@ void CPressurePidTuning::ApplyPressureSetpoint(int field) {
     try {
         const float max = ThroughText(scaleMax_);
         const float min = ThroughText(scaleMin_);
-        double entered = 0.0;
-        // A text that is no number would hand over 0: refused instead.
-        if (!TryStrToFloat(text, entered)) {
+        // A text that is no number would hand over 0: refused instead. Judged as every typed number
+        // is: either separator, what a single holds.
+        const NumberRule rule = SingleNumberRule();
+        const JudgedNumber judged = JudgeTypedNumber(rule, text);
+        if (!judged.taken()) {
             Balloon(field, GetText(620), GetText(619) + text);
         } else {
-            const auto value = static_cast<float>(entered);
+            const auto value = static_cast<float>(judged.value);
             if (value > max) {
                 Balloon(field, GetText(23) + text,
                         GetText(616) + FloatToStrF(max, TFloatFormat::General, 7, 3));
@@ -265,8 +268,12 @@ void CPressurePidTuning::ApplyPressureSetpoint(int field) {
                 Balloon(field, GetText(23) + text,
                         FormatIntegers(GetText(1069), {FormatDecimal("0.0#", min), unit_}));
                 view_.SetFieldText(field, CSetpointEntry::ZeroText(text));
-            } else if (recorder_) {
-                recorder_->SetPressureSetpoint(value);
+            } else {
+                // What is handed over is what the field shows.
+                if (!TextReadsAsSingle(text, value))
+                    view_.SetFieldText(field, TypedNumberText(rule, judged.value));
+                if (recorder_)
+                    recorder_->SetPressureSetpoint(value);
             }
         }
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "shell/CSetpointEntry.h"
 
+#include "comm/TypedNumber.h"
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/IMainWindowServices.h"
@@ -83,13 +84,21 @@ void CSetpointEntry::WriteSetpoint(const std::string& text) {
         [&] {
             if (!device)
                 throw std::runtime_error("no instrument selected");
-            double entered = 0;
-            if (!TryStrToFloat(text, entered)) {
+            // Judged as every typed number is: either separator, what a single holds.
+            const NumberRule rule = SingleNumberRule();
+            const JudgedNumber judged = JudgeTypedNumber(rule, text);
+            if (!judged.taken()) {
                 // Not a number: nothing is written (a 0 would stop the flow).
                 balloon(GetText(620), GetText(619) + text);
                 return;
             }
-            const float value = static_cast<float>(entered);
+            const float value = static_cast<float>(judged.value);
+            // What goes out is what the field shows.
+            const auto writeShown = [&] {
+                if (!TextReadsAsSingle(text, value))
+                    field_.setText(TypedNumberText(rule, judged.value));
+                write(writer, *device, orderId, value);
+            };
             const std::string heading = GetText(23) + text;
             if (PressureMode) {
                 if (value < PressScaleMin) {
@@ -100,7 +109,7 @@ void CSetpointEntry::WriteSetpoint(const std::string& text) {
                     balloon(heading, GetText(616) + ShortestFloatText(PressScaleMax));
                     field_.setText(LimitText(PressScaleMax, text));
                 } else {
-                    write(writer, *device, orderId, value);
+                    writeShown();
                 }
                 return;
             }
@@ -112,7 +121,7 @@ void CSetpointEntry::WriteSetpoint(const std::string& text) {
                 balloon(heading, GetText(616) + ShortestFloatText(range));
                 field_.setText(LimitText(range, text));
             } else {
-                write(writer, *device, orderId, value);
+                writeShown();
             }
         },
         [this](const std::string& shown, bool unconfirmed) {

@@ -314,6 +314,9 @@ TEST_F(Tuning, FlowSetpointsOutsideTheRangeOrNoNumberAreRefusedWithABalloon) {
         {"12.5", GetText(23) + "12.5", GetText(616) + "10", "10.0"},
         {"-3.25", GetText(23) + "-3.25", GetText(615), "0.00"},
         {"abc", GetText(620), GetText(619) + "abc", "abc"},
+        // No number a single holds.
+        {"1e39", GetText(620), GetText(619) + "1e39", "1e39"},
+        {"nan", GetText(620), GetText(619) + "nan", "nan"},
     };
     for (const Case& c : cases) {
         const std::size_t before = screen.balloons().size();
@@ -330,6 +333,28 @@ TEST_F(Tuning, FlowSetpointsOutsideTheRangeOrNoNumberAreRefusedWithABalloon) {
     view.field = "10";
     logic.ApplySetpoint(view.field);
     EXPECT_EQ(recorder.flow, 10.0f) << "the full scale itself is taken";
+}
+
+// Either separator; what is handed over is what the field then shows (1e-50 as the 0 its single is).
+TEST_F(Tuning, AFlowSetpointIsHandedOverAsTheNumberTypedWhicheverTheSeparator) {
+    auto device = controller();
+    device->values[FlowRange] = "10";
+    load(device);
+    struct Case {
+        const char* typed;
+        float handed;
+        const char* field;
+    } cases[] = {{"8,5", 8.5f, "8.5"}, {"7.25", 7.25f, "7.25"}, {"7.50", 7.5f, "7.50"}, {"1e-50", 0.0f, "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::size_t before = screen.balloons().size();
+        recorder.flow.reset();
+        view.field = c.typed;
+        logic.ApplySetpoint(view.field);
+        EXPECT_EQ(screen.balloons().size(), before);
+        EXPECT_EQ(recorder.flow, c.handed);
+        EXPECT_EQ(view.field, c.field);
+    }
 }
 
 TEST_F(Tuning, TheSpinButtonsStepTheLastTypedDecimalAndApply) {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace shell_CSetpointEntry_test {
 
 namespace {
@@ -142,6 +144,37 @@ TEST_F(SetpointEntryTest, FlowEntriesAreCheckedAgainstTheRange) {
         EXPECT_EQ(field.value, c.field) << c.text;
         EXPECT_EQ(window.commStates, (std::vector<int>{8, 3})) << c.text;
         EXPECT_TRUE(screen.boxes().empty());
+    }
+}
+
+// A set-point is judged as every typed number is: either separator, and only what a single holds;
+// what is written is what the field then shows (1e-50 as the 0 its single is).
+TEST_F(SetpointEntryTest, ASetpointIsWrittenAsTheNumberTypedWhicheverSeparatorOrNotAtAll) {
+    struct Case {
+        const char* text;
+        std::optional<double> written;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"8.5", 8.5, "8,5"},      {"8,5", 8.5, "8,5"},   {"8,50", 8.5, "8,50"},  {"3", 3.0, "3"},
+        {"1e-50", 0.0, "0"},      {"1e39", {}, "1e39"},  {"inf", {}, "inf"},     {"nan", {}, "nan"},
+        {"", {}, ""},             {"8,5,0", {}, "8,5,0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        device->floatWrites.clear();
+        const std::size_t earlier = screen.balloons().size();
+        enter(c.text);
+        if (c.written) {
+            ASSERT_EQ(device->floatWrites.size(), 1u);
+            EXPECT_EQ(device->floatWrites[0].second, *c.written);
+            EXPECT_EQ(screen.balloons().size(), earlier);
+        } else {
+            EXPECT_TRUE(device->floatWrites.empty());
+            ASSERT_EQ(screen.balloons().size(), earlier + 1);
+            EXPECT_EQ(screen.balloons().back().heading, GetText(620));
+        }
+        EXPECT_EQ(field.value, c.field);
     }
 }
 

@@ -1130,12 +1130,13 @@ const std::map<std::string, std::string> kFormsWithEditFields = {
     {"pressure/ui/TPressContSetup.cpp", "window: Pressure set-up"},
     {"pressure/ui/TFormAnalogNullpunktVerschiebung.cpp", "window: Zero-point shift, voltage input"},
     {"shell/ui/TfRegisterTool.cpp", "window: Register tool"},
-    // Typed numbers written by checks of their own, proven in their own tests.
-    {"shell/ui/TDeviceOverview.cpp",
-     "the set-point entry (shell/CSetpointEntry): a number within the instrument's range or nothing"},
-    {"shell/ui/TInputValidatorBox.cpp", "the slave address change, its own check of the address"},
+    // Typed numbers judged the same way and then by a range of their own, proven in their own tests
+    // (shell/CSetpointEntry_test, pressure/FlowPidTuning_test, pressure/PressurePidTuning_test).
+    {"shell/ui/TDeviceOverview.cpp", "the set-point entry: a single within the instrument's range or nothing"},
     {"pressure/ui/TPidSettingsView.cpp", "a tuning set-point handed to the recording within its range"},
     {"pressure/ui/TPressureControllerPIDSettings.cpp", "the tuning set-points handed to the recording within their range"},
+    // Typed numbers written by checks of their own.
+    {"shell/ui/TInputValidatorBox.cpp", "the slave address change, its own check of the address"},
     {"pressure/ui/TPidTuningViewBase.cpp", "the PID fields, held within their bars' ranges"},
     {"mixer/ui/TViewGasLoggerContainer.cpp", "the mix's set-point, handed to the mixing run"},
     // No typed number reaches an instrument from here.
