@@ -25,6 +25,7 @@ constexpr int kTextSet = 93;
 constexpr int kTextEmpty = 719;
 constexpr int kTextChooseMode = 951;
 constexpr int kTextNoNumber = 1003;
+constexpr int kTextNoWholeNumber = 96;
 constexpr int kTextFilterRange = 1641;
 constexpr int kTextZeroBelowFullScale = 1642;
 constexpr int kTextPressureMode5 = 797;
@@ -149,14 +150,14 @@ bool CPressureControllerFormLogic::ValidateInputs() {
     // field shows and Save writes.
     bool retyped = false;
     const auto take = [this, &retyped](const NumberRule& rule, std::string& text, const std::string& field,
-                                       int rangeText, const std::function<void()>& showField) {
+                                       int noNumberText, int rangeText, const std::function<void()>& showField) {
         const JudgedNumber judged = JudgeTypedNumber(rule, text);
         if (!judged.taken()) {
             if (showField)
                 showField();
             // A whole number out of range is told so: "no valid number" would be wrong.
             if (judged.verdict == NumberVerdict::NoNumber)
-                refuse(field, GetText(kTextNoNumber));
+                refuse(field, GetText(noNumberText));
             else
                 refuse(field, rangeText != 0 ? GetText(rangeText) : NumberRefusalText(rule, judged.verdict));
             return false;
@@ -170,7 +171,7 @@ bool CPressureControllerFormLogic::ValidateInputs() {
     filter.whole = true;
     filter.lowest = 0;
     filter.highest = kFilterMax;
-    if (!take(filter, FilterText, kFilterField, kTextFilterRange, {}))
+    if (!take(filter, FilterText, kFilterField, kTextNoNumber, kTextFilterRange, {}))
         return false;
     const std::tuple<const char*, std::string*, int> singles[] = {
         {kScaleMinField, &ScaleMin, Press_Scale_min},
@@ -179,7 +180,7 @@ bool CPressureControllerFormLogic::ValidateInputs() {
         {kK1Field, &K1, Press_k1},
     };
     for (const auto& [name, text, orderId] : singles)
-        if (!take(registerRule(orderId), *text, name, 0, {}))
+        if (!take(registerRule(orderId), *text, name, kTextNoNumber, 0, {}))
             return false;
     // A scale whose zero is not below its full scale leaves the pressure page no set-point to take.
     if (!(TextToDouble(ScaleMin) < TextToDouble(ScaleMax))) {
@@ -204,7 +205,8 @@ bool CPressureControllerFormLogic::ValidateInputs() {
                 refuse(field, kTextEmpty);
                 return false;
             }
-            if (!take(registerRule(orderId), *text, field, 0, showSet))
+            // A gain register holds whole numbers only: "3.7" asks for one.
+            if (!take(registerRule(orderId), *text, field, kTextNoWholeNumber, 0, showSet))
                 return false;
         }
     }

@@ -188,7 +188,7 @@ TEST_F(PressureSetupOnTheLine, AnEditedGainThatIsNoNumberSelectsItsSetAndIsRefus
     form.btnSaveClick();
     EXPECT_EQ(form.SetIndex, 3);
     EXPECT_TRUE(bus.requestLog().empty());
-    EXPECT_EQ(balloonTexts(), std::vector<std::string>{balloon(Form::GainFieldName("EditKi", 3), 23, 1003)});
+    EXPECT_EQ(balloonTexts(), std::vector<std::string>{balloon(Form::GainFieldName("EditKi", 3), 23, 96)});
 }
 
 TEST_F(PressureSetupOnTheLine, SaveWritesInItsOrderAndKeepsTheWorkModesOtherBits) {
