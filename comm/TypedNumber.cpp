@@ -39,7 +39,8 @@ std::optional<NumberRule> RegisterNumberRule(int castType) {
         return rule;
     }
     case ctInt16:
-        return wholeWithin(std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max());
+        return wholeWithin(std::numeric_limits<std::int16_t>::min(),
+                           std::numeric_limits<std::int16_t>::max());
     // The second series keeps a ctUInt16Byte in one byte; its register tool narrows that itself.
     case ctUInt16Byte:
     case ctUInt16:
@@ -80,7 +81,8 @@ JudgedNumber JudgeTypedNumber(const NumberRule& given, const std::string& text) 
         value = static_cast<double>(whole);
     } else {
         // A register of single precision holds no more; "inf" and "nan" are no numbers.
-        number = TryStrToFloatEitherSeparator(text, value) && std::isfinite(value) && std::fabs(value) <= FLT_MAX;
+        number =
+            TryStrToFloatEitherSeparator(text, value) && std::isfinite(value) && std::fabs(value) <= FLT_MAX;
     }
     if (!number) {
         judged.verdict = NumberVerdict::NoNumber;
@@ -127,6 +129,6 @@ std::string NumberRefusalText(const NumberRule& given, NumberVerdict verdict) {
         return {};
     const NumberRule rule = EffectiveNumberRule(given);
     // Limits as the user types them: whole ones without decimals.
-    return FormatIntegers(GetText(kTextRange),
-                          {FloatToStr(rule.lowest.value_or(-FLT_MAX)), FloatToStr(rule.highest.value_or(FLT_MAX))});
+    return FormatIntegers(GetText(kTextRange), {FloatToStr(rule.lowest.value_or(-FLT_MAX)),
+                                                FloatToStr(rule.highest.value_or(FLT_MAX))});
 }

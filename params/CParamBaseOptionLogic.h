@@ -107,7 +107,9 @@ public:
         return JudgeTypedNumber(field, text);
     }
     // The text a write takes for a number the check took (TypedNumberText).
-    static std::string TakenText(const NumberRule& field, double value) { return TypedNumberText(field, value); }
+    static std::string TakenText(const NumberRule& field, double value) {
+        return TypedNumberText(field, value);
+    }
 
     bool ApplyEnabled() const { return applyEnabled_; }
     bool UndoEnabled() const { return undoEnabled_; }

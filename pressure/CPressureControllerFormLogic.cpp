@@ -124,11 +124,10 @@ void CPressureControllerFormLogic::refuse(const std::string& field, const std::s
     RedFields.insert(field);
     changed();
     std::weak_ptr<CPressureControllerFormLogic*> window = self_;
-    Screen().showBalloonHint(field, BalloonIcon::Error, GetText(kTextEntry), message, kBalloonMs,
-                             [window] {
-                                 if (const auto alive = window.lock())
-                                     (*alive)->BalloonHintErrrorClose();
-                             });
+    Screen().showBalloonHint(field, BalloonIcon::Error, GetText(kTextEntry), message, kBalloonMs, [window] {
+        if (const auto alive = window.lock())
+            (*alive)->BalloonHintErrrorClose();
+    });
     if (Repaint)
         Repaint();
 }
@@ -150,7 +149,8 @@ bool CPressureControllerFormLogic::ValidateInputs() {
     // field shows and Save writes.
     bool retyped = false;
     const auto take = [this, &retyped](const NumberRule& rule, std::string& text, const std::string& field,
-                                       int noNumberText, int rangeText, const std::function<void()>& showField) {
+                                       int noNumberText, int rangeText,
+                                       const std::function<void()>& showField) {
         const JudgedNumber judged = JudgeTypedNumber(rule, text);
         if (!judged.taken()) {
             if (showField)
@@ -196,8 +196,9 @@ bool CPressureControllerFormLogic::ValidateInputs() {
             SetIndex = set;
             changed();
         };
-        const std::tuple<const char*, std::string*, int> gains[] = {
-            {"EditKp", &panel->EditKp, Press_Kp}, {"EditKi", &panel->EditKi, Press_Ki}, {"EditKd", &panel->EditKd, Press_Kd}};
+        const std::tuple<const char*, std::string*, int> gains[] = {{"EditKp", &panel->EditKp, Press_Kp},
+                                                                    {"EditKi", &panel->EditKi, Press_Ki},
+                                                                    {"EditKd", &panel->EditKd, Press_Kd}};
         for (const auto& [gain, text, orderId] : gains) {
             const std::string field = GainFieldName(gain, panel->PidSet());
             if (text->empty()) {

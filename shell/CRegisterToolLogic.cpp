@@ -324,8 +324,9 @@ bool CRegisterToolLogic::checkValue(std::string& text) const {
     if (!rule->whole) {
         message = NumberRefusalText(*rule, NumberVerdict::NoNumber);
     } else if (judged.verdict == NumberVerdict::Below || judged.verdict == NumberVerdict::Above) {
-        const std::string range = FormatIntegers(
-            GetText(kRangeText), {static_cast<long long>(*rule->lowest), static_cast<long long>(*rule->highest)});
+        const std::string range =
+            FormatIntegers(GetText(kRangeText),
+                           {static_cast<long long>(*rule->lowest), static_cast<long long>(*rule->highest)});
         message = byte ? GetText(96) + "\n" + range : range;
     } else {
         message = GetText(96);

@@ -310,7 +310,8 @@ TEST_F(StoredTable, AFileCutInsideItsLastPointLineIsRefusedAndOneCutAtALineBound
     for (std::size_t length = last + 1; length < note; ++length)
         cuts.push_back({length, false, 0});
 
-    const std::string cutFile = (std::filesystem::path(TDocLookupVonHand::LookupFolder) / "cut.lookup").string();
+    const std::string cutFile =
+        (std::filesystem::path(TDocLookupVonHand::LookupFolder) / "cut.lookup").string();
     for (const Cut& cut : cuts) {
         const std::size_t tail = std::min<std::size_t>(cut.length, 24);
         SCOPED_TRACE("cut at " + std::to_string(cut.length) + ", ending ..." +

@@ -157,13 +157,18 @@ TEST_F(PageBase, AFieldWithoutLimitsOfItsOwnTakesWhatItsRegisterHolds) {
         const char* range;
     };
     const Row rows[] = {
-        {1, true, "40000", nullptr, "-32768|32767"},  {1, true, "-32768", "-32768", ""},
-        {2, true, "70000", nullptr, "0|65535"},       {2, true, "-5", nullptr, "0|65535"},
-        {2, true, "65535", "65535", ""},              {3, true, "-1", nullptr, "0|2147483647"},
+        {1, true, "40000", nullptr, "-32768|32767"},
+        {1, true, "-32768", "-32768", ""},
+        {2, true, "70000", nullptr, "0|65535"},
+        {2, true, "-5", nullptr, "0|65535"},
+        {2, true, "65535", "65535", ""},
+        {3, true, "-1", nullptr, "0|2147483647"},
         {3, true, "4294967295", nullptr, "0|2147483647"},
         // A whole register takes no decimals, whatever the field says.
-        {1, false, "3.7", nullptr, ""},               {1, false, "3", "3", ""},
-        {4, false, "8,5", "8.5", ""},                 {4, false, "1e39", nullptr, ""},
+        {1, false, "3.7", nullptr, ""},
+        {1, false, "3", "3", ""},
+        {4, false, "8,5", "8.5", ""},
+        {4, false, "1e39", nullptr, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.orderId) + " := " + row.typed);

@@ -156,9 +156,9 @@ TEST_F(SetpointEntryTest, ASetpointIsWrittenAsTheNumberTypedWhicheverSeparatorOr
         const char* field;
     };
     const Case cases[] = {
-        {"8.5", 8.5, "8,5"},      {"8,5", 8.5, "8,5"},   {"8,50", 8.5, "8,50"},  {"3", 3.0, "3"},
-        {"1e-50", 0.0, "0"},      {"1e39", {}, "1e39"},  {"inf", {}, "inf"},     {"nan", {}, "nan"},
-        {"", {}, ""},             {"8,5,0", {}, "8,5,0"},
+        {"8.5", 8.5, "8,5"}, {"8,5", 8.5, "8,5"},    {"8,50", 8.5, "8,50"}, {"3", 3.0, "3"},
+        {"1e-50", 0.0, "0"}, {"1e39", {}, "1e39"},   {"inf", {}, "inf"},    {"nan", {}, "nan"},
+        {"", {}, ""},        {"8,5,0", {}, "8,5,0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -763,7 +763,6 @@ TEST_F(BadInputSendsNothing, TheRegisterToolRefusesWhatASecondSeriesByteCannotHo
     line.stop();
 }
 
-
 // ---------------------------------------------------------------- the windows outside the pages
 
 namespace {
@@ -864,12 +863,14 @@ std::vector<Window> windows() {
         WindowNumber filter = numberField(Form::kFilterField, 601);
         filter.lowest = 0;
         filter.highest = Form::kFilterMax;
-        w.numbers = {numberField(Form::kScaleMinField, Press_Scale_min), numberField(Form::kScaleMaxField, Press_Scale_max),
+        w.numbers = {numberField(Form::kScaleMinField, Press_Scale_min),
+                     numberField(Form::kScaleMaxField, Press_Scale_max),
                      numberField(Form::kK0Field, Press_k0), numberField(Form::kK1Field, Press_k1), filter};
         // The set shown at opening and the last one, chosen in the list; the panels of the sets
         // between are the same panel again.
         for (int set = 0; set < Form::kSetCount; ++set) {
-            for (const auto& [gain, orderId] : {std::pair{"EditKp", Press_Kp}, {"EditKi", Press_Ki}, {"EditKd", Press_Kd}}) {
+            for (const auto& [gain, orderId] :
+                 {std::pair{"EditKp", Press_Kp}, {"EditKi", Press_Ki}, {"EditKd", Press_Kd}}) {
                 if (set == 0 || set == Form::kSetCount - 1)
                     w.numbers.push_back(numberField(Form::GainFieldName(gain, set), orderId, set));
                 else
@@ -966,10 +967,12 @@ std::vector<TypedRow> typedRows(const Held& held, const WindowNumber& number) {
     const double lowest = std::max(held.lowest, number.lowest.value_or(-DBL_MAX));
     const double highest = std::min(held.highest, number.highest.value_or(DBL_MAX));
     const auto within = [&](double value) {
-        return value >= lowest && value <= highest && !(number.zeroRefused && value == 0.0) ? std::optional(value)
-                                                                                             : std::nullopt;
+        return value >= lowest && value <= highest && !(number.zeroRefused && value == 0.0)
+                   ? std::optional(value)
+                   : std::nullopt;
     };
-    std::vector<TypedRow> rows = {{"", {}}, {"abc", {}}, {"inf", {}}, {"nan", {}}, {"1e39", {}}, {"3", within(3)}};
+    std::vector<TypedRow> rows = {{"", {}},    {"abc", {}},  {"inf", {}},
+                                  {"nan", {}}, {"1e39", {}}, {"3", within(3)}};
     if (held.single) {
         rows.push_back({"2.5", within(2.5)});
         rows.push_back({"8,5", within(8.5)});
@@ -1091,7 +1094,8 @@ void BadInputSendsNothing::runWindow(const char* name) {
     }
 }
 
-TEST_F(BadInputSendsNothing, ThePressureSetUpWindowAndItsSetPanelsWriteATypedNumberTheRegisterHoldsOrNothing) {
+TEST_F(BadInputSendsNothing,
+       ThePressureSetUpWindowAndItsSetPanelsWriteATypedNumberTheRegisterHoldsOrNothing) {
     runWindow("Pressure set-up");
 }
 
@@ -1132,15 +1136,18 @@ const std::map<std::string, std::string> kFormsWithEditFields = {
     {"shell/ui/TfRegisterTool.cpp", "window: Register tool"},
     // Typed numbers judged the same way and then by a range of their own, proven in their own tests
     // (shell/CSetpointEntry_test, pressure/FlowPidTuning_test, pressure/PressurePidTuning_test).
-    {"shell/ui/TDeviceOverview.cpp", "the set-point entry: a single within the instrument's range or nothing"},
+    {"shell/ui/TDeviceOverview.cpp",
+     "the set-point entry: a single within the instrument's range or nothing"},
     {"pressure/ui/TPidSettingsView.cpp", "a tuning set-point handed to the recording within its range"},
-    {"pressure/ui/TPressureControllerPIDSettings.cpp", "the tuning set-points handed to the recording within their range"},
+    {"pressure/ui/TPressureControllerPIDSettings.cpp",
+     "the tuning set-points handed to the recording within their range"},
     // Typed numbers written by checks of their own.
     {"shell/ui/TInputValidatorBox.cpp", "the slave address change, its own check of the address"},
     {"pressure/ui/TPidTuningViewBase.cpp", "the PID fields, held within their bars' ranges"},
     {"mixer/ui/TViewGasLoggerContainer.cpp", "the mix's set-point, handed to the mixing run"},
     // No typed number reaches an instrument from here.
-    {"correction/ui/TFormRefConditions.cpp", "hands the reference conditions to the range page, which writes them"},
+    {"correction/ui/TFormRefConditions.cpp",
+     "hands the reference conditions to the range page, which writes them"},
     {"correction/ui/TFormRefListInput.cpp", "a reference device's serial number and description, for a file"},
     {"correction/ui/TLutKorrektur.cpp", "the operator's name and date, for the lookup document"},
     {"correction/ui/TPropertyFrame.cpp", "a lookup column's default, for the lookup document"},
@@ -1181,7 +1188,8 @@ TEST_F(BadInputSendsNothing, EveryFormWithAnEditFieldIsKnownAndOneThatWritesATyp
         if (source.extension() != ".cpp" || file.find("/ui/") == std::string::npos)
             continue;
         const std::string text = fileText(source);
-        if (text.find("new QLineEdit") != std::string::npos || text.find("public QLineEdit") != std::string::npos)
+        if (text.find("new QLineEdit") != std::string::npos ||
+            text.find("public QLineEdit") != std::string::npos)
             found.insert(file);
     }
     std::set<std::string> windowNames;
