@@ -327,13 +327,16 @@ TEST_F(RegisterToolTest, TheSlaveAddressIsChangedThroughTheProjectInBothModes) {
     EXPECT_EQ(device.log, (std::vector<std::string>{"unlock", "read 16", "address 11"}));
     EXPECT_EQ(window.gridCell(1, window.gridCurrentRow), "11");
 
-    // A text that is no address moves nothing.
+    // A text that is no address moves nothing and sends nothing, not even the unlock.
     device.log.clear();
+    screen.clear();
     addressMode("19", 0);
     tool.value = "abc";
     tool.bWriteClick();
-    EXPECT_EQ(device.log, (std::vector<std::string>{"unlock"}));
-    EXPECT_TRUE(tool.closeRequested);
+    EXPECT_TRUE(device.log.empty());
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text, GetText(96));
+    EXPECT_FALSE(tool.closeRequested);
 }
 
 } // namespace
