@@ -88,6 +88,12 @@ constexpr std::uint32_t kQuietGapMs = kByteWaitMs;
 constexpr std::uint32_t kQuietLimitMs =
     CSerialTrelvan::kReadTotalConstantMs + kWordReplyLength * CSerialTrelvan::kReadMsPerByte;
 
+// The line may still carry what was said on it before this driver: a search in the first series'
+// protocol leaves the instrument echoing the frames' bytes, as lines of their own and as the head of
+// the next line it hears, and at a slow rate such an echo takes a second or more. Before the
+// interface line it is read off until the line is quiet, for at most this long.
+constexpr std::uint32_t kLineInputLimitMs = 5000;
+
 int hexDigit(std::uint8_t c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -226,11 +232,31 @@ void CTrelvanCommands::throwLineFault(const std::string& what) {
 bool CTrelvanCommands::sendSetInterface() {
     std::lock_guard lock(port_.transactionLock());
     const int length = putCommandLine(kInterfaceLine);
+    dropLineInput();
     port_.purge();
     WaitMs(kSetInterfaceWaitMs, false);
     sendLine(length, true, 0);
     receiveReply(length, true, 0, length);
     return echoMatches();
+}
+
+void CTrelvanCommands::dropLineInput() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLineInputLimitMs);
+    int dropped = 0;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            break;
+        const int n = port_.dropUntilQuiet(kQuietGapMs, static_cast<std::uint32_t>(left));
+        dropped += n;
+        // Only a full receive buffer ends a drop before the line is quiet.
+        if (n < CSerialTrelvan::kMaxReceiveCount)
+            break;
+    }
+    if (dropped > 0)
+        platform::trace("CDeviceTrelvan2: " + std::to_string(dropped) + " bytes on the line before " +
+                        kInterfaceLine + " dropped");
 }
 
 bool CTrelvanCommands::setMode(int mode) {

@@ -43,7 +43,8 @@ public:
     // True when the send buffer is empty or its first character is the first one received.
     bool echoMatches();
 
-    // The interface line; true when its echo starts right.
+    // The interface line, once what the line still carried was read off; true when its echo starts
+    // right.
     bool sendSetInterface();
     // 1 while the program works with the instrument: the program state is 2 for a 2000 ms wait that
     // lets events run; any other mode (2: switched off) shows box 90/91, unless a SwitchOffNoticeHold
@@ -101,6 +102,8 @@ private:
     // Receives `count` bytes; fewer than `complete` means the instrument fell silent on the way.
     const std::uint8_t* receiveReply(int count, bool throwOnError, std::uint8_t tag, int complete);
     [[noreturn]] void throwLineFault(const std::string& what);
+    // Reads and drops what arrives until the line is quiet (or a limit passes).
+    void dropLineInput();
 
     CSerialTrelvan& port_;
     CProtocolTrelvan* protocol_ = nullptr;

@@ -20,6 +20,7 @@
 #include "shell/UnconfirmedAddress.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -340,18 +341,23 @@ void CDeviceGridCommands::MenuItemDatei_RegisterToolClick() {
 
 std::string CDeviceGridCommands::switchOn(int row, const std::string& serial, CDeviceNew& device) {
     std::exception_ptr lost;
+    bool notFound = false;
     try {
-        // An address sent without a reply: the instrument is looked for there first.
-        FindAtUnconfirmedAddress(device, serial);
+        // An address sent without a reply: the instrument is looked for there first, then where the
+        // driver holds it.
+        const TAddressAsk ask = FindAtUnconfirmedAddress(device, serial);
+        notFound = ask.inDoubt && !ask.found;
+        if (notFound)
+            lost = ask.failure;
         // The second series measures only in mode 1: the instrument hears of it before the grid.
-        if (auto* trelvan = dynamic_cast<CDeviceTrelvan2*>(&device))
+        else if (auto* trelvan = dynamic_cast<CDeviceTrelvan2*>(&device))
             trelvan->setMode(1);
     } catch (...) {
         if (!LineWasLost(std::current_exception()))
             throw;
         lost = std::current_exception();
     }
-    if (!lost) {
+    if (!lost && !notFound) {
         // What the program knew of an instrument that was off may be stale: its row is read afresh,
         // and only its row (the others were polled meanwhile).
         device.forgetInstrumentValues();
@@ -360,14 +366,20 @@ std::string CDeviceGridCommands::switchOn(int row, const std::string& serial, CD
         window_.repaintDeviceGrid();
         refreshRows(row, row, &lost);
     }
-    if (!lost) {
+    if (!lost && !notFound) {
         view_.SetActivePage(tsConnection);
         return {};
     }
     // It does not answer: off again, told in the box polling gives an instrument that stopped
     // answering, so that neither the overview nor polling meets it after the switch.
-    return SwitchOffStoppedInstrument(device, serial, PortIntegerOf(lost), {}, devices_.getDeviceList(), &window_)
-        .box;
+    const int held = device.getModbusAddress();
+    std::string box =
+        SwitchOffStoppedInstrument(device, serial, PortIntegerOf(lost), {}, devices_.getDeviceList(), &window_)
+            .box;
+    // Its address still in doubt: the box names both addresses asked.
+    if (const std::optional<int> sent = AddressUnconfirmed(serial); notFound && sent && !box.empty())
+        box += "\n" + NotFoundAtEitherAddressText(*sent, held);
+    return box;
 }
 
 void CDeviceGridCommands::MnuDeviceEnabledClick() {

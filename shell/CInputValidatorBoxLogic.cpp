@@ -6,7 +6,6 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
-#include "shell/CDeviceGridModel.h"
 #include "shell/CatchPattern.h"
 #include "shell/LineLost.h"
 #include "shell/SProjectManager.h"
@@ -18,14 +17,16 @@
 
 namespace {
 
-constexpr int kColAddress = 1;
-constexpr int kColSerial = 2;
 constexpr int kBalloonMs = 5000;
+constexpr int kHeadingEntry = 23;
+constexpr int kHeadingNotice = 518;
+constexpr int kTextEmpty = 728;
+constexpr int kTextRange = 107;
+constexpr int kTextTaken = 729;
 
 } // namespace
 
-CInputValidatorBoxLogic::CInputValidatorBoxLogic(const CDeviceGridModel& grid)
-    : grid_(grid), editColour_(std::make_shared<std::function<void(bool)>>()) {}
+CInputValidatorBoxLogic::CInputValidatorBoxLogic() : editColour_(std::make_shared<std::function<void(bool)>>()) {}
 
 void CInputValidatorBoxLogic::SetEditColourHook(std::function<void(bool red)> hook) {
     *editColour_ = std::move(hook);
@@ -35,32 +36,36 @@ void CInputValidatorBoxLogic::FormShow(CDeviceNew* device) {
     device_ = device;
     if (!device_)
         return;
-    serialText = "SN:" + device_->getValueAsString(SerialNumber, true);
+    serial_ = device_->getValueAsString(SerialNumber, true);
+    serialText = "SN:" + serial_;
     editText = device_->getValueAsString(ModbusAddress, true);
 }
 
 CInputValidatorBoxLogic::TCheck CInputValidatorBoxLogic::Check(const std::string& text) const {
     TCheck check;
     if (text.empty()) {
-        check.heading = 23;
-        check.body = 728;
+        check.heading = kHeadingEntry;
+        check.body = kTextEmpty;
         return check;
     }
     std::int64_t address = -1;
-    if (!TryStrToInt64(text, address) || address < kMinAddress || address > kMaxAddress) {
-        check.heading = 23;
-        check.body = 107;
+    if (!TryStrToInt64(text, address)) {
+        check.heading = kHeadingEntry;
+        check.body = kTextRange;
         return check;
     }
-    // By the number: "07" is the instrument at 7.
-    for (int row = 1; row < grid_.RowCount(); ++row) {
-        std::int64_t shown = -1;
-        if (TryStrToInt64(grid_.Cell(kColAddress, row), shown) && shown == address) {
-            check.heading = 518;
-            check.body = 729;
-            check.suffix = " SN: " + grid_.Cell(kColSerial, row);
-            return check;
-        }
+    // The instrument's own row counts as the others do: its present address is no new one.
+    if (device_ && SProjectManager::ModbusAddressInRange(address) && address == device_->getModbusAddress()) {
+        check.heading = kHeadingNotice;
+        check.body = kTextTaken;
+        check.suffix = " SN: " + serial_;
+        return check;
+    }
+    if (const std::optional<TAddressRefusal> refusal = SProjectManager::ModbusAddressRefusal(device_, address)) {
+        check.heading = refusal->text == kTextRange ? kHeadingEntry : kHeadingNotice;
+        check.body = refusal->text;
+        check.suffix = refusal->suffix();
+        return check;
     }
     check.accepted = true;
     check.address = static_cast<int>(address);

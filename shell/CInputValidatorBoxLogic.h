@@ -1,22 +1,18 @@
 #pragma once
 // The slave address dialog without its widgets: the selected instrument's present address and serial
-// number, the check of a new address against the range and against every address the device grid
-// shows, and the change itself, which only a confirmed answer of the instrument completes.
+// number, the check of a new address (the address check of every address change, and the present
+// address itself), and the change itself, which only a confirmed answer of the instrument completes.
 // User-interface thread.
 
 #include <functional>
 #include <memory>
 #include <string>
 
-class CDeviceGridModel;
 class CDeviceNew;
 
 class CInputValidatorBoxLogic {
 public:
     static constexpr const char* kEditName = "LabeledEdit1";
-    // 0 is the broadcast address: an instrument that took it would never answer again.
-    static constexpr int kMinAddress = 1;
-    static constexpr int kMaxAddress = 247;
 
     // The verdict on an entry: accepted, or the balloon's heading and body text numbers and what
     // follows the body.
@@ -28,7 +24,7 @@ public:
         int address = 0;
     };
 
-    explicit CInputValidatorBoxLogic(const CDeviceGridModel& grid);
+    CInputValidatorBoxLogic();
 
     // Turns the edit red (true) or back to its normal colour; it stays red while a balloon shows.
     // The balloon may outlive the dialog, so it reaches this only while the logic lives.
@@ -39,7 +35,8 @@ public:
     std::string serialText;
     std::string editText;
 
-    // Empty, outside 1 to 247, or the address of any grid row (the device's own included).
+    // Empty, no number, the device's present address, or refused by SProjectManager::ModbusAddressRefusal
+    // (outside 1 to 247, another instrument's in the grid, one an instrument in doubt may answer at).
     TCheck Check(const std::string& text) const;
     // True when the dialog closes with OK: the check passed and the instrument confirmed the address.
     // A refused entry shows its balloon; a failed change shows the failure once (a lost line in one
@@ -50,7 +47,7 @@ public:
     bool instrumentSwitchedOff = false;
 
 private:
-    const CDeviceGridModel& grid_;
     CDeviceNew* device_ = nullptr;
+    std::string serial_;
     std::shared_ptr<std::function<void(bool)>> editColour_;
 };

@@ -372,6 +372,18 @@ void CRegisterToolLogic::changeAddress(const std::string& text) {
     SProjectManager::GetInstance()->ChangeModbusAddress(device_, static_cast<int>(address));
 }
 
+bool CRegisterToolLogic::addressAllowed(const std::string& text) const {
+    std::int64_t address = 0;
+    if (!TryStrToInt64(text, address)) {
+        Screen().messageBox(GetText(96), GetText(97), MsgButtons::Ok, MsgIcon::None);
+        return false;
+    }
+    const std::optional<TAddressRefusal> refusal = SProjectManager::ModbusAddressRefusal(device_, address);
+    if (refusal)
+        Screen().messageBox(refusal->message(), GetText(97), MsgButtons::Ok, MsgIcon::None);
+    return !refusal;
+}
+
 void CRegisterToolLogic::bWriteClick() {
     DeviceWork work;
     std::string text = value;
@@ -379,6 +391,9 @@ void CRegisterToolLogic::bWriteClick() {
         return;
     // The field shows the number that goes out.
     value = text;
+    // A slave address is judged by the address change's own check before the unlock goes out.
+    if (writtenId() == ModbusAddress && !addressAllowed(text))
+        return;
     std::optional<std::string> lineLost;
     try {
         lineLost = WritesCutByLostLine(

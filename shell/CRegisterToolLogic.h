@@ -82,6 +82,9 @@ private:
     // data type) before anything is sent; the text becomes that of the number taken. False after the
     // refusal was shown.
     bool checkValue(std::string& text) const;
+    // Whether the value may become the instrument's slave address (SProjectManager's address check);
+    // false after the refusal was shown.
+    bool addressAllowed(const std::string& text) const;
     void changeAddress(const std::string& text);
     // Writes the value to the register (key name or address): unlock, write, the grid refreshed and an astray
     // table access put back. An unconfirmed write throws (UnconfirmedWrite); `endWork` ends the wait

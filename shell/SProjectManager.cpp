@@ -7,6 +7,7 @@
 #include "foundation/ApiErrors.h"
 #include "foundation/CExceptions.h"
 #include "foundation/IScreenServices.h"
+#include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "platform/Folders.h"
 #include "shell/CMainMenuCommands.h"
@@ -148,11 +149,48 @@ void SProjectManager::ToggleSerialMonitor() {
     window->setSerialMonitorChecked(show);
 }
 
+namespace {
+
+constexpr int kTextAddressRange = 107;
+constexpr int kTextAddressTaken = 729;
+constexpr int kColAddress = 1;
+constexpr int kColSerial = 2;
+
+} // namespace
+
+std::string TAddressRefusal::message() const {
+    return GetText(text) + suffix();
+}
+
+std::optional<TAddressRefusal> SProjectManager::ModbusAddressRefusal(const CDeviceNew* device,
+                                                                     std::int64_t address) {
+    if (!ModbusAddressInRange(address))
+        return TAddressRefusal{kTextAddressRange, {}};
+    if (device && address == device->getModbusAddress())
+        return std::nullopt;
+    // Two instruments at one address on a line garble every reply to it. The grid shows every listed
+    // instrument, by the number ("07" is the instrument at 7).
+    if (IMainWindowServices* window = MainWindow()) {
+        for (int row = 1;; ++row) {
+            const std::string shown = window->deviceGridCell(kColAddress, row);
+            const std::string serial = window->deviceGridCell(kColSerial, row);
+            if (shown.empty() && serial.empty())
+                break;
+            std::int64_t held = -1;
+            if (TryStrToInt64(shown, held) && held == address)
+                return TAddressRefusal{kTextAddressTaken, serial};
+        }
+    }
+    const std::string inDoubt = InstrumentInDoubtAt(static_cast<int>(address));
+    if (!inDoubt.empty())
+        return TAddressRefusal{kTextAddressOfInstrumentInDoubt, inDoubt};
+    return std::nullopt;
+}
+
 void SProjectManager::ChangeModbusAddressBy(const std::function<std::string()>& readAddress,
                                             const std::function<bool(int)>& changeAddress, int address) {
-    // An instrument that took the broadcast address would never answer again.
-    if (address < 1)
-        throw CExceptions(GetText(107), ClassNameOf(*this), EXC_WHERE, 0);
+    if (!ModbusAddressInRange(address))
+        throw CExceptions(GetText(kTextAddressRange), ClassNameOf(*this), EXC_WHERE, 0);
     const std::string current = readAddress();
     if (current == std::to_string(address)) {
         SetCommState(3);
@@ -182,6 +220,8 @@ void SProjectManager::ChangeModbusAddressBy(const std::function<std::string()>& 
 }
 
 void SProjectManager::ChangeModbusAddress(CDeviceNew* device, int address) {
+    if (const std::optional<TAddressRefusal> refusal = ModbusAddressRefusal(device, address))
+        throw CExceptions(refusal->message(), ClassNameOf(*this), EXC_WHERE, 0);
     const std::string serial = ListedSerial(device);
     device->openWriteNotes();
     const ScopeExit closeNotes([device] { device->closeWriteNotes(); });

@@ -7,10 +7,23 @@
 #include "foundation/CGuiState.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class CDeviceNew;
+
+// Why a slave address is refused: the text number and, where another instrument is the reason, its
+// serial number.
+struct TAddressRefusal {
+    int text = 0;
+    std::string serial;
+    // " SN: " and the serial number, or nothing.
+    std::string suffix() const { return serial.empty() ? std::string() : " SN: " + serial; }
+    // The text and the suffix.
+    std::string message() const;
+};
 
 class SProjectManager {
 public:
@@ -44,11 +57,27 @@ public:
     void AddToReferenceList(const std::string& serial);
     // Shows or hides the serial monitors of all devices, following the menu entry's check mark.
     void ToggleSerialMonitor();
-    // Gives the device a new slave address (see ChangeModbusAddressBy). An address that went out
-    // without a valid reply switches the instrument off, its address in doubt (UnconfirmedAddress.h).
+    // The slave addresses an instrument can take; 0 is the broadcast address, which an instrument
+    // would never answer at.
+    static constexpr int kLowestModbusAddress = 1;
+    static constexpr int kHighestModbusAddress = 247;
+    static bool ModbusAddressInRange(std::int64_t address) {
+        return address >= kLowestModbusAddress && address <= kHighestModbusAddress;
+    }
+    // The one check of a new slave address for `device`: refused outside 1 to 247 (text 107), when
+    // another instrument of the device grid shows it (729), or when an instrument switched off with its
+    // address in doubt may answer there (kTextAddressOfInstrumentInDoubt, UnconfirmedAddress.h). The
+    // address the device holds passes: its change writes nothing. Every caller asks before its first
+    // request, and ChangeModbusAddress asks again.
+    static std::optional<TAddressRefusal> ModbusAddressRefusal(const CDeviceNew* device, std::int64_t address);
+    // Gives the device a new slave address (see ChangeModbusAddressBy), once ModbusAddressRefusal let
+    // it pass (a refusal is a code-0 CExceptions with its message, before any request). An address that
+    // went out without a valid reply switches the instrument off, its address in doubt
+    // (UnconfirmedAddress.h).
     void ChangeModbusAddress(CDeviceNew* device, int address);
     // Gives a device a new slave address, through its read of ModbusAddress and its address change.
-    // The address already held writes nothing. A change that throws or is not confirmed leaves the
+    // An address outside 1 to 247 is refused before anything is read. The address already held writes
+    // nothing. A change that throws or is not confirmed leaves the
     // grid as it was and reaches the caller (an unconfirmed one as a code-0 CExceptions); polling
     // resumes either way. A failure of the first read reaches the caller as it is.
     void ChangeModbusAddressBy(const std::function<std::string()>& readAddress,

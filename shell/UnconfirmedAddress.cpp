@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -55,28 +56,61 @@ std::optional<int> AddressUnconfirmed(const std::string& serial) {
     return note->second;
 }
 
-bool FindAtUnconfirmedAddress(CDeviceNew& device, const std::string& serial) {
-    const std::optional<int> sent = AddressUnconfirmed(serial);
-    if (!sent)
-        return false;
-    ForgetAddressUnconfirmed(serial);
-    const int held = device.getModbusAddress();
-    device.setModbusAddress(*sent);
+namespace {
+
+// One read of the serial number at `address`, the driver left there; true when it is `serial`.
+bool AnswersAt(CDeviceNew& device, const std::string& serial, int address, std::exception_ptr& failure) {
+    device.setModbusAddress(address);
     std::string answer;
     try {
         answer = device.getValueFromDevice(SerialNumber);
     } catch (...) {
-        platform::trace(serial + " does not answer at address " + std::to_string(*sent) + ": " +
-                        FailureTraceText(std::current_exception()));
-    }
-    if (answer != serial) {
-        device.setModbusAddress(held);
+        failure = std::current_exception();
+        platform::trace(serial + " does not answer at address " + std::to_string(address) + ": " +
+                        FailureTraceText(failure));
         return false;
     }
-    CDeviceContainer::getInstance()->setDeviceAddress(serial, *sent);
-    SetRowCell(serial, kColAddress, std::to_string(*sent));
-    platform::trace(serial + " answers at address " + std::to_string(*sent));
-    return true;
+    if (answer != serial)
+        platform::trace("at address " + std::to_string(address) + " answers " + answer + ", not " + serial);
+    return answer == serial;
+}
+
+} // namespace
+
+TAddressAsk FindAtUnconfirmedAddress(CDeviceNew& device, const std::string& serial) {
+    TAddressAsk ask;
+    const std::optional<int> sent = AddressUnconfirmed(serial);
+    if (!sent)
+        return ask;
+    ask.inDoubt = true;
+    const int held = device.getModbusAddress();
+    if (AnswersAt(device, serial, *sent, ask.failure)) {
+        CDeviceContainer::getInstance()->setDeviceAddress(serial, *sent);
+        SetRowCell(serial, kColAddress, std::to_string(*sent));
+        platform::trace(serial + " answers at address " + std::to_string(*sent));
+    } else if (AnswersAt(device, serial, held, ask.failure)) {
+        platform::trace(serial + " answers at address " + std::to_string(held) + ", the address it kept");
+    } else {
+        platform::trace(serial + " answers neither at " + std::to_string(*sent) + " nor at " +
+                        std::to_string(held) + ": its address stays in doubt");
+        return ask;
+    }
+    ForgetAddressUnconfirmed(serial);
+    ask.found = true;
+    ask.failure = nullptr;
+    return ask;
+}
+
+std::string InstrumentInDoubtAt(int address) {
+    for (const auto& [serial, sent] : Notes()) {
+        if (sent != address)
+            continue;
+        // A note of an instrument that is on again, or no longer listed, doubts nothing.
+        const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getDeviceByName(serial);
+        if (device && !device->getDeviceIsOn())
+            return serial;
+    }
+    return {};
 }
 
 std::optional<std::string> AddressInDoubtLine(const CDeviceNew* device) {
@@ -86,6 +120,11 @@ std::optional<std::string> AddressInDoubtLine(const CDeviceNew* device) {
     if (!sent)
         return std::nullopt;
     return AddressUnconfirmedText(device->getModbusAddress(), *sent);
+}
+
+std::string NotFoundAtEitherAddressText(int sent, int held) {
+    return FormatIntegers(GetText(kTextNotFoundAtEitherAddress),
+                          {static_cast<long long>(sent), static_cast<long long>(held)});
 }
 
 std::string AddressUnconfirmedText(int held, int sent) {

@@ -58,7 +58,7 @@ void InstallShellDialogs() {
         TfrmMain* owner = mainWindow();
         if (!owner)
             return;
-        TInputValidatorBox dialog(owner, owner->DeviceGrid());
+        TInputValidatorBox dialog(owner);
         dialog.exec();
     };
     manager->TagNameDialogHook = [] {

@@ -22,8 +22,7 @@ QString qs(const std::string& text) {
 
 } // namespace
 
-TInputValidatorBox::TInputValidatorBox(QWidget* owner, const CDeviceGridModel& grid)
-    : QDialog(owner, Qt::Tool), logic_(grid) {
+TInputValidatorBox::TInputValidatorBox(QWidget* owner) : QDialog(owner, Qt::Tool) {
     setObjectName("InputValidatorBox");
     setModal(true);
     resize(252, 132);

@@ -6,7 +6,6 @@
 
 #include <QDialog>
 
-class CDeviceGridModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -14,7 +13,7 @@ class QPushButton;
 class TInputValidatorBox : public QDialog {
     Q_OBJECT
 public:
-    TInputValidatorBox(QWidget* owner, const CDeviceGridModel& grid);
+    explicit TInputValidatorBox(QWidget* owner);
 
     CInputValidatorBoxLogic& Logic() { return logic_; }
     void ButtonApplyClick();

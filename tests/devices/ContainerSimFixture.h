@@ -129,8 +129,8 @@ protected:
         }
     }
 
-    // A second-series instrument on a pty of its own; returns the pty's path.
-    std::string serveTrelvan(std::uint32_t serial) {
+    // A second-series instrument on a pty of its own, sending at `baud`; returns the pty's path.
+    std::string serveTrelvan(std::uint32_t serial, unsigned baud = kTrelvanBaud) {
         sim::TrelvanConfig config;
         config.serial = serial;
         sim::SimDeviceDb db(builtDatabase);
@@ -139,7 +139,7 @@ protected:
         lines.push_back(
             std::make_unique<sim::TrelvanLine>(sim::TrelvanInstrument::create(config, db, clock, plant)));
         platform::LineSettings settings = sim::TrelvanLine::defaultSettings();
-        settings.baudRate = kTrelvanBaud;
+        settings.baudRate = baud;
         EXPECT_TRUE(lines.back()->start(settings)) << lines.back()->lastError();
         return lines.back()->path();
     }

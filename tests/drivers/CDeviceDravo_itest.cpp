@@ -616,17 +616,24 @@ TEST_F(DravoDriver, TheFacadeSendsNoWriteForTheCurrentAddressAndReportsARefusedC
         EXPECT_EQ(r.function, 3) << "the current address is not written again";
     EXPECT_EQ(window.commState, 3);
 
-    // A wrong echo leaves the change unconfirmed; an address the instrument refuses comes back as an
-    // exception reply. Both reach the caller, the grid keeps the old address and polling resumes.
+    // A wrong echo leaves the change unconfirmed: it reaches the caller, the grid keeps the old address
+    // and polling resumes.
     bus.injectFault(1, sim::Fault::wrongEcho(sim::Fault::EchoField::CountOrValue, 2));
     EXPECT_THROW(SProjectManager::GetInstance()->ChangeModbusAddress(driver.get(), 7), CExceptions);
     EXPECT_EQ(window.gridCell(1, 1), "1");
     EXPECT_EQ(window.commState, 3);
 
-    EXPECT_THROW(SProjectManager::GetInstance()->ChangeModbusAddress(driver.get(), 248), CExceptions);
-    EXPECT_EQ(window.gridCell(1, 1), "1");
-    EXPECT_EQ(window.commState, 3);
     EXPECT_EQ(driver->getModbusAddress(), 1) << "the driver moves only on a confirmed change";
+
+    // An address beyond the range, or one another instrument of the grid shows, the facade refuses
+    // itself, whoever asks: nothing goes out.
+    window.grid[{1, 2}] = "9";
+    window.grid[{2, 2}] = "100009";
+    for (int refused : {248, 9}) {
+        bus.clearRequestLog();
+        EXPECT_THROW(SProjectManager::GetInstance()->ChangeModbusAddress(driver.get(), refused), CExceptions);
+        EXPECT_TRUE(log().empty()) << refused;
+    }
 }
 
 } // namespace

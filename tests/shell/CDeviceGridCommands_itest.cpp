@@ -33,7 +33,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace shell_CDeviceGridCommands_itest {
@@ -354,21 +356,29 @@ INSTANTIATE_TEST_SUITE_P(SilentOrPulledOut, SwitchOnWithoutAnAnswer, ::testing::
 
 // The address dialog moves the meter from 2 to 12 and the reply to the write never comes. The
 // instrument took the address or it did not: the program cannot know which, so its one message says
-// the instrument was switched off and where it answers now, and nothing more goes to it. Switching it
-// on finds it where it is, with one read at the address sent first; then the dialog works again.
-class AddressSentWithoutAReply : public GridCommandsOverPty, public ::testing::WithParamInterface<bool> {};
+// the instrument was switched off and where it answers now, nothing more goes to it, and no other
+// instrument is given either address. Switching it on finds it where it is, with one read of its
+// serial number at the address sent first and one at the address it held; an instrument found at
+// neither stays off with its doubt, and the next switch-on asks again. Then the dialog works again.
+struct DoubtCase {
+    const char* name;
+    bool tookIt;          // the instrument carried the write out
+    bool firstAskLost;    // the first switch-on's read at the address sent goes unanswered
+    bool anotherAtSent;   // an instrument nobody listed answers at the address sent
+};
+
+class AddressSentWithoutAReply : public GridCommandsOverPty, public ::testing::WithParamInterface<DoubtCase> {};
 
 TEST_P(AddressSentWithoutAReply, SwitchesItOffAndTheSwitchOnFindsItWhereItIs) {
-    const bool tookIt = GetParam();
-    const int answersAt = tookIt ? 12 : 2;
+    const DoubtCase& c = GetParam();
+    const int answersAt = c.tookIt ? 12 : 2;
     serve(false);
     window.gridCurrentRow = 2;
     comm.SetCommState(3);
     const std::shared_ptr<CDeviceNew> meter = device(kMeter);
     const std::uint16_t addressRegister = meter->getRegisterAddress(ModbusAddress);
-    CDeviceGridModel grid;
     {
-        CInputValidatorBoxLogic dialog(grid);
+        CInputValidatorBoxLogic dialog;
         dialog.FormShow(meter.get());
         ASSERT_EQ(dialog.editText, "2");
         bus.clearRequestLog();
@@ -391,10 +401,55 @@ TEST_P(AddressSentWithoutAReply, SwitchesItOffAndTheSwitchOnFindsItWhereItIs) {
     EXPECT_FALSE(meter->getDeviceIsOn()) << "an instrument whose address is in doubt is asked no more";
     EXPECT_EQ(cell(0, 2), "off");
     bus.clearFaults(2);
-    if (!tookIt) {
+
+    // The controller's dialog offers it neither address, and asks nothing for it.
+    {
+        window.gridCurrentRow = 1;
+        CInputValidatorBoxLogic dialog;
+        dialog.FormShow(device(kController).get());
+        bus.clearRequestLog();
+        for (const auto& [address, text] : {std::pair{"12", kTextAddressOfInstrumentInDoubt}, std::pair{"2", 729}}) {
+            const std::size_t before = screen.balloons().size();
+            EXPECT_FALSE(dialog.ButtonApplyClick(address));
+            ASSERT_EQ(screen.balloons().size(), before + 1) << address;
+            EXPECT_EQ(screen.balloons().back().text, GetText(text) + " SN: " + kMeter) << address;
+        }
+        EXPECT_TRUE(bus.requestLog().empty());
+        EXPECT_EQ(device(kController)->getModbusAddress(), 1);
+        window.gridCurrentRow = 2;
+    }
+    if (!c.tookIt) {
         // As if the write had never been carried out: at 2, holding 2.
         ASSERT_TRUE(bus.moveSlave(12, 2));
         bus.addSlave(2).write(addressRegister, {2});
+    }
+    std::vector<std::shared_ptr<sim::SimInstrument>> other;
+    if (c.anotherAtSent) {
+        sim::BusDescription description;
+        sim::InstrumentConfig config;
+        config.address = 12;
+        config.serial = 100012;
+        description.instruments = {config};
+        other = description.build(bus, program.builtDatabase, clock);
+    }
+
+    if (c.firstAskLost) {
+        bus.injectFault(12, sim::Fault::noReply(0));
+        screen.clear();
+        bus.clearRequestLog();
+        commands.MnuDeviceEnabledClick();
+        bus.clearFaults(12);
+        EXPECT_FALSE(meter->getDeviceIsOn());
+        EXPECT_EQ(cell(0, 2), "off");
+        EXPECT_EQ(meter->getModbusAddress(), 2) << "its address stays in doubt";
+        ASSERT_EQ(screen.boxes().size(), 1u);
+        EXPECT_EQ(screen.boxes()[0].caption, GetText(kCaptionNoAnswer));
+        EXPECT_NE(screen.boxes()[0].text.find(NotFoundAtEitherAddressText(12, 2)), std::string::npos)
+            << screen.boxes()[0].text;
+        std::set<int> asked;
+        for (const sim::ModbusRequest& request : bus.requestLog())
+            asked.insert(request.slave);
+        EXPECT_EQ(asked, (std::set<int>{12, 2})) << "asked at both addresses";
     }
 
     screen.clear();
@@ -419,11 +474,16 @@ TEST_P(AddressSentWithoutAReply, SwitchesItOffAndTheSwitchOnFindsItWhereItIs) {
         ++i;
     for (; i < asked.size(); ++i)
         EXPECT_EQ(asked[i].slave, answersAt) << "request " << i + 1;
+    if (c.anotherAtSent) {
+        for (const sim::ModbusRequest& request : asked)
+            EXPECT_TRUE(request.slave != 12 || request.function == 3) << "the other instrument is only read";
+    }
     EXPECT_TRUE(screen.boxes().empty()) << screen.boxes().front().text;
     EXPECT_TRUE(screen.exceptionsWindows().empty());
+    EXPECT_FALSE(AddressUnconfirmed(kMeter)) << "the doubt ends where it answered";
 
     // The next try goes to where the instrument is.
-    CInputValidatorBoxLogic again(grid);
+    CInputValidatorBoxLogic again;
     again.FormShow(meter.get());
     EXPECT_EQ(again.editText, std::to_string(answersAt));
     EXPECT_TRUE(again.ButtonApplyClick("13"));
@@ -431,9 +491,13 @@ TEST_P(AddressSentWithoutAReply, SwitchesItOffAndTheSwitchOnFindsItWhereItIs) {
     EXPECT_TRUE(screen.boxes().empty()) << screen.boxes().front().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(TookItOrNot, AddressSentWithoutAReply, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "InstrumentTookIt" : "InstrumentKeptItsAddress";
+INSTANTIATE_TEST_SUITE_P(TookItOrNot, AddressSentWithoutAReply,
+                         ::testing::Values(DoubtCase{"InstrumentTookIt", true, false, false},
+                                           DoubtCase{"InstrumentKeptItsAddress", false, false, false},
+                                           DoubtCase{"FirstAskAtTheAddressSentLost", true, true, false},
+                                           DoubtCase{"AnotherInstrumentAtTheAddressSent", false, false, true}),
+                         [](const ::testing::TestParamInfo<DoubtCase>& info) {
+                             return std::string(info.param.name);
                          });
 
 } // namespace shell_CDeviceGridCommands_itest

@@ -6,7 +6,6 @@
 #include "ShellTestTexts.h"
 #include "foundation/CExceptions.h"
 #include "foundation/SLanguageManager.h"
-#include "shell/CDeviceGridModel.h"
 #include "shell/SProjectManager.h"
 #include "support/FakeDevice.h"
 #include "support/FakeMainWindowServices.h"
@@ -65,13 +64,11 @@ protected:
         SLanguageManager::DeleteInstance();
         InstallProgramTextTable(program, table);
         program.writeSettings("[LanguageSelected]\nLanguage=EN\n");
-        grid.SetRowCount(3);
-        grid.SetCell(1, 1, "7");
-        grid.SetCell(2, 1, "100007");
-        grid.SetCell(1, 2, "12");
-        grid.SetCell(2, 2, "100012");
-        window.gridCurrentRow = 1;
         window.setDeviceGridCell(1, 1, "7");
+        window.setDeviceGridCell(2, 1, "100007");
+        window.setDeviceGridCell(1, 2, "12");
+        window.setDeviceGridCell(2, 2, "100012");
+        window.gridCurrentRow = 1;
     }
     void TearDown() override {
         SProjectManager::DeleteInstance();
@@ -82,12 +79,11 @@ protected:
     TempProgramFolder program;
     FakeScreenServices screen;
     FakeMainWindowServices window;
-    CDeviceGridModel grid;
     DialogDevice device;
 };
 
 TEST_F(SmallDialogsTest, TheSlaveAddressCheckRefusesInItsOrder) {
-    CInputValidatorBoxLogic box(grid);
+    CInputValidatorBoxLogic box;
     struct Case {
         const char* text;
         int heading;
@@ -116,7 +112,7 @@ TEST_F(SmallDialogsTest, TheSlaveAddressCheckRefusesInItsOrder) {
 }
 
 TEST_F(SmallDialogsTest, ARefusedAddressShowsItsBalloonAndTurnsTheEditRedUntilItCloses) {
-    CInputValidatorBoxLogic box(grid);
+    CInputValidatorBoxLogic box;
     std::vector<bool> colours;
     box.SetEditColourHook([&](bool red) { colours.push_back(red); });
     box.FormShow(&device);
@@ -133,7 +129,7 @@ TEST_F(SmallDialogsTest, ARefusedAddressShowsItsBalloonAndTurnsTheEditRedUntilIt
 }
 
 TEST_F(SmallDialogsTest, AConfirmedAddressChangeUpdatesTheGridAndClosesWithOk) {
-    CInputValidatorBoxLogic box(grid);
+    CInputValidatorBoxLogic box;
     box.FormShow(&device);
     EXPECT_TRUE(box.ButtonApplyClick("9"));
     EXPECT_EQ(device.address, 9);
@@ -142,7 +138,7 @@ TEST_F(SmallDialogsTest, AConfirmedAddressChangeUpdatesTheGridAndClosesWithOk) {
 }
 
 TEST_F(SmallDialogsTest, AnUnconfirmedAddressChangeIsShownOnceAndTheDialogStays) {
-    CInputValidatorBoxLogic box(grid);
+    CInputValidatorBoxLogic box;
     box.FormShow(&device);
     device.confirms = false;
     EXPECT_FALSE(box.ButtonApplyClick("9"));

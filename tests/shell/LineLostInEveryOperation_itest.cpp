@@ -63,7 +63,6 @@
 #include "shell/CChangeTagNameLogic.h"
 #include "shell/CCommStateMachine.h"
 #include "shell/CContainerCommDevices.h"
-#include "shell/CDeviceGridModel.h"
 #include "shell/CInputValidatorBoxLogic.h"
 #include "shell/CInstrumentOwners.h"
 #include "shell/CRegisterToolLogic.h"
@@ -1454,8 +1453,8 @@ PageClick TagNameDialog(LineLostInEveryOperation& f) {
 }
 
 // The slave address dialog moves the instrument from its address to 15. Before it opens, the
-// instrument is put back at its address on the bus, holding it in its register, and the driver and the
-// list take it again: as after a search, wherever a cut left the instrument.
+// instrument is put back at its address on the bus, holding it in its register, and the driver, the
+// list and the grid take it again: as after a search, wherever a cut left the instrument.
 PageClick AddressDialog(LineLostInEveryOperation& f) {
     constexpr std::uint8_t kMoved = 15;
     sim::SimBus& bus = f.Bus();
@@ -1469,12 +1468,12 @@ PageClick AddressDialog(LineLostInEveryOperation& f) {
         f.device->setModbusAddress(kSlave);
         CDeviceContainer::getInstance()->setDeviceAddress(kFirstSerial, kSlave);
     }
+    f.window.setDeviceGridCell(1, f.window.deviceGridCurrentRow(), std::to_string(kSlave));
     struct Held {
-        CDeviceGridModel grid;
         std::unique_ptr<CInputValidatorBoxLogic> box;
     };
     auto dialog = std::make_shared<Held>();
-    dialog->box = std::make_unique<CInputValidatorBoxLogic>(dialog->grid);
+    dialog->box = std::make_unique<CInputValidatorBoxLogic>();
     RunHandler("TInputValidatorBox", [&] { dialog->box->FormShow(f.device.get()); });
     return [&f, dialog] {
         const bool closed = dialog->box->ButtonApplyClick(std::to_string(kMoved));

@@ -170,10 +170,10 @@ TEST_F(SProjectManagerTest, ARefusedAddressChangeLeavesTheGridAndReachesTheCalle
     EXPECT_EQ(window.commStates, (std::vector<int>{8, 3}));
 }
 
-TEST_F(SProjectManagerTest, TheBroadcastAddressIsRefusedBeforeAnythingIsReadOrSent) {
+TEST_F(SProjectManagerTest, AnAddressOutsideTheRangeIsRefusedBeforeAnythingIsReadOrSent) {
     FakeMainWindowServices window;
     window.setDeviceGridCell(1, 1, "5");
-    for (int address : {0, -1}) {
+    for (int address : {0, -1, 248}) {
         int reads = 0;
         std::vector<int> changes;
         try {

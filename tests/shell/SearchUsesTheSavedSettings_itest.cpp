@@ -1,6 +1,7 @@
 // The connection settings the user saved reach the line at the next search, also while the drivers of
 // the last search still hold it open: the line's own settings are read from the pty while the search
-// talks on it, for a baud rate changed in the dialog and for the other series chosen there.
+// talks on it, for a baud rate changed in the dialog and for the other series chosen there. A search in
+// the wrong series first does not keep the right one from finding its instrument.
 
 #include "devices/ContainerSimFixture.h"
 #include "shell/CCommStateMachine.h"
@@ -117,6 +118,50 @@ INSTANTIATE_TEST_SUITE_P(
                          shown = dialog.Shown();
                      }}),
     [](const ::testing::TestParamInfo<DialogChange>& info) { return std::string(info.param.name); });
+
+
+// A new user types the second series' port and searches: the first series' search sends its frames,
+// and the instrument echoes their bytes, as lines of their own and as the start of the next line it
+// hears. The second series chosen in the dialog, the one search that follows finds the instrument.
+class SearchAfterTheOtherSeries : public ContainerSim {
+protected:
+    CContainerCommDevices devices;
+};
+
+TEST_F(SearchAfterTheOtherSeries, TheFirstSearchInTheRightSeriesFindsTheInstrument) {
+    // Slower than the other tests' second-series lines: long enough an echo to outlast a purge.
+    constexpr unsigned kBaud = 38400;
+    const std::string port = serveTrelvan(200505, kBaud);
+    container->setScanAddressesForTesting({1, 2, 3, 4, 5, 6, 7, 8});
+    window.comPort = port;
+    CCommStateMachine machine(window, devices, CInstrumentOwners::Instance());
+    const std::string lastVisit = GetText(361) + "8" + GetText(362);
+    screen.onProcessEvents = [&] {
+        if (!window.statusTexts.empty() && window.statusTexts.back().second == lastVisit)
+            machine.btnSearchEndClick();
+    };
+    machine.btnSearchStartClick();
+    screen.onProcessEvents = nullptr;
+    for (int i = 0; i < 3; ++i)
+        machine.TimerCommunicationTimer();
+    ASSERT_TRUE(container->getDeviceList().empty());
+    ASSERT_FALSE(lines.back()->receivedBytes().empty()) << "the first series' frames reached the instrument";
+
+    // Einstellungen -> the second series -> Speichern, then one search.
+    CConnectionSettingsLogic dialog;
+    machine.btnConfigComClick([&] {
+        dialog.Open(port);
+        dialog.CheckTrelvan();
+        EXPECT_TRUE(dialog.btnSaveSettingsClick(dialog.Shown(), port, window.settingsStore()));
+        return dialog.TakeSettings();
+    });
+    machine.btnSearchStartClick();
+    for (int i = 0; i < 3; ++i)
+        machine.TimerCommunicationTimer();
+    ASSERT_EQ(container->getDeviceList().size(), 1u);
+    EXPECT_EQ(container->getDeviceList().front().name, "200505");
+    EXPECT_EQ(window.gridCell(2, 1), "200505");
+}
 
 } // namespace
 

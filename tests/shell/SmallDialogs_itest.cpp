@@ -8,7 +8,6 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "params/PageSimFixture.h"
-#include "shell/CDeviceGridModel.h"
 #include "shell/SProjectManager.h"
 #include "sim/Fault.h"
 
@@ -27,13 +26,11 @@ protected:
         config.version = "5.4.15";
         config.serial = 100001;
         serve(config);
-        grid.SetRowCount(3);
-        grid.SetCell(1, 1, "1");
-        grid.SetCell(2, 1, "100001");
-        grid.SetCell(1, 2, "7");
-        grid.SetCell(2, 2, "100007");
-        window.gridCurrentRow = 1;
         window.setDeviceGridCell(1, 1, "1");
+        window.setDeviceGridCell(2, 1, "100001");
+        window.setDeviceGridCell(1, 2, "7");
+        window.setDeviceGridCell(2, 2, "100007");
+        window.gridCurrentRow = 1;
     }
     void TearDown() override {
         SProjectManager::DeleteInstance();
@@ -62,8 +59,6 @@ protected:
         }
         return accesses > 0;
     }
-
-    CDeviceGridModel grid;
 };
 
 TEST_F(SmallDialogsOverPty, AKnownRegisterReadsTheSameByKeyNameAndByAddressWithAnyType) {
@@ -134,7 +129,7 @@ TEST_F(SmallDialogsOverPty, AnAddressModeWriteOfTheSlaveAddressMovesInstrumentLi
 }
 
 TEST_F(SmallDialogsOverPty, TheSlaveAddressDialogChecksAgainstTheGridAndChangesOnAConfirmedAnswer) {
-    CInputValidatorBoxLogic box(grid);
+    CInputValidatorBoxLogic box;
     box.FormShow(device.get());
     EXPECT_EQ(box.editText, "1");
     EXPECT_EQ(box.serialText, "SN:100001");
@@ -167,7 +162,7 @@ TEST_F(SmallDialogsOverPty, AnUnconfirmedAddressChangeLeavesTheGridAndKeepsTheDi
         bus.clearFaults(1);
         if (c.wrongEcho)
             bus.injectFault(1, sim::Fault::wrongEcho(sim::Fault::EchoField::CountOrValue, 0));
-        CInputValidatorBoxLogic box(grid);
+        CInputValidatorBoxLogic box;
         box.FormShow(device.get());
         if (!c.wrongEcho)
             bus.injectFault(1, sim::Fault::exception(2, 0).after(1));

@@ -9,8 +9,9 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "params/PageSimFixture.h"
-#include "shell/CDeviceGridModel.h"
 #include "shell/SProjectManager.h"
+#include "shell/UnconfirmedAddress.h"
+#include "support/FakeDevice.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -35,11 +36,9 @@ protected:
         config.version = "5.4.15";
         config.serial = 100001;
         serve(config);
-        grid.SetRowCount(2);
-        grid.SetCell(1, 1, "1");
-        grid.SetCell(2, 1, "100001");
         window.gridCurrentRow = 1;
         window.setDeviceGridCell(1, 1, "1");
+        window.setDeviceGridCell(2, 1, "100001");
     }
     void TearDown() override {
         SProjectManager::DeleteInstance();
@@ -56,8 +55,6 @@ protected:
         dialog.LabeledEdit1->clear();
         QTest::keyClicks(dialog.LabeledEdit1, text);
     }
-
-    CDeviceGridModel grid;
 };
 
 TEST_F(AddressOnTheLine, TheBroadcastAddressAnAddressBeyondTheRangeAndNothingAreRefusedWithNoRequest) {
@@ -68,7 +65,7 @@ TEST_F(AddressOnTheLine, TheBroadcastAddressAnAddressBeyondTheRangeAndNothingAre
     const Case cases[] = {{"0", 107}, {"00", 107}, {"248", 107}, {"", 728}};
     for (const Case& c : cases) {
         for (bool byEnter : {false, true}) {
-            TInputValidatorBox dialog(nullptr, grid);
+            TInputValidatorBox dialog(nullptr);
             open(dialog);
             type(dialog, c.text);
             const std::size_t before = screen.balloons().size();
@@ -88,10 +85,8 @@ TEST_F(AddressOnTheLine, TheBroadcastAddressAnAddressBeyondTheRangeAndNothingAre
 
 TEST_F(AddressOnTheLine, OneEnterOrOneClickMakesExactlyOneWrite) {
     for (bool byEnter : {true, false}) {
-        const int from = byEnter ? 1 : 7;
         const char* to = byEnter ? "7" : "9";
-        grid.SetCell(1, 1, std::to_string(from));
-        TInputValidatorBox dialog(nullptr, grid);
+        TInputValidatorBox dialog(nullptr);
         dialog.show();
         clearLogs();
         type(dialog, to);
@@ -165,6 +160,85 @@ TEST_F(AddressOnTheLine, TheRegisterToolChecksAValueAgainstItsDataTypeBeforeSend
             EXPECT_EQ(tool.eValue->text(), c.value) << "the value stays for the next try";
         }
     }
+}
+
+
+// Every address change, the dialog's and the register tool's, meets the one check before its first
+// request: the broadcast address, an address beyond the range, one another instrument of the grid
+// holds and one an instrument in doubt may answer at send nothing (not even the tool's unlock) and
+// are told in the caller's own way; a free address goes out.
+TEST_F(AddressOnTheLine, EveryAddressChangeIsCheckedBeforeItsFirstRequest) {
+    // 400412 at 4 in the grid; 300109 at 3, switched off after 9 went to it without a reply.
+    window.setDeviceGridCell(1, 2, "4");
+    window.setDeviceGridCell(2, 2, "400412");
+    window.setDeviceGridCell(1, 3, "3");
+    window.setDeviceGridCell(2, 3, "300109");
+    ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice("300109", 3, 3, std::make_unique<FakeDevice>()));
+    NoteAddressUnconfirmed(*CDeviceContainer::getInstance()->getDeviceByName("300109"), "300109", 9);
+
+    struct Case {
+        const char* address;
+        int refusal; // 0: the address goes out
+        const char* serial;
+    };
+    const Case cases[] = {{"0", 107, ""}, {"248", 107, ""}, {"4", 729, "400412"}, {"9", 2227, "300109"}};
+    const auto refusalText = [](const Case& c) {
+        return GetText(c.refusal) + (*c.serial ? std::string(" SN: ") + c.serial : std::string());
+    };
+    for (const Case& c : cases) {
+        {
+            TInputValidatorBox dialog(nullptr);
+            open(dialog);
+            type(dialog, c.address);
+            const std::size_t before = screen.balloons().size();
+            dialog.ButtonApply->click();
+            EXPECT_TRUE(bus.requestLog().empty()) << "dialog " << c.address;
+            ASSERT_EQ(screen.balloons().size(), before + 1) << "dialog " << c.address;
+            EXPECT_EQ(screen.balloons().back().heading, GetText(c.refusal == 107 ? 23 : 518)) << c.address;
+            EXPECT_EQ(screen.balloons().back().text, refusalText(c)) << c.address;
+            EXPECT_TRUE(dialog.isVisible()) << c.address;
+        }
+        {
+            TfRegisterTool tool(nullptr, device.get());
+            tool.show();
+            emit tool.cbCmdCode->activated(tool.cbCmdCode->findText("ModbusAddress", Qt::MatchContains));
+            ASSERT_EQ(tool.Logic().SelectedId(), ModbusAddress);
+            clearLogs();
+            tool.eValue->setText(c.address);
+            tool.bWrite->click();
+            EXPECT_TRUE(bus.requestLog().empty()) << "register tool " << c.address;
+            ASSERT_EQ(screen.boxes().size(), 1u) << "register tool " << c.address;
+            EXPECT_EQ(screen.boxes()[0].text, refusalText(c)) << c.address;
+            EXPECT_EQ(screen.boxes()[0].caption, GetText(97)) << c.address;
+            EXPECT_TRUE(tool.isVisible()) << c.address;
+        }
+        EXPECT_TRUE(screen.exceptionsWindows().empty()) << c.address;
+        EXPECT_EQ(device->getModbusAddress(), 1) << c.address;
+    }
+
+    // A free address goes out, from either caller.
+    {
+        TInputValidatorBox dialog(nullptr);
+        open(dialog);
+        type(dialog, "12");
+        dialog.ButtonApply->click();
+        EXPECT_EQ(lastWritten(ModbusAddress), std::vector<std::uint16_t>{12});
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(device->getModbusAddress(), 12);
+    {
+        TfRegisterTool tool(nullptr, device.get());
+        tool.show();
+        emit tool.cbCmdCode->activated(tool.cbCmdCode->findText("ModbusAddress", Qt::MatchContains));
+        clearLogs();
+        tool.eValue->setText("13");
+        tool.bWrite->click();
+        EXPECT_EQ(lastWritten(ModbusAddress), std::vector<std::uint16_t>{13});
+        EXPECT_TRUE(screen.boxes().empty()) << screen.boxes().front().text;
+    }
+    EXPECT_EQ(device->getModbusAddress(), 13);
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+    ForgetAddressUnconfirmed("300109");
 }
 
 } // namespace

@@ -99,6 +99,8 @@ protected:
         grid.SetRowCount(2);
         grid.SetCell(1, 1, "7");
         grid.SetCell(2, 1, "100007");
+        window.setDeviceGridCell(1, 1, "7");
+        window.setDeviceGridCell(2, 1, "100007");
     }
     void TearDown() override {
         CDeviceContainer::deleteInstance();
@@ -195,7 +197,7 @@ TEST_F(SmallDialogsUi, AFailingTagWriteStillClosesWithPollingResumed) {
 }
 
 TEST_F(SmallDialogsUi, TheSlaveAddressDialogRefusesThenChanges) {
-    TInputValidatorBox dialog(nullptr, grid);
+    TInputValidatorBox dialog(nullptr);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), qs(80));
     EXPECT_EQ(dialog.Label1->text(), "SN:100007");
