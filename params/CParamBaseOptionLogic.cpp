@@ -10,6 +10,7 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "params/PageWait.h"
+#include "shell/CPageRoutine.h"
 #include "shell/LineLost.h"
 #include "shell/SProjectManager.h"
 
@@ -37,6 +38,16 @@ constexpr std::int64_t kLargestExactWhole = std::int64_t{1} << 53;
 // Limits as the user types them: whole ones without decimals.
 std::string limitText(double limit) {
     return FloatToStr(limit);
+}
+
+// An instrument that is off is left alone, as polling leaves it: the user switches it on first, and
+// the switch-on reads it afresh. The balloon is the one a tab click on it gives.
+bool RefusedWhileOff(const CDeviceNew* device) {
+    if (!device || device->getDeviceIsOn())
+        return false;
+    Screen().showBalloonHint(CPageRoutine::kTabControlName, BalloonIcon::Error, GetText(91), GetText(647),
+                             CPageRoutine::kBalloonMs);
+    return true;
 }
 
 } // namespace
@@ -210,6 +221,8 @@ bool CParamBaseOptionLogic::CheckNumberField(const std::string& name) {
 }
 
 bool CParamBaseOptionLogic::RunWrites(const std::function<void()>& writes) {
+    if (RefusedWhileOff(Device().get()))
+        return false;
     // Nothing goes out while a field holds what no one typed as a number.
     if (!CheckNumberFields() || !CheckOtherInputs())
         return false;
@@ -223,7 +236,7 @@ bool CParamBaseOptionLogic::RunWrites(const std::function<void()>& writes) {
 
 void CParamBaseOptionLogic::BtnUndoClick() {
     const std::shared_ptr<CDeviceNew> device = Device();
-    if (!device)
+    if (!device || RefusedWhileOff(device.get()))
         return;
     if (TDocParamDump* cache = device->getParamDump()) {
         // Resetting after a failed restore would make the instrument look restored.
