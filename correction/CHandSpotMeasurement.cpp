@@ -17,6 +17,11 @@
 
 namespace {
 
+// "The instrument %s is switched off. Switch it on in the device list's menu."
+constexpr int kTextSwitchedOff = 2239;
+// The external instrument: its readings are typed, it is on no line.
+constexpr int kExternalType = 7;
+
 int IntProperty(const TDocLookup& document, int number, int fallback) {
     TPropertyValue value;
     if (document.GetProperty(number, value) < 0)
@@ -44,6 +49,18 @@ int CHandSpotMeasurement::SampleCount(const TListElement& point) {
     return std::max(20, static_cast<int>(point.GetNominal() * 100 * 0.01));
 }
 
+bool CHandSpotMeasurement::IsOff(const CDeviceNew* device) {
+    return device && device->getType() != kExternalType && !device->getDeviceIsOn();
+}
+
+bool CHandSpotMeasurement::RefusedWhileOff(CDeviceNew* device) {
+    if (!IsOff(device))
+        return false;
+    Screen().messageBox(FormatIntegers(GetText(kTextSwitchedOff), {device->getSerialNumber(false)}),
+                        GetText(103), MsgButtons::Ok, MsgIcon::Warning);
+    return true;
+}
+
 CHandSpotMeasurement::CHandSpotMeasurement(TDocLookup& document, IMeasurementPanel& panel)
     : document_(document), panel_(panel) {}
 
@@ -56,9 +73,14 @@ bool CHandSpotMeasurement::Start(int index, const std::shared_ptr<CDeviceNew>& d
         Screen().messageBox(GetText(852), GetText(194), MsgButtons::Ok, MsgIcon::Information);
         return false;
     }
+    // Nothing is asked of an instrument that is off, its functions included.
+    if (RefusedWhileOff(deviceUnderTest.get()))
+        return false;
     std::shared_ptr<CDeviceNew> setpointDevice;
     if (!setpointSerial.empty()) {
         setpointDevice = CDeviceContainer::getInstance()->getDeviceByName(setpointSerial);
+        if (RefusedWhileOff(setpointDevice.get()))
+            return false;
         if (!setpointDevice || !setpointDevice->isFunctionAvailable(CDeviceContainer::kControllerFunction)) {
             Screen().messageBox(
                 FormatIntegers(GetText(915), {static_cast<long long>(TextToInt(setpointSerial))}),
@@ -117,6 +139,11 @@ int CHandSpotMeasurement::Step() {
         if (IMainWindowServices* window = MainWindow())
             window->setCommTimerInterval(oldInterval_);
         state_ = EState::Sampling;
+    }
+    // Switched off while the flow settled (polling told a lost line) or by the user.
+    if (IsOff(device_.get())) {
+        finish(false);
+        return -1;
     }
     try {
         TListElement& point = document_.GetElementList().at(static_cast<std::size_t>(index_));

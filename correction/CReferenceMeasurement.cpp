@@ -74,6 +74,16 @@ int CReferenceMeasurement::Step() {
         state_ = EState::Sampling;
         return SampleStepMs;
     case EState::Sampling:
+        // Switched off while the flow settled (polling told a lost line) or by the user: nothing is
+        // asked of it, the point keeps its values and the run ends.
+        if (CHandSpotMeasurement::IsOff(device_.get()) || CHandSpotMeasurement::IsOff(reference_.get())) {
+            restorePoint();
+            measureAll_ = false;
+            enableCommTimer(false);
+            panel_.setSampleLabel(labelTemplate_);
+            endRun(true);
+            return -1;
+        }
         try {
             if (sample())
                 return SampleStepMs;
@@ -113,9 +123,15 @@ bool CReferenceMeasurement::beginPoint() {
         Notice(150, 151);
         return false;
     }
+    // Nothing is asked of an instrument that is off, its functions included.
+    if (CHandSpotMeasurement::RefusedWhileOff(device_.get()) ||
+        CHandSpotMeasurement::RefusedWhileOff(reference_.get()))
+        return false;
     setpointDevice_.reset();
     if (!setpointSerial_.empty()) {
         std::shared_ptr<CDeviceNew> candidate = devices->getDeviceByName(setpointSerial_);
+        if (CHandSpotMeasurement::RefusedWhileOff(candidate.get()))
+            return false;
         if (setpointSerial_ == reference_->getSerialNumber(false) ||
             setpointSerial_ == device_->getSerialNumber(false) || !candidate ||
             !candidate->isFunctionAvailable(CDeviceContainer::kControllerFunction)) {

@@ -5,7 +5,9 @@
 // device or the reference controller), a countdown lets it settle with polling at 1000 ms, and then
 // the instrument under test and the reference are read alternately, one pair a step with polling off.
 // The means become the point's DUT and Reference and Error = 100 - DUT x (100 / Reference). A stop,
-// a refusal or a failure leaves the point as it was. Nothing waits inside a step.
+// a refusal or a failure leaves the point as it was. An instrument that is off is never asked: a point
+// is refused while one of its instruments is (2239), and the run ends quietly when one was switched
+// off while the flow settled. Nothing waits inside a step.
 
 #include <memory>
 #include <string>

@@ -53,11 +53,13 @@ public:
     // has said the rest, and polling switches the instrument off. The page stays dirty. Any other
     // failure is thrown on. The page's fields are checked first (CheckNumberFields, CheckOtherInputs):
     // a refused one ends it before anything is sent. Returns false when the line was lost or a field
-    // was refused.
+    // was refused. Nothing at all is sent to an instrument that is off (false, the page stays dirty):
+    // the user gets the balloon a tab click on it gives (647 at the tab row) and switches it on first.
     bool RunWrites(const std::function<void()>& writes);
     // Restores the snapshot into the instrument, soft-resets it, reloads the page, waits 2000 ms for
     // the restart and refreshes the grid. A snapshot that can't be restored raises a CExceptions
-    // before the reset, and the Undo button keeps its state. Without a device nothing happens.
+    // before the reset, and the Undo button keeps its state. Without a device nothing happens; for an
+    // instrument that is off, nothing but RunWrites' balloon.
     void BtnUndoClick();
     // Every second: with a device, Apply is enabled exactly while the page is dirty.
     void Timer2Timer();

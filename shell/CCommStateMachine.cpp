@@ -200,17 +200,17 @@ void CCommStateMachine::setRowCells(int row, const std::string& on, int address,
 void CCommStateMachine::FillDeviceGrid() {
     Screen().setHourglass(true);
     try {
-        // What polling last read of each instrument (flow, temperature, totaliser) stays with it when
-        // its row moves: while a recording keeps polling off, a row must not show another's values,
-        // nor none.
-        constexpr int kPolledColumns[] = {5, 8, 10};
-        std::map<std::string, std::vector<std::string>> polled;
+        // What a row showed of its instrument stays with it when its row moves: while a recording keeps
+        // polling off, a row must not show another's values, nor none; and the refresh passes over an
+        // instrument that is off, whose row keeps what it showed.
+        constexpr int kKeptColumns[] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        std::map<std::string, std::vector<std::string>> shown;
         for (int row = 1; row < CDeviceGridModel::kMaxRows; ++row) {
             const std::string serial = window_.deviceGridCell(2, row);
             if (serial.empty())
                 break;
-            std::vector<std::string>& cells = polled[serial];
-            for (int column : kPolledColumns)
+            std::vector<std::string>& cells = shown[serial];
+            for (int column : kKeptColumns)
                 cells.push_back(window_.deviceGridCell(column, row));
         }
         ClearDeviceGrid();
@@ -226,9 +226,9 @@ void CCommStateMachine::FillDeviceGrid() {
                 if (entry.address == 0)
                     continue;
                 setRowCells(rows - 1, "", entry.address, entry.name);
-                if (const auto kept = polled.find(entry.name); kept != polled.end())
-                    for (std::size_t i = 0; i < std::size(kPolledColumns); ++i)
-                        window_.setDeviceGridCell(kPolledColumns[i], rows - 1, kept->second[i]);
+                if (const auto kept = shown.find(entry.name); kept != shown.end())
+                    for (std::size_t i = 0; i < std::size(kKeptColumns); ++i)
+                        window_.setDeviceGridCell(kKeptColumns[i], rows - 1, kept->second[i]);
                 ++rows;
                 window_.setDeviceGridRowCount(rows);
                 PolledRow = 1;

@@ -129,6 +129,12 @@ void CDeviceGridCommands::refreshRows(int first, int last, std::exception_ptr* l
             const std::shared_ptr<CDeviceNew> device = devices_.getDeviceByName(serial);
             if (!device)
                 continue;
+            // An instrument that is off is passed over without a request: its row keeps what it
+            // showed, and the switch-on reads it afresh.
+            if (!device->getDeviceIsOn()) {
+                window_.setDeviceGridCell(kColOn, row, "off");
+                continue;
+            }
             try {
                 try {
                     refreshRow(row, *device);
@@ -326,7 +332,8 @@ void CDeviceGridCommands::pmStringGridDevicePopup(TGridMenuState& menu) {
     const bool secondSeries = device->getDeviceType() == 2;
     menu.changeAddressVisible = !secondSeries;
     menu.tagNameVisible = !secondSeries;
-    menu.tagNameEnabled = static_cast<bool>(hooks.ShowTagNameDialog);
+    // The tag name dialog reads and writes the instrument: not one that is off.
+    menu.tagNameEnabled = on && static_cast<bool>(hooks.ShowTagNameDialog);
     menu.addToReferenceVisible = true;
 }
 

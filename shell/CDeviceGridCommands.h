@@ -83,7 +83,8 @@ public:
     Hooks hooks;
 
     // The static columns of every row, with polling stopped; the communication state found is put back
-    // on every path. A row whose reads fail on the line keeps its texts; a device that refuses (code 2
+    // on every path. A row whose instrument is off gets "off" and nothing goes to the instrument; its
+    // other texts stay. A row whose reads fail on the line keeps its texts; a device that refuses (code 2
     // without the line-fault mark, or code 3) is removed after the user was told, and the grid is
     // rebuilt once at the end. Any other CExceptions ends the refresh and reaches the caller.
     void RefreshDeviceGrid();

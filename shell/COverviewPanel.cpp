@@ -60,6 +60,13 @@ std::string COverviewPanel::ModeWarningText() {
     return GetText(kModeWarning);
 }
 
+TOverviewValue COverviewPanel::Blank() {
+    TOverviewValue value;
+    value.hasDevice = true;
+    value.unit = std::string();
+    return value;
+}
+
 TOverviewValue COverviewPanel::ForDevice(CDeviceNew* device) {
     TOverviewValue value;
     if (!device)

@@ -41,6 +41,9 @@ public:
     // The overview of the device (nullptr: only the always-set part). Reads the instrument and lets
     // its failures through.
     static TOverviewValue ForDevice(CDeviceNew* device);
+    // The overview of an instrument nothing was read of: every field it reads empty, no controller
+    // group.
+    static TOverviewValue Blank();
     // LabelPressCont's text for the mode's own text number, and the warning beside it, in the
     // program's language.
     static std::string ModeText(int modeTextNumber);

@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kSerialColumn = 2;
 constexpr int kRecording = 1;
+const char* const kClassName = "CPageRoutine";
 
 const char* sheetName(int page) {
     switch (page) {
@@ -106,6 +107,12 @@ bool CPageRoutine::pcCtrlChanging() {
         return false;
     if (view_.ActivePage() == tsMixer && MixerMayLeave && !MixerMayLeave())
         return false;
+    // A question's box lets polling run: a line lost behind it switched the instrument off, and the
+    // page is then the one a tab click on it gets.
+    if (selectedRowDeviceOff()) {
+        ShowInstrumentOff();
+        return false;
+    }
     return true;
 }
 
@@ -117,11 +124,26 @@ void CPageRoutine::PageShown(int page) {
 }
 
 void CPageRoutine::ActivatePage(int page) {
+    std::exception_ptr failure;
     try {
         activatePage(page);
     } catch (...) {
-        tellPageFailed();
+        failure = std::current_exception();
     }
+    if (failure && !IsLineFailureOfATick(failure)) {
+        tellPageFailed();
+        return;
+    }
+    // A lost line the page's reads met is judged as a timer's tick meets it: a missed reading is
+    // missed quietly (the page stays as far as it was filled), a gone line or an instrument that
+    // stopped answering switches it off with its one message.
+    const std::shared_ptr<CDeviceNew> device = devices_.getSelectedDevice();
+    if (failure)
+        RunInstrumentTick(device, kClassName, [&failure] { std::rethrow_exception(failure); });
+    // An instrument that is off (found so by the overview, or switched off by what the page met) gets
+    // what a tab click gets: the balloon and the connection page, not a page it cannot fill.
+    if ((page == tsDevice || failure) && device && !device->getDeviceIsOn())
+        ShowInstrumentOff();
 }
 
 void CPageRoutine::tellPageFailed() {
@@ -182,11 +204,29 @@ void CPageRoutine::fillOverview() {
     view_.ShowOverview(reset);
     if (!device)
         return;
-    const TOverviewValue value = COverviewPanel::ForDevice(device.get());
-    applyPressureState(value);
-    view_.ShowOverview(value);
+    // What the reads fill stays another instrument's until they went through: for another instrument
+    // the fields start empty, so that a fill that stops part-way shows nothing that is not this one's.
+    if (serial != overviewSerial_) {
+        view_.ShowOverview(COverviewPanel::Blank());
+        overviewSerial_.clear();
+    }
+    // Nothing is asked of an instrument that is off (the routine then shows the connection page).
+    if (!device->getDeviceIsOn())
+        return;
+    std::exception_ptr failure;
+    try {
+        const TOverviewValue value = COverviewPanel::ForDevice(device.get());
+        applyPressureState(value);
+        view_.ShowOverview(value);
+        overviewSerial_ = serial;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The fields polling fills follow the row in any case: they come from its grid texts.
     if (Poll)
         Poll->ShowSelectedRowFromGrid();
+    if (failure)
+        std::rethrow_exception(failure);
     UpdateGraphControls();
 }
 
@@ -237,28 +277,11 @@ void CPageRoutine::pageAfterTheWindow() {
     const std::shared_ptr<CDeviceNew> device = devices_.getSelectedDevice();
     // The window's own readings end when it closes; the first reading after it settles the
     // instrument at once, as polling would over its next polls: a gone line or an instrument that
-    // stopped answering switches it off, its loss told once.
+    // stopped answering switches it off, its loss told once. The overview then follows the routine's
+    // rule: the connection page for an instrument that is off.
     if (device && device->getDeviceIsOn())
-        SettleInstrument(device, "CPageRoutine", [&device] { device->getValueFromDevice(FlowIst); });
-    std::exception_ptr failure;
-    if (!device || device->getDeviceIsOn()) {
-        try {
-            activatePage(tsDevice);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    if (failure && !IsLineFailureOfATick(failure)) {
-        tellPageFailed();
-        return;
-    }
-    // The overview's readings are judged as the window's are.
-    if (failure)
-        RunInstrumentTick(device, "CPageRoutine", [&failure] { std::rethrow_exception(failure); });
-    // An instrument that is off (the window met the line gone, or the overview did) gets what a tab
-    // click gets: the balloon and the connection page, not an overview it cannot fill.
-    if (device && !device->getDeviceIsOn())
-        ShowInstrumentOff();
+        SettleInstrument(device, kClassName, [&device] { device->getValueFromDevice(FlowIst); });
+    ActivatePage(tsDevice);
 }
 
 void CPageRoutine::ShowInstrumentOff() {

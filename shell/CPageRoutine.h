@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 
 class CCommStateMachine;
 class CPollScheduler;
@@ -63,15 +64,21 @@ public:
     void TabClicked(int page);
     // Asked before the user changes the page: false (with a balloon) while the selected row's device
     // is switched off (page 1 becomes active) or a page transfers a parameter set, and false when the
-    // user leaving the data-logger page cancels its save question.
+    // user leaving the data-logger page cancels its save question. The device is judged again after
+    // the question: one switched off behind it gets ShowInstrumentOff, and the change is refused.
     bool pcCtrlChanging();
     // While the busy mark is on (a parameter set on its way), the balloon at the tabs says so: true.
     // Every command that would change the page or the instruments asks first.
     static bool RefusedWhileBusy();
     // A page became visible: the parameter and logger pages warn when the selected device is off.
     void PageShown(int page);
-    // The page routine. A failure shows one message box (texts 105, 106, caption 23) and leaves the
-    // page as far as it got.
+    // The page routine. A failure shows one message box (texts 105, 106, caption 91) and leaves the
+    // page as far as it got; a lost line its reads met is no such failure: it is judged as an
+    // instrument's timer judges it (InstrumentTimerTick.h), quietly for a missed reading. The overview
+    // of an instrument that is off, or of one the page's reads switched off, becomes the connection
+    // page with a tab click's balloon (ShowInstrumentOff); nothing is read of an instrument that is
+    // off. The overview never shows another instrument's values under the selected row: the fields
+    // its reads fill start empty for another instrument than the one it showed.
     void ActivatePage(int page);
     // The graph button and menu entry: enabled with a selected device while no logger records.
     void UpdateGraphControls();
@@ -109,4 +116,6 @@ private:
     CCommStateMachine& comm_;
     IPageRoutineView& view_;
     CMainTabs tabs_;
+    // The instrument whose values the overview's read fields show; empty while they show none.
+    std::string overviewSerial_;
 };

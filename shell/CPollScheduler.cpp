@@ -261,9 +261,10 @@ void CPollScheduler::switchOff(CDeviceNew& device, const std::string& serial, in
     // told already (the port's own box, a timer) is not told again.
     const TStoppedAnswering stopped = SwitchOffStoppedInstrument(device, serial, integerCode, portFailure,
                                                                  devices_.getDeviceList(), &window_);
-    if (stopped.box.empty())
-        return;
-    Screen().messageBox(stopped.box, GetText(kCaptionNoAnswer), MsgButtons::Ok, MsgIcon::Warning);
+    if (!stopped.box.empty())
+        Screen().messageBox(stopped.box, GetText(kCaptionNoAnswer), MsgButtons::Ok, MsgIcon::Warning);
+    // Also when the port's own box told the gone line: no page is left showing an instrument that is
+    // off, whose Apply or reads would go to it.
     view_.showPage(1);
 }
 

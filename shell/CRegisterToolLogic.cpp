@@ -77,6 +77,16 @@ void commState(int state) {
     SProjectManager::GetInstance()->SetCommState(state);
 }
 
+// An instrument switched off while the tool is open (polling met its line gone, or the user) is left
+// alone: the user switches it on first. The tool says so and closes.
+bool refusedWhileOff(const CDeviceNew* device, bool& closeRequested) {
+    if (!device || device->getDeviceIsOn())
+        return false;
+    Screen().messageBox(GetText(647), GetText(91), MsgButtons::Ok, MsgIcon::None);
+    closeRequested = true;
+    return true;
+}
+
 // Restores the cursor and polling on every way out of a read or a write.
 class DeviceWork {
 public:
@@ -336,6 +346,8 @@ bool CRegisterToolLogic::checkValue(std::string& text) const {
 }
 
 void CRegisterToolLogic::bReadClick() {
+    if (refusedWhileOff(device_, closeRequested))
+        return;
     DeviceWork work;
     try {
         if (keyNameMode) {
@@ -385,6 +397,8 @@ bool CRegisterToolLogic::addressAllowed(const std::string& text) const {
 }
 
 void CRegisterToolLogic::bWriteClick() {
+    if (refusedWhileOff(device_, closeRequested))
+        return;
     DeviceWork work;
     std::string text = value;
     if (!checkValue(text))

@@ -3,8 +3,8 @@
 // its key name or by its address with a data type. A read always asks the instrument, past the
 // driver's parameter cache, and leaves what came back in the cache. The fields, their enabled states
 // and the value are state here; the form mirrors them after every call. Every read and write unlocks the
-// instrument first and runs with polling stopped (communication states 8 and 3). User-interface
-// thread.
+// instrument first and runs with polling stopped (communication states 8 and 3); an instrument that is
+// off gets neither: a box says so and the tool closes. User-interface thread.
 
 #include <cstdint>
 #include <functional>

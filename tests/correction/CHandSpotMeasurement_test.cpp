@@ -73,10 +73,16 @@ protected:
     FakeScreenServices screen;
     TDocLookupVonHand document;
     RecordingPanel panel;
-    std::shared_ptr<ScriptedDevice> meter = std::make_shared<ScriptedDevice>("600011", 2, 5);
+    // Both on, as the grid's instruments are while polling reads them.
+    std::shared_ptr<ScriptedDevice> meter = [] {
+        auto device = std::make_shared<ScriptedDevice>("600011", 2, 5);
+        device->setDeviceIsOn(true);
+        return device;
+    }();
     std::shared_ptr<ScriptedDevice> controller = [] {
         auto device = std::make_shared<ScriptedDevice>("600010", 1, 5);
         device->controller = true;
+        device->setDeviceIsOn(true);
         return device;
     }();
 };
@@ -144,10 +150,12 @@ TEST_F(HandSpot, AControllerGetsItsSetPointAndACountdownAtTheSlowTimer) {
 TEST_F(HandSpot, AMeterTakesItsFlowFromASetPointController) {
     auto upstream = std::make_unique<ScriptedDevice>("600020", 3, 5);
     upstream->controller = true;
+    upstream->setDeviceIsOn(true);
     ScriptedDevice* setpointDevice = upstream.get();
     ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice("600020", 3, 5, std::move(upstream)));
-    ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice(
-        "600030", 4, 5, std::make_unique<ScriptedDevice>("600030", 4, 5)));
+    auto other = std::make_unique<ScriptedDevice>("600030", 4, 5);
+    other->setDeviceIsOn(true);
+    ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice("600030", 4, 5, std::move(other)));
     meter->values[20] = "8";
 
     CHandSpotMeasurement refused(document, panel);
@@ -219,6 +227,65 @@ TEST_F(HandSpot, AStopInTheCountdownRestoresTheTimerAndTouchesNothing) {
     EXPECT_TRUE(window.commStates.empty());
     EXPECT_EQ(document.GetElementList()[1].GetDUT(), 1.25f);
     EXPECT_TRUE(controller->callsStartingWith("get 20").empty());
+}
+
+// A spot is never measured with an instrument that is off: the instrument under test or the set-point
+// device off at the start refuses it in one box naming that instrument, before any request; one
+// switched off while the flow settles (polling met its line gone and said so) ends the spot quietly,
+// nothing more asked of it. The point keeps its values, the timer and polling are as before.
+TEST_F(HandSpot, AnInstrumentThatIsOffIsNeverAskedAndThePointKeepsItsValues) {
+    auto upstream = std::make_unique<ScriptedDevice>("600020", 3, 5);
+    upstream->controller = true;
+    upstream->setDeviceIsOn(true);
+    ScriptedDevice* setpointDevice = upstream.get();
+    ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice("600020", 3, 5, std::move(upstream)));
+    struct Case {
+        const char* name;
+        std::shared_ptr<ScriptedDevice> underTest;
+        ScriptedDevice* off;
+        std::string serial;
+        bool whileTheFlowSettles;
+        std::string setpointSerial;
+    };
+    const Case cases[] = {
+        {"the instrument under test", meter, meter.get(), "600011", false, ""},
+        {"the set-point device", meter, setpointDevice, "600020", false, "600020"},
+        {"the controller under test, while the flow settles", controller, controller.get(), "600010", true,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen.clear();
+        window.commStates.clear();
+        CHandSpotMeasurement spot(document, panel);
+        if (!c.whileTheFlowSettles)
+            c.off->setDeviceIsOn(false);
+        const std::size_t callsBefore = c.off->calls().size();
+        const bool started = spot.Start(1, c.underTest, c.setpointSerial);
+        EXPECT_EQ(started, c.whileTheFlowSettles);
+        if (c.whileTheFlowSettles) {
+            ASSERT_EQ(spot.State(), CHandSpotMeasurement::EState::Countdown);
+            c.off->setDeviceIsOn(false);
+            EXPECT_EQ(run(spot), std::vector<int>(2, 800)) << "the countdown, then the end";
+            EXPECT_TRUE(c.off->callsStartingWith("get").empty());
+            EXPECT_TRUE(screen.boxes().empty()) << screen.boxes().front().text;
+        } else {
+            EXPECT_EQ(c.off->calls().size(), callsBefore) << ::testing::PrintToString(c.off->calls());
+            EXPECT_TRUE(c.underTest->calls().empty()) << ::testing::PrintToString(c.underTest->calls());
+            ASSERT_EQ(screen.boxes().size(), 1u);
+            EXPECT_EQ(screen.boxes()[0].text, FormatIntegers(GetText(2239), {c.serial}));
+        }
+        const TListElement& point = document.GetElementList()[1];
+        EXPECT_EQ(point.GetDUT(), 1.25f);
+        EXPECT_EQ(point.GetReference(), 1.5f);
+        EXPECT_EQ(point.GetValue(4), 7.0f);
+        EXPECT_FALSE(spot.IsRunning());
+        EXPECT_FALSE(panel.visible);
+        EXPECT_EQ(window.timerInterval, 50);
+        EXPECT_TRUE(window.timerEnabled);
+        EXPECT_TRUE(window.commStates.empty()) << "polling was never stopped";
+        c.off->setDeviceIsOn(true);
+    }
 }
 
 TEST_F(HandSpot, NoInstrumentIsRefused) {

@@ -70,6 +70,7 @@ protected:
     ScriptedDevice* add(const std::string& serial, int address, bool isController, int type = 5) {
         auto device = std::make_unique<ScriptedDevice>(serial, address, type);
         device->controller = isController;
+        device->setDeviceIsOn(true);
         ScriptedDevice* raw = device.get();
         EXPECT_TRUE(CDeviceContainer::getInstance()->appendDevice(serial, address, type, std::move(device)));
         return raw;
@@ -166,6 +167,61 @@ TEST_F(RefCorrection, UnusableReferencesAreRefusedAndLeaveThePoint) {
         document.GetElementList()[0].SetError(5);
     }
     EXPECT_TRUE(controller->callsStartingWith("set").empty());
+}
+
+// A point is never measured with an instrument that is off: the instrument under test, the reference
+// or the set-point device off at the point's start refuses it in one box naming that instrument,
+// before any request; one switched off while the flow settles (polling met its line gone and said so)
+// ends the run quietly, nothing more asked of it. The points keep their values, polling resumes.
+TEST_F(RefCorrection, AnInstrumentThatIsOffIsNeverAskedAndThePointsKeepTheirValues) {
+    ScriptedDevice* setpointDevice = add("600020", 3, true);
+    struct Case {
+        const char* name;
+        ScriptedDevice* off;
+        std::string serial;
+        bool whileTheFlowSettles;
+        std::string setpointSerial;
+    };
+    const Case cases[] = {
+        {"the instrument under test", controller, "600010", false, ""},
+        {"the reference", meter, "700001", false, ""},
+        {"the set-point device", setpointDevice, "600020", false, "600020"},
+        {"the instrument under test, while the flow settles", controller, "600010", true, ""},
+        {"the reference, while the flow settles", meter, "700001", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen.clear();
+        window.commStates.clear();
+        document.SetProperty(TDocLookup::PropCalibrationMode, std::int32_t{c.setpointSerial.empty() ? 1 : 2});
+        CReferenceMeasurement measurement(document, panel);
+        if (!c.whileTheFlowSettles)
+            c.off->setDeviceIsOn(false);
+        ASSERT_TRUE(measurement.Start(0, get("600010"), c.setpointSerial, true));
+        if (c.whileTheFlowSettles) {
+            measurement.Step();
+            ASSERT_EQ(measurement.State(), CReferenceMeasurement::EState::Countdown);
+            c.off->setDeviceIsOn(false);
+        }
+        const std::size_t callsWhileOn = c.off->calls().size();
+        run(measurement);
+        EXPECT_EQ(c.off->calls().size(), callsWhileOn) << ::testing::PrintToString(c.off->calls());
+        if (c.whileTheFlowSettles) {
+            EXPECT_TRUE(screen.boxes().empty()) << screen.boxes().front().text;
+        } else {
+            ASSERT_EQ(screen.boxes().size(), 1u);
+            EXPECT_EQ(screen.boxes()[0].text, FormatIntegers(GetText(2239), {c.serial}));
+        }
+        for (int index = 0; index < 5; ++index)
+            expectUnchanged(index);
+        EXPECT_FALSE(measurement.IsRunning());
+        ASSERT_FALSE(window.commStates.empty());
+        EXPECT_EQ(window.commStates.back(), 3);
+        EXPECT_TRUE(window.timerEnabled);
+        EXPECT_FALSE(panel.busy);
+        EXPECT_FALSE(panel.visible);
+        c.off->setDeviceIsOn(true);
+    }
 }
 
 TEST_F(RefCorrection, TheExternalReferenceIsReadEveryMthSample) {

@@ -302,6 +302,40 @@ TEST_F(GridCommandsOverPty, ASwitchOnReadsItsOwnRowAndNoOther) {
     EXPECT_EQ(comm.GetCommState(), 3);
 }
 
+// The refresh, after a write of the register tool or a page, passes over the instruments that are off,
+// of either series, as polling does: nothing goes to them (not even the table selector's put-back),
+// their rows say "off" and keep what they showed, also when the grid is rebuilt; the instrument that
+// is on is read as before.
+TEST_F(GridCommandsOverPty, TheRefreshPassesOverTheInstrumentsThatAreOffAndTheirRowsKeepTheirTexts) {
+    serve(true);
+    // As a lost line left them, the line back since: switched off, nothing of them held.
+    for (const std::string& serial : {kController, kMeter, kTrelvan})
+        device(serial)->forgetInstrumentValues();
+    for (const std::string& serial : {kMeter, kTrelvan})
+        device(serial)->setDeviceIsOn(false);
+    window.setDeviceGridCell(3, 2, "FMC-old");
+    window.setDeviceGridCell(3, 3, "ABC-old");
+    bus.clearRequestLog();
+    trelvan->clearLineLog();
+    comm.SetCommState(3);
+    commands.RefreshDeviceGrid();
+    comm.FillDeviceGrid();
+    std::size_t toTheController = 0;
+    for (const sim::ModbusRequest& request : bus.requestLog()) {
+        EXPECT_EQ(request.slave, 1) << "function " << int(request.function) << " at " << request.start;
+        toTheController += request.slave == 1 ? 1 : 0;
+    }
+    EXPECT_GT(toTheController, 0u) << "the instrument that is on is read";
+    EXPECT_TRUE(heardLines().empty()) << ::testing::PrintToString(heardLines());
+    EXPECT_EQ(cell(0, 1), "on");
+    EXPECT_EQ(cell(0, 2), "off");
+    EXPECT_EQ(cell(3, 2), "FMC-old");
+    EXPECT_EQ(cell(0, 3), "off");
+    EXPECT_EQ(cell(3, 3), "ABC-old");
+    EXPECT_TRUE(gridBoxes().empty());
+    EXPECT_EQ(comm.GetCommState(), 3);
+}
+
 TEST_F(GridCommandsOverPty, RemoveErasesTheSectionWithoutAQuestionAndRebuildsTheGrid) {
     serve(false);
     window.gridCurrentRow = 2;

@@ -117,24 +117,30 @@ TEST(GridCommandsRules, AClicksColumnComesFromTheFixedWidths) {
 
 TEST_F(GridCommands, TheRefreshFillsEachKindsStaticColumns) {
     auto gen6 = addDevice(6);
-    auto gen3 = addDevice(3, false, false);
+    auto gen3 = addDevice(3, true, false);
     auto second = addDevice(2);
     auto external = addDevice(7);
+    // Off: passed over without a request, its row keeps what it showed.
+    auto off = addDevice(5, false);
     gen6->values[FlowRange] = "2";
     gen6->values[FlowSoll] = "42.5";
     gen3->values[FlowRange] = "1.50";
     window.setDeviceGridCell(12, 2, "old tag");
     window.setDeviceGridCell(12, 3, "kept");
     window.setDeviceGridCell(3, 4, "kept");
+    window.setDeviceGridCell(0, 5, "on");
+    window.setDeviceGridCell(3, 5, "kept");
+    window.setDeviceGridCell(12, 5, "kept");
     commands.RefreshDeviceGrid();
 
     const std::vector<std::vector<std::string>> rows{
         {"on", "ABC-DEFG-HIJKL", "N2 2", "42.5", "ml/min", "C", "l", "TAG1"},
-        {"off", "ABC-DEFG-HIJKL", "N2 1.50", "----", "ml/min", "C", "l", ""},
+        {"on", "ABC-DEFG-HIJKL", "N2 1.50", "----", "ml/min", "C", "l", ""},
         {"on", "ABC-DEFG-HIJK", "N2 1.5", "----", "ml/min", "----", "----", "kept"},
         {"on", "kept", "", "", "", "", "", ""},
+        {"off", "kept", "", "", "", "", "", "kept"},
     };
-    for (int row = 1; row <= 4; ++row) {
+    for (int row = 1; row <= 5; ++row) {
         SCOPED_TRACE("row " + std::to_string(row));
         const auto& expected = rows[static_cast<std::size_t>(row - 1)];
         EXPECT_EQ(cell(0, row), expected[0]);
@@ -149,6 +155,7 @@ TEST_F(GridCommands, TheRefreshFillsEachKindsStaticColumns) {
     EXPECT_EQ(cell(8, 3), "----");
     EXPECT_EQ(cell(10, 3), "----");
     EXPECT_EQ(gen6->callsStartingWith("getFloat 29").size(), 1u) << "the range of 4 to 6 as a number";
+    EXPECT_TRUE(off->calls().empty()) << ::testing::PrintToString(off->calls());
 }
 
 TEST_F(GridCommands, TheRefreshPutsBackTheStateItFound) {
@@ -399,7 +406,7 @@ TEST_F(GridCommands, ThePopupsEntriesFollowTheDevicesStateAndKind) {
         EXPECT_TRUE(menu.addToReferenceVisible);
         EXPECT_EQ(menu.changeAddressVisible, c.addressVisible);
         EXPECT_EQ(menu.tagNameVisible, c.addressVisible);
-        EXPECT_TRUE(menu.tagNameEnabled);
+        EXPECT_EQ(menu.tagNameEnabled, c.on);
     }
 
     TGridMenuState menu;

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 
 #include <stdexcept>
@@ -35,9 +36,11 @@ namespace shell_CPageRoutine_test {
 
 namespace {
 
-// The grid's side of polling and an empty set-point field, both showing nothing.
+// The grid's side of polling, keeping the overview's texts it was given, and an empty set-point field.
 class NullPollViewAndField : public NullPollView, public ISetpointField {
 public:
+    void setOverviewText(const std::string& field, const std::string& text) override { texts[field] = text; }
+    std::map<std::string, std::string> texts;
     std::string text() const override { return ""; }
     void setText(const std::string&) override {}
     void focusAndSelectAll() override {}
@@ -76,16 +79,27 @@ protected:
 
     // A device in grid row 1, selected.
     std::shared_ptr<ScriptedDevice> addDevice(int type, bool on = true) {
-        auto device = std::make_shared<ScriptedDevice>("123456", 3, type);
+        return addDeviceAt(1, "123456", type, on);
+    }
+    // A device in that grid row, selected as the grid's click selects it.
+    std::shared_ptr<ScriptedDevice> addDeviceAt(int row, const std::string& serial, int type,
+                                                bool on = true) {
+        auto device = std::make_shared<ScriptedDevice>(serial, 2 + row, type);
         device->setDeviceIsOn(on);
         device->controller = true;
-        devices.list.push_back({"123456", 3, type, true, device});
-        devices.selected = "123456";
-        window.setDeviceGridCell(0, 1, on ? "on" : "off");
-        window.setDeviceGridCell(2, 1, "123456");
-        window.gridCurrentRow = 1;
-        comm.SelectedRow = 1;
+        devices.list.push_back({serial, 2 + row, type, true, device});
+        devices.selected = serial;
+        window.setDeviceGridCell(0, row, on ? "on" : "off");
+        window.setDeviceGridCell(2, row, serial);
+        window.gridCurrentRow = row;
+        comm.SelectedRow = row;
         return device;
+    }
+    bool failureBoxShown() const {
+        for (const auto& box : screen.boxes())
+            if (box.text == GetText(105) + "\n" + GetText(106))
+                return true;
+        return false;
     }
 
     // The tabs shown after the last hide-all, in the order they were shown.
@@ -286,9 +300,11 @@ TEST_F(PageRoutine, TheOverviewSetsThePressureStateForTheSetpointEntryAndPolling
     view.activePage = tsConnection;
     routine.ActivatePage(tsDevice);
     EXPECT_EQ(view.activePage, tsDevice);
-    ASSERT_EQ(view.overviews.size(), 2u) << "the reset, then the device's";
+    ASSERT_EQ(view.overviews.size(), 3u)
+        << "the reset, the fields emptied for a new instrument, then its values";
     EXPECT_FALSE(view.overviews[0].hasDevice);
-    EXPECT_EQ(view.overviews[1].unit, std::optional<std::string>("bar"));
+    EXPECT_EQ(view.overviews[1].unit, std::optional<std::string>(""));
+    EXPECT_EQ(view.overviews[2].unit, std::optional<std::string>("bar"));
     EXPECT_TRUE(setpoints.PressureMode);
     EXPECT_FLOAT_EQ(setpoints.PressScaleMax, 8.0f);
     EXPECT_FLOAT_EQ(setpoints.PressScaleMin, 1.0f);
@@ -446,6 +462,136 @@ TEST_F(PageRoutine, AfterTheTuningWindowAnInstrumentThatIsOffGetsTheConnectionPa
         }
         EXPECT_TRUE(window.timerEnabled);
     }
+}
+
+// A page change judges the instrument after the question it asked, and what its reads met as an
+// instrument's timer judges it: a missed reading is quiet (a refill after an operation the instrument
+// confirmed reports no failure), a gone line or an instrument that stopped answering switches it off
+// with its one message, and an instrument that is off by then gets a tab click's balloon and the
+// connection page, without a request. The failure box stays for a failure that is no lost line.
+TEST_F(PageRoutine, APageChangeJudgesTheInstrumentAfterItsQuestionAndWhatItsReadsMeet) {
+    const auto throwing = [](std::function<void()> failure) {
+        return [failure](const std::string& call) {
+            if (call.rfind("get", 0) == 0)
+                failure();
+        };
+    };
+    struct Case {
+        const char* name;
+        // The overview's tab clicked on the logger's page, whose save question is answered No;
+        // otherwise the overview refilled as after an operation or a click on the row.
+        bool fromTheLoggersQuestion;
+        // What happens while the question is open: the line pulled out, the port's box OKed and the
+        // instrument switched off behind it.
+        bool switchedOffDuringTheQuestion;
+        std::function<void(const std::string&)> reads;
+        bool endsOff;
+        bool failureBox;
+    };
+    const Case cases[] = {
+        {"the line pulled while the logger's question is open", true, true, nullptr, true, false},
+        {"the logger's question answered on a sound line", true, false, nullptr, false, false},
+        {"a missed reading in the refill", false, false,
+         throwing([] { throw CExceptions::LineFault("silent", "CSerial", "here", 1); }), false, false},
+        {"the line found gone by the refill", false, false,
+         throwing([] { throw CExceptions("gone", "CSerial", "here", 1, 3); }), true, false},
+        {"the port's limit of missed replies met by the refill", false, false, throwing([] { throw 10000; }),
+         true, false},
+        {"a refusal of the refill's read", false, false,
+         throwing([] { throw CExceptions("refused", "CDeviceDravo6", "here", 1, 0); }), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        devices.list.clear();
+        screen.clear();
+        log.clear();
+        const std::size_t balloonsBefore = screen.balloons().size();
+        const auto device = addDevice(6);
+        if (c.fromTheLoggersQuestion) {
+            visible = {false, true, false, false};
+            view.activePage = tsDataLogger;
+            routine.LoggerMayLeave = [&] {
+                if (c.switchedOffDuringTheQuestion) {
+                    device->setDeviceIsOn(false);
+                    window.setDeviceGridCell(0, 1, "off");
+                }
+                return true;
+            };
+            routine.TabClicked(tsDevice);
+        } else {
+            view.activePage = tsDevice;
+            device->hook = c.reads;
+            routine.ActivatePage(tsDevice);
+            device->hook = nullptr;
+        }
+        EXPECT_EQ(!device->getDeviceIsOn(), c.endsOff);
+        EXPECT_EQ(failureBoxShown(), c.failureBox) << screen.boxes().size() << " boxes";
+        EXPECT_TRUE(screen.exceptionsWindows().empty());
+        // One message at most: the switch-off's (where no port's box told the loss before), or the
+        // failure box.
+        EXPECT_LE(screen.boxes().size(), 1u);
+        if (!c.endsOff && !c.failureBox) {
+            EXPECT_TRUE(screen.boxes().empty()) << screen.boxes().front().text;
+        }
+        if (c.endsOff) {
+            EXPECT_EQ(view.activePage, tsConnection);
+            EXPECT_EQ(screen.balloons().size(), balloonsBefore + 1);
+            if (screen.balloons().size() > balloonsBefore) {
+                EXPECT_EQ(screen.balloons().back().text, GetText(647));
+                EXPECT_EQ(screen.balloons().back().anchor, "pcCtrl");
+            }
+        } else {
+            EXPECT_EQ(view.activePage, tsDevice);
+            EXPECT_EQ(screen.balloons().size(), balloonsBefore);
+        }
+        if (c.switchedOffDuringTheQuestion) {
+            EXPECT_TRUE(device->callsStartingWith("get").empty()) << "an instrument that is off was read";
+            EXPECT_EQ(log, std::vector<std::string>{"hide logger"})
+                << "the logger's page left as its No said";
+        }
+    }
+}
+
+// The overview shows one instrument: the fields its reads fill start empty for another instrument, so
+// a fill that stops part-way shows nothing of the instrument shown before, and the fields polling
+// fills come from the selected row's grid texts. A refill of the same instrument keeps what was read of
+// it.
+TEST_F(PageRoutine, TheOverviewNeverShowsAnotherInstrumentsValuesUnderTheSelectedRow) {
+    const auto first = addDeviceAt(1, "300109", 4);
+    first->values = {{SoftwareVersion, "1100"}, {TagName, "Linie A"}, {FlowEinheit, "ln/min"}};
+    window.setDeviceGridCell(5, 1, "12.5");
+    routine.ActivatePage(tsDevice);
+    ASSERT_EQ(view.overviews.back().tagName, " Linie A");
+    ASSERT_EQ(pollView.texts["txtDeviceInformationSerialNumber"], "300109");
+
+    const auto second = addDeviceAt(2, "600010", 6);
+    second->hook = [](const std::string&) { throw CExceptions::LineFault("silent", "CSerial", "here", 1); };
+    window.setDeviceGridCell(5, 2, "3.25");
+    view.overviews.clear();
+    routine.ActivatePage(tsDevice);
+    EXPECT_TRUE(screen.boxes().empty()) << "a missed reading is quiet";
+    ASSERT_FALSE(view.overviews.empty());
+    const TOverviewValue& shown = view.overviews.back();
+    EXPECT_TRUE(shown.hasDevice);
+    EXPECT_EQ(shown.software, "");
+    EXPECT_EQ(shown.hardware, "");
+    EXPECT_EQ(shown.tagName, "");
+    EXPECT_EQ(shown.setpoint, "");
+    EXPECT_EQ(shown.unit, std::optional<std::string>(""));
+    EXPECT_FALSE(shown.controllerGroup);
+    EXPECT_EQ(pollView.texts["txtDeviceInformationSerialNumber"], "600010");
+    EXPECT_EQ(pollView.texts["txtDeviceInformationFlow"], "3.25");
+
+    second->hook = nullptr;
+    second->values = {{TagName, "Linie B"}};
+    routine.ActivatePage(tsDevice);
+    ASSERT_EQ(view.overviews.back().tagName, " Linie B");
+    second->hook = [](const std::string&) { throw CExceptions::LineFault("silent", "CSerial", "here", 1); };
+    view.overviews.clear();
+    routine.ActivatePage(tsDevice);
+    for (const TOverviewValue& value : view.overviews)
+        EXPECT_FALSE(value.hasDevice) << "its own values were emptied";
+    EXPECT_TRUE(screen.boxes().empty());
 }
 
 } // namespace

@@ -267,6 +267,23 @@ TEST_F(PollingOverPty, ALineThatGoesIsToldOnceForAllTheInstrumentsOnIt) {
     EXPECT_NE(text.find(GetText(1692)), std::string::npos) << "the port's reason: " << text;
 }
 
+// The port's own box told the gone line first (a read that found it gone): polling adds no box, and
+// the page is the connection page all the same, no page of an instrument that is off left showing.
+TEST_F(PollingOverPty, ALineWhoseLossThePortToldGivesNoSecondBoxButTheConnectionPage) {
+    serveDravo(2);
+    for (int tick = 0; tick < 3; ++tick)
+        poll->doStatePolling();
+    ASSERT_TRUE(screen.boxes().empty());
+    bus.stop();
+    CInterface::noteLineLossTold(devices.list[0].device->getInterfaceSettings()->getPortName());
+    view.pages.clear();
+    poll->doStatePolling();
+    for (const auto& entry : devices.list)
+        EXPECT_FALSE(entry.device->getDeviceIsOn()) << entry.name;
+    EXPECT_TRUE(screen.boxes().empty()) << screen.boxes().front().text;
+    EXPECT_EQ(view.pages, (std::vector<int>{1}));
+}
+
 TEST_F(PollingOverPty, InByteModeOneSilentReplyIsAMissedPollAndTheInstrumentStaysOn) {
     serveDravo(3, false);
     for (int tick = 0; tick < 3; ++tick)

@@ -26,6 +26,7 @@ public:
     RegisterDevice() {
         m_slaveAddress = 7;
         setType(5);
+        setDeviceIsOn(true);
     }
     void add(int id, const std::string& name, std::uint16_t address, int cast) {
         TRegisterSetMb reg;

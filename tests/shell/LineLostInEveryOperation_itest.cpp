@@ -26,6 +26,10 @@
 // run of misses ends in its plain integer on the 11th), and with a write's reply whole but failing its
 // check. Every write a click can start goes through the one lost-line report (WritesCutByLostLine):
 // a new dialog that writes gets its row here.
+// The clicks that can meet an instrument switched off behind them (a parameter page left showing, the
+// register tool left open while polling switched the instrument off) also run with the instrument off,
+// the line back since: nothing goes to it, one balloon or box in the tab row's words says it is off,
+// and once the user switched it on the same click goes through.
 
 #include "Justierung/JustierungWait.h"
 #include "Justierung/LookupDocTestSupport.h"
@@ -110,8 +114,9 @@ namespace {
 
 // Killed, Silent: the line lost at a request of the operation. MissedN: the instrument silent before
 // the click, after N readings it missed. BadCrc: the reply to the click's first write comes whole
-// with a spoiled check.
-enum class Loss { Killed, Silent, Missed9, Missed10, Missed11, BadCrc };
+// with a spoiled check. SwitchedOff: the instrument off before the click (a lost line switched it
+// off, the line back since), until the user switches it on.
+enum class Loss { Killed, Silent, Missed9, Missed10, Missed11, BadCrc, SwitchedOff };
 
 int MissedReadings(Loss loss) {
     return loss == Loss::Missed9 ? 9 : loss == Loss::Missed10 ? 10 : loss == Loss::Missed11 ? 11 : 0;
@@ -131,6 +136,8 @@ const char* LossName(Loss loss) {
         return "After11MissedReadings";
     case Loss::BadCrc:
         return "BadCrc";
+    case Loss::SwitchedOff:
+        return "SwitchedOff";
     }
     return "";
 }
@@ -191,6 +198,9 @@ struct Operation {
     // A page's click that only reads (a window's close after which the page reads itself again): cut
     // at every request both ways, it tells a lost line as polling and the timers do.
     bool onlyReads = false;
+    // A click that can meet an instrument that is off (a page left showing, a tool left open while
+    // polling switched it off): it sends nothing then, and says so once.
+    bool whileOff = false;
 };
 
 bool IsReading(const sim::ModbusRequest& request) {
@@ -262,6 +272,10 @@ public:
 
     // ---- the case's scenario
     void RunCase() {
+        if (GetParam().loss == Loss::SwitchedOff) {
+            RunWithTheInstrumentOff();
+            return;
+        }
         if (operation->page && MissedReadings(GetParam().loss) > 0) {
             RunAfterMissedReadings(MissedReadings(GetParam().loss));
             return;
@@ -558,6 +572,40 @@ public:
         click = operation->page(*this);
         screen.clear();
         EXPECT_TRUE(click()) << "the click with the instrument answering again\n" << linecut::BoxTexts(screen);
+    }
+
+    // The instrument switched off before the click, as polling leaves it after a lost line (the line
+    // back since) or as the user leaves it: the click sends it nothing and says once that it is off
+    // (the tab row's words, in a balloon or the tool's box); switched on again, the same click goes
+    // through.
+    void RunWithTheInstrumentOff() {
+        const auto made = [this]() -> PageClick {
+            if (operation->page)
+                return operation->page(*this);
+            return [this] { return operation->run(*this); };
+        };
+        PageClick click = made();
+        device->setDeviceIsOn(false);
+        screen.clear();
+        clearTraffic();
+        click();
+        EXPECT_EQ(Traffic(), 0u) << "requests to an instrument that is off";
+        std::size_t told = 0;
+        for (const auto& box : screen.boxes()) {
+            EXPECT_EQ(box.text, GetText(647)) << linecut::BoxTexts(screen);
+            told += box.text == GetText(647) ? 1 : 0;
+        }
+        for (const auto& balloon : screen.balloons())
+            told += balloon.text == GetText(647) ? 1 : 0;
+        EXPECT_EQ(told, 1u) << linecut::BoxTexts(screen);
+        EXPECT_TRUE(screen.exceptionsWindows().empty());
+        EXPECT_FALSE(device->getDeviceIsOn());
+
+        switchOnAgain();
+        click = made();
+        screen.clear();
+        EXPECT_TRUE(click()) << "the click once the instrument is on\n" << linecut::BoxTexts(screen);
+        EXPECT_GT(Traffic(), 0u);
     }
 
     // The reply to the click's first write comes whole but fails its check: the write was carried
@@ -1146,6 +1194,13 @@ Operation PageRow(const std::string& name, PageSetup page, PageInstrument instru
     row.page = std::move(page);
     row.instrument = instrument;
     row.pressureController = pressure;
+    row.whileOff = true;
+    return row;
+}
+
+// A row whose click can also meet the instrument switched off.
+Operation AlsoWhileOff(Operation row) {
+    row.whileOff = true;
     return row;
 }
 
@@ -1435,6 +1490,8 @@ Operation WindowRow(const std::string& name, PageSetup click, TLostWritesWords w
     row.words = words;
     row.missedReadings = true;
     row.badCrc = true;
+    // Opened for an instrument that is on; the tool alone stays open while polling goes on.
+    row.whileOff = false;
     return row;
 }
 
@@ -1576,6 +1633,7 @@ PageClick PressureSetupClose(LineLostInEveryOperation& f) {
 
 Operation OnlyReads(Operation row) {
     row.onlyReads = true;
+    row.whileOff = false;
     return row;
 }
 
@@ -1588,7 +1646,7 @@ const std::vector<Operation>& Operations() {
         {"LutCopy", false, 8, 0, LutCopy},
         {"Preview", true, 6, 1, Preview},
         {"AdjustWrite", true, 20, 2, AdjustWrite},
-        {"RegisterTool", true, 0, 0, RegisterToolRead},
+        AlsoWhileOff({"RegisterTool", true, 0, 0, RegisterToolRead}),
         {"FirmwareUpdate", false, 1, 0, FirmwareUpdate, true},
         {"ZeroShiftSave", false, 1, 0, ZeroShiftSave, false, true},
         {"FlowTuningApply", false, 3, 0, FlowTuningApply},
@@ -1616,7 +1674,7 @@ const std::vector<Operation>& Operations() {
         PageRow("RangePage4", RangePage, {"4.4.12"}),
         WindowRow("TagNameDialog", TagNameDialog, kWindowWords),
         WindowRow("AddressDialog", AddressDialog, kWindowWords),
-        WindowRow("RegisterToolWrite", RegisterToolWrite, kRegisterWriteWords),
+        AlsoWhileOff(WindowRow("RegisterToolWrite", RegisterToolWrite, kRegisterWriteWords)),
         WindowRow("PressureSetupApply", PressureSetupApply, kWindowWords, true),
         WindowLineGoneRow("PressureSetupApplyAndClose", PressureSetupApplyAndClose),
         OnlyReads(PageRow("PressureSetupClose", PressureSetupClose, {"6.0.11"}, true)),
@@ -1637,6 +1695,9 @@ std::vector<LossCase> AllCases() {
                 cases.push_back({op.name, loss, Series::First});
         if (op.badCrc)
             cases.push_back({op.name, Loss::BadCrc, Series::First});
+        for (Series series : {Series::First, Series::Second})
+            if (op.whileOff && (series == Series::First || op.secondSeries))
+                cases.push_back({op.name, Loss::SwitchedOff, series});
     }
     for (const Operation& op : Operations())
         for (int share = 0; op.walkCuts > 0 && share < LineLostInEveryOperation::kWalkShares; ++share)

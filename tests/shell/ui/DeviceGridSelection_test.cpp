@@ -1,8 +1,9 @@
 // The main window's device grid over simulated instruments: the row the user clicks or moves to with
 // the keyboard is the instrument that gets selected and shown in the overview; the alarm cell, the
 // grid's menu, the tab row's veto, the overview's filter menu and flow colour, and a long tag name
-// beside the zoom mark. The view has no
-// header row of its own, so its row r is the grid's row r + 1.
+// beside the zoom mark. A page change that meets a lost line (silent, or pulled out while the logger's
+// save question is open, or stalled after an address change) shows no failure box and never another
+// instrument's values. The view has no header row of its own, so its row r is the grid's row r + 1.
 
 #include "shell/ui/TfrmMain.h"
 
@@ -12,6 +13,8 @@
 #include "drivers/DriverWait.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "logger/TDocDataLoggerProject.h"
+#include "logger/ui/TDataloggerFrame.h"
 #include "params/CParameterFrameLogic.h"
 #include "params/ui/TParameterFrame.h"
 #include "platform/IniFile.h"
@@ -22,7 +25,9 @@
 #include "shell/ui/TDeviceGridDelegate.h"
 #include "shell/ui/TDeviceGridView.h"
 #include "shell/ui/TDeviceOverview.h"
+#include "shell/ui/TInputValidatorBox.h"
 #include "sim/BusDescription.h"
+#include "sim/Fault.h"
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
 #include "support/BuiltProgramFolder.h"
@@ -30,15 +35,17 @@
 #include "support/ui/XKeyEvents.h"
 
 #include <QAction>
-#include <QFocusEvent>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <gtest/gtest.h>
 
@@ -129,6 +136,24 @@ protected:
     bool overviewShows(std::uint32_t serial) const {
         auto* field = window->findChild<QLabel*>("txtDeviceInformationSerialNumber");
         return field && QTest::qWaitFor([&] { return field->text() == QString::number(serial); }, 5000);
+    }
+    std::string overviewText(const char* name) const {
+        auto* field = window->findChild<QWidget*>(name);
+        if (auto* label = qobject_cast<QLabel*>(field))
+            return label->text().toStdString();
+        if (auto* edit = qobject_cast<QLineEdit*>(field))
+            return edit->text().toStdString();
+        return "(none)";
+    }
+    std::shared_ptr<CDeviceNew> instrument(std::size_t index) const {
+        return CDeviceContainer::getInstance()->getDeviceByName(std::to_string(kInstruments[index].serial));
+    }
+    // The page routine's box for a failure that is no lost line.
+    bool failureBoxShown() const {
+        for (const auto& box : screen.boxes())
+            if (box.text == GetText(105) + "\n" + GetText(106))
+                return true;
+        return false;
     }
 
     BuiltProgramFolder program;
@@ -404,6 +429,120 @@ TEST_F(DeviceGridSelection, ATagNameKeepsClearOfTheMagnifierAndAShortenedOnesToo
         EXPECT_EQ(toolTipAt(option.rect.center()), c.shortened ? QString(c.tag) : QString());
     }
     QToolTip::hideText();
+}
+
+// The overview of the first row shown, the line falls silent, the user clicks another row: its reads
+// miss quietly as polling's do (no failure box), and nothing of the first instrument stays under the
+// second's row: the serial number and live values are the row's, the fields the reads fill empty.
+TEST_F(DeviceGridSelection, WithTheLineSilentAClickOnAnotherRowShowsNoFailureBoxAndNothingOfTheFirst) {
+    startWindow();
+    clickViewRow(0);
+    ASSERT_TRUE(overviewShows(kInstruments[0].serial));
+    ASSERT_FALSE(overviewText("edSoftware").empty());
+    for (const Instrument& each : kInstruments)
+        bus.injectFault(static_cast<std::uint8_t>(each.address), sim::Fault::noReply(0));
+    screen.clear();
+    clickViewRow(2);
+    EXPECT_FALSE(failureBoxShown());
+    EXPECT_TRUE(screen.boxes().empty()) << screen.boxes().front().text;
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+    EXPECT_EQ(selectedAddress(), kInstruments[2].address);
+    EXPECT_EQ(window->pcCtrl->currentIndex(), tsDevice);
+    EXPECT_EQ(overviewText("txtDeviceInformationSerialNumber"), std::to_string(kInstruments[2].serial));
+    EXPECT_EQ(overviewText("edSoftware"), "");
+    EXPECT_EQ(overviewText("edHardware"), "");
+    EXPECT_EQ(overviewText("txtTagName"), "");
+    for (const Instrument& each : kInstruments)
+        bus.clearFaults(static_cast<std::uint8_t>(each.address));
+    // The line back: the next click fills the page.
+    clickViewRow(2);
+    EXPECT_FALSE(overviewText("edSoftware").empty());
+}
+
+// The logger's page with changes not saved, the overview's tab clicked: while its save question is
+// open the line is pulled out, polling meets it (the port's box) and switches the instruments off.
+// Answered No, the page is the one a tab click on an instrument that is off gives: the connection
+// page with the balloon, no failure box.
+TEST_F(DeviceGridSelection, TheLinePulledWhileTheLoggersSaveQuestionIsOpenEndsOnTheConnectionPage) {
+    startWindow();
+    clickViewRow(1);
+    ASSERT_TRUE(overviewShows(kInstruments[1].serial));
+    clickTab(tsDataLogger);
+    ASSERT_EQ(window->pcCtrl->currentIndex(), tsDataLogger);
+    ASSERT_NE(window->DataloggerFrame->Project(), nullptr);
+    window->DataloggerFrame->Project()->SetModified(true);
+    const std::shared_ptr<CDeviceNew> shown = instrument(1);
+    std::size_t asked = 0;
+    screen.onMessageBox = [&](const FakeScreenServices::Box& box) {
+        if (box.buttons != MsgButtons::YesNoCancel)
+            return;
+        ++asked;
+        bus.stop();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !shown->getDeviceIsOn(); }, 20000))
+            << "polling met the line";
+    };
+    screen.clear();
+    screen.answer(MsgResult::No);
+    clickTab(tsDevice);
+    screen.onMessageBox = nullptr;
+    EXPECT_EQ(asked, 1u);
+    EXPECT_FALSE(shown->getDeviceIsOn());
+    EXPECT_EQ(window->pcCtrl->currentIndex(), tsConnection);
+    ASSERT_FALSE(screen.balloons().empty());
+    EXPECT_EQ(screen.balloons().back().text, GetText(647));
+    EXPECT_FALSE(failureBoxShown());
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+}
+
+// The slave address changed through the grid's menu, the instrument confirmed it and then stalls: the
+// row shows the new address, and the overview's refill that meets the stall is a missed reading, no
+// failure box ("the change failed" it would read as). With the stall over, polling reads it there.
+TEST_F(DeviceGridSelection, AnAddressChangeTheInstrumentConfirmedShowsNoFailureBoxWhenItsRefillMeetsAStall) {
+    constexpr std::uint8_t kNewAddress = 14;
+    startWindow();
+    clickViewRow(1);
+    ASSERT_TRUE(overviewShows(kInstruments[1].serial));
+    // Whatever reaches the new address goes unanswered until the stall ends.
+    bus.injectFault(kNewAddress, sim::Fault::noReply(0));
+    clickViewRow(1, 2, Qt::RightButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pmStringGridDevice->isVisible(); }, 2000));
+    window->pmStringGridDevice->hide();
+    ASSERT_TRUE(window->popupMnuChangeModbusAddress->isEnabled());
+    bool typed = false;
+    QTimer typing;
+    QObject::connect(&typing, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TInputValidatorBox*>(QApplication::activeModalWidget());
+        if (!dialog || typed)
+            return;
+        typed = true;
+        dialog->LabeledEdit1->setText(QString::number(kNewAddress));
+        dialog->ButtonApply->click();
+    });
+    typing.start(10);
+    screen.clear();
+    bus.clearRequestLog();
+    window->popupMnuChangeModbusAddress->trigger();
+    typing.stop();
+    ASSERT_TRUE(typed);
+    std::size_t unanswered = 0;
+    for (const sim::ModbusRequest& request : bus.requestLog())
+        unanswered += request.slave == kNewAddress ? 1 : 0;
+    EXPECT_GT(unanswered, 0u) << "the refill met the stall";
+    EXPECT_EQ(window->DeviceGrid().Cell(1, 2), std::to_string(kNewAddress));
+    EXPECT_FALSE(failureBoxShown());
+    EXPECT_TRUE(screen.boxes().empty()) << screen.boxes().front().text;
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+    EXPECT_TRUE(instrument(1)->getDeviceIsOn());
+    bus.clearFaults(kNewAddress);
+    bus.clearRequestLog();
+    const auto polledThere = [&] {
+        for (const sim::ModbusRequest& request : bus.requestLog())
+            if (request.slave == kNewAddress)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(polledThere, 5000)) << "polling reads it at its new address";
+    EXPECT_TRUE(instrument(1)->getDeviceIsOn());
 }
 
 } // namespace shell_ui_DeviceGridSelection_test
