@@ -546,6 +546,9 @@ void LUT::setLUT(CDeviceNew& device, int tableNumber, int useInstrumentCurves, I
         else if (isFirstSeriesGeneration4To6(type))
             writeGeneration4To6(device, tableNumber, progress);
         writeIdentity(device, progress);
+        // Every block and the identity after them confirmed: the slot holds the whole table.
+        if (m_sendStarted)
+            device.noteTableWhole();
     } catch (...) {
         // On top, what the user reads first: which instrument and which slot may now hold part of a
         // table. What failed below stays in the chain.

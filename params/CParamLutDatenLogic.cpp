@@ -5,7 +5,6 @@
 #include "comm/CInterface.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
-#include "devices/IncompleteTables.h"
 #include "devices/TLutWalk.h"
 #include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
@@ -188,15 +187,7 @@ std::string CParamLutDatenLogic::emptyTableText(int position) const {
 
 bool CParamLutDatenLogic::isIncompleteEntry(int position) const {
     const std::shared_ptr<CDeviceNew> device = Device();
-    return device && position >= 0 &&
-           IsTableIncomplete(serialOf(*device), position + 1);
-}
-
-void CParamLutDatenLogic::setIncomplete(CDeviceNew& device, int position, bool incomplete) {
-    if (incomplete)
-        MarkTableIncomplete(serialOf(device), position + 1);
-    else
-        ForgetTableIncomplete(serialOf(device), position + 1);
+    return device && position >= 0 && device->tableMayBeIncomplete(position + 1);
 }
 
 std::string CParamLutDatenLogic::incompleteText(int position) const {
@@ -254,7 +245,7 @@ void CParamLutDatenLogic::ShowPage() {
                 for (int k = 1; k < limit; ++k) {
                     // A slot a cut write may have left half-written still carries its old header:
                     // read, it would look whole.
-                    if (IsTableIncomplete(serial, k)) {
+                    if (device->tableMayBeIncomplete(k)) {
                         clbLookupActivateDeviceLUT.push_back(textEntry(incompleteText(k - 1)));
                         continue;
                     }
@@ -468,7 +459,6 @@ void CParamLutDatenLogic::btnLookupDeleteClick() {
                 unconfirmed = true;
                 confirmed(device->setValueAsFloat(kLookupIdentId, 0.0, true), kLookupIdentId);
                 unconfirmed = false;
-                setIncomplete(*device, position, false);
                 entry = textEntry(emptyTableText(position), entry.checked);
                 lineCut(*device, kTextDeleteWritten, position);
                 putBack(walk, *device);
@@ -558,13 +548,10 @@ void CParamLutDatenLogic::upload(CDeviceNew& device, int target) {
         try {
             lut.setLUT(device, target + 1, 0, &progress_);
         } catch (...) {
-            if (lut.sendStarted()) {
+            if (lut.sendStarted())
                 lineCut(device, kTextTransferTablePartly, target);
-                setIncomplete(device, target, true);
-            }
             throw;
         }
-        setIncomplete(device, target, false);
         lineCut(device, kTextTransferNotSelected, target);
         selecting = true;
         confirmed(device.setValueAsFloat(kLutSelectId, target + 1, true), kLutSelectId);
@@ -642,13 +629,11 @@ void CParamLutDatenLogic::copy(CDeviceNew& device, int source, int slot) {
         // Until a block went out, only the unlock reached the instrument: the slot is as it was.
         if (lut.sendStarted()) {
             lineCut(device, kTextCopyTablePartly, slot);
-            setIncomplete(device, slot, true);
             if (slot < static_cast<int>(clbLookupActivateDeviceLUT.size()))
                 rereadEntry(device, slot);
         }
         throw;
     }
-    setIncomplete(device, slot, false);
     lineCut(device, kTextCopyTableWritten, slot);
     step();
     const LUT::TPidRecord pid = lut.getPidSets();
