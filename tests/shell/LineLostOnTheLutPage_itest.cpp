@@ -8,7 +8,9 @@
 // long: pulled out, they are cut around each of their write runs and at each of their LutAccess writes;
 // fallen silent (each cut then waits out every later request's reply time), on each side of each
 // message's boundary. A transfer or a copy cut where it leaves the slot possibly half-written leaves
-// every way of choosing the slot's table refusing it without a request.
+// every way of choosing the slot's table refusing it without a request. The copy also runs on
+// generation 6. With TARVO_LUT_EVERY_CUT set in the environment the actions are cut at every request
+// instead, for runs by hand (on a loaded machine, say), which print how many cuts were told as what.
 // Every writer of a table (the page's transfer and copy, the adjust tab's write, the lookup document's
 // undo, the backup page's write-back) cut in the middle of its blocks both ways leaves the slot not
 // offered until a whole table or a delete went into it, also after a restart; every source that
