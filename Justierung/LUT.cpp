@@ -50,6 +50,8 @@ constexpr int kIncompleteTableText = 1699;
 constexpr int kNothingWrittenText = 1756;
 // A table with a value that does not fit its register.
 constexpr int kUnsendableText = 498;
+// A parameter the instrument did not confirm, followed by its number.
+constexpr int kNotConfirmedText = 1340;
 
 // The instrument needs this long to store a table before the next table or the parameters come.
 constexpr unsigned kAfterTableMs = 1000;
@@ -149,10 +151,12 @@ void step(ILutProgress* progress) {
         progress->StepIt();
 }
 
-// A parameter write the instrument did not confirm is a failure like a thrown one.
+// A parameter write the instrument did not confirm is a failure like a thrown one, judged by what
+// became of the write: cut by a lost line, or refused. Whatever the driver raised passes as it is.
 void sendConfirmed(CDeviceNew& device, int id, const std::string& value) {
     if (!device.setValue(id, value, true))
-        throw LUT::ESendFailure{};
+        throw UnconfirmedWrite(&device, GetText(kNotConfirmedText) + std::to_string(id), kClassName, kSource,
+                               __LINE__);
 }
 
 std::string settingOrDefault(const std::string& key, const std::string& fallback) {
@@ -546,6 +550,9 @@ void LUT::setLUT(CDeviceNew& device, int tableNumber, int useInstrumentCurves, I
         else if (isFirstSeriesGeneration4To6(type))
             writeGeneration4To6(device, tableNumber, progress);
         writeIdentity(device, progress);
+        // Every block and the identity after them confirmed: the slot holds the whole table.
+        if (m_sendStarted)
+            device.noteTableWhole();
     } catch (...) {
         // On top, what the user reads first: which instrument and which slot may now hold part of a
         // table. What failed below stays in the chain.
@@ -723,14 +730,7 @@ void LUT::sendParameters(CDeviceNew& device, bool generation3) {
         if (generation3 && key == "kn_sccm")
             text = FloatToStr(static_cast<double>(TextToFloat(value)) * static_cast<double>(kFullScale));
         // Whatever went wrong, the remaining keys are not sent.
-        bool confirmed = false;
-        try {
-            confirmed = device.setValue(id, text, true);
-        } catch (...) {
-            throw ESendFailure{};
-        }
-        if (!confirmed)
-            throw ESendFailure{};
+        sendConfirmed(device, id, text);
     }
 }
 

@@ -42,12 +42,6 @@ public:
         bool operator==(const TPidRecord&) const = default;
     };
 
-    // How one parameter that did not reach the instrument leaves the parameter loop of setLUT. Not a
-    // std::exception on purpose: setLUT reports it as an unknown failure (text 503, then 481).
-    struct ESendFailure {
-        std::string message = "Fehler beim senden von LutDaten";
-    };
-
     // Empty curves and parameters, numbers 0, PID sets zero, use-instrument-curves flag 1.
     LUT();
     virtual ~LUT() = default;
@@ -129,11 +123,14 @@ public:
 
     // Writes the table into slot tableNumber: the tables from the instrument curves (flag 1) or the
     // file curves (flag 0), the parameters, the info word and, with flag 1, the ident. Stores the flag.
-    // The progress, when given, advances by one per table sent and once at the end. Every failure,
-    // a parameter the instrument refused included, arrives as a CExceptions of class LUT whose last
-    // record names the instrument and the slot as the pages list it (table n is entry n - 1): that it
-    // may now hold an incomplete table (text 1699) once a block went out, or that nothing was written
-    // and why (text 1756) when a table was refused before its first block.
+    // The progress, when given, advances by one per table sent and once at the end. Every failure
+    // arrives as a CExceptions whose last record names the instrument and the slot as the pages list
+    // it (table n is entry n - 1): that it may now hold an incomplete table (text 1699) once a block
+    // went out, or that nothing was written and why (text 1756) when a table was refused before its
+    // first block. Below it, what the driver raised, or for a write the instrument did not confirm a
+    // record of class LUT (text 1340 and the parameter), a line fault when its write was cut by a lost
+    // line. The driver marks the slot as possibly half-written once a table goes into it; once the
+    // identity after the last block is confirmed, the slot is whole again.
     void setLUT(CDeviceNew& device, int tableNumber, int useInstrumentCurves, ILutProgress* progress);
     // Whether the last setLUT sent any block of a table (after it returned or failed).
     bool sendStarted() const { return m_sendStarted; }

@@ -607,6 +607,12 @@ bool TDocLookup::ReturnToBackup() {
         require(device->setValueAsFloat(kLutSelect, slot, true), "Slot selection");
     } catch (...) {
         traceCaught("TDocLookup::ReturnToBackup");
+        // Not a slot a cut write may have left half-written: the instrument would measure with it.
+        const bool fallback = !device->tableMayBeIncomplete(static_cast<int>(kFallbackSlot));
+        if (!fallback) {
+            ShowFailure({kResetFailed, kResetFailed}, kCaptionError);
+            return false;
+        }
         ShowFailure({kResetFailed, kResetFailed, kSlotTwoSelected}, kCaptionError);
         justierung::JustierungWait(kBeforeResetMs);
         try {

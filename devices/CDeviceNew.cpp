@@ -3,6 +3,7 @@
 #include "comm/CSerial.h"
 #include "comm/CSerialTrelvan.h"
 #include "devices/CDeviceDB.h"
+#include "devices/IncompleteTables.h"
 #include "devices/TDocParamDumpDev.h"
 #include "foundation/CExceptions.h"
 #include "foundation/IScreenServices.h"
@@ -460,6 +461,27 @@ TWriteOutcome CDeviceNew::outcomeAfter(bool confirmed, std::uint64_t sentBefore)
     if (!port->isLineGone() && (verdict == TReplyVerdict::Usable || verdict == TReplyVerdict::ExceptionReply))
         return TWriteOutcome::Refused;
     return TWriteOutcome::Unconfirmed;
+}
+
+// ---------------------------------------------------------------- half-written table slots
+
+bool CDeviceNew::tableMayBeIncomplete(int slot) const {
+    return IsTableIncomplete(m_serialNumber, slot);
+}
+
+void CDeviceNew::noteTableGoingInto(int slot) {
+    tableSlotWritten_ = slot;
+    MarkTableIncomplete(m_serialNumber, slot);
+}
+
+void CDeviceNew::noteTableWhole() {
+    const int slot = tableSlotWritten_.load();
+    if (slot >= 0)
+        ForgetTableIncomplete(m_serialNumber, slot);
+}
+
+void CDeviceNew::noteTableDeleted(int slot) {
+    ForgetTableIncomplete(m_serialNumber, slot);
 }
 
 bool CDeviceNew::noteWriteOf(int orderId, const std::function<bool()>& exchange) {

@@ -189,6 +189,15 @@ public:
     // The outcome of the last write noted (NotSent before any).
     TWriteOutcome lastWriteOutcome() const;
 
+    // ---- half-written table slots (IncompleteTables, by the instrument's serial number)
+    // Whether the slot may hold a table that a cut write left half-written: a table started going
+    // into it, and since then neither the whole table nor a delete of it was confirmed. Such a slot is
+    // neither chosen as the one to measure with, nor copied, nor renamed.
+    bool tableMayBeIncomplete(int slot) const;
+    // The writer has confirmed the whole table that the driver last sent into a slot (every block,
+    // and what the writer sends after them to make it whole): the slot is whole again.
+    void noteTableWhole();
+
 protected:
     // A read or write of a table-bound value outside any walk, while the access is astray, puts it
     // back first.
@@ -230,6 +239,12 @@ protected:
     // port meanwhile, refused when the instrument's reply was a valid one, unconfirmed otherwise.
     bool noteWriteOf(int orderId, const std::function<bool()>& exchange);
     void noteWrite(int orderId, TWriteOutcome outcome);
+    // The drivers' table writes call it as a table starts going into a slot, before anything of it
+    // goes out, and again before each block: from then on the slot may hold part of a table, also
+    // after a crash.
+    void noteTableGoingInto(int slot);
+    // A confirmed delete of the slot's table (its ident written 0): an empty slot holds no part of one.
+    void noteTableDeleted(int slot);
 
     // Files the working record under the name in the key-name map, the register map and the cache.
     void fileRegister(const std::string& name, const TRegisterSetMb& record);
@@ -267,6 +282,9 @@ protected:
 
 private:
     TWriteOutcome outcomeAfter(bool confirmed, std::uint64_t sentBefore) const;
+
+    // The slot the last table write went into; -1 before any.
+    std::atomic<int> tableSlotWritten_{-1};
 
     mutable std::mutex writeNotesMutex_;
     std::vector<TWriteNote> writeNotes_;

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -34,6 +36,21 @@ bool isGeneration4To6(int type) {
 // Values that are whole lookup tables, exchanged as 256 ";"-separated values.
 bool isTableValue(int orderId) {
     return orderId == LookupTicks || orderId == FlowTicks_0x4000 || orderId == FlowTicks_0xC000;
+}
+
+// Entries whose write sends a lookup table's blocks into their slot (generation 3's one table too).
+bool sendsTable(int orderId) {
+    return isTableValue(orderId) || orderId == FlowValues;
+}
+
+// How many entries of the set send a table into each slot, whether they will be written or not: a
+// slot holds a whole table again only once every one of them went through.
+std::map<int, std::size_t> tablesBySlot(const std::vector<TDevParam>& entries, int lastSlot) {
+    std::map<int, std::size_t> tables;
+    for (const TDevParam& entry : entries)
+        if (sendsTable(entry.orderId) && entry.index > 0 && entry.index <= lastSlot)
+            ++tables[entry.index];
+    return tables;
 }
 
 // Texts that carry no value for the instrument: the invalidation marker, and the empty text, which a
@@ -313,6 +330,17 @@ void TDocParamDumpDev::WriteData(std::ostream& out) {
     }
 }
 
+void TDocParamDumpDev::noteTableSent(CDeviceNew& device, const TDevParam& entry,
+                                     std::map<int, std::size_t>& tablesLeft) {
+    if (!sendsTable(entry.orderId))
+        return;
+    // The driver marked the slot as its first block went out; the slot's last table of the set
+    // confirmed, block by block, makes it whole again.
+    const auto left = tablesLeft.find(entry.index);
+    if (left != tablesLeft.end() && left->second > 0 && --left->second == 0)
+        device.noteTableWhole();
+}
+
 void TDocParamDumpDev::noteUnconfirmedOnFailure(CDeviceNew& device, const TDevParam* entry,
                                                 const std::function<void()>& write) {
     // The write's own notes: a write may put the table access back first, and that write's fate is
@@ -341,6 +369,7 @@ void TDocParamDumpDev::writeGeneration4To6(CDeviceNew& device, const std::vector
     int lastTable = -1;
     int lastPid = -1;
     double total = 0;
+    std::map<int, std::size_t> tablesLeft = tablesBySlot(entries, std::numeric_limits<int>::max());
     for (position = 0; position < entries.size(); ++position) {
         const TDevParam& entry = entries[position];
         if (entry.value == "N/A")
@@ -364,6 +393,7 @@ void TDocParamDumpDev::writeGeneration4To6(CDeviceNew& device, const std::vector
                     confirm(device.setValue(entry.orderId, entry.value, true));
             });
             ++written_;
+            noteTableSent(device, entry, tablesLeft);
         }
         total += step;
         reportProgress(total, true);
@@ -377,6 +407,7 @@ void TDocParamDumpDev::writeGeneration3(CDeviceNew& device, const std::vector<TD
     int lastTable = -1;
     int lastPid = -1;
     double total = 0;
+    std::map<int, std::size_t> tablesLeft = tablesBySlot(entries, kGeneration3LastTable);
     for (position = 0; position < entries.size(); ++position) {
         const TDevParam& entry = entries[position];
         if (entry.value == "N/A")
@@ -399,6 +430,7 @@ void TDocParamDumpDev::writeGeneration3(CDeviceNew& device, const std::vector<TD
                 noteUnconfirmedOnFailure(device, &entry,
                                          [&] { confirm(device.setValue(entry.orderId, entry.value, true)); });
                 ++written_;
+                noteTableSent(device, entry, tablesLeft);
             }
         }
         total += step;

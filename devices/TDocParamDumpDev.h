@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <istream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -74,6 +75,10 @@ private:
 
     // Runs one write of the set; when it fails after its request went out and no valid reply came,
     // notes it as unconfirmed (`entry`, or the restart without one).
+    // After an entry went out confirmed: once the last of the set's tables for its slot has, the slot
+    // holds a whole table again (CDeviceNew::noteTableWhole). `tablesLeft`: per slot, the set's table
+    // entries not yet written.
+    void noteTableSent(CDeviceNew& device, const TDevParam& entry, std::map<int, std::size_t>& tablesLeft);
     void noteUnconfirmedOnFailure(CDeviceNew& device, const TDevParam* entry,
                                   const std::function<void()>& write);
 

@@ -74,6 +74,14 @@ bool isTableText(int orderId) {
     return orderId == 55 || orderId == 56 || orderId == 57 || orderId == FlowValues;
 }
 
+bool isZeroText(const std::string& text) {
+    try {
+        return TextToDouble(text) == 0.0;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool isPerTable(int orderId) {
     return drivers::containsId(drivers::kPerTableIdsGen3, orderId);
 }
@@ -405,7 +413,11 @@ bool CDeviceDravo3::setValue(int orderId, const std::string& value, bool throwOn
         write.sendThrows = throwOnError;
         write.receiveThrows = throwOnError;
         write.secret = orderId == Password;
-        return noteWriteOf(orderId, [&] { return exchange().write(write); });
+        const bool confirmed = noteWriteOf(orderId, [&] { return exchange().write(write); });
+        // An ident of 0 is a deleted table: whatever part of one the slot held, it holds none now.
+        if (confirmed && orderId == LookupIdent && isPerTable(orderId) && isZeroText(write.value))
+            noteTableDeleted(m_activeLutIndex);
+        return confirmed;
     });
 }
 
@@ -571,6 +583,7 @@ void CDeviceDravo3::receiveLUT(int tableOrderId, const TLutRecord& record, int t
             throw CExceptions(GetText(498), ClassNameOf(*this), EXC_WHERE, 0);
         const TRegisterSetMb reg = registerOf(FlowValues);
         for (int f = 0; f < kLutFrames; ++f) {
+            noteTableGoingInto(slot);
             drivers::TModbusExchange::TWrite write;
             write.functionCode = 16;
             write.address =

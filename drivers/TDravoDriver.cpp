@@ -167,10 +167,37 @@ bool TDravoDriver::writeExchange(const TWrite& write) {
     else if (const auto id = tableBoundIdAt(write.address))
         restoreLutAccessBeforeReading(*id);
     const int orderId = write.orderId != 0 ? write.orderId : getOrderIdByAddress(write.address);
+    const bool access = isRegisterOf(LutAccess, write.address);
+    // Until the instrument confirms where the access went, it points at no table the driver knows;
+    // a restart puts it wherever the instrument starts.
+    if (access || orderId == Softreset)
+        tableAccessed_ = 0;
     const bool confirmed = noteWriteOf(orderId, [&] { return exchange().write(request); });
-    if (confirmed && isRegisterOf(LutAccess, write.address))
+    if (confirmed && access) {
+        tableAccessed_ = write.values.empty() ? 0 : tableNumberOf(write.values.front());
         noteLutAccessConfirmed(!write.values.empty() && namesSelectedTable(write.values.front()));
+    }
+    // An ident of 0 is a deleted table: whatever part of one the slot held, it holds none now.
+    if (confirmed && isRegisterOf(LookupIdent, write.address) && tableAccessed_ > 0 && !write.values.empty() &&
+        isZeroText(write.values.front()))
+        noteTableDeleted(tableAccessed_);
     return confirmed;
+}
+
+bool TDravoDriver::isZeroText(const std::string& text) {
+    try {
+        return TextToDouble(text) == 0.0;
+    } catch (...) {
+        return false;
+    }
+}
+
+int TDravoDriver::tableNumberOf(const std::string& text) {
+    try {
+        return static_cast<int>(std::lround(TextToDouble(text)));
+    } catch (...) {
+        return 0;
+    }
 }
 
 bool TDravoDriver::namesSelectedTable(const std::string& table) const {
@@ -208,6 +235,8 @@ std::string TDravoDriver::cachedText(int orderId) const {
 void TDravoDriver::storeRead(int orderId, const std::string& value) {
     if (orderId == SerialNumber)
         m_serialNumber = value;
+    if (orderId == LutAccess)
+        tableAccessed_ = tableNumberOf(value);
     if (m_docParamDump)
         m_docParamDump->setValue(value, orderId);
 }
@@ -526,11 +555,17 @@ void TDravoDriver::receiveLUT(int tableOrderId, const TLutRecord& record, int ta
         const std::string className = ClassNameOf(*this);
         const std::string file(generation().className);
         checkTableValues(record);
-        selectTable(tableIndex);
         if (!isTableId(tableOrderId))
             throw CExceptions(GetText(498), className, file, __LINE__, 0);
+        // The slot may hold part of a table from the moment the access may point at it: a request
+        // sent without its reply may have been carried out.
+        if (tableIndex != 0)
+            noteTableGoingInto(tableIndex);
+        selectTable(tableIndex);
+        const int slot = tableIndex != 0 ? tableIndex : tableNumberOf(cachedText(LutSelect));
         const TRegisterSetMb reg = registerOf(tableOrderId);
         for (int block = 0; block < kLutBlocks; ++block) {
+            noteTableGoingInto(slot);
             TWrite write;
             write.functionCode = 16;
             write.address = static_cast<std::uint16_t>(reg.registerAddress + kLutBlockSize * block);

@@ -17,6 +17,7 @@
 #include "drivers/TDravoGeneration.h"
 #include "drivers/TModbusExchange.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -144,7 +145,13 @@ private:
     // Refuses the whole table when one value would not fit its signed 16-bit register.
     void checkTableValues(const TLutRecord& record) const;
 
+    // A register text as a table number (0 when it is none).
+    static int tableNumberOf(const std::string& text);
+    static bool isZeroText(const std::string& text);
+
     const TDravoGeneration& generation_;
+    // The table LutAccess points at as the instrument last confirmed or answered it; 0 while unknown.
+    std::atomic<int> tableAccessed_{0};
 };
 
 } // namespace drivers

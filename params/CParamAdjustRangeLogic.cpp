@@ -52,6 +52,7 @@ constexpr int kTextPressure = 1057;
 constexpr int kTextKnScale = 1103;
 constexpr int kTextNotConfirmed = 1381;
 constexpr int kTextEditedTable = 1702; // "%s": the entry of the table the page shows
+constexpr int kTextIncompleteTable = 2140; // "%d": the entry of a slot that may hold a half-written table
 
 bool IsEnter(int key) {
     return key == CParamBaseOptionLogic::kKeyEnter;
@@ -309,6 +310,13 @@ void CParamAdjustRangeLogic::OnLutChange(int entry) {
     if (text.empty() || text[0] < '1' || text[0] > '9')
         return;
     const int table = text[0] - '0' + 1;
+    // A slot a cut write may have left half-written is never chosen to measure with: nothing is
+    // written, and the list goes back to the page's table.
+    if (device->tableMayBeIncomplete(table)) {
+        Balloon("ComboGasart", true, FormatIntegers(GetText(kTextIncompleteTable), {static_cast<long long>(table - 1)}));
+        view_.ModelChanged();
+        return;
+    }
     GasIndex = entry;
     CPageHourglass hourglass;
     bool chosen = false;

@@ -5,7 +5,6 @@
 #include "comm/CInterface.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
-#include "devices/IncompleteTables.h"
 #include "devices/TLutWalk.h"
 #include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
@@ -71,12 +70,12 @@ constexpr const char* kSettingsSection = "Produktion";
 constexpr const char* kSettingsKey = "DeviceDatPath";
 constexpr const char* kLookup = "LOOKUP";
 
-// The instrument's answer to a write: false (a wrong echo) is a failure like a refused request, so
-// nothing further goes to an instrument in an unknown state.
-void confirmed(bool written, int orderId) {
+// The instrument's answer to a write: false is a failure like a refused request, so nothing further
+// goes to an instrument in an unknown state; its write note tells a lost line from a refusal.
+void confirmed(const CDeviceNew& device, bool written, int orderId) {
     if (!written)
-        throw CExceptions(GetText(kTextNotConfirmed) + std::to_string(orderId), "CParamLutDatenLogic",
-                          EXC_WHERE, 0);
+        throw UnconfirmedWrite(&device, GetText(kTextNotConfirmed) + std::to_string(orderId),
+                               "CParamLutDatenLogic", EXC_WHERE);
 }
 
 std::string beforeColon(const std::string& text) {
@@ -89,12 +88,15 @@ bool isLineLoss(const std::exception_ptr& failure) {
     return LineWasLost(failure);
 }
 
-// After a put-back the instrument did not confirm: whether its line is what failed.
-bool lineLostOn(const CDeviceNew& device) {
+// After a put-back the instrument did not confirm: whether its line is what failed. The put-back is
+// the action's last exchange, a read of the selection and the write of the access: its write's note,
+// or for the read before it, the port's verdict on that read.
+bool putBackMetALostLine(const CDeviceNew& device) {
     const CInterface* port = device.getInterface();
-    return port && (port->isLineGone() || port->getLastReplyVerdict() == TReplyVerdict::Silent ||
-                    port->getLastReplyVerdict() == TReplyVerdict::Short ||
-                    port->getLastReplyVerdict() == TReplyVerdict::FailedCheck);
+    return LastWriteCutByLostLine(&device) ||
+           (port && (port->isLineGone() || port->getLastReplyVerdict() == TReplyVerdict::Silent ||
+                     port->getLastReplyVerdict() == TReplyVerdict::Short ||
+                     port->getLastReplyVerdict() == TReplyVerdict::FailedCheck));
 }
 
 std::string serialOf(CDeviceNew& device) {
@@ -188,15 +190,7 @@ std::string CParamLutDatenLogic::emptyTableText(int position) const {
 
 bool CParamLutDatenLogic::isIncompleteEntry(int position) const {
     const std::shared_ptr<CDeviceNew> device = Device();
-    return device && position >= 0 &&
-           IsTableIncomplete(serialOf(*device), position + 1);
-}
-
-void CParamLutDatenLogic::setIncomplete(CDeviceNew& device, int position, bool incomplete) {
-    if (incomplete)
-        MarkTableIncomplete(serialOf(device), position + 1);
-    else
-        ForgetTableIncomplete(serialOf(device), position + 1);
+    return device && position >= 0 && device->tableMayBeIncomplete(position + 1);
 }
 
 std::string CParamLutDatenLogic::incompleteText(int position) const {
@@ -254,11 +248,11 @@ void CParamLutDatenLogic::ShowPage() {
                 for (int k = 1; k < limit; ++k) {
                     // A slot a cut write may have left half-written still carries its old header:
                     // read, it would look whole.
-                    if (IsTableIncomplete(serial, k)) {
+                    if (device->tableMayBeIncomplete(k)) {
                         clbLookupActivateDeviceLUT.push_back(textEntry(incompleteText(k - 1)));
                         continue;
                     }
-                    confirmed(device->setValueAsFloat(kLutAccessId, k, true), kLutAccessId);
+                    confirmed(*device, device->setValueAsFloat(kLutAccessId, k, true), kLutAccessId);
                     const bool empty = device->getValueAsInt(kLookupIdentId, true) <= 0;
                     clbLookupActivateDeviceLUT.push_back(empty ? textEntry(emptyTableText(k - 1))
                                                                : usedEntry(*device, k - 1));
@@ -267,7 +261,7 @@ void CParamLutDatenLogic::ShowPage() {
             // With no table selected the put-back leaves nothing to measure with: the access goes
             // back to the table it was on.
             if (selected == 0)
-                confirmed(device->setValueAsFloat(kLutAccessId, active, true), kLutAccessId);
+                confirmed(*device, device->setValueAsFloat(kLutAccessId, active, true), kLutAccessId);
             if (active - 1 >= 0 && active - 1 < static_cast<int>(clbLookupActivateDeviceLUT.size())) {
                 clbItemIndex = active - 1;
                 clbLookupActivateDeviceLUT[static_cast<std::size_t>(clbItemIndex)].checked = true;
@@ -308,8 +302,9 @@ void CParamLutDatenLogic::lineCut(CDeviceNew& device, int text, int position) {
 void CParamLutDatenLogic::putBack(TLutWalk& walk, CDeviceNew& device) {
     if (walk.end())
         return;
-    lineLost_ = lineLostOn(device);
-    confirmed(false, kLutAccessId);
+    lineLost_ = putBackMetALostLine(device);
+    throw CExceptions(GetText(kTextNotConfirmed) + std::to_string(kLutAccessId), "CParamLutDatenLogic",
+                      EXC_WHERE, 0);
 }
 
 template <class Work> void CParamLutDatenLogic::guarded(Work&& work, bool hourglass) {
@@ -331,9 +326,7 @@ template <class Work> void CParamLutDatenLogic::guarded(Work&& work, bool hourgl
         }
         // A lost line has had its own box (or none, for an instrument fallen silent): the user reads
         // in one message of the page what reached the instrument, not the failure's records.
-        const std::shared_ptr<CDeviceNew> device = Device();
-        if (failure && !lineCutText_.empty() &&
-            (lineLost_ || isLineLoss(failure) || (device && lineLostOn(*device))))
+        if (failure && !lineCutText_.empty() && (lineLost_ || isLineLoss(failure)))
             Screen().messageBox(lineCutText_, GetText(kTextLineCutCaption), MsgButtons::Ok, MsgIcon::Error);
         else if (failure)
             ShowCaughtException(failure, "CParamLutDatenLogic", EXC_WHERE);
@@ -383,7 +376,7 @@ void CParamLutDatenLogic::activate(CDeviceNew& device, int position) {
         // grid and everything read afterwards show the table the instrument now measures with.
         TLutWalk walk(device);
         lineCut(device, kTextActivateUnconfirmed, position);
-        confirmed(device.setValueAsFloat(kLutSelectId, position + 1, true), kLutSelectId);
+        confirmed(device, device.setValueAsFloat(kLutSelectId, position + 1, true), kLutSelectId);
         selected = true;
         // The grid names the table the instrument now measures with, as the list read it: a line
         // that fails from here on leaves the grid's refresh nothing to read.
@@ -463,12 +456,11 @@ void CParamLutDatenLogic::btnLookupDeleteClick() {
                 // In every case the access ends on the selected table: the walk puts it back.
                 TLutWalk walk(*device);
                 lineCut(*device, kTextDeleteNothingWritten, position);
-                confirmed(device->setValueAsFloat(kLutAccessId, position + 1, true), kLutAccessId);
+                confirmed(*device, device->setValueAsFloat(kLutAccessId, position + 1, true), kLutAccessId);
                 lineCut(*device, kTextDeleteUnconfirmed, position);
                 unconfirmed = true;
-                confirmed(device->setValueAsFloat(kLookupIdentId, 0.0, true), kLookupIdentId);
+                confirmed(*device, device->setValueAsFloat(kLookupIdentId, 0.0, true), kLookupIdentId);
                 unconfirmed = false;
-                setIncomplete(*device, position, false);
                 entry = textEntry(emptyTableText(position), entry.checked);
                 lineCut(*device, kTextDeleteWritten, position);
                 putBack(walk, *device);
@@ -497,7 +489,7 @@ void CParamLutDatenLogic::btnRenameClick() {
         try {
             TLutWalk walk(*device);
             lineCut(*device, kTextRenameNothingWritten, position);
-            confirmed(device->setValueAsFloat(kLutAccessId, position + 1, true), kLutAccessId);
+            confirmed(*device, device->setValueAsFloat(kLutAccessId, position + 1, true), kLutAccessId);
             const std::string name = device->getValueAsString(kGasShortId, true);
             const std::optional<std::string> entered = Screen().inputQuery(
                 GetText(kTextRenameCaption),
@@ -514,7 +506,7 @@ void CParamLutDatenLogic::btnRenameClick() {
                                                      device->getValueAsString(kFlowUnitId, true);
                     lineCut(*device, kTextRenameUnconfirmed, position);
                     unconfirmed = true;
-                    confirmed(device->setValue(kGasShortId, *entered, true), kGasShortId);
+                    confirmed(*device, device->setValue(kGasShortId, *entered, true), kGasShortId);
                     unconfirmed = false;
                     entry.text = std::to_string(position) + ": " + *entered + ", " + rangeAndUnit;
                     entry.gas = *entered;
@@ -558,16 +550,13 @@ void CParamLutDatenLogic::upload(CDeviceNew& device, int target) {
         try {
             lut.setLUT(device, target + 1, 0, &progress_);
         } catch (...) {
-            if (lut.sendStarted()) {
+            if (lut.sendStarted())
                 lineCut(device, kTextTransferTablePartly, target);
-                setIncomplete(device, target, true);
-            }
             throw;
         }
-        setIncomplete(device, target, false);
         lineCut(device, kTextTransferNotSelected, target);
         selecting = true;
-        confirmed(device.setValueAsFloat(kLutSelectId, target + 1, true), kLutSelectId);
+        confirmed(device, device.setValueAsFloat(kLutSelectId, target + 1, true), kLutSelectId);
         selecting = false;
         lineCut(device, kTextTransferSelected, target);
         // The instrument measures with the slot now, whatever reading it back meets.
@@ -598,7 +587,7 @@ void CParamLutDatenLogic::rereadEntry(CDeviceNew& device, int position) {
     Entry& entry = clbLookupActivateDeviceLUT[static_cast<std::size_t>(position)];
     const bool checked = entry.checked;
     try {
-        confirmed(device.setValueAsFloat(kLutAccessId, position + 1, true), kLutAccessId);
+        confirmed(device, device.setValueAsFloat(kLutAccessId, position + 1, true), kLutAccessId);
         entry = device.getValueAsInt(kLookupIdentId, true) <= 0 ? textEntry(emptyTableText(position))
                                                                  : usedEntry(device, position);
     } catch (...) {
@@ -642,19 +631,17 @@ void CParamLutDatenLogic::copy(CDeviceNew& device, int source, int slot) {
         // Until a block went out, only the unlock reached the instrument: the slot is as it was.
         if (lut.sendStarted()) {
             lineCut(device, kTextCopyTablePartly, slot);
-            setIncomplete(device, slot, true);
             if (slot < static_cast<int>(clbLookupActivateDeviceLUT.size()))
                 rereadEntry(device, slot);
         }
         throw;
     }
-    setIncomplete(device, slot, false);
     lineCut(device, kTextCopyTableWritten, slot);
     step();
     const LUT::TPidRecord pid = lut.getPidSets();
     device.writePidSets(pid.flow, pid.pressure);
-    confirmed(device.setValueAsFloat(kLutSelectId, slot + 1, true), kLutSelectId);
-    confirmed(device.setValue(kLookupIdentId, ident, true), kLookupIdentId);
+    confirmed(device, device.setValueAsFloat(kLutSelectId, slot + 1, true), kLutSelectId);
+    confirmed(device, device.setValue(kLookupIdentId, ident, true), kLookupIdentId);
     lineCut(device, kTextCopyAllWritten, slot);
     LUT after;
     after.loadFromDevice(device, slot + 1);

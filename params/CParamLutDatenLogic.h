@@ -126,11 +126,10 @@ private:
     // The list's entry at the position so read, its check mark kept.
     void usedEntryInto(CDeviceNew& device, int position);
     std::string emptyTableText(int position) const;
-    // A slot a cut transfer or copy may have left half-written, until a whole table or a delete
-    // has gone into it (remembered for the program's run): it is neither activated, nor copied,
-    // nor renamed, and its entry says why.
+    // A slot a cut table write may have left half-written, until a whole table or a delete has gone
+    // into it (CDeviceNew::tableMayBeIncomplete, kept across runs by the drivers and the table
+    // writers): it is neither activated, nor copied, nor renamed, and its entry says why.
     bool isIncompleteEntry(int position) const;
-    void setIncomplete(CDeviceNew& device, int position, bool incomplete);
     std::string incompleteText(int position) const;
     // The balloon saying that such a slot is not offered.
     void refuseIncompleteTable(int position);

@@ -11,6 +11,7 @@
 #include "Justierung/AdjustmentPassword.h"
 #include "Justierung/CJustierung.h"
 #include "Justierung/TDocLookupVonHand.h"
+#include "devices/CDeviceContainer.h"
 #include "drivers/CDeviceDravo5.h"
 #include "foundation/DateTimes.h"
 #include "foundation/NumberRoutines.h"
@@ -30,6 +31,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -548,6 +551,52 @@ TEST_F(LookupDocumentThreads, ProcessOnAWorkerNeverWaitsWhileTheViewsCopyTheTabl
     EXPECT_EQ(lastComment, "Lookup nach Justierung");
     EXPECT_EQ(firstWords(instrument().bankedWords(56, kSlot)), firstWords(scaledWords(original56, 0.99)));
     doc.DetachView(&view);
+}
+
+// The worker's Process cut by a silent instrument in the middle of the table's blocks, while the test's
+// thread asks, as the LUT page and the range page do, whether the slot may hold part of a table: it
+// does from the first block on, and once the whole table went in on a sound line it does not.
+TEST_F(LookupDocumentThreads, ASlotCutOnAWorkerIsHeldAsPossiblyHalfWrittenUntilAWholeTableWentIn) {
+    TDocLookupVonHand doc;
+    open(doc);
+    const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getSelectedDevice();
+    ASSERT_NE(device, nullptr);
+    ASSERT_FALSE(device->tableMayBeIncomplete(kSlot));
+    auto blocks = std::make_shared<std::atomic<int>>(0);
+    bus.setFrameHandler([this, blocks](const std::vector<std::uint8_t>& frame) {
+        const bool tableWrite = frame.size() > 4 && frame[1] == 16 && ((frame[2] << 8) | frame[3]) >= kTicks &&
+                                ((frame[2] << 8) | frame[3]) < kTicksC000 + 256;
+        // The seventh block is carried out, and nothing is answered from there on.
+        if (tableWrite && ++*blocks == 7)
+            bus.injectFault(1, sim::Fault::noReply(0));
+        return std::optional<std::vector<std::uint8_t>>();
+    });
+
+    std::atomic<bool> done{false};
+    bool processed = true;
+    std::thread worker([&] {
+        processed = doc.Process();
+        done = true;
+    });
+    while (!done) {
+        (void)device->tableMayBeIncomplete(kSlot);
+        (void)CDeviceContainer::getInstance()->getSelectedDevice();
+        std::this_thread::yield();
+    }
+    worker.join();
+    bus.setFrameHandler(nullptr);
+    bus.clearFaults(1);
+
+    EXPECT_FALSE(processed);
+    EXPECT_GE(blocks->load(), 7);
+    EXPECT_TRUE(device->tableMayBeIncomplete(kSlot));
+    EXPECT_FALSE(device->tableMayBeIncomplete(kSlot + 1));
+
+    screen.clear();
+    std::thread again([&] { processed = doc.Process(); });
+    again.join();
+    EXPECT_TRUE(processed) << ::testing::PrintToString(screen.boxes());
+    EXPECT_FALSE(device->tableMayBeIncomplete(kSlot));
 }
 
 // A second-series instrument: no report, no restart and no slot selection.

@@ -11,6 +11,7 @@
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "shell/LineLost.h"
 
 #include <gtest/gtest.h>
 
@@ -202,28 +203,44 @@ TEST_F(WritingGeneration5, WithTheFlagTheIdentFollowsTheInfoWord) {
     EXPECT_EQ(instrument().bankedWords(55, 2), ticks);
 }
 
-TEST_F(WritingGeneration5, AParameterOrClosingWriteThatFailsEndsTheWriteWithText503) {
+TEST_F(WritingGeneration5, AParameterOrClosingWriteThatFailsEndsTheWriteWithWhatBecameOfIt) {
     struct Case {
         const char* what;
         std::vector<std::pair<const char*, const char*>> keys;
         sim::Fault fault;
         std::vector<std::pair<int, int>> after;
+        // The first record: the parameter the instrument did not confirm (text 1340 and its id), or
+        // empty for the driver's own record; whether it says the line was lost.
+        std::string unconfirmed;
+        bool lineLost;
     };
     // The unlock and the tables are the first 16 requests.
     const Case cases[] = {
         {"a wrong echo on the third parameter",
          {{"CutOff", "0.7"}, {"Dynamic", "40"}, {"Gain", "2"}, {"HeatPower", "3"}, {"RefTemp", "25"}},
          sim::Fault::wrongEcho().after(18),
-         {{16, kCutOff}, {16, kDynamic}, {16, kGain}}},
+         {{16, kCutOff}, {16, kDynamic}, {16, kGain}},
+         GetText(1340) + "70",
+         false},
         {"an exception reply on the second parameter",
          {{"CutOff", "0.7"}, {"Dynamic", "40"}, {"Gain", "2"}},
          sim::Fault::exception(2).after(17),
-         {{16, kCutOff}, {16, kDynamic}}},
-        {"a wrong echo on the info word", {}, sim::Fault::wrongEcho().after(16), {{16, kLookupInfo}}},
+         {{16, kCutOff}, {16, kDynamic}},
+         "",
+         false},
+        {"a wrong echo on the info word", {}, sim::Fault::wrongEcho().after(16), {{16, kLookupInfo}},
+         GetText(1340) + "54", false},
+        // The instrument may have taken the value: a lost line, never an unknown failure.
+        {"no reply to the second parameter",
+         {{"CutOff", "0.7"}, {"Dynamic", "40"}, {"Gain", "2"}},
+         sim::Fault::noReply(3).after(17),
+         {{16, kCutOff}, {16, kDynamic}},
+         "",
+         true},
     };
     prepare();
     shortenWaits();
-    ASSERT_FALSE(GetText(503).empty());
+    ASSERT_FALSE(GetText(1340).empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LUT lut;
@@ -235,17 +252,28 @@ TEST_F(WritingGeneration5, AParameterOrClosingWriteThatFailsEndsTheWriteWithText
 
         const CExceptions e = caught([&] { lut.setLUT(*driver, 2, 1, nullptr); });
 
-        ASSERT_EQ(e.size(), 2u);
-        EXPECT_EQ(e.getFirst().getMessage(), GetText(503) + GetText(481));
-        EXPECT_EQ(e.getFirst().getClassName(), "LUT");
-        EXPECT_EQ(e.getFirst().getFile(), "Justierung/LUT");
-        EXPECT_EQ(e.getFirst().getCode(), 0);
+        EXPECT_NE(e.getFirst().getMessage(), GetText(503) + GetText(481));
+        EXPECT_EQ(LineWasLost(e), c.lineLost);
+        if (!c.unconfirmed.empty()) {
+            ASSERT_EQ(e.size(), 2u);
+            EXPECT_EQ(e.getFirst().getMessage(), c.unconfirmed);
+            EXPECT_EQ(e.getFirst().getClassName(), "LUT");
+            EXPECT_EQ(e.getFirst().getFile(), "Justierung/LUT");
+            EXPECT_EQ(e.getFirst().getCode(), 0);
+        }
         EXPECT_EQ(e.back().getMessage(), incompleteSlot2());
         std::vector<std::pair<int, int>> expected = unlockAndTables();
         expected.insert(expected.end(), c.after.begin(), c.after.end());
-        expected.insert(expected.end(), kPutBack.begin(), kPutBack.end());
-        EXPECT_EQ(functionsAndStarts(log()), expected) << "nothing after the failed write but the put-back";
+        // A reply that did not come leaves the put-back to the next table-bound access.
+        if (!c.lineLost)
+            expected.insert(expected.end(), kPutBack.begin(), kPutBack.end());
+        std::vector<std::pair<int, int>> sent = functionsAndStarts(log());
+        if (c.lineLost && sent.size() > expected.size())
+            sent.resize(expected.size());
+        EXPECT_EQ(sent, expected) << "nothing after the failed write but the put-back";
         bus.clearFaults(1);
+        // The slot may hold part of a table, whatever the failure.
+        EXPECT_TRUE(driver->tableMayBeIncomplete(2));
     }
 }
 

@@ -19,6 +19,7 @@
 #include "PageSimFixture.h"
 #include "comm/enumCastType.h"
 #include "comm/enumOrderID.h"
+#include "devices/IncompleteTables.h"
 #include "devices/TDocParamDumpDev.h"
 #include "devices/TLutWalk.h"
 #include "foundation/TextConversions.h"
@@ -51,6 +52,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -179,6 +181,10 @@ enum Checks : unsigned {
     // every cut after the instrument confirmed the new selection; the row is refreshed as the main
     // window refreshes it whenever a page asks.
     kGridAsHeld = 32,
+    // No slot that the cut left holding part of a table (neither all of it as before the operation nor
+    // all as its uncut run left it) is offered: the LUT page says that it may hold an incomplete table
+    // and offers it neither to activate, nor to copy, nor to rename.
+    kCutTableNotOffered = 64,
 };
 
 struct Operation {
@@ -774,13 +780,74 @@ public:
         ASSERT_TRUE(line);
     }
 
-    // The instrument as the fixture set it up, nothing held, no fault, no cut.
+    // The instrument as the fixture set it up, nothing held, no fault, no cut, and no slot held as
+    // possibly half-written.
     void fresh() {
         bus.clearFaults(1);
         instrument().restoreState(*start);
         device->forgetInstrumentValues();
+        for (const TableValues& t : kTables)
+            ForgetTableIncomplete("500415", t.table);
         cutAt = 0;
         clearLogs();
+    }
+
+    // What a table write sends into a slot, as the simulator holds it: the table's blocks, and the
+    // parameters and identity the table writer sends with them.
+    using SlotContents = std::map<int, std::vector<std::uint16_t>>;
+    std::map<int, SlotContents> slotsHeld() const {
+        static const int kSent[] = {55, 56, 57, 53, 54, 59, 63, 64, 65, 66, 67, 68, 69, 29, 35, 34,
+                                    21, 74, 75, 83, 84, 76, 77, 60, 61, 62, 70, 71, 72, 73, 27, 28};
+        std::map<int, SlotContents> slots;
+        for (const TableValues& t : kTables)
+            for (int id : kSent)
+                if (instruments.front()->registerOf(id))
+                    slots[t.table][id] = instruments.front()->bankedWords(id, t.table);
+        return slots;
+    }
+    // The slots the cut left holding part of a table, against the slots before the operation and as
+    // its uncut run left them. The ident an adjustment stamps differs from run to run: one written
+    // anew counts as the uncut run's.
+    std::vector<int> cutSlots(const std::map<int, SlotContents>& before,
+                              const std::map<int, SlotContents>& uncut) const {
+        std::vector<int> cut;
+        for (const auto& [table, now] : slotsHeld()) {
+            if (now == before.at(table))
+                continue;
+            SlotContents whole = uncut.at(table);
+            const bool newIdent = whole.at(LookupIdent) != before.at(table).at(LookupIdent) &&
+                                  now.at(LookupIdent) != before.at(table).at(LookupIdent);
+            if (newIdent)
+                whole[LookupIdent] = now.at(LookupIdent);
+            if (now != whole)
+                cut.push_back(table);
+        }
+        return cut;
+    }
+    // kCutTableNotOffered: empty when the LUT page, shown now, offers none of those slots.
+    std::string cutTablesOffered(const std::vector<int>& cut) {
+        if (cut.empty())
+            return {};
+        std::ostringstream out;
+        try {
+            lutPage.ShowPage();
+        } catch (...) {
+            return "the LUT page not shown; ";
+        }
+        for (int table : cut) {
+            const int entry = table - 1;
+            if (std::size_t(entry) >= lutPage.clbLookupActivateDeviceLUT.size()) {
+                out << "no entry " << entry << "; ";
+                continue;
+            }
+            const std::string& text = lutPage.clbLookupActivateDeviceLUT[std::size_t(entry)].text;
+            if (text != FormatIntegers(GetText(2140), {static_cast<long long>(entry)}))
+                out << "entry \"" << text << "\" of a cut table; ";
+            lutPage.SelectEntry(entry);
+            if (lutPage.btnLookupActivateEnabled || lutPage.btnCopieEnabled || lutPage.btnRenameEnabled)
+                out << "entry " << entry << " of a cut table offered; ";
+        }
+        return out.str();
     }
 
     // A request as the failure list names it: "write 52", "read 53".
@@ -984,6 +1051,7 @@ TEST_P(TableWalksCutAtEveryRequest, LeaveTheSelectedTablesValuesWhereverTheLineG
     (this->*operation.run)();
     const std::vector<sim::ModbusRequest> clean = bus.requestLog();
     ASSERT_TRUE(testsupport::DrainLine(bus, *line));
+    const std::map<int, SlotContents> uncut = slotsHeld();
     ASSERT_EQ(mismatches(), "") << "clean run";
     const unsigned selectedAt = selectionWrite(clean);
     if (operation.checks & kGridAsHeld) {
@@ -1002,6 +1070,9 @@ TEST_P(TableWalksCutAtEveryRequest, LeaveTheSelectedTablesValuesWhereverTheLineG
         at = share;
     }
     std::ostringstream failed;
+    fresh();
+    const std::map<int, SlotContents> before = slotsHeld();
+    std::size_t cutTables = 0;
     for (unsigned n : at) {
         fresh();
         if (operation.checks & kGridAsHeld)
@@ -1024,6 +1095,11 @@ TEST_P(TableWalksCutAtEveryRequest, LeaveTheSelectedTablesValuesWhereverTheLineG
             continue;
         }
         std::string wrong = toldMismatches(operation.checks);
+        if (operation.checks & kCutTableNotOffered) {
+            const std::vector<int> cut = cutSlots(before, uncut);
+            cutTables += cut.size();
+            wrong += cutTablesOffered(cut);
+        }
         if (operation.checks & kBackupToldAsLogged)
             wrong += backupMessageMismatches(bus.requestLog(), n);
         // Before anything else reads the instrument again.
@@ -1041,12 +1117,15 @@ TEST_P(TableWalksCutAtEveryRequest, LeaveTheSelectedTablesValuesWhereverTheLineG
             failed << "cut " << n << " (" << describe(clean[n - 1]) << "): " << wrong << "\n";
     }
     EXPECT_EQ(failed.str(), "") << clean.size() << " requests, " << at.size() << " cuts";
+    if (operation.checks & kCutTableNotOffered) {
+        EXPECT_GT(cutTables, 0u) << "no cut left part of a table";
+    }
 }
 
 const Operation kWalks[] = {
     {"LutPageOpen", &T::lutPageOpen, true, kToldOnce | kPageReadCut},
-    {"LutTransfer", &T::lutTransfer, true, kToldOnce},
-    {"LutCopy", &T::lutCopy, true, kToldOnce},
+    {"LutTransfer", &T::lutTransfer, true, kToldOnce | kCutTableNotOffered},
+    {"LutCopy", &T::lutCopy, true, kToldOnce | kCutTableNotOffered},
     {"LutDelete", &T::lutDelete, true, kToldOnce | kListAsHeld},
     {"LutRename", &T::lutRename, true, kToldOnce | kListAsHeld},
     {"LutActivate", &T::lutActivate, true, kToldOnce | kListAsHeld | kGridAsHeld},
@@ -1054,7 +1133,7 @@ const Operation kWalks[] = {
     {"RangeReload", &T::rangeReload, true},
     {"RangeGasChange", &T::rangeGasChange, true, kToldOnce | kPageAsHeld | kGridAsHeld},
     {"RangeApply", &T::rangeApply, true},
-    {"AdjustWrite", &T::adjustWrite, true},     {"PidSetRead", &T::pidSetRead, true},
+    {"AdjustWrite", &T::adjustWrite, true, kCutTableNotOffered}, {"PidSetRead", &T::pidSetRead, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Walks, TableWalksCutAtEveryRequest, ::testing::ValuesIn(kWalks),

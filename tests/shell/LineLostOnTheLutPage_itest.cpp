@@ -7,13 +7,25 @@
 // from a run with the line intact. Delete and Rename are cut at every request. Transfer and Copy are
 // long: pulled out, they are cut around each of their write runs and at each of their LutAccess writes;
 // fallen silent (each cut then waits out every later request's reply time), on each side of each
-// message's boundary.
+// message's boundary. A transfer or a copy cut where it leaves the slot possibly half-written leaves
+// every way of choosing the slot's table refusing it without a request. The copy also runs on
+// generation 6. With TARVO_LUT_EVERY_CUT set in the environment the actions are cut at every request
+// instead, for runs by hand (on a loaded machine, say), which print how many cuts were told as what.
+// Every writer of a table (the page's transfer and copy, the adjust tab's write, the lookup document's
+// undo, the backup page's write-back) cut in the middle of its blocks both ways leaves the slot not
+// offered until a whole table or a delete went into it, also after a restart; every source that
+// writes a table has its row there.
 
 #include "Justierung/JustierungWait.h"
+#include "Justierung/LookupDocTestSupport.h"
+#include "Justierung/TDocLookupVonHand.h"
+#include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "drivers/DriverWait.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "params/CParamAdjustRangeLogic.h"
+#include "params/CParamBackupCompareLogic.h"
 #include "params/CParamLutDatenLogic.h"
 #include "params/PageWait.h"
 #include "platform/Clock.h"
@@ -23,16 +35,23 @@
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
 #include "support/InstrumentLineCut.h"
+#include "support/SourceFile.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,12 +73,14 @@ struct LutCase {
     Action action;
     Loss loss;
     const char* language;
+    // The instrument's firmware: its generation's driver.
+    const char* version = "5.4.15";
 };
 
 std::ostream& operator<<(std::ostream& out, const LutCase& c) {
     static const char* const names[] = {"Transfer", "Copy", "Delete", "Rename"};
     return out << names[static_cast<int>(c.action)] << (c.loss == Loss::Killed ? " killed " : " silent ")
-               << c.language;
+               << c.language << " " << c.version;
 }
 
 class QuietView : public IParamPageView {
@@ -71,10 +92,17 @@ public:
 // request `cut` of the action (none: intact). A fresh line and instrument per run.
 class LineRun {
 public:
-    LineRun(const BuiltProgramFolder& program, FakeMainWindowServices& window, Loss loss)
-        : program_(program), window_(window), loss_(loss) {}
+    LineRun(const BuiltProgramFolder& program, FakeMainWindowServices& window, Loss loss,
+            const char* version = "5.4.15")
+        : program_(program), window_(window), loss_(loss), line_(program_, instrumentOf(version)) {}
 
-    // The page shown (not watched) with table 3 filled, table 1 selected and accessed.
+    static InstrumentLineCut::Instrument instrumentOf(const char* version) {
+        InstrumentLineCut::Instrument instrument;
+        instrument.version = version;
+        return instrument;
+    }
+
+    // The page shown (not watched) with tables 3 and 4 filled, table 1 selected and accessed.
     void showPage() {
         const std::filesystem::path dataFolder = program_.workFolder() / "devicedata";
         window_.settings.writeString("Produktion", "DeviceDatPath", dataFolder.string());
@@ -92,7 +120,8 @@ public:
         device->setSerialNumber(kSerial, false);
         device->unlock();
         for (const auto& [id, value] : std::vector<std::pair<int, std::string>>{
-                 {58, "6"}, {52, "3"}, {53, "4711"}, {34, "He"}, {87, "1"}, {52, "1"}})
+                 {58, "6"}, {52, "3"}, {53, "4711"}, {34, "He"}, {52, "4"}, {53, "4712"}, {34, "Ne"}, {87, "1"},
+                 {52, "1"}})
             ASSERT_TRUE(device->setValue(id, value, true)) << id;
         page.ShowPage();
         ASSERT_EQ(page.clbLookupActivateDeviceLUT.size(), 6u);
@@ -119,7 +148,7 @@ private:
     const BuiltProgramFolder& program_;
     FakeMainWindowServices& window_;
     Loss loss_;
-    InstrumentLineCut line_{program_, InstrumentLineCut::Instrument{}};
+    InstrumentLineCut line_;
 
 public:
     std::shared_ptr<CDeviceNew> device = line_.device();
@@ -127,12 +156,17 @@ public:
     CParamLutDatenLogic page{view};
 };
 
-class LineLostOnTheLutPage : public ::testing::TestWithParam<LutCase> {
+std::string IncompleteEntry(int entry) {
+    return FormatIntegers(GetText(2140), {static_cast<long long>(entry)});
+}
+
+// A test of the page in the case's language, the waits of drivers, tables and pages cut short.
+template <class Case> class OnTheLutPage : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
         program.enter(window.settings);
         language = SLanguageManager::GetLanguage();
-        SetLanguage(GetParam().language);
+        SetLanguage(this->GetParam().language);
         drivers::SetDriverWaitForTesting([](unsigned) {});
         justierung::SetJustierungWaitForTesting([](unsigned) {});
         params::SetPageWaitForTesting([](unsigned) {});
@@ -147,6 +181,57 @@ protected:
         SetLanguage(language.empty() ? "DE" : language);
         program.leave();
     }
+
+    std::string boxTexts() const { return linecut::BoxTexts(screen); }
+
+    // Every way of choosing the entry's table to measure with, on the line back: the page's Activate
+    // and check box, the range page's gas list (which lists a slot with an ident only). Empty when
+    // each sent nothing and refused once, saying that the slot may hold an incomplete table.
+    std::string choosersRefuse(LineRun& run, int entry) {
+        std::ostringstream wrong;
+        run.device->setDeviceIsOn(true);
+        CParamLutDatenLogic& page = run.page;
+        page.ShowPage();
+        QuietView view;
+        CParamAdjustRangeLogic range(view);
+        range.ShowPage();
+        int listed = -1;
+        for (std::size_t i = 0; i < range.GasEntries.size(); ++i)
+            if (range.GasEntries[i].rfind(std::to_string(entry) + ":", 0) == 0)
+                listed = static_cast<int>(i);
+        screen.clear();
+        const std::size_t before = screen.balloons().size();
+        run.clearRequests();
+        page.SelectEntry(entry);
+        page.btnLookupActivateClick();
+        page.OnClickCheck(entry);
+        if (listed >= 0)
+            range.OnLutChange(listed);
+        if (!run.requests().empty())
+            wrong << run.requests().size() << " requests; ";
+        const std::size_t choices = listed >= 0 ? 3 : 2;
+        auto balloons = screen.balloons();
+        balloons.erase(balloons.begin(), balloons.begin() + static_cast<std::ptrdiff_t>(before));
+        if (balloons.size() != choices)
+            wrong << balloons.size() << " balloons for " << choices << " choices; ";
+        for (const auto& balloon : balloons)
+            if (balloon.text != IncompleteEntry(entry))
+                wrong << "balloon \"" << balloon.text << "\"; ";
+        if (!screen.boxes().empty() || !screen.exceptionsWindows().empty())
+            wrong << boxTexts();
+        if (page.clbLookupActivateDeviceLUT[static_cast<std::size_t>(entry)].checked)
+            wrong << "entry checked; ";
+        return wrong.str();
+    }
+
+    BuiltProgramFolder program;
+    FakeScreenServices screen;
+    FakeMainWindowServices window;
+    std::string language;
+};
+
+class LineLostOnTheLutPage : public OnTheLutPage<LutCase> {
+protected:
 
     // Runs the action as its button does, the line lost at `cut`; true when it went through.
     bool act(LineRun& run, std::optional<std::size_t> cut) {
@@ -309,28 +394,29 @@ protected:
         return FormatIntegers(GetText(text), {std::string(kSerial), slot});
     }
 
-    std::string boxTexts() const { return linecut::BoxTexts(screen); }
-    static std::string incompleteEntry() {
-        return FormatIntegers(GetText(2140), {static_cast<long long>(kCopySlot)});
-    }
-
-    BuiltProgramFolder program;
-    FakeScreenServices screen;
-    FakeMainWindowServices window;
-    std::string language;
+    static std::string incompleteEntry() { return IncompleteEntry(kCopySlot); }
+    // Whether the environment asks for a cut at every request (TARVO_LUT_EVERY_CUT), for runs by hand.
+    static bool everyCut() { return std::getenv("TARVO_LUT_EVERY_CUT") != nullptr; }
 };
 
 TEST_P(LineLostOnTheLutPage, EveryCutGivesOneMessageSayingWhatWasWrittenIntoTheSlot) {
     Landmarks marks;
     {
-        LineRun intact(program, window, GetParam().loss);
+        LineRun intact(program, window, GetParam().loss, GetParam().version);
         ASSERT_TRUE(act(intact, std::nullopt)) << boxTexts();
         marks = landmarks(intact.requests(), intact);
     }
     ASSERT_FALSE(marks.cuts.empty());
+    if (everyCut()) {
+        marks.cuts.clear();
+        for (std::size_t cut = 0; cut < marks.count; ++cut)
+            marks.cuts.push_back(cut);
+    }
+    std::size_t toldAsCut = 0;
+    std::size_t unknownFailures = 0;
     for (std::size_t cut : marks.cuts) {
         SCOPED_TRACE("cut at request " + std::to_string(cut) + " of " + std::to_string(marks.count));
-        LineRun run(program, window, GetParam().loss);
+        LineRun run(program, window, GetParam().loss, GetParam().version);
         // A delete, a rename or a transfer's selection whose write was confirmed did reach the
         // instrument, and the list says so.
         const bool done = act(run, cut);
@@ -350,6 +436,8 @@ TEST_P(LineLostOnTheLutPage, EveryCutGivesOneMessageSayingWhatWasWrittenIntoTheS
         if (!messages.empty()) {
             EXPECT_EQ(messages.front(), expected(marks, cut)) << boxTexts();
         }
+        toldAsCut += messages.size() == 1 && messages.front() == expected(marks, cut) ? 1 : 0;
+        unknownFailures += boxTexts().find(GetText(481)) != std::string::npos ? 1 : 0;
         if (GetParam().action == Action::Copy || GetParam().action == Action::Transfer) {
             EXPECT_EQ(run.page.ProgressPos, 0) << "the bar left part-way";
         }
@@ -363,7 +451,17 @@ TEST_P(LineLostOnTheLutPage, EveryCutGivesOneMessageSayingWhatWasWrittenIntoTheS
             EXPECT_FALSE(run.page.btnRenameEnabled);
             EXPECT_TRUE(run.page.btnLookupDeleteEnabled);
         }
+        // Wherever the cut leaves the slot in the record, no way of choosing it writes anything.
+        if ((GetParam().action == Action::Transfer || GetParam().action == Action::Copy) &&
+            run.device->tableMayBeIncomplete(kCopySlot + 1)) {
+            ASSERT_TRUE(run.restore());
+            EXPECT_EQ(choosersRefuse(run, kCopySlot), "");
+        }
     }
+    // What a run by hand over every cut reports.
+    if (everyCut())
+            std::cout << marks.cuts.size() << " cuts of " << marks.count << " requests: " << toldAsCut
+                  << " told as the cut they were, " << unknownFailures << " as an unknown failure\n";
 }
 
 // The line gone between the page's showing and the click: every action meets it on a request it cannot
@@ -372,11 +470,11 @@ TEST_P(LineLostOnTheLutPage, EveryCutGivesOneMessageSayingWhatWasWrittenIntoTheS
 TEST_P(LineLostOnTheLutPage, ALineGoneBeforeTheClickGivesTheActionsOneMessage) {
     Landmarks marks;
     {
-        LineRun intact(program, window, GetParam().loss);
+        LineRun intact(program, window, GetParam().loss, GetParam().version);
         ASSERT_TRUE(act(intact, std::nullopt)) << boxTexts();
         marks = landmarks(intact.requests(), intact);
     }
-    LineRun run(program, window, GetParam().loss);
+    LineRun run(program, window, GetParam().loss, GetParam().version);
     run.lostBefore = true;
     EXPECT_FALSE(act(run, std::nullopt)) << boxTexts();
     std::vector<std::string> shown;
@@ -395,11 +493,11 @@ class UnreadableSlot : public LineLostOnTheLutPage {};
 TEST_P(UnreadableSlot, UnreadableSlotIsNotOffered) {
     Landmarks marks;
     {
-        LineRun intact(program, window, GetParam().loss);
+        LineRun intact(program, window, GetParam().loss, GetParam().version);
         ASSERT_TRUE(act(intact, std::nullopt)) << boxTexts();
         marks = landmarks(intact.requests(), intact);
     }
-    LineRun run(program, window, GetParam().loss);
+    LineRun run(program, window, GetParam().loss, GetParam().version);
     ASSERT_FALSE(act(run, (marks.firstSent + marks.tableEnd) / 2)) << boxTexts();
     ASSERT_TRUE(run.restore());
     run.device->setDeviceIsOn(true);
@@ -449,6 +547,42 @@ TEST_P(UnreadableSlot, UnreadableSlotIsNotOffered) {
     EXPECT_TRUE(screen.exceptionsWindows().empty()) << boxTexts();
 }
 
+// The same cut, then the program ends and starts again: its list of instruments ends, a new one is
+// built from the settings file, and the page shown on it still says that the slot may hold part of a
+// table and offers it for nothing but deleting.
+TEST_P(UnreadableSlot, AfterARestartTheSlotStillSaysSo) {
+    Landmarks marks;
+    {
+        LineRun intact(program, window, GetParam().loss, GetParam().version);
+        ASSERT_TRUE(act(intact, std::nullopt)) << boxTexts();
+        marks = landmarks(intact.requests(), intact);
+    }
+    LineRun run(program, window, GetParam().loss, GetParam().version);
+    ASSERT_FALSE(act(run, (marks.firstSent + marks.tableEnd) / 2)) << boxTexts();
+    ASSERT_TRUE(run.restore());
+    run.device->setDeviceIsOn(true);
+    // The exit saves the instrument's sections into the settings file and lets go of the list.
+    run.device->saveSettings();
+    run.device.reset();
+    CDeviceContainer::deleteInstance();
+    ASSERT_TRUE(window.settings.load());
+    CDeviceContainer* devices = CDeviceContainer::getInstance();
+    ASSERT_TRUE(devices->restoreDevices());
+    devices->setSelectedDevice(kSerial);
+    ASSERT_NE(devices->getSelectedDevice(), nullptr) << "the instrument listed again";
+    QuietView view;
+    CParamLutDatenLogic page(view);
+    screen.clear();
+    page.ShowPage();
+    ASSERT_EQ(page.clbLookupActivateDeviceLUT.size(), 6u) << boxTexts();
+    EXPECT_EQ(page.clbLookupActivateDeviceLUT[kCopySlot].text, incompleteEntry());
+    page.SelectEntry(kCopySlot);
+    EXPECT_FALSE(page.btnLookupActivateEnabled);
+    EXPECT_FALSE(page.btnCopieEnabled);
+    EXPECT_FALSE(page.btnRenameEnabled);
+    EXPECT_TRUE(page.btnLookupDeleteEnabled);
+}
+
 INSTANTIATE_TEST_SUITE_P(Transfer, UnreadableSlot,
                          ::testing::Values(LutCase{Action::Transfer, Loss::Killed, "DE"},
                                            LutCase{Action::Transfer, Loss::Silent, "KR"}),
@@ -460,18 +594,276 @@ INSTANTIATE_TEST_SUITE_P(Transfer, UnreadableSlot,
 std::vector<LutCase> Cases() {
     return {{Action::Transfer, Loss::Killed, "KR"}, {Action::Transfer, Loss::Silent, "DE"},
             {Action::Copy, Loss::Killed, "DE"},     {Action::Copy, Loss::Silent, "KR"},
+            {Action::Copy, Loss::Killed, "KR", "6.0.10"},
             {Action::Delete, Loss::Killed, "KR"},   {Action::Delete, Loss::Silent, "DE"},
             {Action::Rename, Loss::Killed, "DE"},   {Action::Rename, Loss::Silent, "KR"}};
 }
 
 std::string CaseName(const ::testing::TestParamInfo<LutCase>& info) {
     static const char* const names[] = {"Transfer", "Copy", "Delete", "Rename"};
+    const std::string version = info.param.version;
     return std::string(names[static_cast<int>(info.param.action)]) +
-           (info.param.loss == Loss::Killed ? "_Killed_" : "_Silent_") + info.param.language;
+           (info.param.loss == Loss::Killed ? "_Killed_" : "_Silent_") + info.param.language +
+           (version == "5.4.15" ? "" : "_Generation" + version.substr(0, 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(TransferCopyDeleteRename, LineLostOnTheLutPage, ::testing::ValuesIn(Cases()),
                          CaseName);
+
+// ---- every writer of a table, cut in the middle of its blocks
+
+enum class Writer { Transfer, Copy, AdjustWrite, LookupUndo, BackupWriteBack };
+// What goes into the slot afterwards: the same writer's whole table, or a delete.
+enum class Then { WholeTable, Delete };
+
+const char* const kWriterNames[] = {"LutTransfer", "LutCopy", "AdjustWrite", "LookupUndo", "BackupWriteBack"};
+
+struct WriterCase {
+    Writer writer;
+    Loss loss;
+    Then then;
+    const char* language;
+};
+
+std::ostream& operator<<(std::ostream& out, const WriterCase& c) {
+    return out << kWriterNames[static_cast<int>(c.writer)] << (c.loss == Loss::Killed ? " killed " : " silent ")
+               << (c.then == Then::Delete ? "then deleted " : "then whole ") << c.language;
+}
+
+// The writer as its form runs it on one line: what it needs is made before the line is watched (the
+// lookup document opened; for the undo, an adjustment to undo; for the write-back, the set read and the
+// slot's table changed since), then each run is one click.
+class TableWriter {
+public:
+    TableWriter(LineRun& run, Writer writer, FakeScreenServices& screen)
+        : run_(run), writer_(writer), screen_(screen) {}
+
+    // The entry of the slot the table goes into: the selected table 1 for the adjust tab and the
+    // undo, table 4 otherwise.
+    int entry() const { return writer_ == Writer::AdjustWrite || writer_ == Writer::LookupUndo ? 0 : kCopySlot; }
+
+    void prepare() {
+        run_.showPage();
+        switch (writer_) {
+        case Writer::AdjustWrite:
+        case Writer::LookupUndo:
+            document_.LocateFile();
+            document_.OpenFile(document_.GetPropertyText("File"));
+            document_.SetAdjustmentEngineFactory(lookupdoc::scaling(56, 0.99));
+            if (writer_ == Writer::LookupUndo) {
+                EXPECT_TRUE(document_.Process()) << "the adjustment to undo";
+            }
+            break;
+        case Writer::BackupWriteBack:
+            backup_.ResetWaitMs = 0;
+            backup_.ShowPage();
+            RunHandler([&] { backup_.ButtAuslesenClick(); });
+            EXPECT_TRUE(backup_.WriteEnabled) << "the set to write back";
+            // The slot gets another table, which the write-back puts back.
+            transfer();
+            break;
+        default:
+            break;
+        }
+        screen_.clear();
+    }
+
+    // One click of the writer; true when it reported the table written.
+    bool click() {
+        bool done = false;
+        switch (writer_) {
+        case Writer::Transfer:
+            return transfer();
+        case Writer::Copy:
+            run_.page.SelectEntry(0);
+            run_.page.AskCopySlot = [] { return std::optional<int>(kCopySlot); };
+            RunHandler([&] { run_.page.btnCopieClick(); });
+            return screen_.exceptionsWindows().empty() && run_.page.clbLookupActivateDeviceLUT[kCopySlot].checked;
+        case Writer::AdjustWrite:
+            RunHandler([&] { done = document_.Process(); });
+            return done;
+        case Writer::LookupUndo:
+            RunHandler([&] { done = document_.Undo(); });
+            return done;
+        case Writer::BackupWriteBack:
+            screen_.answer(MsgResult::Yes);
+            RunHandler([&] { backup_.ButtSchreibenClick(); });
+            return !screen_.boxes().empty() && screen_.boxes().back().text == GetText(989) &&
+                   screen_.exceptionsWindows().empty();
+        }
+        return false;
+    }
+
+    // The requests of a click that write the slot's table blocks (55 to 57 of table `entry() + 1`).
+    std::vector<std::size_t> blockWrites(const std::vector<sim::ModbusRequest>& log) const {
+        const std::uint16_t first = run_.registerOf(55);
+        const std::uint16_t end = static_cast<std::uint16_t>(run_.registerOf(57) + 256);
+        const std::uint16_t access = run_.registerOf(52);
+        // The write-back walks every table: only the blocks after LutAccess named the slot count.
+        bool inSlot = writer_ != Writer::BackupWriteBack;
+        std::vector<std::size_t> blocks;
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            const sim::ModbusRequest& r = log[i];
+            const bool write = r.function == 6 || r.function == 16;
+            if (writer_ == Writer::BackupWriteBack && write && r.start == access && !r.values.empty())
+                inSlot = r.values.front() == entry() + 1;
+            if (inSlot && write && r.start >= first && r.start < end)
+                blocks.push_back(i);
+        }
+        return blocks;
+    }
+
+private:
+    bool transfer() {
+        run_.page.SelectEntry(kCopySlot);
+        run_.page.lstItemIndex = 0;
+        screen_.answer(MsgResult::Yes);
+        RunHandler([&] { run_.page.btnUploadClick(); });
+        return screen_.exceptionsWindows().empty() && run_.page.clbLookupActivateDeviceLUT[kCopySlot].checked;
+    }
+    static void RunHandler(const std::function<void()>& click) {
+        try {
+            click();
+        } catch (...) {
+            ShowCaughtException(std::current_exception(), "TForm", EXC_WHERE);
+        }
+    }
+
+    LineRun& run_;
+    Writer writer_;
+    FakeScreenServices& screen_;
+    TDocLookupVonHand document_;
+    QuietView backupView_;
+    CParamBackupCompareLogic backup_{backupView_};
+};
+
+class TableWritersCutInTheirBlocks : public OnTheLutPage<WriterCase> {};
+
+TEST_P(TableWritersCutInTheirBlocks, LeaveTheSlotNotOfferedUntilAWholeTableOrADeleteWentIn) {
+    const WriterCase& c = GetParam();
+    std::vector<std::size_t> blocks;
+    {
+        LineRun intact(program, window, c.loss);
+        TableWriter writer(intact, c.writer, screen);
+        writer.prepare();
+        intact.clearRequests();
+        ASSERT_TRUE(writer.click()) << "uncut\n" << boxTexts();
+        blocks = writer.blockWrites(intact.requests());
+    }
+    // Three tables of four blocks each; the line goes at the seventh.
+    ASSERT_EQ(blocks.size(), 12u);
+    LineRun run(program, window, c.loss);
+    TableWriter writer(run, c.writer, screen);
+    writer.prepare();
+    const int entry = writer.entry();
+    run.watch(blocks[6]);
+    EXPECT_FALSE(writer.click()) << "cut at request " << blocks[6] << " reported as done";
+    run.stopWatching();
+    ASSERT_TRUE(run.restore());
+    run.device->setDeviceIsOn(true);
+
+    // The page says the slot may hold part of a table, and offers it for nothing but deleting.
+    CParamLutDatenLogic& page = run.page;
+    screen.clear();
+    page.ShowPage();
+    ASSERT_EQ(page.clbLookupActivateDeviceLUT.size(), 6u) << boxTexts();
+    EXPECT_EQ(page.clbLookupActivateDeviceLUT[entry].text, IncompleteEntry(entry));
+    page.SelectEntry(entry);
+    EXPECT_FALSE(page.btnLookupActivateEnabled);
+    EXPECT_FALSE(page.btnCopieEnabled);
+    EXPECT_FALSE(page.btnRenameEnabled);
+    // Nothing that would choose, copy or rename it goes to the instrument.
+    run.clearRequests();
+    screen.answerInput(std::string(kNewName));
+    page.btnRenameClick();
+    page.AskCopySlot = [] { return std::optional<int>(5); };
+    page.SelectEntry(entry);
+    page.btnCopieClick();
+    EXPECT_TRUE(run.requests().empty()) << run.requests().size() << " requests";
+    if (entry != 0) {
+        EXPECT_EQ(choosersRefuse(run, entry), "");
+    }
+
+    if (c.then == Then::Delete) {
+        page.SelectEntry(entry);
+        screen.answer(MsgResult::Yes);
+        page.btnLookupDeleteClick();
+    } else {
+        screen.clear();
+        ASSERT_TRUE(writer.click()) << "the whole table\n" << boxTexts();
+        // The instrument measures with table 1 again.
+        page.ShowPage();
+        page.OnClickCheck(0);
+    }
+    screen.clear();
+    page.ShowPage();
+    const CParamLutDatenLogic::Entry& shown = page.clbLookupActivateDeviceLUT[entry];
+    page.SelectEntry(entry);
+    if (c.then == Then::Delete) {
+        EXPECT_EQ(shown.text, std::to_string(entry) + ": " + GetText(958));
+    } else {
+        EXPECT_EQ(shown.text.rfind(std::to_string(entry) + ": ", 0), 0u) << shown.text;
+        EXPECT_NE(shown.text, IncompleteEntry(entry));
+        // Entry 0 is neither activated by its button nor renamed, whatever it holds.
+        EXPECT_EQ(page.btnRenameEnabled, entry != 0);
+        EXPECT_TRUE(shown.checked ? page.btnCopieEnabled : page.btnLookupActivateEnabled);
+    }
+    EXPECT_TRUE(screen.exceptionsWindows().empty()) << boxTexts();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWriter, TableWritersCutInTheirBlocks,
+    ::testing::Values(WriterCase{Writer::Transfer, Loss::Killed, Then::Delete, "DE"},
+                      WriterCase{Writer::Transfer, Loss::Silent, Then::WholeTable, "KR"},
+                      WriterCase{Writer::Copy, Loss::Killed, Then::WholeTable, "KR"},
+                      WriterCase{Writer::Copy, Loss::Silent, Then::Delete, "DE"},
+                      WriterCase{Writer::AdjustWrite, Loss::Killed, Then::WholeTable, "DE"},
+                      WriterCase{Writer::AdjustWrite, Loss::Silent, Then::WholeTable, "KR"},
+                      WriterCase{Writer::LookupUndo, Loss::Killed, Then::WholeTable, "KR"},
+                      WriterCase{Writer::LookupUndo, Loss::Silent, Then::WholeTable, "DE"},
+                      WriterCase{Writer::BackupWriteBack, Loss::Killed, Then::WholeTable, "DE"},
+                      WriterCase{Writer::BackupWriteBack, Loss::Silent, Then::Delete, "KR"}),
+    [](const ::testing::TestParamInfo<WriterCase>& info) {
+        return std::string(kWriterNames[static_cast<int>(info.param.writer)]) +
+               (info.param.loss == Loss::Killed ? "_Killed_" : "_Silent_") +
+               (info.param.then == Then::Delete ? "ThenDeleted_" : "ThenWhole_") + info.param.language;
+    });
+
+// Every source of the program that sends a table into an instrument's slot, with its rows above. A
+// source that starts writing tables fails here until it is listed with the rows that cut it.
+TEST(EveryTableWriterOfTheProgram, IsKnownWithTheRowsThatCutItsBlocks) {
+    namespace fs = std::filesystem;
+    const std::vector<std::pair<std::string, std::set<std::string>>> known{
+        {"Justierung/LUT.cpp", {"LutTransfer", "LutCopy", "AdjustWrite", "LookupUndo"}},
+        {"Justierung/TDocLookup.cpp", {"AdjustWrite", "LookupUndo"}},
+        {"params/CParamLutDatenLogic.cpp", {"LutTransfer", "LutCopy"}},
+        {"devices/TDocParamDumpDev.cpp", {"BackupWriteBack"}},
+    };
+    const fs::path root = testsupport::SourceFile(__FILE__).parent_path().parent_path().parent_path();
+    ASSERT_TRUE(fs::exists(root / "devices" / "IncompleteTables.h")) << root;
+    // A table goes out through the drivers' table writes, or the table writer that calls them.
+    const std::regex write(R"((->|\.)(setLUT|receiveLUT|receiveLUTFromText|writeLookupTables)\()");
+    std::set<std::string> writing;
+    for (const fs::path& source : testsupport::ProgramSourceFiles(root)) {
+        const std::string file = fs::relative(source, root).generic_string();
+        if (source.extension() != ".cpp" || file.find("/ui/") != std::string::npos)
+            continue;
+        std::ifstream in(source, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (std::regex_search(text, write))
+            writing.insert(file);
+    }
+    std::set<std::string> rows(std::begin(kWriterNames), std::end(kWriterNames));
+    std::set<std::string> listed;
+    for (const auto& [file, itsRows] : known) {
+        listed.insert(file);
+        EXPECT_TRUE(writing.count(file)) << file << " writes no table any more: take it off the list";
+        for (const std::string& row : itsRows)
+            EXPECT_TRUE(rows.count(row)) << file << ": no row " << row;
+    }
+    for (const std::string& file : writing)
+        EXPECT_TRUE(listed.count(file)) << file << " writes a table: give it a row of TableWritersCutInTheirBlocks";
+}
 
 } // namespace
 
