@@ -258,12 +258,16 @@ void CPollScheduler::UpdateAlarms(CDeviceNew& device, int row) {
 void CPollScheduler::switchOff(CDeviceNew& device, const std::string& serial, int integerCode,
                                const std::string& portFailure) {
     // On a gone line the instruments that share it go off with this one, named in its one box; a loss
-    // told already (the port's own box, a timer) is not told again.
+    // told already (an operation, a timer) is not told again. Polling polls only instruments that are
+    // on: one that is off here was switched off in this poll by the port, which told the gone line in
+    // that same box as the request met it.
+    const bool toldByThePort = !device.getDeviceIsOn();
     const TStoppedAnswering stopped = SwitchOffStoppedInstrument(device, serial, integerCode, portFailure,
                                                                  devices_.getDeviceList(), &window_);
-    if (stopped.box.empty())
+    if (stopped.box.empty() && !toldByThePort)
         return;
-    Screen().messageBox(stopped.box, GetText(kCaptionNoAnswer), MsgButtons::Ok, MsgIcon::Warning);
+    if (!stopped.box.empty())
+        Screen().messageBox(stopped.box, GetText(kCaptionNoAnswer), MsgButtons::Ok, MsgIcon::Warning);
     view_.showPage(1);
 }
 

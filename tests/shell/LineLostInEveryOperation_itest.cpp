@@ -1,11 +1,12 @@
 // Every operation that talks to an instrument, with its line lost part-way: the line pulled out (the
 // simulator's pty gone) or the instrument falling silent, on a first-series instrument and, where the
 // operation exists there, on a second-series one. What the user relies on, whatever the operation:
-// - the boxes are at most one line-gone box for the lost line and the operation's one message (a box
-//   or the exceptions window; a window that keeps its own record, the firmware update's, says it there
-//   once); never a conversion box, never a box per point or per register;
-// - the grid's polling, which meets the lost line next, adds one box for the instrument it switches off
-//   and nothing else;
+// - the boxes are the operation's one message (a window that keeps its own record, the firmware
+//   update's, says it there once) and, for a line pulled out, one line-gone box before it, naming the
+//   port and the instrument listed on it, switched off with it, in every operation alike; never the
+//   exceptions window, a conversion box, a box per point or per register;
+// - the grid's polling, which meets the lost line next, adds nothing to a pulled-out line, and one
+//   box for an instrument that fell silent when it switches it off;
 // - nothing is reported as done that was not;
 // - with the line back and the instrument switched on again (as the grid's menu does it; listed again
 //   by a search where the operation took it off the list), the same operation succeeds without a
@@ -192,6 +193,9 @@ struct Operation {
     // A page's click that only reads (a window's close after which the page reads itself again): cut
     // at every request both ways, it tells a lost line as polling and the timers do.
     bool onlyReads = false;
+    // The operation lists the instruments anew (the bus search): none is listed on the line while it
+    // runs.
+    bool listsAnew = false;
 };
 
 bool IsReading(const sim::ModbusRequest& request) {
@@ -315,7 +319,9 @@ public:
         screen.clear();
         clearTraffic();
         EXPECT_TRUE(operation->run(*this)) << "the operation after the line came back\n" << windowRecord;
-        EXPECT_EQ(linecut::CountCaption(screen, 679), 0) << linecut::BoxTexts(screen);
+        for (const auto& box : screen.boxes()) {
+            EXPECT_FALSE(linecut::LineGoneBox(box, LinkPath())) << box.text;
+        }
         EXPECT_TRUE(screen.exceptionsWindows().empty()) << screen.exceptionsWindows().front().message;
         for (const auto& box : screen.boxes()) {
             if (!linecut::FilesNotice(box)) {
@@ -375,37 +381,63 @@ public:
     }
     static constexpr int kWalkShares = 8;
 
-    // At most one line-gone box; the operation's one message; no conversion box.
+    // Pulled out: one line-gone box, and before the operation's own message: it names the port and the
+    // instrument listed on it, switched off with it (a search, which lists the instruments anew, has
+    // none listed meanwhile: the port's own box names the port); polling, which meets the line next,
+    // adds nothing. Fallen silent: no line-gone box; polling's part is one box for the instrument it
+    // switched off, none while it keeps it on. Then the operation's one message; never a conversion box.
     void ExpectOneMessage() {
-        const int lineGone = linecut::CountCaption(screen, 679);
-        EXPECT_LE(lineGone, GetParam().loss == Loss::Killed ? 1 : 0) << linecut::BoxTexts(screen);
         EXPECT_EQ(linecut::CountCaption(screen, 981), 0) << "a conversion box\n" << linecut::BoxTexts(screen);
-        // A question the operation asks on its way (whether to go on) is no message.
-        // Polling's part: one box for the instrument it switched off, none while it keeps it on, and
-        // none once the line-gone box has told the line's loss.
-        int switchedOff = 0;
-        for (const auto& box : screen.boxes())
-            switchedOff += linecut::SwitchOffBox(box) ? 1 : 0;
-        // An address sent without a reply switches the instrument off in the operation's own message.
-        const bool offByTheOperation = AddressUnconfirmed(kFirstSerial).has_value();
-        EXPECT_EQ(switchedOff, device && !device->getDeviceIsOn() && lineGone == 0 && !offByTheOperation ? 1 : 0)
-            << linecut::BoxTexts(screen);
         // An exceptions window is never the message: the operation tells the lost line itself.
         EXPECT_TRUE(screen.exceptionsWindows().empty()) << linecut::BoxTexts(screen);
-        std::size_t messages = 0;
-        for (const auto& box : screen.boxes())
-            messages += box.buttons == MsgButtons::Ok && box.caption != GetText(679) && !linecut::FilesNotice(box) &&
-                                !linecut::SwitchOffBox(box)
-                            ? 1
-                            : 0;
+        std::vector<std::size_t> lineGone;
+        std::vector<std::size_t> switchedOff;
+        std::vector<std::size_t> messages;
+        const std::vector<FakeScreenServices::Box> boxes = screen.boxes();
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            if (linecut::LineGoneBox(boxes[i], LinkPath()))
+                lineGone.push_back(i);
+            else if (linecut::SwitchOffBox(boxes[i]))
+                switchedOff.push_back(i);
+            // A question the operation asks on its way (whether to go on) is no message.
+            else if (boxes[i].buttons == MsgButtons::Ok && !linecut::FilesNotice(boxes[i]))
+                messages.push_back(i);
+        }
+        if (GetParam().loss == Loss::Killed) {
+            ASSERT_EQ(lineGone.size(), 1u) << linecut::BoxTexts(screen);
+            ExpectNamesTheInstrument(boxes[lineGone.front()]);
+            EXPECT_TRUE(switchedOff.empty()) << linecut::BoxTexts(screen);
+            if (!messages.empty()) {
+                EXPECT_LT(lineGone.front(), messages.front()) << "the line-gone box first\n"
+                                                              << linecut::BoxTexts(screen);
+            }
+        } else {
+            EXPECT_TRUE(lineGone.empty()) << linecut::BoxTexts(screen);
+            // An address sent without a reply switches the instrument off in the operation's own message.
+            const bool offByTheOperation = AddressUnconfirmed(kFirstSerial).has_value();
+            EXPECT_EQ(switchedOff.size(), device && !device->getDeviceIsOn() && !offByTheOperation ? 1u : 0u)
+                << linecut::BoxTexts(screen);
+        }
         if (failureLines < 0) {
-            EXPECT_EQ(messages, 1u) << linecut::BoxTexts(screen);
+            EXPECT_EQ(messages.size(), 1u) << linecut::BoxTexts(screen);
             return;
         }
         // A window with its own record of the run (the update's list of steps) says it there, once;
         // a box may name the cause besides.
         EXPECT_EQ(failureLines, 1) << "failure lines in the operation's window:\n" << windowRecord;
-        EXPECT_LE(messages, 1u) << linecut::BoxTexts(screen);
+        EXPECT_LE(messages.size(), 1u) << linecut::BoxTexts(screen);
+    }
+
+    // A line-gone box names the instrument listed on the line besides the port; the port's own box,
+    // which names none, only for an operation that has none listed meanwhile.
+    void ExpectNamesTheInstrument(const FakeScreenServices::Box& box) const {
+        if (box.caption == GetText(679)) {
+            EXPECT_TRUE(operation->listsAnew) << "the port's own box names no instrument: " << box.text;
+            return;
+        }
+        EXPECT_NE(box.text.find(GetText(25) + " " + (secondSeries() ? kSecondSerial : kFirstSerial)),
+                  std::string::npos)
+            << box.text;
     }
 
     // The page's click twice on a sound line; `intact` gets the requests of the second (the first may
@@ -500,7 +532,14 @@ public:
                         : screen.exceptionsWindows().front().message);
             if (loss == LineLoss::PulledOut) {
                 EXPECT_EQ(told().size(), 1u) << ::testing::PrintToString(told());
-                EXPECT_EQ(linecut::CountCaption(screen, 679), 1) << linecut::BoxTexts(screen);
+                int lineGone = 0;
+                for (const auto& box : screen.boxes()) {
+                    if (linecut::LineGoneBox(box, LinkPath())) {
+                        ++lineGone;
+                        ExpectNamesTheInstrument(box);
+                    }
+                }
+                EXPECT_EQ(lineGone, 1) << linecut::BoxTexts(screen);
             } else {
                 EXPECT_TRUE(device->getDeviceIsOn()) << "a missed reading";
                 EXPECT_TRUE(told().empty()) << ::testing::PrintToString(told());
@@ -1580,9 +1619,14 @@ Operation OnlyReads(Operation row) {
     return row;
 }
 
+Operation ListsAnew(Operation row) {
+    row.listsAnew = true;
+    return row;
+}
+
 const std::vector<Operation>& Operations() {
     static const std::vector<Operation> operations{
-        {"BusSearch", false, 2, 0, BusSearch},
+        ListsAnew({"BusSearch", false, 2, 0, BusSearch}),
         LongWalkRow({"BackupRead", false, 30, 0, BackupRead}, 52),
         LongWalkRow({"Restore", false, 30, 0, Restore}, 60),
         {"LutTransfer", false, 8, 0, LutTransfer},
