@@ -196,6 +196,12 @@ struct Operation {
     // The operation lists the instruments anew (the bus search): none is listed on the line while it
     // runs.
     bool listsAnew = false;
+    // Polling after the click's message: back on after a page's own pause (On); left off where the
+    // page keeps it off while it is shown (the filter page) or for the window it opened (the pressure
+    // set-up window), which give it back as they do without a lost line (Off); or the page's own
+    // rhythm (the pressure page, whose timer and set-point field switch it).
+    enum class PollingAfter { On, Off, PagesOwn };
+    PollingAfter pollingAfter = PollingAfter::On;
 };
 
 bool IsReading(const sim::ModbusRequest& request) {
@@ -466,6 +472,8 @@ public:
         for (std::size_t cut = 0; cut < intact.size() && !HasFatalFailure(); ++cut) {
             SCOPED_TRACE("line lost at request " + std::to_string(cut + 1) + " of " +
                          std::to_string(intact.size()));
+            // The page of the cut before goes first, as the user leaves one page for the next.
+            click = nullptr;
             click = operation->page(*this);
             screen.clear();
             window.commStates.clear();
@@ -487,11 +495,16 @@ public:
             std::vector<sim::ModbusRequest> answered = carriedOut;
             if (loss == LineLoss::Silent && answered.size() > cut)
                 answered.resize(cut);
-            // Polling is off while the message is up and comes back after it: its boxes follow.
+            // Polling is off while the message is up and then as the click found it: back on after a
+            // page's own pause, off where the page or its window keeps it off. Its boxes follow.
             ASSERT_FALSE(screen.statesAtBoxes.empty());
             EXPECT_EQ(screen.statesAtBoxes.back(), CPollingPause::kIdle) << linecut::BoxTexts(screen);
             ASSERT_FALSE(window.commStates.empty());
-            EXPECT_EQ(window.commStates.back(), CPollingPause::kPolling);
+            if (operation->pollingAfter != Operation::PollingAfter::PagesOwn) {
+                EXPECT_EQ(window.commStates.back(), operation->pollingAfter == Operation::PollingAfter::Off
+                                                        ? CPollingPause::kIdle
+                                                        : CPollingPause::kPolling);
+            }
             linecut::PollAsTheGridDoes(window);
             ExpectOneMessage();
             ExpectRowsMessage(answered, carriedOut,
@@ -1577,12 +1590,29 @@ bool PressureSetupApplyAndClose(LineLostInEveryOperation& f) {
     window->K0 = Other(window->K0, "1.5", "2.5");
     bool closedBySave = false;
     window->CloseWindow = [&closedBySave] { closedBySave = true; };
+    bool leftThePage = false;
+    page.InstrumentOffAfterTheWindow = [&leftThePage] { leftThePage = true; };
+    const bool watched = f.Watching();
     page.OpenSetupWindow = [&](const std::shared_ptr<CDeviceNew>&) {
         f.LoseNow();
         window->btnSaveClick();
+        // The window is still up after its message: polling stays off and the page stays.
+        if (watched) {
+            EXPECT_EQ(f.window.commStates.back(), CPollingPause::kIdle) << "polling while the window is up";
+            EXPECT_FALSE(leftThePage) << "the page left while the window is up";
+        }
     };
     f.screen.answer(MsgResult::Yes);
     const bool ran = Step(f, form, false, [&] { page.btnPressSettingsClick(); });
+    // Closed, the window gives the line back; the page reads itself again, and an instrument the gone
+    // line switched off sends the main window to the connection page.
+    if (watched) {
+        const bool pulledOut = f.GetParam().loss == Loss::Killed;
+        EXPECT_EQ(leftThePage, pulledOut);
+        if (pulledOut) {
+            EXPECT_EQ(f.window.commStates.back(), CPollingPause::kPolling);
+        }
+    }
     bool told = false;
     for (const auto& box : f.screen.boxes())
         told = told || box.buttons == MsgButtons::Ok;
@@ -1624,6 +1654,11 @@ Operation ListsAnew(Operation row) {
     return row;
 }
 
+Operation WithPollingAfter(Operation row, Operation::PollingAfter after) {
+    row.pollingAfter = after;
+    return row;
+}
+
 const std::vector<Operation>& Operations() {
     static const std::vector<Operation> operations{
         ListsAnew({"BusSearch", false, 2, 0, BusSearch}),
@@ -1647,22 +1682,26 @@ const std::vector<Operation>& Operations() {
         PageRow("DisplayPage6", DisplayPage, {"6.0.10", true}),
         PageRow("SetpointDelayPage6", SetpointDelayPage, {"6.0.10"}),
         PageRow("SetpointDelayPage5", SetpointDelayPage, {"5.4.15"}),
-        ReadsAfterItsWrites(PageRow("FilterPage6", FilterPage, {"6.0.10"})),
-        ReadsAfterItsWrites(PageRow("FilterPage4", FilterPage, {"4.4.12"})),
+        WithPollingAfter(ReadsAfterItsWrites(PageRow("FilterPage6", FilterPage, {"6.0.10"})),
+                         Operation::PollingAfter::Off),
+        WithPollingAfter(ReadsAfterItsWrites(PageRow("FilterPage4", FilterPage, {"4.4.12"})),
+                         Operation::PollingAfter::Off),
         PageRow("ProfibusPage6", ProfibusPage, {"6.0.10", false, true}),
         PageRow("SignalsPage6", SignalsPage, {"6.0.10"}),
         PageRow("SignalsPage5", SignalsPage, {"5.4.15"}),
         PageRow("AlarmPage6", AlarmPage, {"6.0.10"}),
         PageRow("AlarmPage4", AlarmPage, {"4.4.12"}),
         BadCrcRow(PageRow("AlarmPage3", AlarmPage, {"3.1.09"})),
-        PageRow("PressureControllerPage6", PressurePage, {"6.0.11"}, true),
+        WithPollingAfter(PageRow("PressureControllerPage6", PressurePage, {"6.0.11"}, true),
+                         Operation::PollingAfter::PagesOwn),
         PageRow("RangePage6", RangePage, {"6.0.10"}),
         PageRow("RangePage5", RangePage, {"5.4.15"}),
         PageRow("RangePage4", RangePage, {"4.4.12"}),
         WindowRow("TagNameDialog", TagNameDialog, kWindowWords),
         WindowRow("AddressDialog", AddressDialog, kWindowWords),
         WindowRow("RegisterToolWrite", RegisterToolWrite, kRegisterWriteWords),
-        WindowRow("PressureSetupApply", PressureSetupApply, kWindowWords, true),
+        WithPollingAfter(WindowRow("PressureSetupApply", PressureSetupApply, kWindowWords, true),
+                         Operation::PollingAfter::Off),
         WindowLineGoneRow("PressureSetupApplyAndClose", PressureSetupApplyAndClose),
         OnlyReads(PageRow("PressureSetupClose", PressureSetupClose, {"6.0.11"}, true)),
     };
