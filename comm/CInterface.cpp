@@ -3,6 +3,7 @@
 #include "platform/Trace.h"
 
 #include <set>
+#include <utility>
 
 std::mutex CInterface::tableMutex_;
 std::map<std::string, CInterface::THandleCount> CInterface::table_;
@@ -39,10 +40,15 @@ CInterface::~CInterface() {
 
 namespace {
 
+// Guards the paths whose loss was told and the claim's seam.
 std::mutex lineLossMutex;
 std::set<std::string>& LinesLossTold() {
     static std::set<std::string> told;
     return told;
+}
+std::function<void(const std::string&)>& ClaimSeam() {
+    static std::function<void(const std::string&)> seam;
+    return seam;
 }
 
 } // namespace
@@ -52,9 +58,21 @@ bool CInterface::lineLossTold(const std::string& path) {
     return LinesLossTold().count(path) != 0;
 }
 
-void CInterface::noteLineLossTold(const std::string& path) {
+bool CInterface::claimLineLossTelling(const std::string& path) {
+    std::function<void(const std::string&)> seam;
+    {
+        std::lock_guard lock(lineLossMutex);
+        seam = ClaimSeam();
+    }
+    if (seam)
+        seam(path);
     std::lock_guard lock(lineLossMutex);
-    LinesLossTold().insert(path);
+    return LinesLossTold().insert(path).second;
+}
+
+void CInterface::SetLineLossClaimSeamForTesting(std::function<void(const std::string& path)> seam) {
+    std::lock_guard lock(lineLossMutex);
+    ClaimSeam() = std::move(seam);
 }
 
 namespace {

@@ -57,11 +57,18 @@ public:
     bool hasLine() const { return line_ != nullptr; }
     // True once the line it holds was found gone (the adapter pulled); a renewed line is not.
     bool isLineGone() const { return line_ && line_->isGone(); }
-    // Whether a box has told the user that the line on `path` has gone. Instruments that share a line
-    // meet its loss one after the other; the first to tell it notes it, and the others leave it
-    // untold. A line opened afresh on the path forgets it.
+    // Whether the user has been told that the line on `path` has gone. Instruments that share a line
+    // meet its loss one after the other, on the user-interface thread and on a run's worker at once;
+    // the loss is one event, told by whoever claims it first. A line opened afresh on the path
+    // forgets it.
     static bool lineLossTold(const std::string& path);
-    static void noteLineLossTold(const std::string& path);
+    // True for the one caller that is to tell the loss of the line on `path`, false for every other
+    // until the path is opened afresh: the test and the note are one step, so two threads that meet
+    // the loss together never both tell it.
+    static bool claimLineLossTelling(const std::string& path);
+    // Runs at the start of every claim, on the claiming thread: a test holds a thread there until
+    // another one has come too. Null: none.
+    static void SetLineLossClaimSeamForTesting(std::function<void(const std::string& path)> seam);
     // While one lives on a thread, a line found gone there is not told by the port's own box: the
     // thread's owner (a run's worker) tells it itself, in the one notice that says what the loss ended.
     class TLineLossToldByOwner {

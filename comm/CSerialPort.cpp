@@ -134,7 +134,7 @@ long CSerialPort::readBlock(int count, bool raiseFailure) {
     const int error = line_ ? line_->lastError() : EBADF;
     // A caller that takes the failure says it once, with these words; the others are told here.
     if (raiseFailure)
-        serialport::raiseTransferFailure(*this, line_.get(), "ReadFile()", error);
+        serialport::raiseTransferFailure(*this, line_.get(), "ReadFile()", 529, error);
     serialport::reportTransferFailure(*this, line_.get(), "ReadFile()", 529, error);
     return 0;
 }

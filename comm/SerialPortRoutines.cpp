@@ -9,6 +9,7 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/TextConversions.h"
 #include "platform/Trace.h"
+#include "shell/SProjectManager.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -82,7 +83,7 @@ bool sendBlock(CInterface& port, platform::SerialLine* line, int count, bool thr
     if (error != 0) {
         // A caller that takes the failure says it once, with these words; the others are told here.
         if (throwOnError)
-            raiseTransferFailure(port, line, "WriteFile()", error);
+            raiseTransferFailure(port, line, "WriteFile()", 528, error);
         reportTransferFailure(port, line, "WriteFile()", 528, error);
         return false;
     }
@@ -103,7 +104,7 @@ bool sendBytes(CInterface& port, platform::SerialLine* line, int count, bool thr
                 return false;
             const int error = written < 0 ? (line ? line->lastError() : EBADF) : 0;
             if (error != 0)
-                raiseTransferFailure(port, line, "WriteFile()", error);
+                raiseTransferFailure(port, line, "WriteFile()", 528, error);
             throw CExceptions(format("Could not send all bytes (%d of %d send)", sent, count),
                               ClassNameOf(port), EXC_WHERE, 3);
         }
@@ -148,34 +149,82 @@ std::string lineFailureText(int error) {
     }
 }
 
-void reportTransferFailure(CInterface& port, platform::SerialLine* line, const std::string& call,
-                           int textNumber, int error) {
-    platform::trace(systemReport(call, error));
-    // Without a line there is nothing to remember the report by: each request would tell it again.
-    if (!line || !line->claimFailureReport())
-        return;
-    const bool lineGone = error == EIO || error == ENXIO || error == ENODEV || error == EPIPE;
-    if (lineGone && CInterface::lineLossToldByOwner()) {
-        platform::trace("the loss of the line is told by the run that met it");
-        return;
-    }
+namespace {
+
+// The port's own box: the operation's text, the port and the reason.
+void showOwnBox(CInterface& port, int textNumber, int error) {
     // The box's own event loop must not run polling ticks on the failed line meanwhile.
     IMainWindowServices* window = MainWindow();
     const bool timerWasOn = window && window->isCommTimerEnabled();
     if (window)
         window->setCommTimerEnabled(false);
-    if (lineGone)
-        if (const CInterfaceSettings* settings = port.getSettings())
-            CInterface::noteLineLossTold(settings->getPortName());
     Screen().messageBox(GetText(textNumber) + "\n" + portAndReason(port, error), GetText(679), MsgButtons::Ok,
                         MsgIcon::Error);
     if (window && timerWasOn)
         window->setCommTimerEnabled(true);
 }
 
-void raiseTransferFailure(CInterface& port, platform::SerialLine* line, const std::string& call, int error) {
+bool isLineGoneError(int error) {
+    return error == EIO || error == ENXIO || error == ENODEV || error == EPIPE;
+}
+
+// The port's words for a failed transfer as a box or a failure's chain gives them: the operation's
+// text, then the port and the reason.
+std::string transferWords(CInterface& port, int textNumber, int error) {
+    return GetText(textNumber) + ": " + portAndReason(port, error);
+}
+
+// A gone line met on this port: told at once, before the failure reaches whoever made the request,
+// so that an operation's own message comes after it; on the user-interface thread in the one box
+// that switches off and names every listed instrument on the path. `ownBox`: when no listed
+// instrument is on there (a bus search, a firmware update) or off that thread, the port tells it in
+// its own words; else the caller that takes the failure does. Once per path; a run's worker tells
+// it in its notice.
+void tellLineGone(CInterface& port, platform::SerialLine& line, int textNumber, int error, bool ownBox) {
+    if (CInterface::lineLossToldByOwner()) {
+        line.claimFailureReport();
+        platform::trace("the loss of the line is told by the run that met it");
+        return;
+    }
+    const CInterfaceSettings* settings = port.getSettings();
+    const std::string path = settings ? settings->getPortName() : std::string();
+    if (!path.empty() && SProjectManager::TellLineGone(path, transferWords(port, textNumber, error))) {
+        line.claimFailureReport();
+        return;
+    }
+    // Raised, the failure is the caller's to tell.
+    if (!line.claimFailureReport() || !ownBox)
+        return;
+    if (!path.empty() && !CInterface::claimLineLossTelling(path)) {
+        platform::trace("the loss of the line on " + path + " was told already");
+        return;
+    }
+    showOwnBox(port, textNumber, error);
+}
+
+} // namespace
+
+void reportTransferFailure(CInterface& port, platform::SerialLine* line, const std::string& call,
+                           int textNumber, int error) {
     platform::trace(systemReport(call, error));
-    if (line)
+    // Without a line there is nothing to remember the report by: each request would tell it again.
+    if (!line)
+        return;
+    if (isLineGoneError(error)) {
+        tellLineGone(port, *line, textNumber, error, true);
+        return;
+    }
+    if (!line->claimFailureReport())
+        return;
+    showOwnBox(port, textNumber, error);
+}
+
+void raiseTransferFailure(CInterface& port, platform::SerialLine* line, const std::string& call,
+                          int textNumber, int error) {
+    platform::trace(systemReport(call, error));
+    if (line && isLineGoneError(error))
+        tellLineGone(port, *line, textNumber, error, false);
+    else if (line)
         line->claimFailureReport();
     throw CExceptions(portAndReason(port, error), ClassNameOf(port), EXC_WHERE, 3);
 }

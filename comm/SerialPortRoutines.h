@@ -49,13 +49,17 @@ std::string lineFailureText(int error);
 // failure to the caller. The system's report ("WriteFile()" / "ReadFile()" and their caption) goes
 // to the trace; the user is told once per line, in their language: the operation's text (528
 // sending, 529 receiving), the port and the reason. Later failures of the same line are traced only.
+// A line that has gone is told once per path, on the user-interface thread in the box that names
+// every listed instrument on it (SProjectManager::TellLineGone).
 void reportTransferFailure(CInterface& port, platform::SerialLine* line, const std::string& call,
                            int textNumber, int error);
 
 // The same failure raised instead: the code-3 record with the port and the reason in the user's
-// language. The caller shows it, so the line counts as told.
+// language. The caller tells it, so the line counts as told; but a line that has gone is told here
+// first, on the user-interface thread, when an instrument listed on it can be named: an operation's
+// message then follows the line-gone box, as it does when the loss is met while a reply is awaited.
 [[noreturn]] void raiseTransferFailure(CInterface& port, platform::SerialLine* line, const std::string& call,
-                                       int error);
+                                       int textNumber, int error);
 
 // Inside a catch: throws the caught failure on with a record of text `textNumber` appended (a chain),
 // or as a new chain starting with that text; a plain integer (the ports' repeat limits) goes on as it is.

@@ -25,8 +25,9 @@ constexpr double kEndlessDays = 10000.0;
 // "%s": the port whose line has gone.
 constexpr int kTextLineGone = 2187;
 
-// The ports of the failed instruments whose line has gone and whose loss no box has told yet, each
-// once, in the order of the failures; noted as told.
+// The ports of the failed instruments whose line has gone and whose loss nobody has told yet, each
+// once, in the order of the failures; claimed, so that polling on the user-interface thread, meeting
+// the same loss meanwhile, does not tell it too.
 std::vector<std::string> UntoldGoneLines(const std::vector<std::string>& failed) {
     std::vector<std::string> paths;
     for (const std::string& serial : failed) {
@@ -36,9 +37,8 @@ std::vector<std::string> UntoldGoneLines(const std::vector<std::string>& failed)
         if (!port || !settings || !port->isLineGone())
             continue;
         const std::string path = settings->getPortName();
-        if (path.empty() || CInterface::lineLossTold(path))
+        if (path.empty() || !CInterface::claimLineLossTelling(path))
             continue;
-        CInterface::noteLineLossTold(path);
         paths.push_back(path);
     }
     return paths;

@@ -46,9 +46,11 @@ bool LineGone(const CDeviceNew& device) {
 struct NameReads {
     // The first failure that was no loss of the line.
     std::exception_ptr failure;
-    // The port's words for a line that a read found gone and raised without a word: the user hears of
-    // it from the tree.
+    // The port's words for a line that a read found gone and raised without a word (no instrument
+    // listed on it is on, so the port names none), and its path: the user hears of it from the tree,
+    // unless someone told the loss meanwhile.
     std::string lineGone;
+    std::string lineGonePath;
 };
 
 // The channel's name: the prefix, the gas text read from the instrument and the serial number; the
@@ -75,10 +77,14 @@ std::string ChannelName(TDocGasLogger& channel, std::int32_t position, std::int3
             throw;
         } catch (const CExceptions& e) {
             if (LineGone(*device)) {
-                // Found gone while sending, the port raises it without a word for its caller to tell;
-                // found gone while receiving, it has told it already (a missed reply).
-                if (!goneBefore && !e.isLineFault() && reads.lineGone.empty())
+                // Found gone while receiving, the port has told it (a missed reply); while sending, it
+                // has too where it could name an instrument on the line that is on, else it raised it
+                // without a word for its caller to tell.
+                if (!goneBefore && !e.isLineFault() && reads.lineGone.empty()) {
                     reads.lineGone = e.getFirst().getMessage();
+                    if (const CInterfaceSettings* settings = device->getInterfaceSettings())
+                        reads.lineGonePath = settings->getPortName();
+                }
             } else if (!e.isLineFault() && !reads.failure) {
                 reads.failure = failure;
             }
@@ -97,7 +103,7 @@ std::string ChannelName(TDocGasLogger& channel, std::int32_t position, std::int3
 // port's own report: 528, the port and the reason, caption 679), any other failure as the rebuild
 // shows its failures.
 void TellNameReads(const NameReads& reads) {
-    if (!reads.lineGone.empty()) {
+    if (!reads.lineGone.empty() && CInterface::claimLineLossTelling(reads.lineGonePath)) {
         // As the port's own report: the box's event loop must not run polling ticks on the gone line.
         IMainWindowServices* window = MainWindow();
         const bool timerWasOn = window && window->isCommTimerEnabled();

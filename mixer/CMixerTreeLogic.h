@@ -23,7 +23,8 @@ public:
     // its instrument's line does: a gas text that cannot be read is the one read before (the serial
     // number alone without one). A lost line (a missed reply, the port's limit of them, the line gone,
     // whatever the driver adds over the cause) is no failure of the tree; when this rebuild found the
-    // line gone it says so in the port's words (528, port and reason; caption 679). Any other failure
+    // line gone and nobody has told it, it says so in the port's words (528, port and reason; caption
+    // 679). Any other failure
     // is shown in the exceptions window while none is open, after every node is there.
     static void Build(CProjectTreeNodes& nodes, TMixDocProject& project, std::string& modeCaption);
     // "40.0% label" for a share above 0, else the label alone.

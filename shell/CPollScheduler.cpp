@@ -258,13 +258,13 @@ void CPollScheduler::UpdateAlarms(CDeviceNew& device, int row) {
 void CPollScheduler::switchOff(CDeviceNew& device, const std::string& serial, int integerCode,
                                const std::string& portFailure) {
     // On a gone line the instruments that share it go off with this one, named in its one box; a loss
-    // told already (the port's own box, a timer) is not told again.
+    // told already (the port as the request met it, an operation, a timer) is not told again.
     const TStoppedAnswering stopped = SwitchOffStoppedInstrument(device, serial, integerCode, portFailure,
                                                                  devices_.getDeviceList(), &window_);
     if (!stopped.box.empty())
         Screen().messageBox(stopped.box, GetText(kCaptionNoAnswer), MsgButtons::Ok, MsgIcon::Warning);
-    // Also when the port's own box told the gone line: no page is left showing an instrument that is
-    // off, whose Apply or reads would go to it.
+    // Also when the loss was told already: no page is left showing an instrument that is off, whose
+    // Apply or reads would go to it.
     view_.showPage(1);
 }
 

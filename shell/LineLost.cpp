@@ -4,6 +4,7 @@
 #include "comm/CSerialTrelvan.h"
 #include "devices/CDeviceContainer.h"
 #include "drivers/CTrelvanCommands.h"
+#include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/ScopeExit.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kStatePolling = 3;
 constexpr int kStateIdle = 8;
 constexpr int kTextError = 103;
 
@@ -176,9 +176,18 @@ std::optional<std::string> WritesCutByLostLine(CDeviceNew* device, const std::fu
 void TellWritesCut(const std::string& message) {
     SProjectManager* manager = SProjectManager::GetInstance();
     const int before = manager->GetCommState();
+    IMainWindowServices* window = MainWindow();
+    const bool timerWasOn = window && window->isCommTimerEnabled();
     manager->SetCommState(kStateIdle);
     Screen().messageBox(message, GetText(kTextError), MsgButtons::Ok, MsgIcon::Error);
-    manager->SetCommState(before < 0 || before == kStateIdle ? kStatePolling : before);
+    // Whoever stopped polling stays its owner: a window that is still up (the set-up or tuning window
+    // of the page that opened it) keeps the line to itself until it closes, and the page's own move
+    // after it waits as long. Its timer too: a state given back can switch it on.
+    if (before < 0)
+        return;
+    manager->SetCommState(before);
+    if (window && window->isCommTimerEnabled() != timerWasOn)
+        window->setCommTimerEnabled(timerWasOn);
 }
 
 bool RunWritesTellingLineLost(CDeviceNew* device, const std::function<void()>& writes, const std::string& who,

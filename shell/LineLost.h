@@ -93,8 +93,8 @@ std::optional<std::string> WritesCutByLostLine(CDeviceNew* device, const std::fu
                                                const std::string& who, const TLostWritesWords& words = {});
 
 // Shows that message after the line-gone box the port has shown, outside any catch block, with
-// polling off while it is up (the failures polling meets on the lost line come after it); the
-// communication state is then the one before.
+// polling off while it is up; the communication state and its timer are then as they were before, so
+// a window that stopped polling keeps it stopped until it closes.
 void TellWritesCut(const std::string& message);
 
 // Both: true when the writes went through, false once a lost line was told.

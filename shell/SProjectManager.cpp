@@ -3,6 +3,7 @@
 #include "comm/TComMonitor.h"
 #include "comm/enumOrderID.h"
 #include "foundation/TDocRefDeviceList.h"
+#include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/ApiErrors.h"
 #include "foundation/CExceptions.h"
@@ -13,6 +14,7 @@
 #include "shell/CMainMenuCommands.h"
 #include "shell/CMainTabs.h"
 #include "shell/LineLost.h"
+#include "shell/StoppedAnswering.h"
 #include "shell/UnconfirmedAddress.h"
 #include "foundation/ScopeExit.h"
 #include "foundation/IMainWindowServices.h"
@@ -135,6 +137,26 @@ void SProjectManager::AddToReferenceList(const std::string& serial) {
     } catch (...) {
         Screen().messageBox(GetText(772), GetText(91), MsgButtons::Ok, MsgIcon::None);
     }
+}
+
+bool SProjectManager::TellLineGone(const std::string& path, const std::string& portFailure) {
+    if (!Screen().isUiThread())
+        return false;
+    const TStoppedAnswering gone =
+        SwitchOffGoneLine(path, portFailure, CDeviceContainer::getInstance()->getDeviceList(), MainWindow());
+    if (gone.off.empty())
+        return false;
+    if (gone.box.empty())
+        return true;
+    // The box's own event loop must not run polling ticks on the gone line meanwhile.
+    IMainWindowServices* window = MainWindow();
+    const bool timerWasOn = window && window->isCommTimerEnabled();
+    if (window)
+        window->setCommTimerEnabled(false);
+    Screen().messageBox(gone.box, GetText(kCaptionNoAnswer), MsgButtons::Ok, MsgIcon::Warning);
+    if (window && timerWasOn)
+        window->setCommTimerEnabled(true);
+    return true;
 }
 
 void SProjectManager::ToggleSerialMonitor() {

@@ -37,6 +37,48 @@ std::string PortOf(const CDeviceNew& device) {
     return settings ? settings->getPortName() : std::string();
 }
 
+std::string Names(const std::vector<std::string>& serials) {
+    std::string names;
+    for (const std::string& name : serials)
+        names += (names.empty() ? "" : ", ") + name;
+    return names;
+}
+
+// The box: why (`reason`), on a gone line its port, the instruments switched off, the port's words.
+std::string BoxText(int reason, const std::string& goneLinePath, const std::vector<std::string>& off,
+                    const std::string& portFailure) {
+    std::string box = GetText(reason) + "\n";
+    const bool several = off.size() > 1;
+    if (!goneLinePath.empty())
+        box +=
+            FormatIntegers(GetText(several ? kTextLineLostSeveral : kTextLineLostOne), {goneLinePath}) + "\n";
+    box += GetText(several ? kTextSerials : kTextSerial) + " " + Names(off);
+    if (!portFailure.empty())
+        box += "\n" + portFailure;
+    return box;
+}
+
+// Every listed instrument on `path` that is still on goes off, in the order of the list; the one
+// listed as `serial` (or being `device`) counts as on it whatever its flag. Appends their names.
+bool SwitchOffTheLine(const std::string& path, const CDeviceNew* device, const std::string& serial,
+                      const std::vector<TDeviceListEntry>& listed, std::vector<std::string>& off) {
+    bool listedHere = false;
+    for (const TDeviceListEntry& entry : listed) {
+        if (!entry.device)
+            continue;
+        if (entry.device.get() == device || (!serial.empty() && entry.name == serial)) {
+            listedHere = true;
+            off.push_back(entry.name);
+            continue;
+        }
+        if (!entry.device->getDeviceIsOn() || PortOf(*entry.device) != path)
+            continue;
+        entry.device->setDeviceIsOn(false);
+        off.push_back(entry.name);
+    }
+    return listedHere;
+}
+
 } // namespace
 
 TStoppedAnswering SwitchOffStoppedInstrument(CDeviceNew& device, const std::string& serial, int integerCode,
@@ -48,48 +90,39 @@ TStoppedAnswering SwitchOffStoppedInstrument(CDeviceNew& device, const std::stri
     const CInterface* port = device.getInterface();
     const std::string path = PortOf(device);
     const bool lineGone = port && port->isLineGone() && !path.empty();
-    bool listedHere = false;
-    if (lineGone) {
-        // One path is one line: the instruments on it answer no more than this one. They are named in
-        // the order of the list (the grid's).
-        for (const TDeviceListEntry& entry : listed) {
-            if (!entry.device)
-                continue;
-            if (entry.device.get() == &device || entry.name == serial) {
-                listedHere = true;
-                result.off.push_back(serial);
-                continue;
-            }
-            if (!entry.device->getDeviceIsOn() || PortOf(*entry.device) != path)
-                continue;
-            entry.device->setDeviceIsOn(false);
-            result.off.push_back(entry.name);
-        }
-    }
+    // One path is one line: the instruments on it answer no more than this one. They are named in
+    // the order of the list (the grid's).
+    const bool listedHere = lineGone && SwitchOffTheLine(path, &device, serial, listed, result.off);
     if (!listedHere)
         result.off.insert(result.off.begin(), serial);
     ShowOffInTheGrid(window, result.off);
-    std::string names;
-    for (const std::string& name : result.off)
-        names += (names.empty() ? "" : ", ") + name;
-    platform::trace("switched off, no longer answering: " + names +
+    platform::trace("switched off, no longer answering: " + Names(result.off) +
                     (lineGone ? " (the line on " + path + " has gone)" : ""));
-    if (lineGone) {
-        if (CInterface::lineLossTold(path)) {
-            platform::trace("the loss of the line on " + path + " was told already");
-            return result;
-        }
-        CInterface::noteLineLossTold(path);
+    if (lineGone && !CInterface::claimLineLossTelling(path)) {
+        platform::trace("the loss of the line on " + path + " was told already");
+        return result;
     }
     const int reason =
         integerCode == 10000 && device.getDeviceType() == 2 ? kTextNoAnswerCheckCable : kTextNoAnswer;
-    result.box = GetText(reason) + "\n";
-    const bool several = result.off.size() > 1;
-    if (lineGone)
-        result.box +=
-            FormatIntegers(GetText(several ? kTextLineLostSeveral : kTextLineLostOne), {path}) + "\n";
-    result.box += GetText(several ? kTextSerials : kTextSerial) + " " + names;
-    if (!portFailure.empty())
-        result.box += "\n" + portFailure;
+    result.box = BoxText(reason, lineGone ? path : std::string(), result.off, portFailure);
+    return result;
+}
+
+TStoppedAnswering SwitchOffGoneLine(const std::string& path, const std::string& portFailure,
+                                    const std::vector<TDeviceListEntry>& listed,
+                                    IMainWindowServices* window) {
+    TStoppedAnswering result;
+    if (path.empty())
+        return result;
+    SwitchOffTheLine(path, nullptr, {}, listed, result.off);
+    if (result.off.empty())
+        return result;
+    ShowOffInTheGrid(window, result.off);
+    platform::trace("switched off with the line on " + path + ", which has gone: " + Names(result.off));
+    if (!CInterface::claimLineLossTelling(path)) {
+        platform::trace("the loss of the line on " + path + " was told already");
+        return result;
+    }
+    result.box = BoxText(kTextNoAnswer, path, result.off, portFailure);
     return result;
 }

@@ -3,8 +3,8 @@
 // limit of missed replies, an instrument that gave up, a line that has gone): it is switched off, its
 // grid row says "off" and "timeout", and the user is told in one box (caption 641). On a line that
 // has gone, every instrument listed on its port goes off with it, and the box names the port and all
-// of them: the loss of a line is one event, told by whoever meets it first (the port's own box, a
-// poll, a timer) and by no one after. User-interface thread.
+// of them: the loss of a line is one event, told by whoever meets it first (the port in whatever
+// operation, a poll, a timer, a run's notice) and by no one after. User-interface thread.
 
 #include "devices/TDeviceListEntry.h"
 
@@ -28,5 +28,12 @@ TStoppedAnswering SwitchOffStoppedInstrument(CDeviceNew& device, const std::stri
                                              const std::string& portFailure,
                                              const std::vector<TDeviceListEntry>& listed,
                                              IMainWindowServices* window);
+
+// The port's own meeting with a gone line, in any operation, a poll or a timer's reading: every
+// listed instrument on `path` that is still on goes off, its row marked, and the box is the one
+// polling gives, naming the port and them, with `portFailure` (the port's words for the transfer).
+// Nothing is switched off (`off` empty) when no instrument listed on the path is on.
+TStoppedAnswering SwitchOffGoneLine(const std::string& path, const std::string& portFailure,
+                                    const std::vector<TDeviceListEntry>& listed, IMainWindowServices* window);
 
 inline constexpr int kCaptionNoAnswer = 641;

@@ -1,11 +1,12 @@
 // Every operation that talks to an instrument, with its line lost part-way: the line pulled out (the
 // simulator's pty gone) or the instrument falling silent, on a first-series instrument and, where the
 // operation exists there, on a second-series one. What the user relies on, whatever the operation:
-// - the boxes are at most one line-gone box for the lost line and the operation's one message (a box
-//   or the exceptions window; a window that keeps its own record, the firmware update's, says it there
-//   once); never a conversion box, never a box per point or per register;
-// - the grid's polling, which meets the lost line next, adds one box for the instrument it switches off
-//   and nothing else;
+// - the boxes are the operation's one message (a window that keeps its own record, the firmware
+//   update's, says it there once) and, for a line pulled out, one line-gone box before it, naming the
+//   port and the instrument listed on it, switched off with it, in every operation alike; never the
+//   exceptions window, a conversion box, a box per point or per register;
+// - the grid's polling, which meets the lost line next, adds nothing to a pulled-out line, and one
+//   box for an instrument that fell silent when it switches it off;
 // - nothing is reported as done that was not;
 // - with the line back and the instrument switched on again (as the grid's menu does it; listed again
 //   by a search where the operation took it off the list), the same operation succeeds without a
@@ -201,6 +202,15 @@ struct Operation {
     // A click that can meet an instrument that is off (a page left showing, a tool left open while
     // polling switched it off): it sends nothing then, and says so once.
     bool whileOff = false;
+    // The operation lists the instruments anew (the bus search): none is listed on the line while it
+    // runs.
+    bool listsAnew = false;
+    // Polling after the click's message: back on after a page's own pause (On); left off where the
+    // page keeps it off while it is shown (the filter page) or for the window it opened (the pressure
+    // set-up window), which give it back as they do without a lost line (Off); or the page's own
+    // rhythm (the pressure page, whose timer and set-point field switch it).
+    enum class PollingAfter { On, Off, PagesOwn };
+    PollingAfter pollingAfter = PollingAfter::On;
 };
 
 bool IsReading(const sim::ModbusRequest& request) {
@@ -328,7 +338,9 @@ public:
         screen.clear();
         clearTraffic();
         EXPECT_TRUE(operation->run(*this)) << "the operation after the line came back\n" << windowRecord;
-        EXPECT_EQ(linecut::CountCaption(screen, 679), 0) << linecut::BoxTexts(screen);
+        for (const auto& box : screen.boxes()) {
+            EXPECT_FALSE(linecut::LineGoneBox(box, LinkPath())) << box.text;
+        }
         EXPECT_TRUE(screen.exceptionsWindows().empty()) << screen.exceptionsWindows().front().message;
         for (const auto& box : screen.boxes()) {
             if (!linecut::FilesNotice(box)) {
@@ -388,37 +400,63 @@ public:
     }
     static constexpr int kWalkShares = 8;
 
-    // At most one line-gone box; the operation's one message; no conversion box.
+    // Pulled out: one line-gone box, and before the operation's own message: it names the port and the
+    // instrument listed on it, switched off with it (a search, which lists the instruments anew, has
+    // none listed meanwhile: the port's own box names the port); polling, which meets the line next,
+    // adds nothing. Fallen silent: no line-gone box; polling's part is one box for the instrument it
+    // switched off, none while it keeps it on. Then the operation's one message; never a conversion box.
     void ExpectOneMessage() {
-        const int lineGone = linecut::CountCaption(screen, 679);
-        EXPECT_LE(lineGone, GetParam().loss == Loss::Killed ? 1 : 0) << linecut::BoxTexts(screen);
         EXPECT_EQ(linecut::CountCaption(screen, 981), 0) << "a conversion box\n" << linecut::BoxTexts(screen);
-        // A question the operation asks on its way (whether to go on) is no message.
-        // Polling's part: one box for the instrument it switched off, none while it keeps it on, and
-        // none once the line-gone box has told the line's loss.
-        int switchedOff = 0;
-        for (const auto& box : screen.boxes())
-            switchedOff += linecut::SwitchOffBox(box) ? 1 : 0;
-        // An address sent without a reply switches the instrument off in the operation's own message.
-        const bool offByTheOperation = AddressUnconfirmed(kFirstSerial).has_value();
-        EXPECT_EQ(switchedOff, device && !device->getDeviceIsOn() && lineGone == 0 && !offByTheOperation ? 1 : 0)
-            << linecut::BoxTexts(screen);
         // An exceptions window is never the message: the operation tells the lost line itself.
         EXPECT_TRUE(screen.exceptionsWindows().empty()) << linecut::BoxTexts(screen);
-        std::size_t messages = 0;
-        for (const auto& box : screen.boxes())
-            messages += box.buttons == MsgButtons::Ok && box.caption != GetText(679) && !linecut::FilesNotice(box) &&
-                                !linecut::SwitchOffBox(box)
-                            ? 1
-                            : 0;
+        std::vector<std::size_t> lineGone;
+        std::vector<std::size_t> switchedOff;
+        std::vector<std::size_t> messages;
+        const std::vector<FakeScreenServices::Box> boxes = screen.boxes();
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            if (linecut::LineGoneBox(boxes[i], LinkPath()))
+                lineGone.push_back(i);
+            else if (linecut::SwitchOffBox(boxes[i]))
+                switchedOff.push_back(i);
+            // A question the operation asks on its way (whether to go on) is no message.
+            else if (boxes[i].buttons == MsgButtons::Ok && !linecut::FilesNotice(boxes[i]))
+                messages.push_back(i);
+        }
+        if (GetParam().loss == Loss::Killed) {
+            ASSERT_EQ(lineGone.size(), 1u) << linecut::BoxTexts(screen);
+            ExpectNamesTheInstrument(boxes[lineGone.front()]);
+            EXPECT_TRUE(switchedOff.empty()) << linecut::BoxTexts(screen);
+            if (!messages.empty()) {
+                EXPECT_LT(lineGone.front(), messages.front()) << "the line-gone box first\n"
+                                                              << linecut::BoxTexts(screen);
+            }
+        } else {
+            EXPECT_TRUE(lineGone.empty()) << linecut::BoxTexts(screen);
+            // An address sent without a reply switches the instrument off in the operation's own message.
+            const bool offByTheOperation = AddressUnconfirmed(kFirstSerial).has_value();
+            EXPECT_EQ(switchedOff.size(), device && !device->getDeviceIsOn() && !offByTheOperation ? 1u : 0u)
+                << linecut::BoxTexts(screen);
+        }
         if (failureLines < 0) {
-            EXPECT_EQ(messages, 1u) << linecut::BoxTexts(screen);
+            EXPECT_EQ(messages.size(), 1u) << linecut::BoxTexts(screen);
             return;
         }
         // A window with its own record of the run (the update's list of steps) says it there, once;
         // a box may name the cause besides.
         EXPECT_EQ(failureLines, 1) << "failure lines in the operation's window:\n" << windowRecord;
-        EXPECT_LE(messages, 1u) << linecut::BoxTexts(screen);
+        EXPECT_LE(messages.size(), 1u) << linecut::BoxTexts(screen);
+    }
+
+    // A line-gone box names the instrument listed on the line besides the port; the port's own box,
+    // which names none, only for an operation that has none listed meanwhile.
+    void ExpectNamesTheInstrument(const FakeScreenServices::Box& box) const {
+        if (box.caption == GetText(679)) {
+            EXPECT_TRUE(operation->listsAnew) << "the port's own box names no instrument: " << box.text;
+            return;
+        }
+        EXPECT_NE(box.text.find(GetText(25) + " " + (secondSeries() ? kSecondSerial : kFirstSerial)),
+                  std::string::npos)
+            << box.text;
     }
 
     // The page's click twice on a sound line; `intact` gets the requests of the second (the first may
@@ -447,6 +485,8 @@ public:
         for (std::size_t cut = 0; cut < intact.size() && !HasFatalFailure(); ++cut) {
             SCOPED_TRACE("line lost at request " + std::to_string(cut + 1) + " of " +
                          std::to_string(intact.size()));
+            // The page of the cut before goes first, as the user leaves one page for the next.
+            click = nullptr;
             click = operation->page(*this);
             screen.clear();
             window.commStates.clear();
@@ -468,11 +508,16 @@ public:
             std::vector<sim::ModbusRequest> answered = carriedOut;
             if (loss == LineLoss::Silent && answered.size() > cut)
                 answered.resize(cut);
-            // Polling is off while the message is up and comes back after it: its boxes follow.
+            // Polling is off while the message is up and then as the click found it: back on after a
+            // page's own pause, off where the page or its window keeps it off. Its boxes follow.
             ASSERT_FALSE(screen.statesAtBoxes.empty());
             EXPECT_EQ(screen.statesAtBoxes.back(), CPollingPause::kIdle) << linecut::BoxTexts(screen);
             ASSERT_FALSE(window.commStates.empty());
-            EXPECT_EQ(window.commStates.back(), CPollingPause::kPolling);
+            if (operation->pollingAfter != Operation::PollingAfter::PagesOwn) {
+                EXPECT_EQ(window.commStates.back(), operation->pollingAfter == Operation::PollingAfter::Off
+                                                        ? CPollingPause::kIdle
+                                                        : CPollingPause::kPolling);
+            }
             linecut::PollAsTheGridDoes(window);
             ExpectOneMessage();
             ExpectRowsMessage(answered, carriedOut,
@@ -513,7 +558,14 @@ public:
                         : screen.exceptionsWindows().front().message);
             if (loss == LineLoss::PulledOut) {
                 EXPECT_EQ(told().size(), 1u) << ::testing::PrintToString(told());
-                EXPECT_EQ(linecut::CountCaption(screen, 679), 1) << linecut::BoxTexts(screen);
+                int lineGone = 0;
+                for (const auto& box : screen.boxes()) {
+                    if (linecut::LineGoneBox(box, LinkPath())) {
+                        ++lineGone;
+                        ExpectNamesTheInstrument(box);
+                    }
+                }
+                EXPECT_EQ(lineGone, 1) << linecut::BoxTexts(screen);
             } else {
                 EXPECT_TRUE(device->getDeviceIsOn()) << "a missed reading";
                 EXPECT_TRUE(told().empty()) << ::testing::PrintToString(told());
@@ -1594,12 +1646,29 @@ bool PressureSetupApplyAndClose(LineLostInEveryOperation& f) {
     window->K0 = Other(window->K0, "1.5", "2.5");
     bool closedBySave = false;
     window->CloseWindow = [&closedBySave] { closedBySave = true; };
+    bool leftThePage = false;
+    page.InstrumentOffAfterTheWindow = [&leftThePage] { leftThePage = true; };
+    const bool watched = f.Watching();
     page.OpenSetupWindow = [&](const std::shared_ptr<CDeviceNew>&) {
         f.LoseNow();
         window->btnSaveClick();
+        // The window is still up after its message: polling stays off and the page stays.
+        if (watched) {
+            EXPECT_EQ(f.window.commStates.back(), CPollingPause::kIdle) << "polling while the window is up";
+            EXPECT_FALSE(leftThePage) << "the page left while the window is up";
+        }
     };
     f.screen.answer(MsgResult::Yes);
     const bool ran = Step(f, form, false, [&] { page.btnPressSettingsClick(); });
+    // Closed, the window gives the line back; the page reads itself again, and an instrument the gone
+    // line switched off sends the main window to the connection page.
+    if (watched) {
+        const bool pulledOut = f.GetParam().loss == Loss::Killed;
+        EXPECT_EQ(leftThePage, pulledOut);
+        if (pulledOut) {
+            EXPECT_EQ(f.window.commStates.back(), CPollingPause::kPolling);
+        }
+    }
     bool told = false;
     for (const auto& box : f.screen.boxes())
         told = told || box.buttons == MsgButtons::Ok;
@@ -1637,9 +1706,19 @@ Operation OnlyReads(Operation row) {
     return row;
 }
 
+Operation ListsAnew(Operation row) {
+    row.listsAnew = true;
+    return row;
+}
+
+Operation WithPollingAfter(Operation row, Operation::PollingAfter after) {
+    row.pollingAfter = after;
+    return row;
+}
+
 const std::vector<Operation>& Operations() {
     static const std::vector<Operation> operations{
-        {"BusSearch", false, 2, 0, BusSearch},
+        ListsAnew({"BusSearch", false, 2, 0, BusSearch}),
         LongWalkRow({"BackupRead", false, 30, 0, BackupRead}, 52),
         LongWalkRow({"Restore", false, 30, 0, Restore}, 60),
         {"LutTransfer", false, 8, 0, LutTransfer},
@@ -1660,22 +1739,26 @@ const std::vector<Operation>& Operations() {
         PageRow("DisplayPage6", DisplayPage, {"6.0.10", true}),
         PageRow("SetpointDelayPage6", SetpointDelayPage, {"6.0.10"}),
         PageRow("SetpointDelayPage5", SetpointDelayPage, {"5.4.15"}),
-        ReadsAfterItsWrites(PageRow("FilterPage6", FilterPage, {"6.0.10"})),
-        ReadsAfterItsWrites(PageRow("FilterPage4", FilterPage, {"4.4.12"})),
+        WithPollingAfter(ReadsAfterItsWrites(PageRow("FilterPage6", FilterPage, {"6.0.10"})),
+                         Operation::PollingAfter::Off),
+        WithPollingAfter(ReadsAfterItsWrites(PageRow("FilterPage4", FilterPage, {"4.4.12"})),
+                         Operation::PollingAfter::Off),
         PageRow("ProfibusPage6", ProfibusPage, {"6.0.10", false, true}),
         PageRow("SignalsPage6", SignalsPage, {"6.0.10"}),
         PageRow("SignalsPage5", SignalsPage, {"5.4.15"}),
         PageRow("AlarmPage6", AlarmPage, {"6.0.10"}),
         PageRow("AlarmPage4", AlarmPage, {"4.4.12"}),
         BadCrcRow(PageRow("AlarmPage3", AlarmPage, {"3.1.09"})),
-        PageRow("PressureControllerPage6", PressurePage, {"6.0.11"}, true),
+        WithPollingAfter(PageRow("PressureControllerPage6", PressurePage, {"6.0.11"}, true),
+                         Operation::PollingAfter::PagesOwn),
         PageRow("RangePage6", RangePage, {"6.0.10"}),
         PageRow("RangePage5", RangePage, {"5.4.15"}),
         PageRow("RangePage4", RangePage, {"4.4.12"}),
         WindowRow("TagNameDialog", TagNameDialog, kWindowWords),
         WindowRow("AddressDialog", AddressDialog, kWindowWords),
         AlsoWhileOff(WindowRow("RegisterToolWrite", RegisterToolWrite, kRegisterWriteWords)),
-        WindowRow("PressureSetupApply", PressureSetupApply, kWindowWords, true),
+        WithPollingAfter(WindowRow("PressureSetupApply", PressureSetupApply, kWindowWords, true),
+                         Operation::PollingAfter::Off),
         WindowLineGoneRow("PressureSetupApplyAndClose", PressureSetupApplyAndClose),
         OnlyReads(PageRow("PressureSetupClose", PressureSetupClose, {"6.0.11"}, true)),
     };

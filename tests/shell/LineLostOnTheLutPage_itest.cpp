@@ -142,6 +142,7 @@ public:
     void clearRequests() { line_.clearRequests(); }
     // The line back, the instrument answering.
     bool restore() { return line_.restore(); }
+    std::string linkPath() const { return line_.linkPath(); }
     std::uint16_t registerOf(int id) const { return line_.simulated()->registerOf(id)->address; }
 
 private:
@@ -465,8 +466,8 @@ TEST_P(LineLostOnTheLutPage, EveryCutGivesOneMessageSayingWhatWasWrittenIntoTheS
 }
 
 // The line gone between the page's showing and the click: every action meets it on a request it cannot
-// send, and tells it as a cut before its first request, in its one message; the request that could not
-// go out raised the port's failure to the action, which gives no box of its own.
+// send, and tells it as a cut before its first request, in its one message; a line pulled out is told
+// before it, in the one line-gone box the port gives as the request fails.
 TEST_P(LineLostOnTheLutPage, ALineGoneBeforeTheClickGivesTheActionsOneMessage) {
     Landmarks marks;
     {
@@ -480,8 +481,12 @@ TEST_P(LineLostOnTheLutPage, ALineGoneBeforeTheClickGivesTheActionsOneMessage) {
     std::vector<std::string> shown;
     for (const auto& box : screen.boxes())
         if (!linecut::FilesNotice(box) && box.buttons == MsgButtons::Ok)
-            shown.push_back(box.caption == GetText(679) ? std::string("line gone") : box.text);
-    EXPECT_EQ(shown, std::vector<std::string>{expected(marks, 0)}) << boxTexts();
+            shown.push_back(linecut::LineGoneBox(box, run.linkPath()) ? std::string("line gone") : box.text);
+    // A line pulled out is told first, as in every operation; a silent one is the action's alone.
+    std::vector<std::string> told{expected(marks, 0)};
+    if (GetParam().loss == Loss::Killed)
+        told.insert(told.begin(), "line gone");
+    EXPECT_EQ(shown, told) << boxTexts();
     EXPECT_TRUE(screen.exceptionsWindows().empty()) << boxTexts();
 }
 

@@ -8,6 +8,7 @@
 #include "drivers/CDeviceDravo5.h"
 #include "drivers/CDeviceDravo6.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "shell/CCommStateMachine.h"
 #include "shell/CContainerCommDevices.h"
 #include "shell/CInstrumentOwners.h"
@@ -148,6 +149,13 @@ namespace linecut {
 
 bool SwitchOffBox(const FakeScreenServices::Box& box) {
     return box.text.rfind(GetText(638), 0) == 0;
+}
+
+bool LineGoneBox(const FakeScreenServices::Box& box, const std::string& path) {
+    if (box.caption == GetText(679))
+        return box.text.find(path + ": ") != std::string::npos;
+    return SwitchOffBox(box) && (box.text.find(FormatIntegers(GetText(2141), {path})) != std::string::npos ||
+                                 box.text.find(FormatIntegers(GetText(2142), {path})) != std::string::npos);
 }
 
 bool FilesNotice(const FakeScreenServices::Box& box) {

@@ -107,6 +107,9 @@ namespace linecut {
 
 // Polling's box for an instrument that stopped answering: switched off.
 bool SwitchOffBox(const FakeScreenServices::Box& box);
+// The one box of the line on `path` gone, whoever met it first: the port's own (caption 679, naming the
+// port), or the one that switches off every instrument listed on it and names the port and them.
+bool LineGoneBox(const FakeScreenServices::Box& box, const std::string& path);
 // The notice that a register file was made from the database: the program's own files, once.
 bool FilesNotice(const FakeScreenServices::Box& box);
 // The boxes with that caption (a text number).

@@ -1,6 +1,6 @@
 // The backup page in the whole program over the demo bus: a set belongs to the instrument it was read
-// from, whichever is selected when it is saved or written. A read the line cuts tells so in one message, with the page still showing the set it showed,
-// before polling says anything about the lost line.
+// from, whichever is selected when it is saved or written. A read the line cuts tells so in one message,
+// with the page still showing the set it showed, after the one line-gone box and before polling runs.
 
 #include "DemoProgram.h"
 
@@ -12,6 +12,7 @@
 #include "params/PageScopes.h"
 #include "params/ui/TParamBackupCompareGridView.h"
 #include "support/BackupMessages.h"
+#include "support/InstrumentLineCut.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -143,7 +145,7 @@ TEST_F(BackupSetOfItsInstrument, AFilesSetWrittenIntoAnotherInstrumentIsNamedWit
               FormatIntegers(GetText(1920), {std::string("500999"), std::string("500415")}));
 }
 
-TEST_F(BackupSetOfItsInstrument, AReadCutByTheLineTellsItsOneMessageBeforeAnyPollingBox) {
+TEST_F(BackupSetOfItsInstrument, AReadCutByTheLineTellsTheLineGoneBoxThenItsOneMessage) {
     page->ButtAuslesen->click();
     ASSERT_EQ(shownSet(), "500415");
     select("600010");
@@ -175,15 +177,15 @@ TEST_F(BackupSetOfItsInstrument, AReadCutByTheLineTellsItsOneMessageBeforeAnyPol
     };
     EXPECT_TRUE(QTest::qWaitFor(allOff, 20000));
 
-    // At most the line-gone box, then the read's one message, then only polling's boxes.
-    const std::vector<FakeScreenServices::Box> boxes = screen.boxes();
-    std::size_t at = before;
-    if (at < boxes.size() && boxes[at].caption == GetText(679))
-        ++at;
-    ASSERT_LT(at, boxes.size());
-    EXPECT_EQ(boxes[at].text, cut);
-    for (std::size_t i = at + 1; i < boxes.size(); ++i)
-        EXPECT_EQ(boxes[i].text.rfind(GetText(638), 0), 0u) << "not polling's: " << boxes[i].text;
+    // The line-gone box, naming the port and every instrument on it, then the read's one message;
+    // polling, which meets the line after it, adds nothing.
+    const std::vector<FakeScreenServices::Box> all = screen.boxes();
+    const std::vector<FakeScreenServices::Box> boxes(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxTexts());
+    EXPECT_TRUE(linecut::LineGoneBox(boxes[0], outage.linkPath())) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(GetText(2143) + " 400412, 500415, 600010, 500416"), std::string::npos)
+        << boxes[0].text;
+    EXPECT_EQ(boxes[1].text, cut);
     ASSERT_TRUE(commStateAtMessage.has_value());
     EXPECT_EQ(*commStateAtMessage, CPollingPause::kIdle) << "polling resumed before the message";
     EXPECT_TRUE(screen.exceptionsWindows().empty()) << screen.exceptionsWindows().front().message;

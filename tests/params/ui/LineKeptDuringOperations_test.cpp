@@ -19,6 +19,7 @@
 #include "devices/TIDTransformer.h"
 #include "drivers/DriverWait.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "params/PageWait.h"
 #include "platform/IniFile.h"
 #include "shell/CInstrumentOwners.h"
@@ -326,10 +327,11 @@ TEST_P(OperationsOnTheDemoBus, ALookupTableTransferKeepsTheLineAndThePage) {
     EXPECT_EQ(page->clbLookupActivateDeviceLUT->item(1)->text().toStdString().substr(0, 5), "1: Ar");
 }
 
-// A restore that loses its line part-way: the incomplete set is told first; polling then finds the
-// instruments of the lost line gone and switches them off, telling the line's loss once, with its own
-// message and the port's reason. Nothing leaves the list, and 200505 on the second-series line polls on.
-TEST_F(DemoProgram, ARestoreThatLosesItsLineTellsTheIncompleteSetFirstAndRemovesNoInstrument) {
+// A restore that loses its line part-way: the line's loss is told once, as the restore meets it, in the
+// box that switches off the instruments of the lost line and names the port, them and the port's reason;
+// then the incomplete set. Polling, which finds them off, adds nothing. Nothing leaves the list, and
+// 200505 on the second-series line polls on.
+TEST_F(DemoProgram, ARestoreThatLosesItsLineTellsTheLineThenTheIncompleteSetAndRemovesNoInstrument) {
     writeSettings(true);
     openParameterTab(4);
     showBackupPage();
@@ -367,23 +369,16 @@ TEST_F(DemoProgram, ARestoreThatLosesItsLineTellsTheIncompleteSetFirstAndRemoves
     screen.onProcessEvents = nullptr;
 
     const std::vector<std::string> texts = boxTexts();
-    ASSERT_GT(texts.size(), before + 1);
-    // After the question, the incomplete set first.
+    ASSERT_EQ(texts.size(), before + 3) << "the question, the line's loss, the incomplete set\n"
+                                        << ::testing::PrintToString(texts);
+    // After the question, the line's loss: the port, the instruments on it and the port's reason.
+    const std::string& lineGone = texts[before + 1];
+    const std::string named = GetText(638) + "\n" + FormatIntegers(GetText(2142), {outage.linkPath()}) + "\n" +
+                              GetText(2143) + " 400412, 500415, 600010\n";
+    EXPECT_EQ(lineGone.substr(0, named.size()), named) << lineGone;
+    EXPECT_TRUE(lineGone.ends_with(outage.linkPath() + ": " + GetText(1692))) << lineGone;
     const std::string incomplete = GetText(2146).substr(0, GetText(2146).find('%'));
-    EXPECT_EQ(texts[before + 1].substr(0, incomplete.size()), incomplete) << texts[before + 1];
-    std::set<std::string> switchedOff;
-    for (std::size_t i = before + 2; i < texts.size(); ++i) {
-        EXPECT_EQ(texts[i].find(GetText(116)), std::string::npos) << "a removal: " << texts[i];
-        ASSERT_EQ(texts[i].rfind(GetText(638), 0), 0u) << texts[i];
-        // The instrument and the port's reason below the message.
-        const std::size_t serialLine = texts[i].find('\n');
-        const std::size_t reasonLine = texts[i].find('\n', serialLine + 1);
-        ASSERT_NE(reasonLine, std::string::npos) << texts[i];
-        EXPECT_FALSE(texts[i].substr(reasonLine + 1).empty());
-        switchedOff.insert(texts[i].substr(texts[i].size() >= 6 ? serialLine + 1 : 0, reasonLine - serialLine - 1));
-    }
-    EXPECT_EQ(switchedOff.size(), 1u) << "one line, one message";
-    EXPECT_EQ(texts.size(), before + 3) << "the question, the incomplete set, the line's loss";
+    EXPECT_EQ(texts[before + 2].substr(0, incomplete.size()), incomplete) << texts[before + 2];
     // Every instrument stays listed; the second-series one stays on and is polled still.
     EXPECT_EQ(gridRows(), 4);
     for (const char* serial : {"400412", "500415", "600010", "200505"})

@@ -6,6 +6,7 @@
 
 #include "../PageSimFixture.h"
 #include "comm/enumOrderID.h"
+#include "devices/CDeviceContainer.h"
 #include "devices/TDocParamDumpDev.h"
 #include "devices/TIDTransformer.h"
 #include "foundation/SLanguageManager.h"
@@ -15,6 +16,7 @@
 #include "shell/ui/QtScreenServices.h"
 #include "sim/Fault.h"
 #include "support/BackupMessages.h"
+#include "support/InstrumentLineCut.h"
 #include "support/SimLineOutage.h"
 
 #include <QApplication>
@@ -406,13 +408,16 @@ TEST_F(BackupForm, ARestoreCutByTheLineSaysSoFirstWithThePageIdleAndPollsOnlyAft
     screen.onMessageBox = nullptr;
 
     ASSERT_TRUE(during.has_value()) << "the line went while the set was written";
-    // The question and the page's one message: the request the pulled line could not take raised its
-    // failure to the page, with no box of the port's own.
+    // The question, the one line-gone box as the request meets the pulled line (naming the port and the
+    // instrument on it), and the page's one message.
     const std::vector<std::string> boxes = boxTexts();
-    ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+    ASSERT_EQ(boxes.size(), 3u) << ::testing::PrintToString(boxes);
+    const std::string path = CDeviceContainer::getInstance()->getSelectedDevice()->getInterfaceSettings()->getPortName();
+    EXPECT_TRUE(linecut::LineGoneBox(screen.boxes()[1], path)) << boxes[1];
+    EXPECT_NE(boxes[1].find(GetText(25) + " 600111"), std::string::npos) << boxes[1];
     const auto* set = dynamic_cast<const TDocParamDumpDev*>(page->logic().ActiveDump());
     ASSERT_NE(set, nullptr);
-    EXPECT_EQ(testsupport::EntriesSaidWritten(boxes[1], "600111"), set->WrittenEntries()) << boxes[1];
+    EXPECT_EQ(testsupport::EntriesSaidWritten(boxes[2], "600111"), set->WrittenEntries()) << boxes[2];
     ASSERT_TRUE(atIncomplete.has_value());
     EXPECT_EQ(atIncomplete->commState, CPollingPause::kIdle) << "polling resumes only after the box";
     EXPECT_EQ(atIncomplete->task, CParamBackupCompareLogic::kStateIdle);

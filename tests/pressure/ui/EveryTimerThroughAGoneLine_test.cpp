@@ -2,9 +2,10 @@
 // falls silent. The first test holds the list: it finds every QTimer::timeout connection in the
 // program's sources and fails on one it does not know, so a new timer is classified here before it
 // ships; one that talks to an instrument must tick through RunInstrumentTick. The second drives the
-// instrument timers of the real windows, ten ticks each: a pulled-out line gives at most one message,
-// never the exceptions window, and no request of the timer's instrument after it until the user
-// switches it on again; a silent line gives no box and no window, and the instrument stays on.
+// instrument timers of the real windows, ten ticks each: a pulled-out line gives at most the one
+// line-gone box and, for a timer whose tick writes (the filter page's), its one message after it; never
+// the exceptions window, and no request of the timer's instrument after it until the user switches it
+// on again; a silent line gives no box and no window, and the instrument stays on.
 
 #include "params/ui/TParamFilter.h"
 #include "params/ui/TParameterFrame.h"
@@ -22,6 +23,7 @@
 #include "foundation/TextConversions.h"
 #include "shell/CPollScheduler.h"
 #include "sim/Fault.h"
+#include "support/InstrumentLineCut.h"
 #include "support/SourceFile.h"
 
 #include <QApplication>
@@ -213,8 +215,13 @@ TEST_P(InstrumentTimers, TenTicksOnALostLine) {
         EXPECT_TRUE(device->getDeviceIsOn()) << "a silent line is a missed reading, not an instrument gone";
         return;
     }
-    EXPECT_LE(screen.boxes().size(), 1u)
-        << row.name << ": " << (screen.boxes().empty() ? "" : boxTexts().back());
+    const std::vector<FakeScreenServices::Box> boxes = screen.boxes();
+    const bool lineGoneFirst = !boxes.empty() && linecut::LineGoneBox(boxes.front(), outage.linkPath());
+    EXPECT_LE(boxes.size(), lineGoneFirst ? 2u : 1u)
+        << row.name << ": " << (boxes.empty() ? "" : boxTexts().back());
+    for (std::size_t i = 1; i < boxes.size(); ++i) {
+        EXPECT_FALSE(linecut::LineGoneBox(boxes[i], outage.linkPath())) << row.name << ": told twice";
+    }
     // The line is back, the instrument is not: it stays off, and its timer leaves it alone.
     ASSERT_TRUE(outage.plugIn());
     bus.clearRequestLog();
