@@ -275,7 +275,7 @@ TEST_F(PollingOverPty, ALineWhoseLossThePortToldGivesNoSecondBoxButTheConnection
         poll->doStatePolling();
     ASSERT_TRUE(screen.boxes().empty());
     bus.stop();
-    CInterface::noteLineLossTold(devices.list[0].device->getInterfaceSettings()->getPortName());
+    ASSERT_TRUE(CInterface::claimLineLossTelling(devices.list[0].device->getInterfaceSettings()->getPortName()));
     view.pages.clear();
     poll->doStatePolling();
     for (const auto& entry : devices.list)
