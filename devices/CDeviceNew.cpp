@@ -484,15 +484,22 @@ void CDeviceNew::noteTableDeleted(int slot) {
     ForgetTableIncomplete(m_serialNumber, slot);
 }
 
-bool CDeviceNew::noteWriteOf(int orderId, const std::function<bool()>& exchange) {
+bool CDeviceNew::noteWriteOf(int orderId, const std::function<bool()>& exchange, TWriteOutcome* outcome) {
     const std::uint64_t before = m_interface ? m_interface->getSentCount() : 0;
+    const auto settle = [&](TWriteOutcome noted) {
+        noteWrite(orderId, noted);
+        if (outcome)
+            *outcome = noted;
+        if (noted == TWriteOutcome::Unconfirmed && m_docParamDump && orderId != 0)
+            m_docParamDump->setValue("", orderId);
+    };
     bool confirmed = false;
     try {
         confirmed = exchange();
     } catch (...) {
-        noteWrite(orderId, outcomeAfter(false, before));
+        settle(outcomeAfter(false, before));
         throw;
     }
-    noteWrite(orderId, outcomeAfter(confirmed, before));
+    settle(outcomeAfter(confirmed, before));
     return confirmed;
 }

@@ -237,7 +237,13 @@ protected:
     // Runs the exchanges of one write of `orderId` and notes what became of it, whichever way it
     // ends: confirmed when `exchange` says so; else not sent when no request went out whole on the
     // port meanwhile, refused when the instrument's reply was a valid one, unconfirmed otherwise.
-    bool noteWriteOf(int orderId, const std::function<bool()>& exchange);
+    // `outcome` (when given) gets the note before the call returns or raises.
+    // Every write path of the drivers passes here, so this is where the cache learns of a write sent
+    // without a valid reply: the instrument may hold the new value or the old one, so the cache holds
+    // neither (the entry is emptied) and the next showing of the value asks the instrument. A write the
+    // instrument refused, or that never went out, leaves the instrument as it was: the driver keeps
+    // (or puts back) the text it held.
+    bool noteWriteOf(int orderId, const std::function<bool()>& exchange, TWriteOutcome* outcome = nullptr);
     void noteWrite(int orderId, TWriteOutcome outcome);
     // The drivers' table writes call it as a table starts going into a slot, before anything of it
     // goes out, and again before each block: from then on the slot may hold part of a table, also

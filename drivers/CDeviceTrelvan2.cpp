@@ -525,18 +525,28 @@ bool CDeviceTrelvan2::setValue(int orderId, const std::string& value, bool throw
     }
 
     const TRegisterSetMb reg = registerOf(orderId);
+    // A refused or unsent write puts the text before back; one sent without a valid reply leaves the
+    // entry empty (noteWriteOf): the instrument may hold either.
+    TWriteOutcome outcome = TWriteOutcome::NotSent;
+    const auto restore = [&] {
+        if (outcome != TWriteOutcome::Unconfirmed)
+            m_docParamDump->setValue(previous, orderId);
+    };
     bool written = false;
     try {
-        written = noteWriteOf(orderId, [&] {
-            return m_commands.writeEepromBytes(reg.registerAddress, value, reg.registerCount * 2,
-                                               reg.castType, throwOnError);
-        });
+        written = noteWriteOf(
+            orderId,
+            [&] {
+                return m_commands.writeEepromBytes(reg.registerAddress, value, reg.registerCount * 2,
+                                                   reg.castType, throwOnError);
+            },
+            &outcome);
     } catch (...) {
-        m_docParamDump->setValue(previous, orderId);
+        restore();
         throw;
     }
     if (!written)
-        m_docParamDump->setValue(previous, orderId);
+        restore();
     return written;
 }
 

@@ -172,7 +172,7 @@ bool TDravoDriver::writeExchange(const TWrite& write) {
     // a restart puts it wherever the instrument starts.
     if (access || orderId == Softreset)
         tableAccessed_ = 0;
-    const bool confirmed = noteWriteOf(orderId, [&] { return exchange().write(request); });
+    const bool confirmed = noteWriteOf(orderId, [&] { return exchange().write(request); }, write.outcome);
     if (confirmed && access) {
         tableAccessed_ = write.values.empty() ? 0 : tableNumberOf(write.values.front());
         noteLutAccessConfirmed(!write.values.empty() && namesSelectedTable(write.values.front()));
@@ -359,8 +359,10 @@ bool TDravoDriver::setValue(int orderId, const std::string& value, bool throwOnE
     // Before the cache takes the text: a put-back empties the table-bound entries.
     restoreLutAccessBeforeReading(orderId);
 
-    // The entry takes the new text before the write so that an equal text costs nothing next time;
-    // should the instrument not confirm it, the entry gets its old text back and a retry is sent.
+    // The entry takes the new text before the write so that an equal text costs nothing next time.
+    // Should the instrument refuse it, or the write never go out, the entry gets its old text back
+    // and a retry is sent; one sent without a valid reply leaves the entry empty (noteWriteOf), so
+    // that the next read asks the instrument which of the two it holds.
     const bool cached = !containsId(generation().alwaysWritten, orderId);
     std::optional<std::string> previous;
     bool unchanged = false;
@@ -378,8 +380,9 @@ bool TDravoDriver::setValue(int orderId, const std::string& value, bool throwOnE
         noteWrite(orderId, TWriteOutcome::Unchanged);
         return true;
     }
+    TWriteOutcome outcome = TWriteOutcome::NotSent;
     auto restore = [&] {
-        if (previous && m_docParamDump)
+        if (previous && m_docParamDump && outcome != TWriteOutcome::Unconfirmed)
             m_docParamDump->setValue(*previous, orderId);
     };
 
@@ -395,6 +398,7 @@ bool TDravoDriver::setValue(int orderId, const std::string& value, bool throwOnE
     write.receiveThrows = m_slaveAddress == 0 ? false : throwOnError;
     write.secret = orderId == Password;
     write.orderId = orderId;
+    write.outcome = &outcome;
     bool confirmed = false;
     try {
         confirmed = writeExchange(write);

@@ -110,6 +110,8 @@ private:
         bool secret = false;
         // The parameter written, for the notes of the writes; 0: the one whose register starts there.
         int orderId = 0;
+        // Gets what became of the write once it was tried (left alone when nothing was tried).
+        TWriteOutcome* outcome = nullptr;
     };
 
     std::string contextText() const;

@@ -99,15 +99,20 @@ void CRunWorker::TickViews() {
 
 bool CRunWorker::EndAfterThePass(TDateTime now, bool planOver) {
     std::vector<std::string> failed;
+    // Those the run gave a set-point keep it: gas may still be flowing, and the notice says so.
+    std::vector<TDocRunProject::TKeptSetpoint> kept;
     for (TDocLoggerChannel* channel : project_.GetChannels())
-        if (channel->TakeUntoldFailure())
+        if (channel->TakeUntoldFailure()) {
             failed.push_back(channel->GetSerialNumber());
+            if (channel->SetpointGiven())
+                kept.push_back(TDocRunProject::KeptSetpointOf(*channel));
+        }
     const bool everyChannelFailed = project_.EveryChannelFailed();
     if (!failed.empty() || everyChannelFailed) {
         std::string text;
         for (const std::string& path : UntoldGoneLines(failed))
             text += FormatIntegers(GetText(kTextLineGone), {path}) + "\n";
-        text += TDocRunProject::FailureNotice(project_.RunTexts(), failed, everyChannelFailed);
+        text += TDocRunProject::FailureNotice(project_.RunTexts(), failed, everyChannelFailed, kept);
         platform::trace(ClassNameOf(*this) + ": " + text);
         ShowUserMessage(text, GetText(project_.RunTexts().failureCaption));
     }

@@ -42,7 +42,8 @@ protected:
 
     // After a pass over the channels, where every run decides its end. The channels switched off by
     // their instruments in the pass are told in one notice (queued, under the project's failure
-    // caption) naming them in list order; when their line has gone, the notice begins by naming its port
+    // caption) naming them in list order, and the set-points those the run gave one keep (gas may
+    // still be flowing: nothing writes to them any more); when their line has gone, the notice begins by naming its port
     // (the port's own box keeps quiet on the worker's thread, and polling after the run finds the loss
     // told), so that the loss is one box. When no channel that records a signal is left, that notice
     // ends with the project's text of a run whose channels have all failed, and the run ends; otherwise it

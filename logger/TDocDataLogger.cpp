@@ -71,7 +71,9 @@ TDataLogValue TDocDataLogger::Sample() {
                 const float value = setpoints[n];
                 // A write the instrument did not confirm is not logged as written: the sample then
                 // holds what the instrument reports.
-                if (device.setValueAsFloat(flow ? FlowSoll : Press_Setpoint, value, true)) {
+                const int orderId = flow ? FlowSoll : Press_Setpoint;
+                if (GiveSetpoint(device, orderId, value,
+                                 [&] { return device.setValueAsFloat(orderId, value, true); })) {
                     sample.SetY(name, FormatValue("%f", value));
                     if (pressure)
                         continue;

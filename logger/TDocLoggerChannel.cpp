@@ -9,6 +9,7 @@
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/NumberRoutines.h"
+#include "foundation/ScopeExit.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "logger/ChainedFailure.h"
@@ -304,6 +305,42 @@ TDocLoggerChannel::ESampleOutcome TDocLoggerChannel::SampleGuarded(const std::sh
     return ESampleOutcome::Failed;
 }
 
+bool TDocLoggerChannel::GiveSetpoint(CDeviceNew& device, int orderId, float value,
+                                     const std::function<bool()>& write) {
+    device.openWriteNotes();
+    const ScopeExit closeNotes([&device] { device.closeWriteNotes(); });
+    const std::size_t before = device.writeNotes().size();
+    const auto wentOut = [&] {
+        const std::vector<TWriteNote> notes = device.writeNotes();
+        for (std::size_t i = before; i < notes.size(); ++i)
+            if (notes[i].orderId == orderId && notes[i].outcome != TWriteOutcome::NotSent &&
+                notes[i].outcome != TWriteOutcome::Refused)
+                return true;
+        return false;
+    };
+    bool confirmed = false;
+    try {
+        confirmed = write();
+    } catch (...) {
+        if (wentOut())
+            NoteSetpointGiven(orderId, value);
+        throw;
+    }
+    if (confirmed || wentOut())
+        NoteSetpointGiven(orderId, value);
+    return confirmed;
+}
+
+void TDocLoggerChannel::NoteSetpointGiven(int orderId, float value) {
+    std::lock_guard lock(mutex_);
+    setpointGiven_ = TSetpointGiven{orderId, value};
+}
+
+std::optional<TDocLoggerChannel::TSetpointGiven> TDocLoggerChannel::SetpointGiven() const {
+    std::lock_guard lock(mutex_);
+    return setpointGiven_;
+}
+
 bool TDocLoggerChannel::ResumeWhenListed() {
     if (!HasFailed())
         return false;
@@ -419,6 +456,7 @@ void TDocLoggerChannel::ClearValues() {
     {
         std::lock_guard lock(mutex_);
         samples_.Clear();
+        setpointGiven_.reset();
     }
     SamplesCleared();
     UpdateAllViews(WM_DOC_UPDATE, true, this);

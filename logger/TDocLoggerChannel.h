@@ -80,6 +80,18 @@ public:
     // the answer (the run's worker, after each pass).
     bool TakeUntoldFailure() { return failureUntold_.exchange(false); }
 
+    // ---- the set-point the run leaves the instrument with
+    // What a run last gave the channel's instrument as its set-point ("FlowSoll" or "Press_Setpoint"):
+    // a write the instrument confirmed, or one sent without a valid reply, which it may hold; a mix also
+    // notes the set-point it found its controller holding. A run that loses the instrument leaves it
+    // with this set-point, and gas may go on flowing: the run's notice names it, and the grid shows it
+    // once the run gives the instruments back. None until a run gives one; emptied with the samples.
+    struct TSetpointGiven {
+        int orderId = 0;
+        float value = 0.0f;
+    };
+    std::optional<TSetpointGiven> SetpointGiven() const;
+
     // ---- sampling
     // What became of a sample: read in full, cut short by a line fault, or not read because the
     // channel failed (now or before).
@@ -227,6 +239,12 @@ protected:
     void ClearValuesAtEnd();
     // Only a derived channel's own state operation sets the mode directly.
     void SetSamplingMode(int mode) { mode_ = mode; }
+    // Runs `write`, the channel's write of `value` as the instrument's set-point `orderId`, and notes
+    // the set-point as given when the write went out: confirmed, or sent without a valid reply (the
+    // device's write notes say which). Returns what `write` returned; what it raises passes.
+    bool GiveSetpoint(CDeviceNew& device, int orderId, float value, const std::function<bool()>& write);
+    // The instrument holds `value` as its set-point `orderId`, as read in the run.
+    void NoteSetpointGiven(int orderId, float value);
     // A channel that ResumeWhenListed re-armed, before it samples again.
     virtual void Resumed() {}
     // The samples were emptied by ClearValues or SetSerialNumber: what counts them from the start of a
@@ -300,6 +318,7 @@ private:
     std::int32_t channelIndex_ = 0;
     bool channelOnOff_ = false; // the user's
     std::int32_t viewMode_ = 0;
+    std::optional<TSetpointGiven> setpointGiven_;
 
     std::atomic<int> mode_{kModeSampling};
     std::atomic<bool> failureUntold_{false};

@@ -1,8 +1,11 @@
 #include "logger/TDocRunProject.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "foundation/ErrorOrigin.h"
+#include "foundation/IMainWindowServices.h"
 #include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "logger/TDocLoggerChannel.h"
 #include "platform/Trace.h"
 #include "shell/CatchPattern.h"
@@ -20,6 +23,14 @@ const char* const kRunStateName = "RunState";
 // SetCommState: polling stopped for exclusive device work, and polling.
 constexpr int kCommIdle = 8;
 constexpr int kCommPolling = 3;
+
+// "%s": the instruments that kept their set-point; "%s (set-point %s)": one of them.
+constexpr int kTextSetpointsKept = 1640;
+constexpr int kTextSerialWithSetpoint = 2251;
+
+// The device grid's serial number and set-point columns.
+constexpr int kColSerial = 2;
+constexpr int kColSetpoint = 6;
 
 } // namespace
 
@@ -260,8 +271,29 @@ const TDocRunProject::TRunTexts& TDocRunProject::RunTexts() const {
     return recording;
 }
 
+TDocRunProject::TKeptSetpoint TDocRunProject::KeptSetpointOf(const TDocLoggerChannel& channel) {
+    TKeptSetpoint kept{channel.GetSerialNumber(), std::nullopt};
+    if (const auto given = channel.SetpointGiven())
+        kept.setpoint = given->value;
+    return kept;
+}
+
+std::string TDocRunProject::KeptSetpointsText(const std::vector<TKeptSetpoint>& kept) {
+    if (kept.empty())
+        return {};
+    std::string names;
+    for (const TKeptSetpoint& each : kept) {
+        const std::string named =
+            each.setpoint ? FormatIntegers(GetText(kTextSerialWithSetpoint),
+                                           {each.serial, FormatDecimal("0.###", static_cast<double>(*each.setpoint))})
+                          : each.serial;
+        names += (names.empty() ? "" : ", ") + named;
+    }
+    return FormatIntegers(GetText(kTextSetpointsKept), {names});
+}
+
 std::string TDocRunProject::FailureNotice(const TRunTexts& texts, const std::vector<std::string>& serials,
-                                          bool ended) {
+                                          bool ended, const std::vector<TKeptSetpoint>& kept) {
     std::string text;
     if (serials.size() == 1) {
         text = GetText(texts.oneFailedBefore) + serials.front() + GetText(texts.oneFailedAfter) + "\n";
@@ -271,6 +303,8 @@ std::string TDocRunProject::FailureNotice(const TRunTexts& texts, const std::vec
             names += (names.empty() ? "" : ", ") + serial;
         text = GetText(texts.severalFailedBefore) + names + GetText(texts.severalFailedAfter) + "\n";
     }
+    if (!kept.empty())
+        text += KeptSetpointsText(kept) + "\n";
     if (ended)
         return text + GetText(texts.everyChannelFailed);
     return text + GetText(serials.size() == 1 ? texts.oneChannelOff : texts.severalChannelsOff);
@@ -346,6 +380,23 @@ void TDocRunProject::ReleaseInstruments() {
     if (claimed_) {
         CInstrumentOwners::Instance().Release(holder_);
         claimed_ = false;
+        ShowSetpointsGivenInTheGrid();
+    }
+}
+
+void TDocRunProject::ShowSetpointsGivenInTheGrid() const {
+    IMainWindowServices* window = MainWindow();
+    if (!window)
+        return;
+    for (const TDocLoggerChannel* channel : GetChannels()) {
+        const auto given = channel->SetpointGiven();
+        if (!given || given->orderId != FlowSoll)
+            continue;
+        const std::string serial = channel->GetSerialNumber();
+        for (int row = 1; !window->deviceGridCell(kColSerial, row).empty(); ++row)
+            if (window->deviceGridCell(kColSerial, row) == serial)
+                window->setDeviceGridCell(kColSetpoint, row,
+                                          FormatDecimal("0.###", static_cast<double>(given->value)));
     }
 }
 

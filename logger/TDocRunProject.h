@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -130,11 +131,23 @@ public:
         int everyChannelFailed = 1600;
     };
     virtual const TRunTexts& RunTexts() const;
+    // An instrument that keeps a set-point after a run: its serial number and the set-point the run
+    // last gave it (TDocLoggerChannel::SetpointGiven), when it gave one.
+    struct TKeptSetpoint {
+        std::string serial;
+        std::optional<float> setpoint;
+        bool operator==(const TKeptSetpoint&) const = default;
+    };
+    static TKeptSetpoint KeptSetpointOf(const TDocLoggerChannel& channel);
+    // That these instruments kept their set-point and gas may still be flowing (1640), each named with
+    // its set-point (2251); "" for none.
+    static std::string KeptSetpointsText(const std::vector<TKeptSetpoint>& kept);
     // The notice of the instruments (serial numbers, in list order) whose failures are told together,
-    // in these words: one or several named, then that their channels are off, or, with `ended`, that
-    // the run has ended because nothing is left to record.
+    // in these words: one or several named, then the set-points those of them that the run gave one
+    // keep (`kept`: gas may still flow), then that their channels are off, or, with `ended`, that the
+    // run has ended because nothing is left to record.
     static std::string FailureNotice(const TRunTexts& texts, const std::vector<std::string>& serials,
-                                     bool ended);
+                                     bool ended, const std::vector<TKeptSetpoint>& kept = {});
     // Start's time rule, the same in every recorder: a timed run whose end time lies at or before its
     // start time, or (unless it never ends) at or before now, would wait for its start, take one
     // sample, write what the sample writes and end unexplained. Such a run does not start: a box in the
@@ -185,6 +198,10 @@ protected:
     void JoinWorker();
 
     // The claim of the instruments, once for the whole run however often it is resumed; its release.
+    // Polling was off while the claim stood, so the grid's set-point column still shows what it read
+    // before the run: the release puts there the flow set-point the run last gave each instrument,
+    // which polling then replaces by what it reads of each instrument that answers (one the run lost
+    // keeps the set-point shown).
     void ClaimInstruments();
     void ReleaseInstruments();
     bool HoldsInstruments() const { return claimed_; }
@@ -210,6 +227,7 @@ protected:
                               const std::string& file, int line);
 
 private:
+    void ShowSetpointsGivenInTheGrid() const;
     void DeleteChannelAt(std::size_t position);
 
     const int runStateProperty_;

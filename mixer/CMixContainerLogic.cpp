@@ -34,7 +34,6 @@ constexpr int kChannelWithoutShare = 1029;
 constexpr int kChainedWithoutShare = 1030;
 constexpr int kAboveSum = 1067;
 constexpr int kAboveSumHeading = 1068;
-constexpr int kKeptSetpoint = 1640;
 constexpr int kAttention = 104;
 
 constexpr int kCommStopped = 8;
@@ -224,23 +223,39 @@ void CMixContainerLogic::StopAndAsk() {
         }
     } release{project, outer};
     Stop();
-    // With no instrument of the mix left to write to (their line went, a search removed them) there is
-    // no set-point to ask about.
-    const TMixDocProject* mix = MixProject();
-    if (mix && !mix->AnyInstrumentReachable())
+    TMixDocProject* mix = MixProject();
+    if (!mix)
         return;
-    if (Screen().messageBox(GetText(kZeroQuestion), GetText(kInformation), MsgButtons::YesNo,
-                            MsgIcon::Question) == MsgResult::Yes)
-        ZeroSetpoints();
+    // The question is asked of the instruments a write can reach (on, answering, their line there);
+    // every other controller keeps its set-point whatever the answer, and is named with it: by the
+    // run's notice when its failure ended its part in the mix, else in the one box below.
+    std::vector<TMixDocProject::TKeptSetpoint> kept = mix->SetpointsOutOfReach();
+    if (mix->AnyInstrumentWithinReach() &&
+        Screen().messageBox(GetText(kZeroQuestion), GetText(kInformation), MsgButtons::YesNo,
+                            MsgIcon::Question) == MsgResult::Yes) {
+        const std::vector<TMixDocProject::TKeptSetpoint> failed = ZeroSetpoints();
+        kept.insert(kept.end(), failed.begin(), failed.end());
+    }
+    if (kept.empty())
+        return;
+    // In the mix's order, as the user set it up.
+    std::vector<TMixDocProject::TKeptSetpoint> inOrder;
+    for (const TDocGasLogger* channel : mix->GetChannels())
+        for (const TMixDocProject::TKeptSetpoint& each : kept)
+            if (each.serial == channel->GetSerialNumber())
+                inOrder.push_back(each);
+    // Gas may still flow: the user is told which instruments to see to, once for all of them. No error
+    // chain: an exceptions window already open (the line's failure) does not hold this back.
+    ShowUserMessage(TDocRunProject::KeptSetpointsText(inOrder), GetText(kAttention));
 }
 
-void CMixContainerLogic::ZeroSetpoints() {
+std::vector<TMixDocProject::TKeptSetpoint> CMixContainerLogic::ZeroSetpoints() {
     TMixDocProject* project = MixProject();
     if (!project)
-        return;
+        return {};
     // Polling has resumed after the Stop: the writes go out between its requests' owners.
     IMainWindowServices* window = MainWindow();
-    std::vector<std::string> kept;
+    std::vector<TMixDocProject::TKeptSetpoint> kept;
     {
         if (window)
             window->SetCommState(kCommStopped);
@@ -255,14 +270,7 @@ void CMixContainerLogic::ZeroSetpoints() {
         } restore{window};
         kept = project->ZeroAllSetpoints();
     }
-    if (kept.empty())
-        return;
-    // Gas may still flow: the user is told which instruments to see to, once for all of them. No error
-    // chain: an exceptions window already open (the line's failure) does not hold this back.
-    std::string serials;
-    for (const std::string& serial : kept)
-        serials += (serials.empty() ? "" : ", ") + serial;
-    ShowUserMessage(FormatIntegers(GetText(kKeptSetpoint), {serials}), GetText(kAttention));
+    return kept;
 }
 
 // ---------------------------------------------------------------- set-point entry

@@ -3,8 +3,9 @@
 // with a mix project's rules. Start refuses a timed mix whose end time has passed or lies at or before
 // its start time (TDocRunProject::MayStartAt, in the mix's words), checks that the channels' shares
 // make a mix for the project's mode and stores the sum of the controllers' flow ranges; Stop asks whether
-// every set-point is to be set to 0 while some instrument of the mix is listed on a line that has not
-// gone (a gone line's instruments are not asked about: nothing reaches them); the total set-point entry
+// the set-points are to be set to 0 of the instruments a write can reach (listed, switched on, their line
+// there, answering in the run), and names every other controller with the set-point it keeps (gas may
+// still flow), in the run's notice or in one box after the question; the total set-point entry
 // is checked against that sum; the stacked charts are at least 111 pixels high and the box scrolls.
 // There are no alarm lamps and no sound.
 //
@@ -14,13 +15,13 @@
 // is asked once and a Yes never races the last pass.
 
 #include "logger/CLoggerContainerLogic.h"
+#include "mixer/TMixDocProject.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-class TMixDocProject;
 
 class CMixContainerLogic : public CLoggerContainerLogic {
 public:
@@ -79,5 +80,6 @@ protected:
 
 private:
     void StopAndAsk();
-    void ZeroSetpoints();
+    // The writes of a Yes; those that kept their set-point.
+    std::vector<TMixDocProject::TKeptSetpoint> ZeroSetpoints();
 };

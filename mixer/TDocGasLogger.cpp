@@ -130,13 +130,17 @@ TDataLogValue TDocGasLogger::Read(const std::shared_ptr<CDeviceNew>& device, con
 
 std::string TDocGasLogger::TakeShare(CDeviceNew& device, const TGasMixSetup& signal, float total) {
     const float current = static_cast<float>(device.getValueAsFloat(FlowSoll, true));
+    // The mix drives this controller: the set-point it holds is the one the mix leaves it with, unless
+    // the mix gives it another below.
+    NoteSetpointGiven(FlowSoll, current);
     const float share = static_cast<float>(static_cast<long double>(signal.Percentage) * 0.01L *
                                            static_cast<long double>(total));
     // A NaN share fails both tests and is never written.
     if (!(share < 0.0f) && !std::isnan(share) &&
         (shareOwed_ || std::fabs(share - current) > kShareTolerance)) {
         // What the instrument refused is not recorded as its set-point: it kept the one read.
-        if (!device.setValue(FlowSoll, FloatToStr(share), true))
+        if (!GiveSetpoint(device, FlowSoll, share,
+                          [&] { return device.setValue(FlowSoll, FloatToStr(share), true); }))
             return FormatValue("%f", current);
         shareOwed_ = false;
     }

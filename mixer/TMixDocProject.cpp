@@ -16,11 +16,13 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <utility>
 
@@ -248,30 +250,37 @@ TDocGasLoggers TMixDocProject::GetChannels() const {
     return channels;
 }
 
-std::vector<std::string> TMixDocProject::ZeroAllSetpoints() {
-    std::vector<std::string> kept;
+std::vector<TMixDocProject::TKeptSetpoint> TMixDocProject::ZeroAllSetpoints() {
+    std::vector<TKeptSetpoint> kept;
     for (TDocGasLogger* channel : GetChannels()) {
         const std::string serial = channel->GetSerialNumber();
         try {
-            const std::shared_ptr<CDeviceNew> device =
-                CDeviceContainer::getInstance()->getDeviceByName(serial);
+            const std::shared_ptr<CDeviceNew> device = WithinReach(*channel);
             if (!device) {
-                kept.push_back(serial);
-                continue;
-            }
-            if (LineGone(*device)) {
-                platform::trace("TMixDocProject::ZeroAllSetpoints: " + serial + ": its line has gone");
+                platform::trace("TMixDocProject::ZeroAllSetpoints: " + serial + " is out of reach");
                 continue;
             }
             if (device->isFunctionAvailable(kControllerFunction) && !device->setValue(FlowSoll, "0", true))
-                kept.push_back(serial);
+                kept.push_back(KeptSetpointOf(*channel));
         } catch (const std::exception& error) {
             platform::trace("TMixDocProject::ZeroAllSetpoints: " + serial + ": " + error.what());
-            kept.push_back(serial);
+            kept.push_back(KeptSetpointOf(*channel));
         } catch (...) {
             platform::trace("TMixDocProject::ZeroAllSetpoints: " + serial + " kept its set-point");
-            kept.push_back(serial);
+            kept.push_back(KeptSetpointOf(*channel));
         }
+    }
+    return kept;
+}
+
+std::vector<TMixDocProject::TKeptSetpoint> TMixDocProject::SetpointsOutOfReach() const {
+    std::vector<TKeptSetpoint> kept;
+    for (const TDocGasLogger* channel : GetChannels()) {
+        // A failed channel's set-point was told with its failure, in the run's notice.
+        if (channel->HasFailed() || WithinReach(*channel))
+            continue;
+        if (channel->SetpointGiven() || channel->HasSignal("FlowSoll"))
+            kept.push_back(KeptSetpointOf(*channel));
     }
     return kept;
 }
@@ -570,12 +579,17 @@ bool TMixDocProject::LineGone(const CDeviceNew& device) {
     return port && port->isLineGone();
 }
 
-bool TMixDocProject::AnyInstrumentReachable() const {
-    for (const TDocGasLogger* channel : GetChannels()) {
-        const std::shared_ptr<CDeviceNew> device =
-            CDeviceContainer::getInstance()->getDeviceByName(channel->GetSerialNumber());
-        if (device && !LineGone(*device))
-            return true;
-    }
-    return false;
+std::shared_ptr<CDeviceNew> TMixDocProject::WithinReach(const TDocGasLogger& channel) {
+    if (channel.HasFailed())
+        return nullptr;
+    std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getDeviceByName(channel.GetSerialNumber());
+    if (!device || !device->getDeviceIsOn() || LineGone(*device))
+        return nullptr;
+    return device;
+}
+
+bool TMixDocProject::AnyInstrumentWithinReach() const {
+    const TDocGasLoggers channels = GetChannels();
+    return std::any_of(channels.begin(), channels.end(),
+                       [](const TDocGasLogger* channel) { return WithinReach(*channel) != nullptr; });
 }

@@ -22,9 +22,12 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+class CDeviceNew;
 
 namespace pugi {
 class xml_node;
@@ -100,12 +103,18 @@ public:
     void ClearAllChannels() { ClearAllValues(); }
     // A file that cannot be written raises a CExceptions naming it.
     void WriteLogHeaders() { WriteAllLogHeaders(); }
-    // Writes set-point 0 to every channel's instrument that has the controller function, each tried
-    // whatever the others did. Returns, in list order, the serial numbers that kept their set-point:
-    // a write that failed or was not confirmed, and a channel whose instrument is no longer listed
-    // (its set-point is unknown). An instrument whose line has gone is left out: there is nothing to
-    // write to, and the loss of its line was told when it went.
-    std::vector<std::string> ZeroAllSetpoints();
+    // Writes set-point 0 to every channel's instrument within reach (WithinReach) that has the
+    // controller function, each tried whatever the others did. Returns, in list order, those that kept
+    // their set-point (a write that failed or was not confirmed), each with the set-point the run gave
+    // it. An instrument out of reach is left out: nothing written reaches it.
+    std::vector<TKeptSetpoint> ZeroAllSetpoints();
+    // The controllers of the mix out of reach whose set-point no notice has told: not failed in the
+    // run (a failure's notice named its set-point), but no longer listed, switched off or on a line
+    // that has gone. Each with the set-point the run gave it, in list order.
+    std::vector<TKeptSetpoint> SetpointsOutOfReach() const;
+    // The channel's instrument when a write can reach it: listed, switched on, its line there, and the
+    // channel not failed in the run (it answered its last sample); null otherwise.
+    static std::shared_ptr<CDeviceNew> WithinReach(const TDocGasLogger& channel);
 
     // ---- worker
     // One mixing pass over the channels in list order, with the mix mode read for each channel. Mode
@@ -118,9 +127,9 @@ public:
     // value is not kept, and each channel fails alone: a log that cannot be written is reported
     // (queued) once per channel and run, the rest is traced. Worker thread.
     void MixAllChannels(float total);
-    // Whether some channel's instrument is in the device list and its line has not gone: only then is
-    // there a set-point to ask about when the mix stops.
-    bool AnyInstrumentReachable() const;
+    // Whether some channel's instrument is within reach: only then is there a set-point to ask about
+    // when the mix stops.
+    bool AnyInstrumentWithinReach() const;
     // An instrument whose port found its line gone (the adapter pulled, the far end closed): nothing
     // written to it arrives until the line is opened again.
     static bool LineGone(const CDeviceNew& device);

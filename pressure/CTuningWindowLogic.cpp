@@ -3,7 +3,6 @@
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
-#include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "logger/TDocLoggerChannel.h"
@@ -11,7 +10,7 @@
 #include "platform/Trace.h"
 #include "pressure/FlowPidTuningRules.h"
 #include "shell/CInstrumentOwners.h"
-#include "shell/StoppedAnswering.h"
+#include "shell/InstrumentTimerTick.h"
 
 bool CTuningWindowLogic::RefusedByOtherRecording() {
     return CInstrumentOwners::Instance().IsClaimedByOtherThan(EInstrumentHolder::PressureLogger);
@@ -26,18 +25,21 @@ bool CTuningWindowLogic::PressureMode(CDeviceNew& device) {
            IsPressureControlMode(device.getValueAsInt(ControlMode, true));
 }
 
-void CTuningWindowLogic::SwitchOffWhatTheRecordingLost(const TDocRunProject* project) {
+void CTuningWindowLogic::SettleWhatTheRecordingLost(const TDocRunProject* project) {
     if (!project)
         return;
-    CDeviceContainer* devices = CDeviceContainer::getInstance();
     for (const TDocLoggerChannel* channel : project->GetChannels()) {
         if (!channel->HasFailed())
             continue;
-        const std::string serial = channel->GetSerialNumber();
-        const std::shared_ptr<CDeviceNew> device = devices->getDeviceByName(serial);
+        const std::shared_ptr<CDeviceNew> device =
+            CDeviceContainer::getInstance()->getDeviceByName(channel->GetSerialNumber());
         if (!device || !device->getDeviceIsOn())
             continue;
-        SwitchOffStoppedInstrument(*device, serial, 0, "", devices->getDeviceList(), MainWindow());
-        platform::trace("TFormPressureGraph: " + serial + " is off, its recording's notice told the loss");
+        // How long ago the recording failed says nothing of the instrument now: a stop of a few
+        // seconds fails a recording that samples fast and none that samples slowly.
+        if (SettleInstrument(device, "TFormPressureGraph", [&device] { device->getValueFromDevice(FlowIst); },
+                             true))
+            platform::trace("TFormPressureGraph: " + channel->GetSerialNumber() +
+                            " answers again after its recording failed: it stays on");
     }
 }

@@ -19,8 +19,9 @@ public:
     static void ShowRefusal();
     // A pressure controller in pressure control (39 is 5 or 6): the pressure view; else the flow view.
     static bool PressureMode(CDeviceNew& device);
-    // As the window closes: an instrument whose channel the recording switched off after a failure
-    // (it stopped answering, or its line went) is switched off as polling would, without polling's
-    // box: the recording's notice told that loss. Polling then leaves it alone.
-    static void SwitchOffWhatTheRecordingLost(const TDocRunProject* project);
+    // As the window closes: the instrument of a channel the recording switched off after a failure
+    // (it stopped answering, or its line went) is read at once, as polling would read it: one that
+    // answers stays on (the outage that failed the recording is over); one that does not is switched
+    // off, without polling's box: the recording's notice told that loss. Polling then leaves it alone.
+    static void SettleWhatTheRecordingLost(const TDocRunProject* project);
 };

@@ -45,7 +45,8 @@ TDataLogValue TDocDataLoggerPressure::SampleDevice(float flow, float pressure, T
                 // stored. What the instrument refused is not logged as its set-point.
                 bool written = false;
                 if (IsFlowSetpoint(flow))
-                    written = device.setValue(FlowSoll, FloatToStr(flow), true);
+                    written = GiveSetpoint(device, FlowSoll, flow,
+                                           [&] { return device.setValue(FlowSoll, FloatToStr(flow), true); });
                 const std::string reading = device.getValueAsString(FlowSoll, true);
                 if (written)
                     taken.flowTaken = true;
@@ -54,7 +55,8 @@ TDataLogValue TDocDataLoggerPressure::SampleDevice(float flow, float pressure, T
                 const std::string reading = device.getValueAsString(Press_Setpoint, true);
                 std::string text = reading;
                 if (IsPressureSetpoint(pressure)) {
-                    if (device.setValueAsFloat(Press_Setpoint, pressure, true)) {
+                    if (GiveSetpoint(device, Press_Setpoint, pressure,
+                                     [&] { return device.setValueAsFloat(Press_Setpoint, pressure, true); })) {
                         lastPressure_ = pressure;
                         taken.pressureTaken = true;
                         text = FloatToStr(pressure);

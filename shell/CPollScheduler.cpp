@@ -4,6 +4,7 @@
 #include "comm/enumCastType.h"
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
+#include "devices/TDocParamDump.h"
 #include "foundation/CExceptions.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
@@ -29,6 +30,9 @@ constexpr int kColFlow = 5;
 constexpr int kColSetpoint = 6;
 constexpr int kColTemperature = 8;
 constexpr int kColTotal = 10;
+constexpr int kColTag = 12;
+// What the driver's cache holds after a whole parameter set was written: no value.
+constexpr const char* kInvalidated = "-999999";
 
 // The port's records over a failed send and a failed receive.
 constexpr int kPortSendText = 528;
@@ -171,7 +175,24 @@ void CPollScheduler::pollFirstSeries(CDeviceNew& device) {
     if (row == machine_.SelectedRow)
         decimals = precision_.GetDisplayPrecision(value);
     FillDeviceRow(values, decimals, FlowCellText(device, value));
+    showTagAsKnown(device, row);
     UpdateAlarms(device, row);
+}
+
+void CPollScheduler::showTagAsKnown(CDeviceNew& device, int row) {
+    // Generation 3 has no tag. No request: what the driver holds, the tag the instrument last gave or
+    // confirmed, or none once a write went unanswered (the instrument may hold the old tag or the new)
+    // or a whole set was written; the next read of the tag (its dialog, the extras page, the grid's
+    // refresh) makes it known again.
+    const int type = device.getType();
+    const TDocParamDump* cache = device.getParamDump();
+    if (type < 4 || type > 6 || !cache || cache->findParam(TagName, 0) < 0)
+        return;
+    std::string tag = cache->getValue(TagName);
+    if (tag == kInvalidated)
+        tag.clear();
+    if (window_.deviceGridCell(kColTag, row) != tag)
+        window_.setDeviceGridCell(kColTag, row, tag);
 }
 
 void CPollScheduler::FillDeviceRow(const std::vector<std::string>& values, int decimals,

@@ -56,6 +56,9 @@ private:
     void ShowOverviewOfRow(int row, const std::string& flowText);
     void pollSecondSeries(CDeviceNew& device, const std::string& serial);
     void pollFirstSeries(CDeviceNew& device);
+    // The tag column as the driver knows the tag: it is read with the row's static columns, not polled,
+    // and a write of it that went without a reply leaves the driver knowing none.
+    void showTagAsKnown(CDeviceNew& device, int row);
     void toggleOnMark(int row);
     void switchOff(CDeviceNew& device, const std::string& serial, int integerCode,
                    const std::string& portFailure);

@@ -87,10 +87,9 @@ bool CSetpointWrite::Run(std::string typed, const std::function<void()>& apply,
     TDocParamDump* cache = device_ ? device_->getParamDump() : nullptr;
     std::string message;
     if (sent) {
-        // The instrument may hold the typed set-point or the one before: the cache holds neither,
-        // so that the next read asks the instrument, and the field keeps what was sent.
-        if (cache)
-            cache->setValue(kInvalidatedText, orderId_);
+        // The instrument may hold the typed set-point or the one before: the driver's cache holds
+        // neither since the write went out unanswered, so the next read asks the instrument; the
+        // field keeps what was sent.
         show(typed, true);
         message = FormatIntegers(GetText(kTextSentNotConfirmed), {typed, serial});
     } else {

@@ -37,6 +37,34 @@ TickFailure Classify(std::exception_ptr failure) {
     }
 }
 
+// The rule above for a tick that failed; `failureTold`: switched off, the instrument gets no box.
+void JudgeFailedTick(const std::shared_ptr<CDeviceNew>& device, const std::string& handlerClass,
+                     const std::exception_ptr& failure, bool failureTold) {
+    switch (Classify(failure)) {
+    case TickFailure::MissedReading:
+        platform::trace(handlerClass + ": a reading missed on the line");
+        return;
+    case TickFailure::SwitchesOff: {
+        if (!device)
+            break;
+        const std::string serial = device->getSerialNumber(false);
+        platform::trace(handlerClass + ": instrument " + serial + " switched off by its timer's failure");
+        // As polling switches it off: on a gone line with every instrument on it, told once.
+        const TStoppedAnswering stopped = SwitchOffStoppedInstrument(
+            *device, serial, PortIntegerOf(failure), CPollScheduler::PortFailureText(failure),
+            CDeviceContainer::getInstance()->getDeviceList(), MainWindow());
+        if (failureTold)
+            platform::trace(handlerClass + ": " + serial + " is off, its recording's notice told the loss");
+        else if (!stopped.box.empty())
+            ShowUserMessage(stopped.box, GetText(kCaptionNoAnswer));
+        return;
+    }
+    case TickFailure::Other:
+        break;
+    }
+    ShowCaughtException(failure, handlerClass, EXC_WHERE);
+}
+
 } // namespace
 
 bool IsLineFailureOfATick(const std::exception_ptr& failure) {
@@ -54,32 +82,12 @@ bool RunInstrumentTick(const std::shared_ptr<CDeviceNew>& device, const std::str
     } catch (...) {
         failure = std::current_exception();
     }
-    switch (Classify(failure)) {
-    case TickFailure::MissedReading:
-        platform::trace(handlerClass + ": a reading missed on the line");
-        return false;
-    case TickFailure::SwitchesOff: {
-        if (!device)
-            break;
-        const std::string serial = device->getSerialNumber(false);
-        platform::trace(handlerClass + ": instrument " + serial + " switched off by its timer's failure");
-        // As polling switches it off: on a gone line with every instrument on it, told once.
-        const TStoppedAnswering stopped = SwitchOffStoppedInstrument(
-            *device, serial, PortIntegerOf(failure), CPollScheduler::PortFailureText(failure),
-            CDeviceContainer::getInstance()->getDeviceList(), MainWindow());
-        if (!stopped.box.empty())
-            ShowUserMessage(stopped.box, GetText(kCaptionNoAnswer));
-        return false;
-    }
-    case TickFailure::Other:
-        break;
-    }
-    ShowCaughtException(failure, handlerClass, EXC_WHERE);
+    JudgeFailedTick(device, handlerClass, failure, false);
     return false;
 }
 
 bool SettleInstrument(const std::shared_ptr<CDeviceNew>& device, const std::string& handlerClass,
-                      const std::function<void()>& read) {
+                      const std::function<void()>& read, bool failureTold) {
     // Each missed reply counts towards the port's limit, past which it gives up with its integer: the
     // longer of the two series' limits bounds the tries.
     constexpr int kTries = std::max(CSerial::kShortReplyLimit, CSerialTrelvan::kRepeatLimit) + 1;
@@ -100,7 +108,7 @@ bool SettleInstrument(const std::shared_ptr<CDeviceNew>& device, const std::stri
             return true;
         }
         const bool missed = Classify(failure) == TickFailure::MissedReading;
-        RunInstrumentTick(device, handlerClass, [&failure] { std::rethrow_exception(failure); });
+        JudgeFailedTick(device, handlerClass, failure, failureTold);
         if (!missed)
             return false;
     }

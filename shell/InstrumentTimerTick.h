@@ -31,8 +31,10 @@ bool RunInstrumentTick(const std::shared_ptr<CDeviceNew>& device, const std::str
 // of missed replies reached, or its line gone; told once: false). A failure that is no matter of the
 // line (a refusal) is an answer: true, and the caller's own reads meet it. A missed reply alone decides
 // nothing: the port counts it towards its limit, so that the tries end within that limit.
+// `failureTold`: a recording's notice has already told that the instrument failed; switched off, it
+// gets no box of its own.
 bool SettleInstrument(const std::shared_ptr<CDeviceNew>& device, const std::string& handlerClass,
-                      const std::function<void()>& read);
+                      const std::function<void()>& read, bool failureTold = false);
 
 // Whether the rule above takes `failure` as a matter of the line (a missed reading, or the instrument
 // switched off) rather than as a handler's failure for the exceptions window.

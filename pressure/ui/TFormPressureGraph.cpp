@@ -105,7 +105,7 @@ void TFormPressureGraph::FormShow() {
 }
 
 void TFormPressureGraph::FormClose() {
-    CTuningWindowLogic::SwitchOffWhatTheRecordingLost(ShownProject());
+    CTuningWindowLogic::SettleWhatTheRecordingLost(ShownProject());
     if (pressureView_) {
         TPressureControllerPIDSettings* view = pressureView_;
         pressureView_ = nullptr;

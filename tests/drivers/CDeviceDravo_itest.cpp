@@ -385,18 +385,26 @@ TEST_F(DravoDriver, ACachedParameterIsWrittenOnlyWhenItsTextChangesAndOnlyConfir
     clearLog();
     bus.injectFault(1, sim::Fault::exception(4));
     EXPECT_THROW(driver->setValue(29, "300", true), CExceptions);
-    EXPECT_EQ(driver->getParamDump()->getValue(29), "200");
+    EXPECT_EQ(driver->getParamDump()->getValue(29), "200") << "a refused text is not kept";
+
+    // Sent and carried out, with no reply: the cache keeps neither text, and the next read asks the
+    // instrument, which holds the new one.
+    clearLog();
     bus.injectFault(1, sim::Fault::noReply());
     EXPECT_FALSE(driver->setValue(29, "300", false));
-    EXPECT_EQ(driver->getParamDump()->getValue(29), "200");
+    EXPECT_EQ(driver->getParamDump()->getValue(29), "");
+    EXPECT_EQ(driver->getValueAsString(29, true), "300");
+    ASSERT_EQ(log().size(), 2u);
+    EXPECT_EQ(log()[1], fc3(kFlowRange, 2)) << "the read went to the instrument";
     bus.injectFault(1, sim::Fault::noReply());
     try {
-        driver->setValue(29, "300", true);
+        driver->setValue(29, "400", true);
         FAIL() << "a missing echo with throwOnError is raised";
     } catch (const CExceptions& e) {
         EXPECT_TRUE(e.isLineFault());
     }
-    EXPECT_EQ(log().size(), 3u);
+    EXPECT_EQ(driver->getParamDump()->getValue(29), "") << "raised, the same";
+    EXPECT_EQ(driver->getValueAsString(29, true), "400");
 }
 
 TEST_F(DravoDriver, WritesChooseFunctionCodeAndWaitByParameter) {

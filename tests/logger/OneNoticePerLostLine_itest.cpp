@@ -4,9 +4,13 @@
 // first read after the loss is a missed one and the other channels meet the line gone. Whatever
 // order the channels meet the loss in, one notice names all three, in list order, and no channel of
 // another line: alone on their line they end the run in that notice; beside a line that stays, the
-// channel there records on.
+// channel there records on. The mixer and the tuning recorder give the instruments set-points: the
+// notice names each lost instrument with the one it keeps (gas may still flow), and once the run has
+// given the instruments back the grid's set-point column shows it; the data logger gives none and
+// names none.
 
 #include "comm/CInterfaceSettings.h"
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "drivers/CDeviceDravo3.h"
 #include "drivers/CDeviceDravo4.h"
@@ -28,6 +32,7 @@
 #include "shell/CInstrumentOwners.h"
 #include "shell/CPollScheduler.h"
 #include "sim/BusDescription.h"
+#include "sim/Fault.h"
 #include "sim/PtyServer.h"
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
@@ -41,8 +46,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -56,6 +64,14 @@ using testsupport::eventually;
 // "%s": the port whose line has gone.
 constexpr int kTextLineGone = 2187;
 constexpr int kZeroQuestion = 1021;
+// "%s": the instruments that kept their set-point; "%s (set-point %s)": one of them.
+constexpr int kTextSetpointsKept = 1640;
+constexpr int kTextSerialWithSetpoint = 2251;
+// The device grid's serial number and set-point columns.
+constexpr int kColSerial = 2;
+constexpr int kColSetpoint = 6;
+// The tuning recorder's step, in the instruments' flow unit.
+constexpr float kTuningStep = 4.0f;
 
 // The lost line: generation 5, 4 and 3 controllers, in the channels' order.
 struct Instrument {
@@ -169,6 +185,12 @@ protected:
         });
         MakeRecorder();
         project->AddView(&view);
+        // The grid as polling left it before the run: every set-point 0.
+        const std::vector<std::string> serials = Serials();
+        for (std::size_t i = 0; i < serials.size(); ++i) {
+            window.setDeviceGridCell(kColSerial, static_cast<int>(i) + 1, serials[i]);
+            window.setDeviceGridCell(kColSetpoint, static_cast<int>(i) + 1, "0");
+        }
         screen.clear();
     }
 
@@ -248,6 +270,7 @@ protected:
             for (const std::string& serial : serials) {
                 TDocDataLoggerPressure* channel = tuning->AddChannel(serial);
                 channel->AddNewSignal("FlowIst");
+                channel->AddNewSignal("FlowSoll");
                 channel->SetProperty(TDocLoggerChannel::PropChannelOnOff, true);
             }
             chart = std::make_unique<CTuningChartControl>(tuning.get());
@@ -271,7 +294,51 @@ protected:
             break;
         case Recorder::TuningRecorder:
             chart->Start();
+            // A step of the tuning view: every instrument of the recording takes it.
+            chart->SetFlowSetpoint(kTuningStep);
             break;
+        }
+    }
+
+    // The last set-point each instrument took (function 16 to its set-point register), from the bus's
+    // request log; none for one that took none.
+    std::optional<float> LastSetpointWritten(const Instrument& each) const {
+        const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getDeviceByName(each.serial);
+        if (!device)
+            return std::nullopt;
+        const std::uint16_t address = device->getRegisterAddress(FlowSoll);
+        std::optional<float> last;
+        for (const sim::ModbusRequest& r : bus.requestLog()) {
+            if (r.slave != each.address || r.function != 16 || r.start != address || r.values.size() != 2)
+                continue;
+            const std::uint32_t bits = (std::uint32_t{r.values[0]} << 16) | r.values[1];
+            float value = 0;
+            std::memcpy(&value, &bits, sizeof value);
+            last = value;
+        }
+        return last;
+    }
+    // The notice's line naming the lost instruments with the set-points they keep, as the line took
+    // them; "" for a recorder that gave none.
+    std::string KeptLine() const {
+        std::string names;
+        for (const Instrument& each : kLostLine)
+            if (const std::optional<float> value = LastSetpointWritten(each))
+                names += (names.empty() ? "" : ", ") +
+                         FormatIntegers(GetText(kTextSerialWithSetpoint),
+                                        {std::string(each.serial), FormatDecimal("0.###", *value)});
+        return names.empty() ? std::string() : FormatIntegers(GetText(kTextSetpointsKept), {names}) + "\n";
+    }
+    // Whether the recorder gives its instruments set-points.
+    bool GivesSetpoints() const { return GetParam().recorder != Recorder::Logger; }
+    // After the run: the grid's set-point column of each lost instrument shows what it keeps.
+    void ExpectTheGridShowsTheSetpointsKept() const {
+        for (std::size_t i = 0; i < std::size(kLostLine); ++i) {
+            const std::optional<float> value = LastSetpointWritten(kLostLine[i]);
+            EXPECT_EQ(value.has_value(), GivesSetpoints()) << kLostLine[i].serial;
+            EXPECT_EQ(window.gridCell(kColSetpoint, static_cast<int>(i) + 1),
+                      value ? FormatDecimal("0.###", *value) : std::string("0"))
+                << kLostLine[i].serial << ": the set-point it keeps, never one it was not given";
         }
     }
 
@@ -349,11 +416,14 @@ TEST_P(OneNoticePerLostLine, NamesEveryChannelTheLineTookInOneNoticeAndNoOther) 
     ASSERT_TRUE(eventually([&] { return !project->HasWorker(); }));
 
     const Words words = WordsOf(*project);
+    const std::string kept = KeptLine();
+    EXPECT_EQ(kept.empty(), !GivesSetpoints());
     const std::string told = FormatIntegers(GetText(kTextLineGone), {outage.linkPath()}) + "\n" +
                              GetText(words.severalBefore) + "500415, 400412, 300109" +
-                             GetText(words.severalAfter) + "\n" +
+                             GetText(words.severalAfter) + "\n" + kept +
                              GetText(alone ? words.ended : words.severalOff);
     EXPECT_EQ(Notices(), std::vector<std::string>{told}) << BoxTexts();
+    ExpectTheGridShowsTheSetpointsKept();
 }
 
 // Once the run has stopped, polling meets the line the run lost: the first poll switches off every
@@ -381,6 +451,7 @@ TEST_P(OneNoticePerLostLine, TheGoneLinesBoxNamesThePort) {
     otherBus.clearRequestLog();
     Stop(MsgResult::Yes);
     ASSERT_TRUE(eventually([&] { return !project->HasWorker(); }));
+    ExpectTheGridShowsTheSetpointsKept();
 
     CContainerCommDevices devices;
     CCommStateMachine machine(window, devices, CInstrumentOwners::Instance());
@@ -408,7 +479,8 @@ TEST_P(OneNoticePerLostLine, TheGoneLinesBoxNamesThePort) {
     ASSERT_EQ(told.size(), 1u) << BoxTexts();
     EXPECT_EQ(told.front().caption, GetText(WordsOf(*project).caption));
     const std::string named = FormatIntegers(GetText(kTextLineGone), {outage.linkPath()}) + "\n" +
-                              GetText(WordsOf(*project).severalBefore) + "500415, 400412, 300109";
+                              GetText(WordsOf(*project).severalBefore) + "500415, 400412, 300109" +
+                              GetText(WordsOf(*project).severalAfter) + "\n" + KeptLine();
     EXPECT_EQ(told.front().text.substr(0, named.size()), named) << told.front().text;
     if (zeroAsked) {
         // The Yes reached the instrument it could: the other line's, with set-point 0.
@@ -422,7 +494,66 @@ TEST_P(OneNoticePerLostLine, TheGoneLinesBoxNamesThePort) {
     }
 }
 
+// The mix's instruments on the line fall silent instead (stopped, not pulled out): each channel goes
+// once the port has missed its limit of replies (slow: every miss waits out the reply time, so only the
+// mixer, whose stop asks the question, runs it), the run's notices name each with the set-point it
+// keeps, and the stop asks its zero question only of an instrument that still answers (the other
+// line's), writes 0 there alone, and has nothing more to name.
+class FallenSilentLine : public OneNoticePerLostLine {};
+
+TEST_P(FallenSilentLine, InstrumentsThatFellSilentAreNamedWithTheirSetpointsAndAskedNothing) {
+    for (const TDeviceListEntry& entry : CDeviceContainer::getInstance()->getDeviceList())
+        entry.device->setDeviceIsOn(true);
+    const std::vector<TDocLoggerChannel*> channels = project->GetChannels();
+    Start();
+    ASSERT_TRUE(eventually([&] { return EveryChannelRecorded(channels); })) << BoxTexts();
+    for (const Instrument& each : kLostLine)
+        bus.injectFault(static_cast<std::uint8_t>(each.address), sim::Fault::noReply(0));
+    ASSERT_TRUE(eventually(
+        [&] { return channels[0]->HasFailed() && channels[1]->HasFailed() && channels[2]->HasFailed(); }, 120000))
+        << BoxTexts();
+    otherBus.clearRequestLog();
+    Stop(MsgResult::Yes);
+    ASSERT_TRUE(eventually([&] { return !project->HasWorker(); }));
+    ExpectTheGridShowsTheSetpointsKept();
+
+    std::string notices;
+    int questions = 0;
+    std::vector<std::string> others;
+    for (const auto& box : screen.boxes()) {
+        if (box.text == GetText(kZeroQuestion))
+            ++questions;
+        else if (box.caption == GetText(WordsOf(*project).caption))
+            notices += box.text + "\n";
+        else
+            others.push_back(box.text);
+    }
+    const bool zeroAsked = GetParam().recorder == Recorder::Mixer && GetParam().besideAnotherLine;
+    EXPECT_EQ(questions, zeroAsked ? 1 : 0) << "asked only of an instrument that answers; " << BoxTexts();
+    EXPECT_TRUE(others.empty()) << "the notices named every set-point kept; " << BoxTexts();
+    EXPECT_EQ(notices.find(GetText(kTextSetpointsKept).substr(0, 20)) != std::string::npos, GivesSetpoints())
+        << notices;
+    for (const Instrument& each : kLostLine) {
+        const std::optional<float> value = LastSetpointWritten(each);
+        EXPECT_EQ(value.has_value(), GivesSetpoints()) << each.serial;
+        if (value) {
+            EXPECT_NE(notices.find(FormatIntegers(GetText(kTextSerialWithSetpoint),
+                                                  {std::string(each.serial), FormatDecimal("0.###", *value)})),
+                      std::string::npos)
+                << each.serial << " named with the set-point it keeps: " << notices;
+        }
+    }
+    if (zeroAsked) {
+        int zeros = 0;
+        for (const sim::ModbusRequest& r : otherBus.requestLog())
+            zeros += r.function == 16 && r.slave == kOtherLine.address && r.values == std::vector<std::uint16_t>{0, 0};
+        EXPECT_EQ(zeros, 1) << "the Yes zeroed the instrument that answers";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Recorders, OneNoticePerLostLine, ::testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Mixer, FallenSilentLine,
+                         ::testing::Values(kCases[2], kCases[3]), CaseName);
 
 } // namespace
 

@@ -70,6 +70,7 @@ protected:
         ScriptedDevice* raw = device.get();
         raw->controller = controller;
         raw->values = {{FlowRange, range}, {FlowEinheit, "ln/min"}, {25, "0"}};
+        raw->setDeviceIsOn(true); // as a search lists it
         CDeviceContainer::getInstance()->appendDevice(serial, raw->getModbusAddress(), 6, std::move(device));
         return raw;
     }
@@ -236,8 +237,8 @@ TEST_F(MixLogicTest, YesTriesEveryControllerAndOneBoxNamesTheSetpointsKept) {
     EXPECT_TRUE(screen.exceptionsWindows().empty()) << "a warning, no error chain";
     const auto boxes = screen.boxes();
     ASSERT_EQ(boxes.size(), 2u) << "the question, then one box for every set-point kept";
-    EXPECT_EQ(boxes[1].text, FormatIntegers(GetText(1640), {std::string("100001, 100009")}));
-    EXPECT_NE(boxes[1].text.find("100001, 100009"), std::string::npos);
+    EXPECT_EQ(boxes[1].text, FormatIntegers(GetText(1640), {std::string("100001, 100009")}))
+        << "in the mix's order: the refused write, and the instrument gone from the list";
     EXPECT_EQ(boxes[1].caption, GetText(104));
     EXPECT_FALSE(screen.hourglassShown());
     EXPECT_EQ(window.commStates.back(), 3) << "polling is back";
@@ -245,6 +246,7 @@ TEST_F(MixLogicTest, YesTriesEveryControllerAndOneBoxNamesTheSetpointsKept) {
 
 TEST_F(MixLogicTest, TheEndArrivingDuringTheWaitForTheThreadStopsOnceAndNoWritesNothing) {
     ScriptedDevice* controller = listDevice("100001", true);
+    listDevice("100002", true);
     channel("100001", {50});
     channel("100002", {50});
     project->SetRunState(TMixDocProject::kRunPaused);

@@ -129,6 +129,7 @@ protected:
         ScriptedDevice* raw = device.get();
         raw->controller = controller;
         raw->values = {{20, "1.5"}, {25, "0"}};
+        raw->setDeviceIsOn(true); // as a search lists it
         CDeviceContainer::getInstance()->appendDevice(serial, address, 6, std::move(device));
         return raw;
     }
@@ -233,27 +234,46 @@ TEST_F(MixProjectDocument, ChannelsAreNumberedInOrderAndRenumberedAfterADeletion
     EXPECT_EQ(project->GetChannelCount(), 2);
 }
 
-TEST_F(MixProjectDocument, ZeroingWritesOnlyToListedControllers) {
+TEST_F(MixProjectDocument, ZeroingWritesOnlyToControllersWithinReachAndNamesTheRestWithTheirSetpoints) {
     ScriptedDevice* controller = listDevice("100001", 1, true);
     ScriptedDevice* meter = listDevice("100002", 2, false);
     ScriptedDevice* failing = listDevice("100003", 3, true);
+    ScriptedDevice* unconfirmed = listDevice("100005", 5, true);
+    ScriptedDevice* off = listDevice("100006", 6, true);
+    ScriptedDevice* silent = listDevice("100007", 7, true);
+    ScriptedDevice* last = listDevice("100004", 4, true);
+    for (const char* serial : {"100001", "100002", "100077", "100003", "100005", "100006", "100007", "100004"}) {
+        TDocGasLogger* channel = project->AddChannel(serial);
+        channel->AddSignal(TGasMixSetup("0", "FlowSoll", "FlowSoll", 0, true, 10.0, 0));
+    }
+    // What the mix gave them before it stopped (10 % of the total); then 100007 fell silent and the
+    // run switched its channel off, and 100006 was switched off.
+    for (const auto& [serial, total] : std::vector<std::pair<std::string, float>>{
+             {"100003", 25.0f}, {"100005", 40.0f}, {"100006", 60.0f}, {"100007", 70.0f}})
+        project->GetChannelBySerial(serial)->Sample(total);
+    for (ScriptedDevice* device : {failing, unconfirmed, off, silent})
+        device->clearCalls();
     failing->hook = [](const std::string& call) {
         if (call.rfind("set", 0) == 0)
             throw std::runtime_error("no answer");
     };
-    ScriptedDevice* unconfirmed = listDevice("100005", 5, true);
     unconfirmed->writeResult = false;
-    ScriptedDevice* last = listDevice("100004", 4, true);
-    for (const char* serial : {"100001", "100002", "100077", "100003", "100005", "100004"})
-        project->AddChannel(serial);
-    const std::vector<std::string> kept = project->ZeroAllSetpoints();
+    off->setDeviceIsOn(false);
+    project->GetChannelBySerial("100007")->SetChannelState(TDocLoggerChannel::kModeFailed);
+
+    const std::vector<TMixDocProject::TKeptSetpoint> kept = project->ZeroAllSetpoints();
     EXPECT_EQ(controller->callsStartingWith("set"), std::vector<std::string>{"set 25 0"});
     EXPECT_TRUE(meter->callsStartingWith("set").empty());
     EXPECT_EQ(unconfirmed->callsStartingWith("set"), std::vector<std::string>{"set 25 0"});
+    EXPECT_TRUE(off->calls().empty()) << "nothing talks to an instrument that is off";
+    EXPECT_TRUE(silent->calls().empty()) << "nor to one whose channel the run switched off";
     EXPECT_EQ(last->callsStartingWith("set"), std::vector<std::string>{"set 25 0"})
         << "a failing channel is left out alone";
-    EXPECT_EQ(kept, (std::vector<std::string>{"100077", "100003", "100005"}))
-        << "the unlisted, the failed and the unconfirmed keep their set-point; the meter has none";
+    using Kept = TMixDocProject::TKeptSetpoint;
+    EXPECT_EQ(kept, (std::vector<Kept>{{"100003", 2.5f}, {"100005", 4.0f}}))
+        << "the failed and the unconfirmed write keep their set-point; the meter has none";
+    EXPECT_EQ(project->SetpointsOutOfReach(), (std::vector<Kept>{{"100077", std::nullopt}, {"100006", 6.0f}}))
+        << "the unlisted and the one switched off; the failed channel's notice named its set-point";
 }
 
 // ---------------------------------------------------------------- run control

@@ -8,6 +8,7 @@
 #include "drivers/DriverWait.h"
 
 #include "comm/CSerial.h"
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "foundation/ApiErrors.h"
 #include "foundation/SLanguageManager.h"
@@ -185,6 +186,34 @@ TEST_F(PollingOverPty, RowsArePolledInOrderAndASwitchedOffInstrumentIsNeverAddre
     for (int tick = 0; tick < 6; ++tick)
         poll->doStatePolling();
     EXPECT_EQ(slaveRuns(), (std::vector<int>{1, 3, 1, 3}));
+}
+
+// The tag column is no polled value: a poll shows the tag the driver knows, without asking for it. A
+// tag the instrument took without a reply is known to neither, so the column empties, and the tag
+// read since (a dialog's showing) comes in with the next poll; the instrument is never asked by it.
+TEST_F(PollingOverPty, TheTagColumnShowsNoTagTheProgramSentWithoutAReply) {
+    serveDravo(1);
+    CDeviceNew& device = *devices.list[0].device;
+    ASSERT_TRUE(device.unlock());
+    ASSERT_TRUE(device.setValue(TagName, "FIC-1", true));
+    window.setDeviceGridCell(12, 1, "FIC-1");
+    const std::uint16_t tagRegister = device.getRegisterAddress(TagName);
+    const auto tagRequests = [&] {
+        int n = 0;
+        for (const auto& r : bus.requestLog())
+            n += r.start == tagRegister;
+        return n;
+    };
+
+    bus.injectFault(1, sim::Fault::noReply());
+    EXPECT_FALSE(device.setValue(TagName, "FIC-2", false));
+    bus.clearRequestLog();
+    poll->doStatePolling();
+    EXPECT_EQ(cell(12, 1), "") << "neither FIC-1 nor FIC-2 is known";
+    EXPECT_EQ(device.getValueAsString(TagName, true), "FIC-2") << "what the instrument took";
+    poll->doStatePolling();
+    EXPECT_EQ(cell(12, 1), "FIC-2");
+    EXPECT_EQ(tagRequests(), 1) << "the one read; the polls asked nothing of the tag";
 }
 
 TEST_F(PollingOverPty, TwoSecondSeriesInstrumentsAreEachReadOnEverySecondVisit) {

@@ -83,6 +83,7 @@ public:
         ScriptedDevice* raw = device.get();
         raw->controller = true;
         raw->values = {{FlowRange, "10"}, {FlowEinheit, "ln/min"}, {25, "0"}};
+        raw->setDeviceIsOn(true); // as a search lists it
         CDeviceContainer::getInstance()->appendDevice(serial, raw->getModbusAddress(), 6, std::move(device));
         return raw;
     }

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <thread>
 
 namespace {
@@ -121,6 +122,7 @@ void RecorderLineOutage::SetUp() {
     instruments[2]->setMeterFlow(7.5);
     simClock->step(1000.0);
     ListInstruments();
+    flowSollAddress = CDeviceContainer::getInstance()->getDeviceByName(kSerials[0])->getRegisterAddress(FlowSoll);
     MakeRecorder();
     Project().AddView(&view);
     bus.clearRequestLog();
@@ -136,6 +138,7 @@ void RecorderLineOutage::ListInstruments() {
     for (int a = 1; a <= 3; ++a) {
         auto device = std::make_unique<CDeviceDravo6>(a, CInterfaceSettings(outage.linkPath()), false);
         device->setSerialNumber(kSerials[a - 1], false);
+        device->setDeviceIsOn(true);
         ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice(kSerials[a - 1], a, 6, std::move(device)));
     }
 }
@@ -153,12 +156,8 @@ std::vector<TDocLoggerChannel*> RecorderLineOutage::Channels() {
 
 std::vector<std::pair<int, float>> RecorderLineOutage::SetpointWrites() const {
     std::vector<std::pair<int, float>> result;
-    const auto device = CDeviceContainer::getInstance()->getDeviceByName(kSerials[0]);
-    auto* driver = dynamic_cast<CDeviceDravo6*>(device.get());
-    if (!driver)
-        return result;
     for (const sim::ModbusRequest& r : bus.requestLog()) {
-        if (r.function != 16 || r.start != driver->getRegisterAddress(FlowSoll) || r.values.size() != 2)
+        if (r.function != 16 || r.start != flowSollAddress || r.values.size() != 2)
             continue;
         const std::uint32_t bits = (std::uint32_t{r.values[0]} << 16) | r.values[1];
         float value = 0;
@@ -175,13 +174,32 @@ bool RecorderLineOutage::AnyInstrumentListed() const {
     return false;
 }
 
-bool RecorderLineOutage::AnyInstrumentReachable() const {
-    for (const std::string& serial : kSerials) {
-        const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getDeviceByName(serial);
-        if (device && !(device->getInterface() && device->getInterface()->isLineGone()))
+bool RecorderLineOutage::AnyInstrumentReachable() {
+    for (const TDocLoggerChannel* channel : Channels()) {
+        const std::shared_ptr<CDeviceNew> device =
+            CDeviceContainer::getInstance()->getDeviceByName(channel->GetSerialNumber());
+        if (device && device->getDeviceIsOn() && !channel->HasFailed() &&
+            !(device->getInterface() && device->getInterface()->isLineGone()))
             return true;
     }
     return false;
+}
+
+std::string RecorderLineOutage::KeptSetpointsLine(const std::vector<TDocLoggerChannel*>& failed) const {
+    // The last set-point that reached each instrument, as the line's log has it.
+    std::map<int, float> last;
+    for (const auto& [slave, value] : SetpointWrites())
+        last[slave] = value;
+    std::string names;
+    for (const TDocLoggerChannel* channel : failed) {
+        const std::string serial = channel->GetSerialNumber();
+        const auto written = last.find(serial.back() - '0');
+        if (written == last.end())
+            continue;
+        names += (names.empty() ? "" : ", ") +
+                 FormatIntegers(GetText(2251), {serial, FormatDecimal("0.###", static_cast<double>(written->second))});
+    }
+    return names.empty() ? std::string() : FormatIntegers(GetText(1640), {names}) + "\n";
 }
 
 std::string RecorderLineOutage::LastNotice() const {
@@ -499,7 +517,7 @@ void RecorderLineOutage::RunCase(const OutageCase& outageCase) {
             const std::string told = channels.size() == 1
                                          ? GetText(texts.oneBefore) + names + GetText(texts.oneAfter)
                                          : GetText(texts.severalBefore) + names + GetText(texts.severalAfter);
-            EXPECT_EQ(LastNotice(), line + told + "\n" + GetText(EndText()));
+            EXPECT_EQ(LastNotice(), line + told + "\n" + KeptSetpointsLine(channels) + GetText(EndText()));
         }
         CheckStopAfterTheEnd(AnyInstrumentReachable());
         if (outageCase.loss == Loss::LinePulled) {
@@ -543,7 +561,8 @@ void RecorderLineOutage::RunCase(const OutageCase& outageCase) {
     if (failed.size() == 1) {
         const NoticeTexts texts = Notice();
         EXPECT_EQ(LastNotice(), GetText(texts.oneBefore) + failed.front()->GetSerialNumber() +
-                                    GetText(texts.oneAfter) + "\n" + GetText(texts.oneOff));
+                                    GetText(texts.oneAfter) + "\n" + KeptSetpointsLine(failed) +
+                                    GetText(texts.oneOff));
     }
     for (TDocLoggerChannel* channel : live)
         EXPECT_FALSE(channel->HasFailed()) << channel->GetSerialNumber();

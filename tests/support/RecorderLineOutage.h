@@ -44,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -186,9 +187,15 @@ protected:
     // The text of the last of them, "" without one.
     std::string LastNotice() const;
     bool AnyInstrumentListed() const;
-    // Some instrument is listed on a line that has not gone: one a set-point can still be written to.
-    bool AnyInstrumentReachable() const;
+    // Some channel's instrument is within reach of a write: listed and on, on a line that has not gone,
+    // and the channel not failed in the run.
+    bool AnyInstrumentReachable();
+    // The notice's line naming the instruments of these channels that a set-point reached, each with
+    // the last one the line's log shows, in the channels' order; "" when none.
+    std::string KeptSetpointsLine(const std::vector<TDocLoggerChannel*>& failed) const;
     std::vector<std::shared_ptr<sim::SimInstrument>> instruments;
+    // The generation-6 set-point register the instruments are written at.
+    std::uint16_t flowSollAddress = 0;
 
     // The channel's ChannelOnOff as its property (the setting the project file keeps).
     static bool SetChannelOnOff(const TDocLoggerChannel& channel);

@@ -80,6 +80,7 @@ protected:
         device->values[FlowRange] = "10";
         device->values[FlowEinheit] = "ln/min";
         device->controller = true;
+        device->setDeviceIsOn(true); // as a search lists it
         ScriptedDevice* raw = device.get();
         CDeviceContainer::getInstance()->appendDevice(serial, 1, 6, std::move(device));
         return raw;
@@ -508,6 +509,7 @@ protected:
             const std::string serial = std::to_string(100000 + a);
             auto device = std::make_unique<CDeviceDravo6>(a, CInterfaceSettings(bus.path()), false);
             device->setSerialNumber(serial, false);
+            device->setDeviceIsOn(true); // as a search lists it
             drivers.push_back(device.get());
             ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice(serial, a, 6, std::move(device)));
         }
@@ -732,7 +734,9 @@ TEST_F(MixerTabEndToEnd, StopWithZeroingNamesTheControllerThatRefusedItsWrite) {
     EXPECT_TRUE(screen.exceptionsWindows().empty()) << "a warning, no error chain";
     const auto boxes = screen.boxes();
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().text, FormatIntegers(GetText(1640), {std::string("100001")}));
+    EXPECT_EQ(boxes.back().text,
+              FormatIntegers(GetText(1640), {FormatIntegers(GetText(2251), {std::string("100001"), std::string("4")})}))
+        << "named with the set-point it keeps";
     EXPECT_EQ(boxes.back().caption, GetText(104));
 }
 

@@ -85,6 +85,7 @@ protected:
         ScriptedDevice* raw = device.get();
         raw->controller = controller;
         raw->values = {{FlowRange, "10"}, {FlowEinheit, "ln/min"}, {25, "0"}};
+        raw->setDeviceIsOn(true); // as a search lists it
         CDeviceContainer::getInstance()->appendDevice(serial, raw->getModbusAddress(), 6, std::move(device));
         return raw;
     }

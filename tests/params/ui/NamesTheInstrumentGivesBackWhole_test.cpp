@@ -12,6 +12,7 @@
 #include "comm/enumOrderID.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "sim/Fault.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -20,6 +21,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -144,6 +147,50 @@ TEST_F(NamesGivenBackWhole, ANameIsTakenExactlyWhenTheInstrumentGivesItBackWhole
         device->unlock();
         ASSERT_TRUE(device->setValue(TagName, "FIC-1", true));
         ASSERT_TRUE(device->setValue(GasName, "Argon ", true));
+        clearLogs();
+    }
+}
+
+// The instrument takes the tag and falls silent before its reply (a short outage that is over by the
+// next showing): the program cannot know which tag it holds, so the next showing of the dialog or the
+// page reads it from the instrument instead of showing the tag it held before the write.
+TEST_F(NamesGivenBackWhole, ATagSentWithoutAReplyIsReadFromTheInstrumentAtTheNextShowing) {
+    const std::uint16_t tagRegister = address(TagName);
+    std::atomic<bool> armed{false};
+    bus.addLineTakeover([&](const std::vector<std::uint8_t>& frame, sim::PtyServer&) {
+        const bool tagWrite = frame.size() > 3 && frame[1] == 16 && ((frame[2] << 8) | frame[3]) == tagRegister;
+        if (tagWrite && armed.exchange(false))
+            bus.injectFault(1, sim::Fault::noReply());
+        return false;
+    });
+    for (const Where where : {Where::TagDialog, Where::ExtrasTag}) {
+        SCOPED_TRACE(where == Where::TagDialog ? "the tag dialog" : "the extras page");
+        const std::string text = where == Where::TagDialog ? "PIC-7" : "TIC-8";
+        armed = true;
+        enter({where, text.size(), true}, "ä" + text);
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(writes(TagName).size(), 1u);
+        ASSERT_FALSE(armed.load()) << "the tag's write was the one left without a reply";
+        ASSERT_EQ(screen.boxes().size(), 1u) << "the cut write's one message";
+        EXPECT_NE(screen.boxes()[0].text.find("TagName (41)"), std::string::npos) << screen.boxes()[0].text;
+
+        clearLogs();
+        std::string shown;
+        if (where == Where::TagDialog) {
+            TFormChangeTagName dialog(nullptr, {});
+            dialog.show();
+            shown = dialog.txtMessstellenbezeichnung->text().toStdString();
+        } else {
+            TParamExtrasView page;
+            page.ShowPage();
+            shown = page.txtMessstellenbezeichnung->text().toStdString();
+        }
+        EXPECT_EQ(reads(TagName).size(), 1u) << "the tag is read from the instrument";
+        EXPECT_EQ(shown, "ä" + text) << "what the instrument took";
+
+        device->unlock();
+        ASSERT_TRUE(device->setValue(TagName, "FIC-1", true));
         clearLogs();
     }
 }

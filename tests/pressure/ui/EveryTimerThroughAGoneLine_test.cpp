@@ -343,6 +343,8 @@ struct WindowCase {
     Loss loss;
     // The tuning window stays open until its recording has told the instrument failed.
     bool untilTheRecordingsNotice = false;
+    // The instrument answers again before the window is closed: the outage was short.
+    bool backBeforeTheClose = false;
 };
 
 class WindowsOnAGoneLine : public params_ui_DemoProgram::DemoProgram,
@@ -396,6 +398,10 @@ protected:
                 },
                 60000))
                 << "the recording's notice";
+        }
+        if (loseTheLine && GetParam().backBeforeTheClose) {
+            restore();
+            bus.clearRequestLog();
         }
         QTest::keyClick(&form, Qt::Key_Escape);
     }
@@ -526,6 +532,44 @@ TEST_P(WindowsOnAGoneLine, OneMessageAndTheInstrumentAsItIs) {
         EXPECT_EQ(page->EditSollWert->text().toStdString(), device->getValueAsString(Press_Setpoint, true));
     }
 }
+
+// The recording in the tuning window failed by a stop of the instrument that is over before the
+// window closes: the close reads the instrument, which answers, and it stays on; the recording's
+// notice is the one message, and the main window goes on as it was.
+class ShortOutageInTheTuningWindow : public WindowsOnAGoneLine {};
+
+TEST_P(ShortOutageInTheTuningWindow, TheInstrumentReadAtTheCloseStaysOn) {
+    const WindowCase& row = GetParam();
+    writeSettings(false);
+    openParameterTab(3, "600010");
+    const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getDeviceByName("600010");
+    ASSERT_TRUE(device);
+    if (row.opener == Opener::MainWindowMenu) {
+        window->pcCtrl->setCurrentIndex(tsDevice);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->MenuItemGraph->isEnabled(); }, 5000));
+    }
+    const int tab = window->pcCtrl->currentIndex();
+    ASSERT_TRUE(openLoseAndClose(true));
+
+    EXPECT_TRUE(device->getDeviceIsOn()) << "it answers at the close";
+    int reads = 0;
+    for (const auto& request : bus.requestLog())
+        reads += request.slave == 6 && request.function == 3;
+    EXPECT_GT(reads, 0) << "the close asked the instrument";
+    ASSERT_EQ(messages().size(), 1u) << ::testing::PrintToString(messages());
+    EXPECT_EQ(messages().front().rfind(GetText(145) + ": ", 0), 0u) << "the recording's notice";
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+    EXPECT_EQ(window->pcCtrl->currentIndex(), tab);
+    poll(6);
+    EXPECT_TRUE(device->getDeviceIsOn());
+    EXPECT_EQ(messages().size(), 1u) << ::testing::PrintToString(messages());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryTimerThroughAGoneLine, ShortOutageInTheTuningWindow,
+    ::testing::Values(WindowCase{"TuningFromTheMenu", Opener::MainWindowMenu, Loss::Silent, true, true},
+                      WindowCase{"TuningFromThePressurePage", Opener::PressurePageButton, Loss::Silent, true, true}),
+    [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     EveryTimerThroughAGoneLine, WindowsOnAGoneLine,
