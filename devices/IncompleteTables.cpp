@@ -1,5 +1,7 @@
 #include "devices/IncompleteTables.h"
 
+#include "foundation/TextConversions.h"
+
 #include "platform/Folders.h"
 #include "platform/ReplacementFile.h"
 #include "platform/Trace.h"
@@ -36,16 +38,6 @@ bool Escaped(unsigned char c) {
     return c < 0x20 || c == 0x7F || c == '%';
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 std::optional<std::string> Unescaped(std::string_view text) {
     std::string plain;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -55,8 +47,8 @@ std::optional<std::string> Unescaped(std::string_view text) {
         }
         if (i + 2 >= text.size())
             return std::nullopt;
-        const int high = HexValue(text[i + 1]);
-        const int low = HexValue(text[i + 2]);
+        const int high = HexDigitValue(text[i + 1]);
+        const int low = HexDigitValue(text[i + 2]);
         if (high < 0 || low < 0)
             return std::nullopt;
         plain += static_cast<char>(high * 16 + low);

@@ -94,16 +94,6 @@ constexpr std::uint32_t kQuietLimitMs =
 // interface line it is read off until the line is quiet, for at most this long.
 constexpr std::uint32_t kLineInputLimitMs = 5000;
 
-int hexDigit(std::uint8_t c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Collects the bytes of one "RBEEPROM=" value as they come and says what they mean by cast type.
 class TByteDecoder {
 public:
@@ -323,8 +313,8 @@ std::optional<std::string> CTrelvanCommands::readEepromBytes(int address, int co
         // A word's reply is short of the length asked by design.
         const std::uint8_t* reply = receiveReply(castType == 6 ? kWordReplyLength : kByteReplyLength,
                                                  throwOnError, 0, kByteReplyLength);
-        const int high = hexDigit(reply[0]);
-        const int low = high < 0 ? -1 : hexDigit(reply[1]);
+        const int high = HexDigitValue(reply[0]);
+        const int low = high < 0 ? -1 : HexDigitValue(reply[1]);
         if (low < 0) {
             // Silent, cut short or no byte at all: nothing of it may become a value.
             if (throwOnError)

@@ -252,6 +252,16 @@ std::int32_t HexTextToInt(const std::string& text) {
     return static_cast<std::int32_t>(negative ? 0u - low : low);
 }
 
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 bool TextToBool(const std::string& text) {
     return text == "true";
 }

@@ -62,6 +62,8 @@ double TextToDoubleEitherSeparatorSilent(const std::string& text);
 // The same without the "NaN" rule: false (value untouched) for a text that is no number.
 bool TryTextToDoubleEitherSeparator(const std::string& text, double& value);
 std::int32_t HexTextToInt(const std::string& text);
+// One hexadecimal digit's value, either case; -1 for any other character.
+int HexDigitValue(char c);
 bool TextToBool(const std::string& text); // only "true" is true
 
 // Tests; they never show a box (except IsSerialNumberText, through TextToInt).
