@@ -156,6 +156,18 @@ std::uint16_t CDeviceNew::getRegisterAddress(int orderId) const {
     return it == m_registerMap.end() ? 0 : it->second.registerAddress;
 }
 
+bool CDeviceNew::rawWriteReachesSlaveAddress(std::uint16_t address, int castType) const {
+    const auto slave = m_registerMap.find(ModbusAddress);
+    if (slave == m_registerMap.end())
+        return false;
+    // As many registers as the drivers' raw write sends for the cast type, at least the one named.
+    const auto cast = m_castTypes.find(static_cast<enumCastType>(castType));
+    const std::uint32_t count =
+        cast == m_castTypes.end() ? 1u : std::max<std::uint32_t>(cast->second.registerCount, 1u);
+    const std::uint32_t at = slave->second.registerAddress;
+    return address <= at && at < std::uint32_t{address} + count;
+}
+
 enumCastType CDeviceNew::getCastType(enumOrderID orderId) {
     const auto it = m_registerMap.find(orderId);
     return it == m_registerMap.end() ? enumCastType{0} : it->second.castType;

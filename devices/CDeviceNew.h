@@ -115,6 +115,11 @@ public:
 
     // 0 for an order ID without a register; the map is left as it was.
     std::uint16_t getRegisterAddress(int orderId) const;
+    // Whether a write by register address of that cast type, starting there, would write the slave
+    // address's register too. Only the address change may write it: it moves the instrument, and the
+    // driver and the device list with it. The drivers' raw write refuses such a write; a caller asks
+    // first, to refuse it in its own words before the unlock.
+    bool rawWriteReachesSlaveAddress(std::uint16_t address, int castType) const;
     // 0 for an order ID without a register; the map is left as it was. The Modbus protocol decodes
     // the live-value record's fields by it.
     enumCastType getCastType(enumOrderID orderId) override;

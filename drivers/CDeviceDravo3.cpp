@@ -484,6 +484,11 @@ bool CDeviceDravo3::writeRegister(const std::string& value, std::uint16_t addres
 
 bool CDeviceDravo3::setValueAtAddress(const std::string& value, std::uint16_t address, int castType,
                                       bool throwOnError) {
+    // Raised past the failure the write itself turns into false: nothing was sent.
+    if (rawWriteReachesSlaveAddress(address, castType))
+        throw CExceptions("A write at register " + std::to_string(address) +
+                              " would reach the slave address; only the address change writes it",
+                          ClassNameOf(*this), EXC_WHERE, 0);
     traceWaiting("write");
     try {
         const auto password = m_registerMap.find(Password);

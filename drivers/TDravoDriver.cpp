@@ -446,6 +446,10 @@ bool TDravoDriver::writeRegister(const std::string& value, std::uint16_t address
 
 bool TDravoDriver::setValueAtAddress(const std::string& value, std::uint16_t address, int castType,
                                      bool throwOnError) {
+    if (rawWriteReachesSlaveAddress(address, castType))
+        throw CExceptions("A write at register " + std::to_string(address) +
+                              " would reach the slave address; only the address change writes it",
+                          ClassNameOf(*this), std::string(generation().className), __LINE__, 0);
     const auto flowUnit = m_registerMap.find(static_cast<enumOrderID>(30));
     if (flowUnit != m_registerMap.end() && flowUnit->second.registerAddress == address)
         switchFlowRegister(value);

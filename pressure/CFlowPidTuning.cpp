@@ -32,6 +32,8 @@ constexpr std::uint16_t kKeyEnter = 13;
 constexpr std::uint16_t kKeyUp = 38;
 constexpr std::uint16_t kKeyDown = 40;
 constexpr const char* kNotANumber = "-NaN";
+// The registers of the fields P, I, D, N.
+constexpr int kFieldOrderIds[4] = {Kp, Ki, Kd, N};
 // The PID parameters in the order they are read, with their fields.
 constexpr struct {
     int orderId;
@@ -299,28 +301,39 @@ void CFlowPidTuning::TrackBarChange(PidField field, int position) {
     view_.ShowPidText(field, pidText_[field]);
 }
 
+TPidEntry CFlowPidTuning::JudgedField(PidField field, const std::string& text) {
+    const int castType = device_ ? device_->getCastType(static_cast<enumOrderID>(kFieldOrderIds[field])) : 0;
+    return JudgePidEntry(ranges_.bars[field], text, castType, field == kI && KiInThousandths(version_));
+}
+
 void CFlowPidTuning::EditChange(PidField field, const std::string& text) {
-    if (text.empty())
-        return;
-    long long value = 0;
-    switch (field) {
-    case kP:
-        value = static_cast<long long>(std::ceil(TextToFloat(text)));
-        break;
-    case kI:
-        value = KiInThousandths(version_) ? std::llround(TextToDouble(text) * 1000.0) : TextToInt(text);
-        break;
-    default:
-        value = TextToInt(text);
-        break;
-    }
     pidText_[field] = text;
-    pid_[field] = Clamp(field, value);
-    if (pid_[field] != value) {
+    const TPidEntry entry = JudgedField(field, text);
+    if (!entry.taken) {
+        // The bar keeps the last number taken, and Apply refuses while the field holds no number. A
+        // field emptied to type anew is no mistake yet.
+        if (!text.empty())
+            Balloon(kPidFieldNames[field], GetText(23) + text, entry.refusal);
+        return;
+    }
+    pid_[field] = entry.position;
+    if (!entry.exact) {
         pidText_[field] = BarText(field);
         view_.ShowPidText(field, pidText_[field]);
     }
     view_.ShowPidBars(pid_[kP], pid_[kI], pid_[kD], pid_[kN]);
+}
+
+bool CFlowPidTuning::FieldsHoldNumbers() {
+    for (int f = 0; f < 4; ++f) {
+        const auto field = static_cast<PidField>(f);
+        const TPidEntry entry = JudgedField(field, pidText_[f]);
+        if (!entry.taken) {
+            Balloon(kPidFieldNames[f], GetText(23) + pidText_[f], entry.refusal);
+            return false;
+        }
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- PID set and control mode
@@ -353,6 +366,9 @@ void CFlowPidTuning::PIDBoxChange() {
 }
 
 void CFlowPidTuning::ButtonChangePIDClick() {
+    // A field holding no number sends nothing, the unlock included.
+    if (!FieldsHoldNumbers())
+        return;
     HourglassScope hourglass;
     // A lost line is told in one message of what reached the instrument, as the pages tell it: once
     // the recording runs again, since a box runs events.

@@ -56,8 +56,11 @@ public:
     // A key released in the field, as a key code (character codes for ",", ".", "-", "+").
     void EditSollwertKeyUp(std::uint16_t key);
     void TrackBarChange(PidField field, int position);
+    // A PID field's text as typed: a number moves its bar (within the bar's range), anything else
+    // leaves the bar where it was and is refused with a balloon at the field.
     void EditChange(PidField field, const std::string& text);
     void PIDBoxChange();
+    // While a PID field holds no number, a balloon there and nothing is sent.
     void ButtonChangePIDClick();
     void ComboBoxRegelModusSelect();
     void ComboBoxRegelModusDropDown();
@@ -83,6 +86,9 @@ private:
     void ShowBars();
     std::string BarText(PidField field) const;
     int Clamp(PidField field, long long value) const;
+    TPidEntry JudgedField(PidField field, const std::string& text);
+    // False, with the first refused field's balloon, while a field holds no number.
+    bool FieldsHoldNumbers();
     void Spin(int direction);
     void Balloon(const char* anchor, const std::string& heading, const std::string& text);
     // A refusal or a failure is answered on screen; false: nothing may be handed over.

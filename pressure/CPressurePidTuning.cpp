@@ -34,6 +34,8 @@ constexpr std::uint16_t kKeyEnter = 13;
 constexpr std::uint16_t kKeyUp = 38;
 constexpr std::uint16_t kKeyDown = 40;
 constexpr const char* kNotANumber = "-NaN";
+// The registers of the fields P, I, D, N.
+constexpr int kFieldOrderIds[4] = {Press_Kp, Press_Ki, Press_Kd, Press_N};
 constexpr int kPercents[] = {100, 90, 80, 70, 60, 50, 40, 25};
 constexpr const char* kPercentTexts[] = {" 100%  =  ", "  90%  =  ", "  80%  =  ", "  70%  =  ",
                                          "  60%  =  ", "  50%  =  ", "  40%  =  ", "  25%  =  "};
@@ -57,7 +59,10 @@ std::size_t typedDecimals(const std::string& entry, bool& separator) {
 
 } // namespace
 
-CPressurePidTuning::CPressurePidTuning(IPressurePidTuningView& view) : view_(view) {}
+CPressurePidTuning::CPressurePidTuning(IPressurePidTuningView& view) : view_(view) {
+    for (std::string& text : pidText_)
+        text = "0";
+}
 
 CDeviceNew& CPressurePidTuning::Device() const {
     if (!device_)
@@ -300,22 +305,54 @@ void CPressurePidTuning::EditSollwertKeyUp(int field, std::uint16_t key) {
 
 // ---------------------------------------------------------------- bars and fields
 
+void CPressurePidTuning::ShowPidText(PidField field, const std::string& text) {
+    pidText_[field] = text;
+    view_.ShowPidText(field, text);
+}
+
 void CPressurePidTuning::TrackBarChange(PidField field, int position) {
     pid_[field] = static_cast<float>(position);
-    view_.ShowPidText(field, std::to_string(position));
+    ShowPidText(field, std::to_string(position));
+}
+
+TPidEntry CPressurePidTuning::JudgedField(PidField field, const std::string& text) {
+    const int castType = device_ ? device_->getCastType(static_cast<enumOrderID>(kFieldOrderIds[field])) : 0;
+    return JudgePidEntry(ranges_.bars[field], text, castType, false);
 }
 
 void CPressurePidTuning::EditChange(PidField field, const std::string& text) {
-    if (text.empty())
+    pidText_[field] = text;
+    const TPidEntry entry = JudgedField(field, text);
+    if (!entry.taken) {
+        // The bar keeps the last number taken, and Apply refuses while the field holds no number. A
+        // field emptied to type anew is no mistake yet.
+        if (!text.empty())
+            PidBalloon(field, entry.refusal);
         return;
-    const std::int32_t typed = TextToInt(text);
-    const int position = Position(field, typed);
-    pid_[field] = static_cast<float>(position);
+    }
+    pid_[field] = static_cast<float>(entry.position);
     view_.ShowPidBars(Position(kP, pid_[kP]), Position(kI, pid_[kI]), Position(kD, pid_[kD]),
                       Position(kN, pid_[kN]));
     // The field keeps what is being typed unless the bar could not take it.
-    if (position != typed)
-        view_.ShowPidText(field, std::to_string(position));
+    if (!entry.exact)
+        ShowPidText(field, std::to_string(entry.position));
+}
+
+void CPressurePidTuning::PidBalloon(PidField field, const std::string& refusal) {
+    Screen().showBalloonHint(kPidAnchors[field], BalloonIcon::Error, GetText(23) + pidText_[field], refusal,
+                             kBalloonMs);
+}
+
+bool CPressurePidTuning::FieldsHoldNumbers() {
+    for (int f = 0; f < 4; ++f) {
+        const auto field = static_cast<PidField>(f);
+        const TPidEntry entry = JudgedField(field, pidText_[f]);
+        if (!entry.taken) {
+            PidBalloon(field, entry.refusal);
+            return false;
+        }
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- the PID set
@@ -340,6 +377,9 @@ void CPressurePidTuning::PIDBoxChange() {
 }
 
 void CPressurePidTuning::BitBtn1Click() {
+    // A field holding no number sends nothing, the unlock included.
+    if (!FieldsHoldNumbers())
+        return;
     HourglassScope hourglass;
     try {
         // A lost line is told in one message of what reached the instrument, as the pages tell it:

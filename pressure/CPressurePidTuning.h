@@ -21,6 +21,9 @@ class CPressurePidTuning {
 public:
     enum PidField { kP = 0, kI = 1, kD = 2, kN = 3 };
     static constexpr const char* kFieldAnchors[2] = {"EditSollwert", "EditSollwert2"};
+    // The PID fields by their names (the view's N field, hidden, is txtN).
+    static constexpr const char* kPidAnchors[4] = {kPidFieldNames[0], kPidFieldNames[1], kPidFieldNames[2],
+                                                   "txtN"};
     static constexpr int kBalloonMs = 5000;
     static constexpr unsigned kWritePauseMs = 200;
     static constexpr int kTextNotConfirmed = 1340;
@@ -66,9 +69,12 @@ public:
     // A key released in a field, as a virtual-key code.
     void EditSollwertKeyUp(int field, std::uint16_t key);
     void TrackBarChange(PidField field, int position);
+    // A PID field's text as typed: a whole number moves its bar (within the bar's range), anything
+    // else leaves the bar where it was and is refused with a balloon at the field.
     void EditChange(PidField field, const std::string& text);
     // Both run inside the hold with the hourglass; a failure ends both, shows one exceptions window
-    // and writes nothing further.
+    // and writes nothing further. While a PID field holds no number, Apply gives a balloon there and
+    // sends nothing.
     void PIDBoxChange();
     void BitBtn1Click();
 
@@ -92,6 +98,11 @@ private:
     void ApplyPositions(bool withN);
     int Position(PidField field, double value) const;
     void Balloon(int field, const std::string& heading, const std::string& text);
+    void ShowPidText(PidField field, const std::string& text);
+    TPidEntry JudgedField(PidField field, const std::string& text);
+    void PidBalloon(PidField field, const std::string& refusal);
+    // False, with the first refused field's balloon, while a field holds no number.
+    bool FieldsHoldNumbers();
     std::string MaxText(float max, const std::string& entry) const;
 
     IPressurePidTuningView& view_;
@@ -105,6 +116,8 @@ private:
     int deviceType_ = 0;
     int mode_ = 0;
     float pid_[4] = {0, 0, 0, 0};
+    // What each PID field holds: typed, or shown from its bar.
+    std::string pidText_[4];
     int pidSet_ = 0;
     TPidBarRanges ranges_;
 };

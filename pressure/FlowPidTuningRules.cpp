@@ -1,9 +1,13 @@
 #include "pressure/FlowPidTuningRules.h"
 
+#include "comm/TypedNumber.h"
 #include "foundation/FirmwareVersion.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -11,6 +15,10 @@ constexpr float kPercentRows[] = {1.0f, 0.95f, 0.9f, 0.75f, 0.5f, 0.25f, 0.1f, 0
 constexpr const char* kPercentTexts[] = {"100%  =  ",  "  95%  =  ", "  90%  =  ", "  75%  =  ",
                                          "  50%  =  ", "  25%  =  ", "  10%  =  ", "    5%  =  "};
 constexpr int kModes[kControlModeCount] = {0, 1, 2, 10, 20, 21, 22, 23};
+// "Please enter a whole number.", "The entry is not a valid number.", "Please enter a value."
+constexpr int kTextNoWholeNumber = 96;
+constexpr int kTextNoNumber = 1003;
+constexpr int kTextNoValue = 719;
 
 bool hasLimitRows(int deviceType) {
     return deviceType >= 3 && deviceType <= 6;
@@ -70,6 +78,37 @@ TPidBarRanges PidBarRanges(const std::string& firmwareVersion) {
         ranges.bars[0] = {1, 256, 2, "K", "1", "256"};
     }
     return ranges;
+}
+
+TPidEntry JudgePidEntry(const TPidBar& bar, const std::string& text, int castType, bool thousandths) {
+    // Ki in thousandths is typed in the instrument's unit: its register's width says nothing of it.
+    NumberRule rule;
+    rule.whole = !thousandths;
+    const double scale = thousandths ? 0.001 : 1.0;
+    rule.lowest = bar.min * scale;
+    rule.highest = bar.max * scale;
+    rule.castType = thousandths ? 0 : castType;
+    TPidEntry entry;
+    const JudgedNumber judged = JudgeTypedNumber(rule, text);
+    switch (judged.verdict) {
+    case NumberVerdict::Empty:
+        entry.refusal = GetText(kTextNoValue);
+        return entry;
+    case NumberVerdict::NoNumber:
+        entry.refusal = GetText(thousandths ? kTextNoNumber : kTextNoWholeNumber);
+        return entry;
+    default:
+        break;
+    }
+    // The register's own limits narrow the bar's where they are tighter.
+    const NumberRule held = EffectiveNumberRule(rule);
+    const double lowest = std::ceil(*held.lowest / scale - 1e-9);
+    const double highest = std::floor(*held.highest / scale + 1e-9);
+    const double position = std::clamp(std::round(judged.value / scale), lowest, highest);
+    entry.taken = true;
+    entry.position = static_cast<int>(position);
+    entry.exact = judged.verdict == NumberVerdict::Taken && std::fabs(judged.value / scale - position) < 1e-6;
+    return entry;
 }
 
 int ControlModeOfIndex(int index) {

@@ -38,6 +38,24 @@ TPidBarRanges PidBarRanges(const std::string& firmwareVersion);
 // Below 4.3.06 the I bar holds Ki in thousandths.
 bool KiInThousandths(const std::string& firmwareVersion);
 
+// The edit fields beside the bars, by the name a balloon finds them by (P, I, D, N).
+inline constexpr const char* kPidFieldNames[4] = {"PEdit", "IEdit", "DEdit", "NEdit"};
+
+// What a PID field's text comes to on its bar, judged once as every typed number is (comm/TypedNumber):
+// a whole number the register of that cast type holds (0: none known), or for Ki kept in thousandths
+// a number whose thousandths are the position. A number beyond the bar's range is taken as the bar's
+// end, as the bar shows it. Nothing typed, or a text that is no such number, is not taken: the bar
+// keeps the position it had, and `refusal` says why (nothing typed: "Please enter a value.").
+struct TPidEntry {
+    bool taken = false;
+    int position = 0;
+    // The number typed is the position's own: the field may keep the text as typed. Otherwise it
+    // shows the position, so that what is written is what it shows.
+    bool exact = false;
+    std::string refusal;
+};
+TPidEntry JudgePidEntry(const TPidBar& bar, const std::string& text, int castType, bool thousandths);
+
 // Control mode (parameter 39) and the entry of the mode list.
 inline constexpr int kControlModeCount = 8;
 int ControlModeOfIndex(int index);

@@ -38,6 +38,9 @@ constexpr int kSecondSeries = 2;
 constexpr long long kByteMost = 255;
 // "The table access (LutAccess) of instrument %s was put back on table %s, the table in use: ..."
 constexpr int kAccessPutBackText = 2061;
+// "A value of this data type from this register reaches into register %d, the instrument's slave
+// address, and is not written. ..."
+constexpr int kReachesSlaveAddressText = 2203;
 
 bool isTickRegister(int id) {
     return id == LookupTicks || id == FlowTicks_0x4000 || id == FlowTicks_0xC000;
@@ -396,6 +399,20 @@ bool CRegisterToolLogic::addressAllowed(const std::string& text) const {
     return !refusal;
 }
 
+bool CRegisterToolLogic::rawWriteAllowed() const {
+    std::uint16_t address = 0;
+    if (keyNameMode || !registerAddress(address) || device_->getOrderIdByAddress(address) != 0)
+        return true;
+    // A data type wider than the gap below the slave address's register would write the address too,
+    // past the address change and its check.
+    if (!device_->rawWriteReachesSlaveAddress(address, kDataTypeCasts[dataType]))
+        return true;
+    Screen().messageBox(FormatIntegers(GetText(kReachesSlaveAddressText),
+                                       {static_cast<long long>(device_->getRegisterAddress(ModbusAddress))}),
+                        GetText(97), MsgButtons::Ok, MsgIcon::None);
+    return false;
+}
+
 void CRegisterToolLogic::bWriteClick() {
     if (refusedWhileOff(device_, closeRequested))
         return;
@@ -407,6 +424,8 @@ void CRegisterToolLogic::bWriteClick() {
     value = text;
     // A slave address is judged by the address change's own check before the unlock goes out.
     if (writtenId() == ModbusAddress && !addressAllowed(text))
+        return;
+    if (!rawWriteAllowed())
         return;
     std::optional<std::string> lineLost;
     try {

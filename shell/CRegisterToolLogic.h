@@ -78,6 +78,9 @@ private:
     int writtenId() const;
     // The decimal field's address; false when it lies beyond a register address.
     bool registerAddress(std::uint16_t& address) const;
+    // False, with the tool's box, for a write by address that would reach the slave address's
+    // register; anything else is judged elsewhere.
+    bool rawWriteAllowed() const;
     // Checks the value by what its register holds (the register set's own cast type, else the chosen
     // data type) before anything is sent; the text becomes that of the number taken. False after the
     // refusal was shown.

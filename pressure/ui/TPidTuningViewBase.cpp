@@ -102,7 +102,7 @@ void TPidTuningViewBase::CreatePidControls(QGridLayout* grid, QWidget* box, cons
         TrackBar[f]->setTickPosition(QSlider::TicksBothSides);
         TrackBar[f]->setMinimumWidth(160);
         PidEdit[f] = new QLineEdit(box);
-        PidEdit[f]->setObjectName(QString(names[f]) + "Edit");
+        PidEdit[f]->setObjectName(kPidFieldNames[f]);
         // Room for the largest gain the instrument takes (five digits) and a decimal part, whatever
         // the layout would squeeze it to.
         const int digits = PidEdit[f]->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12;

@@ -114,7 +114,7 @@ void TPressureControllerPIDSettings::CreateComponents() {
     auto* pid = new QGridLayout(GroupBox5);
     // Digits only: the bars hold whole numbers.
     CreatePidControls(pid, GroupBox5, "[0-9]*", Label7, BitBtn1, "BitBtn1");
-    PidEdit[3]->setObjectName("txtN");
+    PidEdit[3]->setObjectName(CPressurePidTuning::kPidAnchors[3]);
     PidLabel[3]->setObjectName("lblN");
     PidMinText[3]->setObjectName("lblNMin");
     PidMaxText[3]->setObjectName("lblNMax");

@@ -2,6 +2,7 @@
 // on the line (the simulator's request log), what is cached, how failures arrive, and the waits
 // (recorded instead of slept).
 
+#include "drivers/CDeviceDravo3.h"
 #include "drivers/CDeviceDravo4.h"
 #include "drivers/CDeviceDravo5.h"
 #include "drivers/CDeviceDravo6.h"
@@ -440,6 +441,64 @@ TEST_F(DravoDriver, TheWaitAfterAWriteDependsOnTheParameter) {
                                          {94, 2000}, {16, 32},  {29, 64},  {86, 64},  {188, 128}};
     for (const auto& [id, ms] : cases)
         EXPECT_EQ(driver->getWaitTime(id), ms) << id;
+}
+
+// A raw write whose registers reach the slave address's would move the instrument behind the address
+// change's back: every generation's driver refuses it before anything is sent, for every cast type
+// the raw write takes; a start whose registers end just below goes out.
+TEST_F(DravoDriver, NoRawWriteReachesTheSlaveAddressRegister) {
+    // One instrument of each generation, at addresses 1 to 4.
+    const char* versions[] = {"3.1.09", "4.4.12", "5.4.15", "6.0.10"};
+    sim::BusDescription description;
+    description.plant.noise = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        sim::InstrumentConfig config;
+        config.address = i + 1;
+        config.version = versions[i];
+        config.serial = 123456 + i;
+        description.instruments.push_back(config);
+    }
+    instruments = description.build(bus, builtDatabase, std::make_shared<sim::SteppedClock>());
+    // Registers below the address that the map does not name, as an instrument may hold them.
+    for (int i = 0; i < 4; ++i)
+        bus.addSlave(std::uint8_t(i + 1)).defineRange(kModbusAddress - 25, 25);
+    ASSERT_TRUE(bus.start()) << bus.lastError();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(versions[i]);
+        std::unique_ptr<CDeviceNew> driver;
+        switch (i) {
+        case 0:
+            driver = make<CDeviceDravo3>(i + 1);
+            break;
+        case 1:
+            driver = make<CDeviceDravo4>(i + 1);
+            break;
+        case 2:
+            driver = make<CDeviceDravo5>(i + 1);
+            break;
+        default:
+            driver = make<CDeviceDravo6>(i + 1);
+            break;
+        }
+        ASSERT_EQ(driver->getRegisterAddress(ModbusAddress), kModbusAddress);
+        for (const enumCastType cast : {ctInt16, ctUInt16, ctUInt32, ctFloat, ctText8, ctText50}) {
+            const int count = driver->getCastTypes().at(cast).registerCount;
+            const char* value = cast == ctText8 || cast == ctText50 ? "abc" : "7";
+            for (int start = kModbusAddress - count + 1; start < kModbusAddress; ++start) {
+                SCOPED_TRACE(std::to_string(cast) + " at " + std::to_string(start));
+                clearLog();
+                EXPECT_THROW(driver->setValueAtAddress(value, std::uint16_t(start), cast, true), CExceptions);
+                EXPECT_TRUE(log().empty());
+            }
+            SCOPED_TRACE(std::to_string(cast) + " just below");
+            clearLog();
+            EXPECT_TRUE(driver->setValueAtAddress(value, std::uint16_t(kModbusAddress - count), cast, true));
+            ASSERT_EQ(log().size(), 1u);
+            EXPECT_EQ(log()[0].start + log()[0].count, kModbusAddress);
+        }
+        EXPECT_EQ(instruments[std::size_t(i)]->selectedTableWords(ModbusAddress),
+                  std::vector<std::uint16_t>{std::uint16_t(i + 1)});
+    }
 }
 
 TEST_F(DravoDriver, ABroadcastWriteExpectsNoEchoAndDoesNotThrow) {

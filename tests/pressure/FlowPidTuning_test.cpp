@@ -532,6 +532,87 @@ TEST_F(Tuning, OldFirmwareKeepsKiInThousandthsThroughReadApplyAndTyping) {
     EXPECT_EQ(view.bars[1], 75);
 }
 
+// What a PID field takes as it is typed: a number moves its bar, one beyond the bar's range (or finer
+// than the thousandths of Ki on old firmware) shows the number the bar holds; a text that is no such
+// number leaves the bar where it was with one balloon at the field, never the conversion box, and
+// Apply then gives that balloon again and sends nothing, the hold not even asked for.
+TEST_F(Tuning, APidFieldTakesANumberOnItsBarAndAnythingElseLeavesTheBarAndApplyRefused) {
+    using F = CFlowPidTuning;
+    struct Row {
+        const char* versionWord; // 1546: 6.0.10; 1077: 4.3.05, Ki in thousandths and P 1..256
+        F::PidField field;
+        const char* text;
+        std::optional<int> bar; // none: refused
+        const char* shown;      // the field afterwards; none: as typed
+        int refusal = 0;
+    };
+    const Row rows[] = {
+        {"1546", F::kP, "150", 150, nullptr},      {"1546", F::kP, "0150", 150, nullptr},
+        {"1546", F::kP, "40000", 10000, "10000"},  {"1546", F::kN, "9000", 8000, "8000"},
+        {"1546", F::kP, "3.7", {}, nullptr, 96},   {"1546", F::kD, "1,5", {}, nullptr, 96},
+        {"1546", F::kI, ",", {}, nullptr, 96},     {"1546", F::kN, "abc", {}, nullptr, 96},
+        {"1546", F::kP, "1e3", {}, nullptr, 96},   {"1077", F::kI, "0.075", 75, nullptr},
+        {"1077", F::kI, "0,075", 75, nullptr},     {"1077", F::kI, "0.0755", 76, "0.076"},
+        {"1077", F::kI, "1", 100, "0.1"},          {"1077", F::kI, ".", {}, nullptr, 1003},
+        {"1077", F::kI, "inf", {}, nullptr, 1003}, {"1077", F::kP, "0", 1, "1"},
+        {"1077", F::kP, "2.5", {}, nullptr, 96},
+    };
+    // The screen keeps every balloon shown: those since the row began.
+    std::size_t seen = 0;
+    const auto balloons = [&] {
+        const std::vector<FakeScreenServices::Balloon> all = screen.balloons();
+        return std::vector<FakeScreenServices::Balloon>(all.begin() + std::ptrdiff_t(seen), all.end());
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.versionWord) + " field " + std::to_string(row.field) + " := '" +
+                     row.text + "'");
+        load(controller(6, row.versionWord));
+        device_->clearCalls();
+        screen.clear();
+        seen = screen.balloons().size();
+        recorder.states.clear();
+        const std::vector<int> barsBefore = view.bars;
+        const std::string before = view.texts[row.field];
+        logic.EditChange(row.field, row.text);
+        EXPECT_TRUE(screen.boxes().empty()) << screen.boxes().front().text;
+        if (row.shown)
+            EXPECT_EQ(view.texts[row.field], row.shown);
+        else
+            EXPECT_EQ(view.texts[row.field], before) << "the field is left as typed";
+        if (row.bar) {
+            EXPECT_TRUE(balloons().empty()) << balloons().front().text;
+            ASSERT_EQ(view.bars.size(), 4u);
+            EXPECT_EQ(view.bars[std::size_t(row.field)], *row.bar);
+            EXPECT_EQ(logic.Pid(row.field), *row.bar);
+            continue;
+        }
+        EXPECT_EQ(view.bars, barsBefore) << "the bar stays where it was";
+        const std::vector<FakeScreenServices::Balloon> typed = balloons();
+        ASSERT_EQ(typed.size(), 1u);
+        EXPECT_EQ(typed[0].anchor, kPidFieldNames[row.field]);
+        EXPECT_EQ(typed[0].heading, GetText(23) + row.text);
+        EXPECT_EQ(typed[0].text, GetText(row.refusal));
+        logic.ButtonChangePIDClick();
+        EXPECT_TRUE(device_->calls().empty()) << device_->calls().front();
+        EXPECT_TRUE(recorder.states.empty());
+        const std::vector<FakeScreenServices::Balloon> applied = balloons();
+        ASSERT_EQ(applied.size(), 2u);
+        EXPECT_EQ(applied[1].anchor, typed[0].anchor);
+        EXPECT_EQ(applied[1].text, typed[0].text);
+    }
+    // Emptied to type anew: no balloon yet, the bar stays; Apply asks for a value.
+    load(controller());
+    seen = screen.balloons().size();
+    device_->clearCalls();
+    logic.EditChange(F::kD, "");
+    EXPECT_TRUE(balloons().empty());
+    EXPECT_EQ(logic.Pid(F::kD), 5);
+    logic.ButtonChangePIDClick();
+    EXPECT_TRUE(device_->calls().empty());
+    ASSERT_EQ(balloons().size(), 1u);
+    EXPECT_EQ(balloons()[0].text, GetText(719));
+}
+
 TEST_F(Tuning, ApplyWritesTheSetInsideTheHoldInTheInstrumentsOrder) {
     load(controller());
     device_->clearCalls();

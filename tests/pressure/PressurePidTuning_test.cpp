@@ -353,6 +353,55 @@ TEST_F(PressureTuning, AGainThatReadsZeroIsReadUpToThreeTimesAndNotANumberIsZero
     EXPECT_TRUE(writes().empty()) << "no access id is touched";
 }
 
+// The flow view's rule in the pressure view: a whole number moves its bar (beyond the range: the bar's
+// end, shown), anything else leaves the bar with one balloon at the field, and Apply repeats it and
+// sends nothing while the field holds no number.
+TEST_F(PressureTuning, APidFieldTakesAWholeNumberOnItsBarAndApplyRefusesAnythingElse) {
+    using P = CPressurePidTuning;
+    struct Row {
+        P::PidField field;
+        const char* text;
+        std::optional<int> bar;
+        const char* shown;
+        int refusal = 0;
+    };
+    const Row rows[] = {
+        {P::kP, "150", 150, nullptr},    {P::kD, "20000", 10000, "10000"}, {P::kP, "3.7", {}, nullptr, 96},
+        {P::kI, "12a", {}, nullptr, 96}, {P::kI, "", {}, nullptr, 719},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.field) + " := '" + row.text + "'");
+        serve();
+        load();
+        const std::size_t seen = screen.balloons().size();
+        const std::vector<int> barsBefore = view.bars;
+        const std::string before = view.texts[row.field];
+        logic.EditChange(row.field, row.text);
+        EXPECT_EQ(view.texts[row.field], row.shown ? row.shown : before);
+        if (row.bar) {
+            EXPECT_EQ(screen.balloons().size(), seen);
+            ASSERT_EQ(view.bars.size(), 4u);
+            EXPECT_EQ(view.bars[std::size_t(row.field)], *row.bar);
+            logic.BitBtn1Click();
+            EXPECT_EQ(writes().at(2 + std::size_t(row.field)),
+                      "set " + std::to_string(196 + row.field) + " " + std::to_string(*row.bar));
+            continue;
+        }
+        EXPECT_EQ(view.bars, barsBefore);
+        // Nothing typed yet is no mistake; a text that is no whole number is told at once.
+        EXPECT_EQ(screen.balloons().size(), seen + (*row.text ? 1 : 0));
+        logic.BitBtn1Click();
+        EXPECT_TRUE(device->calls().empty()) << device->calls().front();
+        ASSERT_FALSE(screen.balloons().empty());
+        const FakeScreenServices::Balloon refused = screen.balloons().back();
+        EXPECT_EQ(refused.anchor, P::kPidAnchors[row.field]);
+        EXPECT_EQ(refused.heading, GetText(23) + row.text);
+        EXPECT_EQ(refused.text, GetText(row.refusal));
+        EXPECT_TRUE(screen.boxes().empty());
+        EXPECT_TRUE(screen.exceptionsWindows().empty());
+    }
+}
+
 TEST_F(PressureTuning, ApplyWritesTheSetInOrderWithThePauseInsideTheHold) {
     serve();
     load();

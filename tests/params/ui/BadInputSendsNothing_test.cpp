@@ -25,18 +25,27 @@
 #include "params/ui/TParamViewAlarm.h"
 #include "pressure/ui/TFormAnalogNullpunktVerschiebung.h"
 #include "pressure/ui/TFormPressureControllerForm.h"
+#include "pressure/ui/TPidSettingsView.h"
 #include "pressure/ui/TPressContSetup.h"
+#include "pressure/ui/TPressureControllerPIDSettings.h"
 #include "pressure/ui/TPressureControllerView.h"
+#include "pressure/ui/TPressurePIDControllerView.h"
+#include "pressure/ui/TPressureView.h"
 #include "shell/ui/TfRegisterTool.h"
 
 #include "../PageSimFixture.h"
 #include "comm/enumCastType.h"
 #include "comm/enumOrderID.h"
+#include "devices/TIDTransformer.h"
 #include "drivers/CDeviceTrelvan2.h"
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "platform/Clock.h"
+#include "pressure/CFlowPidTuning.h"
+#include "pressure/CPressurePidTuning.h"
+#include "pressure/FlowPidTuningRules.h"
+#include "shell/CInstrumentOwners.h"
 #include "shell/SProjectManager.h"
 #include "sim/SimDeviceDb.h"
 #include "sim/TrelvanInstrument.h"
@@ -50,6 +59,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -365,8 +375,13 @@ protected:
         PageSim::SetUp();
         SetDecimalSeparator('.');
         SProjectManager::DeleteInstance();
+        // The tuning views' recordings name their signals by it, as in the program.
+        CreateIDTransformer();
+        CInstrumentOwners::Instance().Clear();
     }
     void TearDown() override {
+        CInstrumentOwners::Instance().Clear();
+        DestroyIDTransformer();
         SProjectManager::DeleteInstance();
         PageSim::TearDown();
     }
@@ -803,6 +818,8 @@ struct WindowNumber {
     bool zeroRefused = false;
     // A refusal gives one box (the register tool) instead of one balloon at the field.
     bool box = false;
+    // A number beyond the field's own limits is taken as the nearest of them (a tuning bar's end).
+    bool clamped = false;
 };
 
 // A window or dialog that writes a typed number, opened on one instrument as a user opens it.
@@ -825,6 +842,15 @@ WindowNumber numberField(std::string field, int orderId, int set = -1) {
     number.field = std::move(field);
     number.orderId = orderId;
     number.set = set;
+    return number;
+}
+
+// A tuning view's PID field, written into PID set 2: a number beyond its bar's range is the bar's end.
+WindowNumber barField(std::string field, int orderId, const TPidBar& bar) {
+    WindowNumber number = numberField(std::move(field), orderId, 2);
+    number.lowest = bar.min;
+    number.highest = bar.max;
+    number.clamped = true;
     return number;
 }
 
@@ -951,6 +977,59 @@ std::vector<Window> windows() {
         w.others = {CPressureControllerViewLogic::kTagField};
         all.push_back(w);
     }
+    {
+        // The flow tuning view's PID fields beside their bars, written by its Apply into the set the
+        // instrument names. The view starts a recording when it loads; it is stopped before anything
+        // is typed, so that only the view's own writes go over the line.
+        Window w;
+        w.name = "Flow tuning";
+        w.config = instrument("6.0.10");
+        w.prepare = [](CDeviceNew& device) { ASSERT_TRUE(device.setValue(PidSelect, "2", true)); };
+        w.open = [](const std::shared_ptr<CDeviceNew>&, const WindowNumber&) {
+            auto host = std::make_unique<QWidget>();
+            auto* layout = new QVBoxLayout(host.get());
+            auto* view = new TPidSettingsView(host.get());
+            layout->addWidget(view);
+            host->show();
+            view->LoadFromDevice();
+            view->Chart()->BtnStopClick();
+            return host;
+        };
+        w.apply = [](QWidget& host) { click(host, "ButtonChangePID"); };
+        const TPidBarRanges ranges = PidBarRanges("6.0.10");
+        const int ids[] = {Kp, Ki, Kd, N};
+        for (int f = 0; f < 4; ++f)
+            w.numbers.push_back(barField(kPidFieldNames[f], ids[f], ranges.bars[f]));
+        // The set-point goes to the recording, a valve value through it: judged as every typed
+        // number is, by the view's own tests.
+        w.others = {CFlowPidTuning::kSetpointAnchor};
+        all.push_back(w);
+    }
+    {
+        // The pressure tuning view's PID fields, as the flow view's; its N field stays hidden.
+        Window w;
+        w.name = "Pressure tuning";
+        w.config = pressureController();
+        w.prepare = [](CDeviceNew& device) { ASSERT_TRUE(device.setValue(Press_PIDSelect, "2", true)); };
+        w.open = [](const std::shared_ptr<CDeviceNew>&, const WindowNumber&) {
+            auto host = std::make_unique<QWidget>();
+            auto* layout = new QVBoxLayout(host.get());
+            auto* view = new TPressureControllerPIDSettings(host.get());
+            layout->addWidget(view);
+            host->show();
+            view->LoadFromDevice();
+            view->Chart()->BtnStopClick();
+            return host;
+        };
+        w.apply = [](QWidget& host) { click(host, "BitBtn1"); };
+        const TPidBarRanges ranges = CPressurePidTuning::BarRanges("6.0.11");
+        const int ids[] = {Press_Kp, Press_Ki, Press_Kd};
+        for (int f = 0; f < 3; ++f)
+            w.numbers.push_back(barField(CPressurePidTuning::kPidAnchors[f], ids[f], ranges.bars[f]));
+        w.others = {CPressurePidTuning::kPidAnchors[3], CPressurePidTuning::kFieldAnchors[0],
+                    CPressurePidTuning::kFieldAnchors[1]};
+        all.push_back(w);
+    }
     return all;
 }
 
@@ -967,6 +1046,8 @@ std::vector<TypedRow> typedRows(const Held& held, const WindowNumber& number) {
     const double lowest = std::max(held.lowest, number.lowest.value_or(-DBL_MAX));
     const double highest = std::min(held.highest, number.highest.value_or(DBL_MAX));
     const auto within = [&](double value) {
+        if (number.clamped)
+            return std::optional(std::clamp(value, lowest, highest));
         return value >= lowest && value <= highest && !(number.zeroRefused && value == 0.0)
                    ? std::optional(value)
                    : std::nullopt;
@@ -1059,9 +1140,13 @@ void BadInputSendsNothing::runWindow(const char* name) {
             ASSERT_TRUE(edit->isEnabled() && edit->isVisibleTo(form.get())) << "can't be typed into";
             type(edit, row.text);
             if (edit->text().toStdString() != row.text) {
-                // The form takes none of it: only a field that refuses keys may hold less.
+                // The form takes none of it: only a field that refuses keys may hold less, and only
+                // keys of what it would not write as typed (a bar's field has no "-").
                 EXPECT_NE(edit->validator(), nullptr) << "the field lost keys of '" << row.text << "'";
-                EXPECT_FALSE(row.written) << "a number the field should take";
+                double typed = 0.0;
+                EXPECT_FALSE(row.written &&
+                             (!number.clamped || (TryStrToFloat(row.text, typed) && typed == *row.written)))
+                    << "a number the field should take";
                 continue;
             }
             mark();
@@ -1115,6 +1200,15 @@ TEST_F(BadInputSendsNothing, ThePressurePagesOwnFieldsWriteATypedNumberTheRegist
     runWindow("Pressure page");
 }
 
+// A number beyond a bar's range is written as the bar's end, which the field then shows.
+TEST_F(BadInputSendsNothing, TheFlowTuningViewsPidFieldsWriteATypedNumberOnTheirBarsOrNothing) {
+    runWindow("Flow tuning");
+}
+
+TEST_F(BadInputSendsNothing, ThePressureTuningViewsPidFieldsWriteATypedNumberOnTheirBarsOrNothing) {
+    runWindow("Pressure tuning");
+}
+
 namespace {
 
 // Every form of the program that makes an edit field, by its source file: the rows that type into its
@@ -1134,16 +1228,16 @@ const std::map<std::string, std::string> kFormsWithEditFields = {
     {"pressure/ui/TPressContSetup.cpp", "window: Pressure set-up"},
     {"pressure/ui/TFormAnalogNullpunktVerschiebung.cpp", "window: Zero-point shift, voltage input"},
     {"shell/ui/TfRegisterTool.cpp", "window: Register tool"},
+    // The PID fields the base makes, in both views; each view's own set-point fields are named there.
+    {"pressure/ui/TPidTuningViewBase.cpp", "window: Flow tuning; window: Pressure tuning"},
+    {"pressure/ui/TPidSettingsView.cpp", "window: Flow tuning"},
+    {"pressure/ui/TPressureControllerPIDSettings.cpp", "window: Pressure tuning"},
     // Typed numbers judged the same way and then by a range of their own, proven in their own tests
-    // (shell/CSetpointEntry_test, pressure/FlowPidTuning_test, pressure/PressurePidTuning_test).
+    // (shell/CSetpointEntry_test).
     {"shell/ui/TDeviceOverview.cpp",
      "the set-point entry: a single within the instrument's range or nothing"},
-    {"pressure/ui/TPidSettingsView.cpp", "a tuning set-point handed to the recording within its range"},
-    {"pressure/ui/TPressureControllerPIDSettings.cpp",
-     "the tuning set-points handed to the recording within their range"},
     // Typed numbers written by checks of their own.
     {"shell/ui/TInputValidatorBox.cpp", "the slave address change, its own check of the address"},
-    {"pressure/ui/TPidTuningViewBase.cpp", "the PID fields, held within their bars' ranges"},
     {"mixer/ui/TViewGasLoggerContainer.cpp", "the mix's set-point, handed to the mixing run"},
     // No typed number reaches an instrument from here.
     {"correction/ui/TFormRefConditions.cpp",
@@ -1202,8 +1296,13 @@ TEST_F(BadInputSendsNothing, EveryFormWithAnEditFieldIsKnownAndOneThatWritesATyp
                           << "if a typed number from it reaches an instrument, else say why none does";
             continue;
         }
+        // "window: A; window: B": a form shown in more than one window has rows in each.
         if (known->second.rfind("window: ", 0) == 0) {
-            EXPECT_EQ(windowNames.count(known->second), 1u) << file << ": no rows for " << known->second;
+            std::istringstream names(known->second);
+            for (std::string name; std::getline(names, name, ';');) {
+                name.erase(0, name.find_first_not_of(' '));
+                EXPECT_EQ(windowNames.count(name), 1u) << file << ": no rows for " << name;
+            }
         }
     }
     for (const auto& [file, why] : kFormsWithEditFields)

@@ -5,6 +5,7 @@
 #include "shell/ui/TInputValidatorBox.h"
 #include "shell/ui/TfRegisterTool.h"
 
+#include "comm/enumCastType.h"
 #include "comm/enumOrderID.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
@@ -21,7 +22,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace shell_ui_AddressAndRegisterToolOnTheLine_test {
 
@@ -239,6 +242,74 @@ TEST_F(AddressOnTheLine, EveryAddressChangeIsCheckedBeforeItsFirstRequest) {
     EXPECT_EQ(device->getModbusAddress(), 13);
     EXPECT_TRUE(screen.exceptionsWindows().empty());
     ForgetAddressUnconfirmed("300109");
+}
+
+// A write by address whose data type spans the slave address's register would move the instrument
+// past the address change and its check (the driver and the grid would stay at the old address). For
+// every data type of the tool: each start whose registers reach the slave address's is refused with
+// the tool's own box before the unlock, and nothing is sent; the start just below them goes out.
+TEST_F(AddressOnTheLine, ARawWriteThatSpansTheSlaveAddressRegisterSendsNothing) {
+    const std::uint16_t slave = address(ModbusAddress);
+    ASSERT_NE(slave, 0);
+    struct Row {
+        int dataType;
+        int start;
+        bool refused;
+    };
+    std::vector<Row> rows;
+    for (int type = 0; type < CRegisterToolLogic::kDataTypeCount; ++type) {
+        const auto cast = static_cast<enumCastType>(CRegisterToolLogic::kDataTypeCasts[type]);
+        ASSERT_EQ(device->getCastTypes().count(cast), 1u) << type;
+        const int count = device->getCastTypes().at(cast).registerCount;
+        ASSERT_GE(count, 1) << type;
+        // The lowest and the highest start below the slave address that reach it, then the one below.
+        if (count > 1) {
+            rows.push_back({type, slave - count + 1, true});
+            rows.push_back({type, slave - 1, true});
+        }
+        rows.push_back({type, slave - count, false});
+    }
+    // An instrument that holds registers below its address which its map does not name, so that a
+    // write spanning both would be carried out.
+    const int lowest = std::min_element(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+                           return a.start < b.start;
+                       })->start;
+    bus.addSlave(1).defineRange(static_cast<std::uint16_t>(lowest), static_cast<std::uint32_t>(slave - lowest));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(CRegisterToolLogic::kDataTypeLabels[row.dataType]) + " at " +
+                     std::to_string(row.start));
+        TfRegisterTool tool(nullptr, device.get());
+        tool.show();
+        if (tool.rbCmdCode->isChecked())
+            tool.rbCmdCode->click();
+        tool.eRegAdrDec->clear();
+        QTest::keyClicks(tool.eRegAdrDec, QString::number(row.start));
+        tool.dataTypeButtons->button(row.dataType)->click();
+        const bool text = row.dataType < 2;
+        tool.eValue->setText(text ? "abc" : "7");
+        ASSERT_TRUE(tool.bWrite->isEnabled());
+        clearLogs();
+        tool.bWrite->click();
+        EXPECT_EQ(instruments[0]->selectedTableWords(ModbusAddress), std::vector<std::uint16_t>{1})
+            << "the instrument's own address";
+        if (row.refused) {
+            EXPECT_TRUE(bus.requestLog().empty()) << bus.requestLog().size() << " requests went out";
+            EXPECT_EQ(screen.boxes().size(), 1u);
+            if (!screen.boxes().empty()) {
+                EXPECT_EQ(screen.boxes()[0].text, FormatIntegers(GetText(2203), {static_cast<long long>(slave)}));
+                EXPECT_EQ(screen.boxes()[0].caption, GetText(97));
+            }
+            EXPECT_TRUE(tool.isVisible());
+        } else {
+            bool sent = false;
+            for (const auto& request : bus.requestLog())
+                sent = sent || (request.start == row.start && request.function == 16);
+            EXPECT_TRUE(sent);
+            EXPECT_TRUE(screen.boxes().empty()) << screen.boxes().front().text;
+        }
+        EXPECT_TRUE(screen.exceptionsWindows().empty());
+        EXPECT_EQ(device->getModbusAddress(), 1);
+    }
 }
 
 } // namespace
