@@ -180,7 +180,9 @@ TEST_F(BackupPageOnTheLine, WritingAnOpenedFileGoesThroughANewSetBoundToTheInstr
     expectClosed();
 }
 
-TEST_F(BackupPageOnTheLine, ADifferentAddressInTheFileIsAskedAndNoWritesNothing) {
+// The question names the file's address and the instrument's; the set never carries the address
+// into the instrument, so Yes writes the set and the instrument stays where the grid has it.
+TEST_F(BackupPageOnTheLine, ADifferentAddressInTheFileIsAskedNoWritesNothingAndYesKeepsTheAddress) {
     start("4.4.12", 400003);
     readAndSave("address.bprm");
     setKey(file("address.bprm"), "ModbusAddress", "5");
@@ -194,6 +196,17 @@ TEST_F(BackupPageOnTheLine, ADifferentAddressInTheFileIsAskedAndNoWritesNothing)
               FormatIntegers(GetText(1070), {std::string("5"), std::string("5"), "1"}) + "\n" + GetText(193));
     EXPECT_EQ(writeRequests(), 0u);
     EXPECT_EQ(page->Progress, 100);
+
+    openFile(file("address.bprm"));
+    clearLogs();
+    screen.clear();
+    screen.answer(MsgResult::Yes);
+    screen.answer(MsgResult::Yes);
+    page->ButtSchreibenClick();
+    EXPECT_EQ(lastBox(), GetText(989));
+    EXPECT_FALSE(writes(94).empty()) << "the set went in";
+    EXPECT_TRUE(writes(ModbusAddress).empty());
+    EXPECT_EQ(device->getValueFromDevice(ModbusAddress), "1");
 }
 
 TEST_F(BackupPageOnTheLine, ASetWrittenBackIntoTheInstrumentItWasReadFromNeedsNoFile) {
