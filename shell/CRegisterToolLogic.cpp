@@ -38,6 +38,8 @@ constexpr int kSecondSeries = 2;
 constexpr long long kByteMost = 255;
 // "The table access (LutAccess) of instrument %s was put back on table %s, the table in use: ..."
 constexpr int kAccessPutBackText = 2061;
+// "LutSelect %d would select table slot %d, which may hold an incomplete table. ..."
+constexpr int kIncompleteTableText = 2229;
 
 bool isTickRegister(int id) {
     return id == LookupTicks || id == FlowTicks_0x4000 || id == FlowTicks_0xC000;
@@ -396,6 +398,17 @@ bool CRegisterToolLogic::addressAllowed(const std::string& text) const {
     return !refusal;
 }
 
+bool CRegisterToolLogic::tableChoiceAllowed(const std::string& text) const {
+    // The text is the number checkValue took. The lookup-table page calls table n its slot n - 1.
+    std::int64_t table = 0;
+    if (!TryStrToInt64(text, table) || table <= 0 || table > std::numeric_limits<int>::max() ||
+        !device_->tableMayBeIncomplete(static_cast<int>(table)))
+        return true;
+    Screen().messageBox(FormatIntegers(GetText(kIncompleteTableText), {static_cast<long long>(table), static_cast<long long>(table - 1)}),
+                        GetText(97), MsgButtons::Ok, MsgIcon::None);
+    return false;
+}
+
 void CRegisterToolLogic::bWriteClick() {
     if (refusedWhileOff(device_, closeRequested))
         return;
@@ -407,6 +420,9 @@ void CRegisterToolLogic::bWriteClick() {
     value = text;
     // A slave address is judged by the address change's own check before the unlock goes out.
     if (writtenId() == ModbusAddress && !addressAllowed(text))
+        return;
+    // Likewise a table to measure with, before the unlock.
+    if (writtenId() == LutSelect && !tableChoiceAllowed(text))
         return;
     std::optional<std::string> lineLost;
     try {
