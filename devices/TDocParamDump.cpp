@@ -2,6 +2,10 @@
 
 #include "devices/CDeviceNew.h"
 #include "devices/TParamBackupCompareGrid.h"
+#include "foundation/CExceptions.h"
+#include "foundation/ErrorOrigin.h"
+#include "foundation/NumberRoutines.h"
+#include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "platform/Folders.h"
 #include "platform/ReplacementFile.h"
@@ -11,6 +15,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -19,6 +24,8 @@
 namespace {
 
 const char* const kInvalidated = "-999999";
+// "LutSelect %d would select table slot %d, which may hold an incomplete table. ..."
+constexpr int kTextIncompleteSelection = 2229;
 
 // Access codes: a snapshot file is plain bytes in the program folder, so they never go into it.
 bool isSecret(std::int32_t orderId) {
@@ -283,6 +290,21 @@ bool TDocParamDump::writeUndoFile() {
     return true;
 }
 
+void TDocParamDump::refuseIncompleteSelection(const CDeviceNew& device, const std::vector<TDevParam>& records) const {
+    // Restoring the selection chooses the table the instrument measures with; one the set holds already
+    // is not written, and chooses nothing.
+    for (const TDevParam& record : records) {
+        if (record.orderId != LutSelect || record.value == getValue(LutSelect))
+            continue;
+        std::int64_t table = 0;
+        if (TryStrToInt64(record.value, table) && table > 0 && table <= std::numeric_limits<int>::max() &&
+            device.tableMayBeIncomplete(static_cast<int>(table)))
+            throw CExceptions(FormatIntegers(GetText(kTextIncompleteSelection),
+                                             {static_cast<long long>(table), static_cast<long long>(table - 1)}),
+                              "TDocParamDump", EXC_WHERE, 0);
+    }
+}
+
 bool TDocParamDump::readUndoFile() {
     if (!IsModified())
         return true;
@@ -307,6 +329,7 @@ bool TDocParamDump::readUndoFile() {
         if (reg.readOnly)
             readOnly.insert(reg.orderId);
 
+    refuseIncompleteSelection(*device, *records);
     bool allWritten = true;
     for (const TDevParam& record : *records) {
         // Not values: a driver would write 0 or -999999 into the instrument.

@@ -84,6 +84,9 @@ public:
     // nothing is written. False when the set has no device, the file is missing or refused, or a
     // write fails (the flag then stays set, so Undo can be tried again); true when the set was
     // unmodified (nothing to restore) or every value was written (the flag is cleared quietly).
+    // A snapshot whose LutSelect would select a slot that may hold a half-written table
+    // (CDeviceNew::tableMayBeIncomplete) is refused before anything is written: it throws CExceptions
+    // saying so.
     bool readUndoFile();
     // writeUndoFile on the snapshot of that index; UndoIndex is 0 again afterwards.
     bool saveUndo(int index);
@@ -105,6 +108,8 @@ public:
 
 private:
     std::filesystem::path undoFilePath(int undoIndex) const;
+    // Throws when the snapshot's records would select a slot the device may hold half-written.
+    void refuseIncompleteSelection(const CDeviceNew& device, const std::vector<TDevParam>& records) const;
 
     mutable std::mutex mutex_; // everything below
     std::int32_t progress_ = 0;

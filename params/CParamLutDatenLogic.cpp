@@ -3,6 +3,7 @@
 #include "Justierung/LUT.h"
 #include "Justierung/ProductionDataPath.h"
 #include "comm/CInterface.h"
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "devices/TLutWalk.h"
@@ -10,6 +11,7 @@
 #include "foundation/ErrorOrigin.h"
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
+#include "foundation/ScopeExit.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "foundation/TextHelpers.h"
@@ -47,6 +49,7 @@ constexpr int kTextEntryUnreadable = 1757; // "%d": an entry whose slot could no
 constexpr int kTextEntryIncomplete = 2140; // "%d": an entry whose slot may hold a half-written table
 // What a lost line left of a copy, a delete or a rename; each "%s", "%d": the instrument, the entry.
 constexpr int kTextCopyNothingWritten = 1882;
+constexpr int kTextCopyOnlyAccessWritten = 2230;
 constexpr int kTextCopyTablePartly = 1883;
 constexpr int kTextCopyTableWritten = 1884;
 constexpr int kTextCopyAllWritten = 1885;
@@ -105,6 +108,14 @@ std::string serialOf(CDeviceNew& device) {
     } catch (...) {
         return {};
     }
+}
+
+// Whether a write besides the unlock went out, confirmed or not: the instrument may hold it.
+bool wroteBesidesUnlock(const std::vector<TWriteNote>& notes) {
+    return std::any_of(notes.begin(), notes.end(), [](const TWriteNote& note) {
+        return note.orderId != Password &&
+               (note.outcome == TWriteOutcome::Confirmed || note.outcome == TWriteOutcome::Unconfirmed);
+    });
 }
 
 } // namespace
@@ -619,20 +630,26 @@ void CParamLutDatenLogic::btnUploadClick() {
 void CParamLutDatenLogic::copy(CDeviceNew& device, int source, int slot) {
     step();
     lineCut(device, kTextCopyNothingWritten, slot);
-    // As text: an ident uses all 32 bits, which an integer read could turn negative.
-    const std::string ident = device.getValueAsString(kLookupIdentId, true);
+    // Reading the source moves the table and PID set accesses: a cut before the table went out has
+    // written nothing else but the unlock, yet those may stay where the reading left them.
+    device.openWriteNotes();
+    const ScopeExit closeNotes([&device] { device.closeWriteNotes(); });
+    std::string ident;
     LUT lut;
-    lut.loadFromDevice(device, source + 1);
-    lut.writeAdjustmentReport(kReportBefore);
-    step();
     try {
+        // As text: an ident uses all 32 bits, which an integer read could turn negative.
+        ident = device.getValueAsString(kLookupIdentId, true);
+        lut.loadFromDevice(device, source + 1);
+        lut.writeAdjustmentReport(kReportBefore);
+        step();
         lut.setLUT(device, slot + 1, 1, &progress_);
     } catch (...) {
-        // Until a block went out, only the unlock reached the instrument: the slot is as it was.
         if (lut.sendStarted()) {
             lineCut(device, kTextCopyTablePartly, slot);
             if (slot < static_cast<int>(clbLookupActivateDeviceLUT.size()))
                 rereadEntry(device, slot);
+        } else if (wroteBesidesUnlock(device.writeNotes())) {
+            lineCut(device, kTextCopyOnlyAccessWritten, slot);
         }
         throw;
     }

@@ -41,6 +41,8 @@ constexpr int kAccessPutBackText = 2061;
 // "A value of this data type from this register reaches into register %d, the instrument's slave
 // address, and is not written. ..."
 constexpr int kReachesSlaveAddressText = 2203;
+// "LutSelect %d would select table slot %d, which may hold an incomplete table. ..."
+constexpr int kIncompleteTableText = 2229;
 
 bool isTickRegister(int id) {
     return id == LookupTicks || id == FlowTicks_0x4000 || id == FlowTicks_0xC000;
@@ -413,6 +415,18 @@ bool CRegisterToolLogic::rawWriteAllowed() const {
     return false;
 }
 
+bool CRegisterToolLogic::tableChoiceAllowed(const std::string& text) const {
+    // The text is the number checkValue took. The lookup-table page calls table n its slot n - 1.
+    std::int64_t table = 0;
+    if (!TryStrToInt64(text, table) || table <= 0 || table > std::numeric_limits<int>::max() ||
+        !device_->tableMayBeIncomplete(static_cast<int>(table)))
+        return true;
+    Screen().messageBox(FormatIntegers(GetText(kIncompleteTableText),
+                                       {static_cast<long long>(table), static_cast<long long>(table - 1)}),
+                        GetText(97), MsgButtons::Ok, MsgIcon::None);
+    return false;
+}
+
 void CRegisterToolLogic::bWriteClick() {
     if (refusedWhileOff(device_, closeRequested))
         return;
@@ -426,6 +440,9 @@ void CRegisterToolLogic::bWriteClick() {
     if (writtenId() == ModbusAddress && !addressAllowed(text))
         return;
     if (!rawWriteAllowed())
+        return;
+    // Likewise a table to measure with, before the unlock.
+    if (writtenId() == LutSelect && !tableChoiceAllowed(text))
         return;
     std::optional<std::string> lineLost;
     try {

@@ -88,6 +88,9 @@ private:
     // Whether the value may become the instrument's slave address (SProjectManager's address check);
     // false after the refusal was shown.
     bool addressAllowed(const std::string& text) const;
+    // Whether the value may become the instrument's selected table (LutSelect): a slot a cut write
+    // may have left half-written is never chosen to measure with. False after the refusal was shown.
+    bool tableChoiceAllowed(const std::string& text) const;
     void changeAddress(const std::string& text);
     // Writes the value to the register (key name or address): unlock, write, the grid refreshed and an astray
     // table access put back. An unconfirmed write throws (UnconfirmedWrite); `endWork` ends the wait

@@ -1,8 +1,12 @@
 // The parameter set: first-match lookups, the modified flag and its message, properties, the view
 // hook, and the undo snapshot file (format, per-device names, what Undo writes back).
 
+#include "devices/IncompleteTables.h"
 #include "devices/TDocParamDump.h"
 #include "devices/TParamBackupCompareGrid.h"
+#include "foundation/CExceptions.h"
+#include "foundation/SLanguageManager.h"
+#include "platform/Folders.h"
 #include "platform/TextCodec.h"
 #include "support/FakeDevice.h"
 #include "support/FakeScreenServices.h"
@@ -10,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -342,6 +347,70 @@ TEST_F(UndoFile, AFailedWriteKeepsTheSetModifiedForAnotherTry) {
     device.writeSucceeds = false;
     EXPECT_FALSE(device.getParamDump()->readUndoFile());
     EXPECT_TRUE(device.getParamDump()->IsModified());
+}
+
+class UndoSelection : public ::testing::Test {
+protected:
+    // Taken before the program folder moves: the build's text table, for the refusal's words.
+    const fs::path builtTexts = platform::resourcesFolder() / "Languages" / "Translation.xml";
+    TempProgramFolder folder;
+    FakeScreenServices screen;
+
+    void SetUp() override {
+        fs::create_directories(folder.folder() / "Resources" / "Languages");
+        fs::copy_file(builtTexts, folder.folder() / "Resources" / "Languages" / "Translation.xml");
+        folder.writeSettings("[LanguageSelected]\nLanguage=EN\n");
+        SLanguageManager::DeleteInstance();
+    }
+    void TearDown() override {
+        SLanguageManager::DeleteInstance();
+        ForgetAllIncompleteTables();
+    }
+};
+
+// Undo restores the selection the snapshot holds: never one of a slot that a cut write may have left
+// half-written since, and then nothing at all.
+TEST_F(UndoSelection, SelectsNoSlotThatMayHoldAHalfWrittenTable) {
+    const struct {
+        const char* held;      // LutSelect as the set holds it now
+        int incomplete;        // the slot in the record
+        bool refused;
+    } cases[] = {
+        {"1", 4, true},  // the snapshot's table 4 would be selected
+        {"1", 3, false}, // another slot is in the record
+        {"4", 4, false}, // table 4 is selected already: the undo chooses nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.held) + " held, table " + std::to_string(c.incomplete) + " in the record");
+        fs::remove(IncompleteTablesFile());
+        ForgetAllIncompleteTables();
+        FakeDevice device;
+        device.setSerialNumber("500415", false);
+        device.addRegister(TRegisterSetMb{LutSelect, "LutSelect", 422, 1, ctUInt16, true, false});
+        device.addRegister(TRegisterSetMb{FlowSoll, "FlowSoll", 10, 2, ctFloat, true, false});
+        device.getParamDump()->setValue("4", LutSelect);
+        device.getParamDump()->setValue("7", FlowSoll);
+        ASSERT_TRUE(device.getParamDump()->writeUndoFile());
+        device.getParamDump()->setValue(c.held, LutSelect);
+        device.getParamDump()->setValue("8", FlowSoll);
+        MarkTableIncomplete("500415", c.incomplete);
+        if (c.refused) {
+            try {
+                device.getParamDump()->readUndoFile();
+                ADD_FAILURE() << "restored";
+            } catch (const CExceptions& e) {
+                EXPECT_EQ(e.getFirst().getMessage(), "LutSelect 4 would select table slot 3, which may hold an "
+                                                     "incomplete table. Nothing was written.");
+            }
+            EXPECT_TRUE(device.writes.empty());
+            EXPECT_TRUE(device.getParamDump()->IsModified());
+        } else {
+            EXPECT_TRUE(device.getParamDump()->readUndoFile());
+            EXPECT_NE(std::find(device.writes.begin(), device.writes.end(),
+                                std::make_pair(int{FlowSoll}, std::string("7"))),
+                      device.writes.end());
+        }
+    }
 }
 
 } // namespace

@@ -2,13 +2,14 @@
 // line pulled out before the request goes (the simulator's pty gone) or the instrument falling silent
 // after it carried the request out. Whatever the cut, the user gets at most one line-gone box, no
 // exceptions window, and one message in the language set that names the instrument and the slot and
-// says what was written into it: nothing, perhaps part (a write never confirmed), or all of what the
-// message lists. Which message is right for a cut follows from the operation's own requests, taken
+// says what was written into it: nothing, only the accesses a copy moves to read its source, perhaps
+// part (a write never confirmed), or all of what the message lists. Which message is right for a cut follows from the operation's own requests, taken
 // from a run with the line intact. Delete and Rename are cut at every request. Transfer and Copy are
 // long: pulled out, they are cut around each of their write runs and at each of their LutAccess writes;
 // fallen silent (each cut then waits out every later request's reply time), on each side of each
 // message's boundary. A transfer or a copy cut where it leaves the slot possibly half-written leaves
-// every way of choosing the slot's table refusing it without a request. The copy also runs on
+// every way of choosing the slot's table (the register tool's LutSelect among them) refusing it without
+// a request. The copy also runs on
 // generation 6. With TARVO_LUT_EVERY_CUT set in the environment the actions are cut at every request
 // instead, for runs by hand (on a loaded machine, say), which print how many cuts were told as what.
 // Every writer of a table (the page's transfer and copy, the adjust tab's write, the lookup document's
@@ -29,6 +30,7 @@
 #include "params/CParamLutDatenLogic.h"
 #include "params/PageWait.h"
 #include "platform/Clock.h"
+#include "shell/CRegisterToolLogic.h"
 #include "shell/CatchPattern.h"
 #include "sim/SimInstrument.h"
 #include "support/BuiltProgramFolder.h"
@@ -39,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -186,8 +189,10 @@ protected:
     std::string boxTexts() const { return linecut::BoxTexts(screen); }
 
     // Every way of choosing the entry's table to measure with, on the line back: the page's Activate
-    // and check box, the range page's gas list (which lists a slot with an ident only). Empty when
-    // each sent nothing and refused once, saying that the slot may hold an incomplete table.
+    // and check box, the range page's gas list (which lists a slot with an ident only), the register
+    // tool's write of LutSelect by its key name and by its address. Empty when each sent nothing and
+    // refused once, saying that the slot may hold an incomplete table: the pages in a balloon, the
+    // register tool in its box.
     std::string choosersRefuse(LineRun& run, int entry) {
         std::ostringstream wrong;
         run.device->setDeviceIsOn(true);
@@ -208,6 +213,23 @@ protected:
         page.OnClickCheck(entry);
         if (listed >= 0)
             range.OnLutChange(listed);
+        const std::string table = std::to_string(entry + 1);
+        CRegisterToolLogic byName(run.device.get());
+        byName.FormCreate();
+        const auto key = std::find(byName.keyNames.begin(), byName.keyNames.end(), "LutSelect");
+        if (key == byName.keyNames.end())
+            wrong << "no key name LutSelect; ";
+        else
+            byName.cbCmdCodeChange(static_cast<int>(key - byName.keyNames.begin()));
+        byName.value = table;
+        byName.bWriteClick();
+        CRegisterToolLogic byAddress(run.device.get());
+        byAddress.FormCreate();
+        byAddress.SetKeyNameMode(false);
+        byAddress.eRegAdrDecChange(std::to_string(run.registerOf(87)));
+        byAddress.SetDataType(4);
+        byAddress.value = table;
+        byAddress.bWriteClick();
         if (!run.requests().empty())
             wrong << run.requests().size() << " requests; ";
         const std::size_t choices = listed >= 0 ? 3 : 2;
@@ -218,8 +240,12 @@ protected:
         for (const auto& balloon : balloons)
             if (balloon.text != IncompleteEntry(entry))
                 wrong << "balloon \"" << balloon.text << "\"; ";
-        if (!screen.boxes().empty() || !screen.exceptionsWindows().empty())
-            wrong << boxTexts();
+        const std::string refusal =
+            FormatIntegers(GetText(2229), {static_cast<long long>(entry + 1), static_cast<long long>(entry)});
+        const auto& boxes = screen.boxes();
+        if (boxes.size() != 2 || !screen.exceptionsWindows().empty() ||
+            std::any_of(boxes.begin(), boxes.end(), [&](const auto& box) { return box.text != refusal; }))
+            wrong << "the register tool's boxes: " << boxTexts();
         if (page.clbLookupActivateDeviceLUT[static_cast<std::size_t>(entry)].checked)
             wrong << "entry checked; ";
         return wrong.str();
@@ -290,6 +316,9 @@ protected:
         std::size_t firstSent = 0;
         std::size_t tableEnd = 0;
         std::size_t written = 0;
+        // The writes before the table's sending but the unlock: the copy's reads of its source move
+        // the table and PID set accesses.
+        std::vector<std::size_t> accessWrites;
     };
 
     Landmarks landmarks(const std::vector<sim::ModbusRequest>& log, LineRun& run) const {
@@ -327,6 +356,13 @@ protected:
             if (writes(i, 54))
                 marks.tableEnd = i;
         EXPECT_GT(marks.tableEnd, marks.firstSent);
+        for (std::size_t i = 0; i < marks.firstSent; ++i)
+            if (isWrite(i) && !writes(i, 86))
+                marks.accessWrites.push_back(i);
+        // The transfer's "nothing written" holds only while nothing but the unlock precedes its table.
+        if (GetParam().action == Action::Transfer) {
+            EXPECT_TRUE(marks.accessWrites.empty()) << marks.accessWrites.size() << " writes before the table";
+        }
         std::set<std::size_t> cuts;
         if (GetParam().loss == Loss::Silent) {
             // Each silent cut waits out the reply time of every request that follows it: the
@@ -381,6 +417,12 @@ protected:
                                                  ? std::array<int, 4>{1895, 1699, 1896, 1897}
                                                  : std::array<int, 4>{1882, 1883, 1884, 1885};
             text = texts[cut < marks.firstSent ? 0 : cut <= marks.tableEnd ? 1 : cut <= marks.written ? 2 : 3];
+            // Cut before the table, once an access write went out: the cut request too went out whole,
+            // without a reply.
+            const bool accessWritten = std::any_of(marks.accessWrites.begin(), marks.accessWrites.end(),
+                                                   [&](std::size_t i) { return i <= cut; });
+            if (cut < marks.firstSent && accessWritten)
+                text = 2230;
             break;
         }
         case Action::Delete:
