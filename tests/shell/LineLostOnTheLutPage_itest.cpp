@@ -535,19 +535,28 @@ TEST_P(LineLostOnTheLutPage, ALineGoneBeforeTheClickGivesTheActionsOneMessage) {
 // A transfer cut inside the table, the line back, the page shown again: the slot still says it may hold
 // part of a table, and no click activates, renames or copies it (nothing goes to the instrument); once
 // a whole table went into it, it is offered again.
-class UnreadableSlot : public LineLostOnTheLutPage {};
+class UnreadableSlot : public LineLostOnTheLutPage {
+protected:
+    // The transfer cut halfway between its first block and the table's end (found on an intact run),
+    // then the line back and the instrument switched on again.
+    void cutInsideTheTable(std::unique_ptr<LineRun>& run) {
+        Landmarks marks;
+        {
+            LineRun intact(program, window, GetParam().loss, GetParam().version);
+            ASSERT_TRUE(act(intact, std::nullopt)) << boxTexts();
+            marks = landmarks(intact.requests(), intact);
+        }
+        run = std::make_unique<LineRun>(program, window, GetParam().loss, GetParam().version);
+        ASSERT_FALSE(act(*run, (marks.firstSent + marks.tableEnd) / 2)) << boxTexts();
+        ASSERT_TRUE(run->restore());
+        run->device->setDeviceIsOn(true);
+    }
+};
 
 TEST_P(UnreadableSlot, UnreadableSlotIsNotOffered) {
-    Landmarks marks;
-    {
-        LineRun intact(program, window, GetParam().loss, GetParam().version);
-        ASSERT_TRUE(act(intact, std::nullopt)) << boxTexts();
-        marks = landmarks(intact.requests(), intact);
-    }
-    LineRun run(program, window, GetParam().loss, GetParam().version);
-    ASSERT_FALSE(act(run, (marks.firstSent + marks.tableEnd) / 2)) << boxTexts();
-    ASSERT_TRUE(run.restore());
-    run.device->setDeviceIsOn(true);
+    std::unique_ptr<LineRun> cut;
+    ASSERT_NO_FATAL_FAILURE(cutInsideTheTable(cut));
+    LineRun& run = *cut;
     CParamLutDatenLogic& page = run.page;
     page.ShowPage();
     ASSERT_EQ(page.clbLookupActivateDeviceLUT.size(), 6u);
@@ -598,16 +607,9 @@ TEST_P(UnreadableSlot, UnreadableSlotIsNotOffered) {
 // built from the settings file, and the page shown on it still says that the slot may hold part of a
 // table and offers it for nothing but deleting.
 TEST_P(UnreadableSlot, AfterARestartTheSlotStillSaysSo) {
-    Landmarks marks;
-    {
-        LineRun intact(program, window, GetParam().loss, GetParam().version);
-        ASSERT_TRUE(act(intact, std::nullopt)) << boxTexts();
-        marks = landmarks(intact.requests(), intact);
-    }
-    LineRun run(program, window, GetParam().loss, GetParam().version);
-    ASSERT_FALSE(act(run, (marks.firstSent + marks.tableEnd) / 2)) << boxTexts();
-    ASSERT_TRUE(run.restore());
-    run.device->setDeviceIsOn(true);
+    std::unique_ptr<LineRun> cut;
+    ASSERT_NO_FATAL_FAILURE(cutInsideTheTable(cut));
+    LineRun& run = *cut;
     // The exit saves the instrument's sections into the settings file and lets go of the list.
     run.device->saveSettings();
     run.device.reset();
