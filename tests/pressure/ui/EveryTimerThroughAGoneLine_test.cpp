@@ -463,20 +463,26 @@ protected:
         for (int tick = 0; tick < ticks; ++tick)
             window->PollScheduler()->doStatePolling();
     }
+    // The parameter tab on 600010, and for the main window's menu its Gerät page, where the graph entry
+    // is enabled.
+    void openWhereTheRowOpens(const WindowCase& row, std::shared_ptr<CDeviceNew>& device) {
+        writeSettings(false);
+        openParameterTab(3, "600010");
+        device = CDeviceContainer::getInstance()->getDeviceByName("600010");
+        ASSERT_TRUE(device);
+        if (row.opener == Opener::MainWindowMenu) {
+            window->pcCtrl->setCurrentIndex(tsDevice);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->MenuItemGraph->isEnabled(); }, 5000));
+        }
+    }
     // The set-up window was still open after its tuning window, and the user closed it.
     bool setupLeftOpen = false;
 };
 
 TEST_P(WindowsOnAGoneLine, OneMessageAndTheInstrumentAsItIs) {
     const WindowCase& row = GetParam();
-    writeSettings(false);
-    openParameterTab(3, "600010");
-    const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getDeviceByName("600010");
-    ASSERT_TRUE(device);
-    if (row.opener == Opener::MainWindowMenu) {
-        window->pcCtrl->setCurrentIndex(tsDevice);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->MenuItemGraph->isEnabled(); }, 5000));
-    }
+    std::shared_ptr<CDeviceNew> device;
+    ASSERT_NO_FATAL_FAILURE(openWhereTheRowOpens(row, device));
     ASSERT_TRUE(openLoseAndClose(true));
 
     const std::string failed = GetText(105) + "\n" + GetText(106);
@@ -540,14 +546,8 @@ class ShortOutageInTheTuningWindow : public WindowsOnAGoneLine {};
 
 TEST_P(ShortOutageInTheTuningWindow, TheInstrumentReadAtTheCloseStaysOn) {
     const WindowCase& row = GetParam();
-    writeSettings(false);
-    openParameterTab(3, "600010");
-    const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getDeviceByName("600010");
-    ASSERT_TRUE(device);
-    if (row.opener == Opener::MainWindowMenu) {
-        window->pcCtrl->setCurrentIndex(tsDevice);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->MenuItemGraph->isEnabled(); }, 5000));
-    }
+    std::shared_ptr<CDeviceNew> device;
+    ASSERT_NO_FATAL_FAILURE(openWhereTheRowOpens(row, device));
     const int tab = window->pcCtrl->currentIndex();
     ASSERT_TRUE(openLoseAndClose(true));
 
