@@ -452,9 +452,9 @@ public:
             return;
         }
         // A window with its own record of the run (the update's list of steps) says it there, once;
-        // a box may name the cause besides.
+        // a box may name the cause besides, but not a pulled-out line, which the line-gone box told.
         EXPECT_EQ(failureLines, 1) << "failure lines in the operation's window:\n" << windowRecord;
-        EXPECT_LE(messages.size(), 1u) << linecut::BoxTexts(screen);
+        EXPECT_LE(messages.size(), GetParam().loss == Loss::Killed ? 0u : 1u) << linecut::BoxTexts(screen);
     }
 
     // A line-gone box names the instrument listed on the line besides the port; the port's own box,
