@@ -48,11 +48,6 @@ void FakeScreenServices::deliverQueued() {
     }
 }
 
-std::size_t FakeScreenServices::queuedCount() const {
-    std::lock_guard lock(mutex_);
-    return queued_.size();
-}
-
 MsgResult FakeScreenServices::messageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                                          MsgIcon icon, MsgResult offThreadAnswer) {
     if (buttons == MsgButtons::Ok &&

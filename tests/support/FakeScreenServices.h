@@ -108,7 +108,6 @@ public:
     // Runs on the calling thread, taken as the user-interface thread, what workers queued, in order
     // (also what is queued meanwhile).
     void deliverQueued();
-    std::size_t queuedCount() const;
 
     // Answers for the next questions, in order.
     void answer(MsgResult result);
