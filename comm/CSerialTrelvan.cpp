@@ -98,6 +98,22 @@ void CSerialTrelvan::noteRequest(int count) {
 }
 
 std::uint8_t* CSerialTrelvan::receive(int count, bool throwOnError, std::uint8_t tag) {
+    return receive(count, throwOnError, tag, count);
+}
+
+TReplyVerdict CSerialTrelvan::judgeReception(const std::uint8_t* bytes, int received, int complete) {
+    for (int i = 0; i + 2 < received; ++i)
+        if ((bytes[i] == 'E' || bytes[i] == 'e') && (bytes[i + 1] == 'R' || bytes[i + 1] == 'r') &&
+            (bytes[i + 2] == 'R' || bytes[i + 2] == 'r'))
+            return TReplyVerdict::Usable;
+    if (received <= 0 && complete > 0)
+        return TReplyVerdict::Silent;
+    if (received < complete)
+        return TReplyVerdict::Short;
+    return TReplyVerdict::Usable;
+}
+
+std::uint8_t* CSerialTrelvan::receive(int count, bool throwOnError, std::uint8_t tag, int complete) {
     std::lock_guard lock(transactionLock());
     try {
         if (count > kMaxReceiveCount)
@@ -109,9 +125,14 @@ std::uint8_t* CSerialTrelvan::receive(int count, bool throwOnError, std::uint8_t
         count = std::max(count, 0);
         std::uint8_t* buffer = receiveBuffer();
         std::fill(buffer, buffer + 4, std::uint8_t{0});
+        // Judged before anything can raise: a write asks the verdict of its last reception to tell
+        // a refusal from a reply that never came.
+        lastByteCount_ = 0;
+        lastReplyVerdict_ = count > 0 ? TReplyVerdict::Silent : TReplyVerdict::Usable;
         const long received = readBlock(count, throwOnError);
         buffer[received] = 0;
         lastByteCount_ = static_cast<int>(received);
+        lastReplyVerdict_ = judgeReception(buffer, lastByteCount_, std::min(std::max(complete, 0), count));
 
         const std::string message = errorReplyMessage(lastCommandLine_, replyText(buffer, lastByteCount_));
         if (!message.empty())

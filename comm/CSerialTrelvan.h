@@ -2,8 +2,9 @@
 // The serial port of the second instrument series, whose instruments answer ASCII command lines:
 // it opens or shares its line like the first-series port and sends the same way, but reads every
 // reply in one call with time-outs of its own, ends what it read with a zero byte, reports repeated
-// short receptions as the integer 10000 and repeated empty requests as 10002, and notes the
-// instrument's error replies in the trace.
+// short receptions as the integer 10000 and repeated empty requests as 10002, notes the
+// instrument's error replies in the trace, and judges each reception as the first-series port does:
+// nothing, or less than a whole reply, is a line fault; an error answer is the instrument's refusal.
 
 #include "comm/CSerialPort.h"
 
@@ -36,8 +37,16 @@ public:
 
     // Reads `count` bytes (at most kMaxReceiveCount) in one call and puts a zero byte after them.
     std::uint8_t* receive(int count, bool throwOnError, std::uint8_t tag) override;
+    // The same for a reply that is whole with `complete` bytes: some replies come shorter than the
+    // count asked by design (a word's, a text byte's write), and only fewer than `complete` bytes
+    // leave the reply short.
+    std::uint8_t* receive(int count, bool throwOnError, std::uint8_t tag, int complete);
 
     int getEmptyRequestCount() const { return emptyRequestCount_; }
+
+    // A value written line by line is one write to whoever asks the port's verdict after it: once a
+    // line's reply stayed away or came short, the verdict says so, whatever the later lines brought.
+    void holdVerdictOfCommand(TReplyVerdict worst) { lastReplyVerdict_ = worst; }
 
     // Reads and drops what arrives until no byte has come for gapMs, for at most limitMs; the
     // bytes dropped, which the monitor shows as received. Counts no reception, short or not.
@@ -46,6 +55,10 @@ public:
     // What an instrument's error reply means, for the trace: empty unless `reply` holds "Error" (the
     // last digit 1 to 9 after it is the error number) or "Err". Texts are UTF-8.
     static std::string errorReplyMessage(const std::string& commandLine, const std::string& reply);
+    // The verdict on a reception of `received` bytes, whole with `complete`: an answer that holds the
+    // instrument's error word ("ERR", "Error", "Err") is a whole reply that says no, whatever its
+    // length; otherwise nothing is silent and less than `complete` short.
+    static TReplyVerdict judgeReception(const std::uint8_t* bytes, int received, int complete);
 
 private:
     platform::Timeouts lineTimeouts() const override;

@@ -151,17 +151,21 @@ std::string lineFailureText(int error) {
 
 namespace {
 
-// The port's own box: the operation's text, the port and the reason.
-void showOwnBox(CInterface& port, int textNumber, int error) {
+// The port's own box (`text`: the operation's text, the port and the reason); from a worker the
+// screen queues it.
+void showOwnBox(const std::string& text) {
     // The box's own event loop must not run polling ticks on the failed line meanwhile.
     IMainWindowServices* window = MainWindow();
     const bool timerWasOn = window && window->isCommTimerEnabled();
     if (window)
         window->setCommTimerEnabled(false);
-    Screen().messageBox(GetText(textNumber) + "\n" + portAndReason(port, error), GetText(679), MsgButtons::Ok,
-                        MsgIcon::Error);
+    Screen().messageBox(text, GetText(679), MsgButtons::Ok, MsgIcon::Error);
     if (window && timerWasOn)
         window->setCommTimerEnabled(true);
+}
+
+std::string ownBoxText(CInterface& port, int textNumber, int error) {
+    return GetText(textNumber) + "\n" + portAndReason(port, error);
 }
 
 bool isLineGoneError(int error) {
@@ -174,12 +178,28 @@ std::string transferWords(CInterface& port, int textNumber, int error) {
     return GetText(textNumber) + ": " + portAndReason(port, error);
 }
 
-// A gone line met on this port: told at once, before the failure reaches whoever made the request,
-// so that an operation's own message comes after it; on the user-interface thread in the one box
-// that switches off and names every listed instrument on the path. `ownBox`: when no listed
-// instrument is on there (a bus search, a firmware update) or off that thread, the port tells it in
-// its own words; else the caller that takes the failure does. Once per path; a run's worker tells
-// it in its notice.
+// The telling of a gone line, on the user-interface thread: the one box that switches off and names
+// every listed instrument on the path (SProjectManager::TellLineGone); where none is on there (a bus
+// search, a firmware update), the port's own box when it is to stand for the loss (`ownBox` not
+// empty), once per path.
+void tellOnUiThread(const std::string& path, const std::string& portFailure, const std::string& ownBox) {
+    if (!path.empty() && SProjectManager::TellLineGone(path, portFailure))
+        return;
+    if (ownBox.empty())
+        return;
+    if (!path.empty() && !CInterface::claimLineLossTelling(path)) {
+        platform::trace("the loss of the line on " + path + " was told already");
+        return;
+    }
+    showOwnBox(ownBox);
+}
+
+// A gone line met on this port, by whatever thread: told before the failure reaches whoever made the
+// request, so that an operation's own message comes after it. On the user-interface thread at once;
+// from a worker queued there (a worker never waits for that thread and cannot switch the
+// instruments off), ahead of whatever the worker shows next, its operation's message among it.
+// `ownBox`: the port tells it in its own words where no listed instrument is on the path, else the
+// caller that takes the failure does. A run's worker tells it in its notice.
 void tellLineGone(CInterface& port, platform::SerialLine& line, int textNumber, int error, bool ownBox) {
     if (CInterface::lineLossToldByOwner()) {
         line.claimFailureReport();
@@ -188,18 +208,15 @@ void tellLineGone(CInterface& port, platform::SerialLine& line, int textNumber, 
     }
     const CInterfaceSettings* settings = port.getSettings();
     const std::string path = settings ? settings->getPortName() : std::string();
-    if (!path.empty() && SProjectManager::TellLineGone(path, transferWords(port, textNumber, error))) {
-        line.claimFailureReport();
+    // The port's own words stand for the line's loss once, from the first failure that met it.
+    const bool firstReport = line.claimFailureReport();
+    const bool uiThread = Screen().isUiThread();
+    // From a worker the loss is handed over once: its later failures on the line add nothing.
+    if (!uiThread && !firstReport)
         return;
-    }
-    // Raised, the failure is the caller's to tell.
-    if (!line.claimFailureReport() || !ownBox)
-        return;
-    if (!path.empty() && !CInterface::claimLineLossTelling(path)) {
-        platform::trace("the loss of the line on " + path + " was told already");
-        return;
-    }
-    showOwnBox(port, textNumber, error);
+    const std::string own = ownBox && firstReport ? ownBoxText(port, textNumber, error) : std::string();
+    Screen().runOnUiThread(
+        [path, words = transferWords(port, textNumber, error), own] { tellOnUiThread(path, words, own); });
 }
 
 } // namespace
@@ -216,7 +233,7 @@ void reportTransferFailure(CInterface& port, platform::SerialLine* line, const s
     }
     if (!line->claimFailureReport())
         return;
-    showOwnBox(port, textNumber, error);
+    showOwnBox(ownBoxText(port, textNumber, error));
 }
 
 void raiseTransferFailure(CInterface& port, platform::SerialLine* line, const std::string& call,

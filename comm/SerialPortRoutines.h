@@ -50,14 +50,16 @@ std::string lineFailureText(int error);
 // to the trace; the user is told once per line, in their language: the operation's text (528
 // sending, 529 receiving), the port and the reason. Later failures of the same line are traced only.
 // A line that has gone is told once per path, on the user-interface thread in the box that names
-// every listed instrument on it (SProjectManager::TellLineGone).
+// every listed instrument on it (SProjectManager::TellLineGone); met on a worker, it is queued there
+// ahead of whatever the worker shows next.
 void reportTransferFailure(CInterface& port, platform::SerialLine* line, const std::string& call,
                            int textNumber, int error);
 
 // The same failure raised instead: the code-3 record with the port and the reason in the user's
 // language. The caller tells it, so the line counts as told; but a line that has gone is told here
-// first, on the user-interface thread, when an instrument listed on it can be named: an operation's
-// message then follows the line-gone box, as it does when the loss is met while a reply is awaited.
+// first, on the user-interface thread (queued there from a worker), when an instrument listed on it
+// can be named: an operation's message then follows the line-gone box, as it does when the loss is
+// met while a reply is awaited.
 [[noreturn]] void raiseTransferFailure(CInterface& port, platform::SerialLine* line, const std::string& call,
                                        int textNumber, int error);
 

@@ -1,8 +1,10 @@
 #include "comm/TSerialComUpdate.h"
 
+#include "comm/CInterface.h"
 #include "foundation/ApiErrors.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
+#include "platform/Trace.h"
 
 #include <cerrno>
 
@@ -33,6 +35,13 @@ platform::Timeouts loaderTimeouts() {
     return t;
 }
 
+// The port is not there (the adapter pulled, the simulator's link gone) and the line-gone box has
+// told so already: the system's words for it would be a second message about the same loss.
+bool goneAndTold(const std::string& port, int error) {
+    const bool gone = error == ENOENT || error == ENODEV || error == ENXIO || error == EIO;
+    return gone && CInterface::lineLossTold(port);
+}
+
 } // namespace
 
 TSerialComUpdate::TSerialComUpdate() : TSerialComUpdate([] { return platform::makeSerialLine(); }) {}
@@ -44,7 +53,12 @@ TSerialComUpdate::Handle TSerialComUpdate::OpenCon(const std::string& port) {
     // Only an existing terminal device is opened: creating the path would make a plain file here,
     // and anything that is not a terminal is refused by the line itself.
     if (!line || !line->open(port)) {
-        const std::string systemText = SystemErrorText(line ? line->lastError() : ENOMEM);
+        const int error = line ? line->lastError() : ENOMEM;
+        const std::string systemText = SystemErrorText(error);
+        if (goneAndTold(port, error)) {
+            platform::trace("the update's port " + port + " cannot be opened, its line has gone: " + systemText);
+            return nullptr;
+        }
         Screen().messageBox(systemText, GetText(kErrorCaption) + " " + systemText, MsgButtons::Ok,
                             MsgIcon::Error);
         return nullptr;

@@ -23,9 +23,9 @@ public:
     ~TSerialComUpdate() = default;
 
     // Opens the port (a terminal device path) exclusively and sets the loader's line and time-outs.
-    // Empty when it cannot be opened (after a box). When the line or the time-outs cannot be set
-    // it shows two boxes and still returns the open handle, whose settings are then unknown: the
-    // caller closes it with DelCon.
+    // Empty when it cannot be opened (after a box; none when the port has gone and its loss was told
+    // already). When the line or the time-outs cannot be set it shows two boxes and still returns the
+    // open handle, whose settings are then unknown: the caller closes it with DelCon.
     Handle OpenCon(const std::string& port);
     // Closes the port and empties the handle. Closing an empty handle fails and is reported
     // through CheckApiResult.

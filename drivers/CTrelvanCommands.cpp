@@ -199,7 +199,7 @@ const std::uint8_t* CTrelvanCommands::receiveReply(int count, bool throwOnError,
                                                    int complete) {
     // Owed also when the port raises for the short reception.
     quietLineOwed_ = true;
-    const std::uint8_t* reply = port_.receive(count, throwOnError, tag);
+    const std::uint8_t* reply = port_.receive(count, throwOnError, tag, complete);
     if (port_.getLastByteCount() >= complete)
         quietLineOwed_ = false;
     return reply;
@@ -342,6 +342,13 @@ bool CTrelvanCommands::writeEepromBytes(std::uint16_t address, const std::string
     protocol_->writeValue(value, bytes.data(), castType, conversionCount);
 
     bool ok = true;
+    // The worst of the line's receptions: a reply missing or short on any line leaves the whole value
+    // in doubt (the instrument may have taken that byte), an error answer alone is a refusal.
+    TReplyVerdict worst = TReplyVerdict::Usable;
+    const auto judged = [&] {
+        if (port_.getLastReplyVerdict() != TReplyVerdict::Usable)
+            worst = port_.getLastReplyVerdict();
+    };
     const auto writeByte = [&](int p, bool purgeFirst, int replyLength) {
         std::lock_guard lock(port_.transactionLock());
         if (purgeFirst)
@@ -349,10 +356,12 @@ bool CTrelvanCommands::writeEepromBytes(std::uint16_t address, const std::string
         const unsigned target = static_cast<std::uint16_t>(address + p);
         sendLineWithEcho("WBEEPROM=" + hex(target) + "," + hex(bytes[static_cast<std::size_t>(p)]),
                          throwOnError, 0);
+        judged();
         if (!echoMatches())
             ok = false;
         // "OK" and its line end; a text byte's reply is asked for longer than that.
         const std::uint8_t* reply = receiveReply(replyLength, throwOnError, 0, kByteReplyLength);
+        judged();
         if (port_.getLastByteCount() == 0 || std::strstr(reinterpret_cast<const char*>(reply), "ERR"))
             ok = false;
     };
@@ -367,6 +376,7 @@ bool CTrelvanCommands::writeEepromBytes(std::uint16_t address, const std::string
         for (int p = 0; p < count && p < kWriteBufferSize; ++p)
             writeByte(p, false, kByteReplyLength);
     }
+    port_.holdVerdictOfCommand(worst);
     return ok;
 }
 

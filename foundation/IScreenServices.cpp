@@ -64,6 +64,15 @@ std::atomic<IScreenServices*> installed{nullptr};
 
 } // namespace
 
+void IScreenServices::runOnUiThread(std::function<void()> call) {
+    if (isUiThread()) {
+        if (call)
+            call();
+        return;
+    }
+    platform::trace("work for the user-interface thread dropped: this screen has none");
+}
+
 IScreenServices& Screen() {
     IScreenServices* s = installed.load();
     return s ? *s : nullScreen;

@@ -182,6 +182,13 @@ public:
     // ---- The system beep, from any thread (queued to the user-interface thread). Silent by default.
     // kind: 0 the default sound, 0x30 the exclamation.
     virtual void beep(int /*kind*/ = 0) {}
+
+    // ---- Work that belongs to the user-interface thread (the device list, the grid, a box) asked for
+    // from any thread. On that thread it runs there and then. From a worker it is queued and the call
+    // returns at once; it runs later on the user-interface thread, before any box, notice or
+    // exceptions window the worker asks for after it, and a box it opens is closed before the next
+    // of them opens. By default (no user-interface thread) it is traced and dropped.
+    virtual void runOnUiThread(std::function<void()> call);
 };
 
 // The installed screen services (a tracing null object when none is installed).

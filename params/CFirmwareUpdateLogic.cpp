@@ -358,7 +358,8 @@ bool CFirmwareUpdateLogic::RunUpdate(const std::string& path, const std::string&
                          : std::make_unique<TSerialComUpdate>();
     handle_ = port_->OpenCon(portName);
     if (!handle_) {
-        // OpenCon has shown why; a hand-shake on no line would only blame the bootloader.
+        // OpenCon has shown why (or the line-gone box has, for a line pulled out); a hand-shake on no
+        // line would only blame the bootloader.
         Status(errorLine(portName));
         updateState_ = kFailed;
         return false;

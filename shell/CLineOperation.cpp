@@ -125,6 +125,9 @@ public:
         under_.writeClipboardText(write);
     }
     void beep(int kind) override { under_.beep(kind); }
+    // Run here at once, a box it opens is held like any other; from a worker the screen under it
+    // queues it, and it waits for the end of the run there (AfterOperation).
+    void runOnUiThread(std::function<void()> call) override { under_.runOnUiThread(std::move(call)); }
 
     IScreenServices& under() { return under_; }
     void hold(std::function<void()> call) { held_.push_back(std::move(call)); }

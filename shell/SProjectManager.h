@@ -95,12 +95,12 @@ public:
     // The manual OpenManual opens.
     std::string ManualPath();
 
-    // The one box of a line that a port found gone on the user-interface thread, whatever used it (an
-    // operation the user started, a poll, a timer): every listed instrument on `path` that is on goes
-    // off and the box names the port and them, with `portFailure`, the port's words; told once for
-    // the path, so the operation's own message comes after it. False, and nothing done, off that
-    // thread or when no listed instrument on the path is on: the port then tells it in its own words.
-    // Needs no instance.
+    // The one box of a line that a port found gone, whatever used it (an operation the user started,
+    // a poll, a timer, a worker's operation, whose port hands it to the user-interface thread): every
+    // listed instrument on `path` that is on goes off and the box names the port and them, with
+    // `portFailure`, the port's words; told once for the path, so the operation's own message comes
+    // after it. False, and nothing done, off that thread or when no listed instrument on the path is
+    // on: the port then tells it in its own words. Needs no instance.
     static bool TellLineGone(const std::string& path, const std::string& portFailure);
 
     // Set by the parameter pages while they transfer a parameter set.

@@ -1,6 +1,7 @@
 #include "shell/ui/QtScreenServices.h"
 
 #include "comm/ui/TComMonitorWindow.h"
+#include "foundation/ScopeExit.h"
 #include "foundation/ui/BalloonFit.h"
 #include "platform/Trace.h"
 #include "shell/CLineOperation.h"
@@ -52,6 +53,44 @@ bool QtScreenServices::isUiThread() const {
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
+void QtScreenServices::runOnUiThread(std::function<void()> call) {
+    if (!call)
+        return;
+    if (isUiThread()) {
+        call();
+        return;
+    }
+    queueFromWorker(std::move(call));
+}
+
+void QtScreenServices::queueFromWorker(std::function<void()> call) {
+    {
+        std::lock_guard lock(workerCallsMutex_);
+        workerCalls_.push_back(std::move(call));
+    }
+    if (QCoreApplication::instance() && monitorContext_)
+        QMetaObject::invokeMethod(monitorContext_.get(), [this] { runWorkerCalls(); }, Qt::QueuedConnection);
+}
+
+void QtScreenServices::runWorkerCalls() {
+    // A box of an earlier call runs its own event loop, which delivers this: the calls queued
+    // meanwhile wait until it is closed and are run by the loop below, in their order.
+    if (runningWorkerCalls_)
+        return;
+    const FlagScope running(runningWorkerCalls_);
+    for (;;) {
+        std::function<void()> call;
+        {
+            std::lock_guard lock(workerCallsMutex_);
+            if (workerCalls_.empty())
+                return;
+            call = std::move(workerCalls_.front());
+            workerCalls_.pop_front();
+        }
+        CLineOperation::AfterOperation(std::move(call));
+    }
+}
+
 void QtScreenServices::onUiThread(std::function<void()> call) {
     if (isUiThread()) {
         call();
@@ -66,12 +105,8 @@ MsgResult QtScreenServices::messageBox(const std::string& text, const std::strin
     if (isUiThread())
         return showBox(text, caption, buttons, icon);
     if (buttons == MsgButtons::Ok) {
-        // A notice: shown later on the user-interface thread; the worker goes on at once. A line
-        // operation running there then holds it until its end.
-        onUiThread([this, text, caption, icon] {
-            CLineOperation::AfterOperation(
-                [this, text, caption, icon] { showBox(text, caption, MsgButtons::Ok, icon); });
-        });
+        // A notice: shown later on the user-interface thread; the worker goes on at once.
+        queueFromWorker([this, text, caption, icon] { showBox(text, caption, MsgButtons::Ok, icon); });
     } else {
         platform::trace("question from a worker answered with its default: " + caption + ": " + text);
     }
@@ -308,15 +343,12 @@ void QtScreenServices::runExceptionsWindow(std::function<TfrmExceptionsForm*()> 
         run();
         return;
     }
-    // A line operation running on the user-interface thread then holds the window until its end.
-    onUiThread([run = std::move(run)] {
-        CLineOperation::AfterOperation([run] {
-            if (ExceptionsWindowOpenCount() >= 1) {
-                platform::trace("queued error not shown, an exceptions window is open");
-                return;
-            }
-            run();
-        });
+    queueFromWorker([run = std::move(run)] {
+        if (ExceptionsWindowOpenCount() >= 1) {
+            platform::trace("queued error not shown, an exceptions window is open");
+            return;
+        }
+        run();
     });
 }
 
@@ -500,15 +532,18 @@ void QtScreenServices::showBalloonHint(const std::string& anchor, BalloonIcon ic
 
 void QtScreenServices::showNotice(const std::string& text, const std::string& caption,
                                   std::function<void()> closed) {
-    // A line operation on the user-interface thread holds a worker's notice until its end (one asked
-    // for on that thread meanwhile never comes here: the operation's screen holds it).
-    onUiThread([this, text, caption, closed] {
-        CLineOperation::AfterOperation([this, text, caption, closed] {
-            showBox(text, caption, MsgButtons::Ok, MsgIcon::None);
-            if (closed)
-                closed();
-        });
-    });
+    const auto show = [this, text, caption, closed] {
+        showBox(text, caption, MsgButtons::Ok, MsgIcon::None);
+        if (closed)
+            closed();
+    };
+    if (!isUiThread()) {
+        queueFromWorker(show);
+        return;
+    }
+    // A line operation on the user-interface thread holds a notice until its end (one asked for on
+    // that thread meanwhile never comes here: the operation's screen holds it).
+    CLineOperation::AfterOperation(show);
 }
 
 std::string QtScreenServices::clipboardText() const {

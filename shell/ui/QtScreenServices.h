@@ -11,9 +11,11 @@
 #include <QString>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 class QFrame;
 class QStatusBar;
@@ -75,6 +77,8 @@ public:
     void beep(int kind = 0) override;
     // The last balloon shown (for the program's own tests).
     std::string lastBalloon() const { return lastBalloon_; }
+    // From a worker queued with its boxes, notices and exceptions windows, in one line (queueFromWorker).
+    void runOnUiThread(std::function<void()> call) override;
 
     MonitorGeometry screenClientArea() const override;
     int createMonitorWindow(const std::string& title, const MonitorGeometry& geometry,
@@ -93,6 +97,16 @@ private:
     MsgResult showBox(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon);
     // Runs the call on the user-interface thread: now when already there, queued otherwise.
     void onUiThread(std::function<void()> call);
+    // What a worker asks of the screen that opens something (a box, a notice, an exceptions window,
+    // work for the user-interface thread): queued in one line and run there in the order asked, each
+    // once the one before has returned, so that a box a worker asks for after another never opens
+    // over it in the earlier one's event loop. A line operation on that thread holds them until its
+    // end (CLineOperation::AfterOperation).
+    void queueFromWorker(std::function<void()> call);
+    void runWorkerCalls();
+    std::mutex workerCallsMutex_;
+    std::deque<std::function<void()>> workerCalls_;
+    bool runningWorkerCalls_ = false; // user-interface thread only
 
     QPointer<QWidget> parent_;
     QPointer<QStatusBar> statusBar_;

@@ -358,6 +358,38 @@ TEST_F(CDeviceTrelvan2OverPty, WritesGoOutByteByByteAndARefusalKeepsTheEarlierTe
     EXPECT_EQ(loggedLines(), (std::vector<std::string>{"WBEEPROM=1044,12", "WBEEPROM=1045,34"}));
 }
 
+// What became of a write the instrument did not confirm is read from its last reply, as on the first
+// series: an error answer is a refusal (the instrument holds the old value, the cache keeps it); a
+// reply that never came to one of its lines leaves open whether the instrument took the value (the
+// cache entry is emptied, so the next showing asks the instrument).
+TEST_F(CDeviceTrelvan2OverPty, AWriteWithoutAWholeReplyIsSentWithoutAReplyNotRefused) {
+    struct Case {
+        const char* name;
+        Fault fault;
+        TWriteOutcome outcome;
+        bool taken; // the instrument carried the line out
+    };
+    const Case cases[] = {
+        {"error answer", Fault::error(0).on("WBEEPROM"), TWriteOutcome::Refused, false},
+        {"no reply", Fault::noReply(1).on("WBEEPROM"), TWriteOutcome::Unconfirmed, true},
+    };
+    connect();
+    auto& instrument = line->instrument();
+    ASSERT_TRUE(device->setValue(241, "4660", true));
+    ASSERT_EQ(device->lastWriteOutcome(), TWriteOutcome::Confirmed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        instrument.clearFaults();
+        ASSERT_TRUE(device->setValue(241, "4660", true));
+        instrument.injectFault(c.fault);
+        EXPECT_FALSE(device->setValue(241, "22136", true));
+        EXPECT_EQ(device->lastWriteOutcome(), c.outcome);
+        EXPECT_EQ(cached(241), c.outcome == TWriteOutcome::Refused ? "4660" : "");
+        EXPECT_EQ(instrument.readImage(0x1044, 1), std::vector<std::uint8_t>{c.taken ? std::uint8_t{0x56}
+                                                                                    : std::uint8_t{0x12}});
+    }
+}
+
 TEST_F(CDeviceTrelvan2OverPty, OperationsTheSeriesLacksSayItWithoutTouchingTheLine) {
     connect();
     EXPECT_EQ(thrownText([&] { device->setModbusAddress(5); }), "Not yet implemented!");

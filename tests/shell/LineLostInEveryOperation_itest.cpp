@@ -38,6 +38,8 @@
 #include "comm/CInterfaceSettings.h"
 #include "comm/CSerial.h"
 #include "comm/enumOrderID.h"
+#include "correction/IProcessWindow.h"
+#include "correction/TStateMachine.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "drivers/CDeviceTrelvan2.h"
@@ -211,6 +213,9 @@ struct Operation {
     // rhythm (the pressure page, whose timer and set-point field switch it).
     enum class PollingAfter { On, Off, PagesOwn };
     PollingAfter pollingAfter = PollingAfter::On;
+    // The text the operation's own message begins with, on each series (0: not looked at).
+    int messageText = 0;
+    int secondSeriesMessageText = 0;
 };
 
 bool IsReading(const sim::ModbusRequest& request) {
@@ -437,14 +442,19 @@ public:
             EXPECT_EQ(switchedOff.size(), device && !device->getDeviceIsOn() && !offByTheOperation ? 1u : 0u)
                 << linecut::BoxTexts(screen);
         }
+        const int ownText = secondSeries() ? operation->secondSeriesMessageText : operation->messageText;
+        if (ownText != 0 && !messages.empty()) {
+            EXPECT_EQ(boxes[messages.front()].text.rfind(GetText(ownText), 0), 0u)
+                << "the operation's own message\n" << linecut::BoxTexts(screen);
+        }
         if (failureLines < 0) {
             EXPECT_EQ(messages.size(), 1u) << linecut::BoxTexts(screen);
             return;
         }
         // A window with its own record of the run (the update's list of steps) says it there, once;
-        // a box may name the cause besides.
+        // a box may name the cause besides, but not a pulled-out line, which the line-gone box told.
         EXPECT_EQ(failureLines, 1) << "failure lines in the operation's window:\n" << windowRecord;
-        EXPECT_LE(messages.size(), 1u) << linecut::BoxTexts(screen);
+        EXPECT_LE(messages.size(), GetParam().loss == Loss::Killed ? 0u : 1u) << linecut::BoxTexts(screen);
     }
 
     // A line-gone box names the instrument listed on the line besides the port; the port's own box,
@@ -1082,12 +1092,87 @@ bool WithLookupDocument(LineLostInEveryOperation& f, const std::function<bool(TD
     return done;
 }
 
+// The workbench's process window as the user's click opens it: the document's operation runs on the
+// window's worker, which hands every step for the window to the user-interface thread. Those steps
+// join the screen's queue, where the real event loop has them too, behind what the worker queued
+// before (the port's telling of a gone line, the operation's own boxes); this thread delivers them
+// once the worker has ended.
+class ProcessWindowHere : public IProcessWindow {
+public:
+    ProcessWindowHere(FakeScreenServices& screen, TDocLookupVonHand& doc) : screen_(screen), doc_(doc) {}
+
+    bool DoProcess() override { return doc_.Process(); }
+    bool DoUndo() override { return doc_.Undo(); }
+    bool DoReturnToBackup() override { return doc_.ReturnToBackup(); }
+    bool DoPreview() override {
+        try {
+            previewed = doc_.PreViewLookup();
+        } catch (...) {
+            previewed = false;
+        }
+        return previewed;
+    }
+    void QueueRequest(TProcessRequest request) override {
+        screen_.runOnUiThread([this, request] { Carry(request); });
+    }
+
+    // Runs the operation of `state` to its end, as the window's Start and its close do.
+    void Run(int state) {
+        TStateMachine machine(*this);
+        machine.SetState(state);
+        ASSERT_TRUE(machine.Start());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!machine.OperationDone() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(machine.OperationDone()) << "the worker's operation did not end";
+        machine.Terminate();
+        machine.WaitFor();
+        screen_.deliverQueued();
+    }
+
+    std::atomic<bool> previewed{false};
+    bool completed = false;
+    bool released = false;
+
+private:
+    void Carry(const TProcessRequest& request) {
+        using K = TProcessRequest::EKind;
+        switch (request.kind) {
+        case K::CompletionBoxAndClose:
+            Screen().messageBox(GetText(request.text), GetText(request.caption), MsgButtons::Ok,
+                                MsgIcon::Information);
+            completed = true;
+            break;
+        case K::ShowException:
+            ShowCaughtException(request.failure, "TFormProcess", EXC_WHERE);
+            break;
+        case K::Release:
+            TStateMachine::ReleaseInstruments();
+            released = true;
+            break;
+        default:
+            break;
+        }
+    }
+
+    FakeScreenServices& screen_;
+    TDocLookupVonHand& doc_;
+};
+
 bool Preview(LineLostInEveryOperation& f) {
-    return WithLookupDocument(f, [](TDocLookupVonHand& doc) { return doc.PreViewLookup(); });
+    return WithLookupDocument(f, [&f](TDocLookupVonHand& doc) {
+        ProcessWindowHere window(f.screen, doc);
+        window.Run(TStateMachine::StatePreview);
+        return window.previewed && window.released;
+    });
 }
 
 bool AdjustWrite(LineLostInEveryOperation& f) {
-    return WithLookupDocument(f, [](TDocLookupVonHand& doc) { return doc.Process(); });
+    return WithLookupDocument(f, [&f](TDocLookupVonHand& doc) {
+        ProcessWindowHere window(f.screen, doc);
+        window.Run(TStateMachine::StateProcess);
+        return window.completed && window.released;
+    });
 }
 
 // The register tool reads a parameter by its key name: the flow range, or on the second series the
@@ -1711,6 +1796,12 @@ Operation ListsAnew(Operation row) {
     return row;
 }
 
+Operation SaysItWith(Operation row, int firstSeries, int secondSeries) {
+    row.messageText = firstSeries;
+    row.secondSeriesMessageText = secondSeries;
+    return row;
+}
+
 Operation WithPollingAfter(Operation row, Operation::PollingAfter after) {
     row.pollingAfter = after;
     return row;
@@ -1723,8 +1814,9 @@ const std::vector<Operation>& Operations() {
         LongWalkRow({"Restore", false, 30, 0, Restore}, 60),
         {"LutTransfer", false, 8, 0, LutTransfer},
         {"LutCopy", false, 8, 0, LutCopy},
-        {"Preview", true, 6, 1, Preview},
-        {"AdjustWrite", true, 20, 2, AdjustWrite},
+        // The workbench's two, on the process window's worker: the document's own message.
+        SaysItWith({"Preview", true, 6, 1, Preview}, 173, 173),
+        SaysItWith({"AdjustWrite", true, 20, 2, AdjustWrite}, 178, 173),
         AlsoWhileOff({"RegisterTool", true, 0, 0, RegisterToolRead}),
         {"FirmwareUpdate", false, 1, 0, FirmwareUpdate, true},
         {"ZeroShiftSave", false, 1, 0, ZeroShiftSave, false, true},

@@ -11,8 +11,48 @@ FakeScreenServices::~FakeScreenServices() {
     closeNotices();
 }
 
+bool FakeScreenServices::queuedBehindWork(std::function<void()> record) {
+    if (isUiThread())
+        return false;
+    std::lock_guard lock(mutex_);
+    // While delivered work runs, what a worker asks for meanwhile comes after it too.
+    if (queued_.empty() && !delivering_)
+        return false;
+    queued_.push_back(std::move(record));
+    return true;
+}
+
+void FakeScreenServices::runOnUiThread(std::function<void()> call) {
+    if (!call)
+        return;
+    if (isUiThread()) {
+        call();
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    queued_.push_back(std::move(call));
+}
+
+void FakeScreenServices::deliverQueued() {
+    for (;;) {
+        std::function<void()> next;
+        {
+            std::lock_guard lock(mutex_);
+            delivering_ = !queued_.empty();
+            if (!delivering_)
+                return;
+            next = std::move(queued_.front());
+            queued_.pop_front();
+        }
+        next();
+    }
+}
+
 MsgResult FakeScreenServices::messageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                                          MsgIcon icon, MsgResult offThreadAnswer) {
+    if (buttons == MsgButtons::Ok &&
+        queuedBehindWork([this, text, caption, icon] { messageBox(text, caption, MsgButtons::Ok, icon); }))
+        return offThreadAnswer;
     MsgResult result = offThreadAnswer;
     {
         std::lock_guard lock(mutex_);
@@ -54,6 +94,8 @@ bool FakeScreenServices::hourglassShown() const {
 }
 
 void FakeScreenServices::processEvents() {
+    if (isUiThread())
+        deliverQueued();
     {
         std::lock_guard lock(mutex_);
         ++processEvents_;
@@ -159,6 +201,8 @@ void FakeScreenServices::clear() {
 
 void FakeScreenServices::showNotice(const std::string& text, const std::string& caption,
                                     std::function<void()> closed) {
+    if (queuedBehindWork([this, text, caption, closed] { showNotice(text, caption, closed); }))
+        return;
     std::lock_guard lock(mutex_);
     boxes_.push_back({text, caption, MsgButtons::Ok, MsgIcon::None});
     openNotices_.push_back(std::move(closed));
@@ -248,6 +292,8 @@ FakeScreenServices::MonitorWindow FakeScreenServices::monitorWindow(int id) cons
 }
 
 void FakeScreenServices::showExceptionsWindow(const CExceptions& chain) {
+    if (queuedBehindWork([this, chain] { showExceptionsWindow(chain); }))
+        return;
     {
         std::lock_guard lock(mutex_);
         exceptionsWindows_.push_back({chain, {}});
@@ -257,6 +303,8 @@ void FakeScreenServices::showExceptionsWindow(const CExceptions& chain) {
 }
 
 void FakeScreenServices::showExceptionsWindow(const std::string& exceptionMessage) {
+    if (queuedBehindWork([this, exceptionMessage] { showExceptionsWindow(exceptionMessage); }))
+        return;
     {
         std::lock_guard lock(mutex_);
         exceptionsWindows_.push_back({std::nullopt, exceptionMessage});

@@ -2,7 +2,10 @@
 // Screen services for tests: records every box, status text and hourglass switch, and answers
 // questions from a script (then with the caller's default). Monitor windows are records holding
 // what the real window would show. Installs itself while it lives. The thread that creates it counts
-// as the user-interface thread; every other thread is a worker.
+// as the user-interface thread; every other thread is a worker. Work a worker hands to the
+// user-interface thread (runOnUiThread) waits in a queue until the test delivers it there
+// (deliverQueued, or processEvents on that thread); a box, notice or exceptions window a worker asks
+// for while work waits is queued behind it, as the program's screen shows it after that work.
 
 #include "foundation/IScreenServices.h"
 
@@ -100,6 +103,12 @@ public:
     // Runs while an exceptions window is "open", for tests of what happens meanwhile.
     std::function<void()> onExceptionsWindow;
 
+    // Queued from a worker until delivered; run at once on the user-interface thread.
+    void runOnUiThread(std::function<void()> call) override;
+    // Runs on the calling thread, taken as the user-interface thread, what workers queued, in order
+    // (also what is queued meanwhile).
+    void deliverQueued();
+
     // Answers for the next questions, in order.
     void answer(MsgResult result);
     void setUiThread(bool uiThread) { uiThread_ = uiThread; }
@@ -139,7 +148,13 @@ public:
     void clear();
 
 private:
+    // Off the user-interface thread, while work waits in the queue: puts `record` behind it and is
+    // true; else false and the caller records at once.
+    bool queuedBehindWork(std::function<void()> record);
+
     mutable std::mutex mutex_;
+    std::deque<std::function<void()>> queued_;
+    bool delivering_ = false;
     std::vector<Box> boxes_;
     std::deque<MsgResult> answers_;
     std::vector<std::string> statusTexts_;

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -82,6 +83,41 @@ TEST(QtScreenServicesNotice, AWorkersBoxesWaitForTheLineOperationOnTheUiThread) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() >= 2; }, 60000));
     EXPECT_FALSE(operationRunning);
     EXPECT_EQ(shown, (std::vector<std::string>{"Kanal ausgefallen", "Sollwert behalten"}));
+}
+
+// What a worker asks of the screen comes in the order asked, work for the user-interface thread (a
+// gone line's box) among it, and each box only once the one before it is closed: a later box that
+// opened in the earlier one's event loop would lie over it and be read first.
+TEST(QtScreenServicesNotice, AWorkersBoxesComeOneAfterTheOtherInTheirOrder) {
+    QtScreenServices screen;
+    std::thread worker([&] {
+        screen.runOnUiThread(
+            [&] { screen.messageBox("Verbindung getrennt", "Keine Antwort", MsgButtons::Ok, MsgIcon::Warning); });
+        screen.showNotice("Kanal ausgefallen", "Aufzeichnung");
+        screen.messageBox("Justierung fehlgeschlagen", "Fehler", MsgButtons::Ok, MsgIcon::Error);
+    });
+    worker.join();
+
+    std::vector<std::string> shown;
+    std::size_t mostAtOnce = 0;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        std::vector<QMessageBox*> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                open.push_back(box);
+        mostAtOnce = std::max(mostAtOnce, open.size());
+        // The one the user sees: the modal one on top.
+        if (auto* top = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown.push_back(top->text().toStdString());
+            top->accept();
+        }
+    });
+    closer.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() >= 3; }, 60000));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Verbindung getrennt", "Kanal ausgefallen", "Justierung fehlgeschlagen"}));
+    EXPECT_EQ(mostAtOnce, 1u);
 }
 
 } // namespace shell_ui_QtScreenServicesNotice_test
