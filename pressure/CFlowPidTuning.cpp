@@ -16,6 +16,7 @@
 #include "pressure/ITuningRecorder.h"
 #include "pressure/TDocDataPresureLogger.h"
 #include "shell/CSetpointEntry.h"
+#include "shell/InstrumentOff.h"
 #include "shell/LineLost.h"
 
 #include <algorithm>
@@ -353,6 +354,8 @@ void CFlowPidTuning::PIDBoxChange() {
 }
 
 void CFlowPidTuning::ButtonChangePIDClick() {
+    if (RefusedWhileOff(device_.get(), EOffRefusal::Box))
+        return;
     HourglassScope hourglass;
     // A lost line is told in one message of what reached the instrument, as the pages tell it: once
     // the recording runs again, since a box runs events.

@@ -18,6 +18,7 @@
 #include "pressure/TDocDataPresureLogger.h"
 #include "shell/CSetpointEntry.h"
 #include "shell/CatchPattern.h"
+#include "shell/InstrumentOff.h"
 #include "shell/LineLost.h"
 
 #include <algorithm>
@@ -340,6 +341,8 @@ void CPressurePidTuning::PIDBoxChange() {
 }
 
 void CPressurePidTuning::BitBtn1Click() {
+    if (RefusedWhileOff(device_.get(), EOffRefusal::Box))
+        return;
     HourglassScope hourglass;
     try {
         // A lost line is told in one message of what reached the instrument, as the pages tell it:
