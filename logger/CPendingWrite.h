@@ -27,7 +27,8 @@ public:
     TWrite Get() const;
     // How the value goes to the instrument: `write` is the driver's own write (true when confirmed); a
     // recorder that keeps note of what it gives its instruments runs it through that note.
-    using TGive = std::function<bool(CDeviceNew& device, const TWrite& pending, const std::function<bool()>& write)>;
+    using TGive =
+        std::function<bool(CDeviceNew& device, const TWrite& pending, const std::function<bool()>& write)>;
 
     // Writes the value to the listed instrument when its id is one of the accepted ones, and clears
     // the pending write if it is still this one. An instrument not listed, another id, a failure or

@@ -13,8 +13,8 @@
 #include "shell/CPageRoutine.h"
 #include "shell/CatchPattern.h"
 #include "shell/ICommDeviceList.h"
-#include "shell/InstrumentTimerTick.h"
 #include "shell/IPageRoutineView.h"
+#include "shell/InstrumentTimerTick.h"
 #include "shell/LineLost.h"
 #include "shell/SProjectManager.h"
 #include "shell/StoppedAnswering.h"
@@ -155,7 +155,8 @@ void CDeviceGridCommands::refreshRows(int first, int last, std::exception_ptr* l
             // row keeps its texts), an instrument that stopped answering or whose line has gone is
             // switched off with its one message (none when the port's box told the gone line).
             if (IsLineFailureOfATick(rowFailure)) {
-                RunInstrumentTick(device, ClassNameOf(*this), [&rowFailure] { std::rethrow_exception(rowFailure); });
+                RunInstrumentTick(device, ClassNameOf(*this),
+                                  [&rowFailure] { std::rethrow_exception(rowFailure); });
                 continue;
             }
             try {

@@ -14,8 +14,8 @@
 #include "shell/CatchPattern.h"
 #include "shell/InstrumentOff.h"
 #include "shell/LineLost.h"
-#include "shell/UnconfirmedAddress.h"
 #include "shell/SProjectManager.h"
+#include "shell/UnconfirmedAddress.h"
 
 #include <charconv>
 #include <cstdio>

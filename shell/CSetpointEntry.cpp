@@ -9,8 +9,8 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "shell/CInstrumentOwners.h"
-#include "shell/CatchPattern.h"
 #include "shell/CSetpointWrite.h"
+#include "shell/CatchPattern.h"
 #include "shell/ICommDeviceList.h"
 #include "shell/InstrumentOff.h"
 #include "shell/KeptSetpoints.h"
@@ -179,8 +179,8 @@ void CSetpointEntry::RecordedSetpoint(const std::string& serial, const std::stri
         field_.setText(text);
 }
 
-std::vector<TKeptSetpoint> CSetpointEntry::keptSetpoints(
-    const std::vector<CDeviceContainer::TNotZeroed>& notZeroed) const {
+std::vector<TKeptSetpoint>
+CSetpointEntry::keptSetpoints(const std::vector<CDeviceContainer::TNotZeroed>& notZeroed) const {
     std::vector<TKeptSetpoint> kept;
     for (const CDeviceContainer::TNotZeroed& each : notZeroed) {
         std::string shown;

@@ -102,7 +102,8 @@ private:
     void balloon(const std::string& heading, const std::string& text);
     void write(CSetpointWrite& writer, CDeviceNew& device, int orderId, float value);
     // The controllers that keep a set-point, each with the one its grid row shows.
-    std::vector<TKeptSetpoint> keptSetpoints(const std::vector<CDeviceContainer::TNotZeroed>& notZeroed) const;
+    std::vector<TKeptSetpoint>
+    keptSetpoints(const std::vector<CDeviceContainer::TNotZeroed>& notZeroed) const;
 
     IMainWindowServices& window_;
     ICommDeviceList& devices_;

@@ -17,9 +17,10 @@ std::string KeptSetpointsText(const std::vector<TKeptSetpoint>& kept) {
     std::string names;
     for (const TKeptSetpoint& each : kept) {
         const std::string named =
-            each.setpoint ? FormatIntegers(GetText(kTextSerialWithSetpoint),
-                                           {each.serial, FormatDecimal("0.###", static_cast<double>(*each.setpoint))})
-                          : each.serial;
+            each.setpoint
+                ? FormatIntegers(GetText(kTextSerialWithSetpoint),
+                                 {each.serial, FormatDecimal("0.###", static_cast<double>(*each.setpoint))})
+                : each.serial;
         names += (names.empty() ? "" : ", ") + named;
     }
     return FormatIntegers(GetText(kTextSetpointsKept), {names});

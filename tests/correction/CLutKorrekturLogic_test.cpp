@@ -142,7 +142,9 @@ TEST_F(LutKorrektur, AnInstrumentThatIsOffStartsNoActionBeforeOrAfterItsQuestion
             window.commStates.clear();
             controller->setDeviceIsOn(behindTheQuestion);
             if (behindTheQuestion)
-                screen.onMessageBox = [this](const FakeScreenServices::Box&) { controller->setDeviceIsOn(false); };
+                screen.onMessageBox = [this](const FakeScreenServices::Box&) {
+                    controller->setDeviceIsOn(false);
+                };
             screen.answer(MsgResult::Yes);
             EXPECT_FALSE(CLutKorrekturLogic::PrepareAction(action, ordered, 0, controller));
             screen.onMessageBox = nullptr;

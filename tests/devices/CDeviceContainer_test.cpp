@@ -267,7 +267,8 @@ TEST_F(DeviceContainerTest, ZeroSetpointsReachEveryControllerThatIsOnAndNameTheO
 
     devices[5]->hook = nullptr;
     devices[6]->writeResult = true;
-    EXPECT_TRUE(container->setAllSetpointsZero()) << "the instruments that are off are no failure of the walk";
+    EXPECT_TRUE(container->setAllSetpointsZero())
+        << "the instruments that are off are no failure of the walk";
 }
 
 TEST_F(DeviceContainerTest, SavingSwitchingOffAndReaddressingReachEveryListedDriver) {

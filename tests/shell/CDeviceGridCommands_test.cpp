@@ -185,10 +185,12 @@ TEST_F(GridCommands, ALostLineIsJudgedAsATimersTickJudgesItAndTheRefreshGoesOn) 
         bool switchedOff;
     };
     const Case cases[] = {
-        {"a missed reading", [] { throw CExceptions::LineFault("no reply", "CModbus", "CModbus", 1); }, false},
+        {"a missed reading", [] { throw CExceptions::LineFault("no reply", "CModbus", "CModbus", 1); },
+         false},
         {"the port's limit of missed replies", [] { throw 10000; }, true},
         {"the second series' limit of empty requests", [] { throw 10002; }, true},
-        {"a request that could not go out", [] { throw CExceptions("not sent", "CModbus", "CModbus", 1, 3); }, true},
+        {"a request that could not go out", [] { throw CExceptions("not sent", "CModbus", "CModbus", 1, 3); },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

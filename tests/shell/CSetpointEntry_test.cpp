@@ -374,9 +374,9 @@ TEST_F(SetpointEntryTest, AllSetpointsZeroNamesEveryControllerThatKeepsItsSetpoi
     EXPECT_EQ(field.value, "55") << "not every controller took the zero";
     EXPECT_EQ(refreshes, 1);
     ASSERT_EQ(screen.boxes().size(), 1u);
-    const std::string named = FormatIntegers(GetText(2251), {std::string("200001"), std::string("12")}) + ", " +
-                              FormatIntegers(GetText(2251), {std::string("200003"), std::string("20,5")}) +
-                              ", 200004";
+    const std::string named =
+        FormatIntegers(GetText(2251), {std::string("200001"), std::string("12")}) + ", " +
+        FormatIntegers(GetText(2251), {std::string("200003"), std::string("20,5")}) + ", 200004";
     EXPECT_EQ(screen.boxes()[0].text, FormatIntegers(GetText(1640), {named}));
     EXPECT_EQ(screen.boxes()[0].caption, GetText(104));
     EXPECT_EQ(window.commStates, (std::vector<int>{8, 3}));

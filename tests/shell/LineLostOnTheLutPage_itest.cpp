@@ -389,7 +389,10 @@ protected:
             const std::array<int, 4> texts = GetParam().action == Action::Transfer
                                                  ? std::array<int, 4>{1895, 1699, 1896, 1897}
                                                  : std::array<int, 4>{1882, 1883, 1884, 1885};
-            text = texts[cut < marks.firstSent ? 0 : cut <= marks.tableEnd ? 1 : cut <= marks.written ? 2 : 3];
+            text = texts[cut < marks.firstSent   ? 0
+                         : cut <= marks.tableEnd ? 1
+                         : cut <= marks.written  ? 2
+                                                 : 3];
             break;
         }
         case Action::Delete:
