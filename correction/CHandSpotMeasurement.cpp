@@ -10,17 +10,13 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "shell/InstrumentOff.h"
 #include "shell/SProjectManager.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace {
-
-// "The instrument %s is switched off. Switch it on in the device list's menu."
-constexpr int kTextSwitchedOff = 2239;
-// The external instrument: its readings are typed, it is on no line.
-constexpr int kExternalType = 7;
 
 int IntProperty(const TDocLookup& document, int number, int fallback) {
     TPropertyValue value;
@@ -49,18 +45,6 @@ int CHandSpotMeasurement::SampleCount(const TListElement& point) {
     return std::max(20, static_cast<int>(point.GetNominal() * 100 * 0.01));
 }
 
-bool CHandSpotMeasurement::IsOff(const CDeviceNew* device) {
-    return device && device->getType() != kExternalType && !device->getDeviceIsOn();
-}
-
-bool CHandSpotMeasurement::RefusedWhileOff(CDeviceNew* device) {
-    if (!IsOff(device))
-        return false;
-    Screen().messageBox(FormatIntegers(GetText(kTextSwitchedOff), {device->getSerialNumber(false)}),
-                        GetText(103), MsgButtons::Ok, MsgIcon::Warning);
-    return true;
-}
-
 CHandSpotMeasurement::CHandSpotMeasurement(TDocLookup& document, IMeasurementPanel& panel)
     : document_(document), panel_(panel) {}
 
@@ -74,12 +58,12 @@ bool CHandSpotMeasurement::Start(int index, const std::shared_ptr<CDeviceNew>& d
         return false;
     }
     // Nothing is asked of an instrument that is off, its functions included.
-    if (RefusedWhileOff(deviceUnderTest.get()))
+    if (RefusedWhileOff(deviceUnderTest.get(), EOffRefusal::BoxNamingIt))
         return false;
     std::shared_ptr<CDeviceNew> setpointDevice;
     if (!setpointSerial.empty()) {
         setpointDevice = CDeviceContainer::getInstance()->getDeviceByName(setpointSerial);
-        if (RefusedWhileOff(setpointDevice.get()))
+        if (RefusedWhileOff(setpointDevice.get(), EOffRefusal::BoxNamingIt))
             return false;
         if (!setpointDevice || !setpointDevice->isFunctionAvailable(CDeviceContainer::kControllerFunction)) {
             Screen().messageBox(
@@ -141,7 +125,7 @@ int CHandSpotMeasurement::Step() {
         state_ = EState::Sampling;
     }
     // Switched off while the flow settled (polling told a lost line) or by the user.
-    if (IsOff(device_.get())) {
+    if (InstrumentIsOff(device_.get())) {
         finish(false);
         return -1;
     }

@@ -27,7 +27,7 @@ public:
     // Starts measuring the point at index. setpointSerial is the set-point device's serial number when
     // the set-point group is visible and its check box checked (else empty). False when nothing starts:
     // no instrument selected (852), an unusable set-point device (915), either instrument switched off
-    // (2239, RefusedWhileOff). Throws std::out_of_range for an index without a point.
+    // (2239). Throws std::out_of_range for an index without a point.
     bool Start(int index, const std::shared_ptr<CDeviceNew>& deviceUnderTest,
                const std::string& setpointSerial);
     // One step; the delay in ms until the next (-1: the measurement is over). A failed reading ends the
@@ -42,12 +42,6 @@ public:
     static std::string SetpointText(TDocLookup& document, const TListElement& point);
     // The readings of a point: its nominal percent, truncated, at least 20.
     static int SampleCount(const TListElement& point);
-    // Whether a measurement must leave the instrument alone because it is switched off: then the box
-    // naming it (2239) has said so, and the user switches it on first. The external instrument is on
-    // no line and never refused; nor is no instrument.
-    static bool RefusedWhileOff(CDeviceNew* device);
-    // The same without the box.
-    static bool IsOff(const CDeviceNew* device);
 
     EState State() const { return state_; }
     bool IsRunning() const { return state_ != EState::Idle; }

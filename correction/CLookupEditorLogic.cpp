@@ -12,6 +12,7 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "platform/Trace.h"
+#include "shell/InstrumentOff.h"
 #include "shell/SProjectManager.h"
 
 #include <cstdint>
@@ -408,6 +409,10 @@ void CLookupEditorLogic::HandleSaveAs() {
 
 bool CLookupEditorLogic::RunExport(EExport kind, const std::function<bool()>& operation,
                                    const std::function<bool()>& cancelled) {
+    // The production data export reads the selected instrument: not one that is off.
+    if (kind == EExport::DatFile &&
+        RefusedWhileOff(CDeviceContainer::getInstance()->getSelectedDevice().get(), EOffRefusal::BoxNamingIt))
+        return false;
     Screen().setHourglass(true);
     SProjectManager::GetInstance()->SetCommState(8);
     // Polling and the cursor come back whatever happens below.

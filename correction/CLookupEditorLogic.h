@@ -119,7 +119,9 @@ public:
     // ---- exports: hourglass and polling off, the operation (the production data file with a
     // second-series instrument in mode 2), its result box, then polling and the cursor back, also when
     // the operation throws (the failure goes on to the caller). An operation the user cancelled
-    // (cancelled() true after it) shows no result box. Returns the operation's result.
+    // (cancelled() true after it) shows no result box. Returns the operation's result. The production
+    // data export, which reads the selected instrument, is refused for one that is off (2239): nothing
+    // runs, no result box.
     bool RunExport(EExport kind, const std::function<bool()>& operation,
                    const std::function<bool()>& cancelled = {});
     // The column import's result box (793/138 or 794/103 in the editor's texts); a success refreshes

@@ -7,6 +7,7 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "shell/InstrumentOff.h"
 #include "shell/SProjectManager.h"
 
 #include <cmath>
@@ -85,6 +86,10 @@ bool CLutKorrekturLogic::PrepareAction(EAction action, const std::vector<std::ve
         Screen().messageBox(GetText(852), GetText(194), MsgButtons::Ok, MsgIcon::Information);
         return false;
     }
+    // The process window reads and writes the instrument on its worker: none of that for one that
+    // is off.
+    if (RefusedWhileOff(device.get(), EOffRefusal::BoxNamingIt))
+        return false;
     switch (action) {
     case EAction::Preview:
         if (!CheckTable(grid) && Screen().messageBox(GetText(kTableNotFallingQuestion), GetText(103), MsgButtons::YesNoCancel,
@@ -104,6 +109,9 @@ bool CLutKorrekturLogic::PrepareAction(EAction action, const std::vector<std::ve
     case EAction::Process:
         break;
     }
+    // Polling went on under a question: a line lost behind it may have switched the instrument off.
+    if (RefusedWhileOff(device.get(), EOffRefusal::BoxNamingIt))
+        return false;
     SProjectManager::GetInstance()->SetCommState(8);
     if ((action == EAction::Preview || action == EAction::Undo) &&
         !CheckDeviceType(calibrationMode, device.get()) &&

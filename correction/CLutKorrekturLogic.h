@@ -43,8 +43,9 @@ public:
     // Whether the instrument fits the calibration mode; false without an instrument.
     static bool CheckDeviceType(int calibrationMode, CDeviceNew* device);
 
-    // The questions before an action. False when the action is not to run: no instrument (852), a
-    // "no" to a question, or the device question answered "yes" (polling resumes then). True with
+    // The questions before an action. False when the action is not to run: no instrument (852), an
+    // instrument that is off (2239, before the questions and again after them), a "no" to a question,
+    // or the device question answered "yes" (polling resumes then). True with
     // polling stopped (communication state 8); the process window resumes it.
     static bool PrepareAction(EAction action, const std::vector<std::vector<std::string>>& grid,
                               int calibrationMode, const std::shared_ptr<CDeviceNew>& device);

@@ -12,6 +12,7 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TDocument.h"
 #include "foundation/TextConversions.h"
+#include "shell/InstrumentOff.h"
 #include "shell/SProjectManager.h"
 
 #include <algorithm>
@@ -76,7 +77,7 @@ int CReferenceMeasurement::Step() {
     case EState::Sampling:
         // Switched off while the flow settled (polling told a lost line) or by the user: nothing is
         // asked of it, the point keeps its values and the run ends.
-        if (CHandSpotMeasurement::IsOff(device_.get()) || CHandSpotMeasurement::IsOff(reference_.get())) {
+        if (InstrumentIsOff(device_.get()) || InstrumentIsOff(reference_.get())) {
             restorePoint();
             measureAll_ = false;
             enableCommTimer(false);
@@ -124,13 +125,13 @@ bool CReferenceMeasurement::beginPoint() {
         return false;
     }
     // Nothing is asked of an instrument that is off, its functions included.
-    if (CHandSpotMeasurement::RefusedWhileOff(device_.get()) ||
-        CHandSpotMeasurement::RefusedWhileOff(reference_.get()))
+    if (RefusedWhileOff(device_.get(), EOffRefusal::BoxNamingIt) ||
+        RefusedWhileOff(reference_.get(), EOffRefusal::BoxNamingIt))
         return false;
     setpointDevice_.reset();
     if (!setpointSerial_.empty()) {
         std::shared_ptr<CDeviceNew> candidate = devices->getDeviceByName(setpointSerial_);
-        if (CHandSpotMeasurement::RefusedWhileOff(candidate.get()))
+        if (RefusedWhileOff(candidate.get(), EOffRefusal::BoxNamingIt))
             return false;
         if (setpointSerial_ == reference_->getSerialNumber(false) ||
             setpointSerial_ == device_->getSerialNumber(false) || !candidate ||

@@ -237,20 +237,38 @@ void CDeviceContainer::switchAllDevicesOff() {
             entry.device->setDeviceIsOn(false);
 }
 
-bool CDeviceContainer::setAllSetpointsZero() {
+bool CDeviceContainer::setAllSetpointsZero(std::vector<TNotZeroed>* notZeroed) {
     // Every controller gets the zero, also after one of them failed: stopping at the first failure
     // would leave the controllers after it running at their old flow.
     bool allWritten = true;
+    const auto keeps = [notZeroed](const TDeviceListEntry& entry, bool off) {
+        if (notZeroed)
+            notZeroed->push_back({entry.name, off});
+    };
     for (const TDeviceListEntry& entry : getDeviceList()) {
         if (!entry.device)
             continue;
+        CDeviceNew& device = *entry.device;
+        // Which kind it is the driver knows without asking the instrument.
+        if (!isFirstSeries(device.getDeviceType()))
+            continue;
+        // Nothing talks to an instrument that is off, not even to ask whether it controls: it keeps
+        // its set-point until the user switches it on. A line lost on the way switches those that
+        // share it off too, so they are met here.
+        if (!device.getDeviceIsOn()) {
+            keeps(entry, true);
+            continue;
+        }
         try {
-            CDeviceNew& device = *entry.device;
-            if (isFirstSeries(device.getDeviceType()) && device.isFunctionAvailable(kControllerFunction))
-                if (!device.setValue(FlowSoll, "0", true))
-                    allWritten = false;
+            if (!device.isFunctionAvailable(kControllerFunction))
+                continue;
+            if (!device.setValue(FlowSoll, "0", true)) {
+                allWritten = false;
+                keeps(entry, false);
+            }
         } catch (...) {
             allWritten = false;
+            keeps(entry, false);
         }
     }
     return allWritten;

@@ -64,9 +64,19 @@ public:
     bool deleteAllDevices(bool eraseSections);
     // Clears every listed driver's on flag, so polling leaves them alone.
     void switchAllDevicesOff();
-    // Writes set-point "0" to every first-series controller; a failing instrument does not stop the
-    // others. False when any write failed or was not confirmed.
-    bool setAllSetpointsZero();
+    // A first-series instrument that "all set-points zero" did not set to zero.
+    struct TNotZeroed {
+        std::string name;
+        // Switched off: nothing was sent to it, not even the question whether it is a controller.
+        // Otherwise a controller whose write failed or was not confirmed.
+        bool off = false;
+        bool operator==(const TNotZeroed&) const = default;
+    };
+    // Writes set-point "0" to every first-series controller that is switched on; a failing instrument
+    // does not stop the others. Nothing goes to an instrument that is off. `notZeroed` (when given)
+    // gets, in list order, every first-series instrument that is off and every controller whose write
+    // failed or was not confirmed. False when a write failed or was not confirmed.
+    bool setAllSetpointsZero(std::vector<TNotZeroed>* notZeroed = nullptr);
     // Every listed driver writes its settings section, in list order.
     void saveAllDevices() override;
     // The monitors of the listed devices' ports, in list order (the shell's monitor toggle).

@@ -18,7 +18,7 @@ CPendingWrite::TWrite CPendingWrite::Get() const {
 }
 
 void CPendingWrite::Execute(const TWrite& write, std::initializer_list<std::int32_t> acceptedIds,
-                            const std::string& owner) {
+                            const std::string& owner, const TGive& give) {
     if (write.serial.empty() ||
         std::find(acceptedIds.begin(), acceptedIds.end(), write.orderId) == acceptedIds.end())
         return;
@@ -27,8 +27,9 @@ void CPendingWrite::Execute(const TWrite& write, std::initializer_list<std::int3
             CDeviceContainer::getInstance()->getDeviceByName(write.serial);
         if (!device)
             return;
+        const auto written = [&] { return device->setValue(write.orderId, write.value, true); };
         // A write the instrument did not confirm is no write: it is tried again before the next sample.
-        if (!device->setValue(write.orderId, write.value, true))
+        if (!(give ? give(*device, write, written) : written()))
             return;
         std::lock_guard lock(mutex_);
         if (pending_.sequence == write.sequence)

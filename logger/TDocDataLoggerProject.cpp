@@ -410,7 +410,19 @@ TDocDataLoggerProject::TPendingWrite TDocDataLoggerProject::GetPendingWrite() co
 }
 
 void TDocDataLoggerProject::ExecutePendingWrite(const TPendingWrite& write) {
-    pending_.Execute(write, {FlowSoll, Press_Setpoint}, "TDocDataLoggerProject");
+    pending_.Execute(
+        write, {FlowSoll, Press_Setpoint}, "TDocDataLoggerProject",
+        [this](CDeviceNew& device, const TPendingWrite& pending, const std::function<bool()>& written) {
+            // A set-point typed in the main window goes to the instrument through the run:
+            // the instrument's channel keeps note of it as of one the run gave, so that a
+            // line lost later names it and the grid shows it.
+            for (TDocLoggerChannel* channel : GetChannels())
+                if (channel->GetSerialNumber() == pending.serial)
+                    return channel->GiveSetpoint(
+                        device, pending.orderId,
+                        static_cast<float>(TextToDoubleEitherSeparatorSilent(pending.value)), written);
+            return written();
+        });
 }
 
 // ---------------------------------------------------------------- sampling

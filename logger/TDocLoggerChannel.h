@@ -91,6 +91,11 @@ public:
         float value = 0.0f;
     };
     std::optional<TSetpointGiven> SetpointGiven() const;
+    // Runs `write`, a write of `value` as the instrument's set-point `orderId` in the run (the
+    // channel's own, or one the run hands over from the main window), and notes the set-point as given
+    // when the write went out: confirmed, or sent without a valid reply (the device's write notes say
+    // which). Returns what `write` returned; what it raises passes. The run's thread.
+    bool GiveSetpoint(CDeviceNew& device, int orderId, float value, const std::function<bool()>& write);
 
     // ---- sampling
     // What became of a sample: read in full, cut short by a line fault, or not read because the
@@ -239,10 +244,6 @@ protected:
     void ClearValuesAtEnd();
     // Only a derived channel's own state operation sets the mode directly.
     void SetSamplingMode(int mode) { mode_ = mode; }
-    // Runs `write`, the channel's write of `value` as the instrument's set-point `orderId`, and notes
-    // the set-point as given when the write went out: confirmed, or sent without a valid reply (the
-    // device's write notes say which). Returns what `write` returned; what it raises passes.
-    bool GiveSetpoint(CDeviceNew& device, int orderId, float value, const std::function<bool()>& write);
     // The instrument holds `value` as its set-point `orderId`, as read in the run.
     void NoteSetpointGiven(int orderId, float value);
     // A channel that ResumeWhenListed re-armed, before it samples again.

@@ -24,10 +24,6 @@ const char* const kRunStateName = "RunState";
 constexpr int kCommIdle = 8;
 constexpr int kCommPolling = 3;
 
-// "%s": the instruments that kept their set-point; "%s (set-point %s)": one of them.
-constexpr int kTextSetpointsKept = 1640;
-constexpr int kTextSerialWithSetpoint = 2251;
-
 // The device grid's serial number and set-point columns.
 constexpr int kColSerial = 2;
 constexpr int kColSetpoint = 6;
@@ -276,20 +272,6 @@ TDocRunProject::TKeptSetpoint TDocRunProject::KeptSetpointOf(const TDocLoggerCha
     if (const auto given = channel.SetpointGiven())
         kept.setpoint = given->value;
     return kept;
-}
-
-std::string TDocRunProject::KeptSetpointsText(const std::vector<TKeptSetpoint>& kept) {
-    if (kept.empty())
-        return {};
-    std::string names;
-    for (const TKeptSetpoint& each : kept) {
-        const std::string named =
-            each.setpoint ? FormatIntegers(GetText(kTextSerialWithSetpoint),
-                                           {each.serial, FormatDecimal("0.###", static_cast<double>(*each.setpoint))})
-                          : each.serial;
-        names += (names.empty() ? "" : ", ") + named;
-    }
-    return FormatIntegers(GetText(kTextSetpointsKept), {names});
 }
 
 std::string TDocRunProject::FailureNotice(const TRunTexts& texts, const std::vector<std::string>& serials,

@@ -20,6 +20,7 @@
 #include "foundation/TDocument.h"
 #include "logger/CWorkerThread.h"
 #include "shell/CInstrumentOwners.h"
+#include "shell/KeptSetpoints.h"
 
 #include <atomic>
 #include <cstdint>
@@ -133,15 +134,13 @@ public:
     virtual const TRunTexts& RunTexts() const;
     // An instrument that keeps a set-point after a run: its serial number and the set-point the run
     // last gave it (TDocLoggerChannel::SetpointGiven), when it gave one.
-    struct TKeptSetpoint {
-        std::string serial;
-        std::optional<float> setpoint;
-        bool operator==(const TKeptSetpoint&) const = default;
-    };
+    using TKeptSetpoint = ::TKeptSetpoint;
     static TKeptSetpoint KeptSetpointOf(const TDocLoggerChannel& channel);
-    // That these instruments kept their set-point and gas may still be flowing (1640), each named with
-    // its set-point (2251); "" for none.
-    static std::string KeptSetpointsText(const std::vector<TKeptSetpoint>& kept);
+    // That these instruments kept their set-point and gas may still be flowing, in the words every
+    // kept set-point is told in (shell/KeptSetpoints.h).
+    static std::string KeptSetpointsText(const std::vector<TKeptSetpoint>& kept) {
+        return ::KeptSetpointsText(kept);
+    }
     // The notice of the instruments (serial numbers, in list order) whose failures are told together,
     // in these words: one or several named, then the set-points those of them that the run gave one
     // keep (`kept`: gas may still flow), then that their channels are off, or, with `ended`, that the

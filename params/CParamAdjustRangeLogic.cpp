@@ -306,6 +306,11 @@ void CParamAdjustRangeLogic::OnLutChange(int entry) {
     const std::shared_ptr<CDeviceNew> device = Device();
     if (!device || entry < 0 || static_cast<std::size_t>(entry) >= GasEntries.size())
         return;
+    // Before anything: the put-back of a choice that was not written reads the instrument.
+    if (RefusedWhileOff()) {
+        view_.ModelChanged();
+        return;
+    }
     const std::string& text = GasEntries[static_cast<std::size_t>(entry)];
     if (text.empty() || text[0] < '1' || text[0] > '9')
         return;

@@ -307,6 +307,8 @@ void activate(TDocParamBackupCompare& document, TDocParamDump& dump) {
 // ---------------------------------------------------------------- reading from the instrument
 
 void CParamBackupCompareLogic::ButtAuslesenClick() {
+    if (RefusedWhileOff())
+        return;
     runOperation(kStateReading, false, [this] { return readFromDevice(); });
 }
 
@@ -441,6 +443,8 @@ bool CParamBackupCompareLogic::saveActive() {
 // ---------------------------------------------------------------- writing into the instrument
 
 void CParamBackupCompareLogic::ButtSchreibenClick() {
+    if (RefusedWhileOff())
+        return;
     runOperation(kStateWriting, true, [this] { return writeActive(); });
 }
 
@@ -618,10 +622,13 @@ void CParamBackupCompareLogic::ButtonRestoreClick() {
 
 void CParamBackupCompareLogic::factoryWrite(int question, double value, bool waitBeforeRead) {
     const std::shared_ptr<CDeviceNew> device = Device();
-    if (!device)
+    if (!device || RefusedWhileOff())
         return;
     if (Screen().messageBox(GetText(question) + "\n" + GetText(193), GetText(91), MsgButtons::YesNo,
                             MsgIcon::Question, MsgResult::No) != MsgResult::Yes)
+        return;
+    // Polling went on under the question: a line lost behind it may have switched the instrument off.
+    if (RefusedWhileOff())
         return;
     CPageHourglass hourglass;
     CPollingPause pause;
@@ -636,7 +643,7 @@ void CParamBackupCompareLogic::factoryWrite(int question, double value, bool wai
 
 void CParamBackupCompareLogic::ButtonBackupDeleteClick() {
     const std::shared_ptr<CDeviceNew> device = Device();
-    if (!device)
+    if (!device || RefusedWhileOff())
         return;
     CPageHourglass hourglass;
     CPollingPause pause;

@@ -8,7 +8,7 @@
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "params/PageWait.h"
-#include "shell/CPageRoutine.h"
+#include "shell/InstrumentOff.h"
 #include "shell/LineLost.h"
 #include "shell/SProjectManager.h"
 
@@ -24,16 +24,6 @@ constexpr int kTextNotConfirmed = 1340;
 constexpr int kFieldBalloonMs = 5000;
 constexpr int kFieldWhite = 16777215;
 constexpr int kFieldRed = 255;
-
-// An instrument that is off is left alone, as polling leaves it: the user switches it on first, and
-// the switch-on reads it afresh. The balloon is the one a tab click on it gives.
-bool RefusedWhileOff(const CDeviceNew* device) {
-    if (!device || device->getDeviceIsOn())
-        return false;
-    Screen().showBalloonHint(CPageRoutine::kTabControlName, BalloonIcon::Error, GetText(91), GetText(647),
-                             CPageRoutine::kBalloonMs);
-    return true;
-}
 
 } // namespace
 
@@ -167,8 +157,12 @@ bool CParamBaseOptionLogic::CheckNumberField(const std::string& name) {
     return true;
 }
 
+bool CParamBaseOptionLogic::RefusedWhileOff() const {
+    return ::RefusedWhileOff(Device().get(), EOffRefusal::TabRowBalloon);
+}
+
 bool CParamBaseOptionLogic::RunWrites(const std::function<void()>& writes) {
-    if (RefusedWhileOff(Device().get()))
+    if (RefusedWhileOff())
         return false;
     // Nothing goes out while a field holds what no one typed as a number.
     if (!CheckNumberFields() || !CheckOtherInputs())
@@ -183,7 +177,7 @@ bool CParamBaseOptionLogic::RunWrites(const std::function<void()>& writes) {
 
 void CParamBaseOptionLogic::BtnUndoClick() {
     const std::shared_ptr<CDeviceNew> device = Device();
-    if (!device || RefusedWhileOff(device.get()))
+    if (!device || RefusedWhileOff())
         return;
     if (TDocParamDump* cache = device->getParamDump()) {
         // Resetting after a failed restore would make the instrument look restored.

@@ -30,6 +30,10 @@ public:
     // Held weakly: a device removed from the list meanwhile counts as none.
     void SetDevice(const std::shared_ptr<CDeviceNew>& device) { device_ = device; }
     std::shared_ptr<CDeviceNew> Device() const { return device_.lock(); }
+    // Every step of a page that talks to its instrument asks first: an instrument that is off is sent
+    // nothing, and the user gets the balloon a tab click on it gives (647 at the tab row) and switches
+    // it on first. True then.
+    bool RefusedWhileOff() const;
 
     bool Dirty() const { return dirty_; }
     void markDirty(bool dirty) { dirty_ = dirty; }

@@ -10,6 +10,7 @@
 #include "foundation/TextConversions.h"
 #include "params/PageScopes.h"
 #include "platform/Trace.h"
+#include "shell/InstrumentOff.h"
 #include "shell/SProjectManager.h"
 
 #include <algorithm>
@@ -136,6 +137,14 @@ void CParamFilterLogic::HidePage() {
     // had when the page was shown.
     const std::shared_ptr<CDeviceNew> device = Device();
     if (!std::exchange(stepped_, false) || !shownSetpoint_ || !device) {
+        SteppedLevel = 0;
+        return;
+    }
+    // An instrument switched off while the page showed is sent nothing: it keeps the step's set-point
+    // until the user switches it on and sets one.
+    if (InstrumentIsOff(device.get())) {
+        platform::trace("CParamFilterLogic: " + device->getSerialNumber(false) +
+                        " is off and keeps the step's set-point");
         SteppedLevel = 0;
         return;
     }
@@ -270,7 +279,7 @@ void CParamFilterLogic::stepSetpoint(int button, const std::string& level) {
     if (!percent.taken())
         return;
     const std::shared_ptr<CDeviceNew> device = Device();
-    if (!device)
+    if (!device || RefusedWhileOff())
         return;
     stepped_ = true;
     // Down only once the instrument confirmed the step: a write that was not confirmed may or may not

@@ -319,6 +319,9 @@ void CParamLutDatenLogic::putBack(TLutWalk& walk, CDeviceNew& device) {
 }
 
 template <class Work> void CParamLutDatenLogic::guarded(Work&& work, bool hourglass) {
+    // Every button's device work passes here.
+    if (RefusedWhileOff())
+        return;
     std::exception_ptr failure;
     lineCutText_.clear();
     lineLost_ = false;

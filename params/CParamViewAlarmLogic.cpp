@@ -154,7 +154,7 @@ void CParamViewAlarmLogic::BtnApplyClick() {
 
 void CParamViewAlarmLogic::BtnUndoClickAlarm() {
     const std::shared_ptr<CDeviceNew> device = Device();
-    if (!device)
+    if (!device || RefusedWhileOff())
         return;
     CPageHourglass hourglass;
     CPollingPause polling;

@@ -11,6 +11,7 @@
 #include "foundation/TextConversions.h"
 #include "params/PageScopes.h"
 #include "platform/Trace.h"
+#include "shell/InstrumentOff.h"
 #include "shell/LineLost.h"
 #include "shell/SProjectManager.h"
 
@@ -186,8 +187,10 @@ void CParameterFrameLogic::UpdateGreyImages() {
 
 bool CParameterFrameLogic::PageChoiceRefused() {
     // A set operation (or a page being made) holds the line: another page would read the instrument
-    // in the middle of it and hand the line back to polling when it shows.
-    if (!SProjectManager::GetInstance()->IsBusy())
+    // in the middle of it and hand the line back to polling when it shows. A page shows what it reads
+    // of the instrument: none is chosen for one switched off while the frame showed.
+    if (!SProjectManager::GetInstance()->IsBusy() &&
+        !RefusedWhileOff(selectedDevice().get(), EOffRefusal::TabRowBalloon))
         return false;
     view_.ModelChanged();
     return true;

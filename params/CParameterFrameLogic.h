@@ -112,7 +112,8 @@ private:
     // naming the instrument: its page was not read and no setting was changed. The port's line-gone
     // box, where it saw the line go, has said the rest. Called outside any catch block.
     bool LineLostWhileChoosing(std::exception_ptr failure);
-    // True (and the view shown as the model still is) while the busy mark is on.
+    // True (and the view shown as the model still is) while the busy mark is on, and for an
+    // instrument that is off (after the tab row's balloon).
     bool PageChoiceRefused();
     Button& buttonOf(int id);
     void setEnabled(int id, bool enabled) { buttonOf(id).enabled = enabled; }

@@ -11,6 +11,7 @@
 #include "foundation/TextConversions.h"
 #include "params/PageWait.h"
 #include "pressure/PressureWrites.h"
+#include "shell/InstrumentOff.h"
 
 namespace {
 
@@ -102,6 +103,9 @@ void CAnalogZeroShiftLogic::refuse(const std::string& text) {
 }
 
 void CAnalogZeroShiftLogic::btnSaveClick() {
+    // The window's timer may have switched the instrument off (its line stopped answering).
+    if (RefusedWhileOff(device_.get(), EOffRefusal::Box))
+        return;
     // Judged against the coefficient's register before the unlock: a number beyond its width would
     // only be refused by the driver once the instrument is unlocked.
     NumberRule rule;

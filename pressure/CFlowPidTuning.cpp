@@ -16,6 +16,7 @@
 #include "pressure/ITuningRecorder.h"
 #include "pressure/TDocDataPresureLogger.h"
 #include "shell/CSetpointEntry.h"
+#include "shell/InstrumentOff.h"
 #include "shell/LineLost.h"
 
 #include <algorithm>
@@ -366,6 +367,8 @@ void CFlowPidTuning::PIDBoxChange() {
 }
 
 void CFlowPidTuning::ButtonChangePIDClick() {
+    if (RefusedWhileOff(device_.get(), EOffRefusal::Box))
+        return;
     // A field holding no number sends nothing, the unlock included.
     if (!FieldsHoldNumbers())
         return;

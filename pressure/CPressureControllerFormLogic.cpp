@@ -8,6 +8,7 @@
 #include "foundation/TextConversions.h"
 #include "pressure/FlowPidTuningRules.h"
 #include "pressure/PressureWrites.h"
+#include "shell/InstrumentOff.h"
 #include "shell/InstrumentTimerTick.h"
 #include "shell/LineLost.h"
 
@@ -235,7 +236,7 @@ bool CPressureControllerFormLogic::InstrumentOnAfterTheTuningWindow() {
 }
 
 void CPressureControllerFormLogic::btnSaveClick() {
-    if (!ValidateInputs())
+    if (RefusedWhileOff(device_.get(), EOffRefusal::Box) || !ValidateInputs())
         return;
     // A lost line stops the writes and is told in one message of what the instrument confirmed; the
     // window stays open.

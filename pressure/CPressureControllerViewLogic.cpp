@@ -196,7 +196,7 @@ void CPressureControllerViewLogic::RadioGroupReglerVerhaltenClick(int index) {
 
 void CPressureControllerViewLogic::ApplySetpoint(const std::string& text) {
     const std::shared_ptr<CDeviceNew> device = Device();
-    if (!device)
+    if (!device || RefusedWhileOff())
         return;
     CSetpointWrite writer(device, Press_Setpoint, setCommState);
     // Save tells a lost line itself, with the rest of what it wrote.
@@ -358,6 +358,8 @@ void CPressureControllerViewLogic::btnSavePressClick() {
 }
 
 void CPressureControllerViewLogic::btnPressSettingsClick() {
+    if (RefusedWhileOff())
+        return;
     switchTimer(false);
     setCommState(CPollingPause::kIdle);
     SettingsEnabled = false;
@@ -392,6 +394,8 @@ void CPressureControllerViewLogic::btnPressSettingsClick() {
 }
 
 void CPressureControllerViewLogic::ButtonGraphToolClick() {
+    if (RefusedWhileOff())
+        return;
     switchTimer(false);
     setCommState(CPollingPause::kIdle);
     const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getSelectedDevice();

@@ -18,6 +18,7 @@
 #include "pressure/TDocDataPresureLogger.h"
 #include "shell/CSetpointEntry.h"
 #include "shell/CatchPattern.h"
+#include "shell/InstrumentOff.h"
 #include "shell/LineLost.h"
 
 #include <algorithm>
@@ -377,6 +378,8 @@ void CPressurePidTuning::PIDBoxChange() {
 }
 
 void CPressurePidTuning::BitBtn1Click() {
+    if (RefusedWhileOff(device_.get(), EOffRefusal::Box))
+        return;
     // A field holding no number sends nothing, the unlock included.
     if (!FieldsHoldNumbers())
         return;

@@ -11,6 +11,7 @@
 #include "foundation/TextConversions.h"
 #include "foundation/TextHelpers.h"
 #include "shell/CatchPattern.h"
+#include "shell/InstrumentOff.h"
 #include "shell/LineLost.h"
 #include "shell/SProjectManager.h"
 
@@ -50,7 +51,7 @@ void CChangeTagNameLogic::FormShow(CDeviceNew* device) {
 bool CChangeTagNameLogic::BtnApplyClick(const std::string& text) {
     if (!tagFits(text))
         return false;
-    if (!device_)
+    if (!device_ || RefusedWhileOff(device_, EOffRefusal::Box))
         return true;
     std::exception_ptr failure;
     std::optional<std::string> lineLost;

@@ -32,7 +32,9 @@ public:
     // Writes the tag; the dialog closes afterwards whatever happened. Polling resumes and the cursor
     // returns before a failure is shown: a lost line in one message of what the instrument confirmed,
     // a refusal in the exceptions window. A tag longer than the instrument gives back whole is refused
-    // at the field before anything is sent, and the dialog stays open: false then.
+    // at the field before anything is sent, and the dialog stays open: false then. An instrument
+    // switched off while the dialog was open (polling met its line lost) is sent nothing: a box says
+    // it is off.
     bool BtnApplyClick(const std::string& text);
 
 private:

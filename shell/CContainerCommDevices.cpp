@@ -42,6 +42,6 @@ std::shared_ptr<CDeviceNew> CContainerCommDevices::getDeviceByName(const std::st
     return CDeviceContainer::getInstance()->getDeviceByName(name);
 }
 
-bool CContainerCommDevices::setAllSetpointsZero() {
-    return CDeviceContainer::getInstance()->setAllSetpointsZero();
+bool CContainerCommDevices::setAllSetpointsZero(std::vector<CDeviceContainer::TNotZeroed>& notZeroed) {
+    return CDeviceContainer::getInstance()->setAllSetpointsZero(&notZeroed);
 }

@@ -14,5 +14,5 @@ public:
     void setSelectedDevice(const std::string& name) override;
     std::shared_ptr<CDeviceNew> getSelectedDevice() const override;
     std::shared_ptr<CDeviceNew> getDeviceByName(const std::string& name) const override;
-    bool setAllSetpointsZero() override;
+    bool setAllSetpointsZero(std::vector<CDeviceContainer::TNotZeroed>& notZeroed) override;
 };

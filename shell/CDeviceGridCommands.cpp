@@ -14,6 +14,7 @@
 #include "shell/CatchPattern.h"
 #include "shell/ICommDeviceList.h"
 #include "shell/IPageRoutineView.h"
+#include "shell/InstrumentTimerTick.h"
 #include "shell/LineLost.h"
 #include "shell/SProjectManager.h"
 #include "shell/StoppedAnswering.h"
@@ -72,8 +73,10 @@ std::string CDeviceGridCommands::FormatTypeCode(const std::string& typeCode1, co
 
 void CDeviceGridCommands::refreshRow(int row, CDeviceNew& device) {
     auto text = [&device](int orderId) { return device.getValueAsString(orderId, true); };
+    // The on flag needs no request: a row rebuilt empty says it even when its reads fail.
+    window_.setDeviceGridCell(kColOn, row, device.getDeviceIsOn() ? "on" : "off");
     // Everything is read before the row changes: a read that fails half-way leaves the row as it was.
-    std::vector<std::pair<int, std::string>> cells{{kColOn, device.getDeviceIsOn() ? "on" : "off"}};
+    std::vector<std::pair<int, std::string>> cells;
     const int type = device.getType();
     if (type == 2 || (type >= 3 && type <= 6)) {
         const std::string typeCode = FormatTypeCode(text(TypeCode1), text(TypeCode2));
@@ -135,23 +138,32 @@ void CDeviceGridCommands::refreshRows(int first, int last, std::exception_ptr* l
                 window_.setDeviceGridCell(kColOn, row, "off");
                 continue;
             }
+            std::exception_ptr rowFailure;
             try {
-                try {
-                    refreshRow(row, *device);
-                } catch (...) {
-                    // Whatever way the line was lost (the port gone included), when the caller asks.
-                    if (!lineLoss || !LineWasLost(std::current_exception()))
-                        throw;
-                    *lineLoss = std::current_exception();
-                }
-            } catch (int) {
-                // The port's limit of short replies: the row keeps its texts; polling has its own
-                // rule for an instrument that stays silent.
+                refreshRow(row, *device);
+            } catch (...) {
+                rowFailure = std::current_exception();
+            }
+            if (!rowFailure)
+                continue;
+            // Whatever way the line was lost (the port gone included), when the caller asks.
+            if (lineLoss && LineWasLost(rowFailure)) {
+                *lineLoss = rowFailure;
+                continue;
+            }
+            // A lost line is judged as an instrument's timer judges it: a missed reading quietly (the
+            // row keeps its texts), an instrument that stopped answering or whose line has gone is
+            // switched off with its one message (none when the port's box told the gone line).
+            if (IsLineFailureOfATick(rowFailure)) {
+                RunInstrumentTick(device, ClassNameOf(*this),
+                                  [&rowFailure] { std::rethrow_exception(rowFailure); });
+                continue;
+            }
+            try {
+                std::rethrow_exception(rowFailure);
             } catch (const CExceptions& chain) {
-                if (chain.isLineFault())
-                    continue;
-                const int code = chain.empty() ? 0 : chain.getFirst().getCode();
-                if (code != 2 && code != 3)
+                // An instrument that refused (an exception reply) goes; anything else ends the refresh.
+                if (chain.empty() || chain.getFirst().getCode() != 2)
                     throw;
                 RemoveFailedDevice(serial);
                 removed = true;

@@ -84,9 +84,13 @@ public:
 
     // The static columns of every row, with polling stopped; the communication state found is put back
     // on every path. A row whose instrument is off gets "off" and nothing goes to the instrument; its
-    // other texts stay. A row whose reads fail on the line keeps its texts; a device that refuses (code 2
-    // without the line-fault mark, or code 3) is removed after the user was told, and the grid is
-    // rebuilt once at the end. Any other CExceptions ends the refresh and reaches the caller.
+    // other texts stay. Column 0 says "on" before a row's reads, so that a row rebuilt empty says it
+    // whatever they meet. A lost line the reads meet is judged as an instrument's timer judges it
+    // (InstrumentTimerTick.h): a missed reading quietly, the row keeping its texts; an instrument that
+    // stopped answering, or whose line has gone, switched off with its one message. A device that
+    // refuses (an exception reply: code 2 without the line-fault mark) is removed after the user was
+    // told, and the grid is rebuilt once at the end. Any other CExceptions ends the refresh and
+    // reaches the caller.
     void RefreshDeviceGrid();
     // The same for one row only.
     void RefreshDeviceGridRow(int row);

@@ -7,6 +7,7 @@
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "shell/CatchPattern.h"
+#include "shell/InstrumentOff.h"
 #include "shell/LineLost.h"
 #include "shell/SProjectManager.h"
 #include "shell/UnconfirmedAddress.h"
@@ -87,6 +88,10 @@ bool CInputValidatorBoxLogic::ButtonApplyClick(const std::string& text) {
     }
     if (!device_)
         return false;
+    if (RefusedWhileOff(device_, EOffRefusal::Box)) {
+        instrumentSwitchedOff = true;
+        return false;
+    }
     std::optional<std::string> lineLost;
     try {
         lineLost = WritesCutByLostLine(

@@ -43,7 +43,9 @@ public:
     // message of what the instrument confirmed, a refusal in the exceptions window); the dialog stays.
     bool ButtonApplyClick(const std::string& text);
     // Set by an Apply whose address went out without a reply: the instrument was switched off (it may
-    // answer at either address), and the dialog closes after the message.
+    // answer at either address), and the dialog closes after the message. Also set by an Apply that
+    // found the instrument switched off while the dialog was open (polling met its line lost): nothing
+    // is sent, a box says it is off, and the dialog closes.
     bool instrumentSwitchedOff = false;
 
 private:

@@ -6,12 +6,14 @@
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
+#include "platform/Trace.h"
 #include "shell/CCommStateMachine.h"
 #include "shell/COverviewPanel.h"
 #include "shell/CPollScheduler.h"
 #include "shell/CSetpointEntry.h"
 #include "shell/ICommDeviceList.h"
 #include "shell/IPageRoutineView.h"
+#include "shell/InstrumentOff.h"
 #include "shell/InstrumentTimerTick.h"
 #include "shell/SProjectManager.h"
 
@@ -253,8 +255,15 @@ void CPageRoutine::OpenGraphWindow() {
     // parameter set is on its way.
     if (RefusedWhileBusy())
         return;
-    if (!devices_.getSelectedDevice()) {
+    const std::shared_ptr<CDeviceNew> selected = devices_.getSelectedDevice();
+    if (!selected) {
         Screen().messageBox(GetText(852), GetText(194), MsgButtons::Ok, MsgIcon::None);
+        return;
+    }
+    // The menu's entry is there whatever page shows: an instrument that is off gets what a tab click
+    // on it gets, and no window that would read and write it.
+    if (InstrumentIsOff(selected.get())) {
+        ShowInstrumentOff();
         return;
     }
     // The tuning window talks to the instrument itself: polling must not compete with it. Afterwards
@@ -282,6 +291,13 @@ void CPageRoutine::pageAfterTheWindow() {
     if (device && device->getDeviceIsOn())
         SettleInstrument(device, kClassName, [&device] { device->getValueFromDevice(FlowIst); });
     ActivatePage(tsDevice);
+}
+
+void CPageRoutine::LeavePageOfAnInstrumentThatIsOff() {
+    if (view_.ActivePage() == tsConnection || !selectedRowDeviceOff())
+        return;
+    platform::trace("CPageRoutine: the selected instrument is off, its page goes");
+    ShowInstrumentOff();
 }
 
 void CPageRoutine::ShowInstrumentOff() {

@@ -85,12 +85,18 @@ public:
     // The tuning window for the selected device, with the communication timer off meanwhile; the timer
     // is put back by the communication state's rule whatever happens. Afterwards the overview, or, for
     // an instrument the window found gone and switched off, the connection page with a tab click's
-    // balloon.
+    // balloon. For an instrument that is off no window: ShowInstrumentOff.
     void OpenGraphWindow();
 
     // What a tab click on an instrument that is off gives, for one a window left switched off: the
     // balloon at the tabs and the connection page.
     void ShowInstrumentOff();
+    // Once polling runs again (the window's communication timer, each tick): a page still showing
+    // while the selected row's instrument is off goes, as ShowInstrumentOff. Polling's own switch-off
+    // and the user's already show the connection page; this is for the others that leave a page
+    // behind: the port's line-gone box in an operation, a page's or a window's timer. Waiting for
+    // polling lets a window that keeps polling off (and the operation's own message) end first.
+    void LeavePageOfAnInstrumentThatIsOff();
 
     // ButtonGraphModus as the grid's click sets it (never enabled without the tuning window).
     void EnableGraphButton(bool enabled);

@@ -12,9 +12,10 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "shell/CatchPattern.h"
+#include "shell/InstrumentOff.h"
 #include "shell/LineLost.h"
-#include "shell/UnconfirmedAddress.h"
 #include "shell/SProjectManager.h"
+#include "shell/UnconfirmedAddress.h"
 
 #include <charconv>
 #include <cstdio>
@@ -84,10 +85,9 @@ void commState(int state) {
 
 // An instrument switched off while the tool is open (polling met its line gone, or the user) is left
 // alone: the user switches it on first. The tool says so and closes.
-bool refusedWhileOff(const CDeviceNew* device, bool& closeRequested) {
-    if (!device || device->getDeviceIsOn())
+bool refusedWhileOff(CDeviceNew* device, bool& closeRequested) {
+    if (!RefusedWhileOff(device, EOffRefusal::Box))
         return false;
-    Screen().messageBox(GetText(647), GetText(91), MsgButtons::Ok, MsgIcon::None);
     closeRequested = true;
     return true;
 }

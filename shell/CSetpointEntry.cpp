@@ -10,7 +10,10 @@
 #include "foundation/TextConversions.h"
 #include "shell/CInstrumentOwners.h"
 #include "shell/CSetpointWrite.h"
+#include "shell/CatchPattern.h"
 #include "shell/ICommDeviceList.h"
+#include "shell/InstrumentOff.h"
+#include "shell/KeptSetpoints.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -19,6 +22,11 @@ namespace {
 
 constexpr int kStatePolling = 3;
 constexpr int kStateIdle = 8;
+constexpr int kTextAttention = 104;
+// The device grid's serial number and set-point columns, and a meter's set-point.
+constexpr int kColSerial = 2;
+constexpr int kColSetpoint = 6;
+const char* const kNoSetpoint = "----";
 constexpr std::uint16_t kKeyEnter = 13;
 constexpr std::uint16_t kKeyUp = 38;
 constexpr std::uint16_t kKeyDown = 40;
@@ -75,8 +83,11 @@ void CSetpointEntry::write(CSetpointWrite& writer, CDeviceNew& device, int order
 void CSetpointEntry::WriteSetpoint(const std::string& text) {
     if (!SetpointEntryEnabled())
         return;
-    window_.SetCommState(kStateIdle);
     const std::shared_ptr<CDeviceNew> device = devices_.getSelectedDevice();
+    // Nor handed to a recording: the instrument that is off is sent nothing.
+    if (RefusedWhileOff(device.get(), EOffRefusal::TabRowBalloon))
+        return;
+    window_.SetCommState(kStateIdle);
     const int orderId = PressureMode ? Press_Setpoint : FlowSoll;
     CSetpointWrite writer(device, orderId, [this](int state) { window_.SetCommState(state); });
     writer.Run(
@@ -168,30 +179,62 @@ void CSetpointEntry::RecordedSetpoint(const std::string& serial, const std::stri
         field_.setText(text);
 }
 
+std::vector<TKeptSetpoint>
+CSetpointEntry::keptSetpoints(const std::vector<CDeviceContainer::TNotZeroed>& notZeroed) const {
+    std::vector<TKeptSetpoint> kept;
+    for (const CDeviceContainer::TNotZeroed& each : notZeroed) {
+        std::string shown;
+        for (int row = 1; !window_.deviceGridCell(kColSerial, row).empty(); ++row)
+            if (window_.deviceGridCell(kColSerial, row) == each.name)
+                shown = window_.deviceGridCell(kColSetpoint, row);
+        // The grid knows whether an instrument that is off controls: a meter's row has no set-point.
+        if (each.off && shown == kNoSetpoint)
+            continue;
+        // The set-point the row showed last: what polling read of the instrument, or what a run gave
+        // it. Not a number: the instrument is named without one.
+        double value = 0.0;
+        kept.push_back({each.name, TryStrToFloatEitherSeparator(shown, value)
+                                       ? std::optional(static_cast<float>(value))
+                                       : std::nullopt});
+    }
+    return kept;
+}
+
 void CSetpointEntry::ButtonAlleSoll_ZeroClick() {
     if (!ZeroButtonsEnabled())
         return;
-    HourglassScope hourglass;
+    std::vector<TKeptSetpoint> kept;
     window_.SetCommState(kStateIdle);
     try {
-        if (devices_.setAllSetpointsZero())
+        HourglassScope hourglass;
+        std::vector<CDeviceContainer::TNotZeroed> notZeroed;
+        if (devices_.setAllSetpointsZero(notZeroed))
             field_.setText("0");
+        // Taken before the refresh reads the rows again: a row it cannot read keeps its text anyway.
+        kept = keptSetpoints(notZeroed);
         if (RefreshDeviceGrid)
             RefreshDeviceGrid();
     } catch (...) {
         window_.SetCommState(kStatePolling);
         throw;
     }
+    // Gas may still flow through each controller that kept its set-point: one message names them all,
+    // after the port's line-gone box when a line went on the way.
+    if (!kept.empty())
+        ShowUserMessage(KeptSetpointsText(kept), GetText(kTextAttention));
     window_.SetCommState(kStatePolling);
 }
 
 void CSetpointEntry::ButtonTotal_ZeroClick() {
     if (!ZeroButtonsEnabled())
         return;
+    const std::shared_ptr<CDeviceNew> device = devices_.getSelectedDevice();
+    if (RefusedWhileOff(device.get(), EOffRefusal::TabRowBalloon))
+        return;
     HourglassScope hourglass;
     window_.SetCommState(kStateIdle);
     try {
-        if (const std::shared_ptr<CDeviceNew> device = devices_.getSelectedDevice())
+        if (device)
             device->setValue(Totalisator, "0", true);
         if (RefreshDeviceGrid)
             RefreshDeviceGrid();

@@ -4,9 +4,13 @@
 // running data-logger recording; the spin buttons, the field's keys, and the two zero buttons. The Qt
 // group only forwards its events here and shows the field this class sets. User-interface thread.
 
+#include "devices/CDeviceContainer.h"
+#include "shell/KeptSetpoints.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class CDeviceNew;
 class CInstrumentOwners;
@@ -53,7 +57,8 @@ public:
 
     // A lost line is told once, as every set-point field tells it (CSetpointWrite): the field then
     // shows what the instrument last reported, or the typed set-point marked as not confirmed when
-    // its write went out unanswered.
+    // its write went out unanswered. An instrument that is off gets nothing, not through a recording
+    // either: the tab row's balloon says it is off.
     void WriteSetpoint(const std::string& text);
     void ButtonSollOkClick() { WriteSetpoint(field_.text()); }
     void SpinButtonSollWertTopClick() { spin(+1); }
@@ -67,8 +72,14 @@ public:
     // A recording wrote this set-point to the instrument with that serial number: the field shows it
     // only while that instrument is the selected one, so that Apply never sends it to another.
     void RecordedSetpoint(const std::string& serial, const std::string& text);
-    // Both let their failure go on after polling has been restored.
+    // Set-point 0 for every first-series controller that is on (CDeviceContainer::setAllSetpointsZero);
+    // the field shows 0 when every write was confirmed. Every controller not set to zero (off, or its
+    // write failed or went without a reply) is named in one message (KeptSetpointsText), each with
+    // the set-point its grid row showed, the one it was last given: gas may still flow. A meter that
+    // is off is known by its row. Lets its failure go on after polling has been restored.
     void ButtonAlleSoll_ZeroClick();
+    // Totaliser 0 for the selected instrument; the same rule for a failure. Neither writes to an
+    // instrument that is off (the tab row's balloon).
     void ButtonTotal_ZeroClick();
 
     // A recording of another kind than the data logger runs on its own worker: set-points are refused
@@ -90,6 +101,9 @@ private:
     void spin(int direction);
     void balloon(const std::string& heading, const std::string& text);
     void write(CSetpointWrite& writer, CDeviceNew& device, int orderId, float value);
+    // The controllers that keep a set-point, each with the one its grid row shows.
+    std::vector<TKeptSetpoint>
+    keptSetpoints(const std::vector<CDeviceContainer::TNotZeroed>& notZeroed) const;
 
     IMainWindowServices& window_;
     ICommDeviceList& devices_;

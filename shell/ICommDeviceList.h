@@ -4,6 +4,7 @@
 // device container; tests use a fake.
 
 #include "comm/CInterfaceSettings.h"
+#include "devices/CDeviceContainer.h"
 #include "devices/TDeviceListEntry.h"
 
 #include <memory>
@@ -33,6 +34,10 @@ public:
                 return entry.device;
         return nullptr;
     }
-    // Writes 0 to the flow set-point of every controller of the first series; false when none.
-    virtual bool setAllSetpointsZero() { return false; }
+    // Writes 0 to the flow set-point of every controller of the first series that is on (see
+    // CDeviceContainer::setAllSetpointsZero, which also says what `notZeroed` gets); false when none.
+    virtual bool setAllSetpointsZero(std::vector<CDeviceContainer::TNotZeroed>& notZeroed) {
+        (void)notZeroed;
+        return false;
+    }
 };

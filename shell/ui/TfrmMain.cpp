@@ -99,6 +99,7 @@ TfrmMain::TfrmMain(QWidget* owner)
     comm_->hooks.PollStep = [this] {
         if (poll_)
             poll_->doStatePolling();
+        pageRoutine_->LeavePageOfAnInstrumentThatIsOff();
     };
     comm_->hooks.ClearValueFilter = [this] {
         if (poll_)

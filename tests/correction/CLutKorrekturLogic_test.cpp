@@ -36,12 +36,18 @@ protected:
     BuiltProgramFolder program;
     FakeMainWindowServices window;
     FakeScreenServices screen;
+    // Both on, as the grid's instruments are while polling reads them.
     std::shared_ptr<ScriptedDevice> controller = [] {
         auto device = std::make_shared<ScriptedDevice>("600010", 1, 5);
         device->controller = true;
+        device->setDeviceIsOn(true);
         return device;
     }();
-    std::shared_ptr<ScriptedDevice> meter = std::make_shared<ScriptedDevice>("600011", 2, 5);
+    std::shared_ptr<ScriptedDevice> meter = [] {
+        auto device = std::make_shared<ScriptedDevice>("600011", 2, 5);
+        device->setDeviceIsOn(true);
+        return device;
+    }();
     const Grid ordered{{"Nominal", "DUT", "Reference"}, {"100", "50", "50"}, {"80", "40", "40"}};
 };
 
@@ -120,6 +126,36 @@ TEST_F(LutKorrektur, WithoutAnInstrumentEveryActionIsRefused) {
         EXPECT_EQ(box.caption, GetText(194));
     }
     EXPECT_TRUE(window.commStates.empty());
+}
+
+// The process window reads and writes the instrument on its worker: for one that is off no action
+// starts, before any question, in one box naming it; one switched off behind a question (polling runs
+// under the box) is refused once the question is answered. Polling is never stopped for either.
+TEST_F(LutKorrektur, AnInstrumentThatIsOffStartsNoActionBeforeOrAfterItsQuestion) {
+    for (Action action : {Action::Preview, Action::Process, Action::Undo, Action::ReturnToBackup}) {
+        for (bool behindTheQuestion : {false, true}) {
+            const bool asks = action == Action::Undo || action == Action::ReturnToBackup;
+            if (behindTheQuestion && !asks)
+                continue;
+            SCOPED_TRACE(std::to_string(static_cast<int>(action)) + (behindTheQuestion ? " behind" : ""));
+            screen.clear();
+            window.commStates.clear();
+            controller->setDeviceIsOn(behindTheQuestion);
+            if (behindTheQuestion)
+                screen.onMessageBox = [this](const FakeScreenServices::Box&) {
+                    controller->setDeviceIsOn(false);
+                };
+            screen.answer(MsgResult::Yes);
+            EXPECT_FALSE(CLutKorrekturLogic::PrepareAction(action, ordered, 0, controller));
+            screen.onMessageBox = nullptr;
+            const auto boxes = screen.boxes();
+            ASSERT_EQ(boxes.size(), behindTheQuestion ? 2u : 1u);
+            EXPECT_EQ(boxes.back().text, FormatIntegers(GetText(2239), {std::string("600010")}));
+            EXPECT_TRUE(window.commStates.empty()) << "polling was never stopped";
+            EXPECT_TRUE(controller->calls().empty()) << ::testing::PrintToString(controller->calls());
+        }
+    }
+    controller->setDeviceIsOn(true);
 }
 
 TEST_F(LutKorrektur, EachActionHasItsCaptionAndStart) {

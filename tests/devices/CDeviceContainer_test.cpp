@@ -212,30 +212,63 @@ TEST_F(DeviceContainerTest, StaleDevicesAreThoseThatReportAnotherSerialOrFailAnd
     EXPECT_EQ(sectionsOnDisk(), (std::vector<std::string>{"Device1000", "Device1001"}));
 }
 
-TEST_F(DeviceContainerTest, ZeroSetpointsReachEveryControllerAfterAFailureAndTheResultSaysSo) {
-    ScriptedDevice* second = add("1002", -1, 2);
-    ScriptedDevice* g4 = add("1004", 4, 4);
-    ScriptedDevice* meter = add("1005", 5, 5);
-    ScriptedDevice* failing = add("1006", 6, 6);
-    ScriptedDevice* g3 = add("1003", 3, 3);
-    for (ScriptedDevice* d : {second, g4, failing, g3})
-        d->controller = true;
-    failing->hook = [](const std::string& call) {
-        if (call == "set 25 0")
-            throw std::runtime_error("no echo");
+// Every first-series controller that is on gets the zero, also after one of them failed; the second
+// series and meters are left alone, and nothing at all goes to an instrument that is off, not even the
+// question whether it controls. What was not set to zero comes back in list order: the instruments
+// that are off, and the controllers whose write failed or was not confirmed.
+TEST_F(DeviceContainerTest, ZeroSetpointsReachEveryControllerThatIsOnAndNameTheOthers) {
+    struct Row {
+        const char* name;
+        int type;
+        bool controller;
+        bool on;
+        enum { Written, Throws, Unconfirmed } write;
     };
+    const Row rows[] = {
+        {"1001", 2, true, true, Row::Written},     // the second series
+        {"1002", 4, true, true, Row::Written},     // a controller that is on
+        {"1003", 5, true, false, Row::Written},    // a controller that is off
+        {"1004", 5, false, true, Row::Written},    // a meter
+        {"1005", 6, false, false, Row::Written},   // a meter that is off
+        {"1006", 6, true, true, Row::Throws},      // its line lost on the way
+        {"1007", 3, true, true, Row::Unconfirmed}, // no confirmation
+        {"1008", 3, true, true, Row::Written},     // after the failures
+    };
+    std::vector<ScriptedDevice*> devices;
+    for (const Row& row : rows) {
+        ScriptedDevice* device = add(row.name, static_cast<int>(devices.size()) + 1, row.type);
+        device->controller = row.controller;
+        device->setDeviceIsOn(row.on);
+        if (row.write == Row::Throws)
+            device->hook = [](const std::string& call) {
+                if (call == "set 25 0")
+                    throw std::runtime_error("no echo");
+            };
+        device->writeResult = row.write != Row::Unconfirmed;
+        devices.push_back(device);
+    }
 
-    EXPECT_FALSE(container->setAllSetpointsZero());
+    std::vector<CDeviceContainer::TNotZeroed> notZeroed;
+    EXPECT_FALSE(container->setAllSetpointsZero(&notZeroed));
 
-    EXPECT_EQ(g4->callsStartingWith("set "), std::vector<std::string>{"set 25 0"});
-    EXPECT_EQ(g3->callsStartingWith("set "), std::vector<std::string>{"set 25 0"}) << "after the failure";
-    EXPECT_TRUE(second->callsStartingWith("set ").empty());
-    EXPECT_TRUE(meter->callsStartingWith("set ").empty());
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        const bool writes = row.type != 2 && row.controller && row.on;
+        EXPECT_EQ(devices[i]->callsStartingWith("set "),
+                  writes ? std::vector<std::string>{"set 25 0"} : std::vector<std::string>{})
+            << row.name;
+        if (!row.on) {
+            // Its kind is the driver's own: no request.
+            EXPECT_EQ(devices[i]->calls(), std::vector<std::string>{"type"}) << row.name;
+        }
+    }
+    using N = CDeviceContainer::TNotZeroed;
+    EXPECT_EQ(notZeroed, (std::vector<N>{{"1003", true}, {"1005", true}, {"1006", false}, {"1007", false}}));
 
-    failing->hook = nullptr;
-    EXPECT_TRUE(container->setAllSetpointsZero());
-    failing->writeResult = false;
-    EXPECT_FALSE(container->setAllSetpointsZero()) << "an unconfirmed write is a failed one";
+    devices[5]->hook = nullptr;
+    devices[6]->writeResult = true;
+    EXPECT_TRUE(container->setAllSetpointsZero())
+        << "the instruments that are off are no failure of the walk";
 }
 
 TEST_F(DeviceContainerTest, SavingSwitchingOffAndReaddressingReachEveryListedDriver) {

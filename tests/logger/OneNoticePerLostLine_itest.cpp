@@ -7,7 +7,8 @@
 // channel there records on. The mixer and the tuning recorder give the instruments set-points: the
 // notice names each lost instrument with the one it keeps (gas may still flow), and once the run has
 // given the instruments back the grid's set-point column shows it; the data logger gives none and
-// names none.
+// names none, unless the user typed one in the main window during the run: the run hands it over, and
+// the notice and the grid name it as they name one a recorder gave.
 
 #include "comm/CInterfaceSettings.h"
 #include "comm/enumOrderID.h"
@@ -72,6 +73,8 @@ constexpr int kColSerial = 2;
 constexpr int kColSetpoint = 6;
 // The tuning recorder's step, in the instruments' flow unit.
 constexpr float kTuningStep = 4.0f;
+// What the user types in the main window during the data logger's run.
+constexpr const char* kHandedOverSetpoint = "7";
 
 // The lost line: generation 5, 4 and 3 controllers, in the channels' order.
 struct Instrument {
@@ -90,6 +93,8 @@ struct NoticeCase {
     Recorder recorder;
     // A fourth channel on another line, which goes on recording.
     bool besideAnotherLine;
+    // A set-point typed in the main window during the run, handed over to the first instrument.
+    bool setpointHandedOver = false;
 };
 
 const NoticeCase kCases[] = {
@@ -99,6 +104,7 @@ const NoticeCase kCases[] = {
     {"MixerBesideAnotherLine", Recorder::Mixer, true},
     {"TuningRecorderAlone", Recorder::TuningRecorder, false},
     {"TuningRecorderBesideAnotherLine", Recorder::TuningRecorder, true},
+    {"LoggerWithASetpointHandedOver", Recorder::Logger, false, true},
 };
 
 std::ostream& operator<<(std::ostream& out, const NoticeCase& c) {
@@ -288,6 +294,15 @@ protected:
         case Recorder::Logger:
             screen.answer(MsgResult::No);
             loggerLogic.Start();
+            if (GetParam().setpointHandedOver) {
+                // As the overview's field hands it over while the run owns the line; the run writes it
+                // before its next sample.
+                loggerLogic.QueueDeviceWrite(kLostLine[0].serial, kHandedOverSetpoint, FlowSoll);
+                ASSERT_TRUE(eventually([&] {
+                    return static_cast<TDocDataLoggerProject*>(project)->GetPendingWrite().serial.empty();
+                })) << "the run wrote the set-point; "
+                    << BoxTexts();
+            }
             break;
         case Recorder::Mixer:
             mixLogic.Start();
@@ -329,13 +344,18 @@ protected:
                                         {std::string(each.serial), FormatDecimal("0.###", *value)});
         return names.empty() ? std::string() : FormatIntegers(GetText(kTextSetpointsKept), {names}) + "\n";
     }
-    // Whether the recorder gives its instruments set-points.
-    bool GivesSetpoints() const { return GetParam().recorder != Recorder::Logger; }
+    // Whether the run gives the instrument a set-point: the recorder's own, or one handed over.
+    bool Given(const Instrument& each) const {
+        return GetParam().recorder != Recorder::Logger ||
+               (GetParam().setpointHandedOver && &each == &kLostLine[0]);
+    }
+    // Whether the run gives any of its instruments a set-point.
+    bool GivesSetpoints() const { return Given(kLostLine[0]); }
     // After the run: the grid's set-point column of each lost instrument shows what it keeps.
     void ExpectTheGridShowsTheSetpointsKept() const {
         for (std::size_t i = 0; i < std::size(kLostLine); ++i) {
             const std::optional<float> value = LastSetpointWritten(kLostLine[i]);
-            EXPECT_EQ(value.has_value(), GivesSetpoints()) << kLostLine[i].serial;
+            EXPECT_EQ(value.has_value(), Given(kLostLine[i])) << kLostLine[i].serial;
             EXPECT_EQ(window.gridCell(kColSetpoint, static_cast<int>(i) + 1),
                       value ? FormatDecimal("0.###", *value) : std::string("0"))
                 << kLostLine[i].serial << ": the set-point it keeps, never one it was not given";
@@ -535,7 +555,7 @@ TEST_P(FallenSilentLine, InstrumentsThatFellSilentAreNamedWithTheirSetpointsAndA
         << notices;
     for (const Instrument& each : kLostLine) {
         const std::optional<float> value = LastSetpointWritten(each);
-        EXPECT_EQ(value.has_value(), GivesSetpoints()) << each.serial;
+        EXPECT_EQ(value.has_value(), Given(each)) << each.serial;
         if (value) {
             EXPECT_NE(notices.find(FormatIntegers(GetText(kTextSerialWithSetpoint),
                                                   {std::string(each.serial), FormatDecimal("0.###", *value)})),

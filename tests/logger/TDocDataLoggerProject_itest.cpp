@@ -350,6 +350,9 @@ TEST_F(LoggerRecording, TheSetpointEntryHandsItsValueToTheRecordingAndWritesNoth
         devices.list.push_back(
             {kSerials[a - 1], a, 6, true, CDeviceContainer::getInstance()->getDeviceByName(kSerials[a - 1])});
     devices.selected = kSerials[0];
+    // On, as a search lists it: the entry sends an instrument that is off nothing, not even through
+    // the recording.
+    devices.list[0].device->setDeviceIsOn(true);
     SetpointField field;
     CSetpointEntry entry(window, devices, CInstrumentOwners::Instance(), field);
     entry.HandOver = project.get();

@@ -150,6 +150,31 @@ TEST_F(FilterPageOnTheLine, AStepSetpointIsAPercentOfTheRange) {
     page.HidePage();
 }
 
+// Leaving the page gives the controller back the set-point it had before the step; an instrument
+// switched off behind the page (the port's box in another operation, a timer) is sent nothing and keeps
+// the step's set-point until the user switches it on. Polling resumes either way.
+TEST_F(FilterPageOnTheLine, LeavingThePageGivesTheSetpointBackOnlyToAnInstrumentThatIsOn) {
+    start();
+    device->unlock();
+    device->setValue(29, "200", true);
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "switched off behind the page");
+        device->setValue(CParamFilterLogic::kFlowSetpointId, "50", true);
+        page.ShowPage();
+        page.EditLevel1 = "10";
+        page.RadioLevel1Click();
+        ASSERT_FLOAT_EQ(TextToFloat(held(CParamFilterLogic::kFlowSetpointId)), 20.0f);
+        device->setDeviceIsOn(on);
+        clearLogs();
+        page.HidePage();
+        EXPECT_EQ(bus.requestLog().empty(), !on) << "requests to an instrument that is off";
+        EXPECT_EQ(writes(CParamFilterLogic::kFlowSetpointId).size(), on ? 1u : 0u);
+        EXPECT_EQ(window.commStates, std::vector<int>{3});
+        device->setDeviceIsOn(true);
+        EXPECT_FLOAT_EQ(TextToFloat(held(CParamFilterLogic::kFlowSetpointId)), on ? 50.0f : 20.0f);
+    }
+}
+
 TEST_F(FilterPageOnTheLine, PollingIsOffFromShowToHide) {
     start();
     page.ShowPage();

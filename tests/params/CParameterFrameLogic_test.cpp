@@ -254,9 +254,12 @@ TEST_F(ParameterFrameLogic, ABackgroundClickChoosesPageTenOnTheActiveSheet) {
     EXPECT_EQ(log, (std::vector<std::string>{"make 10", "lang 10", "show 10"})) << "pages of sheet 2 stay unattached";
 }
 
-TEST_F(ParameterFrameLogic, WhileTheBusyMarkIsOnNoClickOrSheetChangeChoosesAPage) {
+// While the busy mark is on, and for an instrument switched off while the frame showed (the port's box
+// in an operation, a page's timer), no click and no sheet change chooses a page: each page reads its
+// instrument as it shows. The instrument that is off gets the tab row's balloon each time.
+TEST_F(ParameterFrameLogic, WhileTheBusyMarkIsOnOrTheInstrumentIsOffNoClickOrSheetChangeChoosesAPage) {
     registerPages({Logic::kPageBackup, Logic::kPageRange, Logic::kPageSetpointDelay});
-    select(5, 0x01, "5.4.15");
+    PageTestDevice& device = select(5, 0x01, "5.4.15");
     logic->Create(&document);
     logic->ShowFrame();
     logic->SheetChanged(1);
@@ -271,19 +274,32 @@ TEST_F(ParameterFrameLogic, WhileTheBusyMarkIsOnNoClickOrSheetChangeChoosesAPage
         {"the alarm cell of the grid", [&] { logic->RadioGroupOptionsClick(Logic::kPageAlarm); }},
         {"the other sheet", [&] { logic->SheetChanged(2); }},
     };
-    SProjectManager::GetInstance()->SetBusy(true);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const int changes = view.changes;
-        c.user();
-        EXPECT_TRUE(log.empty()) << log.front();
-        EXPECT_EQ(logic->ActiveSheet(), 1);
-        EXPECT_EQ(logic->CurrentPage(1), Logic::kPageBackup);
-        EXPECT_GT(view.changes, changes) << "the form shows the model again";
+    for (bool busy : {true, false}) {
+        SCOPED_TRACE(busy ? "busy" : "the instrument off");
+        if (busy)
+            SProjectManager::GetInstance()->SetBusy(true);
+        else
+            device.setDeviceIsOn(false);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const int changes = view.changes;
+            const std::size_t balloons = screen.balloons().size();
+            c.user();
+            EXPECT_TRUE(log.empty()) << log.front();
+            EXPECT_EQ(logic->ActiveSheet(), 1);
+            EXPECT_EQ(logic->CurrentPage(1), Logic::kPageBackup);
+            EXPECT_GT(view.changes, changes) << "the form shows the model again";
+            EXPECT_EQ(screen.balloons().size(), balloons + (busy ? 0 : 1));
+            if (!busy) {
+                EXPECT_EQ(screen.balloons().back().text, GetText(647));
+            }
+        }
+        SProjectManager::GetInstance()->SetBusy(false);
+        device.setDeviceIsOn(true);
     }
-    SProjectManager::GetInstance()->SetBusy(false);
     logic->RadioGroupOptionsClick(std::nullopt);
-    EXPECT_EQ(logic->CurrentPage(1), Logic::kPageSetpointDelay) << "once the mark is off";
+    EXPECT_EQ(logic->CurrentPage(1), Logic::kPageSetpointDelay)
+        << "once the mark is off and the instrument on";
 }
 
 TEST_F(ParameterFrameLogic, ADisabledChoiceHidesEveryPageAndIsStillRemembered) {

@@ -146,6 +146,8 @@ protected:
     // A generation-6 controller: firmware 6.0.10, FlowRange 100 ln/min, limit 12, PID set 2.
     std::shared_ptr<ScriptedDevice> controller(int type = 6, const std::string& versionWord = "1546") {
         auto device = std::make_shared<ScriptedDevice>(kSerial, 1, type);
+        // On, as a search lists it: nothing is sent to an instrument that is off.
+        device->setDeviceIsOn(true);
         device->controller = true;
         device->values = {{SoftwareVersion, versionWord},
                           {FlowEinheit, "ln/min"},

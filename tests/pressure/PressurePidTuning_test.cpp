@@ -98,6 +98,8 @@ protected:
     // 120/30/5/10, the lookup table 1 in use.
     void serve(int type = 6, const std::string& versionWord = "1546") {
         device = std::make_shared<ScriptedDevice>(kSerial, 6, type);
+        // On, as a search lists it: nothing is sent to an instrument that is off.
+        device->setDeviceIsOn(true);
         device->controller = true;
         device->pressureController = true;
         device->values = {{SoftwareVersion, versionWord},

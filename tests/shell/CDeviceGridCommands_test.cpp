@@ -174,71 +174,96 @@ TEST_F(GridCommands, TheRefreshPutsBackTheStateItFound) {
     EXPECT_FALSE(window.timerEnabled) << "state 8 found and put back: the timer stays off";
 }
 
-TEST_F(GridCommands, ALineFaultOrThePortsIntegerKeepsTheRowAndTheRefreshGoesOn) {
-    const std::vector<std::function<void()>> failures{
-        [] { throw 10000; },
-        [] { throw 10002; },
-        [] { throw CExceptions::LineFault("no reply", "CModbus", "CModbus", 1); },
+// A lost line the refresh meets is judged as an instrument's timer judges it: a missed reading is
+// missed quietly, the row keeping its texts; the port's integer (the instrument stopped answering) or
+// a request that could not go out switches the instrument off with polling's one box, never the
+// removal's question. Either way the row says whether its instrument is on, and the refresh goes on.
+TEST_F(GridCommands, ALostLineIsJudgedAsATimersTickJudgesItAndTheRefreshGoesOn) {
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        bool switchedOff;
     };
-    for (const auto& fail : failures) {
+    const Case cases[] = {
+        {"a missed reading", [] { throw CExceptions::LineFault("no reply", "CModbus", "CModbus", 1); },
+         false},
+        {"the port's limit of missed replies", [] { throw 10000; }, true},
+        {"the second series' limit of empty requests", [] { throw 10002; }, true},
+        {"a request that could not go out", [] { throw CExceptions("not sent", "CModbus", "CModbus", 1, 3); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         devices.list.clear();
+        screen.closeNotices();
+        screen.clear();
+        window.removedDevices.clear();
         auto first = addDevice(6);
         auto second = addDevice(5);
+        // As a rebuilt grid leaves the rows before the refresh reads them.
+        window.setDeviceGridCell(0, 1, "");
         window.setDeviceGridCell(3, 1, "old");
         window.setDeviceGridCell(3, 2, "old");
         first->hook = [&](const std::string& call) {
             if (call == "get 21")
-                fail();
+                c.fail();
         };
         comm.SetCommState(3);
         commands.RefreshDeviceGrid();
         EXPECT_EQ(cell(3, 1), "old") << "a row is written only once every read of it succeeded";
-        EXPECT_EQ(cell(3, 2), "ABC-DEFG-HIJKL");
+        EXPECT_EQ(cell(0, 1), c.switchedOff ? "off" : "on");
+        EXPECT_EQ(first->getDeviceIsOn(), !c.switchedOff);
+        EXPECT_EQ(cell(3, 2), "ABC-DEFG-HIJKL") << "the refresh went on";
         EXPECT_EQ(comm.GetCommState(), 3);
         EXPECT_TRUE(window.removedDevices.empty());
-        EXPECT_TRUE(screen.boxes().empty());
+        EXPECT_TRUE(screen.exceptionsWindows().empty());
+        if (c.switchedOff) {
+            ASSERT_EQ(screen.boxes().size(), 1u);
+            EXPECT_EQ(screen.boxes()[0].caption, GetText(641));
+            EXPECT_NE(screen.boxes()[0].text.find("100001"), std::string::npos) << screen.boxes()[0].text;
+        } else {
+            EXPECT_TRUE(screen.boxes().empty()) << screen.boxes().front().text;
+        }
     }
 }
 
 TEST_F(GridCommands, ARefusingDeviceIsRemovedAfterTheUserWasToldAndTheGridRebuiltOnce) {
-    for (int code : {2, 3}) {
-        for (MsgResult answer : {MsgResult::Ok, MsgResult::Cancel}) {
-            SCOPED_TRACE("code " + std::to_string(code));
-            devices.list.clear();
-            devices.removed.clear();
-            window.removedDevices.clear();
-            window.searchControlsIdle.clear();
-            screen.clear();
-            gridClicks = 0;
-            auto failing = addDevice(6);
-            auto other = addDevice(4);
-            window.setDeviceGridCell(3, 2, "old");
-            failing->hook = [code](const std::string& call) {
-                if (call == "get 32")
-                    throw CExceptions("refused", "CDeviceDravo6", "TDravoDriver", 1, code);
-            };
-            screen.answer(answer);
-            comm.SetCommState(3);
-            commands.RefreshDeviceGrid();
+    for (MsgResult answer : {MsgResult::Ok, MsgResult::Cancel}) {
+        devices.list.clear();
+        devices.removed.clear();
+        window.removedDevices.clear();
+        window.searchControlsIdle.clear();
+        screen.clear();
+        gridClicks = 0;
+        auto failing = addDevice(6);
+        auto other = addDevice(4);
+        window.setDeviceGridCell(3, 2, "old");
+        // An exception reply: the instrument answered, and said no.
+        failing->hook = [](const std::string& call) {
+            if (call == "get 32")
+                throw CExceptions("refused", "CDeviceDravo6", "TDravoDriver", 1, 2);
+        };
+        screen.answer(answer);
+        comm.SetCommState(3);
+        commands.RefreshDeviceGrid();
 
-            const auto boxes = screen.boxes();
-            ASSERT_EQ(boxes.size(), answer == MsgResult::Cancel ? 2u : 1u);
-            EXPECT_EQ(boxes[0].text, GetText(115) + "100001" + GetText(116) + "\n");
-            EXPECT_EQ(boxes[0].caption, GetText(117));
-            EXPECT_EQ(boxes[0].buttons, MsgButtons::OkCancel);
-            if (answer == MsgResult::Cancel) {
-                EXPECT_EQ(boxes[1].text, GetText(118));
-                EXPECT_EQ(boxes[1].caption, GetText(119));
-            }
-            EXPECT_EQ(window.removedDevices, std::vector<std::string>{"100001"});
-            EXPECT_EQ(devices.removed, (std::vector<std::pair<std::string, bool>>{{"100001", true}}));
-            EXPECT_EQ(window.searchControlsIdle, std::vector<bool>{true});
-            EXPECT_EQ(gridClicks, 1) << "rebuilt once";
-            EXPECT_EQ(cell(2, 1), "100002") << "no row names the removed device";
-            EXPECT_EQ(cell(3, 1), "ABC-DEFG-HIJKL");
-            EXPECT_EQ(cell(2, 2), "");
-            EXPECT_EQ(comm.GetCommState(), 3);
+        const auto boxes = screen.boxes();
+        ASSERT_EQ(boxes.size(), answer == MsgResult::Cancel ? 2u : 1u);
+        EXPECT_EQ(boxes[0].text, GetText(115) + "100001" + GetText(116) + "\n");
+        EXPECT_EQ(boxes[0].caption, GetText(117));
+        EXPECT_EQ(boxes[0].buttons, MsgButtons::OkCancel);
+        if (answer == MsgResult::Cancel) {
+            EXPECT_EQ(boxes[1].text, GetText(118));
+            EXPECT_EQ(boxes[1].caption, GetText(119));
         }
+        EXPECT_EQ(window.removedDevices, std::vector<std::string>{"100001"});
+        EXPECT_EQ(devices.removed, (std::vector<std::pair<std::string, bool>>{{"100001", true}}));
+        EXPECT_EQ(window.searchControlsIdle, std::vector<bool>{true});
+        EXPECT_EQ(gridClicks, 1) << "rebuilt once";
+        EXPECT_EQ(cell(2, 1), "100002") << "no row names the removed device";
+        EXPECT_EQ(cell(3, 1), "ABC-DEFG-HIJKL");
+        EXPECT_EQ(cell(2, 2), "");
+        EXPECT_EQ(comm.GetCommState(), 3);
     }
 }
 

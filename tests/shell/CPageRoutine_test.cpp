@@ -357,6 +357,49 @@ TEST_F(PageRoutine, WhileAParameterSetIsOnItsWayTheTuningWindowNeitherOpensNorTu
     EXPECT_EQ(screen.balloons()[0].text, GetText(622));
 }
 
+// The main menu's graph entry is there whatever page shows: for an instrument that is off it opens no
+// window (which would read and write it) and gives what a tab click on it gives.
+TEST_F(PageRoutine, TheGraphEntryOpensNoWindowForAnInstrumentThatIsOff) {
+    std::shared_ptr<ScriptedDevice> device = addDevice(6, false);
+    comm.SetCommState(3);
+    bool opened = false;
+    routine.OpenTuningWindow = [&] { opened = true; };
+    view.activePage = tsDevice;
+    routine.OpenGraphWindow();
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(device->calls().empty()) << ::testing::PrintToString(device->calls());
+    EXPECT_EQ(view.activePage, tsConnection);
+    ASSERT_EQ(screen.balloons().size(), 1u);
+    EXPECT_EQ(screen.balloons()[0].text, GetText(647));
+    EXPECT_TRUE(screen.boxes().empty());
+}
+
+// Whoever switched the selected row's instrument off behind a page (the port's line-gone box in an
+// operation, a page's timer), the page goes once polling runs again: the connection page with a tab
+// click's balloon, once; nothing for an instrument that is on or a page that is the connection page
+// already.
+TEST_F(PageRoutine, APageLeftShowingForAnInstrumentSwitchedOffGoesOncePollingRunsAgain) {
+    std::shared_ptr<ScriptedDevice> device = addDevice(6);
+    for (int page : {tsDevice, tsParameter, tsJustieren, tsDataLogger, tsMixer}) {
+        SCOPED_TRACE(page);
+        device->setDeviceIsOn(true);
+        view.activePage = page;
+        screen.clear();
+        const std::size_t balloons = screen.balloons().size();
+        routine.LeavePageOfAnInstrumentThatIsOff();
+        EXPECT_EQ(view.activePage, page) << "the instrument is on";
+
+        device->setDeviceIsOn(false);
+        routine.LeavePageOfAnInstrumentThatIsOff();
+        EXPECT_EQ(view.activePage, tsConnection);
+        routine.LeavePageOfAnInstrumentThatIsOff();
+        ASSERT_EQ(screen.balloons().size(), balloons + 1) << "once";
+        EXPECT_EQ(screen.balloons().back().text, GetText(647));
+        EXPECT_TRUE(screen.boxes().empty());
+        EXPECT_TRUE(device->callsStartingWith("get").empty()) << "nothing asked of it";
+    }
+}
+
 TEST_F(PageRoutine, TheTuningWindowRunsWithTheTimerOffThenTheStatesRuleSetsItAgain) {
     routine.OpenTuningWindow = [] { FAIL() << "no device: no window"; };
     routine.OpenGraphWindow();

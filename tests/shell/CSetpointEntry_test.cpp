@@ -96,7 +96,12 @@ protected:
     CInstrumentOwners owners;
     FakeField field;
     FakeHandOver logger;
-    std::shared_ptr<SetpointDevice> device = std::make_shared<SetpointDevice>();
+    // On, as the overview's instrument is while polling reads it.
+    std::shared_ptr<SetpointDevice> device = [] {
+        auto made = std::make_shared<SetpointDevice>();
+        made->setDeviceIsOn(true);
+        return made;
+    }();
     CSetpointEntry entry{window, devices, owners, field};
 };
 
@@ -311,6 +316,79 @@ TEST_F(SetpointEntryTest, TheZeroButtonsWriteWithPollingStoppedAndRestoreIt) {
     EXPECT_EQ(device->writes.size(), 1u);
     EXPECT_EQ(window.commStates, (std::vector<int>{8, 3, 8, 3, 8, 3}));
     EXPECT_EQ(refreshes, 3);
+}
+
+// An instrument switched off while the overview showed it is sent nothing, not through a recording
+// either: the set-point, its spin and the totaliser zero each give the tab row's balloon.
+TEST_F(SetpointEntryTest, AnInstrumentThatIsOffIsSentNothing) {
+    const std::vector<std::pair<const char*, std::function<void()>>> clicks{
+        {"the set-point", [this] { enter("10"); }},
+        {"the set-point handed to a recording",
+         [this] {
+             logger.runState = 1;
+             enter("10");
+             logger.runState = 2;
+         }},
+        {"the spin", [this] { entry.SpinButtonSollWertTopClick(); }},
+        {"the totaliser zero", [this] { entry.ButtonTotal_ZeroClick(); }},
+    };
+    device->setDeviceIsOn(false);
+    for (const auto& [name, click] : clicks) {
+        SCOPED_TRACE(name);
+        screen.clear();
+        window.commStates.clear();
+        const std::size_t balloons = screen.balloons().size();
+        click();
+        EXPECT_TRUE(device->floatWrites.empty());
+        EXPECT_TRUE(device->writes.empty());
+        EXPECT_TRUE(logger.queued.empty());
+        EXPECT_TRUE(window.commStates.empty()) << "polling was never stopped";
+        ASSERT_EQ(screen.balloons().size(), balloons + 1);
+        EXPECT_EQ(screen.balloons().back().text, GetText(647));
+        EXPECT_TRUE(screen.boxes().empty());
+    }
+}
+
+// "All set-points zero": every controller the walk could not set to zero is named in one message,
+// each with the set-point its row shows (the one it was last given; none where the row shows no
+// number), and a meter that is off, known by its row, is not named. The field keeps its text when a
+// write failed.
+TEST_F(SetpointEntryTest, AllSetpointsZeroNamesEveryControllerThatKeepsItsSetpointInOneMessage) {
+    const std::vector<std::pair<std::string, std::string>> rows{
+        {"123456", "0"}, {"200001", "12"}, {"200002", "----"}, {"200003", "20,5"}, {"200004", ""}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        window.setDeviceGridCell(2, static_cast<int>(i) + 1, rows[i].first);
+        window.setDeviceGridCell(6, static_cast<int>(i) + 1, rows[i].second);
+    }
+    devices.allZeroAnswer = false;
+    devices.allZeroNotZeroed = {{"200001", true}, {"200002", true}, {"200003", false}, {"200004", true}};
+    int refreshes = 0;
+    std::vector<int> statesAtRefresh;
+    entry.RefreshDeviceGrid = [&] {
+        ++refreshes;
+        statesAtRefresh = window.commStates;
+    };
+    field.value = "55";
+    entry.ButtonAlleSoll_ZeroClick();
+
+    EXPECT_EQ(field.value, "55") << "not every controller took the zero";
+    EXPECT_EQ(refreshes, 1);
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    const std::string named =
+        FormatIntegers(GetText(2251), {std::string("200001"), std::string("12")}) + ", " +
+        FormatIntegers(GetText(2251), {std::string("200003"), std::string("20,5")}) + ", 200004";
+    EXPECT_EQ(screen.boxes()[0].text, FormatIntegers(GetText(1640), {named}));
+    EXPECT_EQ(screen.boxes()[0].caption, GetText(104));
+    EXPECT_EQ(window.commStates, (std::vector<int>{8, 3}));
+
+    // Every controller set to zero: no message.
+    screen.closeNotices();
+    screen.clear();
+    devices.allZeroAnswer = true;
+    devices.allZeroNotZeroed.clear();
+    entry.ButtonAlleSoll_ZeroClick();
+    EXPECT_EQ(field.value, "0");
+    EXPECT_TRUE(screen.boxes().empty());
 }
 
 } // namespace

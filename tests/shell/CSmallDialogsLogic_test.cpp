@@ -23,6 +23,8 @@ namespace {
 
 class DialogDevice : public FakeDevice {
 public:
+    // On, as a search lists it: nothing is sent to an instrument that is off.
+    DialogDevice() { setDeviceIsOn(true); }
     std::string getValueAsString(int id, bool) override {
         log.push_back("read " + std::to_string(id));
         if (id == ModbusAddress)

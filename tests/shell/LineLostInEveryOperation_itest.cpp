@@ -27,10 +27,12 @@
 // run of misses ends in its plain integer on the 11th), and with a write's reply whole but failing its
 // check. Every write a click can start goes through the one lost-line report (WritesCutByLostLine):
 // a new dialog that writes gets its row here.
-// The clicks that can meet an instrument switched off behind them (a parameter page left showing, the
-// register tool left open while polling switched the instrument off) also run with the instrument off,
-// the line back since: nothing goes to it, one balloon or box in the tab row's words says it is off,
-// and once the user switched it on the same click goes through.
+// The clicks that can meet an instrument switched off behind them (a page left showing after the port's
+// box or a page's timer switched it off, a dialog, a tool or a window left open while polling or its own
+// timer did) also run with the instrument off, the line back since: nothing goes to it, one balloon or
+// box in the tab row's words says it is off (the correction workbench's names it), and once the user
+// switched it on the same click goes through. Some clicks have only that row here: their lost line is
+// another table's.
 
 #include "Justierung/JustierungWait.h"
 #include "Justierung/LookupDocTestSupport.h"
@@ -38,6 +40,7 @@
 #include "comm/CInterfaceSettings.h"
 #include "comm/CSerial.h"
 #include "comm/enumOrderID.h"
+#include "correction/CLutKorrekturLogic.h"
 #include "correction/IProcessWindow.h"
 #include "correction/TStateMachine.h"
 #include "devices/CDeviceContainer.h"
@@ -204,6 +207,14 @@ struct Operation {
     // A click that can meet an instrument that is off (a page left showing, a tool left open while
     // polling switched it off): it sends nothing then, and says so once.
     bool whileOff = false;
+    // The click as it meets the instrument switched off, made on a sound line, for a row whose run
+    // makes its page or window as it clicks.
+    PageSetup offClick = nullptr;
+    // Only the row with the instrument switched off: the click's lost line is another table's.
+    bool onlyWhileOff = false;
+    // The refusal names the instrument (the correction workbench's box, 2239) instead of the tab
+    // row's words (647).
+    bool refusalNamesIt = false;
     // The operation lists the instruments anew (the bus search): none is listed on the line while it
     // runs.
     bool listsAnew = false;
@@ -642,6 +653,8 @@ public:
     // through.
     void RunWithTheInstrumentOff() {
         const auto made = [this]() -> PageClick {
+            if (operation->offClick)
+                return operation->offClick(*this);
             if (operation->page)
                 return operation->page(*this);
             return [this] { return operation->run(*this); };
@@ -649,16 +662,22 @@ public:
         PageClick click = made();
         device->setDeviceIsOn(false);
         screen.clear();
+        const std::size_t balloonsBefore = screen.balloons().size();
         clearTraffic();
         click();
         EXPECT_EQ(Traffic(), 0u) << "requests to an instrument that is off";
+        const std::string refusal =
+            operation->refusalNamesIt
+                ? FormatIntegers(GetText(2239), {std::string(secondSeries() ? kSecondSerial : kFirstSerial)})
+                : GetText(647);
         std::size_t told = 0;
         for (const auto& box : screen.boxes()) {
-            EXPECT_EQ(box.text, GetText(647)) << linecut::BoxTexts(screen);
-            told += box.text == GetText(647) ? 1 : 0;
+            EXPECT_EQ(box.text, refusal) << linecut::BoxTexts(screen);
+            told += box.text == refusal ? 1 : 0;
         }
-        for (const auto& balloon : screen.balloons())
-            told += balloon.text == GetText(647) ? 1 : 0;
+        const auto balloons = screen.balloons();
+        for (std::size_t i = balloonsBefore; i < balloons.size(); ++i)
+            told += balloons[i].text == refusal ? 1 : 0;
         EXPECT_EQ(told, 1u) << linecut::BoxTexts(screen);
         EXPECT_TRUE(screen.exceptionsWindows().empty());
         EXPECT_FALSE(device->getDeviceIsOn());
@@ -1785,6 +1804,151 @@ PageClick PressureSetupClose(LineLostInEveryOperation& f) {
     };
 }
 
+// ---- the clicks that can meet their instrument switched off behind their page or window
+
+// A row whose run makes its page or window as it clicks: with the instrument switched off, the page
+// is made first, on a sound line, and `click` is what meets the instrument off.
+Operation OffClick(Operation row, PageSetup click, bool namesIt = false) {
+    row.offClick = std::move(click);
+    row.refusalNamesIt = namesIt;
+    return row;
+}
+
+// A click that has only the row with the instrument switched off here.
+Operation OffRow(const std::string& name, PageSetup click, PageInstrument instrument, bool pressure = false) {
+    Operation row = PageRow(name, std::move(click), instrument, pressure);
+    row.onlyWhileOff = true;
+    return row;
+}
+
+// The backup page: the set read on a sound line, then its write-back.
+PageClick RestoreClick(LineLostInEveryOperation& f) {
+    struct Held {
+        QuietView view;
+        CParamBackupCompareLogic page{view};
+    };
+    auto held = std::make_shared<Held>();
+    held->page.ResetWaitMs = 0;
+    held->page.ShowPage();
+    RunHandler("TParamBackupCompare", [&] { held->page.ButtAuslesenClick(); });
+    return [&f, held] {
+        f.screen.answer(MsgResult::Yes);
+        RunHandler("TParamBackupCompare", [&] { held->page.ButtSchreibenClick(); });
+        return !f.screen.boxes().empty() && f.screen.boxes().back().text == GetText(989) &&
+               f.screen.exceptionsWindows().empty();
+    };
+}
+
+// The backup page's factory buttons and the alarm page's hardware-error reset: the page shown, the
+// button's question answered yes.
+template <class Page>
+PageSetup ButtonOn(const std::string& form, std::function<void(Page&)> click, bool asks) {
+    return [form, click, asks](LineLostInEveryOperation& f) {
+        return OnPage<Page>(
+            f, form, [](Page& page) { page.ShowPage(); },
+            [&f, click, asks](Page& page) {
+                if (asks)
+                    f.screen.answer(MsgResult::Yes);
+                click(page);
+            },
+            [](Page&) { return true; });
+    };
+}
+
+// The filter page's step button: the controller gets the step's set-point.
+PageClick FilterStep(LineLostInEveryOperation& f) {
+    return OnPage<CParamFilterLogic>(
+        f, "TParamFilter", [](CParamFilterLogic& page) { page.ShowPage(); },
+        [](CParamFilterLogic& page) { page.RadioLevel1Click(); },
+        [](CParamFilterLogic& page) { return page.SteppedLevel == 1; });
+}
+
+// The pressure page's set-point field, its set-up window's button and its tuning window's button.
+PageSetup PressurePageButton(std::function<void(CPressureControllerViewLogic&)> click, bool asks) {
+    return [click, asks](LineLostInEveryOperation& f) {
+        return OnPage<CPressureControllerViewLogic>(
+            f, "TPressureControllerView",
+            [](CPressureControllerViewLogic& page) {
+                page.ShowPage();
+                // The windows themselves have rows of their own.
+                page.OpenSetupWindow = [](std::shared_ptr<CDeviceNew>) {};
+                page.OpenTuningWindow = [] {};
+            },
+            [&f, click, asks](CPressureControllerViewLogic& page) {
+                if (asks)
+                    f.screen.answer(MsgResult::Yes);
+                click(page);
+            },
+            [&f](CPressureControllerViewLogic&) { return f.screen.boxes().size() <= 1; });
+    };
+}
+
+// The adjust tab's action as its button runs it: its questions, then the process window's operation.
+PageSetup AdjustTabAction(CLutKorrekturLogic::EAction action) {
+    return [action](LineLostInEveryOperation& f) -> PageClick {
+        auto doc = std::make_shared<TDocLookupVonHand>();
+        doc->LocateFile();
+        doc->OpenFile(doc->GetPropertyText("File"));
+        doc->SetAdjustmentEngineFactory(lookupdoc::scaling(f.secondSeries() ? 231 : 56, 0.99));
+        return [&f, doc, action] {
+            bool done = false;
+            RunHandler("TLUTKorrektur", [&] {
+                if (!CLutKorrekturLogic::PrepareAction(action, {}, 0, f.device))
+                    return;
+                done = action == CLutKorrekturLogic::EAction::Preview ? doc->PreViewLookup() : doc->Process();
+                // The process window resumes polling once its operation has ended.
+                SProjectManager::GetInstance()->SetCommState(CPollingPause::kPolling);
+            });
+            return done;
+        };
+    };
+}
+
+// The zero-point shift window, opened on a sound line; its Save with another coefficient.
+PageClick ZeroShiftSaveClick(LineLostInEveryOperation& f) {
+    const std::string form = "TFormAnalogNullpunktVerschiebung";
+    auto window = std::make_shared<std::unique_ptr<CAnalogZeroShiftLogic>>();
+    RunHandler(form, [&] { *window = std::make_unique<CAnalogZeroShiftLogic>(f.device); });
+    const int wanted = TextToInt((*window)->EditAnalogNullpunktVerschiebung) + 7;
+    (*window)->EditAnalogNullpunktVerschiebung = std::to_string(wanted);
+    return [form, window, wanted] {
+        RunHandler(form, [&] { (*window)->btnSaveClick(); });
+        return (*window)->SliderMin == wanted - CAnalogZeroShiftLogic::kHalfRange;
+    };
+}
+
+// A tuning window loaded on a sound line, the P bar moved; its Apply.
+template <class Tuning, class View>
+PageClick TuningApplyClick(LineLostInEveryOperation& f, const std::string& form,
+                           const std::function<void(Tuning&)>& load,
+                           const std::function<void(Tuning&)>& apply) {
+    struct Held {
+        View view;
+        Tuning tuning{view};
+    };
+    auto held = std::make_shared<Held>();
+    held->tuning.SetDevice(f.device);
+    RunHandler(form, [&] { load(held->tuning); });
+    held->tuning.TrackBarChange(Tuning::kP, static_cast<int>(held->tuning.Pid(Tuning::kP)) + 3);
+    return [&f, form, held, apply] {
+        const std::size_t boxes = f.screen.boxes().size();
+        RunHandler(form, [&] { apply(held->tuning); });
+        return f.screen.boxes().size() == boxes && f.screen.exceptionsWindows().empty();
+    };
+}
+
+PageClick FlowTuningApplyClick(LineLostInEveryOperation& f) {
+    return TuningApplyClick<CFlowPidTuning, NullFlowPidTuningView>(
+        f, "TFlowPidTuningView", [](CFlowPidTuning& tuning) { tuning.LoadController(); },
+        [](CFlowPidTuning& tuning) { tuning.ButtonChangePIDClick(); });
+}
+
+PageClick PressureTuningApplyClick(LineLostInEveryOperation& f) {
+    return TuningApplyClick<CPressurePidTuning, NullPressurePidTuningView>(
+        f, "TPressureControllerPIDSettings", [](CPressurePidTuning& tuning) { tuning.Load(); },
+        [](CPressurePidTuning& tuning) { tuning.BitBtn1Click(); });
+}
+
 Operation OnlyReads(Operation row) {
     row.onlyReads = true;
     row.whileOff = false;
@@ -1810,18 +1974,23 @@ Operation WithPollingAfter(Operation row, Operation::PollingAfter after) {
 const std::vector<Operation>& Operations() {
     static const std::vector<Operation> operations{
         ListsAnew({"BusSearch", false, 2, 0, BusSearch}),
-        LongWalkRow({"BackupRead", false, 30, 0, BackupRead}, 52),
-        LongWalkRow({"Restore", false, 30, 0, Restore}, 60),
+        AlsoWhileOff(LongWalkRow({"BackupRead", false, 30, 0, BackupRead}, 52)),
+        OffClick(LongWalkRow({"Restore", false, 30, 0, Restore}, 60), RestoreClick),
         {"LutTransfer", false, 8, 0, LutTransfer},
         {"LutCopy", false, 8, 0, LutCopy},
         // The workbench's two, on the process window's worker: the document's own message.
-        SaysItWith({"Preview", true, 6, 1, Preview}, 173, 173),
-        SaysItWith({"AdjustWrite", true, 20, 2, AdjustWrite}, 178, 173),
+        SaysItWith(OffClick({"Preview", true, 6, 1, Preview},
+                            AdjustTabAction(CLutKorrekturLogic::EAction::Preview), true),
+                   173, 173),
+        SaysItWith(OffClick({"AdjustWrite", true, 20, 2, AdjustWrite},
+                            AdjustTabAction(CLutKorrekturLogic::EAction::Process), true),
+                   178, 173),
         AlsoWhileOff({"RegisterTool", true, 0, 0, RegisterToolRead}),
         {"FirmwareUpdate", false, 1, 0, FirmwareUpdate, true},
-        {"ZeroShiftSave", false, 1, 0, ZeroShiftSave, false, true},
-        {"FlowTuningApply", false, 3, 0, FlowTuningApply},
-        {"PressureTuningApply", false, 3, 0, PressureTuningApply, false, true},
+        OffClick({"ZeroShiftSave", false, 1, 0, ZeroShiftSave, false, true}, ZeroShiftSaveClick),
+        OffClick({"FlowTuningApply", false, 3, 0, FlowTuningApply}, FlowTuningApplyClick),
+        OffClick({"PressureTuningApply", false, 3, 0, PressureTuningApply, false, true},
+                 PressureTuningApplyClick),
         LineGoneRow("FlowTuningApplyLineGone", FlowTuningApplyLineGone, false),
         LineGoneRow("PressureTuningApplyLineGone", PressureTuningApplyLineGone, true),
         // Generation 3 offers only the alarm page; 4 and 5 no display page, 4 no set-point delay.
@@ -1846,13 +2015,45 @@ const std::vector<Operation>& Operations() {
         PageRow("RangePage6", RangePage, {"6.0.10"}),
         PageRow("RangePage5", RangePage, {"5.4.15"}),
         PageRow("RangePage4", RangePage, {"4.4.12"}),
-        WindowRow("TagNameDialog", TagNameDialog, kWindowWords),
-        WindowRow("AddressDialog", AddressDialog, kWindowWords),
+        AlsoWhileOff(WindowRow("TagNameDialog", TagNameDialog, kWindowWords)),
+        AlsoWhileOff(WindowRow("AddressDialog", AddressDialog, kWindowWords)),
         AlsoWhileOff(WindowRow("RegisterToolWrite", RegisterToolWrite, kRegisterWriteWords)),
-        WithPollingAfter(WindowRow("PressureSetupApply", PressureSetupApply, kWindowWords, true),
-                         Operation::PollingAfter::Off),
+        AlsoWhileOff(WithPollingAfter(WindowRow("PressureSetupApply", PressureSetupApply, kWindowWords, true),
+                                      Operation::PollingAfter::Off)),
         WindowLineGoneRow("PressureSetupApplyAndClose", PressureSetupApplyAndClose),
         OnlyReads(PageRow("PressureSetupClose", PressureSetupClose, {"6.0.11"}, true)),
+        // Clicks whose lost line is another table's; here only met with the instrument switched off.
+        OffRow("AlarmReset",
+               ButtonOn<CParamViewAlarmLogic>(
+                   "TParamViewAlarm", [](CParamViewAlarmLogic& page) { page.BtnUndoClickAlarm(); }, false),
+               {"6.0.10"}),
+        OffRow("FactoryStore",
+               ButtonOn<CParamBackupCompareLogic>(
+                   "TParamBackupCompare", [](CParamBackupCompareLogic& page) { page.ButtonRestoreClick(); },
+                   true),
+               {"6.0.10"}),
+        OffRow("FactoryRestore",
+               ButtonOn<CParamBackupCompareLogic>(
+                   "TParamBackupCompare", [](CParamBackupCompareLogic& page) { page.ButtonBackupClick(); },
+                   true),
+               {"6.0.10"}),
+        OffRow("FactoryDelete",
+               ButtonOn<CParamBackupCompareLogic>(
+                   "TParamBackupCompare",
+                   [](CParamBackupCompareLogic& page) { page.ButtonBackupDeleteClick(); }, false),
+               {"6.0.10"}),
+        OffRow("FilterStep", FilterStep, {"6.0.10"}),
+        OffRow("PressurePageSetpoint",
+               PressurePageButton([](CPressureControllerViewLogic& page) { page.ApplySetpoint("1"); }, false),
+               {"6.0.11"}, true),
+        OffRow("PressurePageSettings",
+               PressurePageButton([](CPressureControllerViewLogic& page) { page.btnPressSettingsClick(); },
+                                  true),
+               {"6.0.11"}, true),
+        OffRow("PressurePageTuning",
+               PressurePageButton([](CPressureControllerViewLogic& page) { page.ButtonGraphToolClick(); },
+                                  false),
+               {"6.0.11"}, true),
     };
     return operations;
 }
@@ -1862,7 +2063,7 @@ std::vector<LossCase> AllCases() {
     for (const Operation& op : Operations())
         for (Series series : {Series::First, Series::Second})
             for (Loss loss : {Loss::Killed, Loss::Silent})
-                if (series == Series::First || op.secondSeries)
+                if ((series == Series::First || op.secondSeries) && !op.onlyWhileOff)
                     cases.push_back({op.name, loss, series});
     for (const Operation& op : Operations()) {
         for (Loss loss : {Loss::Missed9, Loss::Missed10, Loss::Missed11})
@@ -1871,7 +2072,8 @@ std::vector<LossCase> AllCases() {
         if (op.badCrc)
             cases.push_back({op.name, Loss::BadCrc, Series::First});
         for (Series series : {Series::First, Series::Second})
-            if (op.whileOff && (series == Series::First || op.secondSeries))
+            if ((op.whileOff || op.offClick || op.onlyWhileOff) &&
+                (series == Series::First || op.secondSeries))
                 cases.push_back({op.name, Loss::SwitchedOff, series});
     }
     for (const Operation& op : Operations())

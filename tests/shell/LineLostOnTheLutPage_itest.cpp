@@ -262,11 +262,20 @@ protected:
 
     // Runs the action as its button does, the line lost at `cut`; true when it went through.
     bool act(LineRun& run, std::optional<std::size_t> cut) {
-        run.showPage();
-        const Action action = GetParam().action;
-        run.page.SelectEntry(action == Action::Copy ? 0 : action == Action::Transfer ? kCopySlot : kEntry);
+        prepare(run, GetParam().action);
         screen.clear();
         run.watch(cut);
+        return click(run, GetParam().action);
+    }
+
+    // The page shown and the action's entry chosen.
+    static void prepare(LineRun& run, Action action) {
+        run.showPage();
+        run.page.SelectEntry(action == Action::Copy ? 0 : action == Action::Transfer ? kCopySlot : kEntry);
+    }
+
+    // The action's button; true when it went through.
+    bool click(LineRun& run, Action action) {
         try {
             switch (action) {
             case Action::Transfer:
@@ -416,7 +425,10 @@ protected:
             const std::array<int, 4> texts = GetParam().action == Action::Transfer
                                                  ? std::array<int, 4>{1895, 1699, 1896, 1897}
                                                  : std::array<int, 4>{1882, 1883, 1884, 1885};
-            text = texts[cut < marks.firstSent ? 0 : cut <= marks.tableEnd ? 1 : cut <= marks.written ? 2 : 3];
+            text = texts[cut < marks.firstSent   ? 0
+                         : cut <= marks.tableEnd ? 1
+                         : cut <= marks.written  ? 2
+                                                 : 3];
             // Cut before the table, once an access write went out: the cut request too went out whole,
             // without a reply.
             const bool accessWritten = std::any_of(marks.accessWrites.begin(), marks.accessWrites.end(),
@@ -658,6 +670,77 @@ std::string CaseName(const ::testing::TestParamInfo<LutCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(TransferCopyDeleteRename, LineLostOnTheLutPage, ::testing::ValuesIn(Cases()),
                          CaseName);
+
+// The page left showing while its instrument was switched off behind it (the port's box in another
+// operation, a timer), the line back since: each of the page's buttons and the range page's table list
+// sends it nothing and says once, in the tab row's words, that it is off; switched on, the same click
+// goes through.
+class SwitchedOffOnTheLutPage : public LineLostOnTheLutPage {};
+
+TEST_P(SwitchedOffOnTheLutPage, EveryButtonSendsNothingAndGoesThroughOnceItIsOn) {
+    const auto refusedOnce = [this](std::size_t balloonsBefore) {
+        const auto balloons = screen.balloons();
+        EXPECT_EQ(balloons.size(), balloonsBefore + 1) << boxTexts();
+        if (balloons.size() > balloonsBefore) {
+            EXPECT_EQ(balloons.back().text, GetText(647));
+        }
+        EXPECT_TRUE(screen.boxes().empty()) << boxTexts();
+        EXPECT_TRUE(screen.exceptionsWindows().empty());
+    };
+    // The four actions of the cut table, and Activate, whose button and check box share one step.
+    for (int each = 0; each < 5; ++each) {
+        const bool activate = each == 4;
+        const Action action = activate ? Action::Delete : static_cast<Action>(each);
+        SCOPED_TRACE(activate ? std::string("Activate") : ::testing::PrintToString(static_cast<int>(action)));
+        LineRun run(program, window, Loss::Silent, GetParam().version);
+        prepare(run, action);
+        const auto press = [&] {
+            if (!activate)
+                return click(run, action);
+            run.page.btnLookupActivateClick();
+            return run.page.clbLookupActivateDeviceLUT[kEntry].checked;
+        };
+        run.device->setDeviceIsOn(false);
+        screen.clear();
+        run.clearRequests();
+        const std::size_t balloons = screen.balloons().size();
+        EXPECT_FALSE(press());
+        EXPECT_TRUE(run.requests().empty())
+            << run.requests().size() << " requests to an instrument that is off";
+        refusedOnce(balloons);
+
+        run.device->setDeviceIsOn(true);
+        screen.clear();
+        EXPECT_TRUE(press()) << boxTexts();
+    }
+    // The range page lists the tables with an ident: choosing one writes the instrument's selection.
+    LineRun run(program, window, Loss::Silent, GetParam().version);
+    run.showPage();
+    QuietView view;
+    CParamAdjustRangeLogic range(view);
+    range.ShowPage();
+    int listed = -1;
+    for (std::size_t i = 0; i < range.GasEntries.size(); ++i)
+        if (range.GasEntries[i].rfind(std::to_string(kEntry) + ":", 0) == 0)
+            listed = static_cast<int>(i);
+    ASSERT_GE(listed, 0);
+    run.device->setDeviceIsOn(false);
+    screen.clear();
+    run.clearRequests();
+    const std::size_t balloons = screen.balloons().size();
+    range.OnLutChange(listed);
+    EXPECT_TRUE(run.requests().empty()) << run.requests().size() << " requests to an instrument that is off";
+    refusedOnce(balloons);
+    run.device->setDeviceIsOn(true);
+    range.OnLutChange(listed);
+    EXPECT_FALSE(run.requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryButton, SwitchedOffOnTheLutPage,
+                         ::testing::Values(LutCase{Action::Transfer, Loss::Silent, "KR"}),
+                         [](const ::testing::TestParamInfo<LutCase>& info) {
+                             return std::string(info.param.language);
+                         });
 
 // ---- every writer of a table, cut in the middle of its blocks
 

@@ -19,8 +19,9 @@ public:
     bool removeDevice(const std::string& name, bool eraseSection) override;
     void setSelectedDevice(const std::string& name) override { selected = name; }
     std::shared_ptr<CDeviceNew> getSelectedDevice() const override;
-    bool setAllSetpointsZero() override {
+    bool setAllSetpointsZero(std::vector<CDeviceContainer::TNotZeroed>& notZeroed) override {
         ++allZeroCalls;
+        notZeroed = allZeroNotZeroed;
         return allZeroAnswer;
     }
 
@@ -32,4 +33,6 @@ public:
     std::function<void()> onRemove;
     int allZeroCalls = 0;
     bool allZeroAnswer = true;
+    // What the walk reports it could not set to zero.
+    std::vector<CDeviceContainer::TNotZeroed> allZeroNotZeroed;
 };

@@ -1144,6 +1144,8 @@ protected:
             const std::string serial = std::to_string(100000 + a);
             auto device = std::make_unique<CDeviceDravo6>(a, CInterfaceSettings(bus.path()), false);
             device->setSerialNumber(serial, false);
+            // On, as a search lists it: nothing is sent to an instrument that is off.
+            device->setDeviceIsOn(true);
             drivers.push_back(device.get());
             ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice(serial, a, 6, std::move(device)));
         }

@@ -3,7 +3,8 @@
 // grid's menu, the tab row's veto, the overview's filter menu and flow colour, and a long tag name
 // beside the zoom mark. A page change that meets a lost line (silent, or pulled out while the logger's
 // save question is open, or stalled after an address change) shows no failure box and never another
-// instrument's values. The view has no header row of its own, so its row r is the grid's row r + 1.
+// instrument's values, and a page whose instrument a pulled line switched off goes. The view has no
+// header row of its own, so its row r is the grid's row r + 1.
 
 #include "shell/ui/TfrmMain.h"
 
@@ -489,6 +490,33 @@ TEST_F(DeviceGridSelection, TheLinePulledWhileTheLoggersSaveQuestionIsOpenEndsOn
     EXPECT_FALSE(shown->getDeviceIsOn());
     EXPECT_EQ(window->pcCtrl->currentIndex(), tsConnection);
     ASSERT_FALSE(screen.balloons().empty());
+    EXPECT_EQ(screen.balloons().back().text, GetText(647));
+    EXPECT_FALSE(failureBoxShown());
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+}
+
+// A set-point typed while the line is pulled out: the port's box switches the instrument off in the
+// middle of the write and the write's message follows. The overview of an instrument that is off does
+// not stay behind: once polling runs again the connection page shows, with the tab row's balloon.
+TEST_F(DeviceGridSelection, AWriteThatFindsTheLinePulledEndsOnTheConnectionPageOncePollingRunsAgain) {
+    startWindow();
+    clickViewRow(1);
+    ASSERT_TRUE(overviewShows(kInstruments[1].serial));
+    ASSERT_EQ(window->pcCtrl->currentIndex(), tsDevice);
+    // The overview's own field and button: the mixer's page has widgets of the same names.
+    QLineEdit* field = window->Overview()->EditSollwert;
+    QPushButton* apply = window->Overview()->ButtonSollOk;
+    ASSERT_TRUE(apply->isEnabled());
+    // Zero: within any range, whatever the instrument reports once the line is gone.
+    field->setText("0");
+    bus.stop();
+    screen.clear();
+    const std::size_t balloons = screen.balloons().size();
+    apply->click();
+    EXPECT_FALSE(instrument(1)->getDeviceIsOn()) << "the port met the line gone";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->pcCtrl->currentIndex() == tsConnection; }, 10000))
+        << "the overview of an instrument that is off stayed";
+    ASSERT_EQ(screen.balloons().size(), balloons + 1);
     EXPECT_EQ(screen.balloons().back().text, GetText(647));
     EXPECT_FALSE(failureBoxShown());
     EXPECT_TRUE(screen.exceptionsWindows().empty());

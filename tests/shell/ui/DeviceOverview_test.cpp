@@ -37,6 +37,8 @@ struct OverviewFixture {
             new QVBoxLayout(sheet);
             pages.addTab(sheet, QString::number(i));
         }
+        // On, as a search lists it: nothing is sent to an instrument that is off.
+        device->setDeviceIsOn(true);
         devices.list.push_back({"123456", 1, 6, true, device});
         devices.selected = "123456";
         overview = new TDeviceOverview(pages.widget(2), pages.widget(3), &pages, nullptr);

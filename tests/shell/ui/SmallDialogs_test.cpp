@@ -48,6 +48,8 @@ QString qs(int number) {
 class DialogDevice : public FakeDevice {
 public:
     DialogDevice() {
+        // On, as a search lists it: nothing is sent to an instrument that is off.
+        setDeviceIsOn(true);
         m_slaveAddress = 7;
         setType(5);
         TRegisterSetMb reg;
