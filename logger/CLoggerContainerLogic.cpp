@@ -1,17 +1,24 @@
 #include "logger/CLoggerContainerLogic.h"
 
+#include "devices/CDeviceNew.h"
 #include "foundation/DocumentMessages.h"
+#include "foundation/IScreenServices.h"
+#include "foundation/SLanguageManager.h"
 #include "foundation/TDocument.h"
+#include "foundation/TextConversions.h"
 #include "logger/CChannelChartModel.h"
 #include "logger/TDataLogValue.h"
 #include "logger/TDocChannelProject.h"
 #include "logger/TDocLoggerChannel.h"
 #include "platform/Folders.h"
 #include "shell/CSetpointEntry.h"
+#include "shell/InstrumentOff.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -19,6 +26,9 @@ constexpr std::int32_t kRunNotReady = -1;
 constexpr std::int32_t kRunRecording = 1;
 constexpr std::int32_t kRunStopped = 2;
 constexpr std::int32_t kRunPaused = 3;
+// "These instruments are switched off: %s. Switch them on ... before the recording starts."
+constexpr int kTextInstrumentsOff = 2252;
+constexpr int kCaptionError = 91;
 
 std::int32_t IntProperty(const TDocument* document, const char* name, std::int32_t fallback) {
     if (!document)
@@ -71,11 +81,30 @@ void CLoggerContainerLogic::QueueDeviceWrite(const std::string& serial, const st
 void CLoggerContainerLogic::Start() {
     if (!project_)
         return;
+    if (RefusedForInstrumentsOff())
+        return;
     if (BeforeStart && !BeforeStart())
         return;
     project_->UpdateAllViews(WM_DOC_START, false, nullptr);
     PrepareStart();
     SetRunState(kRunRecording);
+}
+
+bool CLoggerContainerLogic::RefusedForInstrumentsOff() const {
+    // A run asks its instruments from its first pass on: one the user switched off is named, and the
+    // user switches it on first, as for every other request.
+    std::string off;
+    for (const TDocLoggerChannel* channel : Channels()) {
+        // Every channel samples, also one the views hide or one a failure switched off in a run
+        // before (the new run re-arms it).
+        if (channel && InstrumentIsOff(channel->ListedDevice().get()))
+            off += (off.empty() ? "" : ", ") + channel->GetSerialNumber();
+    }
+    if (off.empty())
+        return false;
+    Screen().messageBox(FormatIntegers(GetText(kTextInstrumentsOff), {off}), GetText(kCaptionError), MsgButtons::Ok,
+                        MsgIcon::Error);
+    return true;
 }
 
 void CLoggerContainerLogic::PrepareStart() {

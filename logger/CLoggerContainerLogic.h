@@ -74,7 +74,8 @@ public:
     // Hands the write to a project that takes set-points from the main window; otherwise nothing.
     void QueueDeviceWrite(const std::string& serial, const std::string& value, int orderId);
 
-    // Runs first in Start; false: nothing starts.
+    // Runs in Start once no channel's instrument is switched off (those are named in one box and
+    // nothing starts); false: nothing starts.
     std::function<bool()> BeforeStart;
 
     // 2037, the columns' flags cleared, the samples cleared, the log headers written, RunState 1.
@@ -138,6 +139,8 @@ public:
 protected:
     // What Start does to the project between 2037 and RunState 1.
     virtual void PrepareStart();
+    // True, after one box naming them, when the instrument of a channel is listed and switched off.
+    bool RefusedForInstrumentsOff() const;
     // The project's channels, in order.
     virtual std::vector<TDocLoggerChannel*> Channels() const;
     // Whether the channel records a signal.

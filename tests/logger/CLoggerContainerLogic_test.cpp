@@ -5,12 +5,16 @@
 #include "logger/CLoggerContainerLogic.h"
 
 #include "LoggerContainerTestSupport.h"
+#include "devices/CDeviceContainer.h"
 #include "devices/TIDTransformer.h"
 #include "foundation/DateTimes.h"
 #include "foundation/DocumentMessages.h"
+#include "foundation/SLanguageManager.h"
+#include "foundation/TextConversions.h"
 #include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
+#include "support/ScriptedDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +124,41 @@ TEST_F(ContainerLogicTest, AStartHookThatRefusesStartsNothing) {
     logic.Start();
     EXPECT_TRUE(project->changes.empty());
     EXPECT_EQ(logic.GetRunState(), 2);
+}
+
+// A recording starts only with its instruments on: each one switched off in the grid is named, in one
+// box, before the start hook, and nothing starts or is asked of any; once they are on, the same Start
+// runs.
+TEST_F(ContainerLogicTest, AnInstrumentSwitchedOffIsNamedAndNothingStarts) {
+    struct Listed {
+        ~Listed() { CDeviceContainer::deleteInstance(); }
+    } listed;
+    std::vector<ScriptedDevice*> devices;
+    for (const char* serial : {"111111", "222222", "333333"}) {
+        auto device = std::make_unique<ScriptedDevice>(serial, 1, 6);
+        devices.push_back(device.get());
+        ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice(serial, static_cast<int>(devices.size()), 6,
+                                                                  std::move(device)));
+        addChannel(serial);
+    }
+    devices[0]->setDeviceIsOn(true);
+    bool hookRan = false;
+    logic.BeforeStart = [&] { return hookRan = true; };
+    logic.Start();
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text, FormatIntegers(GetText(2252), {std::string("222222, 333333")}));
+    EXPECT_FALSE(hookRan);
+    EXPECT_TRUE(project->changes.empty());
+    EXPECT_EQ(logic.GetRunState(), 2);
+    for (ScriptedDevice* device : devices)
+        EXPECT_TRUE(device->calls().empty()) << ::testing::PrintToString(device->calls());
+
+    devices[1]->setDeviceIsOn(true);
+    devices[2]->setDeviceIsOn(true);
+    logic.Start();
+    EXPECT_EQ(screen.boxes().size(), 1u);
+    EXPECT_TRUE(hookRan);
+    EXPECT_EQ(logic.GetRunState(), 1);
 }
 
 TEST_F(ContainerLogicTest, PauseShowsThePausedButtonsAtOnceAndASecondPauseResumes) {

@@ -218,6 +218,11 @@ protected:
         c.version = each.version;
         return c;
     }
+    // On, as a search lists them: a run starts only with its instruments on.
+    static void SwitchListedOn() {
+        for (const TDeviceListEntry& entry : CDeviceContainer::getInstance()->getDeviceList())
+            entry.device->setDeviceIsOn(true);
+    }
     static void list(std::unique_ptr<CDeviceNew> device, const Instrument& each, int generation) {
         device->setSerialNumber(each.serial, false);
         ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice(each.serial, each.address, generation,
@@ -406,6 +411,7 @@ protected:
 };
 
 TEST_P(OneNoticePerLostLine, NamesEveryChannelTheLineTookInOneNoticeAndNoOther) {
+    SwitchListedOn();
     const std::vector<TDocLoggerChannel*> channels = project->GetChannels();
     Start();
     ASSERT_TRUE(eventually([&] { return EveryChannelRecorded(channels); })) << BoxTexts();
@@ -453,9 +459,7 @@ TEST_P(OneNoticePerLostLine, NamesEveryChannelTheLineTookInOneNoticeAndNoOther) 
 // mixer's stop asks about set-points only where one can still be written (the other line's
 // instrument), a Yes writes 0 there alone, and nothing is said of set-points kept on the gone line.
 TEST_P(OneNoticePerLostLine, TheGoneLinesBoxNamesThePort) {
-    // On, as a search lists them.
-    for (const TDeviceListEntry& entry : CDeviceContainer::getInstance()->getDeviceList())
-        entry.device->setDeviceIsOn(true);
+    SwitchListedOn();
     const std::vector<TDocLoggerChannel*> channels = project->GetChannels();
     Start();
     ASSERT_TRUE(eventually([&] { return EveryChannelRecorded(channels); })) << BoxTexts();
@@ -522,8 +526,7 @@ TEST_P(OneNoticePerLostLine, TheGoneLinesBoxNamesThePort) {
 class FallenSilentLine : public OneNoticePerLostLine {};
 
 TEST_P(FallenSilentLine, InstrumentsThatFellSilentAreNamedWithTheirSetpointsAndAskedNothing) {
-    for (const TDeviceListEntry& entry : CDeviceContainer::getInstance()->getDeviceList())
-        entry.device->setDeviceIsOn(true);
+    SwitchListedOn();
     const std::vector<TDocLoggerChannel*> channels = project->GetChannels();
     Start();
     ASSERT_TRUE(eventually([&] { return EveryChannelRecorded(channels); })) << BoxTexts();

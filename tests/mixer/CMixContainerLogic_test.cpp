@@ -183,6 +183,32 @@ TEST_F(MixLogicTest, StartSumsTheFlowRangesThenAnnouncesClearsAndRecords) {
     EXPECT_EQ(logic.SumOfFlows(), 0.0) << "no sum outside mode 0";
 }
 
+// A mix starts only with its instruments on: one switched off in the grid is named, before the mix's own
+// checks, and nothing starts or is asked of any instrument; once it is on, the same Start runs.
+TEST_F(MixLogicTest, AnInstrumentSwitchedOffIsNamedAndNothingStarts) {
+    mode(0);
+    ScriptedDevice* first = listDevice("100001", true, "40");
+    ScriptedDevice* second = listDevice("100002", true, "60");
+    channel("100001", {40});
+    channel("100002", {60});
+    second->setDeviceIsOn(false);
+    first->clearCalls();
+    second->clearCalls();
+    const std::int32_t stateBefore = project->GetRunState();
+    logic.Start();
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text, FormatIntegers(GetText(2252), {std::string("100002")}));
+    EXPECT_EQ(project->GetRunState(), stateBefore);
+    EXPECT_TRUE(view.messages().empty()) << "no 2037";
+    EXPECT_TRUE(first->calls().empty()) << ::testing::PrintToString(first->calls());
+    EXPECT_TRUE(second->calls().empty()) << ::testing::PrintToString(second->calls());
+
+    second->setDeviceIsOn(true);
+    logic.Start();
+    EXPECT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(project->GetRunState(), TMixDocProject::kRunMixing);
+}
+
 // ---------------------------------------------------------------- stop
 
 TEST_F(MixLogicTest, StopAnnouncesAsksOnceAndYesZeroesTheControllersWithPollingHeld) {

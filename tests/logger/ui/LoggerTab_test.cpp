@@ -114,6 +114,7 @@ protected:
         auto device = std::make_unique<ScriptedDevice>(serial, 1, type);
         ScriptedDevice* raw = device.get();
         raw->controller = true;
+        raw->setDeviceIsOn(true); // as a search lists it
         CDeviceContainer::getInstance()->appendDevice(serial, 1, type, std::move(device));
         return raw;
     }
