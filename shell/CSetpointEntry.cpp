@@ -193,11 +193,9 @@ CSetpointEntry::keptSetpoints(const std::vector<CDeviceContainer::TNotZeroed>& n
         // The set-point the row showed last: what polling read of the instrument, or what a run gave
         // it. Not a number: the instrument is named without one.
         double value = 0.0;
-        const bool number = TryStrToFloatEitherSeparator(shown, value);
-        // A controller last known at zero lets no gas flow: it keeps nothing worth a warning.
-        if (number && value == 0.0)
-            continue;
-        kept.push_back({each.name, number ? std::optional(static_cast<float>(value)) : std::nullopt});
+        kept.push_back({each.name, TryStrToFloatEitherSeparator(shown, value)
+                                       ? std::optional(static_cast<float>(value))
+                                       : std::nullopt});
     }
     return kept;
 }

@@ -351,19 +351,17 @@ TEST_F(SetpointEntryTest, AnInstrumentThatIsOffIsSentNothing) {
 
 // "All set-points zero": every controller the walk could not set to zero is named in one message,
 // each with the set-point its row shows (the one it was last given; none where the row shows no
-// number), and a meter that is off, known by its row, is not named, nor a controller whose row shows
-// zero, off or its write failed: no gas flows through it. The field keeps its text when a write failed.
+// number), and a meter that is off, known by its row, is not named. The field keeps its text when a
+// write failed.
 TEST_F(SetpointEntryTest, AllSetpointsZeroNamesEveryControllerThatKeepsItsSetpointInOneMessage) {
     const std::vector<std::pair<std::string, std::string>> rows{
-        {"123456", "0"}, {"200001", "12"}, {"200002", "----"}, {"200003", "20,5"},
-        {"200004", ""},  {"200005", "0"},  {"200006", "0,0"}};
+        {"123456", "0"}, {"200001", "12"}, {"200002", "----"}, {"200003", "20,5"}, {"200004", ""}};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         window.setDeviceGridCell(2, static_cast<int>(i) + 1, rows[i].first);
         window.setDeviceGridCell(6, static_cast<int>(i) + 1, rows[i].second);
     }
     devices.allZeroAnswer = false;
-    devices.allZeroNotZeroed = {{"200001", true}, {"200002", true}, {"200003", false},
-                                {"200004", true}, {"200005", true}, {"200006", false}};
+    devices.allZeroNotZeroed = {{"200001", true}, {"200002", true}, {"200003", false}, {"200004", true}};
     int refreshes = 0;
     std::vector<int> statesAtRefresh;
     entry.RefreshDeviceGrid = [&] {
