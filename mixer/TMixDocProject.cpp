@@ -13,6 +13,7 @@
 #include "platform/Folders.h"
 #include "platform/ReplacementFile.h"
 #include "platform/Trace.h"
+#include "shell/InstrumentOff.h"
 
 #include <pugixml.hpp>
 
@@ -582,8 +583,8 @@ bool TMixDocProject::LineGone(const CDeviceNew& device) {
 std::shared_ptr<CDeviceNew> TMixDocProject::WithinReach(const TDocGasLogger& channel) {
     if (channel.HasFailed())
         return nullptr;
-    std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getDeviceByName(channel.GetSerialNumber());
-    if (!device || !device->getDeviceIsOn() || LineGone(*device))
+    std::shared_ptr<CDeviceNew> device = channel.ListedDevice();
+    if (!device || InstrumentIsOff(device.get()) || LineGone(*device))
         return nullptr;
     return device;
 }

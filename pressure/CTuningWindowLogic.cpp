@@ -1,7 +1,6 @@
 #include "pressure/CTuningWindowLogic.h"
 
 #include "comm/enumOrderID.h"
-#include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
@@ -10,6 +9,7 @@
 #include "platform/Trace.h"
 #include "pressure/FlowPidTuningRules.h"
 #include "shell/CInstrumentOwners.h"
+#include "shell/InstrumentOff.h"
 #include "shell/InstrumentTimerTick.h"
 
 bool CTuningWindowLogic::RefusedByOtherRecording() {
@@ -31,9 +31,8 @@ void CTuningWindowLogic::SettleWhatTheRecordingLost(const TDocRunProject* projec
     for (const TDocLoggerChannel* channel : project->GetChannels()) {
         if (!channel->HasFailed())
             continue;
-        const std::shared_ptr<CDeviceNew> device =
-            CDeviceContainer::getInstance()->getDeviceByName(channel->GetSerialNumber());
-        if (!device || !device->getDeviceIsOn())
+        const std::shared_ptr<CDeviceNew> device = channel->ListedDevice();
+        if (!device || InstrumentIsOff(device.get()))
             continue;
         // How long ago the recording failed says nothing of the instrument now: a stop of a few
         // seconds fails a recording that samples fast and none that samples slowly.
