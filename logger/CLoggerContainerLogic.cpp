@@ -130,6 +130,10 @@ bool CLoggerContainerLogic::Pause() {
         ShowRunState();
         return true;
     }
+    // A pause gives the instruments back: one switched off meanwhile is not asked again, the run stays
+    // paused until the user switched it on.
+    if (GetRunState() == kRunPaused && RefusedForInstrumentsOff())
+        return true;
     SetRunState(kRunRecording);
     return false;
 }

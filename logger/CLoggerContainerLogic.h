@@ -81,7 +81,8 @@ public:
     // 2037, the columns' flags cleared, the samples cleared, the log headers written, RunState 1.
     void Start();
     // 1 -> 3 (true: show the paused buttons now, a paused recording sends no tick); otherwise back to
-    // 1 (false: the views refill, the buttons follow with the next tick).
+    // 1 (false: the views refill, the buttons follow with the next tick), unless an instrument was
+    // switched off during the pause: named as at Start, the run stays paused (true).
     bool Pause();
     // 2038, RunState 2, 2036, 2043. Only with a project.
     void Stop();

@@ -10,6 +10,7 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "shell/CCommStateMachine.h"
+#include "shell/CInstrumentOwners.h"
 #include "shell/CPageRoutine.h"
 #include "shell/CatchPattern.h"
 #include "shell/ICommDeviceList.h"
@@ -36,6 +37,9 @@ constexpr int kKeyEnter = 13;
 constexpr int kZoomLeft = 630;
 constexpr int kZoomRight = 650;
 const std::string kNoValue = "----";
+// "No instrument is switched on or off while a recording runs. ..."
+constexpr int kTextRecordingHolds = 2253;
+constexpr int kCaptionError = 91;
 
 } // namespace
 
@@ -402,6 +406,13 @@ std::string CDeviceGridCommands::switchOn(int row, const std::string& serial, CD
 }
 
 void CDeviceGridCommands::MnuDeviceEnabledClick() {
+    // A recording holds the instruments and asks them on its own: it takes only instruments that are
+    // on, at its Start and when it resumes from a pause, so none is switched on or off under it.
+    if (CInstrumentOwners::Instance().IsClaimed()) {
+        Screen().messageBox(GetText(kTextRecordingHolds), GetText(kCaptionError), MsgButtons::Ok,
+                            MsgIcon::Warning);
+        return;
+    }
     std::exception_ptr failure;
     std::string notAnswering;
     {

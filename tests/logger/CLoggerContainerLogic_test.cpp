@@ -159,6 +159,19 @@ TEST_F(ContainerLogicTest, AnInstrumentSwitchedOffIsNamedAndNothingStarts) {
     EXPECT_EQ(screen.boxes().size(), 1u);
     EXPECT_TRUE(hookRan);
     EXPECT_EQ(logic.GetRunState(), 1);
+
+    // The pause gives the instruments back; one switched off meanwhile keeps the run paused.
+    EXPECT_TRUE(logic.Pause());
+    devices[2]->setDeviceIsOn(false);
+    EXPECT_TRUE(logic.Pause()) << "the paused buttons stay";
+    EXPECT_EQ(logic.GetRunState(), 3);
+    ASSERT_EQ(screen.boxes().size(), 2u);
+    EXPECT_EQ(screen.boxes()[1].text, FormatIntegers(GetText(2252), {std::string("333333")}));
+    devices[2]->setDeviceIsOn(true);
+    EXPECT_FALSE(logic.Pause());
+    EXPECT_EQ(logic.GetRunState(), 1);
+    for (ScriptedDevice* device : devices)
+        EXPECT_TRUE(device->calls().empty()) << ::testing::PrintToString(device->calls());
 }
 
 TEST_F(ContainerLogicTest, PauseShowsThePausedButtonsAtOnceAndASecondPauseResumes) {

@@ -207,6 +207,17 @@ TEST_F(MixLogicTest, AnInstrumentSwitchedOffIsNamedAndNothingStarts) {
     logic.Start();
     EXPECT_EQ(screen.boxes().size(), 1u);
     EXPECT_EQ(project->GetRunState(), TMixDocProject::kRunMixing);
+
+    // The pause gives the instruments back; one switched off meanwhile keeps the mix paused.
+    EXPECT_TRUE(logic.Pause());
+    first->setDeviceIsOn(false);
+    EXPECT_TRUE(logic.Pause());
+    EXPECT_EQ(project->GetRunState(), TMixDocProject::kRunPaused);
+    ASSERT_EQ(screen.boxes().size(), 2u);
+    EXPECT_EQ(screen.boxes()[1].text, FormatIntegers(GetText(2252), {std::string("100001")}));
+    first->setDeviceIsOn(true);
+    EXPECT_FALSE(logic.Pause());
+    EXPECT_EQ(project->GetRunState(), TMixDocProject::kRunMixing);
 }
 
 // ---------------------------------------------------------------- stop

@@ -479,6 +479,33 @@ TEST_F(GridCommands, SwitchingADeviceOffAndOnEndsInStateThreeWithTheTabsOnTheHig
     EXPECT_EQ(comm.GetCommState(), 3);
 }
 
+// While a recording holds the instruments, neither switch goes through: the run takes only instruments
+// that are on, at its Start and when it resumes. One box says so; nothing is asked of the instrument.
+TEST_F(GridCommands, WhileARecordingHoldsTheInstrumentsNoneIsSwitchedOffOrOn) {
+    auto device = addDevice(6);
+    comm.SetCommState(3);
+    window.gridCurrentRow = 1;
+    struct Held {
+        Held() { CInstrumentOwners::Instance().Claim(EInstrumentHolder::DataLogger); }
+        ~Held() { CInstrumentOwners::Instance().Clear(); }
+    } held;
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        device->setDeviceIsOn(on);
+        device->clearCalls();
+        screen.clear();
+        commands.MnuDeviceEnabledClick();
+        EXPECT_EQ(device->getDeviceIsOn(), on);
+        EXPECT_TRUE(device->calls().empty()) << ::testing::PrintToString(device->calls());
+        ASSERT_EQ(screen.boxes().size(), 1u);
+        EXPECT_EQ(screen.boxes()[0].text, GetText(2253));
+    }
+    CInstrumentOwners::Instance().Clear();
+    device->setDeviceIsOn(true);
+    commands.MnuDeviceEnabledClick();
+    EXPECT_FALSE(device->getDeviceIsOn()) << "once the recording gave them back";
+}
+
 TEST_F(GridCommands, RemoveAsksNothingRebuildsTheGridAndEndsInStateThree) {
     addDevice(6);
     addDevice(4);
