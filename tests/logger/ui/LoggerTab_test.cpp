@@ -784,6 +784,33 @@ TEST_F(LoggerTabTest, FrameMenuRunStateAndTheOffRow) {
     EXPECT_TRUE(window.menus.empty());
 }
 
+// The tab's Start button with the channel's instrument switched off in the grid: one box names it, the
+// run stays stopped and nothing is asked of the instrument; switched on, the same click records.
+TEST_F(LoggerTabTest, AStartWithTheInstrumentSwitchedOffNamesItAndAsksItNothing) {
+    ScriptedDevice* controller = listDevice("123456", 6);
+    makeFrame();
+    TDocDataLogger* channel = channelWithSignals("123456", {"FlowIst"});
+    ASSERT_NE(channel, nullptr);
+    QPushButton& start = *frame->Container()->BtnStart;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start.isEnabled(); }, kWaitMs));
+    controller->setDeviceIsOn(false);
+    controller->clearCalls();
+    screen.clear();
+    QTest::mouseClick(&start, Qt::LeftButton);
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text, FormatIntegers(GetText(2252), {std::string("123456")}));
+    QApplication::processEvents();
+    EXPECT_EQ(frame->GetRunState(), 2);
+    EXPECT_TRUE(controller->calls().empty()) << ::testing::PrintToString(controller->calls());
+
+    controller->setDeviceIsOn(true);
+    QTest::mouseClick(&start, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return channel->GetValueCount() >= 1; }, kWaitMs));
+    EXPECT_EQ(screen.boxes().size(), 1u);
+    frame->Container()->BtnStopClick();
+    waitUntilStopped();
+}
+
 TEST_F(LoggerTabTest, StartIsEnabledOnlyWhileAChannelHasASignal) {
     listDevice("111111", 6);
     makeFrame();

@@ -256,6 +256,31 @@ TEST_F(MixerTabTest, ALanguageSwitchRenamesTheChannelsChartsAndTheSumLabel) {
     EXPECT_EQ(legend(0), germanLegend);
 }
 
+// The tab's Start button with an instrument of the mix switched off in the grid: one box names it, the
+// mix does not start and nothing is asked of either instrument.
+TEST_F(MixerTabTest, AStartWithAnInstrumentSwitchedOffNamesItAndAsksNothing) {
+    ScriptedDevice* air = listDevice("111", "Air");
+    ScriptedDevice* n2 = listDevice("222", "N2");
+    makeFrame();
+    channelWith("111", 40.0);
+    channelWith("222", 60.0);
+    project().UpdateAllViews(WM_DOC_UPDATE, true, nullptr);
+    QPushButton& start = *frame->Container()->BtnStart;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start.isEnabled(); }, 10000));
+    n2->setDeviceIsOn(false);
+    air->clearCalls();
+    n2->clearCalls();
+    screen.clear();
+    const std::int32_t stateBefore = project().GetRunState();
+    QTest::mouseClick(&start, Qt::LeftButton);
+    ASSERT_EQ(screen.boxes().size(), 1u);
+    EXPECT_EQ(screen.boxes()[0].text, FormatIntegers(GetText(2252), {std::string("222")}));
+    QApplication::processEvents();
+    EXPECT_EQ(project().GetRunState(), stateBefore);
+    EXPECT_TRUE(air->calls().empty()) << ::testing::PrintToString(air->calls());
+    EXPECT_TRUE(n2->calls().empty()) << ::testing::PrintToString(n2->calls());
+}
+
 TEST_F(MixerTabTest, MenusDeletesAndTheRunDisableTheTree) {
     listDevice("111", "Air");
     listDevice("222", "N2");
