@@ -62,6 +62,7 @@ protected:
             const std::string serial = std::to_string(100000 + a);
             auto device = std::make_unique<CDeviceDravo6>(a, CInterfaceSettings(bus.path()), false);
             device->setSerialNumber(serial, false);
+            device->setDeviceIsOn(true); // as a search lists it: a run starts only with its instruments on
             ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice(serial, a, 6, std::move(device)));
         }
 
