@@ -140,14 +140,9 @@ TEST_F(LineOutageMetOnTwoThreads, IsToldOnce) {
     outage.unplug();
     // The run meets the gone line first and waits at its claim; polling then meets it too.
     ASSERT_TRUE(eventually([&] { return meeting.threads() == 1; })) << "the run's claim; " << BoxTexts();
-    CContainerCommDevices devices;
-    CCommStateMachine machine(window, devices, CInstrumentOwners::Instance());
-    NullPollView pollView;
-    CPollScheduler poll(machine, window, devices, pollView);
-    machine.FillDeviceGrid();
-    machine.PolledRow = 0;
+    linecut::GridPolling polling(window);
     for (int tick = 0; tick < 4 && meeting.threads() < 2; ++tick)
-        poll.doStatePolling();
+        polling.poll.doStatePolling();
     EXPECT_EQ(meeting.threads(), 2u) << "polling did not meet the line";
 
     ASSERT_TRUE(eventually([&] { return channel->HasFailed(); })) << BoxTexts();

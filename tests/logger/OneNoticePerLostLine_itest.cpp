@@ -477,12 +477,8 @@ TEST_P(OneNoticePerLostLine, TheGoneLinesBoxNamesThePort) {
     ASSERT_TRUE(eventually([&] { return !project->HasWorker(); }));
     ExpectTheGridShowsTheSetpointsKept();
 
-    CContainerCommDevices devices;
-    CCommStateMachine machine(window, devices, CInstrumentOwners::Instance());
-    NullPollView pollView;
-    CPollScheduler poll(machine, window, devices, pollView);
-    machine.FillDeviceGrid();
-    machine.PolledRow = 0;
+    linecut::GridPolling polling(window);
+    CPollScheduler& poll = polling.poll;
     poll.doStatePolling();
     for (const Instrument& each : kLostLine)
         EXPECT_FALSE(CDeviceContainer::getInstance()->getDeviceByName(each.serial)->getDeviceIsOn())

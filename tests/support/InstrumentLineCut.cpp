@@ -183,14 +183,14 @@ std::string BoxTexts(const FakeScreenServices& screen) {
     return texts;
 }
 
-void PollAsTheGridDoes(FakeMainWindowServices& window) {
-    CContainerCommDevices devices;
-    CCommStateMachine machine(window, devices, CInstrumentOwners::Instance());
-    NullPollView view;
-    CPollScheduler poll(machine, window, devices, view);
+GridPolling::GridPolling(FakeMainWindowServices& window)
+    : machine(window, devices, CInstrumentOwners::Instance()), poll(machine, window, devices, view) {
     machine.FillDeviceGrid();
     machine.PolledRow = 0;
-    poll.doStatePolling();
+}
+
+void PollAsTheGridDoes(FakeMainWindowServices& window) {
+    GridPolling(window).poll.doStatePolling();
 }
 
 } // namespace linecut

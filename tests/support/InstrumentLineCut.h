@@ -10,7 +10,11 @@
 
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
+#include "support/QuietViews.h"
 
+#include "shell/CCommStateMachine.h"
+#include "shell/CContainerCommDevices.h"
+#include "shell/CPollScheduler.h"
 #include "sim/ModbusRequest.h"
 #include "sim/SimBus.h"
 
@@ -116,6 +120,17 @@ bool FilesNotice(const FakeScreenServices::Box& box);
 int CountCaption(const FakeScreenServices& screen, int caption);
 // The first eight boxes and every exceptions window, for a failure's description.
 std::string BoxTexts(const FakeScreenServices& screen);
+// Polling as the main window runs it over the device grid: the list, the state machine and the
+// scheduler, the grid filled from the list and its first row polled next (poll.doStatePolling is one
+// tick of the communication timer).
+struct GridPolling {
+    explicit GridPolling(FakeMainWindowServices& window);
+    CContainerCommDevices devices;
+    CCommStateMachine machine;
+    NullPollView view;
+    CPollScheduler poll;
+};
+
 // One pass of the communication timer's polling over the grid's first row, as it meets the lost line
 // after the operation: a lost line switches the instrument off there, a silent one is a missed poll.
 void PollAsTheGridDoes(FakeMainWindowServices& window);
