@@ -38,6 +38,7 @@
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
 #include "support/Eventually.h"
+#include "support/InstrumentLineCut.h"
 #include "support/LostLineTest.h"
 #include "support/QuietViews.h"
 
