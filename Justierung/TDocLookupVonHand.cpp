@@ -31,13 +31,16 @@ const char* const kPointsMark = "ElementList";
 constexpr int kColumnsMarkLine = 275;
 constexpr int kPointsMarkLine = 294;
 constexpr int kMalformedFileText = 597;
-// A point line's fields: its index, the nine numbers, the reference instrument and the note.
+// A point line's fields: its index, the nine numbers, the reference instrument and the note. Our
+// writer puts a TAB after the note too, so its lines have one field more, an empty one.
 constexpr std::size_t kPointFields = 12;
 
 // Texts of the failure boxes of our own steps.
 constexpr int kCaptionError = 103;
 constexpr int kUndoDataNotSaved = 1230;
 constexpr int kBackupNotSaved = 1231;
+// "The lookup file %s declares %d points but holds only %d. ..."
+constexpr int kFewerPointsThanDeclared = 2341;
 
 // Parameter ids of the instrument.
 constexpr int kSerialNumber = 17;
@@ -75,6 +78,11 @@ float headerNumber(const std::string& text) {
 
 bool atEnd(std::istream& in) {
     return in.peek() == std::char_traits<char>::eof();
+}
+
+// The first line of the tables' ini sections behind the point lines; a point line starts with its index.
+bool isSectionLine(const std::string& line) {
+    return !line.empty() && line.front() == '[';
 }
 
 } // namespace
@@ -169,6 +177,7 @@ void TDocLookupVonHand::WriteData(std::ostream& out) {
 }
 
 void TDocLookupVonHand::ReadData(std::istream& in) {
+    fewerPoints_.reset();
     in.clear();
     in.seekg(0);
     justierung::ReadWholeLine(in);
@@ -203,14 +212,20 @@ void TDocLookupVonHand::ReadData(std::istream& in) {
     const std::int32_t pointCount = TextToInt(justierung::ReadWholeLine(in));
     auto& points = GetElementList();
     points.clear();
-    // The ini sections behind the last point line are not read. A file that ends before its count
-    // at a line boundary keeps the whole points it has.
+    // The ini sections behind the last point line are not read. A file whose point lines end, at a
+    // line boundary, before its count keeps the whole points it has; Open tells so.
     for (std::int32_t i = 0; i < pointCount && !atEnd(in); ++i) {
         const std::string line = justierung::ReadWholeLine(in);
+        if (isSectionLine(line))
+            break;
         // A file that ends on a line short of a point's fields was cut inside it: the numbers it
-        // still holds may be cut too, and the missing ones would be zeros nobody measured. None of
-        // it is taken, and the reading is no whole one.
-        if (atEnd(in) && justierung::SplitAtTabs(line).size() < kPointFields) {
+        // still holds may be cut too, the note may have lost its end, and the missing ones would be
+        // zeros nobody measured. Without its line end, only the TAB our writer puts after the note
+        // shows that the note is whole; with it, a line of another writer is whole with its note.
+        // None of a cut line is taken, and the reading is no whole one.
+        const bool lineEnded = !in.eof();
+        const std::size_t fields = justierung::SplitAtTabs(line).size();
+        if (atEnd(in) && (lineEnded ? fields < kPointFields : fields <= kPointFields)) {
             MarkReadCutShort();
             return;
         }
@@ -219,6 +234,22 @@ void TDocLookupVonHand::ReadData(std::istream& in) {
         point.ReadLine(whole);
         points.push_back(point);
     }
+    if (pointCount > 0 && points.size() < static_cast<std::size_t>(pointCount))
+        fewerPoints_ = TFewerPoints{pointCount, points.size()};
+}
+
+bool TDocLookupVonHand::Open(const std::string& path) {
+    fewerPoints_.reset();
+    if (!TDocLookup::Open(path))
+        return false;
+    // Whatever reads the file next, and whatever may be saved over it later, the user has been told
+    // that points are missing from it before.
+    if (fewerPoints_)
+        Screen().messageBox(FormatIntegers(GetText(kFewerPointsThanDeclared),
+                                           {path, static_cast<long long>(fewerPoints_->declared),
+                                            static_cast<long long>(fewerPoints_->held)}),
+                            GetText(kCaptionError), MsgButtons::Ok, MsgIcon::Warning);
+    return true;
 }
 
 // ---------------------------------------------------------------- the workbench's operations
