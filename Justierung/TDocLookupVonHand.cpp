@@ -14,8 +14,11 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -78,6 +81,21 @@ float headerNumber(const std::string& text) {
 
 bool atEnd(std::istream& in) {
     return in.peek() == std::char_traits<char>::eof();
+}
+
+// The files found holding fewer points than they declare that the user has been told of in this run,
+// each with the count and the point lines it held then. The mutex is never held while a box shows.
+std::mutex toldMutex;
+std::map<std::string, std::string>& toldShortFiles() {
+    static std::map<std::string, std::string> files;
+    return files;
+}
+
+// One file under one name, however its path was written.
+std::string toldKey(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
 }
 
 // The first line of the tables' ini sections behind the point lines; a point line starts with its index.
@@ -214,6 +232,7 @@ void TDocLookupVonHand::ReadData(std::istream& in) {
     points.clear();
     // The ini sections behind the last point line are not read. A file whose point lines end, at a
     // line boundary, before its count keeps the whole points it has; Open tells so.
+    std::string pointLines;
     for (std::int32_t i = 0; i < pointCount && !atEnd(in); ++i) {
         const std::string line = justierung::ReadWholeLine(in);
         if (isSectionLine(line))
@@ -229,26 +248,40 @@ void TDocLookupVonHand::ReadData(std::istream& in) {
             MarkReadCutShort();
             return;
         }
+        pointLines += line + '\n';
         std::istringstream whole(line);
         TListElement point(this, 0);
         point.ReadLine(whole);
         points.push_back(point);
     }
     if (pointCount > 0 && points.size() < static_cast<std::size_t>(pointCount))
-        fewerPoints_ = TFewerPoints{pointCount, points.size()};
+        fewerPoints_ = TFewerPoints{pointCount, points.size(), std::to_string(pointCount) + '\n' + pointLines};
 }
 
 bool TDocLookupVonHand::Open(const std::string& path) {
     fewerPoints_.reset();
     if (!TDocLookup::Open(path))
         return false;
-    // Whatever reads the file next, and whatever may be saved over it later, the user has been told
-    // that points are missing from it before.
-    if (fewerPoints_)
-        Screen().messageBox(FormatIntegers(GetText(kFewerPointsThanDeclared),
-                                           {path, static_cast<long long>(fewerPoints_->declared),
-                                            static_cast<long long>(fewerPoints_->held)}),
-                            GetText(kCaptionError), MsgButtons::Ok, MsgIcon::Warning);
+    // Before anything can be saved over the file, the user has been told that points are missing from
+    // it: once, however many documents read it after that (the adjust tab's frames each read it when
+    // they show), until it holds other points.
+    const std::string file = toldKey(path);
+    {
+        const std::lock_guard lock(toldMutex);
+        auto& told = toldShortFiles();
+        if (!fewerPoints_) {
+            told.erase(file);
+            return true;
+        }
+        const auto [entry, first] = told.try_emplace(file, fewerPoints_->content);
+        if (!first && entry->second == fewerPoints_->content)
+            return true;
+        entry->second = fewerPoints_->content;
+    }
+    Screen().messageBox(FormatIntegers(GetText(kFewerPointsThanDeclared),
+                                       {path, static_cast<long long>(fewerPoints_->declared),
+                                        static_cast<long long>(fewerPoints_->held)}),
+                        GetText(kCaptionError), MsgButtons::Ok, MsgIcon::Warning);
     return true;
 }
 

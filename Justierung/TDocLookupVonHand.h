@@ -47,7 +47,8 @@ public:
     // the whole points they hold.
     void ReadData(std::istream& in) override;
     // TDocument's, and when the file held fewer point lines than it declares, one box (text 2341)
-    // naming the file, the count it declares and the points it holds, shown before Open returns.
+    // naming the file, the count it declares and the points it holds, shown before Open returns. A
+    // file the user was told of is not told of again in this run while it holds the same points.
     bool Open(const std::string& path) override;
     int FindProperty(const std::string& name) const override;
     int GetProperty(int number, TPropertyValue& value) const override;
@@ -80,6 +81,7 @@ private:
     struct TFewerPoints {
         std::int32_t declared = 0;
         std::size_t held = 0;
+        std::string content; // the count and the point lines read
     };
 
     // OpenFile's frame around the reading: the hourglass, the lookup folder, the instrument's table

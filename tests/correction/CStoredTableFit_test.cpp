@@ -305,8 +305,8 @@ std::string shortOf(const std::string& file, std::size_t held) {
 // Cut at any byte of its last point line before the TAB that closes the note, it is not opened: one
 // message naming the file, no point of it taken, its bytes kept as they were. Ending at a line end
 // before its count (or with the tables' sections there), it opens with the whole points it has and
-// one message naming the file, the count it declares and the points it holds; nothing is saved over
-// it. Whole, also without the last line end once the closing TAB is there, it opens with every point
+// one message naming the file, the count it declares and the points it holds, however many documents
+// read it after that; nothing is saved over it. Whole, also without the last line end once the closing TAB is there, it opens with every point
 // and note and no message; so does a whole file of a writer that puts no TAB after the note.
 TEST_F(StoredTable, AFileCutInsideItsLastPointLineOrShortOfItsPointsIsNeverOpenedSilently) {
     // The table with a reference instrument and notes, the last one the zero point's.
@@ -456,6 +456,13 @@ TEST_F(StoredTable, AFileCutInsideItsLastPointLineOrShortOfItsPointsIsNeverOpene
             EXPECT_EQ(pointsOf(doc), expected);
             EXPECT_FALSE(doc.IsModified());
             EXPECT_EQ(bytesOf(file), row.bytes) << "nothing saved over it";
+            // The adjust tab's other frame reads the same file next: the user was told already.
+            screen.clear();
+            TDocLookupVonHand other;
+            other.LocateFile();
+            EXPECT_TRUE(CStoredTableFit::OpenFile(other, file));
+            EXPECT_EQ(textsOf(screen.boxes()), std::vector<std::string>{});
+            EXPECT_EQ(pointsOf(other), expected);
         }
     }
 }

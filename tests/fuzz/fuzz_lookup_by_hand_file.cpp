@@ -4,7 +4,8 @@
 // text again, except that a text header value loses what precedes its first TAB at every reading.
 // That text cut at a byte of its last point line short of the TAB that closes its note (a byte the
 // input picks) is not read whole; cut where that line starts, it reads with one point less and one box
-// naming the count it declares and the points it holds; cut after that TAB, it reads whole, no box.
+// naming the count it declares and the points it holds (none when read so again); cut after that TAB,
+// it reads whole.
 
 #include "FuzzProgramFolder.h"
 #include "Justierung/TDocLookupVonHand.h"
@@ -105,9 +106,13 @@ void checkCuts(const std::string& text, std::size_t points, std::uint8_t pick) {
     std::size_t told = 0;
     if (opens(text.substr(0, last + 1 + pick % (closing - last)), read, points, points, told) || told != 0)
         std::abort();
+    // Read whole, the file is no longer one the user was told of: cut short again, it is told again,
+    // once.
+    if (!opens(text.substr(0, closing + 1), read, points, points, told) || read != points)
+        std::abort();
     if (!opens(text.substr(0, last), read, points, points - 1, told) || read != points - 1 || told != 1)
         std::abort();
-    if (!opens(text.substr(0, closing + 1), read, points, points, told) || read != points)
+    if (!opens(text.substr(0, last), read, points, points - 1, told) || read != points - 1 || told != 0)
         std::abort();
 }
 
