@@ -14,8 +14,11 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -31,13 +34,16 @@ const char* const kPointsMark = "ElementList";
 constexpr int kColumnsMarkLine = 275;
 constexpr int kPointsMarkLine = 294;
 constexpr int kMalformedFileText = 597;
-// A point line's fields: its index, the nine numbers, the reference instrument and the note.
+// A point line's fields: its index, the nine numbers, the reference instrument and the note. Our
+// writer puts a TAB after the note too, so its lines have one field more, an empty one.
 constexpr std::size_t kPointFields = 12;
 
 // Texts of the failure boxes of our own steps.
 constexpr int kCaptionError = 103;
 constexpr int kUndoDataNotSaved = 1230;
 constexpr int kBackupNotSaved = 1231;
+// "The lookup file %s declares %d points but holds only %d. ..."
+constexpr int kFewerPointsThanDeclared = 2341;
 
 // Parameter ids of the instrument.
 constexpr int kSerialNumber = 17;
@@ -75,6 +81,26 @@ float headerNumber(const std::string& text) {
 
 bool atEnd(std::istream& in) {
     return in.peek() == std::char_traits<char>::eof();
+}
+
+// The files found holding fewer points than they declare that the user has been told of in this run,
+// each with the count and the point lines it held then. The mutex is never held while a box shows.
+std::mutex toldMutex;
+std::map<std::string, std::string>& toldShortFiles() {
+    static std::map<std::string, std::string> files;
+    return files;
+}
+
+// One file under one name, however its path was written.
+std::string toldKey(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
+}
+
+// The first line of the tables' ini sections behind the point lines; a point line starts with its index.
+bool isSectionLine(const std::string& line) {
+    return !line.empty() && line.front() == '[';
 }
 
 } // namespace
@@ -169,6 +195,7 @@ void TDocLookupVonHand::WriteData(std::ostream& out) {
 }
 
 void TDocLookupVonHand::ReadData(std::istream& in) {
+    fewerPoints_.reset();
     in.clear();
     in.seekg(0);
     justierung::ReadWholeLine(in);
@@ -203,22 +230,59 @@ void TDocLookupVonHand::ReadData(std::istream& in) {
     const std::int32_t pointCount = TextToInt(justierung::ReadWholeLine(in));
     auto& points = GetElementList();
     points.clear();
-    // The ini sections behind the last point line are not read. A file that ends before its count
-    // at a line boundary keeps the whole points it has.
+    // The ini sections behind the last point line are not read. A file whose point lines end, at a
+    // line boundary, before its count keeps the whole points it has; Open tells so.
+    std::string pointLines;
     for (std::int32_t i = 0; i < pointCount && !atEnd(in); ++i) {
         const std::string line = justierung::ReadWholeLine(in);
+        if (isSectionLine(line))
+            break;
         // A file that ends on a line short of a point's fields was cut inside it: the numbers it
-        // still holds may be cut too, and the missing ones would be zeros nobody measured. None of
-        // it is taken, and the reading is no whole one.
-        if (atEnd(in) && justierung::SplitAtTabs(line).size() < kPointFields) {
+        // still holds may be cut too, the note may have lost its end, and the missing ones would be
+        // zeros nobody measured. Without its line end, only the TAB our writer puts after the note
+        // shows that the note is whole; with it, a line of another writer is whole with its note.
+        // None of a cut line is taken, and the reading is no whole one.
+        const bool lineEnded = !in.eof();
+        const std::size_t fields = justierung::SplitAtTabs(line).size();
+        if (atEnd(in) && (lineEnded ? fields < kPointFields : fields <= kPointFields)) {
             MarkReadCutShort();
             return;
         }
+        pointLines += line + '\n';
         std::istringstream whole(line);
         TListElement point(this, 0);
         point.ReadLine(whole);
         points.push_back(point);
     }
+    if (pointCount > 0 && points.size() < static_cast<std::size_t>(pointCount))
+        fewerPoints_ = TFewerPoints{pointCount, points.size(), std::to_string(pointCount) + '\n' + pointLines};
+}
+
+bool TDocLookupVonHand::Open(const std::string& path) {
+    fewerPoints_.reset();
+    if (!TDocLookup::Open(path))
+        return false;
+    // Before anything can be saved over the file, the user has been told that points are missing from
+    // it: once, however many documents read it after that (the adjust tab's frames each read it when
+    // they show), until it holds other points.
+    const std::string file = toldKey(path);
+    {
+        const std::lock_guard lock(toldMutex);
+        auto& told = toldShortFiles();
+        if (!fewerPoints_) {
+            told.erase(file);
+            return true;
+        }
+        const auto [entry, first] = told.try_emplace(file, fewerPoints_->content);
+        if (!first && entry->second == fewerPoints_->content)
+            return true;
+        entry->second = fewerPoints_->content;
+    }
+    Screen().messageBox(FormatIntegers(GetText(kFewerPointsThanDeclared),
+                                       {path, static_cast<long long>(fewerPoints_->declared),
+                                        static_cast<long long>(fewerPoints_->held)}),
+                        GetText(kCaptionError), MsgButtons::Ok, MsgIcon::Warning);
+    return true;
 }
 
 // ---------------------------------------------------------------- the workbench's operations

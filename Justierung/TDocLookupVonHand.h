@@ -14,8 +14,11 @@
 
 #include "Justierung/TDocLookup.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -38,8 +41,15 @@ public:
     // The by-hand file up to its last point line. A line where "ColumnElementList" or "ElementList"
     // belongs that is anything else throws CExceptions (text 597 twice and the word). A file that ends
     // on a point line short of its fields was cut inside it: that line gives no point, and the read
-    // is marked cut short (Open fails, its conversion boxes unshown).
+    // is marked cut short (Open fails, its conversion boxes unshown). A last line without its line
+    // end is short of its fields unless the TAB our writer puts after the note ends it. Point lines
+    // that end (with the file or at the tables' sections) before the count the file declares give
+    // the whole points they hold.
     void ReadData(std::istream& in) override;
+    // TDocument's, and when the file held fewer point lines than it declares, one box (text 2341)
+    // naming the file, the count it declares and the points it holds, shown before Open returns. A
+    // file the user was told of is not told of again in this run while it holds the same points.
+    bool Open(const std::string& path) override;
     int FindProperty(const std::string& name) const override;
     int GetProperty(int number, TPropertyValue& value) const override;
     bool SetProperty(int number, const TPropertyValue& value) override;
@@ -67,8 +77,17 @@ public:
     void BuildColumnsByHand();
 
 private:
+    // What the last reading found when the point lines ended before the file's count.
+    struct TFewerPoints {
+        std::int32_t declared = 0;
+        std::size_t held = 0;
+        std::string content; // the count and the point lines read
+    };
+
     // OpenFile's frame around the reading: the hourglass, the lookup folder, the instrument's table
     // selected before and its identity after; without a file read, the default table saved at once.
     bool open(const std::string& path, const std::function<bool()>& readFile);
     void EnsureLookupFolder() const;
+
+    std::optional<TFewerPoints> fewerPoints_;
 };

@@ -275,97 +275,194 @@ void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// A by-hand file cut short, whichever way it opens (the frame's own file, the editor's Open). Cut at
-// any byte of its last point line short of that line's last field, it is not opened: one message
-// naming the file, no point of it taken. Cut at a line boundary among its points, it opens with the
-// whole points it has and no message, as it always did.
-TEST_F(StoredTable, AFileCutInsideItsLastPointLineIsRefusedAndOneCutAtALineBoundaryOpens) {
-    // The file as the program writes it, ending with its last point line.
-    std::string whole = bytesOf(file);
-    whole.erase(whole.find("[LOOKUP00]"));
-    const std::size_t marks = whole.find("\nElementList\r\n") + 1;
-    ASSERT_NE(marks, 0u);
-    // The start of each point line and the end of the last.
-    std::vector<std::size_t> lineStarts;
-    for (std::size_t at = whole.find('\n', whole.find('\n', marks) + 1) + 1; at < whole.size();
-         at = whole.find('\n', at) + 1)
-        lineStarts.push_back(at);
-    ASSERT_EQ(lineStarts.size(), 10u);
-    const std::size_t last = lineStarts.back();
-    // Where the last point line's last field (its note) starts: after its eleventh TAB.
-    std::size_t note = last;
-    for (int tab = 0; tab < 11; ++tab)
-        note = whole.find('\t', note) + 1;
-    ASSERT_LT(note, whole.size());
+// What a table's points hold, each point as one text: the nine numbers, the reference instrument and
+// the note.
+std::vector<std::string> pointsOf(TDocLookupVonHand& doc) {
+    std::vector<std::string> points;
+    for (const TListElement& point : doc.GetElementList()) {
+        std::string text;
+        for (int column = 1; column <= 9; ++column)
+            text += std::to_string(point.GetValue(column)) + "|";
+        points.push_back(text + point.GetRefInstr() + "|" + point.GetNote());
+    }
+    return points;
+}
 
-    struct Cut {
-        std::size_t length;
-        bool opens;
-        std::size_t points;
+std::vector<std::string> textsOf(const std::vector<FakeScreenServices::Box>& boxes) {
+    std::vector<std::string> texts;
+    for (const FakeScreenServices::Box& box : boxes)
+        texts.push_back(box.text);
+    return texts;
+}
+
+// The one message of a file that declares 10 points and holds fewer.
+std::string shortOf(const std::string& file, std::size_t held) {
+    return FormatIntegers(GetText(2341), {file, 10LL, static_cast<long long>(held)});
+}
+
+// A by-hand file cut short or short of its points, whichever way it opens (the frame's own file, the
+// editor's Open), from one whole file as the program writes it (CR LF) and the same with LF alone.
+// Cut at any byte of its last point line before the TAB that closes the note, it is not opened: one
+// message naming the file, no point of it taken, its bytes kept as they were. Ending at a line end
+// before its count (or with the tables' sections there), it opens with the whole points it has and
+// one message naming the file, the count it declares and the points it holds, however many documents
+// read it after that; nothing is saved over it. Whole, also without the last line end once the closing TAB is there, it opens with every point
+// and note and no message; so does a whole file of a writer that puts no TAB after the note.
+TEST_F(StoredTable, AFileCutInsideItsLastPointLineOrShortOfItsPointsIsNeverOpenedSilently) {
+    // The table with a reference instrument and notes, the last one the zero point's.
+    {
+        TDocLookupVonHand made;
+        made.LocateFile();
+        ASSERT_TRUE(CStoredTableFit::OpenFile(made, file));
+        made.GetElementList()[6].SetValueFromString(10, "4711");
+        made.GetElementList()[6].SetValueFromString(11, "gemessen");
+        made.GetElementList()[9].SetValueFromString(11, "Nullpunkt, T=23.7\u00b0C");
+        made.SetModified(true);
+        made.Commit();
+    }
+    std::string program = bytesOf(file);
+    program.erase(program.find("[LOOKUP00]"));
+    std::vector<std::string> written;
+    {
+        TDocLookupVonHand whole;
+        ASSERT_TRUE(whole.Open(file));
+        written = pointsOf(whole);
+    }
+    ASSERT_EQ(written.size(), 10u);
+    ASSERT_EQ(written[9].substr(written[9].rfind('|') + 1), "Nullpunkt, T=23.7\u00b0C");
+    screen.clear();
+
+    enum class EOpens { Whole, Short, Refused };
+    struct Row {
+        std::string name;
+        std::string bytes;
+        EOpens opens;
+        std::size_t points; // of a file that opens
     };
-    std::vector<Cut> cuts;
-    for (std::size_t k = 0; k < lineStarts.size(); ++k)
-        cuts.push_back({lineStarts[k], true, k});
-    cuts.push_back({whole.size(), true, lineStarts.size()});
-    for (std::size_t length = last + 1; length < note; ++length)
-        cuts.push_back({length, false, 0});
+    std::vector<Row> rows;
+    for (const std::string lineEnd : {"\r\n", "\n"}) {
+        std::string whole = program;
+        if (lineEnd == "\n")
+            std::erase(whole, '\r');
+        const std::string ending = lineEnd == "\r\n" ? "CR LF, " : "LF, ";
+        const std::size_t marks = whole.find("\nElementList" + lineEnd) + 1;
+        ASSERT_NE(marks, 0u);
+        // The start of each point line and the end of the last.
+        std::vector<std::size_t> lineStarts;
+        for (std::size_t at = whole.find('\n', whole.find('\n', marks) + 1) + 1; at < whole.size();
+             at = whole.find('\n', at) + 1)
+            lineStarts.push_back(at);
+        ASSERT_EQ(lineStarts.size(), 10u);
+        const std::size_t last = lineStarts.back();
+        // The TAB that closes the last point line's note: its twelfth.
+        std::size_t closing = last;
+        for (int tab = 0; tab < 12; ++tab)
+            closing = whole.find('\t', closing) + 1;
+        --closing;
+        ASSERT_EQ(whole.substr(closing), "\t" + lineEnd);
 
-    const std::string cutFile =
-        (std::filesystem::path(TDocLookupVonHand::LookupFolder) / "cut.lookup").string();
-    for (const Cut& cut : cuts) {
-        const std::size_t tail = std::min<std::size_t>(cut.length, 24);
-        SCOPED_TRACE("cut at " + std::to_string(cut.length) + ", ending ..." +
-                     whole.substr(cut.length - tail, tail));
-        const std::string bytes = whole.substr(0, cut.length);
-        // The editor's Open: the table shown stays unless the file opens.
+        for (std::size_t k = 0; k < lineStarts.size(); ++k)
+            rows.push_back({ending + "line end before point " + std::to_string(k), whole.substr(0, lineStarts[k]),
+                            EOpens::Short, k});
+        rows.push_back({ending + "the tables' sections after point 7",
+                        whole.substr(0, lineStarts[8]) + "[LOOKUP00]" + lineEnd + "Ident=7" + lineEnd,
+                        EOpens::Short, 8});
+        for (std::size_t length = last + 1; length <= closing; ++length)
+            rows.push_back({ending + "cut at " + std::to_string(length), whole.substr(0, length), EOpens::Refused, 0});
+        for (std::size_t length = closing + 1; length <= whole.size(); ++length)
+            rows.push_back({ending + "cut at " + std::to_string(length), whole.substr(0, length), EOpens::Whole, 10});
+
+        // Another writer's lines: no TAB after the note. Whole with the line end; without it the note
+        // may have lost its end.
+        std::string other;
+        for (std::size_t at = 0; at < whole.size();) {
+            const std::size_t next = whole.find('\n', at) + 1;
+            std::string line = whole.substr(at, next - at);
+            if (at >= lineStarts.front())
+                line.erase(line.size() - lineEnd.size() - 1, 1);
+            other += line;
+            at = next;
+        }
+        rows.push_back({ending + "another writer's whole file", other, EOpens::Whole, 10});
+        rows.push_back({ending + "another writer's file without its last line end",
+                        other.substr(0, other.size() - lineEnd.size()), EOpens::Refused, 0});
+    }
+
+    const std::string cutFile = (std::filesystem::path(TDocLookupVonHand::LookupFolder) / "cut.lookup").string();
+    // The table the editor shows, read from the whole file.
+    std::unique_ptr<TDocLookupVonHand> shown;
+    const auto showWhole = [&] {
+        writeBytes(file, program);
+        shown = std::make_unique<TDocLookupVonHand>();
+        shown->LocateFile();
+        ASSERT_TRUE(CStoredTableFit::OpenFile(*shown, file));
+    };
+    showWhole();
+    for (const Row& row : rows) {
+        const std::size_t tail = std::min<std::size_t>(row.bytes.size(), 24);
+        SCOPED_TRACE(row.name + ", ending ..." + row.bytes.substr(row.bytes.size() - tail, tail));
+        const std::vector<std::string> expected(written.begin(), written.begin() + static_cast<long>(row.points));
+        // The editor's Open: the table shown stays unless the file opens, row after row.
         {
-            writeBytes(file, whole);
-            TDocLookupVonHand doc;
-            doc.LocateFile();
-            ASSERT_TRUE(CStoredTableFit::OpenFile(doc, file));
-            writeBytes(cutFile, bytes);
+            TDocLookupVonHand& doc = *shown;
+            writeBytes(cutFile, row.bytes);
             CLookupEditorLogic editor;
             editor.SetDocument(&doc);
             screen.clear();
             screen.answerDialog(cutFile);
             editor.HandleOpen();
-            const std::vector<FakeScreenServices::Box> boxes = screen.boxes();
-            if (cut.opens) {
-                EXPECT_TRUE(boxes.empty()) << boxes.front().text;
-                EXPECT_EQ(doc.GetPropertyText("File"), cutFile);
-                EXPECT_EQ(doc.GetElementList().size(), cut.points);
-            } else {
-                ASSERT_EQ(boxes.size(), 1u);
-                EXPECT_EQ(boxes[0].text, GetText(2100) + "\n" + cutFile);
+            if (row.opens == EOpens::Refused) {
+                EXPECT_EQ(textsOf(screen.boxes()), std::vector<std::string>{GetText(2100) + "\n" + cutFile});
                 EXPECT_EQ(doc.GetPropertyText("File"), file);
-                EXPECT_EQ(doc.GetElementList().size(), 10u);
+                EXPECT_EQ(pointsOf(doc), written);
+            } else {
+                EXPECT_EQ(textsOf(screen.boxes()), row.opens == EOpens::Whole
+                                                       ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{shortOf(cutFile, row.points)});
+                EXPECT_EQ(doc.GetPropertyText("File"), cutFile);
+                EXPECT_EQ(pointsOf(doc), expected);
+                editor.SetDocument(nullptr);
+                showWhole();
             }
+            EXPECT_EQ(bytesOf(cutFile), row.bytes);
         }
         // The frame's own file, found by the instrument's serial number. Cut inside a line, the one
         // message names it and the copy it is kept as, unchanged, before a fresh table takes its
-        // place.
+        // place. Short of its points, it stays as it is.
         {
-            writeBytes(file, bytes);
+            writeBytes(file, row.bytes);
             TDocLookupVonHand doc;
             doc.LocateFile();
             screen.clear();
             const bool opened = CStoredTableFit::OpenFile(doc, file);
             const std::vector<FakeScreenServices::Box> boxes = screen.boxes();
-            if (cut.opens) {
-                EXPECT_TRUE(opened);
-                EXPECT_TRUE(boxes.empty()) << boxes.front().text;
-                EXPECT_EQ(doc.GetElementList().size(), cut.points);
-            } else {
+            if (row.opens == EOpens::Refused) {
                 EXPECT_FALSE(opened);
                 const std::string kept = CStoredTableFit::KeptName(file, 101.7, "SLPM", 1);
-                ASSERT_EQ(boxes.size(), 1u);
-                EXPECT_EQ(boxes[0].text, FormatIntegers(GetText(2201), {file, kept}));
-                EXPECT_EQ(bytesOf(kept), bytes) << "kept as it was";
+                EXPECT_EQ(textsOf(boxes), std::vector<std::string>{FormatIntegers(GetText(2201), {file, kept})});
+                EXPECT_EQ(bytesOf(kept), row.bytes) << "kept as it was";
                 std::filesystem::remove(kept);
                 // The fresh table: no point of the cut file.
                 ASSERT_EQ(doc.GetElementList().size(), 10u);
                 EXPECT_EQ(doc.GetElementList()[6].GetReference(), doc.GetElementList()[6].GetDUT());
+                EXPECT_EQ(doc.GetElementList()[9].GetNote(), "");
+                continue;
             }
+            EXPECT_TRUE(opened);
+            EXPECT_EQ(textsOf(boxes), row.opens == EOpens::Whole ? std::vector<std::string>{}
+                                                                 : std::vector<std::string>{shortOf(file, row.points)});
+            for (const FakeScreenServices::Box& box : boxes)
+                EXPECT_EQ(box.icon, MsgIcon::Warning);
+            EXPECT_EQ(pointsOf(doc), expected);
+            EXPECT_FALSE(doc.IsModified());
+            EXPECT_EQ(bytesOf(file), row.bytes) << "nothing saved over it";
+            // The adjust tab's other frame reads the same file next: the user was told already.
+            screen.clear();
+            TDocLookupVonHand other;
+            other.LocateFile();
+            EXPECT_TRUE(CStoredTableFit::OpenFile(other, file));
+            EXPECT_EQ(textsOf(screen.boxes()), std::vector<std::string>{});
+            EXPECT_EQ(pointsOf(other), expected);
         }
     }
 }
