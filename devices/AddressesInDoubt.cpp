@@ -12,16 +12,13 @@ constexpr std::size_t kMostDigits = 3;
 const char* const kHeading = "# Slave addresses sent to instruments without a reply: address sent, TAB, "
                              "address held, TAB, serial number";
 
+bool IsSlaveAddress(int address) {
+    return address >= kLowestAddress && address <= kHighestAddress;
+}
+
 std::optional<int> SlaveAddress(std::string_view text) {
-    if (text.empty() || text.size() > kMostDigits)
-        return std::nullopt;
-    int number = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        number = number * 10 + (c - '0');
-    }
-    if (number < kLowestAddress || number > kHighestAddress)
+    const std::optional<int> number = CRecordFile::Number(text, kMostDigits);
+    if (!number || !IsSlaveAddress(*number))
         return std::nullopt;
     return number;
 }
@@ -111,7 +108,7 @@ std::filesystem::path AddressesInDoubtFile() {
 std::string AddressesInDoubtText(const TAddressesInDoubt& doubts) {
     std::string text = std::string(kHeading) + "\n";
     for (const auto& [serial, doubt] : doubts) {
-        if (!SlaveAddress(std::to_string(doubt.sent)) || !SlaveAddress(std::to_string(doubt.held)))
+        if (!IsSlaveAddress(doubt.sent) || !IsSlaveAddress(doubt.held))
             continue;
         text += NoteValue(doubt) + '\t' + CRecordFile::Escaped(serial) + '\n';
     }
@@ -121,17 +118,7 @@ std::string AddressesInDoubtText(const TAddressesInDoubt& doubts) {
 TAddressesInDoubt ReadAddressesInDoubt(std::string_view text, bool* whole) {
     TAddressesInDoubt doubts;
     bool understood = true;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (line.empty() || line.front() == '#')
-            continue;
+    for (const std::string_view line : CRecordFile::Lines(text)) {
         // The serial number follows the second TAB and may hold none of its own (it is escaped).
         const std::size_t first = line.find('\t');
         const std::size_t second = first == std::string_view::npos ? first : line.find('\t', first + 1);

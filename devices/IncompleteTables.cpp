@@ -12,15 +12,7 @@ const char* const kHeading =
     "# Lookup-table slots a cut write may have left half-written: table, TAB, serial number";
 
 std::optional<int> TableNumber(std::string_view text) {
-    if (text.empty() || text.size() > kMostDigits)
-        return std::nullopt;
-    int number = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        number = number * 10 + (c - '0');
-    }
-    return number;
+    return CRecordFile::Number(text, kMostDigits);
 }
 
 // A slot as the record's key: the table number, a TAB, the serial number (a table number holds no TAB).
@@ -71,17 +63,7 @@ std::string IncompleteTablesText(const TIncompleteTables& slots) {
 TIncompleteTables ReadIncompleteTables(std::string_view text, bool* whole) {
     TIncompleteTables slots;
     bool understood = true;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (line.empty() || line.front() == '#')
-            continue;
+    for (const std::string_view line : CRecordFile::Lines(text)) {
         const std::size_t tab = line.find('\t');
         const std::optional<int> table =
             tab == std::string_view::npos ? std::nullopt : TableNumber(line.substr(0, tab));

@@ -149,6 +149,35 @@ std::optional<std::string> CRecordFile::Unescaped(std::string_view text) {
     return plain;
 }
 
+std::vector<std::string_view> CRecordFile::Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!line.empty() && line.front() != '#')
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+std::optional<int> CRecordFile::Number(std::string_view text, std::size_t mostDigits) {
+    if (text.empty() || text.size() > mostDigits)
+        return std::nullopt;
+    int number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
 std::filesystem::path CRecordFile::followFile() {
     const std::filesystem::path now = file();
     if (now != path_) {

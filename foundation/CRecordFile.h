@@ -28,6 +28,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CRecordFile {
 public:
@@ -59,6 +60,11 @@ public:
     static std::string Escaped(std::string_view text);
     // The text back; nothing for a broken escape.
     static std::optional<std::string> Unescaped(std::string_view text);
+    // The lines of a record's text that are neither empty nor comments ("#" first), without their
+    // line ends (CR LF or LF).
+    static std::vector<std::string_view> Lines(std::string_view text);
+    // A whole number of 1 to `mostDigits` decimal digits and nothing else.
+    static std::optional<int> Number(std::string_view text, std::size_t mostDigits);
 
 private:
     enum class Trouble { None, Unreadable, Unwritable, NotUnderstood };

@@ -12,18 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
 namespace {
 FuzzProgramFolder* folder = nullptr;
-
-std::string fileText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -53,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NoteAddressInDoubt("fuzz\t%", {247, 1});
     TAddressesInDoubt expected = doubts;
     expected["fuzz\t%"] = {247, 1};
-    if (ReadAddressesInDoubt(fileText(file)) != expected)
+    if (ReadAddressesInDoubt(folder->read(file.filename())) != expected)
         std::abort();
     ForgetAllAddressesInDoubt();
     return 0;

@@ -12,18 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
 namespace {
 FuzzProgramFolder* folder = nullptr;
-
-std::string fileText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -51,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MarkTableIncomplete("fuzz\n%", 9999);
     TIncompleteTables expected = slots;
     expected.emplace("fuzz\n%", 9999);
-    if (ReadIncompleteTables(fileText(file)) != expected)
+    if (ReadIncompleteTables(folder->read(file.filename())) != expected)
         std::abort();
     ForgetAllIncompleteTables();
     return 0;
