@@ -3,6 +3,7 @@
 #include "comm/CInterface.h"
 #include "comm/CModbus.h"
 #include "comm/enumOrderID.h"
+#include "devices/AddressesInDoubt.h"
 #include "devices/CDeviceDB.h"
 #include "devices/CDeviceNew.h"
 #include "devices/IncompleteTables.h"
@@ -125,8 +126,9 @@ CDeviceContainer::~CDeviceContainer() {
     if (ShellDeviceList() == this)
         InstallShellDeviceList(nullptr);
     deleteAllDevices(false);
-    // What the run learnt of its instruments' table slots ends with the list.
+    // What the run read of its instruments' table slots and addresses in doubt ends with the list.
     ForgetAllIncompleteTables();
+    ForgetAllAddressesInDoubt();
 }
 
 // ---------------------------------------------------------------- queries
@@ -384,12 +386,19 @@ void CDeviceContainer::setExternDevice(std::unique_ptr<CDeviceNew> device) {
 bool CDeviceContainer::appendConfirmed(const std::string& name, int address, int deviceType, bool on,
                                        std::shared_ptr<CDeviceNew> device) {
     device->setDeviceIsOn(on);
+    bool appended = false;
     {
         std::lock_guard lock(m_mutex);
         if (!containsSerial(m_deviceList, name)) {
             m_deviceList.push_back(TDeviceListEntry{name, address, deviceType, true, std::move(device)});
-            return true;
+            appended = true;
         }
+    }
+    // Its driver has just read its serial number at `address`: an address in doubt is no longer.
+    if (appended) {
+        if (isFirstSeries(deviceType))
+            EndAddressDoubt(name, address);
+        return true;
     }
     // Let go of outside the lock: a last owner's destructor talks to the instrument.
     device.reset();
@@ -861,11 +870,34 @@ bool CDeviceContainer::restoreFirstSeries(const std::string& serial, int type, c
     try {
         // Offline: the generation's default register set, nothing sent until the serial number is asked.
         std::unique_ptr<CDeviceNew> reader = buildDravoDriver(type, 1, portSettings, true);
-        const int address = TextToInt(addressText);
-        reader->setModbusAddress(address);
-        std::string answer = reader->getValueAsString(SerialNumber, true);
-        if (answer == "0")
+        int address = TextToInt(addressText);
+        std::string answer;
+        // An address sent without a reply in an earlier run: asked there first, as a switch-on does.
+        // What answers there other than the instrument, or nothing, sends the ask on to the stored
+        // address; only there does the section's own rule apply.
+        if (const std::optional<TAddressInDoubt> doubt = AddressInDoubt(serial);
+            doubt && doubt->sent != address) {
+            reader->setModbusAddress(doubt->sent);
+            try {
+                answer = reader->getValueAsString(SerialNumber, true);
+                if (answer == "0")
+                    answer = reader->getValueAsString(SerialNumber, true);
+            } catch (int) {
+                answer.clear();
+            } catch (const CExceptions& e) {
+                if (!isNothingAnswers(e))
+                    throw;
+                answer.clear();
+            }
+            if (answer == serial)
+                address = doubt->sent;
+        }
+        if (answer != serial) {
+            reader->setModbusAddress(address);
             answer = reader->getValueAsString(SerialNumber, true);
+            if (answer == "0")
+                answer = reader->getValueAsString(SerialNumber, true);
+        }
         const bool listed = containsDevice(serial);
         if (answer == serial && !listed) {
             const std::string version = reader->formatVersion(reader->getValueAsInt(SoftwareVersion, true));
@@ -873,8 +905,9 @@ bool CDeviceContainer::restoreFirstSeries(const std::string& serial, int type, c
                 reader->loadRegisterSet(version);
             addDravoDevice(on, address, type, reader.get(), serial);
             refreshDeviceGrid();
-        } else if (!listed && isSerialNumber(answer)) {
-            // Another instrument took its place.
+        } else if (!listed && isSerialNumber(answer) && !AddressInDoubt(serial)) {
+            // Another instrument took its place. One whose address is in doubt may answer at the
+            // address sent and be silent now: its section stays with its note.
             eraseDeviceSection(serial);
         }
         return true;

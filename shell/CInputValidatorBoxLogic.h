@@ -36,7 +36,7 @@ public:
     std::string editText;
 
     // Empty, no number, the device's present address, or refused by SProjectManager::ModbusAddressRefusal
-    // (outside 1 to 247, another instrument's in the grid, one an instrument in doubt may answer at).
+    // (outside 1 to 247, another listed instrument's, one an instrument in doubt may answer at).
     TCheck Check(const std::string& text) const;
     // True when the dialog closes with OK: the check passed and the instrument confirmed the address.
     // A refused entry shows its balloon; a failed change shows the failure once (a lost line in one

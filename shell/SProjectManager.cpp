@@ -3,6 +3,7 @@
 #include "comm/TComMonitor.h"
 #include "comm/enumOrderID.h"
 #include "foundation/TDocRefDeviceList.h"
+#include "devices/AddressesInDoubt.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/ApiErrors.h"
@@ -175,9 +176,6 @@ namespace {
 
 constexpr int kTextAddressRange = 107;
 constexpr int kTextAddressTaken = 729;
-constexpr int kColAddress = 1;
-constexpr int kColSerial = 2;
-
 } // namespace
 
 std::string TAddressRefusal::message() const {
@@ -190,20 +188,14 @@ std::optional<TAddressRefusal> SProjectManager::ModbusAddressRefusal(const CDevi
         return TAddressRefusal{kTextAddressRange, {}};
     if (device && address == device->getModbusAddress())
         return std::nullopt;
-    // Two instruments at one address on a line garble every reply to it. The grid shows every listed
-    // instrument, by the number ("07" is the instrument at 7).
-    if (IMainWindowServices* window = MainWindow()) {
-        for (int row = 1;; ++row) {
-            const std::string shown = window->deviceGridCell(kColAddress, row);
-            const std::string serial = window->deviceGridCell(kColSerial, row);
-            if (shown.empty() && serial.empty())
-                break;
-            std::int64_t held = -1;
-            if (TryStrToInt64(shown, held) && held == address)
-                return TAddressRefusal{kTextAddressTaken, serial};
-        }
-    }
-    const std::string inDoubt = InstrumentInDoubtAt(static_cast<int>(address));
+    // Two instruments at one address on a line garble every reply to it: the address of every listed
+    // instrument, on or off, and both addresses of every instrument whose address is in doubt, listed
+    // or not (after a restart that did not find it, its note is all that is left of it).
+    const std::string own = device ? ListedSerial(device) : std::string();
+    for (const TDeviceListEntry& entry : CDeviceContainer::getInstance()->getDeviceList())
+        if (entry.address > 0 && entry.address == address && entry.device.get() != device)
+            return TAddressRefusal{kTextAddressTaken, entry.name};
+    const std::string inDoubt = InstrumentInDoubtAt(static_cast<int>(address), own);
     if (!inDoubt.empty())
         return TAddressRefusal{kTextAddressOfInstrumentInDoubt, inDoubt};
     return std::nullopt;
@@ -268,7 +260,8 @@ void SProjectManager::ChangeModbusAddress(CDeviceNew* device, int address) {
             NoteAddressUnconfirmed(*device, serial, address);
         throw;
     }
-    ForgetAddressUnconfirmed(serial);
+    // Confirmed: the instrument answers at the address, whatever was in doubt before.
+    EndAddressDoubt(serial, address);
 }
 
 namespace {

@@ -65,8 +65,9 @@ public:
         return address >= kLowestModbusAddress && address <= kHighestModbusAddress;
     }
     // The one check of a new slave address for `device`: refused outside 1 to 247 (text 107), when
-    // another instrument of the device grid shows it (729), or when an instrument switched off with its
-    // address in doubt may answer there (kTextAddressOfInstrumentInDoubt, UnconfirmedAddress.h). The
+    // another instrument of the device list holds it, on or off (729), or when an instrument whose
+    // address is in doubt may answer there, listed or not (kTextAddressOfInstrumentInDoubt,
+    // UnconfirmedAddress.h). The
     // address the device holds passes: its change writes nothing. Every caller asks before its first
     // request, and ChangeModbusAddress asks again.
     static std::optional<TAddressRefusal> ModbusAddressRefusal(const CDeviceNew* device, std::int64_t address);

@@ -1,6 +1,7 @@
 #include "shell/UnconfirmedAddress.h"
 
 #include "comm/enumOrderID.h"
+#include "devices/AddressesInDoubt.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/IMainWindowServices.h"
@@ -10,7 +11,6 @@
 #include "shell/LineLost.h"
 
 #include <exception>
-#include <map>
 #include <memory>
 
 namespace {
@@ -18,11 +18,6 @@ namespace {
 constexpr int kColOn = 0;
 constexpr int kColAddress = 1;
 constexpr int kColSerial = 2;
-
-std::map<std::string, int>& Notes() {
-    static std::map<std::string, int> notes;
-    return notes;
-}
 
 void SetRowCell(const std::string& serial, int column, const std::string& text) {
     IMainWindowServices* window = MainWindow();
@@ -37,7 +32,7 @@ void SetRowCell(const std::string& serial, int column, const std::string& text) 
 } // namespace
 
 void NoteAddressUnconfirmed(CDeviceNew& device, const std::string& serial, int sent) {
-    Notes()[serial] = sent;
+    NoteAddressInDoubt(serial, {sent, device.getModbusAddress()});
     device.setDeviceIsOn(false);
     SetRowCell(serial, kColOn, "off");
     platform::trace("address " + std::to_string(sent) + " sent to " + serial + " without a confirmation: " +
@@ -46,14 +41,14 @@ void NoteAddressUnconfirmed(CDeviceNew& device, const std::string& serial, int s
 }
 
 void ForgetAddressUnconfirmed(const std::string& serial) {
-    Notes().erase(serial);
+    ForgetAddressInDoubt(serial);
 }
 
 std::optional<int> AddressUnconfirmed(const std::string& serial) {
-    const auto note = Notes().find(serial);
-    if (note == Notes().end())
+    const std::optional<TAddressInDoubt> doubt = AddressInDoubt(serial);
+    if (!doubt)
         return std::nullopt;
-    return note->second;
+    return doubt->sent;
 }
 
 namespace {
@@ -84,32 +79,30 @@ TAddressAsk FindAtUnconfirmedAddress(CDeviceNew& device, const std::string& seri
         return ask;
     ask.inDoubt = true;
     const int held = device.getModbusAddress();
+    int answersAt = *sent;
     if (AnswersAt(device, serial, *sent, ask.failure)) {
         CDeviceContainer::getInstance()->setDeviceAddress(serial, *sent);
         SetRowCell(serial, kColAddress, std::to_string(*sent));
         platform::trace(serial + " answers at address " + std::to_string(*sent));
     } else if (AnswersAt(device, serial, held, ask.failure)) {
+        answersAt = held;
         platform::trace(serial + " answers at address " + std::to_string(held) + ", the address it kept");
     } else {
         platform::trace(serial + " answers neither at " + std::to_string(*sent) + " nor at " +
                         std::to_string(held) + ": its address stays in doubt");
         return ask;
     }
-    ForgetAddressUnconfirmed(serial);
+    EndAddressDoubt(serial, answersAt);
     ask.found = true;
     ask.failure = nullptr;
     return ask;
 }
 
-std::string InstrumentInDoubtAt(int address) {
-    for (const auto& [serial, sent] : Notes()) {
-        if (sent != address)
-            continue;
-        // A note of an instrument that is on again, or no longer listed, doubts nothing.
-        const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getDeviceByName(serial);
-        if (device && !device->getDeviceIsOn())
+std::string InstrumentInDoubtAt(int address, const std::string& besides) {
+    // Listed or not: after a restart that did not find it, the note is all that is left of it.
+    for (const auto& [serial, doubt] : AllAddressesInDoubt())
+        if (serial != besides && (doubt.sent == address || doubt.held == address))
             return serial;
-    }
     return {};
 }
 

@@ -2,12 +2,13 @@
 // An address change sent to an instrument whose reply never came: the instrument may have taken the
 // new address or kept the old one, and the program cannot tell which. It is switched off, so that
 // nothing more goes to an address it may have left, and the address sent is noted by its serial
-// number. While the note lasts, no other instrument is given either address (the address check of
-// SProjectManager). Switching it on asks at the address sent first and then at the address the
-// driver holds, with one read of its serial number each, and takes the address where it answers with
-// its own serial number. The doubt ends only there, or with a confirmed change: an instrument that
-// answered at neither stays off with its note, and the next switch-on asks at both again.
-// User-interface thread.
+// number in the record that outlives the run (devices/AddressesInDoubt). While the note lasts, no other
+// instrument is given either address (the address check of SProjectManager). Switching it on asks at
+// the address sent first and then at the address the driver holds, with one read of its serial number
+// each, and takes the address where it answers with its own serial number; a restart asks the same
+// way (CDeviceContainer::restoreDevices). The doubt ends only where it answered, or with a confirmed
+// change: an instrument that answered at neither stays off with its note, and the next switch-on asks
+// at both again. User-interface thread.
 
 #include <exception>
 #include <optional>
@@ -34,14 +35,14 @@ struct TAddressAsk {
 
 // Before an instrument noted so is talked to again: one read of its serial number at the address
 // sent, then, unless it answered there with `serial`, one at the address the driver holds. Where it
-// answers, the driver, the device list and the grid row take that address (the settings section
-// follows the driver's address when it is saved) and the note goes. Where it answers at neither, the
+// answers, the driver, the device list, the grid row and the settings section take that address and
+// the note goes (EndAddressDoubt). Where it answers at neither, the
 // driver keeps its address and the note stays. Nothing is asked without a note.
 TAddressAsk FindAtUnconfirmedAddress(CDeviceNew& device, const std::string& serial);
 
-// The serial number of an instrument switched off with its address in doubt that may now answer at
-// `address` (the address sent to it); empty for none.
-std::string InstrumentInDoubtAt(int address);
+// The serial number of an instrument other than `besides` whose address is in doubt and which may
+// answer at `address` (the address sent to it or the one it held), listed or not; empty for none.
+std::string InstrumentInDoubtAt(int address, const std::string& besides = {});
 
 // The line the lost-line message adds for such an instrument (held address, address sent).
 std::string AddressUnconfirmedText(int held, int sent);

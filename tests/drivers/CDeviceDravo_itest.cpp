@@ -18,6 +18,7 @@
 #include "sim/BusDescription.h"
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
+#include "support/FakeDevice.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
 #include "support/BuiltProgramFolder.h"
@@ -692,10 +693,9 @@ TEST_F(DravoDriver, TheFacadeSendsNoWriteForTheCurrentAddressAndReportsARefusedC
 
     EXPECT_EQ(driver->getModbusAddress(), 1) << "the driver moves only on a confirmed change";
 
-    // An address beyond the range, or one another instrument of the grid shows, the facade refuses
-    // itself, whoever asks: nothing goes out.
-    window.grid[{1, 2}] = "9";
-    window.grid[{2, 2}] = "100009";
+    // An address beyond the range, or one another listed instrument holds, the facade refuses itself,
+    // whoever asks: nothing goes out.
+    ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice("100009", 9, 4, std::make_unique<FakeDevice>()));
     for (int refused : {248, 9}) {
         bus.clearRequestLog();
         EXPECT_THROW(SProjectManager::GetInstance()->ChangeModbusAddress(driver.get(), refused), CExceptions);

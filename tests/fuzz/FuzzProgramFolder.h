@@ -20,4 +20,9 @@ public:
     void writeBytes(const std::filesystem::path& relative, const std::uint8_t* data, std::size_t size) const {
         write(relative, std::string(reinterpret_cast<const char*>(data), size));
     }
+    // The whole file below the folder; empty when there is none.
+    std::string read(const std::filesystem::path& relative) const {
+        std::ifstream in(folder() / relative, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
 };

@@ -4,6 +4,7 @@
 #include "shell/CInputValidatorBoxLogic.h"
 
 #include "ShellTestTexts.h"
+#include "devices/CDeviceContainer.h"
 #include "foundation/CExceptions.h"
 #include "foundation/SLanguageManager.h"
 #include "shell/SProjectManager.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,8 +73,14 @@ protected:
         window.setDeviceGridCell(1, 2, "12");
         window.setDeviceGridCell(2, 2, "100012");
         window.gridCurrentRow = 1;
+        // The instruments of the grid's rows, as the device list holds them.
+        ASSERT_TRUE(
+            CDeviceContainer::getInstance()->appendDevice("100007", 7, 5, std::make_unique<FakeDevice>()));
+        ASSERT_TRUE(
+            CDeviceContainer::getInstance()->appendDevice("100012", 12, 5, std::make_unique<FakeDevice>()));
     }
     void TearDown() override {
+        CDeviceContainer::deleteInstance();
         SProjectManager::DeleteInstance();
         SLanguageManager::DeleteInstance();
     }

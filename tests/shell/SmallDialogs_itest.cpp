@@ -10,8 +10,10 @@
 #include "params/PageSimFixture.h"
 #include "shell/SProjectManager.h"
 #include "sim/Fault.h"
+#include "support/FakeDevice.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace shell_SmallDialogs_itest {
 
@@ -31,6 +33,8 @@ protected:
         window.setDeviceGridCell(1, 2, "7");
         window.setDeviceGridCell(2, 2, "100007");
         window.gridCurrentRow = 1;
+        // The second row's instrument, as the device list holds it.
+        ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice("100007", 7, 5, std::make_unique<FakeDevice>()));
     }
     void TearDown() override {
         SProjectManager::DeleteInstance();
@@ -128,7 +132,7 @@ TEST_F(SmallDialogsOverPty, AnAddressModeWriteOfTheSlaveAddressMovesInstrumentLi
     EXPECT_EQ(window.gridRefreshes, 1);
 }
 
-TEST_F(SmallDialogsOverPty, TheSlaveAddressDialogChecksAgainstTheGridAndChangesOnAConfirmedAnswer) {
+TEST_F(SmallDialogsOverPty, TheSlaveAddressDialogChecksAgainstTheListAndChangesOnAConfirmedAnswer) {
     CInputValidatorBoxLogic box;
     box.FormShow(device.get());
     EXPECT_EQ(box.editText, "1");

@@ -10,6 +10,7 @@
 
 #include "../PageSimFixture.h"
 #include "Justierung/JustierungWait.h"
+#include "devices/IncompleteTables.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "shell/CMainTabs.h"
@@ -147,6 +148,48 @@ TEST_F(LutAndProfibusForms, ADeletedTableIsNeitherActivatedByItsBoxNorCopiedAndA
     EXPECT_EQ(held(87), 4);
     list->item(0)->setCheckState(Qt::Checked);
     EXPECT_EQ(held(87), 1);
+}
+
+// The record of half-written slots in a file the program cannot use: the page opens with every entry
+// (what the record still knows among them), nothing is thrown, one notice names the file, and a tick
+// still activates a table.
+TEST_F(LutAndProfibusForms, TheLutPageOpensWhateverTheRecordOfHalfWrittenSlotsIsAndSaysItOnce) {
+    start("5.4.15");
+    // As the bus search leaves it: the record knows the instrument by this serial number.
+    device->setSerialNumber("500415", false);
+    device->setValue(87, "1", true);
+    const fs::path file = IncompleteTablesFile();
+    struct Row {
+        const char* name;
+        int notice;
+        bool slot3Marked;
+    };
+    for (const Row& row :
+         {Row{"folder", 2321, false}, Row{"link loop", 2321, false}, Row{"garbage", 2323, true}}) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(file);
+        ForgetAllIncompleteTables();
+        if (row.notice == 2323)
+            program.folder.write(file.filename(), "\x02\xFE\n3\t500415\n4\t\t\t%%\n");
+        else if (std::string(row.name) == "folder")
+            fs::create_directories(file / "inside");
+        else
+            fs::create_symlink(file.filename(), file);
+        clearLogs();
+        TParamLutDaten page;
+        EXPECT_NO_THROW(page.ShowPage());
+        QListWidget* list = page.clbLookupActivateDeviceLUT;
+        ASSERT_EQ(list->count(), 4);
+        EXPECT_EQ(list->item(2)->text().toStdString() == FormatIntegers(GetText(2140), {2}), row.slot3Marked);
+        ASSERT_EQ(screen.boxes().size(), 1u);
+        EXPECT_EQ(screen.boxes()[0].text, FormatIntegers(GetText(row.notice), {file.string()}));
+        list->item(1)->setCheckState(Qt::Checked);
+        EXPECT_EQ(held(87), 2);
+        EXPECT_TRUE(screen.exceptionsWindows().empty());
+        device->setValue(87, "1", true);
+    }
+    fs::remove_all(file);
+    ForgetAllIncompleteTables();
 }
 
 TEST_F(LutAndProfibusForms, TheLutPageShownAfreshStartsWithAnEmptyBar) {

@@ -10,6 +10,7 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "params/PageSimFixture.h"
+#include "sim/Fault.h"
 #include "shell/SProjectManager.h"
 #include "shell/UnconfirmedAddress.h"
 #include "support/FakeDevice.h"
@@ -23,6 +24,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -167,16 +169,15 @@ TEST_F(AddressOnTheLine, TheRegisterToolChecksAValueAgainstItsDataTypeBeforeSend
 
 
 // Every address change, the dialog's and the register tool's, meets the one check before its first
-// request: the broadcast address, an address beyond the range, one another instrument of the grid
+// request: the broadcast address, an address beyond the range, one another listed instrument
 // holds and one an instrument in doubt may answer at send nothing (not even the tool's unlock) and
 // are told in the caller's own way; a free address goes out.
 TEST_F(AddressOnTheLine, EveryAddressChangeIsCheckedBeforeItsFirstRequest) {
-    // 400412 at 4 in the grid; 300109 at 3, switched off after 9 went to it without a reply.
-    window.setDeviceGridCell(1, 2, "4");
-    window.setDeviceGridCell(2, 2, "400412");
-    window.setDeviceGridCell(1, 3, "3");
-    window.setDeviceGridCell(2, 3, "300109");
-    ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice("300109", 3, 3, std::make_unique<FakeDevice>()));
+    // 400412 at 4 in the list; 300109 at 3, switched off after 9 went to it without a reply.
+    ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice("400412", 4, 4, std::make_unique<FakeDevice>()));
+    auto inDoubt = std::make_unique<FakeDevice>();
+    inDoubt->setModbusAddress(3);
+    ASSERT_TRUE(CDeviceContainer::getInstance()->appendDevice("300109", 3, 3, std::move(inDoubt)));
     NoteAddressUnconfirmed(*CDeviceContainer::getInstance()->getDeviceByName("300109"), "300109", 9);
 
     struct Case {
@@ -311,6 +312,205 @@ TEST_F(AddressOnTheLine, ARawWriteThatSpansTheSlaveAddressRegisterSendsNothing) 
         EXPECT_EQ(device->getModbusAddress(), 1);
     }
 }
+
+// The address dialog moves 100002 from 2 to 12 and the reply never comes; the program is closed and
+// started again, its device list rebuilt from its files as a start does (a new container over the
+// settings file and the record beside it). The instrument in doubt is asked at the address sent first
+// and listed where it answers. While it answers at neither, the address sent (and the one it held) is
+// refused for the other instrument by the dialog and by the register tool, and nothing goes out; the
+// next start that hears it lists it where it answers.
+struct RestartRow {
+    const char* name;
+    bool tookIt;         // the instrument carried the write out
+    bool silentAtFirst;  // the first start after the cut hears it at neither address
+};
+
+class AddressInDoubtAcrossARestart : public PageSim, public ::testing::WithParamInterface<RestartRow> {
+protected:
+    static constexpr std::uint8_t kSent = 12;
+    static constexpr std::uint8_t kHeld = 2;
+
+    void SetUp() override {
+        PageSim::SetUp();
+        SProjectManager::DeleteInstance();
+        sim::BusDescription description;
+        for (const auto& [address, serial] : {std::pair{1, 100001u}, std::pair{2, 100002u}}) {
+            sim::InstrumentConfig config;
+            config.version = "5.4.15";
+            config.address = address;
+            config.serial = serial;
+            description.instruments.push_back(config);
+        }
+        description.plant.noise = 0.0;
+        instruments = description.build(bus, program.builtDatabase, clock);
+        sim::BusSettings line;
+        line.line.baudRate = kBaud;
+        ASSERT_TRUE(bus.start(line)) << bus.lastError();
+        std::string settings = "[" + bus.path() + "]\nbaudRate=" + std::to_string(kBaud) + "\n";
+        for (const auto& [serial, address] : {std::pair{"100001", 1}, std::pair{"100002", 2}})
+            settings += std::string("[Device") + serial + "]\ninterfaceName=" + bus.path() +
+                        "\nDeviceType=5\nModbusAddress=" + std::to_string(address) + "\nDeviceIsOn=1\n";
+        window.settings.fromText(settings);
+        window.settings.flush();
+        start();
+    }
+    void TearDown() override {
+        ForgetAddressUnconfirmed("100002");
+        SProjectManager::DeleteInstance();
+        PageSim::TearDown();
+    }
+
+    // What a start does: the settings file read, the device list rebuilt from it, the grid filled.
+    void start() {
+        device.reset();
+        CDeviceContainer::deleteInstance();
+        ASSERT_TRUE(window.settings.load());
+        clearLogs();
+        CDeviceContainer* container = CDeviceContainer::getInstance();
+        ASSERT_TRUE(container->restoreDevices());
+        container->refreshDeviceGrid();
+    }
+    // Datei -> Beenden: the settings and the instruments' sections saved, the list gone.
+    void quit() {
+        CDeviceContainer::getInstance()->saveAllDevices();
+        window.settings.flush();
+        device.reset();
+        CDeviceContainer::deleteInstance();
+    }
+    void select(const std::string& serial) {
+        CDeviceContainer::getInstance()->setSelectedDevice(serial);
+        device = CDeviceContainer::getInstance()->getSelectedDevice();
+        ASSERT_TRUE(device) << serial << " is listed";
+        for (int row = 1; !window.gridCell(2, row).empty(); ++row)
+            if (window.gridCell(2, row) == serial)
+                window.gridCurrentRow = row;
+    }
+    std::optional<int> listedAt(const std::string& serial) const {
+        for (const TDeviceListEntry& entry : CDeviceContainer::getInstance()->getDeviceList())
+            if (entry.name == serial)
+                return entry.address;
+        return std::nullopt;
+    }
+    // The slave addresses the log asked 100002's serial number at (100001 lives at 1).
+    std::vector<int> asksBesidesTheFirst() const {
+        std::vector<int> asked;
+        for (const sim::ModbusRequest& request : bus.requestLog())
+            if (request.slave != 1 && request.function == 3 &&
+                (asked.empty() || asked.back() != request.slave))
+                asked.push_back(request.slave);
+        return asked;
+    }
+    void silence(bool silent) {
+        for (std::uint8_t address : {kSent, kHeld}) {
+            bus.clearFaults(address);
+            if (silent)
+                bus.injectFault(address, sim::Fault::noReply(1000000));
+        }
+    }
+};
+
+TEST_P(AddressInDoubtAcrossARestart, TheNextStartAsksAtTheAddressSentFirstAndNoOtherInstrumentGetsIt) {
+    const RestartRow& row = GetParam();
+    const int answersAt = row.tookIt ? kSent : kHeld;
+    select("100002");
+    {
+        TInputValidatorBox dialog(nullptr);
+        dialog.show();
+        ASSERT_EQ(dialog.LabeledEdit1->text(), "2");
+        clearLogs();
+        // The address is read and answered; the write is carried out and its reply never comes.
+        bus.injectFault(kHeld, sim::Fault::noReply(1000000).after(1));
+        dialog.LabeledEdit1->clear();
+        QTest::keyClicks(dialog.LabeledEdit1, "12");
+        dialog.ButtonApply->click();
+        ASSERT_TRUE(bus.hasSlave(kSent)) << "the instrument took the address";
+        ASSERT_EQ(screen.boxes().size(), 1u);
+        EXPECT_NE(screen.boxes()[0].text.find(AddressUnconfirmedText(kHeld, kSent)), std::string::npos)
+            << screen.boxes()[0].text;
+    }
+    bus.clearFaults(kHeld);
+    if (!row.tookIt) {
+        const std::uint16_t addressRegister = device->getRegisterAddress(ModbusAddress);
+        ASSERT_TRUE(bus.moveSlave(kSent, kHeld));
+        bus.addSlave(kHeld).write(addressRegister, {kHeld});
+    }
+    quit();
+    silence(row.silentAtFirst);
+    start();
+
+    if (row.silentAtFirst) {
+        EXPECT_EQ(asksBesidesTheFirst(), (std::vector<int>{kSent, kHeld}))
+            << "asked at the address sent first";
+        EXPECT_FALSE(listedAt("100002"));
+        // The other instrument's dialog and register tool refuse both addresses and send nothing.
+        select("100001");
+        for (const char* address : {"12", "2"}) {
+            const std::string refusal = GetText(kTextAddressOfInstrumentInDoubt) + " SN: 100002";
+            {
+                TInputValidatorBox dialog(nullptr);
+                dialog.show();
+                clearLogs();
+                dialog.LabeledEdit1->clear();
+                QTest::keyClicks(dialog.LabeledEdit1, address);
+                const std::size_t before = screen.balloons().size();
+                dialog.ButtonApply->click();
+                EXPECT_TRUE(bus.requestLog().empty()) << "dialog " << address;
+                ASSERT_EQ(screen.balloons().size(), before + 1) << "dialog " << address;
+                EXPECT_EQ(screen.balloons().back().text, refusal) << "dialog " << address;
+            }
+            {
+                TfRegisterTool tool(nullptr, device.get());
+                tool.show();
+                emit tool.cbCmdCode->activated(tool.cbCmdCode->findText("ModbusAddress", Qt::MatchContains));
+                ASSERT_EQ(tool.Logic().SelectedId(), ModbusAddress);
+                clearLogs();
+                tool.eValue->setText(address);
+                tool.bWrite->click();
+                EXPECT_TRUE(bus.requestLog().empty()) << "register tool " << address;
+                ASSERT_EQ(screen.boxes().size(), 1u) << "register tool " << address;
+                EXPECT_EQ(screen.boxes()[0].text, refusal) << "register tool " << address;
+            }
+        }
+        EXPECT_EQ(device->getModbusAddress(), 1);
+        // It answers again: the next start finds it.
+        quit();
+        silence(false);
+        start();
+    }
+    const std::vector<int> asked = asksBesidesTheFirst();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), kSent) << "asked at the address sent first";
+    EXPECT_EQ(listedAt("100002"), answersAt);
+    EXPECT_EQ(window.settings.readString("Device100002", "ModbusAddress", ""), std::to_string(answersAt));
+
+    // Its doubt has ended where it answered: the address it does not hold is free again, the one it
+    // holds is another instrument's.
+    select("100001");
+    TInputValidatorBox dialog(nullptr);
+    dialog.show();
+    clearLogs();
+    dialog.LabeledEdit1->clear();
+    QTest::keyClicks(dialog.LabeledEdit1, std::to_string(answersAt).c_str());
+    const std::size_t before = screen.balloons().size();
+    dialog.ButtonApply->click();
+    ASSERT_EQ(screen.balloons().size(), before + 1);
+    EXPECT_EQ(screen.balloons().back().text, GetText(729) + " SN: 100002");
+    EXPECT_TRUE(bus.requestLog().empty());
+    const int free = row.tookIt ? kHeld : kSent;
+    dialog.LabeledEdit1->clear();
+    QTest::keyClicks(dialog.LabeledEdit1, std::to_string(free).c_str());
+    dialog.ButtonApply->click();
+    EXPECT_EQ(lastWritten(ModbusAddress), std::vector<std::uint16_t>{static_cast<std::uint16_t>(free)});
+    EXPECT_EQ(device->getModbusAddress(), free);
+}
+
+INSTANTIATE_TEST_SUITE_P(WhereItAnswers, AddressInDoubtAcrossARestart,
+                         ::testing::Values(RestartRow{"TookTheAddressSent", true, false},
+                                           RestartRow{"KeptItsAddress", false, false},
+                                           RestartRow{"SilentAtTheFirstStart", true, true}),
+                         [](const ::testing::TestParamInfo<RestartRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 
