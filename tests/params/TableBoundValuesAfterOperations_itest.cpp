@@ -945,9 +945,10 @@ public:
             return "says " + std::to_string(*said) + " entries written, the instrument answered " +
                    std::to_string(answered) + " writes of entries; ";
         // Named as sent without a reply: its write is one the instrument carried out unanswered (a
-        // table's values by any of their blocks).
+        // table's values by any of their blocks; generation 3's flow table by any frame of any slot).
         for (int id : cutSaid->sentWithoutReply) {
-            const bool table = id == LookupTicks || id == FlowTicks_0x4000 || id == FlowTicks_0xC000;
+            const bool table =
+                id == LookupTicks || id == FlowTicks_0x4000 || id == FlowTicks_0xC000 || id == FlowValues;
             bool out = false;
             for (std::size_t i = 0; i < log.size(); ++i) {
                 const bool write = log[i].function == 6 || log[i].function == 16;
