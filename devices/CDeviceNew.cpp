@@ -197,7 +197,8 @@ std::optional<std::string> CDeviceNew::rawWriteLeaves(const std::string& value, 
         std::unique_lock<std::recursive_mutex> lock;
         if (m_interface)
             lock = std::unique_lock<std::recursive_mutex>(m_interface->transactionLock());
-        const int length = m_protocol->buildRequest(frame.data(), m_slaveAddress, 16, start, count, {value}, castType);
+        const int length =
+            m_protocol->buildRequest(frame.data(), m_slaveAddress, 16, start, count, {value}, castType);
         if (length != 9 + 2 * count)
             return std::nullopt;
         return m_protocol->readValue(frame.data() + 7 + 2 * offset, reg.castType, 2 * regCount);
@@ -210,9 +211,8 @@ bool CDeviceNew::isTableBlock(int orderId) {
     return orderId == LookupTicks || orderId == FlowTicks_0x4000 || orderId == FlowTicks_0xC000;
 }
 
-std::optional<CDeviceNew::TRawWriteRefusal> CDeviceNew::rawWriteRefusal(const std::string& value,
-                                                                        std::uint16_t start,
-                                                                        int castType) const {
+std::optional<CDeviceNew::TRawWriteRefusal>
+CDeviceNew::rawWriteRefusal(const std::string& value, std::uint16_t start, int castType) const {
     const std::uint32_t end = std::uint32_t{start} + static_cast<std::uint32_t>(rawWriteCount(castType));
     for (const TRegisterSetMb& reg : registersReachedBy(start, castType)) {
         TRawWriteRefusal refusal;
@@ -229,8 +229,8 @@ std::optional<CDeviceNew::TRawWriteRefusal> CDeviceNew::rawWriteRefusal(const st
             // Judged as the key-name write is, on the number that goes out: the table it would name.
             const std::optional<std::string> left = rawWriteLeaves(value, start, castType, LutSelect);
             std::int64_t table = 0;
-            if (left && TryStrToInt64(*left, table) && table > 0 && table <= std::numeric_limits<int>::max() &&
-                tableMayBeIncomplete(static_cast<int>(table))) {
+            if (left && TryStrToInt64(*left, table) && table > 0 &&
+                table <= std::numeric_limits<int>::max() && tableMayBeIncomplete(static_cast<int>(table))) {
                 refusal.kind = TRawWriteRefusal::Kind::IncompleteTable;
                 refusal.table = table;
                 return refusal;
@@ -253,11 +253,12 @@ void CDeviceNew::rawWriteRefused(const std::string& value, std::uint16_t start, 
         why = "would select table " + std::to_string(refusal->table) + ", which may be incomplete";
         break;
     case TRawWriteRefusal::Kind::TableStart:
-        why = "would reach the first register of " + refusal->reg.registerName + "; only the table transfers write it";
+        why = "would reach the first register of " + refusal->reg.registerName +
+              "; only the table transfers write it";
         break;
     }
-    throw CExceptions("A write at register " + std::to_string(start) + " " + why, ClassNameOf(*this), EXC_WHERE,
-                      0);
+    throw CExceptions("A write at register " + std::to_string(start) + " " + why, ClassNameOf(*this),
+                      EXC_WHERE, 0);
 }
 
 enumCastType CDeviceNew::getCastType(enumOrderID orderId) {
@@ -589,35 +590,28 @@ void CDeviceNew::noteTableDeleted(int slot) {
 }
 
 bool CDeviceNew::noteWriteOf(int orderId, const std::function<bool()>& exchange, TWriteOutcome* outcome) {
-    const std::uint64_t before = m_interface ? m_interface->getSentCount() : 0;
-    const auto settle = [&](TWriteOutcome noted) {
-        noteWrite(orderId, noted);
-        if (outcome)
-            *outcome = noted;
-        if (noted == TWriteOutcome::Unconfirmed && m_docParamDump && orderId != 0)
-            m_docParamDump->setValue("", orderId);
-    };
-    bool confirmed = false;
-    try {
-        confirmed = exchange();
-    } catch (...) {
-        settle(outcomeAfter(false, before));
-        throw;
-    }
-    settle(outcomeAfter(confirmed, before));
-    return confirmed;
+    return noteWritesOf({orderId}, false, exchange, outcome);
 }
 
-bool CDeviceNew::noteRawWriteOf(const std::vector<TRegisterSetMb>& reached, const std::function<bool()>& exchange,
-                                TWriteOutcome* outcome) {
+bool CDeviceNew::noteRawWriteOf(const std::vector<TRegisterSetMb>& reached,
+                                const std::function<bool()>& exchange, TWriteOutcome* outcome) {
+    std::vector<int> ids;
+    for (const TRegisterSetMb& reg : reached)
+        ids.push_back(reg.orderId);
+    if (ids.empty())
+        ids.push_back(0);
+    return noteWritesOf(ids, true, exchange, outcome);
+}
+
+bool CDeviceNew::noteWritesOf(const std::vector<int>& orderIds, bool raw,
+                              const std::function<bool()>& exchange, TWriteOutcome* outcome) {
     const std::uint64_t before = m_interface ? m_interface->getSentCount() : 0;
     const auto settle = [&](TWriteOutcome noted) {
-        if (reached.empty())
-            noteWrite(0, noted);
-        for (const TRegisterSetMb& reg : reached) {
-            noteWrite(reg.orderId, noted);
-            if ((noted == TWriteOutcome::Unconfirmed || noted == TWriteOutcome::Confirmed) && m_docParamDump)
-                m_docParamDump->setValue("", reg.orderId);
+        const bool forget = noted == TWriteOutcome::Unconfirmed || (raw && noted == TWriteOutcome::Confirmed);
+        for (int orderId : orderIds) {
+            noteWrite(orderId, noted);
+            if (forget && m_docParamDump && orderId != 0)
+                m_docParamDump->setValue("", orderId);
         }
         if (outcome)
             *outcome = noted;

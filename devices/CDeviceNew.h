@@ -330,6 +330,9 @@ protected:
 
 private:
     TWriteOutcome outcomeAfter(bool confirmed, std::uint64_t sentBefore) const;
+    // noteWriteOf for one or more order ids; a raw write's confirmation empties their entries too.
+    bool noteWritesOf(const std::vector<int>& orderIds, bool raw, const std::function<bool()>& exchange,
+                      TWriteOutcome* outcome);
 
     // The slot the last table write went into; -1 before any.
     std::atomic<int> tableSlotWritten_{-1};

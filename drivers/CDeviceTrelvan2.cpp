@@ -248,7 +248,8 @@ void CDeviceTrelvan2::forgetImageValues(const std::string& lastAddress) {
         try {
             m_docParamDump->setValue("", orderId);
         } catch (...) {
-            platform::trace("CDeviceTrelvan2::forgetImageValues: no cache entry for " + std::to_string(orderId));
+            platform::trace("CDeviceTrelvan2::forgetImageValues: no cache entry for " +
+                            std::to_string(orderId));
         }
     }
 }

@@ -166,7 +166,8 @@ bool TDravoDriver::writeExchange(const TWrite& write) {
     const auto reaches = [&](int id) {
         if (!write.raw)
             return isRegisterOf(id, write.address);
-        return std::any_of(reached.begin(), reached.end(), [id](const TRegisterSetMb& reg) { return reg.orderId == id; });
+        return std::any_of(reached.begin(), reached.end(),
+                           [id](const TRegisterSetMb& reg) { return reg.orderId == id; });
     };
     // What the write leaves in a register it reaches (a raw write covering it only in part: nothing).
     const auto leaves = [&](int id) -> std::optional<std::string> {
@@ -194,7 +195,8 @@ bool TDravoDriver::writeExchange(const TWrite& write) {
             }
         // A raw write into a table changes the table LutAccess points at: from here on that slot may
         // hold a half-written table, as when a table transfer starts going into it.
-        if (std::any_of(reached.begin(), reached.end(), [](const TRegisterSetMb& reg) { return isTableId(reg.orderId); }))
+        if (std::any_of(reached.begin(), reached.end(),
+                        [](const TRegisterSetMb& reg) { return isTableId(reg.orderId); }))
             noteTableGoingInto(tableInAccess());
     }
     const int orderId = write.orderId != 0 ? write.orderId : getOrderIdByAddress(write.address);

@@ -22,8 +22,8 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -437,8 +437,9 @@ bool CRegisterToolLogic::rawWriteAllowed(const std::string& text) const {
         message = FormatIntegers(GetText(kIncompleteTableText), {refusal->table, refusal->table - 1});
         break;
     case CDeviceNew::TRawWriteRefusal::Kind::TableStart:
-        message = FormatIntegers(GetText(kReachesTableStartText),
-                                 {static_cast<long long>(refusal->reg.registerAddress), refusal->reg.registerName});
+        message =
+            FormatIntegers(GetText(kReachesTableStartText),
+                           {static_cast<long long>(refusal->reg.registerAddress), refusal->reg.registerName});
         break;
     }
     Screen().messageBox(message, GetText(97), MsgButtons::Ok, MsgIcon::None);

@@ -19,16 +19,15 @@
 #include "sim/BusDescription.h"
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
+#include "support/BuiltProgramFolder.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
-#include "support/BuiltProgramFolder.h"
+#include "support/RawWriteText.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -477,22 +476,6 @@ TEST_F(DravoDriver, ARawWriteIsJudgedByEveryNamedRegisterItReaches) {
     constexpr int kRecorded = 4;
     constexpr int kBlanks = 0x2020;
     const enumCastType casts[] = {ctInt16, ctUInt16, ctUInt32, ctFloat, ctText8, ctText50};
-    // A value of the cast type that leaves `table` in the register `offset` registers after its start.
-    const auto leaving = [](enumCastType cast, int offset, int table) -> std::string {
-        if (cast == ctText8 || cast == ctText50)
-            return std::string(static_cast<std::size_t>(2 * offset), 'x') + char(table >> 8) + char(table & 0xFF);
-        if (cast == ctFloat) {
-            const std::uint32_t bits = offset == 1 ? std::uint32_t(table) : std::uint32_t(table) << 16;
-            float single = 0;
-            std::memcpy(&single, &bits, sizeof single);
-            char text[32];
-            std::snprintf(text, sizeof text, "%.9g", static_cast<double>(single));
-            return text;
-        }
-        if (cast == ctUInt32)
-            return std::to_string(offset == 1 ? table : table * 65536);
-        return std::to_string(table);
-    };
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(versions[i]);
         std::unique_ptr<CDeviceNew> driver;
@@ -529,8 +512,11 @@ TEST_F(DravoDriver, ARawWriteIsJudgedByEveryNamedRegisterItReaches) {
             for (int start : std::set<int>{kModbusAddress - count + 1, kModbusAddress - 1})
                 if (start + count > kModbusAddress && start < kModbusAddress)
                     refused.push_back({start, plain});
-            for (int start : std::set<int>{lutSelect - count + 1, std::max(lutSelect - count + 1, lutSelect - 1)})
-                refused.push_back({start, leaving(cast, lutSelect - start, text ? kBlanks : kRecorded)});
+            for (int start :
+                 std::set<int>{lutSelect - count + 1, std::max(lutSelect - count + 1, lutSelect - 1)})
+                refused.push_back(
+                    {start, testsupport::RawWriteText(cast, lutSelect - start,
+                                                      std::uint16_t(text ? kBlanks : kRecorded))});
             for (const TRegisterSetMb& reg : driver->getRegisterSet())
                 if (CDeviceNew::isTableBlock(reg.orderId))
                     for (int start : std::set<int>{reg.registerAddress - count + 1, reg.registerAddress})
@@ -538,7 +524,8 @@ TEST_F(DravoDriver, ARawWriteIsJudgedByEveryNamedRegisterItReaches) {
             for (const Refused& row : refused) {
                 SCOPED_TRACE(std::to_string(cast) + " '" + row.value + "' at " + std::to_string(row.start));
                 clearLog();
-                EXPECT_THROW(driver->setValueAtAddress(row.value, std::uint16_t(row.start), cast, true), CExceptions);
+                EXPECT_THROW(driver->setValueAtAddress(row.value, std::uint16_t(row.start), cast, true),
+                             CExceptions);
                 EXPECT_TRUE(log().empty());
             }
             SCOPED_TRACE(std::to_string(cast) + " just below");

@@ -61,13 +61,7 @@ protected:
         plant.noise = 0.0;
         line = std::make_unique<sim::TrelvanLine>(
             sim::TrelvanInstrument::create(config, db, std::make_shared<sim::SteppedClock>(), plant));
-        platform::LineSettings lineSettings = sim::TrelvanLine::defaultSettings();
-        lineSettings.baudRate = kBaud;
-        ASSERT_TRUE(line->start(lineSettings)) << line->lastError();
-        CInterfaceSettings settings(line->path());
-        settings.protocol = 0;
-        settings.baudRate = kBaud;
-        device = std::make_unique<CDeviceTrelvan2>(-1, settings, false);
+        startLineAndDriver();
         line->clearLineLog();
 
         for (int k = 0; k < 8; ++k)
@@ -83,6 +77,17 @@ protected:
         std::filesystem::remove_all(folder);
         SProjectManager::DeleteInstance();
         platform::setInstantSleepForTesting(false);
+    }
+
+    // The line started (again) and a driver on it, which reads the whole image.
+    void startLineAndDriver() {
+        platform::LineSettings lineSettings = sim::TrelvanLine::defaultSettings();
+        lineSettings.baudRate = kBaud;
+        ASSERT_TRUE(line->start(lineSettings)) << line->lastError();
+        CInterfaceSettings settings(line->path());
+        settings.protocol = 0;
+        settings.baudRate = kBaud;
+        device = std::make_unique<CDeviceTrelvan2>(-1, settings, false);
     }
 
     std::array<const TLutRecord*, 8> pointers() const {
@@ -220,17 +225,10 @@ TEST_F(TrelvanLookupTables, ACutImageWriteLeavesNoCachedValueOfItsBytes) {
         if (text.rfind("WEEPROM=", 0) == 0)
             bulkWriteTaken = true;
     });
-    platform::LineSettings lineSettings = sim::TrelvanLine::defaultSettings();
-    lineSettings.baudRate = kBaud;
-    ASSERT_TRUE(line->start(lineSettings)) << line->lastError();
-    CInterfaceSettings settings(line->path());
-    settings.protocol = 0;
-    settings.baudRate = kBaud;
-    device = std::make_unique<CDeviceTrelvan2>(-1, settings, false);
+    startLineAndDriver();
     ASSERT_NE(cachedTables(), none);
     std::thread puller([&] {
-        testsupport::eventually([&] { return bulkWriteTaken.load() && line->rawLog().size() >= 16; },
-                                20000);
+        testsupport::eventually([&] { return bulkWriteTaken.load() && line->rawLog().size() >= 16; }, 20000);
         line->stop();
     });
     const CExceptions e = caught([&] { device->writeLookupTables(pointers()); });

@@ -219,7 +219,8 @@ TEST_P(RawWriteCut, LeavesNoCachedValueOfAnyRegisterItReachedAndNamesThemAll) {
     InstrumentLineCut line(program, {GetParam().version});
     const std::shared_ptr<CDeviceNew> device = line.device();
     const int start = device->getRegisterAddress(EinheitTicksSCCM) - 3;
-    const std::vector<TRegisterSetMb> reached = device->registersReachedBy(static_cast<std::uint16_t>(start), ctText8);
+    const std::vector<TRegisterSetMb> reached =
+        device->registersReachedBy(static_cast<std::uint16_t>(start), ctText8);
     ASSERT_GE(reached.size(), 2u);
     ASSERT_EQ(device->getOrderIdByAddress(static_cast<std::uint16_t>(start)), 0) << "a raw write";
     const bool caching = device->getDeviceType() != 3;

@@ -14,6 +14,7 @@
 #include "shell/SProjectManager.h"
 #include "shell/UnconfirmedAddress.h"
 #include "support/FakeDevice.h"
+#include "support/RawWriteText.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -24,8 +25,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -277,22 +276,6 @@ TEST_F(AddressOnTheLine, ARawWriteThatReachesAGuardedRegisterSendsNothing) {
         const auto cast = static_cast<enumCastType>(CRegisterToolLogic::kDataTypeCasts[type]);
         return static_cast<int>(device->getCastTypes().at(cast).registerCount);
     };
-    // A value of the data type that leaves `table` in the register `offset` registers after its start.
-    const auto leaving = [](int type, int offset, int table) -> std::string {
-        if (type < 2)
-            return std::string(static_cast<std::size_t>(2 * offset), 'x') + char(table >> 8) + char(table & 0xFF);
-        if (type == 2) {
-            const std::uint32_t bits = offset == 1 ? std::uint32_t(table) : std::uint32_t(table) << 16;
-            float single = 0;
-            std::memcpy(&single, &bits, sizeof single);
-            char text[32];
-            std::snprintf(text, sizeof text, "%.9g", static_cast<double>(single));
-            return text;
-        }
-        if (type == 5)
-            return std::to_string(offset == 1 ? table : table * 65536);
-        return std::to_string(table);
-    };
     const int slave = address(ModbusAddress);
     const int lutSelect = address(LutSelect);
     const std::string slaveBox = FormatIntegers(GetText(2203), {static_cast<long long>(slave)});
@@ -305,9 +288,12 @@ TEST_F(AddressOnTheLine, ARawWriteThatReachesAGuardedRegisterSendsNothing) {
                 rows.push_back({type, start, plain, slaveBox});
         rows.push_back({type, slave - count, plain, ""});
         // LutSelect naming a table the record holds, from its lowest and its highest start.
-        for (int start : std::set<int>{lutSelect - count + 1, std::max(lutSelect - count + 1, lutSelect - 1)}) {
+        for (int start :
+             std::set<int>{lutSelect - count + 1, std::max(lutSelect - count + 1, lutSelect - 1)}) {
             const int table = type < 2 ? kBlanks : kRecorded;
-            rows.push_back({type, start, leaving(type, lutSelect - start, table),
+            rows.push_back({type, start,
+                            testsupport::RawWriteText(CRegisterToolLogic::kDataTypeCasts[type],
+                                                      lutSelect - start, static_cast<std::uint16_t>(table)),
                             FormatIntegers(GetText(2229), {static_cast<long long>(table),
                                                            static_cast<long long>(table - 1)})});
         }
