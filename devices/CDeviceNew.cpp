@@ -1,5 +1,6 @@
 #include "devices/CDeviceNew.h"
 
+#include "comm/CProtocol.h"
 #include "comm/CSerial.h"
 #include "comm/CSerialTrelvan.h"
 #include "devices/CDeviceDB.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <variant>
 
@@ -156,16 +158,107 @@ std::uint16_t CDeviceNew::getRegisterAddress(int orderId) const {
     return it == m_registerMap.end() ? 0 : it->second.registerAddress;
 }
 
-bool CDeviceNew::rawWriteReachesSlaveAddress(std::uint16_t address, int castType) const {
-    const auto slave = m_registerMap.find(ModbusAddress);
-    if (slave == m_registerMap.end())
-        return false;
-    // As many registers as the drivers' raw write sends for the cast type, at least the one named.
+int CDeviceNew::rawWriteCount(int castType) const {
     const auto cast = m_castTypes.find(static_cast<enumCastType>(castType));
-    const std::uint32_t count =
-        cast == m_castTypes.end() ? 1u : std::max<std::uint32_t>(cast->second.registerCount, 1u);
-    const std::uint32_t at = slave->second.registerAddress;
-    return address <= at && at < std::uint32_t{address} + count;
+    return cast == m_castTypes.end() ? 1 : std::max<int>(cast->second.registerCount, 1);
+}
+
+std::vector<TRegisterSetMb> CDeviceNew::registersReachedBy(std::uint16_t start, int castType) const {
+    const std::uint32_t first = start;
+    const std::uint32_t end = first + static_cast<std::uint32_t>(rawWriteCount(castType));
+    std::vector<TRegisterSetMb> reached;
+    for (const auto& [orderId, reg] : m_registerMap) {
+        const std::uint32_t regFirst = reg.registerAddress;
+        const std::uint32_t regEnd = regFirst + std::max<std::uint32_t>(reg.registerCount, 1u);
+        if (regFirst < end && first < regEnd)
+            reached.push_back(reg);
+    }
+    std::stable_sort(reached.begin(), reached.end(), [](const TRegisterSetMb& a, const TRegisterSetMb& b) {
+        return a.registerAddress < b.registerAddress;
+    });
+    return reached;
+}
+
+std::optional<std::string> CDeviceNew::rawWriteLeaves(const std::string& value, std::uint16_t start,
+                                                      int castType, int orderId) const {
+    const auto it = m_registerMap.find(static_cast<enumOrderID>(orderId));
+    if (it == m_registerMap.end() || !m_protocol)
+        return std::nullopt;
+    const TRegisterSetMb& reg = it->second;
+    const int count = rawWriteCount(castType);
+    const int offset = static_cast<int>(reg.registerAddress) - static_cast<int>(start);
+    const int regCount = std::max<int>(reg.registerCount, 1);
+    if (offset < 0 || offset + regCount > count)
+        return std::nullopt;
+    // The very frame the raw write would send: its data are the registers from `start` on. Built under
+    // the port's transaction lock, as every frame is: the protocol keeps the last CRC it computed.
+    std::vector<std::uint8_t> frame(9 + 2 * static_cast<std::size_t>(count) + 16, 0);
+    try {
+        std::unique_lock<std::recursive_mutex> lock;
+        if (m_interface)
+            lock = std::unique_lock<std::recursive_mutex>(m_interface->transactionLock());
+        const int length =
+            m_protocol->buildRequest(frame.data(), m_slaveAddress, 16, start, count, {value}, castType);
+        if (length != 9 + 2 * count)
+            return std::nullopt;
+        return m_protocol->readValue(frame.data() + 7 + 2 * offset, reg.castType, 2 * regCount);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool CDeviceNew::isTableBlock(int orderId) {
+    return orderId == LookupTicks || orderId == FlowTicks_0x4000 || orderId == FlowTicks_0xC000;
+}
+
+std::optional<CDeviceNew::TRawWriteRefusal>
+CDeviceNew::rawWriteRefusal(const std::string& value, std::uint16_t start, int castType) const {
+    const std::uint32_t end = std::uint32_t{start} + static_cast<std::uint32_t>(rawWriteCount(castType));
+    for (const TRegisterSetMb& reg : registersReachedBy(start, castType)) {
+        TRawWriteRefusal refusal;
+        refusal.reg = reg;
+        if (reg.orderId == ModbusAddress) {
+            refusal.kind = TRawWriteRefusal::Kind::SlaveAddress;
+            return refusal;
+        }
+        if (isTableBlock(reg.orderId) && start <= reg.registerAddress && reg.registerAddress < end) {
+            refusal.kind = TRawWriteRefusal::Kind::TableStart;
+            return refusal;
+        }
+        if (reg.orderId == LutSelect) {
+            // Judged as the key-name write is, on the number that goes out: the table it would name.
+            const std::optional<std::string> left = rawWriteLeaves(value, start, castType, LutSelect);
+            std::int64_t table = 0;
+            if (left && TryStrToInt64(*left, table) && table > 0 &&
+                table <= std::numeric_limits<int>::max() && tableMayBeIncomplete(static_cast<int>(table))) {
+                refusal.kind = TRawWriteRefusal::Kind::IncompleteTable;
+                refusal.table = table;
+                return refusal;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+void CDeviceNew::rawWriteRefused(const std::string& value, std::uint16_t start, int castType) const {
+    const std::optional<TRawWriteRefusal> refusal = rawWriteRefusal(value, start, castType);
+    if (!refusal)
+        return;
+    std::string why;
+    switch (refusal->kind) {
+    case TRawWriteRefusal::Kind::SlaveAddress:
+        why = "would reach the slave address; only the address change writes it";
+        break;
+    case TRawWriteRefusal::Kind::IncompleteTable:
+        why = "would select table " + std::to_string(refusal->table) + ", which may be incomplete";
+        break;
+    case TRawWriteRefusal::Kind::TableStart:
+        why = "would reach the first register of " + refusal->reg.registerName +
+              "; only the table transfers write it";
+        break;
+    }
+    throw CExceptions("A write at register " + std::to_string(start) + " " + why, ClassNameOf(*this),
+                      EXC_WHERE, 0);
 }
 
 enumCastType CDeviceNew::getCastType(enumOrderID orderId) {
@@ -497,13 +590,31 @@ void CDeviceNew::noteTableDeleted(int slot) {
 }
 
 bool CDeviceNew::noteWriteOf(int orderId, const std::function<bool()>& exchange, TWriteOutcome* outcome) {
+    return noteWritesOf({orderId}, false, exchange, outcome);
+}
+
+bool CDeviceNew::noteRawWriteOf(const std::vector<TRegisterSetMb>& reached,
+                                const std::function<bool()>& exchange, TWriteOutcome* outcome) {
+    std::vector<int> ids;
+    for (const TRegisterSetMb& reg : reached)
+        ids.push_back(reg.orderId);
+    if (ids.empty())
+        ids.push_back(0);
+    return noteWritesOf(ids, true, exchange, outcome);
+}
+
+bool CDeviceNew::noteWritesOf(const std::vector<int>& orderIds, bool raw,
+                              const std::function<bool()>& exchange, TWriteOutcome* outcome) {
     const std::uint64_t before = m_interface ? m_interface->getSentCount() : 0;
     const auto settle = [&](TWriteOutcome noted) {
-        noteWrite(orderId, noted);
+        const bool forget = noted == TWriteOutcome::Unconfirmed || (raw && noted == TWriteOutcome::Confirmed);
+        for (int orderId : orderIds) {
+            noteWrite(orderId, noted);
+            if (forget && m_docParamDump && orderId != 0)
+                m_docParamDump->setValue("", orderId);
+        }
         if (outcome)
             *outcome = noted;
-        if (noted == TWriteOutcome::Unconfirmed && m_docParamDump && orderId != 0)
-            m_docParamDump->setValue("", orderId);
     };
     bool confirmed = false;
     try {

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,11 +116,39 @@ public:
 
     // 0 for an order ID without a register; the map is left as it was.
     std::uint16_t getRegisterAddress(int orderId) const;
-    // Whether a write by register address of that cast type, starting there, would write the slave
-    // address's register too. Only the address change may write it: it moves the instrument, and the
-    // driver and the device list with it. The drivers' raw write refuses such a write; a caller asks
-    // first, to refuse it in its own words before the unlock.
-    bool rawWriteReachesSlaveAddress(std::uint16_t address, int castType) const;
+
+    // ---- raw writes: a value of a cast type written by register address, past the register set
+    // (the register tool's address mode). Such a write is judged by every named register it reaches,
+    // wherever it starts.
+    // The registers the drivers' raw write sends for the cast type (at least 1).
+    int rawWriteCount(int castType) const;
+    // The one answer to which named registers a raw write reaches: every register of the set that
+    // shares a register with start .. start + rawWriteCount - 1, in address order.
+    std::vector<TRegisterSetMb> registersReachedBy(std::uint16_t start, int castType) const;
+    // The text a raw write of `value` leaves in the named register, decoded by the register's own cast
+    // type; nothing when the write covers it only in part, not at all, or cannot be built (then
+    // nothing goes out).
+    std::optional<std::string> rawWriteLeaves(const std::string& value, std::uint16_t start, int castType,
+                                              int orderId) const;
+    // Why a raw write may not go out; nothing when it may. The drivers' raw write refuses it before
+    // anything is sent (rawWriteRefused); a caller asks first, to refuse it in its own words before
+    // the unlock, as it refuses the same write by key name.
+    struct TRawWriteRefusal {
+        enum class Kind {
+            SlaveAddress,    // only the address change writes it: it moves the driver and the list too
+            IncompleteTable, // LutSelect would name a slot that may hold a half-written table
+            TableStart,      // the first register of a table, which only the table transfers write
+        };
+        Kind kind = Kind::SlaveAddress;
+        TRegisterSetMb reg;
+        // IncompleteTable: the number the write leaves in LutSelect.
+        long long table = 0;
+    };
+    std::optional<TRawWriteRefusal> rawWriteRefusal(const std::string& value, std::uint16_t start,
+                                                    int castType) const;
+    // Whether the id is one of the tables kept in blocks of registers (the tick tables), whose first
+    // register the register tool never writes.
+    static bool isTableBlock(int orderId);
     // 0 for an order ID without a register; the map is left as it was. The Modbus protocol decodes
     // the live-value record's fields by it.
     enumCastType getCastType(enumOrderID orderId) override;
@@ -249,6 +278,14 @@ protected:
     // instrument refused, or that never went out, leaves the instrument as it was: the driver keeps
     // (or puts back) the text it held.
     bool noteWriteOf(int orderId, const std::function<bool()>& exchange, TWriteOutcome* outcome = nullptr);
+    // The same for a raw write: one note for every named register it reached (one of id 0 when it
+    // reached none). A raw write that went out, confirmed or not, leaves no cached text of those
+    // registers standing: what it put there is no value the cache holds, and the next showing asks the
+    // instrument.
+    bool noteRawWriteOf(const std::vector<TRegisterSetMb>& reached, const std::function<bool()>& exchange,
+                        TWriteOutcome* outcome = nullptr);
+    // The drivers' raw write asks it first: raises what rawWriteRefusal names, before anything is sent.
+    void rawWriteRefused(const std::string& value, std::uint16_t start, int castType) const;
     void noteWrite(int orderId, TWriteOutcome outcome);
     // The drivers' table writes call it as a table starts going into a slot, before anything of it
     // goes out, and again before each block: from then on the slot may hold part of a table, also
@@ -293,6 +330,9 @@ protected:
 
 private:
     TWriteOutcome outcomeAfter(bool confirmed, std::uint64_t sentBefore) const;
+    // noteWriteOf for one or more order ids; a raw write's confirmation empties their entries too.
+    bool noteWritesOf(const std::vector<int>& orderIds, bool raw, const std::function<bool()>& exchange,
+                      TWriteOutcome* outcome);
 
     // The slot the last table write went into; -1 before any.
     std::atomic<int> tableSlotWritten_{-1};

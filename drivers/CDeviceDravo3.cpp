@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <utility>
@@ -376,7 +377,7 @@ bool CDeviceDravo3::writePidSetInUse(int set) {
     write.waitBefore = static_cast<unsigned>(getWaitTime(PidSelect));
     write.sendThrows = false;
     write.receiveThrows = false;
-    return exchange().write(write);
+    return noteWriteOf(PidSelect, [&] { return exchange().write(write); });
 }
 
 // ---------------------------------------------------------------- writes
@@ -484,13 +485,41 @@ bool CDeviceDravo3::writeRegister(const std::string& value, std::uint16_t addres
 
 bool CDeviceDravo3::setValueAtAddress(const std::string& value, std::uint16_t address, int castType,
                                       bool throwOnError) {
-    // Raised past the failure the write itself turns into false: nothing was sent.
-    if (rawWriteReachesSlaveAddress(address, castType))
-        throw CExceptions("A write at register " + std::to_string(address) +
-                              " would reach the slave address; only the address change writes it",
-                          ClassNameOf(*this), EXC_WHERE, 0);
+    // Judged by every named register it reaches, before anything is sent; raised past the failure the
+    // write itself turns into false: nothing was sent.
+    rawWriteRefused(value, address, castType);
     traceWaiting("write");
     try {
+        const std::vector<TRegisterSetMb> reached = registersReachedBy(address, castType);
+        const auto reaches = [&](int id) {
+            return std::any_of(reached.begin(), reached.end(),
+                               [id](const TRegisterSetMb& reg) { return reg.orderId == id; });
+        };
+        // As the write of each register it reaches: LutSelect a selector write, PidSelect the set in
+        // use, a table-bound value an access left astray put back first.
+        if (reaches(LutSelect)) {
+            noteSelectorWritten();
+        } else {
+            for (const TRegisterSetMb& reg : reached)
+                if (isLutDependent(reg.orderId)) {
+                    restoreLutAccessBeforeReading(reg.orderId);
+                    break;
+                }
+        }
+        if (reaches(PidSelect))
+            notePidSelectWrite();
+        // A raw write into a slot's flow table leaves that slot possibly half-written, as a table
+        // transfer into it does.
+        const auto flowValues = m_registerMap.find(FlowValues);
+        if (flowValues != m_registerMap.end()) {
+            const int first = address;
+            const int end = first + rawWriteCount(castType);
+            for (int slot = 0; slot < kSlotCount; ++slot) {
+                const int tableFirst = flowValues->second.registerAddress + kSlotSize * slot;
+                if (tableFirst < end && first < tableFirst + flowValues->second.registerCount)
+                    noteTableGoingInto(slot);
+            }
+        }
         const auto password = m_registerMap.find(Password);
         drivers::TModbusExchange::TWrite write;
         write.functionCode = 16;
@@ -501,7 +530,11 @@ bool CDeviceDravo3::setValueAtAddress(const std::string& value, std::uint16_t ad
         write.sendThrows = throwOnError;
         write.receiveThrows = m_slaveAddress == 0 ? false : throwOnError;
         write.secret = password != m_registerMap.end() && password->second.registerAddress == address;
-        return noteWriteOf(getOrderIdByAddress(address), [&] { return exchange().write(write); });
+        // A raw write has no pause of its own; one that selects a table gives the instrument the time
+        // its copy of the slot takes, as the write of LutSelect does.
+        if (reaches(LutSelect))
+            write.waitBefore = kTableSwitchWaitMs;
+        return noteRawWriteOf(reached, [&] { return exchange().write(write); });
     } catch (...) {
         return false;
     }
@@ -600,7 +633,7 @@ void CDeviceDravo3::receiveLUT(int tableOrderId, const TLutRecord& record, int t
                     FloatToStr(record.values[static_cast<std::size_t>(kLutFrameValues * f + k)]));
             write.waitBefore = kLutFrameWaitMs;
             // Frames already written stay written; nothing is retried or rolled back.
-            if (!exchange().write(write))
+            if (!noteWriteOf(FlowValues, [&] { return exchange().write(write); }))
                 throw CExceptions(GetText(497), ClassNameOf(*this), EXC_WHERE, 8);
         }
     });

@@ -223,7 +223,35 @@ bool CDeviceTrelvan2::readEeprom(std::uint8_t* image, const std::string& lastAdd
 }
 
 bool CDeviceTrelvan2::writeEeprom(std::uint8_t* image, const std::string& lastAddress) {
-    return m_commands.writeEeprom(image, lastAddress);
+    try {
+        return m_commands.writeEeprom(image, lastAddress);
+    } catch (...) {
+        // A stream cut part-way may have left any of its bytes in the instrument, or none.
+        forgetImageValues(lastAddress);
+        throw;
+    }
+}
+
+void CDeviceTrelvan2::forgetImageValues(const std::string& lastAddress) {
+    if (!m_docParamDump)
+        return;
+    int last = CTrelvanCommands::kImageSize - 1;
+    try {
+        last = HexTextToInt(lastAddress);
+    } catch (...) {
+        // Not known how far it went: the whole image.
+    }
+    for (const auto& [orderId, reg] : m_registerMap) {
+        // The second series' register addresses are image bytes, two to a register.
+        if (reg.registerAddress > last)
+            continue;
+        try {
+            m_docParamDump->setValue("", orderId);
+        } catch (...) {
+            platform::trace("CDeviceTrelvan2::forgetImageValues: no cache entry for " +
+                            std::to_string(orderId));
+        }
+    }
 }
 
 // ---------------------------------------------------------------- lookup tables
@@ -267,7 +295,16 @@ void CDeviceTrelvan2::writeLookupTables(const std::array<const TLutRecord*, 8>& 
                                           &image[k * kTableBytes + 2 * static_cast<std::size_t>(p)], ctInt16,
                                           2);
     writeEeprom(image.data(), kTablesLastAddressText);
-    setValueAsInt(kImageChecksumId, imageChecksum(image.data()), true);
+    // Tables without their checksum are cut as well: the instrument may hold the new ones.
+    bool checksumWritten = false;
+    try {
+        checksumWritten = setValueAsInt(kImageChecksumId, imageChecksum(image.data()), true);
+    } catch (...) {
+        forgetImageValues(kTablesLastAddressText);
+        throw;
+    }
+    if (!checksumWritten)
+        forgetImageValues(kTablesLastAddressText);
 }
 
 // ---------------------------------------------------------------- reading

@@ -110,6 +110,9 @@ private:
     std::string getFlowUnitText() const { return flowUnitText(m_flowUnitCode); }
     TRegisterSetMb registerOf(int orderId) const;
     std::string cachedValue(int orderId) const;
+    // Empties the cached values of image bytes 0 to the last address (hexadecimal text): an image
+    // write that was cut leaves them unknown, and the next showing asks the instrument.
+    void forgetImageValues(const std::string& lastAddress);
     std::string deviceSection() const;
 
     std::int16_t m_flowExponent = 0;

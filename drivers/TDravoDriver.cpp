@@ -14,6 +14,7 @@
 #include "foundation/TextConversions.h"
 #include "platform/Trace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -158,30 +159,77 @@ bool TDravoDriver::writeExchange(const TWrite& write) {
     request.sendThrows = write.sendThrows;
     request.receiveThrows = write.receiveThrows;
     request.secret = write.secret;
+    // A raw write reaches every named register it shares a register with; any other write is the
+    // write of the register starting at its address.
+    const std::vector<TRegisterSetMb> reached =
+        write.raw ? registersReachedBy(write.address, write.castType) : std::vector<TRegisterSetMb>{};
+    const auto reaches = [&](int id) {
+        if (!write.raw)
+            return isRegisterOf(id, write.address);
+        return std::any_of(reached.begin(), reached.end(),
+                           [id](const TRegisterSetMb& reg) { return reg.orderId == id; });
+    };
+    // What the write leaves in a register it reaches (a raw write covering it only in part: nothing).
+    const auto leaves = [&](int id) -> std::optional<std::string> {
+        if (write.raw)
+            return rawWriteLeaves(write.values.empty() ? std::string() : write.values.front(), write.address,
+                                  write.castType, id);
+        if (write.values.empty())
+            return std::nullopt;
+        return write.values.front();
+    };
     // The one place every write of LutAccess or LutSelect passes: from here on the access may be
     // off the selected table (the walk that wrote it puts it back, or the next table-bound access
     // outside a walk does), and nothing held of the table-bound values may stand, however it went.
-    const bool selector = isRegisterOf(LutAccess, write.address) || isRegisterOf(LutSelect, write.address);
-    if (selector)
+    const bool selector = reaches(LutAccess) || reaches(LutSelect);
+    if (selector) {
         noteSelectorWritten();
-    else if (const auto id = tableBoundIdAt(write.address))
-        restoreLutAccessBeforeReading(*id);
+    } else if (!write.raw) {
+        if (const auto id = tableBoundIdAt(write.address))
+            restoreLutAccessBeforeReading(*id);
+    } else {
+        for (const TRegisterSetMb& reg : reached)
+            if (isLutDependent(reg.orderId)) {
+                restoreLutAccessBeforeReading(reg.orderId);
+                break;
+            }
+        // A raw write into a table changes the table LutAccess points at: from here on that slot may
+        // hold a half-written table, as when a table transfer starts going into it.
+        if (std::any_of(reached.begin(), reached.end(),
+                        [](const TRegisterSetMb& reg) { return isTableId(reg.orderId); }))
+            noteTableGoingInto(tableInAccess());
+    }
     const int orderId = write.orderId != 0 ? write.orderId : getOrderIdByAddress(write.address);
-    const bool access = isRegisterOf(LutAccess, write.address);
+    const bool access = reaches(LutAccess);
+    const std::optional<std::string> accessText = access ? leaves(LutAccess) : std::nullopt;
     // Until the instrument confirms where the access went, it points at no table the driver knows;
     // a restart puts it wherever the instrument starts.
-    if (access || orderId == Softreset)
+    if (access || (write.raw ? reaches(Softreset) : orderId == Softreset))
         tableAccessed_ = 0;
-    const bool confirmed = noteWriteOf(orderId, [&] { return exchange().write(request); }, write.outcome);
+    // A raw write that reaches a register the instrument needs long for (a table, a selection, the
+    // reset) gives it as long as that register's own write does.
+    if (write.raw)
+        for (const TRegisterSetMb& reg : reached)
+            if (const int ms = getWaitTime(reg.orderId); ms >= TDravoWaits::kLongWriteWaitMs)
+                request.waitBefore = std::max(request.waitBefore, static_cast<unsigned>(ms));
+    const auto exchanged = [&] { return exchange().write(request); };
+    const bool confirmed = write.raw ? noteRawWriteOf(reached, exchanged, write.outcome)
+                                     : noteWriteOf(orderId, exchanged, write.outcome);
     if (confirmed && access) {
-        tableAccessed_ = write.values.empty() ? 0 : tableNumberOf(write.values.front());
-        noteLutAccessConfirmed(!write.values.empty() && namesSelectedTable(write.values.front()));
+        tableAccessed_ = accessText ? tableNumberOf(*accessText) : 0;
+        noteLutAccessConfirmed(accessText && namesSelectedTable(*accessText));
     }
-    // An ident of 0 is a deleted table: whatever part of one the slot held, it holds none now.
-    if (confirmed && isRegisterOf(LookupIdent, write.address) && tableAccessed_ > 0 && !write.values.empty() &&
-        isZeroText(write.values.front()))
+    // An ident of 0 is a deleted table: whatever part of one the slot held, it holds none now. A raw
+    // write never counts as a delete: it keeps a mark rather than lose one.
+    if (confirmed && !write.raw && isRegisterOf(LookupIdent, write.address) && tableAccessed_ > 0 &&
+        !write.values.empty() && isZeroText(write.values.front()))
         noteTableDeleted(tableAccessed_);
     return confirmed;
+}
+
+int TDravoDriver::tableInAccess() {
+    const int known = tableAccessed_.load();
+    return known > 0 ? known : tableNumberOf(getValueAsString(LutAccess, true));
 }
 
 bool TDravoDriver::isZeroText(const std::string& text) {
@@ -446,13 +494,11 @@ bool TDravoDriver::writeRegister(const std::string& value, std::uint16_t address
 
 bool TDravoDriver::setValueAtAddress(const std::string& value, std::uint16_t address, int castType,
                                      bool throwOnError) {
-    if (rawWriteReachesSlaveAddress(address, castType))
-        throw CExceptions("A write at register " + std::to_string(address) +
-                              " would reach the slave address; only the address change writes it",
-                          ClassNameOf(*this), std::string(generation().className), __LINE__, 0);
-    const auto flowUnit = m_registerMap.find(static_cast<enumOrderID>(30));
-    if (flowUnit != m_registerMap.end() && flowUnit->second.registerAddress == address)
-        switchFlowRegister(value);
+    // Judged by every named register it reaches, before anything is sent.
+    rawWriteRefused(value, address, castType);
+    // The flow register switch, by what the write leaves in parameter 30's register.
+    if (const std::optional<std::string> unit = rawWriteLeaves(value, address, castType, EinheitTicksSCCM))
+        switchFlowRegister(*unit);
     TWrite write;
     write.functionCode = 16;
     write.address = address;
@@ -463,6 +509,7 @@ bool TDravoDriver::setValueAtAddress(const std::string& value, std::uint16_t add
     write.sendThrows = throwOnError;
     write.receiveThrows = m_slaveAddress == 0 ? false : throwOnError;
     write.secret = isPasswordAddress(address);
+    write.raw = true;
     return writeExchange(write);
 }
 

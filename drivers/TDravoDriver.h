@@ -112,6 +112,8 @@ private:
         int orderId = 0;
         // Gets what became of the write once it was tried (left alone when nothing was tried).
         TWriteOutcome* outcome = nullptr;
+        // A raw write: judged by every named register it reaches, not by the one starting there.
+        bool raw = false;
     };
 
     std::string contextText() const;
@@ -133,6 +135,8 @@ private:
     bool writeExchange(const TWrite& write);
     // The table-bound parameter whose register starts at the address, if any.
     std::optional<int> tableBoundIdAt(std::uint16_t address) const;
+    // The table LutAccess points at: as last confirmed or answered, else asked of the instrument.
+    int tableInAccess();
     // Whether a LutAccess text names the table held as selected (LutSelect as last read or written),
     // or no table is selected.
     bool namesSelectedTable(const std::string& table) const;

@@ -17,12 +17,13 @@
 #include "shell/SProjectManager.h"
 #include "shell/UnconfirmedAddress.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <exception>
 #include <functional>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -44,6 +45,9 @@ constexpr int kAccessPutBackText = 2061;
 constexpr int kReachesSlaveAddressText = 2203;
 // "LutSelect %d would select table slot %d, which may hold an incomplete table. ..."
 constexpr int kIncompleteTableText = 2229;
+// "A value of this data type from this register reaches into register %d, where the table %s begins,
+// and is not written. ..."
+constexpr int kReachesTableStartText = 2301;
 
 bool isTickRegister(int id) {
     return id == LookupTicks || id == FlowTicks_0x4000 || id == FlowTicks_0xC000;
@@ -401,17 +405,44 @@ bool CRegisterToolLogic::addressAllowed(const std::string& text) const {
     return !refusal;
 }
 
-bool CRegisterToolLogic::rawWriteAllowed() const {
+bool CRegisterToolLogic::rawWriteAllowed(const std::string& text) const {
     std::uint16_t address = 0;
-    if (keyNameMode || !registerAddress(address) || device_->getOrderIdByAddress(address) != 0)
+    if (keyNameMode || !registerAddress(address))
         return true;
-    // A data type wider than the gap below the slave address's register would write the address too,
-    // past the address change and its check.
-    if (!device_->rawWriteReachesSlaveAddress(address, kDataTypeCasts[dataType]))
+    std::optional<CDeviceNew::TRawWriteRefusal> refusal;
+    if (const int id = device_->getOrderIdByAddress(address); id != 0) {
+        // A register of the set goes out as its own key name's write: the key-name write of a table
+        // is never offered.
+        if (!CDeviceNew::isTableBlock(id))
+            return true;
+        refusal = CDeviceNew::TRawWriteRefusal{CDeviceNew::TRawWriteRefusal::Kind::TableStart, {}, 0};
+        refusal->reg.registerAddress = address;
+        const auto named = std::find_if(keyMap_.begin(), keyMap_.end(),
+                                        [id](const auto& entry) { return entry.second == id; });
+        refusal->reg.registerName = named != keyMap_.end() ? named->first : std::string();
+    } else {
+        // The driver's raw write judges it by every named register it reaches; the same answer here
+        // refuses it in the tool's words before the unlock, as the key-name write is refused.
+        refusal = device_->rawWriteRefusal(text, address, kDataTypeCasts[dataType]);
+    }
+    if (!refusal)
         return true;
-    Screen().messageBox(FormatIntegers(GetText(kReachesSlaveAddressText),
-                                       {static_cast<long long>(device_->getRegisterAddress(ModbusAddress))}),
-                        GetText(97), MsgButtons::Ok, MsgIcon::None);
+    std::string message;
+    switch (refusal->kind) {
+    case CDeviceNew::TRawWriteRefusal::Kind::SlaveAddress:
+        message = FormatIntegers(GetText(kReachesSlaveAddressText),
+                                 {static_cast<long long>(refusal->reg.registerAddress)});
+        break;
+    case CDeviceNew::TRawWriteRefusal::Kind::IncompleteTable:
+        message = FormatIntegers(GetText(kIncompleteTableText), {refusal->table, refusal->table - 1});
+        break;
+    case CDeviceNew::TRawWriteRefusal::Kind::TableStart:
+        message =
+            FormatIntegers(GetText(kReachesTableStartText),
+                           {static_cast<long long>(refusal->reg.registerAddress), refusal->reg.registerName});
+        break;
+    }
+    Screen().messageBox(message, GetText(97), MsgButtons::Ok, MsgIcon::None);
     return false;
 }
 
@@ -439,7 +470,7 @@ void CRegisterToolLogic::bWriteClick() {
     // A slave address is judged by the address change's own check before the unlock goes out.
     if (writtenId() == ModbusAddress && !addressAllowed(text))
         return;
-    if (!rawWriteAllowed())
+    if (!rawWriteAllowed(text))
         return;
     // Likewise a table to measure with, before the unlock.
     if (writtenId() == LutSelect && !tableChoiceAllowed(text))
@@ -498,11 +529,11 @@ void CRegisterToolLogic::writeValue(const std::string& text, const std::function
         if (!written)
             throw refused();
     }
-    const bool accessWritten = writtenOrderId() == LutAccess;
+    const std::optional<std::string> accessWritten = accessTextWritten(text);
     if (IMainWindowServices* window = MainWindow())
         window->RefreshDeviceGrid();
     if (accessWritten) {
-        const std::string word = accessPutBack(text);
+        const std::string word = accessPutBack(*accessWritten);
         if (!word.empty()) {
             endWork();
             Screen().messageBox(word, GetText(518), MsgButtons::Ok, MsgIcon::Information);
@@ -515,6 +546,19 @@ int CRegisterToolLogic::writtenOrderId() const {
         return idOfSelectedKey();
     std::uint16_t address = 0;
     return registerAddress(address) ? device_->getOrderIdByAddress(address) : 0;
+}
+
+std::optional<std::string> CRegisterToolLogic::accessTextWritten(const std::string& text) const {
+    if (writtenOrderId() == LutAccess)
+        return text;
+    std::uint16_t address = 0;
+    if (keyNameMode || !registerAddress(address) || device_->getOrderIdByAddress(address) != 0)
+        return std::nullopt;
+    const int cast = kDataTypeCasts[dataType];
+    for (const TRegisterSetMb& reg : device_->registersReachedBy(address, cast))
+        if (reg.orderId == LutAccess)
+            return device_->rawWriteLeaves(text, address, cast, LutAccess).value_or(std::string());
+    return std::nullopt;
 }
 
 std::string CRegisterToolLogic::accessPutBack(const std::string& written) {

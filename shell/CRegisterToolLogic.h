@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,9 +79,10 @@ private:
     int writtenId() const;
     // The decimal field's address; false when it lies beyond a register address.
     bool registerAddress(std::uint16_t& address) const;
-    // False, with the tool's box, for a write by address that would reach the slave address's
-    // register; anything else is judged elsewhere.
-    bool rawWriteAllowed() const;
+    // False, with the tool's box, for a write by address of `text` that the drivers' raw write would
+    // refuse (the device's one judgement of every named register it reaches), or that starts at a
+    // table's first register; anything else is judged elsewhere.
+    bool rawWriteAllowed(const std::string& text) const;
     // Checks the value by what its register holds (the register set's own cast type, else the chosen
     // data type) before anything is sent; the text becomes that of the number taken. False after the
     // refusal was shown.
@@ -102,6 +104,9 @@ private:
     // value field shows what the instrument holds; the text of the one box that says the access was
     // put back, empty when the written table was the one in use.
     std::string accessPutBack(const std::string& written);
+    // What the write of `text` leaves in LutAccess, by its key name, its address or a write by address
+    // that reaches it; nothing when it does not reach it (empty when it covers it only in part).
+    std::optional<std::string> accessTextWritten(const std::string& text) const;
 
     CDeviceNew* device_;
     std::string lastValue_ = "0";

@@ -10,6 +10,7 @@
 
 #include "comm/CSerial.h"
 #include "devices/CDeviceContainer.h"
+#include "devices/IncompleteTables.h"
 #include "foundation/CExceptions.h"
 #include "foundation/SLanguageManager.h"
 #include "platform/Folders.h"
@@ -18,10 +19,11 @@
 #include "sim/BusDescription.h"
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
+#include "support/BuiltProgramFolder.h"
 #include "support/FakeDevice.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
-#include "support/BuiltProgramFolder.h"
+#include "support/RawWriteText.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +33,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -444,10 +447,16 @@ TEST_F(DravoDriver, TheWaitAfterAWriteDependsOnTheParameter) {
         EXPECT_EQ(driver->getWaitTime(id), ms) << id;
 }
 
-// A raw write whose registers reach the slave address's would move the instrument behind the address
-// change's back: every generation's driver refuses it before anything is sent, for every cast type
-// the raw write takes; a start whose registers end just below goes out.
-TEST_F(DravoDriver, NoRawWriteReachesTheSlaveAddressRegister) {
+// A raw write is judged by every named register it reaches, wherever it starts. Every generation's
+// driver refuses, before anything is sent, one that reaches the slave address (it would move the
+// instrument behind the address change's back), one that leaves in LutSelect a table the half-written
+// record holds, and one that reaches the first register of a table (generations 4 to 6: the tick
+// tables), for every cast type the raw write takes, from the lowest and the highest start that reach
+// them; a start whose registers end just below the slave address goes out. A raw write into a table
+// goes out and leaves its slot marked: on generations 4 to 6 the table LutAccess points at, on
+// generation 3 the slot whose flow table it reaches (a slot's first flow register included: the
+// key-name write of that table is offered there).
+TEST_F(DravoDriver, ARawWriteIsJudgedByEveryNamedRegisterItReaches) {
     // One instrument of each generation, at addresses 1 to 4.
     const char* versions[] = {"3.1.09", "4.4.12", "5.4.15", "6.0.10"};
     sim::BusDescription description;
@@ -464,6 +473,10 @@ TEST_F(DravoDriver, NoRawWriteReachesTheSlaveAddressRegister) {
     for (int i = 0; i < 4; ++i)
         bus.addSlave(std::uint8_t(i + 1)).defineRange(kModbusAddress - 25, 25);
     ASSERT_TRUE(bus.start()) << bus.lastError();
+    // The tables the record holds: 4, and the one two blanks of a text leave in a register.
+    constexpr int kRecorded = 4;
+    constexpr int kBlanks = 0x2020;
+    const enumCastType casts[] = {ctInt16, ctUInt16, ctUInt32, ctFloat, ctText8, ctText50};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(versions[i]);
         std::unique_ptr<CDeviceNew> driver;
@@ -481,24 +494,78 @@ TEST_F(DravoDriver, NoRawWriteReachesTheSlaveAddressRegister) {
             driver = make<CDeviceDravo6>(i + 1);
             break;
         }
+        const std::string serial = std::to_string(123456 + i);
+        driver->setSerialNumber(serial, false);
+        MarkTableIncomplete(serial, kRecorded);
+        MarkTableIncomplete(serial, kBlanks);
         ASSERT_EQ(driver->getRegisterAddress(ModbusAddress), kModbusAddress);
-        for (const enumCastType cast : {ctInt16, ctUInt16, ctUInt32, ctFloat, ctText8, ctText50}) {
+        const int lutSelect = driver->getRegisterAddress(LutSelect);
+        ASSERT_NE(lutSelect, 0);
+        struct Refused {
+            int start;
+            std::string value;
+        };
+        for (const enumCastType cast : casts) {
             const int count = driver->getCastTypes().at(cast).registerCount;
-            const char* value = cast == ctText8 || cast == ctText50 ? "abc" : "7";
-            for (int start = kModbusAddress - count + 1; start < kModbusAddress; ++start) {
-                SCOPED_TRACE(std::to_string(cast) + " at " + std::to_string(start));
+            const bool text = cast == ctText8 || cast == ctText50;
+            const std::string plain = text ? "abc" : "7";
+            std::vector<Refused> refused;
+            for (int start : std::set<int>{kModbusAddress - count + 1, kModbusAddress - 1})
+                if (start + count > kModbusAddress && start < kModbusAddress)
+                    refused.push_back({start, plain});
+            for (int start :
+                 std::set<int>{lutSelect - count + 1, std::max(lutSelect - count + 1, lutSelect - 1)})
+                refused.push_back(
+                    {start, testsupport::RawWriteText(cast, lutSelect - start,
+                                                      std::uint16_t(text ? kBlanks : kRecorded))});
+            for (const TRegisterSetMb& reg : driver->getRegisterSet())
+                if (CDeviceNew::isTableBlock(reg.orderId))
+                    for (int start : std::set<int>{reg.registerAddress - count + 1, reg.registerAddress})
+                        refused.push_back({start, plain});
+            for (const Refused& row : refused) {
+                SCOPED_TRACE(std::to_string(cast) + " '" + row.value + "' at " + std::to_string(row.start));
                 clearLog();
-                EXPECT_THROW(driver->setValueAtAddress(value, std::uint16_t(start), cast, true), CExceptions);
+                EXPECT_THROW(driver->setValueAtAddress(row.value, std::uint16_t(row.start), cast, true),
+                             CExceptions);
                 EXPECT_TRUE(log().empty());
             }
             SCOPED_TRACE(std::to_string(cast) + " just below");
             clearLog();
-            EXPECT_TRUE(driver->setValueAtAddress(value, std::uint16_t(kModbusAddress - count), cast, true));
+            EXPECT_TRUE(driver->setValueAtAddress(plain, std::uint16_t(kModbusAddress - count), cast, true));
             ASSERT_EQ(log().size(), 1u);
             EXPECT_EQ(log()[0].start + log()[0].count, kModbusAddress);
         }
         EXPECT_EQ(instruments[std::size_t(i)]->selectedTableWords(ModbusAddress),
                   std::vector<std::uint16_t>{std::uint16_t(i + 1)});
+
+        // LutSelect naming a table nobody recorded goes out as a selection does: given the time the
+        // instrument takes to switch tables.
+        clearLog();
+        EXPECT_TRUE(driver->setValueAtAddress("3", std::uint16_t(lutSelect - 1), ctUInt32, true));
+        ASSERT_EQ(log().size(), 1u);
+        EXPECT_EQ(log()[0].values, (std::vector<std::uint16_t>{0, 3}));
+        ASSERT_FALSE(waits.empty());
+        EXPECT_EQ(waits.front(), i == 0 ? 2000u : 500u);
+
+        // Into a table: the slot it reaches is marked.
+        std::vector<std::pair<int, int>> intoTables; // start, slot
+        if (i == 0) {
+            const int flowValues = driver->getRegisterAddress(FlowValues);
+            intoTables = {{flowValues, 0}, {flowValues + 2 * CDeviceDravo3::kSlotSize + 5, 2}};
+        } else {
+            const int accessed = instruments[std::size_t(i)]->selectedTableWords(LutAccess).at(0);
+            intoTables = {{driver->getRegisterAddress(LookupTicks) + 5, accessed}};
+        }
+        for (const auto& [start, slot] : intoTables) {
+            SCOPED_TRACE("into a table at " + std::to_string(start));
+            ForgetTableIncomplete(serial, slot);
+            clearLog();
+            EXPECT_TRUE(driver->setValueAtAddress("70000", std::uint16_t(start), ctUInt32, true));
+            EXPECT_TRUE(driver->tableMayBeIncomplete(slot)) << slot;
+            ForgetTableIncomplete(serial, slot);
+        }
+        ForgetTableIncomplete(serial, kRecorded);
+        ForgetTableIncomplete(serial, kBlanks);
     }
 }
 

@@ -1,10 +1,12 @@
 // The second series' lookup-table write against the simulated instrument on its pty: the bulk read
 // up to the checksum, the tables as one raw byte stream about 3 ms a byte, point 255 left as the
-// instrument holds it, the new checksum as a parameter write, and the refusals that leave the
-// instrument untouched; checked on the instrument's line log, raw log and image.
+// instrument holds it, the new checksum as a parameter write, the refusals that leave the instrument
+// untouched, and what a cut image write leaves of the cache; checked on the instrument's line log,
+// raw log and image.
 
 #include "drivers/CDeviceTrelvan2.h"
 
+#include "devices/TDocParamDump.h"
 #include "foundation/CExceptions.h"
 #include "foundation/SLanguageManager.h"
 #include "platform/Clock.h"
@@ -13,18 +15,21 @@
 #include "sim/SimClock.h"
 #include "sim/SimDeviceDb.h"
 #include "sim/TrelvanLine.h"
+#include "support/Eventually.h"
 #include "support/FakeMainWindowServices.h"
 #include "support/FakeScreenServices.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace drivers_TrelvanLookupTables_itest {
@@ -56,13 +61,7 @@ protected:
         plant.noise = 0.0;
         line = std::make_unique<sim::TrelvanLine>(
             sim::TrelvanInstrument::create(config, db, std::make_shared<sim::SteppedClock>(), plant));
-        platform::LineSettings lineSettings = sim::TrelvanLine::defaultSettings();
-        lineSettings.baudRate = kBaud;
-        ASSERT_TRUE(line->start(lineSettings)) << line->lastError();
-        CInterfaceSettings settings(line->path());
-        settings.protocol = 0;
-        settings.baudRate = kBaud;
-        device = std::make_unique<CDeviceTrelvan2>(-1, settings, false);
+        startLineAndDriver();
         line->clearLineLog();
 
         for (int k = 0; k < 8; ++k)
@@ -78,6 +77,17 @@ protected:
         std::filesystem::remove_all(folder);
         SProjectManager::DeleteInstance();
         platform::setInstantSleepForTesting(false);
+    }
+
+    // The line started (again) and a driver on it, which reads the whole image.
+    void startLineAndDriver() {
+        platform::LineSettings lineSettings = sim::TrelvanLine::defaultSettings();
+        lineSettings.baudRate = kBaud;
+        ASSERT_TRUE(line->start(lineSettings)) << line->lastError();
+        CInterfaceSettings settings(line->path());
+        settings.protocol = 0;
+        settings.baudRate = kBaud;
+        device = std::make_unique<CDeviceTrelvan2>(-1, settings, false);
     }
 
     std::array<const TLutRecord*, 8> pointers() const {
@@ -183,6 +193,49 @@ TEST_F(TrelvanLookupTables, AValueThatDoesNotFitTwoBytesRefusesTheWholeWriteBefo
     EXPECT_EQ(e.getFirst().getMessage().rfind(GetText(498), 0), 0u);
     EXPECT_NE(e.getFirst().getMessage().find("17"), std::string::npos);
     EXPECT_TRUE(loggedLines().empty());
+}
+
+// An image write cut by a lost line may have left any of its bytes in the instrument, or none: the
+// cache holds none of the values that lie in the bytes it was to write (the next showing asks the
+// instrument), and keeps those beyond them. The line pulled out before the bulk write's line, and
+// after the instrument took that line and the first bytes of the stream.
+TEST_F(TrelvanLookupTables, ACutImageWriteLeavesNoCachedValueOfItsBytes) {
+    // Tables 229 to 236 lie in bytes 0 to 0FFF, HeatPowerRaw (242) beyond them.
+    const auto cachedTables = [&] {
+        std::vector<std::string> texts;
+        for (int id = 229; id <= 236; ++id)
+            texts.push_back(device->getParamDump()->getValue(id));
+        return texts;
+    };
+    const std::vector<std::string> none(8);
+    ASSERT_NE(cachedTables(), none) << "the image was read at the start";
+    const std::string beyond = device->getParamDump()->getValue(242);
+    ASSERT_NE(beyond, "");
+
+    // Before the bulk write's line: nothing of it reaches the instrument.
+    line->stop();
+    std::vector<std::uint8_t> image(CTrelvanCommands::kImageSize, 0);
+    EXPECT_THROW(device->writeEeprom(image.data(), "0FFF"), CExceptions);
+    EXPECT_EQ(cachedTables(), none);
+    EXPECT_EQ(device->getParamDump()->getValue(242), beyond);
+
+    // After the instrument took the line and the stream's first bytes, on a fresh line and driver.
+    std::atomic<bool> bulkWriteTaken{false};
+    line->setLineObserver([&](const std::string& text) {
+        if (text.rfind("WEEPROM=", 0) == 0)
+            bulkWriteTaken = true;
+    });
+    startLineAndDriver();
+    ASSERT_NE(cachedTables(), none);
+    std::thread puller([&] {
+        testsupport::eventually([&] { return bulkWriteTaken.load() && line->rawLog().size() >= 16; }, 20000);
+        line->stop();
+    });
+    const CExceptions e = caught([&] { device->writeLookupTables(pointers()); });
+    puller.join();
+    EXPECT_FALSE(line->rawLog().empty());
+    EXPECT_EQ(cachedTables(), none);
+    EXPECT_EQ(device->getParamDump()->getValue(242), beyond);
 }
 
 TEST(TrelvanImageChecksum, IsOnePlusTheSumOfTheBytesBelowItsAddress) {

@@ -6,7 +6,8 @@
 // operations: backup read and restore, the LUT page's and the range page's opening (chosen on the
 // parameter frame), the LUT page's transfer, copy, delete, rename and activation, the range page's
 // reload, gas change and apply, the adjust tab's write of a corrected table, the tuning window's
-// PID set read, the register tool's write of LutAccess and a write of LutAccess onto another table
+// PID set read, the register tool's write of LutAccess (by its address, and from the register below)
+// and a write of LutAccess onto another table
 // by a caller that opens no walk. The tables
 // themselves (55 to 57) are no values: every read of one names its table. Rows of generation 3 run
 // the same against a generation-3 instrument whose slots 1 to 4 hold the four tables (slot 0 the
@@ -584,15 +585,18 @@ public:
         clearLogs();
         ASSERT_TRUE(device->setValueAsFloat(LutAccess, 3, true));
     }
-    // The register tool's Write of LutAccess (by its address, 05 10 01 6B ... 00 03 on generation 5):
-    // afterwards the value field shows the table in use, and one box says the access was put back.
-    void registerToolLutAccess() {
+    // The register tool's Write of LutAccess (by its address, 05 10 01 6B ... 00 03 on generation 5),
+    // and of a "String 8" from two registers below that leaves 0 in it (05 10 01 69 00 04 08 61 62 00
+    // ...): afterwards the value field shows the table in use, and one box says the access was put back.
+    void registerToolLutAccess() { registerToolWritesLutAccess(address(LutAccess), 4, "3"); }
+    void registerToolRawLutAccess() { registerToolWritesLutAccess(address(LutAccess) - 2, 0, "ab"); }
+    void registerToolWritesLutAccess(int start, int dataType, const char* value) {
         CRegisterToolLogic tool(device.get());
         tool.FormCreate();
         tool.SetKeyNameMode(false);
-        tool.eRegAdrDecChange(std::to_string(address(LutAccess)));
-        tool.SetDataType(4);
-        tool.value = "3";
+        tool.eRegAdrDecChange(std::to_string(start));
+        tool.SetDataType(dataType);
+        tool.value = value;
         clearLogs();
         tool.bWriteClick();
         EXPECT_FALSE(tool.closeRequested);
@@ -665,6 +669,7 @@ const Operation kOperations[] = {
     {"RangeGasChange", &T::rangeGasChange, false}, {"RangeGasChangeCut", &T::rangeGasChange, true, kPageAsHeld},
     {"LutAccessWithoutWalk", &T::lutAccessWithoutWalk, false},
     {"RegisterToolLutAccess", &T::registerToolLutAccess, false},
+    {"RegisterToolRawLutAccess", &T::registerToolRawLutAccess, false},
     {"Gen3LutAccessWithoutWalk", &T::lutAccessWithoutWalk, false, 0, -1, 0, 3},
     {"Gen3BackupRead", &T::backupRead, false, 0, -1, 0, 3}, {"Gen3BackupReadCut", &T::backupRead, true, 0, -1, 0, 3},
     {"Gen3Restore", &T::restore, false, 0, -1, 0, 3},       {"Gen3RestoreCut", &T::restore, true, 0, -1, 0, 3},
@@ -945,9 +950,10 @@ public:
             return "says " + std::to_string(*said) + " entries written, the instrument answered " +
                    std::to_string(answered) + " writes of entries; ";
         // Named as sent without a reply: its write is one the instrument carried out unanswered (a
-        // table's values by any of their blocks).
+        // table's values by any of their blocks; generation 3's flow table by any frame of any slot).
         for (int id : cutSaid->sentWithoutReply) {
-            const bool table = id == LookupTicks || id == FlowTicks_0x4000 || id == FlowTicks_0xC000;
+            const bool table =
+                id == LookupTicks || id == FlowTicks_0x4000 || id == FlowTicks_0xC000 || id == FlowValues;
             bool out = false;
             for (std::size_t i = 0; i < log.size(); ++i) {
                 const bool write = log[i].function == 6 || log[i].function == 16;

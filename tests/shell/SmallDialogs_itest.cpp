@@ -1,19 +1,26 @@
 // The register tool and the slave address dialog against a simulated generation-5 instrument: what
-// goes on the line, in which order, and what the instrument, the device list and the grid show after.
+// goes on the line, in which order, and what the instrument, the device list and the grid show after;
+// the tool's write by address cut by a lost line, on generations 5 and 3.
 
 #include "shell/CInputValidatorBoxLogic.h"
 #include "shell/CRegisterToolLogic.h"
 
+#include "comm/enumCastType.h"
 #include "comm/enumOrderID.h"
+#include "devices/TDocParamDump.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "params/PageSimFixture.h"
 #include "shell/SProjectManager.h"
 #include "sim/Fault.h"
+#include "support/CaseNames.h"
 #include "support/FakeDevice.h"
+#include "support/InstrumentLineCut.h"
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
+#include <sstream>
 
 namespace shell_SmallDialogs_itest {
 
@@ -177,6 +184,93 @@ TEST_F(SmallDialogsOverPty, AnUnconfirmedAddressChangeLeavesTheGridAndKeepsTheDi
         EXPECT_EQ(window.commStates.back(), 3);
     }
 }
+
+// The register tool's write by address, its line lost at the write itself: pulled out (the request
+// swallowed, the pty gone) or the instrument falling silent after carrying it out. Either way the
+// instrument may hold what was sent.
+struct RawWriteCase {
+    const char* version;
+    LineLoss loss;
+};
+
+std::ostream& operator<<(std::ostream& out, const RawWriteCase& c) {
+    return out << c.version << (c.loss == LineLoss::PulledOut ? " pulled out" : " silent");
+}
+
+class RawWriteCut : public ::testing::TestWithParam<RawWriteCase> {
+protected:
+    void SetUp() override {
+        program.enter(window.settings);
+        SProjectManager::DeleteInstance();
+        drivers::SetDriverWaitForTesting([](unsigned) {});
+    }
+    void TearDown() override {
+        drivers::SetDriverWaitForTesting(nullptr);
+        CDeviceContainer::deleteInstance();
+        SProjectManager::DeleteInstance();
+        program.leave();
+    }
+
+    BuiltProgramFolder program;
+    FakeScreenServices screen;
+    FakeMainWindowServices window;
+};
+
+// A text from the last register of one value over the next ones into the flow unit's register: the
+// cache holds none of the values it reached afterwards (the next showing asks the instrument), and
+// the tool's one message names each of them as sent without a reply.
+TEST_P(RawWriteCut, LeavesNoCachedValueOfAnyRegisterItReachedAndNamesThemAll) {
+    InstrumentLineCut line(program, {GetParam().version});
+    const std::shared_ptr<CDeviceNew> device = line.device();
+    const int start = device->getRegisterAddress(EinheitTicksSCCM) - 3;
+    const std::vector<TRegisterSetMb> reached =
+        device->registersReachedBy(static_cast<std::uint16_t>(start), ctText8);
+    ASSERT_GE(reached.size(), 2u);
+    ASSERT_EQ(device->getOrderIdByAddress(static_cast<std::uint16_t>(start)), 0) << "a raw write";
+    const bool caching = device->getDeviceType() != 3;
+    for (const TRegisterSetMb& reg : reached) {
+        device->getValueAsString(reg.orderId, true);
+        if (caching) {
+            ASSERT_NE(device->getParamDump()->getValue(reg.orderId), "") << reg.registerName << " cached";
+        }
+    }
+    CRegisterToolLogic tool(device.get());
+    tool.FormCreate();
+    tool.SetKeyNameMode(false);
+    tool.eRegAdrDecChange(std::to_string(start));
+    tool.SetDataType(0);
+    tool.value = "abcdefgh";
+    screen.clear();
+    // Request 0 is the unlock, 1 the write.
+    line.watch(1, GetParam().loss);
+    tool.bWriteClick();
+    EXPECT_TRUE(line.endWatch());
+    for (const TRegisterSetMb& reg : reached)
+        EXPECT_EQ(device->getParamDump()->getValue(reg.orderId), "") << reg.registerName;
+    std::string message;
+    for (const auto& box : screen.boxes())
+        if (box.text.rfind(FormatIntegers(GetText(2161), {std::string(InstrumentLineCut::kSerial)}), 0) == 0)
+            message = box.text;
+    ASSERT_FALSE(message.empty()) << linecut::BoxTexts(screen);
+    const std::string sentUnanswered = GetText(2001).substr(0, GetText(2001).find('%'));
+    const std::size_t unconfirmed = message.find(sentUnanswered);
+    ASSERT_NE(unconfirmed, std::string::npos) << message;
+    for (const TRegisterSetMb& reg : reached)
+        EXPECT_NE(message.find(reg.registerName + " (" + std::to_string(reg.orderId) + ")", unconfirmed),
+                  std::string::npos)
+            << reg.registerName << " in " << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, RawWriteCut,
+                         ::testing::Values(RawWriteCase{"5.4.15", LineLoss::PulledOut},
+                                           RawWriteCase{"5.4.15", LineLoss::Silent},
+                                           RawWriteCase{"3.1.09", LineLoss::PulledOut},
+                                           RawWriteCase{"3.1.09", LineLoss::Silent}),
+                         [](const ::testing::TestParamInfo<RawWriteCase>& info) {
+                             std::ostringstream name;
+                             name << info.param;
+                             return testsupport::CaseName(name.str());
+                         });
 
 } // namespace
 

@@ -7,6 +7,7 @@
 
 #include "comm/enumCastType.h"
 #include "comm/enumOrderID.h"
+#include "devices/IncompleteTables.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "params/PageSimFixture.h"
@@ -14,6 +15,7 @@
 #include "shell/SProjectManager.h"
 #include "shell/UnconfirmedAddress.h"
 #include "support/FakeDevice.h"
+#include "support/RawWriteText.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -245,40 +247,85 @@ TEST_F(AddressOnTheLine, EveryAddressChangeIsCheckedBeforeItsFirstRequest) {
     ForgetAddressUnconfirmed("300109");
 }
 
-// A write by address whose data type spans the slave address's register would move the instrument
-// past the address change and its check (the driver and the grid would stay at the old address). For
-// every data type of the tool: each start whose registers reach the slave address's is refused with
-// the tool's own box before the unlock, and nothing is sent; the start just below them goes out.
-TEST_F(AddressOnTheLine, ARawWriteThatSpansTheSlaveAddressRegisterSendsNothing) {
-    const std::uint16_t slave = address(ModbusAddress);
-    ASSERT_NE(slave, 0);
+// A write by address is judged by every named register it reaches, wherever it starts: the slave
+// address (only the address change writes it), LutSelect when the table it would name may hold a
+// half-written table, and the first register of each table (which the tool never writes by its key
+// name). For every such register of the instrument's set and every data type of the tool, the lowest
+// and the highest start whose registers reach it are refused with the tool's own box before the
+// unlock, and nothing is sent. Writes that reach none of them go out: the slave address's start just
+// below it, LutSelect naming a table nobody recorded, a value into the middle of a table, which
+// leaves the table's slot marked as possibly half-written.
+TEST_F(AddressOnTheLine, ARawWriteThatReachesAGuardedRegisterSendsNothing) {
+    const std::string serial = "100001";
+    device->setSerialNumber(serial, false);
+    // The tables the record holds: 4, and the one a text's two blanks leave in a register.
+    constexpr int kRecorded = 4;
+    constexpr int kBlanks = 0x2020;
+    MarkTableIncomplete(serial, kRecorded);
+    MarkTableIncomplete(serial, kBlanks);
+
     struct Row {
         int dataType;
         int start;
-        bool refused;
+        std::string value;
+        std::string box; // the tool's refusal; empty: the write goes out
+        int marks = -1;  // the slot the write leaves marked (-1: none)
     };
     std::vector<Row> rows;
-    for (int type = 0; type < CRegisterToolLogic::kDataTypeCount; ++type) {
+    const auto countOf = [&](int type) {
         const auto cast = static_cast<enumCastType>(CRegisterToolLogic::kDataTypeCasts[type]);
-        ASSERT_EQ(device->getCastTypes().count(cast), 1u) << type;
-        const int count = device->getCastTypes().at(cast).registerCount;
-        ASSERT_GE(count, 1) << type;
-        // The lowest and the highest start below the slave address that reach it, then the one below.
-        if (count > 1) {
-            rows.push_back({type, slave - count + 1, true});
-            rows.push_back({type, slave - 1, true});
+        return static_cast<int>(device->getCastTypes().at(cast).registerCount);
+    };
+    const int slave = address(ModbusAddress);
+    const int lutSelect = address(LutSelect);
+    const std::string slaveBox = FormatIntegers(GetText(2203), {static_cast<long long>(slave)});
+    for (int type = 0; type < CRegisterToolLogic::kDataTypeCount; ++type) {
+        const int count = countOf(type);
+        const std::string plain = type < 2 ? "abc" : "7";
+        // The slave address: the starts below it that reach it (at it, the address change writes).
+        if (count > 1)
+            for (int start : std::set<int>{slave - count + 1, slave - 1})
+                rows.push_back({type, start, plain, slaveBox});
+        rows.push_back({type, slave - count, plain, ""});
+        // LutSelect naming a table the record holds, from its lowest and its highest start.
+        for (int start :
+             std::set<int>{lutSelect - count + 1, std::max(lutSelect - count + 1, lutSelect - 1)}) {
+            const int table = type < 2 ? kBlanks : kRecorded;
+            rows.push_back({type, start,
+                            testsupport::RawWriteText(CRegisterToolLogic::kDataTypeCasts[type],
+                                                      lutSelect - start, static_cast<std::uint16_t>(table)),
+                            FormatIntegers(GetText(2229), {static_cast<long long>(table),
+                                                           static_cast<long long>(table - 1)})});
         }
-        rows.push_back({type, slave - count, false});
+        // The first register of each table.
+        for (const TRegisterSetMb& reg : device->getRegisterSet()) {
+            if (!CDeviceNew::isTableBlock(reg.orderId))
+                continue;
+            const std::string box = FormatIntegers(
+                GetText(2301), {static_cast<long long>(reg.registerAddress), reg.registerName});
+            rows.push_back({type, reg.registerAddress - count + 1, plain, box});
+            if (count > 1)
+                rows.push_back({type, reg.registerAddress, plain, box});
+        }
     }
+    // LutSelect naming a table nobody recorded, and two values of table 3 (the one accessed) changed
+    // from the middle of it.
+    rows.push_back({5, lutSelect - 1, "3", ""});
+    rows.push_back({5, address(LookupTicks) + 5, "70000", "", 3});
+
     // An instrument that holds registers below its address which its map does not name, so that a
     // write spanning both would be carried out.
-    const int lowest = std::min_element(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-                           return a.start < b.start;
-                       })->start;
+    int lowest = slave;
+    for (const Row& row : rows)
+        lowest = std::min(lowest, row.start);
     bus.addSlave(1).defineRange(static_cast<std::uint16_t>(lowest), static_cast<std::uint32_t>(slave - lowest));
+    device->unlock();
+    ASSERT_TRUE(device->setValue(LutSelect, "3", true));
+    ASSERT_TRUE(device->setValue(LutAccess, "3", true));
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(CRegisterToolLogic::kDataTypeLabels[row.dataType]) + " at " +
-                     std::to_string(row.start));
+        SCOPED_TRACE(std::string(CRegisterToolLogic::kDataTypeLabels[row.dataType]) + " '" + row.value +
+                     "' at " + std::to_string(row.start));
+        const std::vector<std::uint16_t> selected = instruments[0]->selectedTableWords(LutSelect);
         TfRegisterTool tool(nullptr, device.get());
         tool.show();
         if (tool.rbCmdCode->isChecked())
@@ -286,31 +333,36 @@ TEST_F(AddressOnTheLine, ARawWriteThatSpansTheSlaveAddressRegisterSendsNothing) 
         tool.eRegAdrDec->clear();
         QTest::keyClicks(tool.eRegAdrDec, QString::number(row.start));
         tool.dataTypeButtons->button(row.dataType)->click();
-        const bool text = row.dataType < 2;
-        tool.eValue->setText(text ? "abc" : "7");
+        tool.eValue->setText(QString::fromStdString(row.value));
         ASSERT_TRUE(tool.bWrite->isEnabled());
         clearLogs();
         tool.bWrite->click();
         EXPECT_EQ(instruments[0]->selectedTableWords(ModbusAddress), std::vector<std::uint16_t>{1})
             << "the instrument's own address";
-        if (row.refused) {
+        if (!row.box.empty()) {
             EXPECT_TRUE(bus.requestLog().empty()) << bus.requestLog().size() << " requests went out";
             EXPECT_EQ(screen.boxes().size(), 1u);
             if (!screen.boxes().empty()) {
-                EXPECT_EQ(screen.boxes()[0].text, FormatIntegers(GetText(2203), {static_cast<long long>(slave)}));
+                EXPECT_EQ(screen.boxes()[0].text, row.box);
                 EXPECT_EQ(screen.boxes()[0].caption, GetText(97));
             }
             EXPECT_TRUE(tool.isVisible());
+            EXPECT_EQ(instruments[0]->selectedTableWords(LutSelect), selected) << "the table measured with";
         } else {
             bool sent = false;
             for (const auto& request : bus.requestLog())
                 sent = sent || (request.start == row.start && request.function == 16);
             EXPECT_TRUE(sent);
             EXPECT_TRUE(screen.boxes().empty()) << screen.boxes().front().text;
+            if (row.marks >= 0) {
+                EXPECT_TRUE(device->tableMayBeIncomplete(row.marks)) << "slot of table " << row.marks;
+            }
         }
         EXPECT_TRUE(screen.exceptionsWindows().empty());
         EXPECT_EQ(device->getModbusAddress(), 1);
     }
+    for (int table : {kRecorded, kBlanks, 3})
+        ForgetTableIncomplete(serial, table);
 }
 
 // The address dialog moves 100002 from 2 to 12 and the reply never comes; the program is closed and
