@@ -1,5 +1,6 @@
 #include "mixer/CMixContainerLogic.h"
 
+#include "comm/TypedNumber.h"
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
@@ -280,12 +281,17 @@ std::optional<CMixContainerLogic::Balloon> CMixContainerLogic::ApplySetpoint(con
     if (!IsFloat(entry))
         return Balloon{GetText(kErrorCaption), GetText(kNoNumber)};
     const float value = static_cast<float>(TextToDouble(entry));
-    if (value < 0.0f)
-        return Balloon{GetText(kEntryHeading) + entry, GetText(kNegative)};
     TMixDocProject* project = MixProject();
     const double sum = project ? project->GetSumOfAllFlows() : 0.0;
-    // Compared as the float the total is kept as: the bound itself is taken.
-    if (value > static_cast<float>(sum))
+    // The set-point is kept and handed on as a single, and judged as one; the total as the float it is
+    // kept as: the bound itself is taken.
+    NumberRule limits = SingleNumberRule();
+    limits.lowest = 0.0;
+    limits.highest = static_cast<float>(sum);
+    const NumberVerdict within = JudgeLimits(limits, value, value);
+    if (within == NumberVerdict::Below)
+        return Balloon{GetText(kEntryHeading) + entry, GetText(kNegative)};
+    if (within == NumberVerdict::Above)
         // A translation decides the placeholders: one that does not match shows as it stands.
         return Balloon{GetText(kAboveSumHeading), FormatIntegers(GetText(kAboveSum), {sum, unitText})};
     if (project)
