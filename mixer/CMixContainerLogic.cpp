@@ -14,6 +14,7 @@
 #include "mixer/TMixDocProject.h"
 #include "platform/Trace.h"
 #include "shell/CatchPattern.h"
+#include "shell/InstrumentOff.h"
 
 #include <algorithm>
 #include <cmath>
@@ -317,6 +318,11 @@ std::optional<std::string> CMixContainerLogic::FirstChannelUnit() const {
     if (!device)
         return std::nullopt;
     try {
+        // Of an instrument that is off, the unit the program knows; none known leaves the label.
+        if (InstrumentIsOff(device.get())) {
+            const std::string unit = KnownText(*device, FlowEinheit);
+            return unit.empty() ? std::nullopt : std::optional(unit);
+        }
         return device->getValueAsString(FlowEinheit, false);
     } catch (const std::exception& error) {
         platform::trace(std::string("CMixContainerLogic::FirstChannelUnit: ") + error.what());
