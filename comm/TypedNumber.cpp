@@ -59,6 +59,8 @@ NumberRule EffectiveNumberRule(const NumberRule& rule) {
     if (!held)
         return effective;
     effective.whole = rule.whole || held->whole;
+    // The register's own lowest, where it is the tighter one, is a number the register holds.
+    effective.aboveLowest = rule.lowest && *rule.lowest >= *held->lowest && rule.aboveLowest;
     effective.lowest = rule.lowest ? std::max(*rule.lowest, *held->lowest) : *held->lowest;
     effective.highest = rule.highest ? std::min(*rule.highest, *held->highest) : *held->highest;
     return effective;
@@ -89,13 +91,28 @@ JudgedNumber JudgeTypedNumber(const NumberRule& given, const std::string& text) 
         return judged;
     }
     judged.value = value;
-    if (rule.lowest && value < *rule.lowest)
-        judged.verdict = NumberVerdict::Below;
-    else if (rule.highest && value > *rule.highest)
-        judged.verdict = NumberVerdict::Above;
-    else
-        judged.verdict = NumberVerdict::Taken;
+    judged.verdict = JudgeLimits(rule, value, SentNumber(rule, value));
     return judged;
+}
+
+double SentNumber(const NumberRule& given, double value) {
+    const NumberRule rule = EffectiveNumberRule(given);
+    const bool single = rule.castType == ctFloat || rule.castType == ctFloat2 || (rule.castType == 0 && !rule.whole);
+    return single ? static_cast<double>(static_cast<float>(value)) : value;
+}
+
+NumberVerdict JudgeLimits(const NumberRule& given, double judged, double sent) {
+    const NumberRule rule = EffectiveNumberRule(given);
+    // Written so that "nan" passes no limit.
+    const auto below = [&](double number) {
+        return rule.lowest && !(rule.aboveLowest ? number > *rule.lowest : number >= *rule.lowest);
+    };
+    const auto above = [&](double number) { return rule.highest && !(number <= *rule.highest); };
+    if (below(judged) || below(sent) || std::isnan(judged) || std::isnan(sent))
+        return NumberVerdict::Below;
+    if (above(judged) || above(sent))
+        return NumberVerdict::Above;
+    return NumberVerdict::Taken;
 }
 
 std::string TypedNumberText(const NumberRule& rule, double value) {

@@ -15,6 +15,8 @@ struct NumberRule {
     bool whole = true;
     std::optional<double> lowest;
     std::optional<double> highest;
+    // The lowest limit itself is refused: the number must lie above it ("above 0").
+    bool aboveLowest = false;
     // The cast type of the register the number goes to (0: none known). The register's width bounds
     // the field's own limits, stands in for one the field lacks, and a whole register takes no
     // decimals; a text register adds nothing.
@@ -35,8 +37,19 @@ struct JudgedNumber {
 
 // "inf", "nan", "0x10", "8.5" in a whole field and a number beyond the largest single are no numbers.
 // A number whose nearest single is 0 (1e-50) is taken as that 0: what goes out is the single nearest
-// to what was typed, and the field then shows it.
+// to what was typed, and the field then shows it. The field's limits hold for the number typed and for
+// the number the write sends (JudgeLimits): 1e-50 is no number above 0.
 JudgedNumber JudgeTypedNumber(const NumberRule& rule, const std::string& text);
+// The number a write sends for a number the judgement took: the single a register of single precision
+// holds (a field of no named register that takes decimals sends one too, TypedNumberText), else the
+// number itself.
+double SentNumber(const NumberRule& rule, double value);
+// Where a number lies against the rule's limits (its register's width applied), judged on both numbers
+// a check has of it: the number it judges (as typed, or as the window's own rule reads it) and the
+// number its write sends (SentNumber; for a limit on another scale, both brought to that scale first).
+// Taken only when both lie within; "nan" lies within nothing (Below). Every bound a window checks
+// before a write is judged here, by the judgement above or directly.
+NumberVerdict JudgeLimits(const NumberRule& rule, double judged, double sent);
 // The text a write takes for a number the judgement took: the driver reads it back as exactly that
 // number (decimal digits for a whole one; for a single, the shortest text of the single the register
 // holds, with the user's separator; 0 without a sign).

@@ -1,5 +1,6 @@
 #include "correction/CRefConditionsLogic.h"
 
+#include "comm/TypedNumber.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
@@ -43,13 +44,20 @@ bool CRefConditionsLogic::Validate() {
     if (Druck.text.empty())
         return Fail(Druck, "EditDruck", kTextPressure, kTextEmpty);
     // "40,0" as well as "40.0", whatever the program's separator.
+    // Each within its limits as typed and as the instrument will hold it (a single).
+    const auto within = [](double value, double lowest, double highest) {
+        NumberRule rule = SingleNumberRule();
+        rule.lowest = lowest;
+        rule.highest = highest;
+        return JudgeLimits(rule, value, SentNumber(rule, value)) == NumberVerdict::Taken;
+    };
     if (!TryTextToDoubleEitherSeparator(Temp.text, temperature_))
         return Fail(Temp, "EditTemp", kTextError, kTextNotNumber);
-    if (temperature_ < 0.0 || temperature_ > 40.0)
+    if (!within(temperature_, 0.0, 40.0))
         return Fail(Temp, "EditTemp", kTextError, kTextTemperatureRange);
     if (!TryTextToDoubleEitherSeparator(Druck.text, pressure_))
         return Fail(Druck, "EditDruck", kTextEntry, kTextNotNumber);
-    if (pressure_ < 700.0 || pressure_ > 1500.0)
+    if (!within(pressure_, 700.0, 1500.0))
         return Fail(Druck, "EditDruck", kTextEntry, kTextPressureRange);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "drivers/DeviceAccessCode.h"
 #include "drivers/DriverIdSets.h"
 #include "drivers/DriverSettingsSteps.h"
+#include "drivers/TDravoGeneration.h"
 #include "foundation/CExceptions.h"
 #include "foundation/ErrorOrigin.h"
 #include "foundation/NumberRoutines.h"
@@ -302,7 +303,7 @@ std::string CDeviceDravo3::getValueAtAddress(std::uint16_t address, int castType
 bool CDeviceDravo3::isFunctionAvailable(int kind) {
     // Read first, whatever the kind: callers rely on the exchange (and its failure) either way.
     const int functions = getValueAsInt(FunctionsSelected, true);
-    return kind == 2 && (functions & 0x01) != 0;
+    return drivers::FunctionInWord(getType(), functions, kind);
 }
 
 int CDeviceDravo3::getActiveLutIndex() {

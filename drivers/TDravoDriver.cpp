@@ -34,28 +34,6 @@ bool isTableId(int orderId) {
     return orderId == LookupTicks || orderId == FlowTicks_0x4000 || orderId == FlowTicks_0xC000;
 }
 
-// Bits of FunctionsSelected (45) by function kind; kind 2 marks a controller.
-int functionBit(int kind) {
-    switch (kind) {
-    case 2:
-        return 0x01;
-    case 3:
-        return 0x10;
-    case 4:
-        return 0x20;
-    case 5:
-        return 0x02;
-    case 6:
-        return 0x04;
-    case 7:
-        return 0x08;
-    case 8:
-        return 0x40;
-    default:
-        return 0;
-    }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- construction
@@ -364,9 +342,7 @@ double TDravoDriver::getValueAsFloat(int orderId, bool throwOnError) {
 bool TDravoDriver::isFunctionAvailable(int kind) {
     // Read first, whatever the kind: callers rely on the exchange (and its failure) either way.
     const int functions = getValueAsInt(FunctionsSelected, true);
-    if (kind < 2 || kind > generation().lastFunctionKind)
-        return false;
-    return (functions & functionBit(kind)) != 0;
+    return FunctionInWord(generation().deviceType, functions, kind);
 }
 
 void TDravoDriver::showMultiSample() {

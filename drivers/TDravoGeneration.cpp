@@ -14,7 +14,45 @@ const TDravoGeneration kGenerations[] = {
     {6, "CDeviceDravo6", "6.0.10", kAlwaysReadGen6, kAlwaysWrittenGen6, 8, true},
 };
 
+// Bits of FunctionsSelected (45) by function kind; kind 2 marks a controller.
+int functionBit(int kind) {
+    switch (kind) {
+    case 2:
+        return 0x01;
+    case 3:
+        return 0x10;
+    case 4:
+        return 0x20;
+    case 5:
+        return 0x02;
+    case 6:
+        return 0x04;
+    case 7:
+        return 0x08;
+    case 8:
+        return 0x40;
+    default:
+        return 0;
+    }
+}
+
+constexpr int kGeneration3 = 3;
+constexpr int kControllerKind = 2;
+
 } // namespace
+
+bool FunctionInWord(int deviceType, int functions, int kind) {
+    int lastKind = 0;
+    if (deviceType == kGeneration3)
+        lastKind = kControllerKind;
+    else
+        for (const TDravoGeneration& generation : kGenerations)
+            if (generation.deviceType == deviceType)
+                lastKind = generation.lastFunctionKind;
+    if (kind < 2 || kind > lastKind)
+        return false;
+    return (functions & functionBit(kind)) != 0;
+}
 
 const TDravoGeneration& DravoGeneration(int deviceType) {
     for (const TDravoGeneration& generation : kGenerations)

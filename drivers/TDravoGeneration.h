@@ -25,4 +25,10 @@ struct TDravoGeneration {
 // The row of generation 4, 5 or 6; throws std::out_of_range for any other.
 const TDravoGeneration& DravoGeneration(int deviceType);
 
+// Whether the bit word FunctionsSelected (45) of a first-series instrument of that device type holds
+// the function of that kind (2 a controller): generation 3 knows the controller alone, 4 to 6 the kinds
+// up to their row's last; any other type has none. The drivers answer isFunctionAvailable by it from the
+// word they read, and what the program knows of an instrument that is off from the word it last read.
+bool FunctionInWord(int deviceType, int functions, int kind);
+
 } // namespace drivers

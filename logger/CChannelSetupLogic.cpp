@@ -10,15 +10,17 @@
 #include "logger/CProjectTreeNodes.h"
 #include "logger/TDocChannelProject.h"
 #include "logger/TDocLoggerChannel.h"
+#include "shell/InstrumentOff.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace {
 
+// An instrument that is off is listed as the program knows it and sent nothing.
 std::string ReadText(CDeviceNew& device, int orderId) {
     try {
-        return device.getValueAsString(orderId, true);
+        return TextUnlessOff(device, orderId);
     } catch (...) {
         return {};
     }
@@ -53,7 +55,7 @@ std::vector<std::string> CChannelSetupLogic::DeviceEntries(bool gas, int mixMode
         }
         const std::string tag = ReadText(*device, tagId());
         std::string entry = ReadText(*device, 34) + " (" + serial + (tag.empty() ? ":)" : ": " + tag + ")");
-        if (mixMode == 1 && !device->isFunctionAvailable(2))
+        if (mixMode == 1 && !FunctionUnlessOff(*device, 2))
             entry += " - " + GetText(1038);
         entries.push_back(entry);
     }

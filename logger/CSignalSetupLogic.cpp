@@ -14,6 +14,7 @@
 #include "logger/TDocChannelProject.h"
 #include "logger/TDocDataLogger.h"
 #include "platform/Trace.h"
+#include "shell/InstrumentOff.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,8 +48,9 @@ std::vector<std::string> CSignalSetupLogic::AvailableSignals(const std::string& 
     }
     if (type < 3 || type > 6)
         return kept;
-    const bool controller = device->isFunctionAvailable(2);
-    const bool pressure = device->isFunctionAvailable(4);
+    // An instrument that is off is offered the signals of the functions the program knows of it.
+    const bool controller = FunctionUnlessOff(*device, 2);
+    const bool pressure = FunctionUnlessOff(*device, 4);
     for (const std::string& name : names) {
         if (Contains(name, "FlowSoll") && !controller)
             continue;
@@ -101,7 +103,11 @@ double CSignalSetupLogic::HundredPercent(const std::string& signalName, const TD
     if (!gas && signalName == TDocDataLogger::kPressureSetpointSignal) {
         std::shared_ptr<CDeviceNew> device =
             CDeviceContainer::getInstance()->getDeviceByName(channel.GetSerialNumber());
-        return device ? TextToDouble(device->getValueAsString(185, true)) : 0.0;
+        if (!device)
+            return 0.0;
+        // Of an instrument that is off, the full scale the program knows; none known is none.
+        const std::string text = TextUnlessOff(*device, 185);
+        return text.empty() && InstrumentIsOff(device.get()) ? 0.0 : TextToDouble(text);
     }
     return 0.0;
 }

@@ -20,6 +20,7 @@
 #include "platform/TextCodec.h"
 #include "platform/Trace.h"
 #include "shell/CatchPattern.h"
+#include "shell/InstrumentOff.h"
 
 #include <algorithm>
 #include <fstream>
@@ -895,7 +896,11 @@ std::string TDocLoggerChannel::GetDeviceValueText(const std::string& name) const
 std::string TDocLoggerChannel::GetDeviceParameterText(int orderId) const {
     try {
         const auto device = CDeviceContainer::getInstance()->getDeviceByName(GetSerialNumber());
-        return device ? device->getValueAsString(orderId, true) : std::string("0");
+        if (!device)
+            return "0";
+        // An instrument that is off is sent nothing: the text the program knows of it stands.
+        const std::string text = TextUnlessOff(*device, orderId);
+        return text.empty() && InstrumentIsOff(device.get()) ? std::string("0") : text;
     } catch (...) {
         return "0";
     }

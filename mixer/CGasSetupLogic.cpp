@@ -11,6 +11,7 @@
 #include "mixer/IMixerTree.h"
 #include "mixer/TDocGasLogger.h"
 #include "mixer/TMixDocProject.h"
+#include "shell/InstrumentOff.h"
 
 int CGasSetupLogic::CheckMixMode(int selectedMode, TMixDocProject& project, IMixerTree& tree) {
     if (selectedMode < 0)
@@ -53,9 +54,12 @@ bool CGasSetupLogic::CheckChannelSave(const std::string& serial, IMixerTree& tre
     std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getDeviceByName(serial);
     if (!device)
         return false;
-    const bool controller = device->isFunctionAvailable(2);
+    // An instrument that is off is judged by the functions the program knows of it and sent nothing:
+    // the question of its set-point delay, which would read and write it, waits until it is on.
+    const bool controller = FunctionUnlessOff(*device, 2);
     const bool agreed = tree.CheckChannelCount(controller);
-    if (controller && device->getDeviceType() == 5 && TextToInt(device->getValueAsString(612, true)) >= 200 &&
+    if (controller && !InstrumentIsOff(device.get()) && device->getDeviceType() == 5 &&
+        TextToInt(device->getValueAsString(612, true)) >= 200 &&
         Screen().messageBox(GetText(1060), GetText(164), MsgButtons::YesNo, MsgIcon::Question,
                             MsgResult::No) == MsgResult::Yes)
         device->setValueAsFloat(612, 0.0, true);

@@ -1,5 +1,6 @@
 #include "mixer/CMixContainerLogic.h"
 
+#include "comm/TypedNumber.h"
 #include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
@@ -13,6 +14,7 @@
 #include "mixer/TMixDocProject.h"
 #include "platform/Trace.h"
 #include "shell/CatchPattern.h"
+#include "shell/InstrumentOff.h"
 
 #include <algorithm>
 #include <cmath>
@@ -280,12 +282,17 @@ std::optional<CMixContainerLogic::Balloon> CMixContainerLogic::ApplySetpoint(con
     if (!IsFloat(entry))
         return Balloon{GetText(kErrorCaption), GetText(kNoNumber)};
     const float value = static_cast<float>(TextToDouble(entry));
-    if (value < 0.0f)
-        return Balloon{GetText(kEntryHeading) + entry, GetText(kNegative)};
     TMixDocProject* project = MixProject();
     const double sum = project ? project->GetSumOfAllFlows() : 0.0;
-    // Compared as the float the total is kept as: the bound itself is taken.
-    if (value > static_cast<float>(sum))
+    // The set-point is kept and handed on as a single, and judged as one; the total as the float it is
+    // kept as: the bound itself is taken.
+    NumberRule limits = SingleNumberRule();
+    limits.lowest = 0.0;
+    limits.highest = static_cast<float>(sum);
+    const NumberVerdict within = JudgeLimits(limits, value, value);
+    if (within == NumberVerdict::Below)
+        return Balloon{GetText(kEntryHeading) + entry, GetText(kNegative)};
+    if (within == NumberVerdict::Above)
         // A translation decides the placeholders: one that does not match shows as it stands.
         return Balloon{GetText(kAboveSumHeading), FormatIntegers(GetText(kAboveSum), {sum, unitText})};
     if (project)
@@ -311,6 +318,11 @@ std::optional<std::string> CMixContainerLogic::FirstChannelUnit() const {
     if (!device)
         return std::nullopt;
     try {
+        // Of an instrument that is off, the unit the program knows; none known leaves the label.
+        if (InstrumentIsOff(device.get())) {
+            const std::string unit = KnownText(*device, FlowEinheit);
+            return unit.empty() ? std::nullopt : std::optional(unit);
+        }
         return device->getValueAsString(FlowEinheit, false);
     } catch (const std::exception& error) {
         platform::trace(std::string("CMixContainerLogic::FirstChannelUnit: ") + error.what());

@@ -16,6 +16,7 @@
 #include "mixer/TMixDocProject.h"
 #include "platform/Trace.h"
 #include "shell/CatchPattern.h"
+#include "shell/InstrumentOff.h"
 
 #include <algorithm>
 
@@ -63,6 +64,18 @@ std::string ChannelName(TDocGasLogger& channel, std::int32_t position, std::int3
     const std::shared_ptr<CDeviceNew> device = CDeviceContainer::getInstance()->getDeviceByName(serial);
     if (!device)
         return serial;
+    const auto named = [&] {
+        if (channel.GetGasText().empty())
+            return serial;
+        return NamePrefix(channel, position, mixMode) + " " + channel.GetGasText() + ": (" + serial + ")";
+    };
+    // An instrument that is off is named by the gas the program knows of it and sent nothing: the
+    // gas text it last read of it, else the one the channel keeps.
+    if (InstrumentIsOff(device.get())) {
+        if (const std::string known = KnownText(*device, 34); !known.empty())
+            channel.SetGasText(known);
+        return named();
+    }
     const bool goneBefore = LineGone(*device);
     try {
         channel.SetGasText(device->getValueAsString(34, true));
@@ -94,9 +107,7 @@ std::string ChannelName(TDocGasLogger& channel, std::int32_t position, std::int3
                 reads.failure = failure;
         }
     }
-    if (channel.GetGasText().empty())
-        return serial;
-    return NamePrefix(channel, position, mixMode) + " " + channel.GetGasText() + ": (" + serial + ")";
+    return named();
 }
 
 // The rebuild's reads told, once every node is there: the line found gone in the port's words (as the

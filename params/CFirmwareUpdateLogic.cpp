@@ -9,6 +9,7 @@
 #include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/LetEventsRun.h"
+#include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "params/CaughtMessage.h"
@@ -18,6 +19,7 @@
 #include "shell/CInstrumentOwners.h"
 #include "shell/CLineOperation.h"
 #include "shell/CatchPattern.h"
+#include "shell/InstrumentOff.h"
 
 #include <algorithm>
 #include <atomic>
@@ -176,10 +178,21 @@ void CFirmwareUpdateLogic::FormShow(const std::filesystem::path& updateFolder) {
     infoLines_.clear();
     completed_ = false;
     if (std::shared_ptr<CDeviceNew> device = GetSelectedDevice()) {
-        modbusAddress_ = device->getValueAsString(::ModbusAddress, true);
-        serialNumber_ = device->getValueAsString(::SerialNumber, true);
-        firmwareVersion_ =
-            FormatVersionWord(static_cast<std::uint16_t>(device->getValueAsInt(::SoftwareVersion, true)));
+        if (InstrumentIsOff(device.get())) {
+            // Nothing is asked of an instrument that is off: the dialog shows what the program knows
+            // of it, and an update refuses it until it is switched on.
+            modbusAddress_ = std::to_string(device->getModbusAddress());
+            serialNumber_ = device->getSerialNumber(false);
+            std::int64_t word = 0;
+            firmwareVersion_ = TryStrToInt64(KnownText(*device, ::SoftwareVersion), word)
+                                   ? FormatVersionWord(static_cast<std::uint16_t>(word))
+                                   : "0";
+        } else {
+            modbusAddress_ = device->getValueAsString(::ModbusAddress, true);
+            serialNumber_ = device->getValueAsString(::SerialNumber, true);
+            firmwareVersion_ =
+                FormatVersionWord(static_cast<std::uint16_t>(device->getValueAsInt(::SoftwareVersion, true)));
+        }
         infoLines_.push_back(GetText(kTextInfoWithDevice));
     } else {
         modbusAddress_ = serialNumber_ = firmwareVersion_ = "0";
@@ -209,6 +222,9 @@ bool CFirmwareUpdateLogic::MayStartUpdate() {
                             MsgIcon::Warning);
         return false;
     }
+    // The update starts with a soft reset of the instrument: one that is off is sent nothing.
+    if (RefusedWhileOff(GetSelectedDevice().get(), EOffRefusal::Box))
+        return false;
     if (!GetSelectedDevice()) {
         const std::string portName = PortWithoutInstrument();
         if (IsSecondSeriesPort(portName)) {

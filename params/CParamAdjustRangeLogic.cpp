@@ -576,27 +576,43 @@ bool CParamAdjustRangeLogic::IsValidDensity(const std::string& text) {
 
 bool CParamAdjustRangeLogic::CheckRangeText() {
     Bereich.red = false;
-    if (Bereich.text.empty())
+    switch (JudgeNumber(rangeField(), Bereich.text).verdict) {
+    case NumberVerdict::Taken:
+        return true;
+    case NumberVerdict::Empty:
         return Fail(Bereich, "LEditBereich", kTextEmpty);
-    const std::optional<double> range = RangeNumber();
-    if (!range)
-        return Fail(Bereich, "LEditBereich", kTextRangeNotNumber);
-    // A range of 0 or less would be written as the instrument's full scale.
-    if (!(*range > 0.0))
+    case NumberVerdict::Below:
         return Fail(Bereich, "LEditBereich", kTextRangeNotPositive);
-    return true;
+    default:
+        return Fail(Bereich, "LEditBereich", kTextRangeNotNumber);
+    }
+}
+
+CParamBaseOptionLogic::NumberField CParamAdjustRangeLogic::fieldOf(int orderId) const {
+    NumberField field;
+    field.orderId = orderId;
+    if (const std::shared_ptr<CDeviceNew> device = Device())
+        field.castType = device->getCastType(static_cast<enumOrderID>(orderId));
+    return field;
+}
+
+CParamBaseOptionLogic::NumberField CParamAdjustRangeLogic::rangeField() const {
+    NumberField range = fieldOf(FlowRange);
+    // A range may have decimals. One of 0 or less would be written as the instrument's full scale: the
+    // range must lie above 0 as typed and as the instrument holds it (1e-50 goes out as 0).
+    range.whole = false;
+    range.lowest = 0.0;
+    range.aboveLowest = true;
+    return range;
 }
 
 std::optional<double> CParamAdjustRangeLogic::RangeNumber() const {
-    // A range may have decimals.
-    NumberField number;
-    number.whole = false;
-    const JudgedNumber range = JudgeNumber(number, Bereich.text);
+    const JudgedNumber range = JudgeNumber(rangeField(), Bereich.text);
     return range.taken() ? std::optional<double>(range.value) : std::nullopt;
 }
 
 std::optional<double> CParamAdjustRangeLogic::DynamicNumber() const {
-    const JudgedNumber dynamic = JudgeNumber(NumberField{}, Dynamic.text);
+    const JudgedNumber dynamic = JudgeNumber(fieldOf(MessdynamikLimitierung), Dynamic.text);
     return dynamic.taken() ? std::optional<double>(dynamic.value) : std::nullopt;
 }
 
@@ -607,7 +623,13 @@ bool CParamAdjustRangeLogic::CheckRange() {
     const TUnitConverter& converter = converter_ ? *converter_ : TUnitConverter(UnitText());
     // The range held is the one the field shows.
     HeldRange = r;
-    if (converter.ToBaseUnit(r) > CalibrationMaximum) {
+    // The calibration covers the range as typed and as the instrument will hold it, both in the base
+    // unit: a range just below the maximum may go out as the single above it.
+    NumberRule calibration;
+    calibration.whole = false;
+    calibration.highest = CalibrationMaximum;
+    if (JudgeLimits(calibration, converter.ToBaseUnit(r), converter.ToBaseUnit(SentNumber(rangeField(), r))) !=
+        NumberVerdict::Taken) {
         const double m = converter.FromBaseUnit(CalibrationMaximum);
         const std::string message = FormatFloats(GetText(kTextRangeAbove), {m});
         Balloon("LEditBereich", false, message);
@@ -638,7 +660,9 @@ bool CParamAdjustRangeLogic::CheckDynamic() {
     const std::optional<double> dynamic = DynamicNumber();
     if (!dynamic)
         return Fail(Dynamic, "LEditDynamic", kTextNotNumber);
-    if (*dynamic < 0)
+    NumberField notNegative = fieldOf(MessdynamikLimitierung);
+    notNegative.lowest = 0.0;
+    if (JudgeLimits(notNegative, *dynamic, SentNumber(notNegative, *dynamic)) != NumberVerdict::Taken)
         return Fail(Dynamic, "LEditDynamic", kTextEmpty);
     const auto d = static_cast<long long>(*dynamic);
     const std::shared_ptr<CDeviceNew> device = Device();
@@ -664,8 +688,13 @@ bool CParamAdjustRangeLogic::CheckTemperature() {
         return Fail(Temp, "EditTemp", kTextEmpty);
     if (!IsFloat(Temp.text))
         return Fail(Temp, "EditTemp", kTextNotNumber);
+    // As typed and as the instrument will hold it: 40.000001 is above 40 though its single is not.
+    NumberField temperature = fieldOf(RefTemp);
+    temperature.whole = false;
+    temperature.lowest = kLowestTemperature;
+    temperature.highest = kHighestTemperature;
     const double t = TextToDouble(Temp.text);
-    if (t < 0.0 || t > 40.0)
+    if (JudgeLimits(temperature, t, SentNumber(temperature, t)) != NumberVerdict::Taken)
         return Fail(Temp, "EditTemp", kTextTemperature);
     return true;
 }
@@ -676,8 +705,12 @@ bool CParamAdjustRangeLogic::CheckPressure() {
         return Fail(Druck, "EditDruck", kTextEmpty);
     if (!IsFloat(Druck.text))
         return Fail(Druck, "EditDruck", kTextNotNumber);
+    NumberField pressure = fieldOf(RefPressure);
+    pressure.whole = false;
+    pressure.lowest = kLowestPressure;
+    pressure.highest = kHighestPressure;
     const double p = TextToDouble(Druck.text);
-    if (p < 700.0 || p > 1500.0)
+    if (JudgeLimits(pressure, p, SentNumber(pressure, p)) != NumberVerdict::Taken)
         return Fail(Druck, "EditDruck", kTextPressure);
     return true;
 }

@@ -69,10 +69,12 @@ public:
     // 10^n when log10(k) lies within 0.01 of its integer part n (truncated toward zero), else k.
     static double SnapUnitFactor(double k);
     bool CheckInputs();
-    // The range field holds a number above 0; a balloon on it otherwise.
+    // The range field holds a number above 0, as typed and as the instrument holds it; a balloon on it
+    // otherwise.
     bool CheckRangeText();
-    // The numbers the range and dynamic fields hold as the pages' number check takes them (a range
-    // may have decimals, the dynamic is whole); none for a text it refuses.
+    // The numbers the range and dynamic fields hold as the pages' number check takes them against
+    // their registers (a range may have decimals and lies above 0, the dynamic is whole); none for a
+    // text it refuses.
     std::optional<double> RangeNumber() const;
     std::optional<double> DynamicNumber() const;
     bool CheckRange();
@@ -128,8 +130,16 @@ public:
     static constexpr int kBalloonMs = 5000;
     static constexpr double kResetPressure = 1013.25;
     static constexpr int kTextRangeNotPositive = 1380;
+    // The reference conditions the page takes, the limits included.
+    static constexpr double kLowestTemperature = 0.0;
+    static constexpr double kHighestTemperature = 40.0;
+    static constexpr double kLowestPressure = 700.0;
+    static constexpr double kHighestPressure = 1500.0;
 
 private:
+    // A field written to that parameter, judged against its register (the device's cast type).
+    NumberField fieldOf(int orderId) const;
+    NumberField rangeField() const;
     void UpdateViewFromDevice();
     void ApplyToDevice();
     // A refused entry is an error; a value that is taken but unusual (above the calibration, an odd

@@ -681,6 +681,9 @@ void CParamLutDatenLogic::btnCopieClick() {
     const int source = clbItemIndex;
     if (!device || source < 0 || !AskCopySlot)
         return;
+    // The dialog that chooses the slot reads the instrument's tables as it opens.
+    if (RefusedWhileOff())
+        return;
     if (isEmptyEntry(source)) {
         refuseEmptyTable(source);
         return;

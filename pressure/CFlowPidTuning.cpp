@@ -219,12 +219,17 @@ bool CFlowPidTuning::CheckedSetpoint(const std::string& text, float limit, const
         return false;
     }
     value = static_cast<float>(judged.value);
-    if (value < 0.0f) {
+    // The limits hold for the set-point as a single: the number judged is the one handed over.
+    NumberRule limits = rule;
+    limits.lowest = 0.0;
+    limits.highest = limit;
+    const NumberVerdict within = JudgeLimits(limits, value, value);
+    if (within == NumberVerdict::Below) {
         Balloon(kSetpointAnchor, GetText(23) + text, GetText(615));
         view_.SetSetpointText(CSetpointEntry::ZeroText(text));
         return false;
     }
-    if (value > limit) {
+    if (within == NumberVerdict::Above) {
         Balloon(kSetpointAnchor, GetText(23) + text, GetText(616) + limitHint);
         view_.SetSetpointText(valveMode_ ? ValveLimitText(text) : CSetpointEntry::LimitText(limit, text));
         return false;

@@ -230,7 +230,12 @@ bool CPressureControllerViewLogic::checkSetpoint(CDeviceNew& device, const std::
     const auto maximum = static_cast<float>(device.getValueAsFloat(Press_Scale_max, true));
     const auto minimum = static_cast<float>(device.getValueAsFloat(Press_Scale_min, true));
     value = static_cast<float>(judged.value);
-    if (value >= minimum && value <= maximum) {
+    // The scale holds for the set-point as a single: the number judged is the one written.
+    NumberField limits = setpoint;
+    limits.lowest = minimum;
+    limits.highest = maximum;
+    const NumberVerdict within = JudgeLimits(limits, value, value);
+    if (within == NumberVerdict::Taken) {
         // The field shows the number that goes out. A text that reads as it keeps its form (its last
         // decimal is the spin buttons' step); any other ("2,5" under a decimal point, "1e-50") shows
         // the number taken.
@@ -238,7 +243,7 @@ bool CPressureControllerViewLogic::checkSetpoint(CDeviceNew& device, const std::
             SetpointText = TakenText(setpoint, judged.value);
         return true;
     }
-    if (value < minimum) {
+    if (within == NumberVerdict::Below) {
         balloon(kSetpointField, GetText(kTextEntry) + text, GetText(kTextBelow) + ShortestFloatText(minimum));
         SetpointText = ShortestFloatText(minimum);
     } else {

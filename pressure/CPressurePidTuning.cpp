@@ -266,11 +266,16 @@ void CPressurePidTuning::ApplyPressureSetpoint(int field) {
             Balloon(field, GetText(620), GetText(619) + text);
         } else {
             const auto value = static_cast<float>(judged.value);
-            if (value > max) {
+            // The limits hold for the set-point as a single: the number judged is the one handed over.
+            NumberRule limits = rule;
+            limits.lowest = min;
+            limits.highest = max;
+            const NumberVerdict within = JudgeLimits(limits, value, value);
+            if (within == NumberVerdict::Above) {
                 Balloon(field, GetText(23) + text,
                         GetText(616) + FloatToStrF(max, TFloatFormat::General, 7, 3));
                 view_.SetFieldText(field, MaxText(max, text));
-            } else if (value < min) {
+            } else if (within == NumberVerdict::Below) {
                 Balloon(field, GetText(23) + text,
                         FormatIntegers(GetText(1069), {FormatDecimal("0.0#", min), unit_}));
                 view_.SetFieldText(field, CSetpointEntry::ZeroText(text));

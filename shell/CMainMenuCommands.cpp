@@ -1,9 +1,12 @@
 #include "shell/CMainMenuCommands.h"
 
+#include "devices/CDeviceContainer.h"
+#include "devices/CDeviceNew.h"
 #include "foundation/ApiErrors.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "shell/CPageRoutine.h"
+#include "shell/InstrumentOff.h"
 
 #include <cerrno>
 
@@ -21,6 +24,10 @@ void CMainMenuCommands::MenuItemExtrasClick() {
 int CMainMenuCommands::MenuItemFirmwareUpdateClick() {
     // An update takes every instrument off the list: not while a parameter set is on its way.
     if (CPageRoutine::RefusedWhileBusy())
+        return 1;
+    // The update soft-resets the selected instrument first: one that is off gets what a tab click on it
+    // gets, and no dialog. Without a selected instrument the dialog offers the port's loader.
+    if (RefusedWhileOff(CDeviceContainer::getInstance()->getSelectedDevice().get(), EOffRefusal::TabRowBalloon))
         return 1;
     // The bootloader owns the line while the dialog shows: no polling may interleave.
     host_.setCommTimerEnabled(false);

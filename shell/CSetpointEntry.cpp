@@ -111,28 +111,42 @@ void CSetpointEntry::WriteSetpoint(const std::string& text) {
                 write(writer, *device, orderId, value);
             };
             const std::string heading = GetText(23) + text;
+            // The limits hold for the set-point as a single: the number judged is the one written.
+            NumberRule limits = rule;
             if (PressureMode) {
-                if (value < PressScaleMin) {
+                limits.lowest = PressScaleMin;
+                limits.highest = PressScaleMax;
+                switch (JudgeLimits(limits, value, value)) {
+                case NumberVerdict::Below:
                     balloon(heading, GetText(1104) + ShortestFloatText(PressScaleMin));
                     // The minimum, not zero: zero is itself out of range when the minimum is above it.
                     field_.setText(LimitText(PressScaleMin, text));
-                } else if (value > PressScaleMax) {
+                    break;
+                case NumberVerdict::Above:
                     balloon(heading, GetText(616) + ShortestFloatText(PressScaleMax));
                     field_.setText(LimitText(PressScaleMax, text));
-                } else {
+                    break;
+                default:
                     writeShown();
+                    break;
                 }
                 return;
             }
             const auto range = static_cast<float>(device->getValueAsFloat(FlowRange, true));
-            if (value < 0.0f) {
+            limits.lowest = 0.0;
+            limits.highest = range;
+            switch (JudgeLimits(limits, value, value)) {
+            case NumberVerdict::Below:
                 balloon(heading, GetText(615));
                 field_.setText(ZeroText(text));
-            } else if (value > range) {
+                break;
+            case NumberVerdict::Above:
                 balloon(heading, GetText(616) + ShortestFloatText(range));
                 field_.setText(LimitText(range, text));
-            } else {
+                break;
+            default:
                 writeShown();
+                break;
             }
         },
         [this](const std::string& shown, bool unconfirmed) {

@@ -1,10 +1,16 @@
 #include "shell/InstrumentOff.h"
 
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceNew.h"
+#include "devices/TDocParamDump.h"
+#include "drivers/TDravoGeneration.h"
 #include "foundation/IScreenServices.h"
+#include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 #include "shell/CPageRoutine.h"
+
+#include <cstdint>
 
 namespace {
 
@@ -15,6 +21,8 @@ constexpr int kCaptionError = 91;
 constexpr int kCaptionWorkbench = 103;
 // The external instrument: its readings are typed, it is on no line.
 constexpr int kExternalType = 7;
+// What the cache holds of a value once a whole parameter set went to the instrument.
+constexpr const char* kInvalidated = "-999999";
 
 } // namespace
 
@@ -39,4 +47,26 @@ bool RefusedWhileOff(CDeviceNew* device, EOffRefusal how) {
         break;
     }
     return true;
+}
+
+std::string KnownText(const CDeviceNew& device, int orderId) {
+    const TDocParamDump* cache = device.getParamDump();
+    if (!cache || cache->findParam(orderId, 0) < 0)
+        return {};
+    std::string text = cache->getValue(orderId);
+    return text == kInvalidated ? std::string() : text;
+}
+
+std::string TextUnlessOff(CDeviceNew& device, int orderId) {
+    if (InstrumentIsOff(&device))
+        return KnownText(device, orderId);
+    return device.getValueAsString(orderId, true);
+}
+
+bool FunctionUnlessOff(CDeviceNew& device, int kind) {
+    if (!InstrumentIsOff(&device))
+        return device.isFunctionAvailable(kind);
+    std::int64_t word = 0;
+    return TryStrToInt64(KnownText(device, FunctionsSelected), word) &&
+           drivers::FunctionInWord(device.getType(), static_cast<int>(word), kind);
 }

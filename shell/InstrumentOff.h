@@ -6,6 +6,8 @@
 // switch-on itself, the bus search and the ask at an address in doubt must still reach an instrument
 // that is off. Each source says so in the way its neighbours do. User-interface thread.
 
+#include <string>
+
 class CDeviceNew;
 
 // Whether the instrument is listed and switched off. The external instrument (its readings are
@@ -27,3 +29,18 @@ enum class EOffRefusal {
 // True, after saying so in the way asked, when the instrument is off (InstrumentIsOff): the caller
 // then sends it nothing.
 bool RefusedWhileOff(CDeviceNew* device, EOffRefusal how);
+
+// What an instrument is shown with where a source shows it rather than acts on it (a chooser's entry,
+// a channel's name, the signals offered for it): asked of the instrument while it is on; while it is
+// off, what the program already knows of it, and it is sent nothing.
+// The text the program last read of the value, or had confirmed as written (the parameter cache);
+// empty when it knows none (never read since the instrument came back, a write went unanswered, no
+// such value).
+std::string KnownText(const CDeviceNew& device, int orderId);
+// The instrument's text of the value: read as getValueAsString reads it (its failures raised) while
+// the instrument is on, KnownText while it is off.
+std::string TextUnlessOff(CDeviceNew& device, int orderId);
+// Whether the instrument has the function of that kind (2 a controller): asked of it while it is on
+// (isFunctionAvailable), from the function word last read of it while it is off; false while nothing
+// is known of that word.
+bool FunctionUnlessOff(CDeviceNew& device, int kind);

@@ -79,6 +79,8 @@ protected:
     // unit of bar.
     ScriptedDevice* listInstrument() {
         auto device = std::make_unique<ScriptedDevice>("123456", 1, 6);
+        // Listed as a search lists an instrument that answers: switched on.
+        device->setDeviceIsOn(true);
         ScriptedDevice* raw = device.get();
         raw->values[FlowEinheit] = "ln/min";
         raw->values[FlowRange] = "500";

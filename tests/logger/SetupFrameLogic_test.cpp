@@ -58,6 +58,8 @@ protected:
     ScriptedDevice* listDevice(const std::string& serial, int type, const std::string& tag = "",
                                const std::string& gas = "") {
         auto device = std::make_unique<ScriptedDevice>(serial, 1, type);
+        // Listed as a search lists an instrument that answers: switched on.
+        device->setDeviceIsOn(true);
         ScriptedDevice* raw = device.get();
         raw->values[static_cast<int>(IDTransformer().GetOrderID("TagName"))] = tag;
         raw->values[34] = gas;

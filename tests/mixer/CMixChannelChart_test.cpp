@@ -105,6 +105,7 @@ TEST_F(MixChartTest, PressSetpointIsZeroToFourAndTheGasSignalsKeepTheirScales) {
 
     addSignal("Pressure");
     auto device = std::make_unique<ScriptedDevice>("123456", 1, 6);
+    device->setDeviceIsOn(true);
     ScriptedDevice* raw = device.get();
     raw->values[Press_PressUnit] = "bar";
     raw->values[Press_Scale_min] = "2";

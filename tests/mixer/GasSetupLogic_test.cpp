@@ -64,6 +64,8 @@ protected:
     }
     ScriptedDevice* listDevice(const std::string& serial, int type) {
         auto device = std::make_unique<ScriptedDevice>(serial, 1, type);
+        // Listed as a search lists an instrument that answers: switched on.
+        device->setDeviceIsOn(true);
         ScriptedDevice* raw = device.get();
         CDeviceContainer::getInstance()->appendDevice(serial, 1, type, std::move(device));
         return raw;

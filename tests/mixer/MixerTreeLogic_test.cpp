@@ -54,6 +54,8 @@ protected:
     }
     ScriptedDevice* listDevice(const std::string& serial, const std::string& gas, bool controller = true) {
         auto device = std::make_unique<ScriptedDevice>(serial, 1, 6);
+        // Listed as a search lists an instrument that answers: switched on.
+        device->setDeviceIsOn(true);
         device->values[34] = gas;
         device->controller = controller;
         ScriptedDevice* raw = device.get();

@@ -17,6 +17,7 @@
 #include "sim/BusDescription.h"
 #include "sim/SimBus.h"
 #include "sim/SimClock.h"
+#include "support/InstrumentLineCut.h"
 #include "support/LostLineTest.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ protected:
         LostLineTest::TearDown();
     }
 
-    // As the bus search lists the instruments: new drivers on the line's path.
+    // As the bus search lists the instruments: new drivers on the line's path, switched on.
     void Search() {
         CDeviceContainer* devices = CDeviceContainer::getInstance();
         devices->removeDevice(kFiveSerial, false);
@@ -96,9 +97,11 @@ protected:
         const CInterfaceSettings port = Port(outage.linkPath());
         auto five = std::make_unique<CDeviceDravo5>(kFive, port, false);
         five->setSerialNumber(kFiveSerial, false);
+        five->setDeviceIsOn(true);
         ASSERT_TRUE(devices->appendDevice(kFiveSerial, kFive, 5, std::move(five)));
         auto three = std::make_unique<CDeviceDravo3>(kThree, port, false);
         three->setSerialNumber(kThreeSerial, false);
+        three->setDeviceIsOn(true);
         ASSERT_TRUE(devices->appendDevice(kThreeSerial, kThree, 3, std::move(three)));
     }
 
@@ -170,10 +173,12 @@ protected:
         return names;
     }
 
+    // The boxes that say the line has gone: the port's own, naming the instruments it switched off with
+    // it, or the tree's in the port's words.
     int LineBoxes() const {
         int n = 0;
         for (const auto& box : screen.boxes())
-            n += box.caption == GetText(679);
+            n += linecut::LineGoneBox(box, outage.linkPath()) ? 1 : 0;
         return n;
     }
 
@@ -207,7 +212,8 @@ TEST_P(MixerTreeThroughALostLine, ListsEveryChannelAndTheSumOfTheSharesBeforeAnd
     EXPECT_EQ(ChannelNames(*project), before.channels);
     EXPECT_EQ(lost.sum, hundred);
     ExpectNoWordOfAnUnknownError();
-    // The rebuild met the pulled line first: it says so once, in the port's words.
+    // The rebuild met the pulled line first: it is said once, in the port's words, and the instruments on
+    // it are off from then on (the rebuilds show what is known of them and ask them nothing).
     const bool pulled = GetParam().loss == Loss::Pulled;
     EXPECT_EQ(LineBoxes(), pulled ? 1 : 0) << BoxTexts();
     EXPECT_EQ(screen.boxes().size(), pulled ? 1u : 0u) << BoxTexts();

@@ -119,6 +119,8 @@ protected:
 
     ScriptedDevice* listDevice(const std::string& serial) {
         auto device = std::make_unique<ScriptedDevice>(serial, 1, 5);
+        // Listed as a search lists an instrument that answers: switched on.
+        device->setDeviceIsOn(true);
         ScriptedDevice* raw = device.get();
         CDeviceContainer::getInstance()->appendDevice(serial, 1, 5, std::move(device));
         return raw;

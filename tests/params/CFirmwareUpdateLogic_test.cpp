@@ -117,6 +117,8 @@ protected:
     }
     ResettableDevice* listDevice(const std::string& name, int address, std::uint16_t versionWord = 0x060A) {
         auto device = std::make_unique<ResettableDevice>(name, address, 6);
+        // Listed as a search lists an instrument that answers: switched on.
+        device->setDeviceIsOn(true);
         ResettableDevice* raw = device.get();
         raw->values[16] = std::to_string(address);
         raw->values[18] = std::to_string(versionWord);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -58,5 +59,58 @@ TEST(NumberFieldText, TheDriverWritesTheSingleTheCheckTookAndTheShownTextChecksT
 }
 
 } // namespace
+
+// A field's limits hold for the number typed and for the number the write sends: a text that meets one
+// and not the other is refused, whichever way it misses.
+TEST(NumberFieldText, ALimitHoldsForTheNumberTypedAndForTheSingleWritten) {
+    Judge::NumberField aboveZero;
+    aboveZero.whole = false;
+    aboveZero.castType = ctFloat;
+    aboveZero.lowest = 0.0;
+    aboveZero.aboveLowest = true;
+    Judge::NumberField temperature;
+    temperature.whole = false;
+    temperature.castType = ctFloat;
+    temperature.lowest = 0.0;
+    temperature.highest = 40.0;
+    // A maximum that is no single, with a text below it whose single lies above it.
+    Judge::NumberField tenth;
+    tenth.whole = false;
+    tenth.highest = 0.1;
+    Judge::NumberField wholeAboveZero;
+    wholeAboveZero.castType = ctUInt16;
+    wholeAboveZero.lowest = 0.0;
+    wholeAboveZero.aboveLowest = true;
+    // The register's own lowest is tighter than the field's: it is a number the register holds.
+    Judge::NumberField registerLowest;
+    registerLowest.castType = ctUInt16;
+    registerLowest.lowest = -5.0;
+    registerLowest.aboveLowest = true;
+    const struct {
+        const Judge::NumberField& field;
+        const char* typed;
+        Judge::NumberVerdict verdict;
+    } rows[] = {
+        {aboveZero, "1e-50", Judge::NumberVerdict::Below},
+        {aboveZero, "-1e-50", Judge::NumberVerdict::Below},
+        {aboveZero, "0", Judge::NumberVerdict::Below},
+        {aboveZero, "1e-45", Judge::NumberVerdict::Taken},
+        {temperature, "40.000001", Judge::NumberVerdict::Above},
+        {temperature, "40", Judge::NumberVerdict::Taken},
+        {temperature, "39.9999999", Judge::NumberVerdict::Taken},
+        {temperature, "-1e-50", Judge::NumberVerdict::Below},
+        {tenth, "0.1", Judge::NumberVerdict::Above},
+        {tenth, "0.09999999", Judge::NumberVerdict::Taken},
+        {wholeAboveZero, "0", Judge::NumberVerdict::Below},
+        {wholeAboveZero, "1", Judge::NumberVerdict::Taken},
+        {registerLowest, "0", Judge::NumberVerdict::Taken},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed);
+        EXPECT_EQ(Judge::JudgeNumber(row.field, row.typed).verdict, row.verdict);
+    }
+    // A number no limit can hold.
+    EXPECT_EQ(JudgeLimits(temperature, std::nan(""), std::nan("")), Judge::NumberVerdict::Below);
+}
 
 } // namespace params_NumberFieldText_test

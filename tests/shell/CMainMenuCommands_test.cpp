@@ -1,12 +1,15 @@
 #include "shell/CMainMenuCommands.h"
 
+#include "devices/CDeviceContainer.h"
 #include "foundation/SLanguageManager.h"
 #include "shell/SProjectManager.h"
+#include "support/FakeDevice.h"
 #include "support/FakeScreenServices.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -102,6 +105,34 @@ TEST(CMainMenuCommandsTest, WhileAParameterSetIsOnItsWayNoUpdateStarts) {
     EXPECT_TRUE(run.steps.empty()) << run.steps.front();
     ASSERT_EQ(screen.balloons().size(), 1u);
     EXPECT_EQ(screen.balloons()[0].text, GetText(622));
+}
+
+// The update soft-resets the selected instrument first: one switched off gets the tab row's balloon,
+// as a tab click on it does, and no dialog; without a selected instrument the dialog opens.
+TEST(CMainMenuCommandsTest, AnInstrumentSwitchedOffGetsNoUpdate) {
+    FakeScreenServices screen;
+    auto device = std::make_unique<FakeDevice>();
+    device->setType(5);
+    device->setDeviceIsOn(false);
+    CDeviceContainer* container = CDeviceContainer::getInstance();
+    ASSERT_TRUE(container->appendDevice("500415", 1, 5, std::move(device)));
+    container->setSelectedDevice("500415");
+    {
+        FirmwareRun run;
+        CMainMenuCommands commands(run.host(3));
+        EXPECT_EQ(commands.MenuItemFirmwareUpdateClick(), 1);
+        EXPECT_TRUE(run.steps.empty()) << run.steps.front();
+        ASSERT_EQ(screen.balloons().size(), 1u);
+        EXPECT_EQ(screen.balloons()[0].text, GetText(647));
+    }
+    container->getSelectedDevice()->setDeviceIsOn(true);
+    {
+        FirmwareRun run;
+        CMainMenuCommands commands(run.host(1));
+        EXPECT_EQ(commands.MenuItemFirmwareUpdateClick(), 1);
+        EXPECT_EQ(run.steps, (std::vector<std::string>{"timer off", "dialog"}));
+    }
+    CDeviceContainer::deleteInstance();
 }
 
 TEST(CMainMenuCommandsTest, TimerIsRestoredWhenTheDialogThrows) {

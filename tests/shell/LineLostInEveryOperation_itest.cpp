@@ -32,7 +32,10 @@
 // timer did) also run with the instrument off, the line back since: nothing goes to it, one balloon or
 // box in the tab row's words says it is off (the correction workbench's names it), and once the user
 // switched it on the same click goes through. Some clicks have only that row here: their lost line is
-// another table's.
+// another table's. The sources that show an instrument rather than act on it (the channel choosers, a
+// mix project's opening, the signal set-up panels and their script, the mixer's channel Save) send an
+// instrument that is off nothing either and say nothing: they show it as the program knows it, as they
+// showed it on a sound line.
 
 #include "Justierung/JustierungWait.h"
 #include "Justierung/LookupDocTestSupport.h"
@@ -40,15 +43,26 @@
 #include "comm/CInterfaceSettings.h"
 #include "comm/CSerial.h"
 #include "comm/enumOrderID.h"
+#include "correction/CLUTCopyFormLogic.h"
 #include "correction/CLutKorrekturLogic.h"
 #include "correction/IProcessWindow.h"
 #include "correction/TStateMachine.h"
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
+#include "devices/TIDTransformer.h"
 #include "drivers/CDeviceTrelvan2.h"
 #include "drivers/DriverWait.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "logger/CChannelSetupLogic.h"
+#include "logger/CProjectTreeNodes.h"
+#include "logger/CSignalSetupLogic.h"
+#include "logger/TDocDataLogger.h"
+#include "mixer/CGasSetupLogic.h"
+#include "mixer/CMixerTreeLogic.h"
+#include "mixer/IMixerTree.h"
+#include "mixer/TDocGasLogger.h"
+#include "mixer/TMixDocProject.h"
 #include "params/CFirmwareUpdateLogic.h"
 #include "params/CParamAdjustRangeLogic.h"
 #include "params/CParamBackupCompareLogic.h"
@@ -215,6 +229,10 @@ struct Operation {
     // The refusal names the instrument (the correction workbench's box, 2239) instead of the tab
     // row's words (647).
     bool refusalNamesIt = false;
+    // A source that shows the instrument rather than acts on it (a channel chooser, a channel's name,
+    // the signals offered): with the instrument off it refuses nothing and says nothing, and shows it
+    // from what the program knows of it.
+    bool showsWhatIsKnown = false;
     // The operation lists the instruments anew (the bus search): none is listed on the line while it
     // runs.
     bool listsAnew = false;
@@ -664,8 +682,19 @@ public:
         screen.clear();
         const std::size_t balloonsBefore = screen.balloons().size();
         clearTraffic();
-        click();
+        const bool shown = click();
         EXPECT_EQ(Traffic(), 0u) << "requests to an instrument that is off";
+        if (operation->showsWhatIsKnown) {
+            EXPECT_TRUE(shown) << "not shown as the program knows it";
+            EXPECT_TRUE(screen.boxes().empty()) << linecut::BoxTexts(screen);
+            EXPECT_EQ(screen.balloons().size(), balloonsBefore);
+            EXPECT_TRUE(screen.exceptionsWindows().empty());
+            EXPECT_FALSE(device->getDeviceIsOn());
+            switchOnAgain();
+            click = made();
+            EXPECT_TRUE(click()) << "the source once the instrument is on\n" << linecut::BoxTexts(screen);
+            return;
+        }
         const std::string refusal =
             operation->refusalNamesIt
                 ? FormatIntegers(GetText(2239), {std::string(secondSeries() ? kSecondSerial : kFirstSerial)})
@@ -1477,6 +1506,29 @@ bool LutCopy(LineLostInEveryOperation& f) {
     });
 }
 
+// The copy as the page left showing meets it: its slot chosen in the copy dialog, which reads the
+// instrument's tables as it opens.
+PageClick LutCopyClick(LineLostInEveryOperation& f) {
+    struct Held {
+        QuietView view;
+        CParamLutDatenLogic page{view};
+    };
+    auto held = std::make_shared<Held>();
+    PrepareLutPage(f, held->page);
+    held->page.SelectEntry(0);
+    held->page.AskCopySlot = [] {
+        CLUTCopyFormLogic dialog;
+        dialog.Prepare();
+        dialog.OnClick(3);
+        return dialog.OnBtnOk() == 1 ? std::optional<int>(dialog.GetSelectedSlot()) : std::nullopt;
+    };
+    return [&f, held] {
+        RunHandler("TParamLutDaten", [&] { held->page.btnCopieClick(); });
+        const std::vector<CParamLutDatenLogic::Entry>& entries = held->page.clbLookupActivateDeviceLUT;
+        return f.screen.exceptionsWindows().empty() && entries.size() > 3 && entries[3].checked;
+    };
+}
+
 // The user's bus search over the instrument's address: done when it lists the instrument again.
 bool BusSearch(LineLostInEveryOperation& f) {
     CDeviceContainer* container = CDeviceContainer::getInstance();
@@ -1971,13 +2023,146 @@ Operation WithPollingAfter(Operation row, Operation::PollingAfter after) {
     return row;
 }
 
+// ---- the sources that show an instrument that is off from what the program knows of it
+
+// The program's dictionary of names for a row's clicks, made while they are held (the channel
+// choosers name an instrument by its tag, the trees a signal by its label).
+struct Dictionary {
+    Dictionary() {
+        if (holders()++ == 0)
+            CreateIDTransformer();
+    }
+    ~Dictionary() {
+        if (--holders() == 0)
+            DestroyIDTransformer();
+    }
+    Dictionary(const Dictionary&) = delete;
+    Dictionary& operator=(const Dictionary&) = delete;
+    static int& holders() {
+        static int count = 0;
+        return count;
+    }
+};
+
+// A source that shows its instrument rather than acts on it: `show` run on a sound line (not watched)
+// gives what it shows; the click runs it again and is done when it shows the same, the instrument
+// off or on. Then once more with nothing known of the instrument (as after a start that found it
+// off): what it shows then is what is left, its serial number; switched off, it is asked nothing
+// either way.
+template <class Shown>
+PageClick ShowsAsOnASoundLine(LineLostInEveryOperation& f, const std::function<Shown()>& show) {
+    auto dictionary = std::make_shared<Dictionary>();
+    const Shown sound = show();
+    return [&f, dictionary, show, sound] {
+        const Shown now = show();
+        EXPECT_EQ(now, sound);
+        f.device->forgetInstrumentValues();
+        show();
+        return now == sound && f.screen.exceptionsWindows().empty();
+    };
+}
+
+// A mix project with one channel of the instrument, as a project file opens it: no gas text kept.
+std::unique_ptr<TMixDocProject> MixOfTheInstrument() {
+    auto mix = std::make_unique<TMixDocProject>();
+    mix->Open("");
+    mix->SetProperty(TMixDocProject::PropMixMode, TMixDocProject::kMixChained);
+    TDocGasLogger* channel = mix->AddChannel(kFirstSerial);
+    channel->SetProperty(TDocLoggerChannel::PropChannelOnOff, true);
+    const std::string index = std::to_string(channel->GetChannelIndex());
+    channel->AddSignal(TGasMixSetup(index, "FlowSoll", "FlowSoll", 0, true, 40.0, 0));
+    channel->AddSignal(TGasMixSetup(index, "FlowIst", "FlowIst", 0, true, 0.0, 0));
+    return mix;
+}
+
+// The logger's channel chooser ("Neuer Kanal"): each instrument by its serial number and tag.
+PageClick LoggerChannelChooser(LineLostInEveryOperation& f) {
+    EXPECT_TRUE(f.device->setValue(TagName, "T-7", true));
+    return ShowsAsOnASoundLine<std::vector<std::string>>(f, [] {
+        return CChannelSetupLogic::DeviceEntries(false, TMixDocProject::kMixShares);
+    });
+}
+
+// The mixer's twin: by gas, serial number and tag, and in a chained mix whether it controls.
+PageClick MixerChannelChooser(LineLostInEveryOperation& f) {
+    EXPECT_TRUE(f.device->setValue(TagName, "T-7", true));
+    return ShowsAsOnASoundLine<std::vector<std::string>>(f, [] {
+        return CChannelSetupLogic::DeviceEntries(true, TMixDocProject::kMixChained);
+    });
+}
+
+// A mix project opened (its tree built): each channel named by its instrument's gas.
+PageClick MixProjectOpening(LineLostInEveryOperation& f) {
+    return ShowsAsOnASoundLine<std::string>(f, [] {
+        const std::unique_ptr<TMixDocProject> mix = MixOfTheInstrument();
+        CProjectTreeNodes nodes;
+        std::string caption;
+        CMixerTreeLogic::Build(nodes, *mix, caption);
+        return mix->GetChannel(0)->GetPropertyText("ChannelName");
+    });
+}
+
+// A signal set-up panel (the mixer's or the logger's), as it fills and as a language switch fills it
+// again: the signals the instrument's functions offer.
+PageSetup SignalSetup(bool gas) {
+    return [gas](LineLostInEveryOperation& f) {
+        return ShowsAsOnASoundLine<std::vector<std::string>>(f, [gas] {
+            return CSignalSetupLogic::OfferedEntries({"FlowIst"}, CSignalSetupLogic::kNewSignal, kFirstSerial, gas)
+                .names;
+        });
+    };
+}
+
+// The logger's script of set-points against the instrument's full scale: the flow's and the pressure's.
+PageClick SignalScriptFullScale(LineLostInEveryOperation& f) {
+    auto mix = std::shared_ptr<TMixDocProject>(MixOfTheInstrument());
+    return ShowsAsOnASoundLine<std::vector<double>>(f, [mix] {
+        const TDocLoggerChannel& channel = *mix->GetChannel(0);
+        return std::vector<double>{
+            CSignalSetupLogic::HundredPercent(TDocDataLogger::kFlowSetpointSignal, channel, false),
+            CSignalSetupLogic::HundredPercent(TDocDataLogger::kPressureSetpointSignal, channel, false)};
+    });
+}
+
+// The mixer's channel set-up Save: the tree's rule for a controller or not.
+PageClick MixerChannelSave(LineLostInEveryOperation& f) {
+    struct Tree : IMixerTree {
+        CProjectTreeNodes& Nodes() override { return nodes; }
+        void SetTreeEnabled(bool) override {}
+        void SetNewChannelMark(bool) override {}
+        bool CheckChannelCount(bool isController) override {
+            controller = isController;
+            return true;
+        }
+        void UpdateMixModeControls() override {}
+        void RemoveAllChannels() override {}
+        void SetModeNodeText(const std::string&) override {}
+        CProjectTreeNodes nodes;
+        std::optional<bool> controller;
+    };
+    return ShowsAsOnASoundLine<std::optional<bool>>(f, [] {
+        Tree tree;
+        EXPECT_TRUE(CGasSetupLogic::CheckChannelSave(kFirstSerial, tree));
+        return tree.controller;
+    });
+}
+
+// A row of a source that shows the instrument: with it switched off, nothing goes to it and nothing is
+// said; it shows what the program knows.
+Operation ShowsRow(const std::string& name, PageSetup click, bool pressure = false) {
+    Operation row = PageRow(name, std::move(click), {nullptr}, pressure);
+    row.onlyWhileOff = true;
+    row.showsWhatIsKnown = true;
+    return row;
+}
+
 const std::vector<Operation>& Operations() {
     static const std::vector<Operation> operations{
         ListsAnew({"BusSearch", false, 2, 0, BusSearch}),
         AlsoWhileOff(LongWalkRow({"BackupRead", false, 30, 0, BackupRead}, 52)),
         OffClick(LongWalkRow({"Restore", false, 30, 0, Restore}, 60), RestoreClick),
         {"LutTransfer", false, 8, 0, LutTransfer},
-        {"LutCopy", false, 8, 0, LutCopy},
+        OffClick({"LutCopy", false, 8, 0, LutCopy}, LutCopyClick),
         // The workbench's two, on the process window's worker: the document's own message.
         SaysItWith(OffClick({"Preview", true, 6, 1, Preview},
                             AdjustTabAction(CLutKorrekturLogic::EAction::Preview), true),
@@ -1986,7 +2171,7 @@ const std::vector<Operation>& Operations() {
                             AdjustTabAction(CLutKorrekturLogic::EAction::Process), true),
                    178, 173),
         AlsoWhileOff({"RegisterTool", true, 0, 0, RegisterToolRead}),
-        {"FirmwareUpdate", false, 1, 0, FirmwareUpdate, true},
+        AlsoWhileOff({"FirmwareUpdate", false, 1, 0, FirmwareUpdate, true}),
         OffClick({"ZeroShiftSave", false, 1, 0, ZeroShiftSave, false, true}, ZeroShiftSaveClick),
         OffClick({"FlowTuningApply", false, 3, 0, FlowTuningApply}, FlowTuningApplyClick),
         OffClick({"PressureTuningApply", false, 3, 0, PressureTuningApply, false, true},
@@ -2043,6 +2228,16 @@ const std::vector<Operation>& Operations() {
                    [](CParamBackupCompareLogic& page) { page.ButtonBackupDeleteClick(); }, false),
                {"6.0.10"}),
         OffRow("FilterStep", FilterStep, {"6.0.10"}),
+        // Sources that show an instrument: the channel choosers, a mix project's opening, the signal
+        // set-up panels (the logger's on a pressure controller, whose pressure signals it offers), the
+        // set-point script's full scales, the mixer's channel Save.
+        ShowsRow("LoggerChannelChooser", LoggerChannelChooser),
+        ShowsRow("MixerChannelChooser", MixerChannelChooser),
+        ShowsRow("MixProjectOpening", MixProjectOpening),
+        ShowsRow("MixerSignalSetup", SignalSetup(true)),
+        ShowsRow("LoggerSignalSetup", SignalSetup(false), true),
+        ShowsRow("SignalScriptFullScale", SignalScriptFullScale, true),
+        ShowsRow("MixerChannelSave", MixerChannelSave),
         OffRow("PressurePageSetpoint",
                PressurePageButton([](CPressureControllerViewLogic& page) { page.ApplySetpoint("1"); }, false),
                {"6.0.11"}, true),

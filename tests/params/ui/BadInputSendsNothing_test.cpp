@@ -32,6 +32,7 @@
 #include "pressure/ui/TPressurePIDControllerView.h"
 #include "pressure/ui/TPressureView.h"
 #include "shell/ui/TfRegisterTool.h"
+#include "correction/ui/TFormRefConditions.h"
 
 #include "../PageSimFixture.h"
 #include "comm/enumCastType.h"
@@ -41,6 +42,7 @@
 #include "foundation/NumberRoutines.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "foundation/TUnitConverter.h"
 #include "platform/Clock.h"
 #include "pressure/CFlowPidTuning.h"
 #include "pressure/CPressurePidTuning.h"
@@ -52,6 +54,7 @@
 #include "sim/TrelvanLine.h"
 #include "support/SourceFile.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -101,23 +104,34 @@ struct OwnCheck {
     std::vector<std::string> readingRows;
 };
 
-// Ways a user types a number, with the number each stands for; none where no field can hold it.
+// Ways a user types a number, with the verdict of each field kind: taken as this number (exactly as
+// its plain text is taken, or refused where that is), or refused (none). A whole field takes digits
+// with a sign and blanks around them only; no field takes a hexadecimal text or one beyond the largest
+// single; a field of hexadecimal digits takes none of these as the number they are.
 struct TypedNumber {
     const char* text;
     std::optional<double> number;
+    std::optional<double> whole;
 };
 const TypedNumber kTypedNumbers[] = {
-    {"8.5", 8.5},  {"8,5", 8.5},   {"8.", 8.0},    {"1e3", 1000.0}, {" 16", 16.0},
-    {"0x10", 16.0}, {"1e40", std::nullopt}, {"-1e40", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
+    {"8.5", 8.5, std::nullopt},     {"8,5", 8.5, std::nullopt},       {"8.", 8.0, std::nullopt},
+    {"1e3", 1000.0, std::nullopt},  {" 16", 16.0, 16.0},              {"0x10", std::nullopt, std::nullopt},
+    {"1e39", std::nullopt, std::nullopt}, {"1e40", std::nullopt, std::nullopt},
+    {"-1e40", std::nullopt, std::nullopt}, {"inf", std::nullopt, std::nullopt},
+    {"nan", std::nullopt, std::nullopt},
 };
 
-// The number a typed text stands for in a field of that kind: a whole field has no 8.5.
+// The number a typed text stands for in a field of that kind; none where the field refuses it.
 std::optional<double> numberIn(Kind kind, const TypedNumber& typed) {
-    if (kind == Kind::Hex || !typed.number)
+    switch (kind) {
+    case Kind::Number:
+        return typed.number;
+    case Kind::Whole:
+        return typed.whole;
+    case Kind::Hex:
         return std::nullopt;
-    if (kind == Kind::Whole && *typed.number != std::trunc(*typed.number))
-        return std::nullopt;
-    return typed.number;
+    }
+    return std::nullopt;
 }
 
 // One page as the frame shows it, against the instrument that offers every field of it.
@@ -369,6 +383,8 @@ const CParamBaseOptionLogic::NumberField* declared(TParamBaseOption& page, const
     return nullptr;
 }
 
+struct BoundRow;
+
 class BadInputSendsNothing : public PageSim {
 protected:
     void SetUp() override {
@@ -431,6 +447,8 @@ protected:
     void runRows(const char* pageName, bool typedNumbers = false);
     // The rows of a window outside the pages, by its name.
     void runWindow(const char* name);
+    // The rows of bounds, each from the instrument as it was served.
+    void runBoundRows(const sim::InstrumentConfig& config, const std::vector<BoundRow>& rows);
 };
 
 } // namespace
@@ -465,10 +483,11 @@ TEST_F(BadInputSendsNothing, EveryEditFieldOfThePagesIsANumberFieldOrNamedAsNone
 
 // Each declared number field of a page, and each field with the page's own check, × nothing, a text
 // that is no number, and a number beyond each limit it has: refused, nothing sent. Or × the ways a
-// user types a number (kTypedNumbers): each is refused as above, or does to the instrument exactly
-// what its plain text does (8.5 for "8,5", 16 for " 16"); where the field can hold no such number (8.5
-// in a whole field, 1e40 anywhere) it is refused. A form that refuses such keys in the field holds
-// none of them after they were typed.
+// user types a number (kTypedNumbers), each with its verdict for the field's kind: taken, it does to
+// the instrument exactly what its plain text does (8.5 for "8,5", 16 for " 16"), refused only where
+// the plain text is (beyond the field's limits); where the field holds no such number (8.5 in a whole
+// field, 1e39 anywhere) it is refused. A form that refuses such keys in the field holds none of them
+// after they were typed.
 void BadInputSendsNothing::runRows(const char* pageName, bool typedNumbers) {
     std::vector<Page> all = pages();
     const auto found =
@@ -608,12 +627,14 @@ void BadInputSendsNothing::runRows(const char* pageName, bool typedNumbers) {
             if (!form)
                 continue;
             const std::set<std::uint16_t> rowStarts = writtenStarts();
-            if (rowStarts.empty() && messages() == field.messages) {
-                // Refused.
+            if (plainStarts.empty() && plainMessages == field.messages) {
+                // The plain text is beyond the field's limits: so is the number typed this way.
                 expectRefused(field.name, typed.text, field.messages, reads);
                 continue;
             }
-            // Taken: the instrument ends as the plain text leaves it, with the same messages.
+            // Taken as its plain text is: the instrument ends as the plain text leaves it, with the same
+            // messages. A field that refuses this way of typing the number fails here.
+            EXPECT_FALSE(rowStarts.empty() && plainStarts.size() > 0) << "refused, as its plain text is not";
             EXPECT_EQ(messages(), plainMessages);
             EXPECT_TRUE(screen.exceptionsWindows().empty());
             std::set<std::uint16_t> starts = plainStarts;
@@ -1207,6 +1228,276 @@ TEST_F(BadInputSendsNothing, TheFlowTuningViewsPidFieldsWriteATypedNumberOnTheir
 
 TEST_F(BadInputSendsNothing, ThePressureTuningViewsPidFieldsWriteATypedNumberOnTheirBarsOrNothing) {
     runWindow("Pressure tuning");
+}
+
+// ---------------------------------------------------------------- a bound and the number that goes out
+
+namespace {
+
+// One bound a window checks before it writes, met by a text typed as a user types it: a text whose
+// single breaks the bound though the number typed does not (1e-50 for "above 0", the neighbour above
+// the middle between two singles just below a maximum that is no single), or the reverse (40.000001,
+// whose single is 40, as a temperature).
+struct BoundRow {
+    BoundRow(std::string bound, std::string field, std::function<void(CDeviceNew&)> prepare = {})
+        : bound(std::move(bound)), field(std::move(field)), prepare(std::move(prepare)) {}
+    std::string bound;
+    // The field the refusal points at (a balloon there, or the question and its balloon).
+    std::string field;
+    // Sets the instrument up after the search.
+    std::function<void(CDeviceNew&)> prepare;
+    // Opens the window as the user reaches it, types the text, marks the logs (mark) and presses the
+    // button that writes; the window stays open until the row is checked.
+    std::function<std::unique_ptr<QWidget>()> enter;
+    std::size_t messages = 1;
+    // The window reads while it is shown (a timer): only writes count as sent.
+    bool reads = false;
+};
+
+// Types the whole text into the field as a user does; the field holds all of it (no key refused).
+void typeAll(QLineEdit* field, const std::string& text) {
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, QString::fromStdString(text));
+    EXPECT_EQ(field->text().toStdString(), text) << field->objectName().toStdString() << " refused keys";
+}
+
+// Acts on the reference-conditions popup as soon as it is open (modal), once.
+void whenThePopupOpens(const std::function<void(TFormRefConditions&)>& act) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        auto* popup = qobject_cast<TFormRefConditions*>(QApplication::activeModalWidget());
+        if (!popup)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(*popup);
+    });
+    timer->start();
+}
+
+// A text between the middle of the two singles around `limit` and the limit itself, when the limit
+// lies above that middle: as a number it is not above the limit, its single is.
+std::optional<std::string> textWhoseSingleIsAbove(double limit) {
+    float below = static_cast<float>(limit);
+    if (below > limit)
+        below = std::nextafter(below, 0.0F);
+    const double middle = (double(below) + double(std::nextafter(below, FLT_MAX))) / 2.0;
+    if (!(limit > middle))
+        return std::nullopt;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", middle + (limit - middle) / 2.0);
+    return std::string(text);
+}
+
+} // namespace
+
+void BadInputSendsNothing::runBoundRows(const sim::InstrumentConfig& config, const std::vector<BoundRow>& rows) {
+    serve(config);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(instruments.size(), 1u);
+    sim::SimInstrument& instrument = *instruments[0];
+    const std::shared_ptr<const sim::SimInstrument::State> before = instrument.saveState();
+    for (const BoundRow& row : rows) {
+        SCOPED_TRACE(row.bound);
+        instrument.restoreState(*before);
+        device->forgetInstrumentValues();
+        if (row.prepare)
+            row.prepare(*device);
+        if (HasFatalFailure())
+            return;
+        clearLogs();
+        const std::unique_ptr<QWidget> window = row.enter();
+        if (HasFatalFailure())
+            return;
+        expectRefused(row.field, row.bound, row.messages, row.reads);
+    }
+}
+
+// Every bound a window checks before it writes a typed number holds for the number it judges and for
+// the number the write sends: a text that meets one and not the other is refused at its field, and
+// nothing is written. The measuring-range page's range above 0 and within the calibration (a question
+// there, answered No), the reference conditions on the page and in its popup, the filter page's band.
+// (The filter page's step levels take three digits, whole percentages that no single moves.)
+TEST_F(BadInputSendsNothing, ABoundHoldsForTheNumberTypedAndTheNumberWrittenOnAFlowController) {
+    const auto rangePage = [this](const char* unit) {
+        auto page = std::make_unique<TParamAdjustRange>();
+        page->ShowPage();
+        page->show();
+        EXPECT_EQ(page->cbEinheit->currentText().toStdString(), unit);
+        return page;
+    };
+    const auto withUnit = [](const char* unit) {
+        return [unit](CDeviceNew& device) { ASSERT_TRUE(device.setValue(FlowEinheit, unit, true)); };
+    };
+    std::vector<BoundRow> rows;
+    // The range: above 0 as it goes out (1e-50 goes out as 0; -1e-50 is below 0 as typed).
+    for (const char* typed : {"1e-50", "-1e-50"}) {
+        BoundRow row{std::string("range above 0: ") + typed, "LEditBereich", withUnit("ln/min")};
+        row.enter = [this, rangePage, typed]() -> std::unique_ptr<QWidget> {
+            auto page = rangePage("ln/min");
+            typeAll(page->LEditBereich, typed);
+            mark();
+            clickApply(*page);
+            return page;
+        };
+        rows.push_back(row);
+    }
+    {
+        // The calibration maximum of these scaling values lies above the middle between its two
+        // singles: a range just below it goes out as the single above it. The question, answered No.
+        BoundRow row{"range within the calibration", "LEditBereich", [](CDeviceNew& device) {
+                         ASSERT_TRUE(device.setValue(FlowEinheit, "ln/min", true));
+                         ASSERT_TRUE(device.setValue(Offset_k0, "125", true));
+                         ASSERT_TRUE(device.setValue(kn_sccm, "1.0002", true));
+                         ASSERT_TRUE(device.setValue(kn_Unit, "1", true));
+                     }};
+        row.messages = 2;
+        row.enter = [this, rangePage]() -> std::unique_ptr<QWidget> {
+            auto page = rangePage("ln/min");
+            const CParamAdjustRangeLogic& logic = page->logic();
+            const TUnitConverter& converter = *logic.Converter();
+            const std::optional<std::string> typed =
+                textWhoseSingleIsAbove(converter.FromBaseUnit(logic.CalibrationMaximum));
+            EXPECT_TRUE(typed) << "no range lies below the calibration maximum with its single above it";
+            if (!typed)
+                return page;
+            const double r = TextToDouble(*typed);
+            EXPECT_LE(converter.ToBaseUnit(r), logic.CalibrationMaximum) << *typed;
+            EXPECT_GT(converter.ToBaseUnit(static_cast<float>(r)), logic.CalibrationMaximum) << *typed;
+            typeAll(page->LEditBereich, *typed);
+            mark();
+            screen.answer(MsgResult::No);
+            clickApply(*page);
+            return page;
+        };
+        rows.push_back(row);
+    }
+    // The reference conditions of a standard unit, typed on the page and handed to the popup with
+    // Apply: the popup refuses them at its OK, then it is cancelled, and the page refuses them too.
+    const struct {
+        const char* bound;
+        const char* field;
+        const char* typed;
+    } conditions[] = {
+        {"temperature not above 40", "EditTemp", "40.000001"},
+        {"temperature not below 0", "EditTemp", "-1e-50"},
+        {"pressure not above 1500", "EditDruck", "1500.00001"},
+        {"pressure not below 700", "EditDruck", "699.99999"},
+    };
+    for (const auto& c : conditions) {
+        BoundRow row{std::string(c.bound) + ": " + c.typed, c.field, withUnit("ls/min")};
+        row.messages = 2;
+        // The apply reads the table the page shows before it asks for the conditions.
+        row.reads = true;
+        row.enter = [this, rangePage, c]() -> std::unique_ptr<QWidget> {
+            auto page = rangePage("ls/min");
+            QLineEdit* edit = page->findChild<QLineEdit*>(c.field);
+            EXPECT_TRUE(edit && edit->isEnabled()) << c.field;
+            if (!edit)
+                return page;
+            typeAll(edit, c.typed);
+            mark();
+            bool popupRefused = false;
+            whenThePopupOpens([&popupRefused, c](TFormRefConditions& popup) {
+                EXPECT_EQ(popup.findChild<QLineEdit*>(c.field)->text().toStdString(), c.typed);
+                popup.Button1->click();
+                popupRefused = popup.isVisible();
+                popup.Button2->click();
+            });
+            page->markDirty(true);
+            page->Timer2Timer();
+            page->BtnApply->click();
+            EXPECT_TRUE(popupRefused) << "the popup took it";
+            return page;
+        };
+        rows.push_back(row);
+    }
+    // The filter page's band, a number its tick writes, with the page's silent refusal.
+    const auto filterPage = [](const char* field, const char* typed, const std::function<void(TParamFilter&)>& go) {
+        return [field, typed, go]() -> std::unique_ptr<QWidget> {
+            auto page = std::make_unique<TParamFilter>();
+            page->ShowPage();
+            page->show();
+            tick(page->CheckExpert, true);
+            QLineEdit* edit = page->findChild<QLineEdit*>(field);
+            EXPECT_NE(edit, nullptr) << field;
+            typeAll(edit, typed);
+            go(*page);
+            return page;
+        };
+    };
+    for (const char* typed : {"100.000001", "-1e-50"}) {
+        BoundRow row{std::string("filter band within 0 and 100: ") + typed, "EditFilterRange"};
+        row.messages = 0;
+        row.reads = true;
+        row.enter = [this, filterPage, typed] {
+            return filterPage("EditFilterRange", typed, [this](TParamFilter& page) {
+                mark();
+                int count = 0;
+                const QMetaObject::Connection counting =
+                    QObject::connect(page.Timer1, &QTimer::timeout, &page, [&count] { ++count; });
+                EXPECT_TRUE(QTest::qWaitFor([&] { return count >= 3; }, 10000));
+                QObject::disconnect(counting);
+            })();
+        };
+        rows.push_back(row);
+    }
+    runBoundRows(instrument("5.4.15"), rows);
+}
+
+// The same on a pressure controller: the pressure page's set-point within the scale the instrument
+// holds (the single above its full scale), its flow limit above 0 as it goes out, and the set-up
+// window's zero below its full scale as both go out.
+TEST_F(BadInputSendsNothing, ABoundHoldsForTheNumberTypedAndTheNumberWrittenOnAPressureController) {
+    std::vector<BoundRow> rows;
+    const auto pressurePage = [this](const char* field, const std::function<std::string()>& typed) {
+        return [this, field, typed]() -> std::unique_ptr<QWidget> {
+            auto page = std::make_unique<TPressureControllerView>();
+            page->ShowPage();
+            page->show();
+            tick(page->chkPControlFLimit, true);
+            typeAll(page->findChild<QLineEdit*>(field), typed());
+            mark();
+            click(*page, "btnSavePress");
+            return page;
+        };
+    };
+    {
+        BoundRow row{"pressure set-point not above the full scale",
+                     CPressureControllerViewLogic::kSetpointField};
+        row.reads = true;
+        row.enter = pressurePage(CPressureControllerViewLogic::kSetpointField, [this] {
+            const auto max = static_cast<float>(device->getValueAsFloat(Press_Scale_max, true));
+            return ShortestFloatText(std::nextafter(max, FLT_MAX));
+        });
+        rows.push_back(row);
+    }
+    {
+        BoundRow row{"flow limit above 0 as it goes out", CPressureControllerViewLogic::kFlowLimitField};
+        row.reads = true;
+        row.enter = pressurePage(CPressureControllerViewLogic::kFlowLimitField, [] { return std::string("1e-50"); });
+        rows.push_back(row);
+    }
+    {
+        // Two numbers apart whose singles are one.
+        BoundRow row{"set-up window's zero below its full scale", CPressureControllerFormLogic::kScaleMinField};
+        row.enter = [this]() -> std::unique_ptr<QWidget> {
+            auto form = std::make_unique<TFormPressureControllerForm>(nullptr, device);
+            form->show();
+            typeAll(form->findChild<QLineEdit*>(CPressureControllerFormLogic::kScaleMinField), "1.00000001");
+            typeAll(form->findChild<QLineEdit*>(CPressureControllerFormLogic::kScaleMaxField), "1.00000002");
+            mark();
+            click(*form, "btnSave");
+            return form;
+        };
+        rows.push_back(row);
+    }
+    runBoundRows(pressureController(), rows);
 }
 
 namespace {
