@@ -40,6 +40,18 @@ constexpr int kUndoReadFailed = 185;
 constexpr int kUndoFailed = 186;
 constexpr int kUndoFailedHint = 187;
 constexpr int kUndoCaption = 188;
+// A cut write left the slot the instrument measures with possibly half-written: "%s", "%d" the
+// instrument and the slot; then the way back, "%s" its button: the adjustment's Default (the backup
+// table), its undo (the table from before the last adjustment), or the lookup-table page's transfer
+// ("%s", "%s": the button and the page).
+constexpr int kSlotLeftMeasured = 2351;
+constexpr int kBackBackupTable = 2352;
+constexpr int kBackLastTable = 2353;
+constexpr int kBackTransfer = 2354;
+constexpr int kButtonDefault = 280;
+constexpr int kButtonUndo = 133;
+constexpr int kButtonTransfer = 884;
+constexpr int kLutPage = 958;
 
 // Parameter ids of the instrument.
 constexpr int kSerialNumber = 17;
@@ -83,6 +95,15 @@ void traceCaught(const std::string& where) {
 void require(bool confirmed, const char* what) {
     if (!confirmed)
         throw std::runtime_error(std::string(what) + " not confirmed by the instrument");
+}
+
+// The serial number the program holds for the instrument, without asking it (its line may be gone).
+std::string storedSerial(CDeviceNew& device) {
+    try {
+        return device.getSerialNumber(false);
+    } catch (...) {
+        return {};
+    }
 }
 
 void refreshDeviceGrid() {
@@ -366,7 +387,24 @@ void TDocLookup::ShowFailure(const std::vector<int>& texts, int caption) {
     std::string text;
     for (int number : texts)
         text += (text.empty() ? "" : "\n") + GetText(number);
+    const std::string slotLeft = SlotLeftText();
+    if (!slotLeft.empty())
+        text += "\n" + slotLeft;
     Screen().messageBox(text, GetText(caption), MsgButtons::Ok, MsgIcon::Error);
+}
+
+std::string TDocLookup::SlotLeftText() {
+    const int slot = std::exchange(slotLeft_, 0);
+    if (slot <= 0)
+        return {};
+    const long long shown = slot - 1;
+    const std::string named = FormatIntegers(GetText(kSlotLeftMeasured), {slotLeftSerial_, shown});
+    // The way back is a whole table written into the slot; the document names the one it offers.
+    if (HasBackupFile())
+        return named + "\n" + FormatIntegers(GetText(kBackBackupTable), {GetText(kButtonDefault)});
+    if (HasLastFile())
+        return named + "\n" + FormatIntegers(GetText(kBackLastTable), {GetText(kButtonUndo)});
+    return named + "\n" + FormatIntegers(GetText(kBackTransfer), {GetText(kButtonTransfer), GetText(kLutPage)});
 }
 
 std::string TDocLookup::AdjustmentInputFile(const std::string& path) {
@@ -572,9 +610,17 @@ bool TDocLookup::Attempt(const std::string& where, const std::vector<int>& failu
 }
 
 void TDocLookup::WriteTable(CDeviceNew& device, TLutCopies& tables, int table, int mode) {
+    slotLeft_ = 0;
     try {
         tables.after.setLUT(device, table, mode, nullptr);
     } catch (...) {
+        // The document writes into the slot the instrument measures with (table 0 is that one): a
+        // slot the write left possibly half-written is what it measures with now.
+        const int slot = device.tableSlotWritten();
+        if (tables.after.sendStarted() && slot > 0 && device.tableMayBeIncomplete(slot)) {
+            slotLeft_ = slot;
+            slotLeftSerial_ = storedSerial(device);
+        }
         StoreLuts(tables.before, tables.after);
         throw;
     }

@@ -170,8 +170,10 @@ protected:
     static void ReadDeviceIdentity(CDeviceNew& device, THeader& header);
     // Creates DefaultFilePath when missing; a failure is only traced, after the owner's name.
     void EnsureDefaultFolder(const std::string& owner) const;
-    // A box with the texts joined by line breaks, error icon, OK.
-    static void ShowFailure(const std::vector<int>& texts, int caption);
+    // A box with the texts joined by line breaks, error icon, OK. After a table write of the
+    // operation that the line cut while the slot it went into (the one the instrument measures with)
+    // may hold part of a table, the box goes on to name that slot and the way back to a whole table.
+    void ShowFailure(const std::vector<int>& texts, int caption);
     // The path with its extension replaced by "_toDLL.xml".
     static std::string AdjustmentInputFile(const std::string& path);
     // "GetTarvo " and the program's file version.
@@ -188,10 +190,14 @@ private:
                             const std::vector<int>& failureTexts, int caption);
     // Runs one step of an operation; false when it failed, which is traced after where and shown as
     // the box with the texts under the error caption.
-    static bool Attempt(const std::string& where, const std::vector<int>& failureTexts,
-                        const std::function<void()>& step);
+    bool Attempt(const std::string& where, const std::vector<int>& failureTexts, const std::function<void()>& step);
     // after.setLUT, then both tables stored, also when the write failed part-way (and is rethrown).
+    // Every table the document writes goes through here: a write that failed after its table began to
+    // go out, leaving the slot possibly half-written, is noted for the failure's box (ShowFailure).
     void WriteTable(CDeviceNew& device, TLutCopies& tables, int table, int mode);
+    // The lines naming the slot a cut write left (the instrument, the slot as the lookup-table page
+    // lists it) and the way back this document offers; empty when no write was cut so.
+    std::string SlotLeftText();
     std::string FileProperty(int number) const;
 
     mutable std::mutex dataMutex_; // the fields and both tables
@@ -203,4 +209,8 @@ private:
     std::map<std::int32_t, TListRowElement> columns_;
     std::vector<TListElement> elements_;
     TAdjustmentEngineFactory engineFactory_;
+    // The instrument and the table slot the last cut write left possibly half-written, until the
+    // operation's box names them. Only the thread running the operation touches them.
+    std::string slotLeftSerial_;
+    int slotLeft_ = 0;
 };

@@ -228,6 +228,9 @@ public:
     // into it, and since then neither the whole table nor a delete of it was confirmed. Such a slot is
     // neither chosen as the one to measure with, nor copied, nor renamed.
     bool tableMayBeIncomplete(int slot) const;
+    // The slot the last table write went into (a write into the selected table by the slot it
+    // named); -1 before any.
+    int tableSlotWritten() const { return tableSlotWritten_.load(); }
     // The writer has confirmed the whole table that the driver last sent into a slot (every block,
     // and what the writer sends after them to make it whole): the slot is whole again.
     void noteTableWhole();

@@ -330,6 +330,19 @@ void TDocParamDumpDev::WriteData(std::ostream& out) {
     }
 }
 
+bool TDocParamDumpDev::WritesWholeTableInto(const std::vector<TDevParam>& entries, int slot) {
+    std::size_t tables = 0;
+    for (const TDevParam& entry : entries) {
+        if (!sendsTable(entry.orderId) || entry.index != slot)
+            continue;
+        // Skipped by the write, the table stays as the cut left it.
+        if (entry.readOnly || entry.value == "N/A" || entry.value == "Error" || carriesNoValue(entry))
+            return false;
+        ++tables;
+    }
+    return tables > 0;
+}
+
 void TDocParamDumpDev::noteTableSent(CDeviceNew& device, const TDevParam& entry,
                                      std::map<int, std::size_t>& tablesLeft) {
     if (!sendsTable(entry.orderId))

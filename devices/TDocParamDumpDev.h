@@ -56,6 +56,9 @@ public:
     const std::optional<TDevParam>& UnconfirmedEntry() const { return unconfirmed_; }
     // The last write stopped at the closing restart, which went out without a valid reply.
     bool ResetUnconfirmed() const { return resetUnconfirmed_; }
+    // Whether a write of these entries, once confirmed, leaves a whole table in the slot again: they
+    // hold the slot's tables, and each carries a value that is written.
+    static bool WritesWholeTableInto(const std::vector<TDevParam>& entries, int slot);
 
 private:
     struct RegisterLists;

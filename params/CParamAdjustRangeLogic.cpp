@@ -328,25 +328,26 @@ void CParamAdjustRangeLogic::OnLutChange(int entry) {
     bool selected = false;
     // The choice writes the instrument's selection: a line lost on the way is told as for the page's
     // other writes, in one message saying what the instrument confirmed.
-    const bool done = RunWrites([&] {
-        if (device->getValueAsInt(LutAccess, true) == table)
-            return;
-        chosen = true;
-        PageTable = table;
-        {
-            // LutAccess := LutSelect is the walk's own put-back; the page's table is then the selected one.
-            TLutWalk walk(*device);
-            Confirm(device->setValueAsFloat(LutSelect, table, true), LutSelect);
-            selected = true;
-            nameTableInGrid(*device, table);
-            walk.end();
-        }
-        Noted(device->setValueAsFloat(Softreset, 1.0, true), Softreset);
-        UpdateViewFromDevice();
-    });
-    // Cut short, the page shows what the instrument now holds, not the table it showed before.
-    if (!done)
-        showHeldTable(*device, selected ? table : 0);
+    // Cut short, the page shows what the instrument now holds, not the table it showed before, and
+    // shows it before the message opens.
+    const bool done = RunWrites(
+        [&] {
+            if (device->getValueAsInt(LutAccess, true) == table)
+                return;
+            chosen = true;
+            PageTable = table;
+            {
+                // LutAccess := LutSelect is the walk's own put-back; the page's table is then the selected one.
+                TLutWalk walk(*device);
+                Confirm(device->setValueAsFloat(LutSelect, table, true), LutSelect);
+                selected = true;
+                nameTableInGrid(*device, table);
+                walk.end();
+            }
+            Noted(device->setValueAsFloat(Softreset, 1.0, true), Softreset);
+            UpdateViewFromDevice();
+        },
+        [&] { showHeldTable(*device, selected ? table : 0); });
     // The instrument measures with the table it confirmed: the grid names it as the page now knows
     // it, also where the grid's own refresh meets a line that fails.
     if (selected)

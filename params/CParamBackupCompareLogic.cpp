@@ -46,10 +46,51 @@ constexpr int kTextSetFromAddress = 1704; // "%s" x3: the set's address twice, t
 constexpr int kTextReadCut = 1811;        // "%s": the instrument whose read was cut
 constexpr int kTextWriteOtherSet = 1812;  // "%s", "%s": the set's instrument, the instrument written
 
+// The set selected a table slot that may hold part of a table: "%s", "%d" the instrument and the slot
+// (as the lookup-table page lists it), the selection confirmed or sent without a valid reply; then the
+// way back, "%s" the write button, or without a whole table of that slot in the set the lookup-table
+// page's transfer ("%s", "%s": its button and the page).
+constexpr int kTextSlotLeftMeasured = 2351;
+constexpr int kTextSlotLeftMaybeMeasured = 2355;
+constexpr int kTextBackWriteSetAgain = 2356;
+constexpr int kTextBackTransfer = 2354;
+constexpr int kTextWriteButton = 301;
+constexpr int kTextTransferButton = 884;
+constexpr int kTextLutPage = 958;
+
 constexpr int kDumpTypeDevice = 0;
 constexpr int kDumpTypeFile = 1;
 // A generation-3 instrument's writes use lookup-table slots 1 to 4 only.
 constexpr int kGeneration3LastTable = 4;
+
+// The lines naming the slot the set selected, when the instrument may hold part of a table there
+// (a cut of this write or an earlier one left it so): by the last note of the selection's write,
+// confirmed (it measures with the slot) or sent without a valid reply (it may); nothing when the
+// selection did not go out. Then the way back: the set written again when that makes the slot's table
+// whole, else the lookup-table page's transfer.
+std::string selectedSlotLeft(const std::string& name, const std::vector<TDevParam>& entries,
+                             const CDeviceNew& device, const std::vector<TWriteNote>& notes) {
+    const auto note = std::find_if(notes.rbegin(), notes.rend(),
+                                   [](const TWriteNote& n) { return n.orderId == LutSelect; });
+    if (note == notes.rend() ||
+        (note->outcome != TWriteOutcome::Confirmed && note->outcome != TWriteOutcome::Unconfirmed))
+        return {};
+    const auto selection = std::find_if(entries.begin(), entries.end(),
+                                        [](const TDevParam& entry) { return entry.orderId == LutSelect; });
+    if (selection == entries.end() || !IsInteger(selection->value))
+        return {};
+    const int slot = TextToInt(selection->value);
+    if (slot <= 0 || !device.tableMayBeIncomplete(slot))
+        return {};
+    const long long shown = slot - 1;
+    const int measured =
+        note->outcome == TWriteOutcome::Confirmed ? kTextSlotLeftMeasured : kTextSlotLeftMaybeMeasured;
+    const std::string back = TDocParamDumpDev::WritesWholeTableInto(entries, slot)
+                                 ? FormatIntegers(GetText(kTextBackWriteSetAgain), {GetText(kTextWriteButton)})
+                                 : FormatIntegers(GetText(kTextBackTransfer),
+                                                  {GetText(kTextTransferButton), GetText(kTextLutPage)});
+    return "\n" + FormatIntegers(GetText(measured), {name, shown}) + "\n" + back;
+}
 
 std::int32_t intProperty(const TDocument& document, int number) {
     TPropertyValue value = std::int32_t{0};
@@ -506,13 +547,25 @@ bool CParamBackupCompareLogic::writeActive() {
     }
     device->invalidateParamDump();
     const int id = dumpId(*target);
-    if (!commitInto(*target, name)) {
+    // What became of each write, for a message that must say which table the instrument measures with.
+    device->openWriteNotes();
+    bool written = false;
+    try {
+        written = commitInto(*target, name);
+    } catch (...) {
+        device->closeWriteNotes();
+        throw;
+    }
+    const std::vector<TWriteNote> notes = device->closeWriteNotes();
+    if (!written) {
         // No grid refresh here: it would take an instrument that stopped answering off the list
         // before the user learns what the write left behind. Polling, once it resumes after the
         // message, treats a silent instrument as it treats any other (switched off, not removed).
         // The page names the set as one whose write was cut, never as written.
         writeCutInto_[id] = name;
-        cut_ = writeCutReport(name, *target, type, *device);
+        // After it, the table the instrument now measures with when that may be half-written.
+        cut_ = writeCutReport(name, *target, type, *device) +
+               selectedSlotLeft(name, target->getParams(), *device, notes);
         return false;
     }
     writeCutInto_.erase(id);

@@ -13,6 +13,7 @@
 #include "shell/SProjectManager.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -161,7 +162,8 @@ bool CParamBaseOptionLogic::RefusedWhileOff() const {
     return ::RefusedWhileOff(Device().get(), EOffRefusal::TabRowBalloon);
 }
 
-bool CParamBaseOptionLogic::RunWrites(const std::function<void()>& writes) {
+bool CParamBaseOptionLogic::RunWrites(const std::function<void()>& writes,
+                                      const std::function<void()>& showWhatIsLeft) {
     if (RefusedWhileOff())
         return false;
     // Nothing goes out while a field holds what no one typed as a number.
@@ -169,9 +171,14 @@ bool CParamBaseOptionLogic::RunWrites(const std::function<void()>& writes) {
         return false;
     // Held for the whole run: the device whose write notes are opened is the one they are read from.
     const std::shared_ptr<CDeviceNew> device = Device();
-    if (RunWritesTellingLineLost(device.get(), writes, ClassNameOf(*this)))
+    const std::optional<std::string> message = WritesCutByLostLine(device.get(), writes, ClassNameOf(*this));
+    if (!message)
         return true;
     markDirty(true);
+    if (showWhatIsLeft)
+        showWhatIsLeft();
+    view_.ModelChanged();
+    TellWritesCut(*message);
     return false;
 }
 

@@ -59,7 +59,9 @@ public:
     // a refused one ends it before anything is sent. Returns false when the line was lost or a field
     // was refused. Nothing at all is sent to an instrument that is off (false, the page stays dirty):
     // the user gets the balloon a tab click on it gives (647 at the tab row) and switches it on first.
-    bool RunWrites(const std::function<void()>& writes);
+    // The page behind that box is the page after the writes: `showWhatIsLeft` (when given) puts in the
+    // model what the instrument now holds, and the view shows the model, before the box opens.
+    bool RunWrites(const std::function<void()>& writes, const std::function<void()>& showWhatIsLeft = {});
     // Restores the snapshot into the instrument, soft-resets it, reloads the page, waits 2000 ms for
     // the restart and refreshes the grid. A snapshot that can't be restored raises a CExceptions
     // before the reset, and the Undo button keeps its state. Without a device nothing happens; for an

@@ -338,6 +338,10 @@ template <class Work> void CParamLutDatenLogic::guarded(Work&& work, bool hourgl
         } catch (...) {
             failure = std::current_exception();
         }
+        // The page behind the message is the page after the action: the entries as the action left
+        // them (a slot it may have left half-written says so) and the buttons they offer.
+        OnClick();
+        view_.ModelChanged();
         // A lost line has had its own box (or none, for an instrument fallen silent): the user reads
         // in one message of the page what reached the instrument, not the failure's records.
         if (failure && !lineCutText_.empty() && (lineLost_ || isLineLoss(failure)))
@@ -346,8 +350,6 @@ template <class Work> void CParamLutDatenLogic::guarded(Work&& work, bool hourgl
             ShowCaughtException(failure, "CParamLutDatenLogic", EXC_WHERE);
         lineCutText_.clear();
     }
-    OnClick();
-    view_.ModelChanged();
 }
 
 bool CParamLutDatenLogic::isEmptyEntry(int position) const {
@@ -622,12 +624,15 @@ void CParamLutDatenLogic::btnUploadClick() {
     if (!device || target < 0 || lstItemIndex < 0 || lstItemIndex >= static_cast<int>(lstCalibDat.size()) ||
         dataFile_.empty())
         return;
-    btnUploadEnabled = false;
-    view_.ModelChanged();
-    guarded([&] { upload(*device, target); }, true);
-    // Also after a failure: the next transfer must stay possible.
-    btnUploadEnabled = true;
-    view_.ModelChanged();
+    guarded(
+        [&] {
+            btnUploadEnabled = false;
+            view_.ModelChanged();
+            // Also after a failure: the next transfer must stay possible.
+            const ScopeExit uploadUsable([this] { btnUploadEnabled = true; });
+            upload(*device, target);
+        },
+        true);
 }
 
 void CParamLutDatenLogic::copy(CDeviceNew& device, int source, int slot) {
@@ -637,39 +642,55 @@ void CParamLutDatenLogic::copy(CDeviceNew& device, int source, int slot) {
     // written nothing else but the unlock, yet those may stay where the reading left them.
     device.openWriteNotes();
     const ScopeExit closeNotes([&device] { device.closeWriteNotes(); });
+    const bool listed = slot < static_cast<int>(clbLookupActivateDeviceLUT.size());
     std::string ident;
     LUT lut;
+    bool selecting = false;
     try {
-        // As text: an ident uses all 32 bits, which an integer read could turn negative.
-        ident = device.getValueAsString(kLookupIdentId, true);
-        lut.loadFromDevice(device, source + 1);
-        lut.writeAdjustmentReport(kReportBefore);
-        step();
-        lut.setLUT(device, slot + 1, 1, &progress_);
-    } catch (...) {
-        if (lut.sendStarted()) {
-            lineCut(device, kTextCopyTablePartly, slot);
-            if (slot < static_cast<int>(clbLookupActivateDeviceLUT.size()))
-                rereadEntry(device, slot);
-        } else if (wroteBesidesUnlock(device.writeNotes())) {
-            lineCut(device, kTextCopyOnlyAccessWritten, slot);
+        try {
+            // As text: an ident uses all 32 bits, which an integer read could turn negative.
+            ident = device.getValueAsString(kLookupIdentId, true);
+            lut.loadFromDevice(device, source + 1);
+            lut.writeAdjustmentReport(kReportBefore);
+            step();
+            lut.setLUT(device, slot + 1, 1, &progress_);
+        } catch (...) {
+            if (lut.sendStarted())
+                lineCut(device, kTextCopyTablePartly, slot);
+            else if (wroteBesidesUnlock(device.writeNotes()))
+                lineCut(device, kTextCopyOnlyAccessWritten, slot);
+            throw;
         }
+        lineCut(device, kTextCopyTableWritten, slot);
+        step();
+        const LUT::TPidRecord pid = lut.getPidSets();
+        device.writePidSets(pid.flow, pid.pressure);
+        selecting = true;
+        confirmed(device, device.setValueAsFloat(kLutSelectId, slot + 1, true), kLutSelectId);
+        selecting = false;
+        // The instrument measures with the slot now, whatever reading it back meets.
+        if (listed) {
+            checkOnly(slot);
+            clbItemIndex = slot;
+        }
+        selectionUnknown_ = false;
+        confirmed(device, device.setValue(kLookupIdentId, ident, true), kLookupIdentId);
+        lineCut(device, kTextCopyAllWritten, slot);
+        LUT after;
+        after.loadFromDevice(device, slot + 1);
+        after.writeAdjustmentReport(kReportAfter);
+        if (listed)
+            usedEntryInto(device, slot);
+    } catch (...) {
+        // Once the table began to go out the slot no longer holds what the list read: its entry shows
+        // what it holds now (a table not confirmed whole says so). The selection may have reached the
+        // instrument without its reply: the check mark shows what the instrument holds, or none while
+        // that is not known.
+        if (lut.sendStarted() && listed)
+            rereadEntry(device, slot);
+        if (selecting)
+            rereadSelection(device);
         throw;
-    }
-    lineCut(device, kTextCopyTableWritten, slot);
-    step();
-    const LUT::TPidRecord pid = lut.getPidSets();
-    device.writePidSets(pid.flow, pid.pressure);
-    confirmed(device, device.setValueAsFloat(kLutSelectId, slot + 1, true), kLutSelectId);
-    confirmed(device, device.setValue(kLookupIdentId, ident, true), kLookupIdentId);
-    lineCut(device, kTextCopyAllWritten, slot);
-    LUT after;
-    after.loadFromDevice(device, slot + 1);
-    after.writeAdjustmentReport(kReportAfter);
-    if (slot < static_cast<int>(clbLookupActivateDeviceLUT.size())) {
-        usedEntryInto(device, slot);
-        checkOnly(slot);
-        clbItemIndex = slot;
     }
     step();
 }
@@ -697,6 +718,8 @@ void CParamLutDatenLogic::btnCopieClick() {
         return;
     guarded(
         [&] {
+            // Also after a failure: a transfer that failed before is possible again.
+            const ScopeExit uploadUsable([this] { btnUploadEnabled = true; });
             try {
                 TLutWalk walk(*device);
                 copy(*device, source, *slot);
@@ -707,8 +730,6 @@ void CParamLutDatenLogic::btnCopieClick() {
             }
         },
         true);
-    btnUploadEnabled = true;
-    view_.ModelChanged();
 }
 
 bool CParamLutDatenLogic::UploadUsable() const {

@@ -135,6 +135,7 @@ void TParamLutDaten::UpdateLanguage() {
 void TParamLutDaten::SyncFromModel() {
     TParamBaseOption::SyncFromModel();
     CParamLutDatenLogic& model = logic();
+    bool listChanged = false;
     {
         const QSignalBlocker quiet(clbLookupActivateDeviceLUT);
         // Items change in place: this runs also from the list's own signals.
@@ -145,16 +146,33 @@ void TParamLutDaten::SyncFromModel() {
                 auto* item = new QListWidgetItem(clbLookupActivateDeviceLUT);
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             }
+            listChanged = true;
         }
         for (int i = 0; i < count; ++i) {
             const auto& entry = model.clbLookupActivateDeviceLUT[static_cast<std::size_t>(i)];
             QListWidgetItem* item = clbLookupActivateDeviceLUT->item(i);
-            if (item->text() != qs(entry.text))
+            if (item->text() != qs(entry.text)) {
                 item->setText(qs(entry.text));
-            item->setCheckState(entry.checked ? Qt::Checked : Qt::Unchecked);
+                listChanged = true;
+            }
+            const Qt::CheckState mark = entry.checked ? Qt::Checked : Qt::Unchecked;
+            if (item->checkState() != mark) {
+                item->setCheckState(mark);
+                listChanged = true;
+            }
         }
-        if (clbLookupActivateDeviceLUT->currentRow() != model.clbItemIndex)
+        if (clbLookupActivateDeviceLUT->currentRow() != model.clbItemIndex) {
             clbLookupActivateDeviceLUT->setCurrentRow(model.clbItemIndex);
+            listChanged = true;
+        }
+    }
+    // The list view draws a row's change only once it has laid its rows out, and it may hold that
+    // layout back until an event asks for it (the pointer over the list): the entries an operation
+    // leaves behind were seen staying as they were before it. They are laid out and drawn here, so
+    // that the list shows them the moment the operation ends, without waiting for an event.
+    if (listChanged && clbLookupActivateDeviceLUT->isVisible()) {
+        clbLookupActivateDeviceLUT->doItemsLayout();
+        clbLookupActivateDeviceLUT->repaint();
     }
     {
         const QSignalBlocker quiet(lstCalibDat);

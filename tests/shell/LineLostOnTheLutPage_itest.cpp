@@ -15,7 +15,12 @@
 // Every writer of a table (the page's transfer and copy, the adjust tab's write, the lookup document's
 // undo, the backup page's write-back) cut in the middle of its blocks both ways leaves the slot not
 // offered until a whole table or a delete went into it, also after a restart; every source that
-// writes a table has its row there.
+// writes a table has its row there. Where the instrument measures with the slot the cut left (the
+// adjustment's, the undo's, a set that selects it), the cut's one message names the slot and the way
+// back to a whole table, and that way back (the adjust tab's "Default", the set written again) makes
+// it whole. After a whole transfer or copy into such a slot, the list is the list a fresh showing
+// reads. Behind every message of the page (and of the range page's gas list) the page is already the
+// page after the action, as its form shows it.
 
 #include "Justierung/JustierungWait.h"
 #include "Justierung/LookupDocTestSupport.h"
@@ -91,13 +96,64 @@ public:
     void ShowPageView() override {}
 };
 
+// What the page's form shows of the lookup-table page: the entries with their marks, the selected one
+// and the buttons it offers. The form takes them from the model each time the model says it changed.
+struct ShownLutPage {
+    std::vector<std::pair<std::string, bool>> entries;
+    int selected = -1;
+    bool activate = false;
+    bool remove = false;
+    bool copy = false;
+    bool rename = false;
+    bool transfer = false;
+    bool operator==(const ShownLutPage&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ShownLutPage& shown) {
+    for (const auto& [text, checked] : shown.entries)
+        out << (checked ? "[x] " : "[ ] ") << text << "; ";
+    return out << "selected " << shown.selected << ", buttons " << shown.activate << shown.remove << shown.copy
+               << shown.rename << shown.transfer;
+}
+
+ShownLutPage ShownOf(const CParamLutDatenLogic& page) {
+    ShownLutPage shown;
+    for (const auto& entry : page.clbLookupActivateDeviceLUT)
+        shown.entries.emplace_back(entry.text, entry.checked);
+    shown.selected = page.clbItemIndex;
+    shown.activate = page.btnLookupActivateEnabled;
+    shown.remove = page.btnLookupDeleteEnabled;
+    shown.copy = page.btnCopieEnabled;
+    shown.rename = page.btnRenameEnabled;
+    shown.transfer = page.UploadUsable();
+    return shown;
+}
+
+// The page's form as far as these tests look at it: what it shows is what the model held when it last
+// said it changed.
+class FormView : public IParamPageView {
+public:
+    void watch(const CParamLutDatenLogic& page) { page_ = &page; }
+    void ShowPageView() override { ModelChanged(); }
+    void ModelChanged() override {
+        if (page_)
+            shown = ShownOf(*page_);
+    }
+    ShownLutPage shown;
+
+private:
+    const CParamLutDatenLogic* page_ = nullptr;
+};
+
 // One instrument on a line of its own, the page shown on it, the action run with the line lost at
 // request `cut` of the action (none: intact). A fresh line and instrument per run.
 class LineRun {
 public:
     LineRun(const BuiltProgramFolder& program, FakeMainWindowServices& window, Loss loss,
             const char* version = "5.4.15")
-        : program_(program), window_(window), loss_(loss), line_(program_, instrumentOf(version)) {}
+        : program_(program), window_(window), loss_(loss), line_(program_, instrumentOf(version)) {
+        view.watch(page);
+    }
 
     static InstrumentLineCut::Instrument instrumentOf(const char* version) {
         InstrumentLineCut::Instrument instrument;
@@ -156,7 +212,7 @@ private:
 
 public:
     std::shared_ptr<CDeviceNew> device = line_.device();
-    QuietView view;
+    FormView view;
     CParamLutDatenLogic page{view};
 };
 
@@ -198,6 +254,8 @@ protected:
         run.device->setDeviceIsOn(true);
         CParamLutDatenLogic& page = run.page;
         page.ShowPage();
+        // The entry keeps the mark it has: checked only while the instrument measures with it.
+        const bool checked = page.clbLookupActivateDeviceLUT[static_cast<std::size_t>(entry)].checked;
         QuietView view;
         CParamAdjustRangeLogic range(view);
         range.ShowPage();
@@ -246,8 +304,8 @@ protected:
         if (boxes.size() != 2 || !screen.exceptionsWindows().empty() ||
             std::any_of(boxes.begin(), boxes.end(), [&](const auto& box) { return box.text != refusal; }))
             wrong << "the register tool's boxes: " << boxTexts();
-        if (page.clbLookupActivateDeviceLUT[static_cast<std::size_t>(entry)].checked)
-            wrong << "entry checked; ";
+        if (page.clbLookupActivateDeviceLUT[static_cast<std::size_t>(entry)].checked != checked)
+            wrong << "entry's mark changed; ";
         return wrong.str();
     }
 
@@ -325,6 +383,9 @@ protected:
         std::size_t firstSent = 0;
         std::size_t tableEnd = 0;
         std::size_t written = 0;
+        // Transfer, Copy: the write that selects the slot (LutSelect); from its confirmation on the
+        // instrument measures with the slot.
+        std::size_t selected = 0;
         // The writes before the table's sending but the unlock: the copy's reads of its source move
         // the table and PID set accesses.
         std::vector<std::size_t> accessWrites;
@@ -346,6 +407,9 @@ protected:
         if (identWrites.empty())
             return marks;
         marks.written = identWrites.back();
+        for (std::size_t i = 0; i < log.size(); ++i)
+            if (writes(i, 87))
+                marks.selected = i;
         if (GetParam().action == Action::Delete || GetParam().action == Action::Rename) {
             for (std::size_t i = 0; i < log.size(); ++i)
                 marks.cuts.push_back(i);
@@ -472,10 +536,30 @@ TEST_P(LineLostOnTheLutPage, EveryCutGivesOneMessageSayingWhatWasWrittenIntoTheS
     for (std::size_t cut : marks.cuts) {
         SCOPED_TRACE("cut at request " + std::to_string(cut) + " of " + std::to_string(marks.count));
         LineRun run(program, window, GetParam().loss, GetParam().version);
-        // A delete, a rename or a transfer's selection whose write was confirmed did reach the
-        // instrument, and the list says so.
+        // What the page shows as the action's message opens (the port's line-gone box comes before).
+        std::optional<ShownLutPage> behindMessage;
+        screen.onMessageBox = [&](const FakeScreenServices::Box& box) {
+            if (!behindMessage && box.caption == GetText(103))
+                behindMessage = run.view.shown;
+        };
+        // A delete, a rename or a selection of the slot whose write was confirmed did reach the
+        // instrument, and the list says so (the slot checked once the instrument measures with it).
         const bool done = act(run, cut);
-        EXPECT_EQ(done, GetParam().action != Action::Copy && cut > marks.written) << boxTexts();
+        screen.onMessageBox = nullptr;
+        // Behind its message the page is the page after the action: each entry as the action left it,
+        // the mark where the instrument's selection is known to be, the buttons those entries offer.
+        const ShownLutPage after = ShownOf(run.page);
+        if (behindMessage) {
+            EXPECT_EQ(*behindMessage, after) << "behind the message";
+        }
+        EXPECT_EQ(run.view.shown, after) << "shown once the action ended";
+        // A copy or transfer cut inside its table: the slot's entry says it may hold part of one.
+        if ((GetParam().action == Action::Copy || GetParam().action == Action::Transfer) &&
+            cut >= marks.firstSent && cut <= marks.tableEnd) {
+            EXPECT_EQ(after.entries[kCopySlot].first, incompleteEntry());
+        }
+        const bool selects = GetParam().action == Action::Copy || GetParam().action == Action::Transfer;
+        EXPECT_EQ(done, selects ? cut > marks.selected : cut > marks.written) << boxTexts();
         linecut::PollAsTheGridDoes(window);
         int lineGone = 0;
         std::vector<std::string> messages;
@@ -671,6 +755,119 @@ std::string CaseName(const ::testing::TestParamInfo<LutCase>& info) {
 INSTANTIATE_TEST_SUITE_P(TransferCopyDeleteRename, LineLostOnTheLutPage, ::testing::ValuesIn(Cases()),
                          CaseName);
 
+// What the range page's form shows: the gas list's choice and every value field, as the model held
+// them when it last said it changed.
+struct ShownRangePage {
+    std::vector<std::string> gases;
+    int gas = -1;
+    int unit = -1;
+    std::string unitLabel;
+    std::vector<std::string> fields;
+    bool operator==(const ShownRangePage&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ShownRangePage& shown) {
+    out << "gas " << shown.gas << ", unit " << shown.unit << " " << shown.unitLabel << ", fields";
+    for (const std::string& field : shown.fields)
+        out << " \"" << field << "\"";
+    return out;
+}
+
+ShownRangePage ShownOf(const CParamAdjustRangeLogic& page) {
+    ShownRangePage shown;
+    shown.gases = page.GasEntries;
+    shown.gas = page.GasIndex;
+    shown.unit = page.UnitIndex;
+    shown.unitLabel = page.UnitLabel;
+    for (const auto* field : {&page.Bereich, &page.Dynamic, &page.Min, &page.KnSccm, &page.KnScale, &page.KnUnit,
+                              &page.Density, &page.CaliMax, &page.Temp, &page.Druck, &page.Dichte})
+        shown.fields.push_back(field->text);
+    return shown;
+}
+
+class RangeFormView : public IParamPageView {
+public:
+    void watch(const CParamAdjustRangeLogic& page) { page_ = &page; }
+    void ShowPageView() override { ModelChanged(); }
+    void ModelChanged() override {
+        if (page_)
+            shown = ShownOf(*page_);
+    }
+    ShownRangePage shown;
+
+private:
+    const CParamAdjustRangeLogic* page_ = nullptr;
+};
+
+// The range page's gas list chooses the table the instrument measures with (table 3 here, for table
+// 1): the choice cut by the line around each of its writes, both ways. Behind the choice's one message
+// the page is the page after the choice: the list on the table the instrument holds as far as the page
+// knows, and only values it can vouch for.
+class RangeGasChangeCut : public OnTheLutPage<LutCase> {
+protected:
+    struct Range {
+        RangeFormView view;
+        CParamAdjustRangeLogic page{view};
+        int listed = -1;
+    };
+    void showRange(LineRun& run, Range& range) {
+        run.showPage();
+        range.view.watch(range.page);
+        range.page.ShowPage();
+        for (std::size_t i = 0; i < range.page.GasEntries.size(); ++i)
+            if (range.page.GasEntries[i].rfind(std::to_string(kEntry) + ":", 0) == 0)
+                range.listed = static_cast<int>(i);
+        ASSERT_GE(range.listed, 0);
+    }
+};
+
+TEST_P(RangeGasChangeCut, ShowsThePageAfterTheChoiceBehindItsMessage) {
+    std::set<std::size_t> cuts;
+    {
+        LineRun intact(program, window, GetParam().loss);
+        Range range;
+        ASSERT_NO_FATAL_FAILURE(showRange(intact, range));
+        intact.clearRequests();
+        range.page.OnLutChange(range.listed);
+        const auto log = intact.requests();
+        ASSERT_FALSE(log.empty());
+        // The first and the last request, and each side of every write.
+        cuts = {0, log.size() - 1};
+        for (std::size_t i = 0; i < log.size(); ++i)
+            if (log[i].function == 6 || log[i].function == 16)
+                for (std::size_t cut : {i - 1, i, i + 1})
+                    if (cut < log.size())
+                        cuts.insert(cut);
+    }
+    for (std::size_t cut : cuts) {
+        SCOPED_TRACE("cut at request " + std::to_string(cut));
+        LineRun run(program, window, GetParam().loss);
+        Range range;
+        ASSERT_NO_FATAL_FAILURE(showRange(run, range));
+        screen.clear();
+        std::optional<ShownRangePage> behindMessage;
+        screen.onMessageBox = [&](const FakeScreenServices::Box& box) {
+            if (!behindMessage && box.caption == GetText(103))
+                behindMessage = range.view.shown;
+        };
+        run.watch(cut);
+        range.page.OnLutChange(range.listed);
+        run.stopWatching();
+        screen.onMessageBox = nullptr;
+        ASSERT_TRUE(behindMessage.has_value()) << boxTexts();
+        EXPECT_EQ(*behindMessage, ShownOf(range.page)) << "behind the message";
+        EXPECT_TRUE(screen.exceptionsWindows().empty()) << boxTexts();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLosses, RangeGasChangeCut,
+                         ::testing::Values(LutCase{Action::Transfer, Loss::Killed, "DE"},
+                                           LutCase{Action::Transfer, Loss::Silent, "KR"}),
+                         [](const ::testing::TestParamInfo<LutCase>& info) {
+                             return std::string(info.param.loss == Loss::Killed ? "Killed_" : "Silent_") +
+                                    info.param.language;
+                         });
+
 // The page left showing while its instrument was switched off behind it (the port's box in another
 // operation, a timer), the line back since: each of the page's buttons and the range page's table list
 // sends it nothing and says once, in the tab row's words, that it is off; switched on, the same click
@@ -745,8 +942,9 @@ INSTANTIATE_TEST_SUITE_P(EveryButton, SwitchedOffOnTheLutPage,
 // ---- every writer of a table, cut in the middle of its blocks
 
 enum class Writer { Transfer, Copy, AdjustWrite, LookupUndo, BackupWriteBack };
-// What goes into the slot afterwards: the same writer's whole table, or a delete.
-enum class Then { WholeTable, Delete };
+// What goes into the slot afterwards: the same writer's whole table, a delete, or the adjust tab's
+// "Default" (the backup table).
+enum class Then { WholeTable, Delete, Default };
 
 const char* const kWriterNames[] = {"LutTransfer", "LutCopy", "AdjustWrite", "LookupUndo", "BackupWriteBack"};
 
@@ -755,11 +953,18 @@ struct WriterCase {
     Loss loss;
     Then then;
     const char* language;
+    // The block of the slot's twelve at which the line goes (from 0).
+    std::size_t block = 6;
+    // The write-back's set selects the slot it writes into (read while the instrument measured with
+    // it); else it selects table 1.
+    bool setSelectsTheSlot = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const WriterCase& c) {
     return out << kWriterNames[static_cast<int>(c.writer)] << (c.loss == Loss::Killed ? " killed " : " silent ")
-               << (c.then == Then::Delete ? "then deleted " : "then whole ") << c.language;
+               << "at block " << c.block + 1 << (c.setSelectsTheSlot ? ", the set selecting the slot" : "")
+               << (c.then == Then::Delete ? " then deleted " : c.then == Then::Default ? " then Default " : " then whole ")
+               << c.language;
 }
 
 // The writer as its form runs it on one line: what it needs is made before the line is watched (the
@@ -767,8 +972,8 @@ std::ostream& operator<<(std::ostream& out, const WriterCase& c) {
 // slot's table changed since), then each run is one click.
 class TableWriter {
 public:
-    TableWriter(LineRun& run, Writer writer, FakeScreenServices& screen)
-        : run_(run), writer_(writer), screen_(screen) {}
+    TableWriter(LineRun& run, Writer writer, FakeScreenServices& screen, bool setSelectsTheSlot = false)
+        : run_(run), writer_(writer), screen_(screen), setSelectsTheSlot_(setSelectsTheSlot) {}
 
     // The entry of the slot the table goes into: the selected table 1 for the adjust tab and the
     // undo, table 4 otherwise.
@@ -784,10 +989,16 @@ public:
             document_.SetAdjustmentEngineFactory(lookupdoc::scaling(56, 0.99));
             if (writer_ == Writer::LookupUndo) {
                 EXPECT_TRUE(document_.Process()) << "the adjustment to undo";
+            } else {
+                // As the adjust tab works: the preview before Justieren keeps the table as the backup.
+                EXPECT_TRUE(document_.PreViewLookup()) << "the preview";
             }
             break;
         case Writer::BackupWriteBack:
             backup_.ResetWaitMs = 0;
+            if (setSelectsTheSlot_) {
+                EXPECT_TRUE(run_.device->setValueAsFloat(87, entry() + 1, true));
+            }
             backup_.ShowPage();
             RunHandler([&] { backup_.ButtAuslesenClick(); });
             EXPECT_TRUE(backup_.WriteEnabled) << "the set to write back";
@@ -824,6 +1035,31 @@ public:
                    screen_.exceptionsWindows().empty();
         }
         return false;
+    }
+
+    // The adjust tab's "Default": the backup table written back whole into the slot.
+    bool returnToBackup() {
+        bool done = false;
+        RunHandler([&] { done = document_.ReturnToBackup(); });
+        return done;
+    }
+
+    // What the cut's message says beyond the writer's own words, when the slot the cut left may hold
+    // part of a table and the instrument measures with it: the slot and the way back to a whole table
+    // (the adjustment's backup, its undo, the set written again). Empty where the instrument measures
+    // with another table (the page's transfer and copy select the slot only once it is whole).
+    std::string slotLeftLines() const {
+        const std::string named = FormatIntegers(GetText(2351), {std::string(kSerial), static_cast<long long>(entry())});
+        switch (writer_) {
+        case Writer::AdjustWrite:
+            return named + "\n" + FormatIntegers(GetText(2352), {GetText(280)});
+        case Writer::LookupUndo:
+            return named + "\n" + FormatIntegers(GetText(2353), {GetText(133)});
+        case Writer::BackupWriteBack:
+            return setSelectsTheSlot_ ? named + "\n" + FormatIntegers(GetText(2356), {GetText(301)}) : "";
+        default:
+            return "";
+        }
     }
 
     // The requests of a click that write the slot's table blocks (55 to 57 of table `entry() + 1`).
@@ -864,6 +1100,7 @@ private:
     LineRun& run_;
     Writer writer_;
     FakeScreenServices& screen_;
+    bool setSelectsTheSlot_ = false;
     TDocLookupVonHand document_;
     QuietView backupView_;
     CParamBackupCompareLogic backup_{backupView_};
@@ -876,21 +1113,38 @@ TEST_P(TableWritersCutInTheirBlocks, LeaveTheSlotNotOfferedUntilAWholeTableOrADe
     std::vector<std::size_t> blocks;
     {
         LineRun intact(program, window, c.loss);
-        TableWriter writer(intact, c.writer, screen);
+        TableWriter writer(intact, c.writer, screen, c.setSelectsTheSlot);
         writer.prepare();
         intact.clearRequests();
         ASSERT_TRUE(writer.click()) << "uncut\n" << boxTexts();
         blocks = writer.blockWrites(intact.requests());
     }
-    // Three tables of four blocks each; the line goes at the seventh.
+    // Three tables of four blocks each; the line goes at the one the case names.
     ASSERT_EQ(blocks.size(), 12u);
     LineRun run(program, window, c.loss);
-    TableWriter writer(run, c.writer, screen);
+    TableWriter writer(run, c.writer, screen, c.setSelectsTheSlot);
     writer.prepare();
     const int entry = writer.entry();
-    run.watch(blocks[6]);
-    EXPECT_FALSE(writer.click()) << "cut at request " << blocks[6] << " reported as done";
+    run.watch(blocks[c.block]);
+    EXPECT_FALSE(writer.click()) << "cut at request " << blocks[c.block] << " reported as done";
     run.stopWatching();
+    // The cut's one message names the slot the instrument now measures with, when that may hold part
+    // of a table, and the way back; and no slot when it measures with another.
+    std::vector<std::string> messages;
+    for (const auto& box : screen.boxes())
+        if (box.caption != GetText(679) && box.buttons == MsgButtons::Ok && !linecut::FilesNotice(box) &&
+            !linecut::SwitchOffBox(box))
+            messages.push_back(box.text);
+    ASSERT_EQ(messages.size(), 1u) << boxTexts();
+    const std::string slotLines = writer.slotLeftLines();
+    if (slotLines.empty()) {
+        EXPECT_EQ(messages.front().find(FormatIntegers(GetText(2351), {std::string(kSerial), static_cast<long long>(entry)})),
+                  std::string::npos)
+            << messages.front();
+    } else {
+        EXPECT_NE(messages.front().find(slotLines), std::string::npos) << messages.front();
+    }
+    EXPECT_TRUE(run.device->tableMayBeIncomplete(entry + 1)) << "the slot in the record";
     ASSERT_TRUE(run.restore());
     run.device->setDeviceIsOn(true);
 
@@ -920,9 +1174,20 @@ TEST_P(TableWritersCutInTheirBlocks, LeaveTheSlotNotOfferedUntilAWholeTableOrADe
         page.SelectEntry(entry);
         screen.answer(MsgResult::Yes);
         page.btnLookupDeleteClick();
+    } else if (c.then == Then::Default) {
+        screen.clear();
+        ASSERT_TRUE(writer.returnToBackup()) << "Default\n" << boxTexts();
+        EXPECT_FALSE(run.device->tableMayBeIncomplete(entry + 1)) << "the slot still in the record";
     } else {
         screen.clear();
         ASSERT_TRUE(writer.click()) << "the whole table\n" << boxTexts();
+        if (c.writer == Writer::Transfer || c.writer == Writer::Copy) {
+            // The list the click leaves is the list a fresh showing reads: the slot's entry as it reads
+            // now, that entry alone checked, the buttons it offers.
+            const ShownLutPage afterClick = run.view.shown;
+            page.ShowPage();
+            EXPECT_EQ(afterClick, ShownOf(page)) << "after the whole table";
+        }
         // The instrument measures with table 1 again.
         page.ShowPage();
         page.OnClickCheck(0);
@@ -954,11 +1219,19 @@ INSTANTIATE_TEST_SUITE_P(
                       WriterCase{Writer::LookupUndo, Loss::Killed, Then::WholeTable, "KR"},
                       WriterCase{Writer::LookupUndo, Loss::Silent, Then::WholeTable, "DE"},
                       WriterCase{Writer::BackupWriteBack, Loss::Killed, Then::WholeTable, "DE"},
-                      WriterCase{Writer::BackupWriteBack, Loss::Silent, Then::Delete, "KR"}),
+                      WriterCase{Writer::BackupWriteBack, Loss::Silent, Then::Delete, "KR"},
+                      // Justieren cut at the slot's first and fourth block; "Default" makes it whole.
+                      WriterCase{Writer::AdjustWrite, Loss::Killed, Then::Default, "DE", 0},
+                      WriterCase{Writer::AdjustWrite, Loss::Silent, Then::Default, "KR", 3},
+                      WriterCase{Writer::BackupWriteBack, Loss::Killed, Then::WholeTable, "KR", 6, true}),
     [](const ::testing::TestParamInfo<WriterCase>& info) {
-        return std::string(kWriterNames[static_cast<int>(info.param.writer)]) +
-               (info.param.loss == Loss::Killed ? "_Killed_" : "_Silent_") +
-               (info.param.then == Then::Delete ? "ThenDeleted_" : "ThenWhole_") + info.param.language;
+        const WriterCase& c = info.param;
+        return std::string(kWriterNames[static_cast<int>(c.writer)]) + (c.loss == Loss::Killed ? "_Killed_" : "_Silent_") +
+               (c.then == Then::Delete    ? "ThenDeleted_"
+                : c.then == Then::Default ? "ThenDefault_"
+                                          : "ThenWhole_") +
+               c.language + (c.block != 6 ? "_Block" + std::to_string(c.block + 1) : "") +
+               (c.setSelectsTheSlot ? "_SetSelectsTheSlot" : "");
     });
 
 // Every source of the program that sends a table into an instrument's slot, with its rows above. A

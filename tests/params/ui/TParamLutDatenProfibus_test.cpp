@@ -1,6 +1,8 @@
 // The LUT data and Profibus pages and the copy dialog offscreen against one simulated instrument:
 // what their controls show, that a click reaches the instrument, and that both pages open through
-// the parameter frame of the running program.
+// the parameter frame of the running program. A whole copy or transfer into a slot that may hold
+// part of a table shows the list it leaves the moment it ends, with no event processed since; one
+// cut by the line inside its table shows the page after it behind its message.
 
 #include "correction/ui/TLUTCopyForm.h"
 #include "params/ui/TParamLutDaten.h"
@@ -13,7 +15,9 @@
 #include "devices/IncompleteTables.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
+#include "platform/Clock.h"
 #include "shell/CMainTabs.h"
+#include "support/InstrumentLineCut.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,11 +27,19 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace params_ui_TParamLutDatenProfibus_test {
 
@@ -222,6 +234,246 @@ TEST_F(LutAndProfibusForms, TheCopyDialogOffersTheSlotsAndRefusesTheActiveOne) {
     EXPECT_EQ(form.result(), 1);
     EXPECT_EQ(form.GetSelectedSlot(), 3);
 }
+
+// ---- a copy and a transfer into a slot that may hold part of a table, whole or cut by the line
+
+enum class LutOperation { Copy, Transfer };
+
+struct LutFormCase {
+    LutOperation operation;
+    // The line pulled out at the seventh of the slot's twelve table blocks; else the table goes in whole.
+    bool cut;
+    const char* language;
+};
+
+std::ostream& operator<<(std::ostream& out, const LutFormCase& c) {
+    return out << (c.operation == LutOperation::Copy ? "copy" : "transfer") << (c.cut ? " cut " : " whole ")
+               << c.language;
+}
+
+// The list and the buttons as the form shows them, or as the model holds them.
+struct ShownList {
+    std::vector<std::string> texts;
+    std::vector<bool> checked;
+    int current = -1;
+    bool activate = false;
+    bool remove = false;
+    bool copy = false;
+    bool rename = false;
+    bool transfer = false;
+    bool operator==(const ShownList&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ShownList& shown) {
+    for (std::size_t i = 0; i < shown.texts.size(); ++i)
+        out << (shown.checked[i] ? "[x] " : "[ ] ") << shown.texts[i] << "; ";
+    return out << "current " << shown.current << ", buttons " << shown.activate << shown.remove << shown.copy
+               << shown.rename << shown.transfer;
+}
+
+ShownList FormOf(TParamLutDaten& page) {
+    ShownList shown;
+    QListWidget* list = page.clbLookupActivateDeviceLUT;
+    for (int i = 0; i < list->count(); ++i) {
+        shown.texts.push_back(list->item(i)->text().toStdString());
+        shown.checked.push_back(list->item(i)->checkState() == Qt::Checked);
+    }
+    shown.current = list->currentRow();
+    shown.activate = page.btnLookupActivate->isEnabled();
+    shown.remove = page.btnLookupDelete->isEnabled();
+    shown.copy = page.btnCopie->isEnabled();
+    shown.rename = page.btnRename->isEnabled();
+    shown.transfer = page.btnUpload->isEnabled();
+    return shown;
+}
+
+ShownList ModelOf(const CParamLutDatenLogic& page) {
+    ShownList shown;
+    for (const auto& entry : page.clbLookupActivateDeviceLUT) {
+        shown.texts.push_back(entry.text);
+        shown.checked.push_back(entry.checked);
+    }
+    shown.current = page.clbItemIndex;
+    shown.activate = page.btnLookupActivateEnabled;
+    shown.remove = page.btnLookupDeleteEnabled;
+    shown.copy = page.btnCopieEnabled;
+    shown.rename = page.btnRenameEnabled;
+    shown.transfer = page.UploadUsable();
+    return shown;
+}
+
+class LutFormOnItsLine : public ::testing::TestWithParam<LutFormCase> {
+protected:
+    static constexpr int kSlot = 3; // entry 3, table 4: the slot the record holds
+
+    void SetUp() override {
+        program.enter(window.settings);
+        language = SLanguageManager::GetLanguage();
+        SetLanguage(GetParam().language);
+        drivers::SetDriverWaitForTesting([](unsigned) {});
+        justierung::SetJustierungWaitForTesting([](unsigned) {});
+        params::SetPageWaitForTesting([](unsigned) {});
+        platform::setInstantSleepForTesting(true);
+    }
+    void TearDown() override {
+        platform::setInstantSleepForTesting(false);
+        params::SetPageWaitForTesting(nullptr);
+        justierung::SetJustierungWaitForTesting(nullptr);
+        drivers::SetDriverWaitForTesting(nullptr);
+        SetLanguage(language.empty() ? "DE" : language);
+        program.leave();
+    }
+
+    // The instrument on its line with six tables, table 1 selected, a data file with one table to
+    // transfer, the page shown on it. For a whole table, table 4 is in the record of slots that may
+    // hold part of a table (a cut write left it so); for a cut, the record holds no slot before it.
+    struct Run {
+        explicit Run(const BuiltProgramFolder& program) : line(program, InstrumentLineCut::Instrument{}) {}
+        InstrumentLineCut line;
+        std::shared_ptr<CDeviceNew> device = line.device();
+        TParamLutDaten page;
+    };
+
+    void prepare(Run& run) {
+        const fs::path folder = program.workFolder() / "devicedata";
+        window.settings.writeString("Produktion", "DeviceDatPath", folder.string());
+        const fs::path file = folder / "Dravo typ05" / "500" / "500415s05.dat";
+        fs::create_directories(file.parent_path());
+        std::string points;
+        for (int i = 0; i < 256; ++i)
+            points += std::to_string(7 * i - 900) + ";";
+        std::ofstream(file, std::ios::binary)
+            << "[LOOKUP03]\r\nLookupIdent=1003\r\nLookupInfo=15360\r\nGas=Xe\r\nFlowRange=30\r\n"
+            << "FlowUnit=ln/min\r\nLookupTicks=" << points << "\r\nFlowTicks_0x4000=" << points
+            << "\r\nFlowTicks_0xC000=" << points << "\r\n";
+        run.device->setSerialNumber(InstrumentLineCut::kSerial, false);
+        run.device->unlock();
+        for (const auto& [id, value] : std::vector<std::pair<int, std::string>>{{58, "6"}, {87, "1"}})
+            ASSERT_TRUE(run.device->setValue(id, value, true)) << id;
+        if (!GetParam().cut)
+            MarkTableIncomplete(InstrumentLineCut::kSerial, kSlot + 1);
+        run.page.ShowPage();
+        run.page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&run.page));
+        ASSERT_EQ(run.page.clbLookupActivateDeviceLUT->count(), 6);
+        ASSERT_EQ(run.page.clbLookupActivateDeviceLUT->item(kSlot)->text().toStdString() == incompleteText(),
+                  !GetParam().cut);
+    }
+
+    // The operation as the user runs it: the entry chosen in the list, the button, the copy dialog's slot
+    // or the transfer's question answered.
+    void click(Run& run) {
+        QListWidget* list = run.page.clbLookupActivateDeviceLUT;
+        const int entry = GetParam().operation == LutOperation::Copy ? 0 : kSlot;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(entry)).center());
+        if (GetParam().operation == LutOperation::Copy) {
+            QTimer::singleShot(0, [] {
+                auto* form = qobject_cast<TLUTCopyForm*>(QApplication::activeModalWidget());
+                ASSERT_NE(form, nullptr) << "the copy dialog";
+                form->ListBox1->setCurrentRow(kSlot);
+                QTest::mouseClick(form->BtnOk, Qt::LeftButton);
+            });
+            QTest::mouseClick(run.page.btnCopie, Qt::LeftButton);
+        } else {
+            screen.answer(MsgResult::Yes);
+            QTest::mouseClick(run.page.btnUpload, Qt::LeftButton);
+        }
+    }
+
+    // Where the slot's table blocks go in the operation's requests.
+    std::vector<std::size_t> blockWrites(const Run& run) const {
+        const std::uint16_t first = run.device->getRegisterAddress(55);
+        const auto end = static_cast<std::uint16_t>(run.device->getRegisterAddress(57) + 256);
+        std::vector<std::size_t> blocks;
+        const auto log = run.line.requests();
+        for (std::size_t i = 0; i < log.size(); ++i)
+            if (log[i].function == 16 && log[i].start >= first && log[i].start < end)
+                blocks.push_back(i);
+        return blocks;
+    }
+
+    static std::string incompleteText() { return FormatIntegers(GetText(2140), {static_cast<long long>(kSlot)}); }
+
+    // The list as drawn on the screen (the window's backing store) and as it would be drawn now.
+    static QImage drawnList(TParamLutDaten& page) {
+        QWidget* viewport = page.clbLookupActivateDeviceLUT->viewport();
+        const QPixmap screenShot = page.screen()->grabWindow(page.winId());
+        return screenShot.copy(QRect(viewport->mapTo(&page, QPoint(0, 0)), viewport->size())).toImage();
+    }
+    static QImage listNow(TParamLutDaten& page) {
+        return page.clbLookupActivateDeviceLUT->viewport()->grab().toImage();
+    }
+
+    BuiltProgramFolder program;
+    FakeScreenServices screen;
+    FakeMainWindowServices window;
+    std::string language;
+};
+
+TEST_P(LutFormOnItsLine, ShowsWhatTheOperationLeftWhenItEndsAndBehindItsMessage) {
+    std::vector<std::size_t> blocks;
+    if (GetParam().cut) {
+        Run intact(program);
+        ASSERT_NO_FATAL_FAILURE(prepare(intact));
+        intact.line.clearRequests();
+        click(intact);
+        blocks = blockWrites(intact);
+        ASSERT_EQ(blocks.size(), 12u);
+        EXPECT_TRUE(screen.exceptionsWindows().empty());
+        screen.clear();
+    }
+    Run run(program);
+    ASSERT_NO_FATAL_FAILURE(prepare(run));
+    screen.clear();
+    std::optional<ShownList> behindMessage;
+    screen.onMessageBox = [&](const FakeScreenServices::Box& box) {
+        if (!behindMessage && box.caption == GetText(103))
+            behindMessage = FormOf(run.page);
+    };
+    if (GetParam().cut)
+        run.line.watch(blocks[6], LineLoss::PulledOut);
+    click(run);
+    // From here on no event is processed: the form shows what it shows the moment the operation ended.
+    const ShownList atEnd = FormOf(run.page);
+    const QImage drawn = drawnList(run.page);
+    run.line.endWatch();
+    screen.onMessageBox = nullptr;
+    EXPECT_EQ(atEnd, ModelOf(run.page.logic())) << "the form against its model";
+    EXPECT_TRUE(drawn == listNow(run.page).convertToFormat(drawn.format())) << "the list not drawn as it is";
+    EXPECT_TRUE(screen.exceptionsWindows().empty());
+    ASSERT_EQ(atEnd.texts.size(), 6u);
+    if (!GetParam().cut) {
+        // The slot's entry as it reads now, that entry alone checked and chosen.
+        const std::string table = GetParam().operation == LutOperation::Copy ? "N2" : "Xe";
+        EXPECT_EQ(atEnd.texts[kSlot].rfind(std::to_string(kSlot) + ": " + table + ", ", 0), 0u) << atEnd;
+        EXPECT_EQ(atEnd.checked, std::vector<bool>({false, false, false, true, false, false})) << atEnd;
+        EXPECT_EQ(atEnd.current, kSlot);
+        EXPECT_FALSE(run.device->tableMayBeIncomplete(kSlot + 1));
+        EXPECT_FALSE(run.page.clbLookupActivateDeviceLUT->horizontalScrollBar()->isVisible())
+            << "laid out for a text no longer there";
+        return;
+    }
+    // Cut inside the table: the one message, and behind it the page after the operation, the slot's
+    // entry saying it may hold part of a table and offering nothing but Delete when chosen.
+    ASSERT_TRUE(behindMessage.has_value()) << linecut::BoxTexts(screen);
+    EXPECT_EQ(*behindMessage, atEnd) << "behind the message";
+    EXPECT_EQ(behindMessage->texts[kSlot], incompleteText()) << *behindMessage;
+    if (GetParam().operation == LutOperation::Transfer) {
+        EXPECT_EQ(behindMessage->current, kSlot);
+        EXPECT_FALSE(behindMessage->activate) << *behindMessage;
+        EXPECT_FALSE(behindMessage->rename) << *behindMessage;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeAndCut, LutFormOnItsLine,
+                         ::testing::Values(LutFormCase{LutOperation::Copy, false, "DE"},
+                                           LutFormCase{LutOperation::Transfer, false, "KR"},
+                                           LutFormCase{LutOperation::Copy, true, "KR"},
+                                           LutFormCase{LutOperation::Transfer, true, "DE"}),
+                         [](const ::testing::TestParamInfo<LutFormCase>& info) {
+                             return std::string(info.param.operation == LutOperation::Copy ? "Copy" : "Transfer") +
+                                    (info.param.cut ? "CutInItsTable_" : "Whole_") + info.param.language;
+                         });
 
 // The program as the run command starts it, beside the demo instruments.
 class ProgramWithDemoInstruments : public ::testing::Test {
