@@ -160,6 +160,17 @@ std::vector<TDeviceListEntry> CDeviceContainer::getDeviceList() const {
     return m_deviceList;
 }
 
+std::vector<TDeviceListEntry> CDeviceContainer::getListedDevices() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<TDeviceListEntry> listed = m_deviceList;
+    if (!m_scanning.load())
+        return listed;
+    for (const TDeviceListEntry& entry : m_scanResults)
+        if (entry.device && !containsSerial(listed, entry.name))
+            listed.push_back(entry);
+    return listed;
+}
+
 std::vector<TDeviceListEntry> CDeviceContainer::getScanResults() const {
     std::lock_guard lock(m_mutex);
     return m_scanResults;
@@ -553,7 +564,7 @@ bool CDeviceContainer::scanBus(const CInterfaceSettings& settings, int series, b
             series = settings.protocol == 1 ? 1 : kSecondSeries;
         if (series == 1) {
             if (!probeFirstSeries(settings, stopAfterFirst)) {
-                releaseScanResultDrivers();
+                releaseScanResultDrivers(true);
                 return false;
             }
         } else if (series == kSecondSeries) {
@@ -565,7 +576,7 @@ bool CDeviceContainer::scanBus(const CInterfaceSettings& settings, int series, b
         // final pass had rebuilt before it.
         m_scanning.store(false);
         m_stopRequested.store(false);
-        releaseScanResultDrivers();
+        releaseScanResultDrivers(true);
         throw CExceptions(GetText(364), "CDeviceContainer", EXC_WHERE, 0);
     }
     m_scanning.store(false);
@@ -784,7 +795,7 @@ void CDeviceContainer::finalPass(const CInterfaceSettings& settings, int series)
     refreshDeviceGrid();
 }
 
-void CDeviceContainer::releaseScanResultDrivers() {
+void CDeviceContainer::releaseScanResultDrivers(bool quietly) {
     std::vector<std::shared_ptr<CDeviceNew>> released;
     {
         std::lock_guard lock(m_mutex);
@@ -792,6 +803,10 @@ void CDeviceContainer::releaseScanResultDrivers() {
             if (entry.device)
                 released.push_back(std::move(entry.device));
     }
+    if (quietly)
+        for (const std::shared_ptr<CDeviceNew>& device : released)
+            if (auto* second = dynamic_cast<CDeviceTrelvan2*>(device.get()))
+                second->keepModeWhenGone();
     // Destroyed here, outside the lock: a previous driver's destructor may still talk to its line.
     released.clear();
 }

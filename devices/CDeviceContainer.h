@@ -43,6 +43,10 @@ public:
     // results).
     static bool containsSerial(const std::vector<TDeviceListEntry>& list, const std::string& name);
     std::vector<TDeviceListEntry> getDeviceList() const;
+    // The instruments the user has listed: the device list, and while a search rebuilds it (the list
+    // is empty from the search's start to its final pass) the previous entries the search holds, after
+    // it. What a lost line switches off and names is taken from here.
+    std::vector<TDeviceListEntry> getListedDevices() const;
     std::vector<TDeviceListEntry> getScanResults() const;
     bool isScanning() const { return m_scanning.load(); }
     std::string getSelectedDeviceName() const;
@@ -162,7 +166,10 @@ private:
     void probeSecondSeries(const CInterfaceSettings& settings);
     void finalPass(const CInterfaceSettings& settings, int series);
     // Scan results keep names, addresses and types; their drivers are let go of once the list is rebuilt.
-    void releaseScanResultDrivers();
+    // `quietly` when the search ends without a rebuilt list: nothing the user asked for ends the work
+    // with those instruments, and no driver that goes says a word to its instrument (a second-series
+    // driver would switch its instrument to mode 2, on a port the search never looked at).
+    void releaseScanResultDrivers(bool quietly = false);
     void setScanResultAddress(std::size_t index, int address);
     // One stored device: false when the run must end here.
     bool restoreFirstSeries(const std::string& serial, int type, const std::string& addressText, bool on,

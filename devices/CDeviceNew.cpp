@@ -546,9 +546,24 @@ TWriteOutcome CDeviceNew::lastWriteOutcome() const {
     return lastWriteOutcome_;
 }
 
+bool CDeviceNew::valueInDoubt(int orderId) const {
+    std::lock_guard lock(writeNotesMutex_);
+    return valuesInDoubt_.count(orderId) > 0;
+}
+
+void CDeviceNew::noteValueRead(int orderId) {
+    std::lock_guard lock(writeNotesMutex_);
+    valuesInDoubt_.erase(orderId);
+}
+
 void CDeviceNew::noteWrite(int orderId, TWriteOutcome outcome) {
     std::lock_guard lock(writeNotesMutex_);
     lastWriteOutcome_ = outcome;
+    // Refused or not sent, a write leaves the instrument as it was: in doubt still, or not.
+    if (outcome == TWriteOutcome::Unconfirmed)
+        valuesInDoubt_.insert(orderId);
+    else if (outcome == TWriteOutcome::Confirmed)
+        valuesInDoubt_.erase(orderId);
     if (writeNotesOpen_ > 0)
         writeNotes_.push_back({orderId, outcome});
 }

@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,8 +103,8 @@ public:
     int getModbusAddress() const { return m_slaveAddress; }
     CInterface* getInterface() const { return m_interface.get(); }
     CInterfaceSettings* getInterfaceSettings() const;
-    bool getDeviceIsOn() const { return m_deviceIsOn; }
-    void setDeviceIsOn(bool on) { m_deviceIsOn = on; }
+    bool getDeviceIsOn() const { return m_deviceIsOn.load(); }
+    void setDeviceIsOn(bool on) { m_deviceIsOn.store(on); }
     bool getAlarmActive() const { return m_alarmActive; }
     void setAlarmActive(bool active) { m_alarmActive = active; }
     int getNegFlowCounter() const { return m_negFlowCounter; }
@@ -222,6 +223,10 @@ public:
     std::vector<TWriteNote> writeNotes() const;
     // The outcome of the last write noted (NotSent before any).
     TWriteOutcome lastWriteOutcome() const;
+    // Whether the last write of `orderId` went out without a valid reply and nothing has read the value
+    // since: the instrument holds the new value or the old one, and what shows it without a request
+    // (the grid's tag column) must ask first.
+    bool valueInDoubt(int orderId) const;
 
     // ---- half-written table slots (IncompleteTables, by the instrument's serial number)
     // Whether the slot may hold a table that a cut write left half-written: a table started going
@@ -290,6 +295,8 @@ protected:
     // The drivers' raw write asks it first: raises what rawWriteRefusal names, before anything is sent.
     void rawWriteRefused(const std::string& value, std::uint16_t start, int castType) const;
     void noteWrite(int orderId, TWriteOutcome outcome);
+    // A read of `orderId` came: what the instrument holds is known again.
+    void noteValueRead(int orderId);
     // The drivers' table writes call it as a table starts going into a slot, before anything of it
     // goes out, and again before each block: from then on the slot may hold part of a table, also
     // after a crash.
@@ -300,7 +307,8 @@ protected:
     // Files the working record under the name in the key-name map, the register map and the cache.
     void fileRegister(const std::string& name, const TRegisterSetMb& record);
 
-    bool m_deviceIsOn = false;
+    // Atomic: a run's worker asks which instruments on its gone line are still on, to name them.
+    std::atomic<bool> m_deviceIsOn{false};
     std::string m_serialNumber;
     std::string m_softwareVersion;
     std::map<enumOrderID, TRegisterSetMb> m_registerMap;
@@ -340,7 +348,8 @@ private:
     // The slot the last table write went into; -1 before any.
     std::atomic<int> tableSlotWritten_{-1};
 
-    mutable std::mutex writeNotesMutex_;
+    mutable std::mutex writeNotesMutex_; // the write notes, the last outcome and the values in doubt
+    std::set<int> valuesInDoubt_;
     std::vector<TWriteNote> writeNotes_;
     int writeNotesOpen_ = 0;
     TWriteOutcome lastWriteOutcome_ = TWriteOutcome::NotSent;

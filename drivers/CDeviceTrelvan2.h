@@ -92,6 +92,9 @@ public:
 
     const std::vector<TTrelvanMem>& getMemoryMap() const { return m_memoryMap; }
     bool isModeOn() const { return m_modeOn; }
+    // The instrument stays in the mode it is in when this driver goes: the driver was let go of without
+    // the user ending the work with it (a failed search emptied the list), and nothing is sent to it.
+    void keepModeWhenGone() { m_modeOn = false; }
     int getTicksFailCount() const { return m_commands.ticksFailCount(); }
     // The 29 entries of the second series' image, in the order they are decoded.
     static std::vector<TTrelvanMem> defaultMemoryMap();

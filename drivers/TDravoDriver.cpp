@@ -259,6 +259,7 @@ std::string TDravoDriver::cachedText(int orderId) const {
 }
 
 void TDravoDriver::storeRead(int orderId, const std::string& value) {
+    noteValueRead(orderId);
     if (orderId == SerialNumber)
         m_serialNumber = value;
     if (orderId == LutAccess)

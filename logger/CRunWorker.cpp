@@ -4,6 +4,7 @@
 #include "devices/CDeviceContainer.h"
 #include "devices/CDeviceNew.h"
 #include "foundation/ErrorOrigin.h"
+#include "foundation/IMainWindowServices.h"
 #include "foundation/IScreenServices.h"
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
@@ -11,7 +12,9 @@
 #include "logger/TDocRunProject.h"
 #include "platform/Trace.h"
 #include "shell/CatchPattern.h"
+#include "shell/StoppedAnswering.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <string>
@@ -24,6 +27,9 @@ namespace {
 constexpr double kEndlessDays = 10000.0;
 // "%s": the port whose line has gone.
 constexpr int kTextLineGone = 2187;
+// "%s": the instruments on that line outside the run, switched off with it; one or several.
+constexpr int kTextOtherOff = 2381;
+constexpr int kTextOthersOff = 2382;
 
 // The ports of the failed instruments whose line has gone and whose loss nobody has told yet, each
 // once, in the order of the failures; claimed, so that polling on the user-interface thread, meeting
@@ -42,6 +48,32 @@ std::vector<std::string> UntoldGoneLines(const std::vector<std::string>& failed)
         paths.push_back(path);
     }
     return paths;
+}
+
+// The listed instruments on the gone line `path` that are on and none of the run's: the loss switches
+// them off too, and the run's notice is the only word of it.
+std::vector<std::string> OthersOnTheLine(const std::string& path, const TDocRunProject& project) {
+    std::vector<std::string> run;
+    for (const TDocLoggerChannel* channel : project.GetChannels())
+        run.push_back(channel->GetSerialNumber());
+    std::vector<std::string> others;
+    for (const TDeviceListEntry& entry : CDeviceContainer::getInstance()->getDeviceList()) {
+        if (!entry.device || !entry.device->getDeviceIsOn())
+            continue;
+        const CInterfaceSettings* settings = entry.device->getInterfaceSettings();
+        if (!settings || settings->getPortName() != path)
+            continue;
+        if (std::find(run.begin(), run.end(), entry.name) == run.end())
+            others.push_back(entry.name);
+    }
+    return others;
+}
+
+std::string Names(const std::vector<std::string>& serials) {
+    std::string names;
+    for (const std::string& serial : serials)
+        names += (names.empty() ? "" : ", ") + serial;
+    return names;
 }
 
 } // namespace
@@ -110,8 +142,22 @@ bool CRunWorker::EndAfterThePass(TDateTime now, bool planOver) {
     const bool everyChannelFailed = project_.EveryChannelFailed();
     if (!failed.empty() || everyChannelFailed) {
         std::string text;
-        for (const std::string& path : UntoldGoneLines(failed))
+        const std::vector<std::string> goneLines = UntoldGoneLines(failed);
+        for (const std::string& path : goneLines) {
             text += FormatIntegers(GetText(kTextLineGone), {path}) + "\n";
+            const std::vector<std::string> others = OthersOnTheLine(path, project_);
+            if (!others.empty())
+                text += FormatIntegers(GetText(others.size() == 1 ? kTextOtherOff : kTextOthersOff),
+                                       {Names(others)}) +
+                        "\n";
+        }
+        // Every instrument on a line the notice tells of goes off with its row, on the user-interface
+        // thread and ahead of the notice, so the grid shows them off as it opens.
+        if (!goneLines.empty())
+            Screen().runOnUiThread([goneLines] {
+                for (const std::string& path : goneLines)
+                    SwitchOffToldLine(path, CDeviceContainer::getInstance()->getDeviceList(), MainWindow());
+            });
         text += TDocRunProject::FailureNotice(project_.RunTexts(), failed, everyChannelFailed, kept);
         platform::trace(ClassNameOf(*this) + ": " + text);
         ShowUserMessage(text, GetText(project_.RunTexts().failureCaption));

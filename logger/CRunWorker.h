@@ -43,12 +43,14 @@ protected:
     // After a pass over the channels, where every run decides its end. The channels switched off by
     // their instruments in the pass are told in one notice (queued, under the project's failure
     // caption) naming them in list order, and the set-points those the run gave one keep (gas may
-    // still be flowing: nothing writes to them any more); when their line has gone, the notice begins by naming its port
-    // (the port's own box keeps quiet on the worker's thread, and polling after the run finds the loss
-    // told), so that the loss is one box. When no channel that records a signal is left, that notice
-    // ends with the project's text of a run whose channels have all failed, and the run ends; otherwise it
-    // ends when `planOver` (a plan of the project has run) or at the first pass at or after the stop time. A
-    // run ends as at its stop time: RequestStop and 2039 to the project's first view. True when it ends.
+    // still be flowing: nothing writes to them any more); when their line has gone, the notice begins by
+    // naming its port and the other listed instruments on it that the loss switches off besides the run's
+    // (the port's own box keeps quiet on the worker's thread, and polling after the run finds the loss told),
+    // so that the loss is one box; every instrument on that line goes off with its row on the user-interface
+    // thread before the notice opens. When no channel that records a signal is left, that notice ends with
+    // the project's text of a run whose channels have all failed, and the run ends; otherwise it ends when
+    // `planOver` (a plan of the project has run) or at the first pass at or after the stop time. A run ends
+    // as at its stop time: RequestStop and 2039 to the project's first view. True when it ends.
     bool EndAfterThePass(TDateTime now, bool planOver = false);
 
 private:

@@ -180,14 +180,17 @@ void CPollScheduler::pollFirstSeries(CDeviceNew& device) {
 }
 
 void CPollScheduler::showTagAsKnown(CDeviceNew& device, int row) {
-    // Generation 3 has no tag. No request: what the driver holds, the tag the instrument last gave or
-    // confirmed, or none once a write went unanswered (the instrument may hold the old tag or the new)
-    // or a whole set was written; the next read of the tag (its dialog, the extras page, the grid's
-    // refresh) makes it known again.
+    // Generation 3 has no tag. What the driver holds, the tag the instrument last gave or confirmed,
+    // without a request; none once a whole set was written, until the next read of the tag (its dialog,
+    // the extras page, the grid's refresh). A tag written without a reply is read here once: the
+    // instrument holds the old tag or the new, this poll's record has just come, and the column shows
+    // which, with no page opened.
     const int type = device.getType();
     const TDocParamDump* cache = device.getParamDump();
     if (type < 4 || type > 6 || !cache || cache->findParam(TagName, 0) < 0)
         return;
+    if (device.valueInDoubt(TagName))
+        device.getValueFromDevice(TagName);
     std::string tag = cache->getValue(TagName);
     if (tag == kInvalidated)
         tag.clear();

@@ -143,8 +143,8 @@ void SProjectManager::AddToReferenceList(const std::string& serial) {
 bool SProjectManager::TellLineGone(const std::string& path, const std::string& portFailure) {
     if (!Screen().isUiThread())
         return false;
-    const TStoppedAnswering gone =
-        SwitchOffGoneLine(path, portFailure, CDeviceContainer::getInstance()->getDeviceList(), MainWindow());
+    const TStoppedAnswering gone = SwitchOffGoneLine(
+        path, portFailure, CDeviceContainer::getInstance()->getListedDevices(), MainWindow());
     if (gone.off.empty())
         return false;
     if (gone.box.empty())

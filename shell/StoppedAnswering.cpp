@@ -126,3 +126,24 @@ TStoppedAnswering SwitchOffGoneLine(const std::string& path, const std::string& 
     result.box = BoxText(kTextNoAnswer, path, result.off, portFailure);
     return result;
 }
+
+std::vector<std::string> SwitchOffToldLine(const std::string& path,
+                                           const std::vector<TDeviceListEntry>& listed,
+                                           IMainWindowServices* window) {
+    std::vector<std::string> off;
+    for (const TDeviceListEntry& entry : listed) {
+        if (!entry.device || !entry.device->getDeviceIsOn() || PortOf(*entry.device) != path)
+            continue;
+        // A line opened afresh on the path since the notice was queued is not the one that went.
+        const CInterface* port = entry.device->getInterface();
+        if (!port || !port->isLineGone())
+            continue;
+        entry.device->setDeviceIsOn(false);
+        off.push_back(entry.name);
+    }
+    if (off.empty())
+        return off;
+    ShowOffInTheGrid(window, off);
+    platform::trace("switched off with the line on " + path + ", whose loss a run told: " + Names(off));
+    return off;
+}

@@ -36,4 +36,12 @@ TStoppedAnswering SwitchOffStoppedInstrument(CDeviceNew& device, const std::stri
 TStoppedAnswering SwitchOffGoneLine(const std::string& path, const std::string& portFailure,
                                     const std::vector<TDeviceListEntry>& listed, IMainWindowServices* window);
 
+// A gone line whose loss a run's worker told in its notice (the worker cannot switch instruments off):
+// on the user-interface thread, every listed instrument on `path` that is still on and whose port
+// still holds the gone line goes off, its row marked, without a box. The serial numbers switched off,
+// in the order of the list.
+std::vector<std::string> SwitchOffToldLine(const std::string& path,
+                                           const std::vector<TDeviceListEntry>& listed,
+                                           IMainWindowServices* window);
+
 inline constexpr int kCaptionNoAnswer = 641;

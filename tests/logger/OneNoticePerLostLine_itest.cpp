@@ -8,7 +8,9 @@
 // notice names each lost instrument with the one it keeps (gas may still flow), and once the run has
 // given the instruments back the grid's set-point column shows it; the data logger gives none and
 // names none, unless the user typed one in the main window during the run: the run hands it over, and
-// the notice and the grid name it as they name one a recorder gave.
+// the notice and the grid name it as they name one a recorder gave. Instruments listed on the lost line
+// outside the run go off with it: the same notice names them after the port, and as it opens every
+// row of the line shows "off".
 
 #include "comm/CInterfaceSettings.h"
 #include "comm/enumOrderID.h"
@@ -69,7 +71,10 @@ constexpr int kZeroQuestion = 1021;
 // "%s": the instruments that kept their set-point; "%s (set-point %s)": one of them.
 constexpr int kTextSetpointsKept = 1640;
 constexpr int kTextSerialWithSetpoint = 2251;
-// The device grid's serial number and set-point columns.
+// "%s": the other instruments on the lost line.
+constexpr int kTextOthersOff = 2382;
+// The device grid's on, serial number and set-point columns.
+constexpr int kColOn = 0;
 constexpr int kColSerial = 2;
 constexpr int kColSetpoint = 6;
 // The tuning recorder's step, in the instruments' flow unit.
@@ -86,6 +91,8 @@ struct Instrument {
 const Instrument kLostLine[] = {{5, "500415", "5.4.15"}, {4, "400412", "4.4.12"}, {3, "300109", "3.1.09"}};
 // The line that stays: one generation-6 controller.
 const Instrument kOtherLine = {1, "100001", "6.0.10"};
+// Listed on the lost line but in no channel of the run, in list order.
+const Instrument kOutsideTheRun[] = {{6, "600010", "6.0.10"}, {2, "200412", "4.4.12"}};
 
 enum class Recorder { Logger, Mixer, TuningRecorder };
 
@@ -96,6 +103,8 @@ struct NoticeCase {
     bool besideAnotherLine;
     // A set-point typed in the main window during the run, handed over to the first instrument.
     bool setpointHandedOver = false;
+    // Instruments listed on the lost line that the run does not record (kOutsideTheRun).
+    bool othersOnTheLine = false;
 };
 
 const NoticeCase kCases[] = {
@@ -106,6 +115,10 @@ const NoticeCase kCases[] = {
     {"TuningRecorderAlone", Recorder::TuningRecorder, false},
     {"TuningRecorderBesideAnotherLine", Recorder::TuningRecorder, true},
     {"LoggerWithASetpointHandedOver", Recorder::Logger, false, true},
+    {"LoggerWithOthersOnItsLine", Recorder::Logger, false, false, true},
+    {"LoggerWithOthersOnItsLineBesideAnotherLine", Recorder::Logger, true, false, true},
+    {"MixerWithOthersOnItsLine", Recorder::Mixer, false, false, true},
+    {"TuningRecorderWithOthersOnItsLine", Recorder::TuningRecorder, false, false, true},
 };
 
 std::ostream& operator<<(std::ostream& out, const NoticeCase& c) {
@@ -157,6 +170,9 @@ protected:
         sim::BusDescription lost;
         for (const Instrument& each : kLostLine)
             lost.instruments.push_back(config(each));
+        if (GetParam().othersOnTheLine)
+            for (const Instrument& each : kOutsideTheRun)
+                lost.instruments.push_back(config(each));
         lost.plant.noise = 0.0;
         lostInstruments = lost.build(bus, program.builtDatabase, simClock);
         sim::BusDescription other;
@@ -175,6 +191,10 @@ protected:
         list(std::make_unique<CDeviceDravo3>(3, Port(outage.linkPath()), false), kLostLine[2], 3);
         if (GetParam().besideAnotherLine)
             list(std::make_unique<CDeviceDravo6>(1, Port(otherBus.path()), false), kOtherLine, 6);
+        if (GetParam().othersOnTheLine) {
+            list(std::make_unique<CDeviceDravo6>(6, Port(outage.linkPath()), false), kOutsideTheRun[0], 6);
+            list(std::make_unique<CDeviceDravo4>(2, Port(outage.linkPath()), false), kOutsideTheRun[1], 4);
+        }
 
         // The line is pulled out while the first channel's request waits for its reply.
         bus.addLineTakeover([this](const std::vector<std::uint8_t>& frame, sim::PtyServer& line) {
@@ -192,10 +212,11 @@ protected:
         });
         MakeRecorder();
         project->AddView(&view);
-        // The grid as polling left it before the run: every set-point 0.
-        const std::vector<std::string> serials = Serials();
-        for (std::size_t i = 0; i < serials.size(); ++i) {
-            window.setDeviceGridCell(kColSerial, static_cast<int>(i) + 1, serials[i]);
+        // The grid as polling left it before the run: every listed instrument on, every set-point 0.
+        const std::vector<TDeviceListEntry> listed = CDeviceContainer::getInstance()->getDeviceList();
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            window.setDeviceGridCell(kColOn, static_cast<int>(i) + 1, "on");
+            window.setDeviceGridCell(kColSerial, static_cast<int>(i) + 1, listed[i].name);
             window.setDeviceGridCell(kColSetpoint, static_cast<int>(i) + 1, "0");
         }
         screen.clear();
@@ -350,6 +371,26 @@ protected:
                                         {std::string(each.serial), FormatDecimal("0.###", *value)});
         return names.empty() ? std::string() : FormatIntegers(GetText(kTextSetpointsKept), {names}) + "\n";
     }
+    // The notice's line naming the instruments on the lost line outside the run; "" without them.
+    std::string OthersLine() const {
+        if (!GetParam().othersOnTheLine)
+            return {};
+        return FormatIntegers(GetText(kTextOthersOff),
+                              {std::string(kOutsideTheRun[0].serial) + ", " + kOutsideTheRun[1].serial}) +
+               "\n";
+    }
+    // Once the events queued with the notice have run, every row of the lost line shows "off", and the
+    // other line's instrument stays on.
+    void ExpectTheLostLinesRowsOff() {
+        screen.processEvents();
+        for (int row = 1; !window.gridCell(kColSerial, row).empty(); ++row) {
+            const std::string serial = window.gridCell(kColSerial, row);
+            const bool lost = serial != kOtherLine.serial;
+            EXPECT_EQ(window.gridCell(kColOn, row), lost ? "off" : "on") << serial;
+            EXPECT_EQ(CDeviceContainer::getInstance()->getDeviceByName(serial)->getDeviceIsOn(), !lost)
+                << serial;
+        }
+    }
     // Whether the run gives the instrument a set-point: the recorder's own, or one handed over.
     bool Given(const Instrument& each) const {
         return GetParam().recorder != Recorder::Logger ||
@@ -441,16 +482,19 @@ TEST_P(OneNoticePerLostLine, NamesEveryChannelTheLineTookInOneNoticeAndNoOther) 
     }
     Stop();
     ASSERT_TRUE(eventually([&] { return !project->HasWorker(); }));
+    // What the run queued for the user-interface thread runs, as the window's event loop runs it.
+    screen.processEvents();
 
     const Words words = WordsOf(*project);
     const std::string kept = KeptLine();
     EXPECT_EQ(kept.empty(), !GivesSetpoints());
     const std::string told = FormatIntegers(GetText(kTextLineGone), {outage.linkPath()}) + "\n" +
-                             GetText(words.severalBefore) + "500415, 400412, 300109" +
+                             OthersLine() + GetText(words.severalBefore) + "500415, 400412, 300109" +
                              GetText(words.severalAfter) + "\n" + kept +
                              GetText(alone ? words.ended : words.severalOff);
     EXPECT_EQ(Notices(), std::vector<std::string>{told}) << BoxTexts();
     ExpectTheGridShowsTheSetpointsKept();
+    ExpectTheLostLinesRowsOff();
 }
 
 // Once the run has stopped, polling meets the line the run lost: the first poll switches off every
@@ -476,6 +520,8 @@ TEST_P(OneNoticePerLostLine, TheGoneLinesBoxNamesThePort) {
     otherBus.clearRequestLog();
     Stop(MsgResult::Yes);
     ASSERT_TRUE(eventually([&] { return !project->HasWorker(); }));
+    // What the run queued for the user-interface thread runs, as the window's event loop runs it.
+    screen.processEvents();
     ExpectTheGridShowsTheSetpointsKept();
 
     linecut::GridPolling polling(window);
@@ -500,8 +546,9 @@ TEST_P(OneNoticePerLostLine, TheGoneLinesBoxNamesThePort) {
     ASSERT_EQ(told.size(), 1u) << BoxTexts();
     EXPECT_EQ(told.front().caption, GetText(WordsOf(*project).caption));
     const std::string named = FormatIntegers(GetText(kTextLineGone), {outage.linkPath()}) + "\n" +
-                              GetText(WordsOf(*project).severalBefore) + "500415, 400412, 300109" +
-                              GetText(WordsOf(*project).severalAfter) + "\n" + KeptLine();
+                              OthersLine() + GetText(WordsOf(*project).severalBefore) +
+                              "500415, 400412, 300109" + GetText(WordsOf(*project).severalAfter) + "\n" +
+                              KeptLine();
     EXPECT_EQ(told.front().text.substr(0, named.size()), named) << told.front().text;
     if (zeroAsked) {
         // The Yes reached the instrument it could: the other line's, with set-point 0.

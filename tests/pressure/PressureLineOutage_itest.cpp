@@ -30,6 +30,9 @@ protected:
     void Start() override { chart->Start(); }
     void StopAfterTheEnd() override { chart->Stop(); }
     int EndText() const override { return 1600; }
+    // The tuning window's Start does not ask whether its instrument is on: its run meets the gone line
+    // and ends with its notice.
+    bool StartRefusesInstrumentsOff() const override { return false; }
 
     std::unique_ptr<CTuningChartControl> chart;
     std::unique_ptr<TDocDataPresureLogger> project;

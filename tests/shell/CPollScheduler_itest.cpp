@@ -189,9 +189,10 @@ TEST_F(PollingOverPty, RowsArePolledInOrderAndASwitchedOffInstrumentIsNeverAddre
 }
 
 // The tag column is no polled value: a poll shows the tag the driver knows, without asking for it. A
-// tag the instrument took without a reply is known to neither, so the column empties, and the tag
-// read since (a dialog's showing) comes in with the next poll; the instrument is never asked by it.
-TEST_F(PollingOverPty, TheTagColumnShowsNoTagTheProgramSentWithoutAReply) {
+// tag the instrument took without a reply is known to neither: while the instrument is silent the row
+// keeps what it showed, and the first poll that reaches it again reads the tag, once, so the column
+// shows what the instrument holds with no page opened; the polls after it ask nothing of the tag.
+TEST_F(PollingOverPty, TheTagColumnReadsATagSentWithoutAReplyOnceTheInstrumentAnswersAgain) {
     serveDravo(1);
     CDeviceNew& device = *devices.list[0].device;
     ASSERT_TRUE(device.unlock());
@@ -205,15 +206,21 @@ TEST_F(PollingOverPty, TheTagColumnShowsNoTagTheProgramSentWithoutAReply) {
         return n;
     };
 
-    bus.injectFault(1, sim::Fault::noReply());
+    // The instrument takes the write and falls silent.
+    bus.injectFault(1, sim::Fault::noReply(0));
     EXPECT_FALSE(device.setValue(TagName, "FIC-2", false));
     bus.clearRequestLog();
     poll->doStatePolling();
-    EXPECT_EQ(cell(12, 1), "") << "neither FIC-1 nor FIC-2 is known";
-    EXPECT_EQ(device.getValueAsString(TagName, true), "FIC-2") << "what the instrument took";
+    EXPECT_EQ(tagRequests(), 0) << "nothing more while the instrument is silent";
+
+    bus.clearFaults(1);
+    poll->doStatePolling();
+    EXPECT_EQ(cell(12, 1), "FIC-2") << "what the instrument took";
+    poll->doStatePolling();
     poll->doStatePolling();
     EXPECT_EQ(cell(12, 1), "FIC-2");
-    EXPECT_EQ(tagRequests(), 1) << "the one read; the polls asked nothing of the tag";
+    EXPECT_EQ(tagRequests(), 1) << "one read of the tag, by the first poll that reached the instrument";
+    EXPECT_TRUE(screen.boxes().empty()) << screen.boxes().front().text;
 }
 
 TEST_F(PollingOverPty, TwoSecondSeriesInstrumentsAreEachReadOnEverySecondVisit) {

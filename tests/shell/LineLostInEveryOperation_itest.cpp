@@ -233,9 +233,6 @@ struct Operation {
     // the signals offered): with the instrument off it refuses nothing and says nothing, and shows it
     // from what the program knows of it.
     bool showsWhatIsKnown = false;
-    // The operation lists the instruments anew (the bus search): none is listed on the line while it
-    // runs.
-    bool listsAnew = false;
     // Polling after the click's message: back on after a page's own pause (On); left off where the
     // page keeps it off while it is shown (the filter page) or for the window it opened (the pressure
     // set-up window), which give it back as they do without a lost line (Off); or the page's own
@@ -435,10 +432,10 @@ public:
     static constexpr int kWalkShares = 8;
 
     // Pulled out: one line-gone box, and before the operation's own message: it names the port and the
-    // instrument listed on it, switched off with it (a search, which lists the instruments anew, has
-    // none listed meanwhile: the port's own box names the port); polling, which meets the line next,
-    // adds nothing. Fallen silent: no line-gone box; polling's part is one box for the instrument it
-    // switched off, none while it keeps it on. Then the operation's one message; never a conversion box.
+    // instrument listed on it, switched off with it (also a search, which lists the instruments anew:
+    // the instruments listed when it began); polling, which meets the line next, adds nothing. Fallen silent:
+    // no line-gone box; polling's part is one box for the instrument it switched off, none while it keeps it
+    // on. Then the operation's one message; never a conversion box.
     void ExpectOneMessage() {
         EXPECT_EQ(linecut::CountCaption(screen, 981), 0) << "a conversion box\n" << linecut::BoxTexts(screen);
         // An exceptions window is never the message: the operation tells the lost line itself.
@@ -486,13 +483,10 @@ public:
         EXPECT_LE(messages.size(), GetParam().loss == Loss::Killed ? 0u : 1u) << linecut::BoxTexts(screen);
     }
 
-    // A line-gone box names the instrument listed on the line besides the port; the port's own box,
-    // which names none, only for an operation that has none listed meanwhile.
+    // A line-gone box names the instrument listed on the line besides the port; never the port's own
+    // box, which names none.
     void ExpectNamesTheInstrument(const FakeScreenServices::Box& box) const {
-        if (box.caption == GetText(679)) {
-            EXPECT_TRUE(operation->listsAnew) << "the port's own box names no instrument: " << box.text;
-            return;
-        }
+        EXPECT_NE(box.caption, GetText(679)) << "the port's own box names no instrument: " << box.text;
         EXPECT_NE(box.text.find(GetText(25) + " " + (secondSeries() ? kSecondSerial : kFirstSerial)),
                   std::string::npos)
             << box.text;
@@ -2007,11 +2001,6 @@ Operation OnlyReads(Operation row) {
     return row;
 }
 
-Operation ListsAnew(Operation row) {
-    row.listsAnew = true;
-    return row;
-}
-
 Operation SaysItWith(Operation row, int firstSeries, int secondSeries) {
     row.messageText = firstSeries;
     row.secondSeriesMessageText = secondSeries;
@@ -2158,7 +2147,7 @@ Operation ShowsRow(const std::string& name, PageSetup click, bool pressure = fal
 
 const std::vector<Operation>& Operations() {
     static const std::vector<Operation> operations{
-        ListsAnew({"BusSearch", false, 2, 0, BusSearch}),
+        {"BusSearch", false, 2, 0, BusSearch},
         AlsoWhileOff(LongWalkRow({"BackupRead", false, 30, 0, BackupRead}, 52)),
         OffClick(LongWalkRow({"Restore", false, 30, 0, Restore}, 60), RestoreClick),
         {"LutTransfer", false, 8, 0, LutTransfer},

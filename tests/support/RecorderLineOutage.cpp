@@ -35,6 +35,11 @@ using testsupport::eventually;
 
 // "%s": the port whose line has gone.
 constexpr int kTextLineGone = 2187;
+// "%s": the other instruments on the gone line, switched off with it; one or several.
+constexpr int kTextOtherOff = 2381;
+constexpr int kTextOthersOff = 2382;
+// Start's refusal of instruments that are switched off, "%s" naming them.
+constexpr int kTextInstrumentsOff = 2252;
 
 bool everyChannelHas(const std::vector<TDocLoggerChannel*>& channels, std::size_t samples) {
     for (const TDocLoggerChannel* channel : channels)
@@ -444,10 +449,15 @@ void RecorderLineOutage::ExpectTheReopenedLogsAsBefore() {
     ExpectViewsShowTheSamples();
 }
 
+void RecorderLineOutage::StopAndLetEventsRun() {
+    StopAfterTheEnd();
+    screen.processEvents();
+}
+
 void RecorderLineOutage::RunUntilTheEnd() {
     ASSERT_TRUE(eventually([&] { return view.ends.load() >= 1; }))
         << "the run ended by itself; " << BoxTexts();
-    StopAfterTheEnd();
+    StopAndLetEventsRun();
     EXPECT_FALSE(Project().HasWorker());
     EXPECT_EQ(view.ends.load(), 1) << "once";
     for (TDocLoggerChannel* channel : Channels()) {
@@ -474,6 +484,17 @@ void RecorderLineOutage::RunCase(const OutageCase& outageCase) {
     ASSERT_TRUE(eventually([&] { return everyChannelHas(channels, 2); }));
     EXPECT_TRUE(screen.boxes().empty());
 
+    // The instruments listed on the line that no channel records: a pulled line switches them off too,
+    // and the run's notice names them after the port.
+    std::vector<std::string> others;
+    for (const TDeviceListEntry& entry : CDeviceContainer::getInstance()->getDeviceList()) {
+        const bool recorded =
+            std::any_of(channels.begin(), channels.end(), [&](const TDocLoggerChannel* channel) {
+                return channel->GetSerialNumber() == entry.name;
+            });
+        if (!recorded && entry.device && entry.device->getDeviceIsOn())
+            others.push_back(entry.name);
+    }
     std::vector<TDocLoggerChannel*> lost;
     if (outageCase.pause) {
         Project().SetRunState(TDocRunProject::kRunPaused);
@@ -511,9 +532,17 @@ void RecorderLineOutage::RunCase(const OutageCase& outageCase) {
                 names += (names.empty() ? "" : ", ") + channel->GetSerialNumber();
             const NoticeTexts texts = Notice();
             // A pulled line's port first: what went, then what failed with it and what ended.
-            const std::string line = outageCase.loss == Loss::LinePulled
-                                         ? FormatIntegers(GetText(kTextLineGone), {outage.linkPath()}) + "\n"
-                                         : std::string();
+            std::string line;
+            if (outageCase.loss == Loss::LinePulled) {
+                line = FormatIntegers(GetText(kTextLineGone), {outage.linkPath()}) + "\n";
+                std::string names;
+                for (const std::string& other : others)
+                    names += (names.empty() ? "" : ", ") + other;
+                if (!others.empty())
+                    line += FormatIntegers(GetText(others.size() == 1 ? kTextOtherOff : kTextOthersOff),
+                                           {names}) +
+                            "\n";
+            }
             const std::string told = channels.size() == 1
                                          ? GetText(texts.oneBefore) + names + GetText(texts.oneAfter)
                                          : GetText(texts.severalBefore) + names + GetText(texts.severalAfter);
@@ -538,13 +567,13 @@ void RecorderLineOutage::RunCase(const OutageCase& outageCase) {
     if (plan > 0) {
         // The plan lasts the longest script, whatever became of a channel, and ends without a word.
         ASSERT_TRUE(eventually([&] { return view.ends.load() >= 1; })) << BoxTexts();
-        StopAfterTheEnd();
+        StopAndLetEventsRun();
         for (TDocLoggerChannel* channel : live)
             EXPECT_EQ(channel->GetValueCount(), plan) << channel->GetSerialNumber() << " sampled the plan";
     } else {
         ASSERT_TRUE(eventually([&] { return everyChannelHas(live, 6); }));
         EXPECT_EQ(view.ends.load(), 0) << "a channel still records";
-        StopAfterTheEnd();
+        StopAndLetEventsRun();
     }
     EXPECT_FALSE(Project().HasWorker());
     EXPECT_LE(view.ends.load(), 1);
@@ -622,7 +651,7 @@ void RecorderLineOutage::RunStartCase(const StartCase& startCase) {
     ASSERT_TRUE(eventually([&] { return everyChannelHas(channels, 2); })) << BoxTexts();
     EXPECT_TRUE(screen.boxes().empty()) << BoxTexts();
     EXPECT_EQ(view.ends.load(), 0) << "the run goes on";
-    StopAfterTheEnd();
+    StopAndLetEventsRun();
     EXPECT_FALSE(project.HasWorker());
 }
 
@@ -641,11 +670,36 @@ void RecorderLineOutage::StartAgainAfterTheOutage(const OutageCase& outageCase) 
     view.ends = 0;
 
     WatchTheChannels();
+    // The lost line switched its instruments off; only a search (or the grid's switch-on) gives them back.
+    bool everyInstrumentOff = listed;
+    for (TDocLoggerChannel* channel : channels) {
+        const std::shared_ptr<CDeviceNew> device =
+            CDeviceContainer::getInstance()->getDeviceByName(channel->GetSerialNumber());
+        if (device && device->getDeviceIsOn())
+            everyInstrumentOff = false;
+    }
+    std::vector<std::size_t> counts;
+    for (TDocLoggerChannel* channel : channels)
+        counts.push_back(channel->GetValueCount());
     Start();
+    if (everyInstrumentOff && StartRefusesInstrumentsOff()) {
+        // Refused at the click, in the recorder's words, naming them: no run, nothing over the line.
+        EXPECT_TRUE(bus.requestLog().empty()) << bus.requestLog().size() << " requests";
+        EXPECT_FALSE(Project().HasWorker());
+        ASSERT_EQ(screen.boxes().size(), 1u) << BoxTexts();
+        EXPECT_EQ(screen.boxes()[0].text.rfind(GetText(kTextInstrumentsOff).substr(0, 20), 0), 0u)
+            << BoxTexts();
+        for (std::size_t i = 0; i < channels.size(); ++i) {
+            EXPECT_NE(screen.boxes()[0].text.find(channels[i]->GetSerialNumber()), std::string::npos)
+                << BoxTexts();
+            EXPECT_EQ(channels[i]->GetValueCount(), counts[i]) << "the samples of the run that failed stay";
+        }
+        return;
+    }
     if (outage.pluggedIn() && outageCase.searched) {
         // Every channel is armed again and records from its first sample.
         ASSERT_TRUE(eventually([&] { return everyChannelHas(channels, 3); }));
-        StopAfterTheEnd();
+        StopAndLetEventsRun();
         CheckRecordingAgain();
         for (TDocLoggerChannel* channel : channels) {
             EXPECT_FALSE(channel->HasFailed()) << channel->GetSerialNumber();

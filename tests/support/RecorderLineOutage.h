@@ -10,12 +10,15 @@
 //   and then with a notice saying so;
 // - the channels that fail are told once each, those of one pass in one notice, the end in the last;
 //   the channels of a pulled line in one notice, whenever in a pass the line went, which names the
-//   line's port and is the only box of the loss, the stop's question included;
+//   line's port and the other instruments on it, switched off with it, and is the only box of the
+//   loss, the stop's question included;
 // - a channel's log has the same columns and lines after a reopen;
 // - the rows a channel's view holds (its table, whose cells are the chart's points) are the channel's
 //   samples and its log's lines, one for one;
 // - after an outage of every instrument, the next Start records again only when the line is back
-//   and a search has listed the instruments again; otherwise it ends again the same way.
+//   and a search has listed the instruments again; while the lost line's instruments are off the
+//   Start is refused, naming them, with nothing sent (where the recorder asks); otherwise it ends again
+//   the same way.
 // - a failure is a state of the run: the channel's ChannelOnOff (what the project file keeps) stays the
 //   user's, and a project reopened after a failure shows every channel as the user left it.
 // A suite derives a fixture that makes its recorder and says how its user starts and stops it, and
@@ -131,6 +134,12 @@ protected:
     // 2039). A question the stop asks is answered No.
     virtual void Start() = 0;
     virtual void StopAfterTheEnd() = 0;
+    // StopAfterTheEnd, then what the run queued for the user-interface thread runs, as the window's
+    // event loop runs it (the rows of a line its notice tells gone, then the notice).
+    void StopAndLetEventsRun();
+    // Whether Start refuses, in a box naming them, to run with instruments that are switched off (as a
+    // lost line leaves them); a recorder that starts anyway meets the gone line and ends with its notice.
+    virtual bool StartRefusesInstrumentsOff() const { return true; }
     // The text of the notice with which the run ends when every channel has failed.
     virtual int EndText() const = 0;
     // The texts of its failure notices.
