@@ -631,16 +631,17 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    std::vector<std::function<bool()>> frames;
+    std::vector<TCloseFrame> frames;
     if (JustierFrame)
-        frames.emplace_back(adjustFrameCanClose ? adjustFrameCanClose
-                                                : [this] { return JustierFrame->CanClose(); });
+        frames.push_back({"the adjust tab", adjustFrameCanClose ? adjustFrameCanClose
+                                                                : [this] { return JustierFrame->CanClose(); }});
     if (DataloggerFrame)
-        frames.emplace_back(loggerFrameCanClose ? loggerFrameCanClose
-                                                : [this] { return DataloggerFrame->CanClose(); });
+        frames.push_back({"the data-logger tab", loggerFrameCanClose
+                                                     ? loggerFrameCanClose
+                                                     : [this] { return DataloggerFrame->CanClose(); }});
     // A mix that runs or is paused would lose its project under its thread.
     if (MixerFrame)
-        frames.emplace_back([this] { return MixerFrame->CanClose(); });
+        frames.push_back({"the mixer tab", [this] { return MixerFrame->CanClose(); }});
     if (!QueryClose(*this, frames)) {
         event->ignore();
         return;

@@ -14,6 +14,7 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -302,6 +303,25 @@ TEST_F(PageButtonAndPageAgree, AClickOnTheFramesOwnGroundChoosesTheSetpointDelay
         EXPECT_EQ(pressedButtons(sheet), sheet == 1 ? std::vector<int>{CParameterFrameLogic::kPageSetpointDelay}
                                              : std::vector<int>{});
     }
+}
+
+// The window system's close, once, with the LUT page on the screen (its list read from the
+// instrument, polling going on): the main window closes at once, without a question or a box.
+TEST_F(PageButtonAndPageAgree, OneCloseOfTheWindowSystemClosesTheWindowWhileTheLutPageIsShown) {
+    frame->PageControl1->setCurrentIndex(1);
+    QTest::mouseClick(button(CParameterFrameLogic::kPageLut), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lutPage() && shownPages() == std::vector<QWidget*>{lutPage()}; },
+                                60000));
+    ASSERT_GT(lutPage()->clbLookupActivateDeviceLUT->count(), 0);
+    bus.clearRequestLog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bus.requestLog().empty(); }, 10000)) << "polling goes on";
+    screen.clear();
+
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window->windowHandle(), &close);
+    EXPECT_TRUE(close.isAccepted());
+    EXPECT_FALSE(window->isVisible()) << "one close closes the window";
+    EXPECT_TRUE(screen.boxes().empty()) << boxTexts().front();
 }
 
 } // namespace params_ui_PageButtonAndPageAgree_test
