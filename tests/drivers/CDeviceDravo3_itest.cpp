@@ -521,11 +521,17 @@ TEST_F(Dravo3Driver, APidSetMovedByAWalkIsPutBackAtItsEndOrBeforeTheNextRequest)
 
     // The walk's put-back goes unanswered (refused here, so that the instrument stays on the set the
     // walk left): it goes out again before the next request, which is told once.
+    driver->openWriteNotes();
     {
         TLutWalk walk(*driver);
         ASSERT_TRUE(driver->setValueAsFloat(PidSelect, 4, true));
         bus.injectFault(1, sim::Fault::exception(6, 1));
     }
+    // The put-back is noted as every write is: an operation's message counts it among its writes.
+    const std::vector<TWriteNote> notes = driver->closeWriteNotes();
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.back().orderId, PidSelect);
+    EXPECT_EQ(notes.back().outcome, TWriteOutcome::Refused);
     EXPECT_TRUE(driver->pidSetAstray());
     EXPECT_EQ(instruments[0]->pidSetInUse(), 4);
     const std::size_t boxesBefore = screen.boxes().size();

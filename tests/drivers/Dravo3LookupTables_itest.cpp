@@ -7,6 +7,7 @@
 #include "drivers/DriverWait.h"
 
 #include "comm/CSerial.h"
+#include "comm/enumOrderID.h"
 #include "devices/CDeviceContainer.h"
 #include "foundation/CExceptions.h"
 #include "foundation/SLanguageManager.h"
@@ -208,7 +209,20 @@ TEST_F(Dravo3LookupTables, AnUnconfirmedFrameEndsTheWriteWithCode8AndKeepsTheFra
     // The unlock and frames 0 to 9 are confirmed, frame 10 is echoed wrong.
     bus.injectFault(1, sim::Fault::wrongEcho().after(11));
 
+    driver->openWriteNotes();
     const CExceptions e = caught([&] { driver->receiveLUT(96, table, 1); });
+    const std::vector<TWriteNote> notes = driver->closeWriteNotes();
+
+    // Every frame is noted under the flow table it writes, the one echoed wrong as not confirmed.
+    std::vector<TWriteNote> frames;
+    for (const TWriteNote& note : notes)
+        if (note.orderId == FlowValues)
+            frames.push_back(note);
+    ASSERT_EQ(frames.size(), 11u);
+    for (std::size_t f = 0; f < 10; ++f)
+        EXPECT_EQ(frames[f].outcome, TWriteOutcome::Confirmed) << f;
+    EXPECT_NE(frames.back().outcome, TWriteOutcome::Confirmed);
+    EXPECT_EQ(notes.back().orderId, FlowValues);
 
     ASSERT_EQ(e.size(), 2u);
     EXPECT_EQ(e.getFirst().getMessage(), GetText(497));

@@ -198,7 +198,8 @@ TEST_F(TrelvanLookupTables, AValueThatDoesNotFitTwoBytesRefusesTheWholeWriteBefo
 // An image write cut by a lost line may have left any of its bytes in the instrument, or none: the
 // cache holds none of the values that lie in the bytes it was to write (the next showing asks the
 // instrument), and keeps those beyond them. The line pulled out before the bulk write's line, and
-// after the instrument took that line and the first bytes of the stream.
+// after the instrument took that line and the first bytes of the stream; the stream whole and the
+// checksum's write unanswered.
 TEST_F(TrelvanLookupTables, ACutImageWriteLeavesNoCachedValueOfItsBytes) {
     // Tables 229 to 236 lie in bytes 0 to 0FFF, HeatPowerRaw (242) beyond them.
     const auto cachedTables = [&] {
@@ -234,6 +235,24 @@ TEST_F(TrelvanLookupTables, ACutImageWriteLeavesNoCachedValueOfItsBytes) {
     const CExceptions e = caught([&] { device->writeLookupTables(pointers()); });
     puller.join();
     EXPECT_FALSE(line->rawLog().empty());
+    EXPECT_EQ(cachedTables(), none);
+    EXPECT_EQ(device->getParamDump()->getValue(242), beyond);
+
+    // The whole stream taken, the checksum's write carried out without a reply: the instrument holds
+    // the new tables, whatever became of their checksum.
+    startLineAndDriver();
+    ASSERT_NE(cachedTables(), none);
+    line->clearLineLog();
+    line->instrument().injectFault(sim::TrelvanFault::noReply().on("WBEEPROM"));
+    try {
+        device->writeLookupTables(pointers());
+    } catch (const CExceptions&) {
+        // Told by the caller; what matters here is what the cache holds.
+    }
+    const std::vector<std::string> sent = loggedLines();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent[1], "WEEPROM=0FFF");
+    EXPECT_EQ(sent[2].rfind("WBEEPROM=1044,", 0), 0u) << sent[2];
     EXPECT_EQ(cachedTables(), none);
     EXPECT_EQ(device->getParamDump()->getValue(242), beyond);
 }
