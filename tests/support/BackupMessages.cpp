@@ -3,6 +3,8 @@
 #include "foundation/SLanguageManager.h"
 #include "foundation/TextConversions.h"
 
+#include <regex>
+
 namespace testsupport {
 
 namespace {
@@ -22,6 +24,29 @@ std::optional<std::string> Filled(const std::string& pattern, const std::string&
     return text.substr(head.size(), text.size() - head.size() - tail.size());
 }
 
+// The placeholders' texts when `text` is what `pattern` gives with its %s and %d filled in; none when it
+// is not.
+std::optional<std::vector<std::string>> FilledAll(const std::string& pattern, const std::string& text) {
+    std::string expression;
+    for (std::size_t at = 0; at < pattern.size(); ++at) {
+        if (pattern.compare(at, 2, "%s") == 0 || pattern.compare(at, 2, "%d") == 0) {
+            expression += pattern[at + 1] == 's' ? "(.+)" : "(-?[0-9]+)";
+            ++at;
+        } else if (std::string("\\^$.|?*+()[]{}").find(pattern[at]) != std::string::npos) {
+            expression += std::string("\\") + pattern[at];
+        } else {
+            expression += pattern[at];
+        }
+    }
+    std::smatch match;
+    if (!std::regex_match(text, match, std::regex(expression)))
+        return std::nullopt;
+    std::vector<std::string> filled;
+    for (std::size_t i = 1; i < match.size(); ++i)
+        filled.push_back(match[i].str());
+    return filled;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t from = 0;
@@ -36,7 +61,22 @@ std::vector<std::string> Lines(const std::string& text) {
 } // namespace
 
 std::optional<TWriteCutSaid> WriteCutSaid(const std::string& text, const std::string& serial) {
-    const std::vector<std::string> lines = Lines(text);
+    std::vector<std::string> lines = Lines(text);
+    // A write-back that left the instrument measuring with a slot that may hold part of a table ends
+    // with that slot (confirmed 2351, or its selection sent without a reply 2355) and the way back.
+    std::optional<int> slot;
+    if (lines.size() >= 5) {
+        const std::string& slotLine = lines[lines.size() - 2];
+        std::optional<std::vector<std::string>> named = FilledAll(GetText(2351), slotLine);
+        if (!named)
+            named = FilledAll(GetText(2355), slotLine);
+        const bool wayBack =
+            FilledAll(GetText(2356), lines.back()) || FilledAll(GetText(2354), lines.back());
+        if (named && named->size() == 2 && named->front() == serial && wayBack) {
+            slot = std::stoi(named->back());
+            lines.resize(lines.size() - 2);
+        }
+    }
     if (lines.size() < 3 || lines.size() > 4 || lines.front() != FormatIntegers(GetText(2146), {serial}) ||
         lines.back() != GetText(2149))
         return std::nullopt;
@@ -61,6 +101,7 @@ std::optional<TWriteCutSaid> WriteCutSaid(const std::string& text, const std::st
             return std::nullopt;
         said.sentWithoutReply.push_back(std::stoi(id));
     }
+    said.slotMeasuredWith = slot;
     return said;
 }
 

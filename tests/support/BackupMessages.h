@@ -15,6 +15,9 @@ struct TWriteCutSaid {
     std::size_t confirmed = 0;
     // The parameter numbers of what it says went out without a valid reply (an entry, or the restart).
     std::vector<int> sentWithoutReply;
+    // The slot it says the instrument now measures with and may hold part of a table, with the way
+    // back; none when it names no such slot.
+    std::optional<int> slotMeasuredWith;
 };
 
 // That message read back; none when `text` is not that message in the language set.
