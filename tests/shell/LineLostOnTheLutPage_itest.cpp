@@ -34,6 +34,7 @@
 #include "params/CParamBackupCompareLogic.h"
 #include "params/CParamLutDatenLogic.h"
 #include "params/PageWait.h"
+#include "params/ShortWaitsInLanguage.h"
 #include "platform/Clock.h"
 #include "shell/CRegisterToolLogic.h"
 #include "shell/CatchPattern.h"
@@ -225,20 +226,11 @@ template <class Case> class OnTheLutPage : public ::testing::TestWithParam<Case>
 protected:
     void SetUp() override {
         program.enter(window.settings);
-        language = SLanguageManager::GetLanguage();
-        SetLanguage(this->GetParam().language);
-        drivers::SetDriverWaitForTesting([](unsigned) {});
-        justierung::SetJustierungWaitForTesting([](unsigned) {});
-        params::SetPageWaitForTesting([](unsigned) {});
-        platform::setInstantSleepForTesting(true);
+        waits.emplace(this->GetParam().language);
     }
 
     void TearDown() override {
-        platform::setInstantSleepForTesting(false);
-        params::SetPageWaitForTesting(nullptr);
-        justierung::SetJustierungWaitForTesting(nullptr);
-        drivers::SetDriverWaitForTesting(nullptr);
-        SetLanguage(language.empty() ? "DE" : language);
+        waits.reset();
         program.leave();
     }
 
@@ -312,7 +304,7 @@ protected:
     BuiltProgramFolder program;
     FakeScreenServices screen;
     FakeMainWindowServices window;
-    std::string language;
+    std::optional<ShortWaitsInLanguage> waits;
 };
 
 class LineLostOnTheLutPage : public OnTheLutPage<LutCase> {

@@ -35,6 +35,7 @@
 #include "correction/ui/TFormRefConditions.h"
 
 #include "../PageSimFixture.h"
+#include "RefConditionsPopup.h"
 #include "comm/enumCastType.h"
 #include "comm/enumOrderID.h"
 #include "devices/TIDTransformer.h"
@@ -1262,21 +1263,6 @@ void typeAll(QLineEdit* field, const std::string& text) {
     QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClicks(field, QString::fromStdString(text));
     EXPECT_EQ(field->text().toStdString(), text) << field->objectName().toStdString() << " refused keys";
-}
-
-// Acts on the reference-conditions popup as soon as it is open (modal), once.
-void whenThePopupOpens(const std::function<void(TFormRefConditions&)>& act) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
-        auto* popup = qobject_cast<TFormRefConditions*>(QApplication::activeModalWidget());
-        if (!popup)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(*popup);
-    });
-    timer->start();
 }
 
 // A text between the middle of the two singles around `limit` and the limit itself, when the limit

@@ -9,6 +9,7 @@
 #include "correction/ui/TFormRefConditions.h"
 
 #include "../PageSimFixture.h"
+#include "RefConditionsPopup.h"
 #include "comm/enumOrderID.h"
 #include "devices/TLutWalk.h"
 #include "foundation/TextConversions.h"
@@ -46,21 +47,6 @@ void typeAndEnter(QLineEdit* edit, const QString& text) {
 
 void clickAt(QAbstractButton* box) {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-}
-
-// Acts on the reference-conditions popup as soon as it is open (modal), once.
-void whenThePopupOpens(const std::function<void(TFormRefConditions&)>& act) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
-        auto* popup = qobject_cast<TFormRefConditions*>(QApplication::activeModalWidget());
-        if (!popup)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(*popup);
-    });
-    timer->start();
 }
 
 bool isWrite(const sim::ModbusRequest& request) {

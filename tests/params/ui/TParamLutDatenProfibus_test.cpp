@@ -11,6 +11,7 @@
 #include "shell/ui/TfrmMain.h"
 
 #include "../PageSimFixture.h"
+#include "../ShortWaitsInLanguage.h"
 #include "Justierung/JustierungWait.h"
 #include "devices/IncompleteTables.h"
 #include "foundation/SLanguageManager.h"
@@ -308,19 +309,10 @@ protected:
 
     void SetUp() override {
         program.enter(window.settings);
-        language = SLanguageManager::GetLanguage();
-        SetLanguage(GetParam().language);
-        drivers::SetDriverWaitForTesting([](unsigned) {});
-        justierung::SetJustierungWaitForTesting([](unsigned) {});
-        params::SetPageWaitForTesting([](unsigned) {});
-        platform::setInstantSleepForTesting(true);
+        waits.emplace(GetParam().language);
     }
     void TearDown() override {
-        platform::setInstantSleepForTesting(false);
-        params::SetPageWaitForTesting(nullptr);
-        justierung::SetJustierungWaitForTesting(nullptr);
-        drivers::SetDriverWaitForTesting(nullptr);
-        SetLanguage(language.empty() ? "DE" : language);
+        waits.reset();
         program.leave();
     }
 
@@ -407,7 +399,7 @@ protected:
     BuiltProgramFolder program;
     FakeScreenServices screen;
     FakeMainWindowServices window;
-    std::string language;
+    std::optional<ShortWaitsInLanguage> waits;
 };
 
 TEST_P(LutFormOnItsLine, ShowsWhatTheOperationLeftWhenItEndsAndBehindItsMessage) {
