@@ -59,6 +59,7 @@
 #include "logger/CSignalSetupLogic.h"
 #include "logger/TDocDataLogger.h"
 #include "mixer/CGasSetupLogic.h"
+#include "mixer/CMixContainerLogic.h"
 #include "mixer/CMixerTreeLogic.h"
 #include "mixer/IMixerTree.h"
 #include "mixer/TDocGasLogger.h"
@@ -2136,6 +2137,18 @@ PageClick MixerChannelSave(LineLostInEveryOperation& f) {
     });
 }
 
+// The mixer's label of its input unit: the flow unit of the first channel's instrument.
+PageClick MixerInputUnit(LineLostInEveryOperation& f) {
+    struct Mixer {
+        std::unique_ptr<TMixDocProject> mix = MixOfTheInstrument();
+        // Declared after the project it looks at, so that it goes first.
+        CMixContainerLogic logic;
+    };
+    auto mixer = std::make_shared<Mixer>();
+    mixer->logic.SetProject(mixer->mix.get());
+    return ShowsAsOnASoundLine<std::optional<std::string>>(f, [mixer] { return mixer->logic.FirstChannelUnit(); });
+}
+
 // A row of a source that shows the instrument: with it switched off, nothing goes to it and nothing is
 // said; it shows what the program knows.
 Operation ShowsRow(const std::string& name, PageSetup click, bool pressure = false) {
@@ -2219,7 +2232,7 @@ const std::vector<Operation>& Operations() {
         OffRow("FilterStep", FilterStep, {"6.0.10"}),
         // Sources that show an instrument: the channel choosers, a mix project's opening, the signal
         // set-up panels (the logger's on a pressure controller, whose pressure signals it offers), the
-        // set-point script's full scales, the mixer's channel Save.
+        // set-point script's full scales, the mixer's channel Save and its input unit.
         ShowsRow("LoggerChannelChooser", LoggerChannelChooser),
         ShowsRow("MixerChannelChooser", MixerChannelChooser),
         ShowsRow("MixProjectOpening", MixProjectOpening),
@@ -2227,6 +2240,7 @@ const std::vector<Operation>& Operations() {
         ShowsRow("LoggerSignalSetup", SignalSetup(false), true),
         ShowsRow("SignalScriptFullScale", SignalScriptFullScale, true),
         ShowsRow("MixerChannelSave", MixerChannelSave),
+        ShowsRow("MixerInputUnit", MixerInputUnit),
         OffRow("PressurePageSetpoint",
                PressurePageButton([](CPressureControllerViewLogic& page) { page.ApplySetpoint("1"); }, false),
                {"6.0.11"}, true),
