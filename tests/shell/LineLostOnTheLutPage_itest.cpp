@@ -35,6 +35,7 @@
 #include "params/CParamLutDatenLogic.h"
 #include "params/PageWait.h"
 #include "params/ShortWaitsInLanguage.h"
+#include "params/ShownLutPage.h"
 #include "platform/Clock.h"
 #include "shell/CRegisterToolLogic.h"
 #include "shell/CatchPattern.h"
@@ -96,39 +97,6 @@ class QuietView : public IParamPageView {
 public:
     void ShowPageView() override {}
 };
-
-// What the page's form shows of the lookup-table page: the entries with their marks, the selected one
-// and the buttons it offers. The form takes them from the model each time the model says it changed.
-struct ShownLutPage {
-    std::vector<std::pair<std::string, bool>> entries;
-    int selected = -1;
-    bool activate = false;
-    bool remove = false;
-    bool copy = false;
-    bool rename = false;
-    bool transfer = false;
-    bool operator==(const ShownLutPage&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const ShownLutPage& shown) {
-    for (const auto& [text, checked] : shown.entries)
-        out << (checked ? "[x] " : "[ ] ") << text << "; ";
-    return out << "selected " << shown.selected << ", buttons " << shown.activate << shown.remove << shown.copy
-               << shown.rename << shown.transfer;
-}
-
-ShownLutPage ShownOf(const CParamLutDatenLogic& page) {
-    ShownLutPage shown;
-    for (const auto& entry : page.clbLookupActivateDeviceLUT)
-        shown.entries.emplace_back(entry.text, entry.checked);
-    shown.selected = page.clbItemIndex;
-    shown.activate = page.btnLookupActivateEnabled;
-    shown.remove = page.btnLookupDeleteEnabled;
-    shown.copy = page.btnCopieEnabled;
-    shown.rename = page.btnRenameEnabled;
-    shown.transfer = page.UploadUsable();
-    return shown;
-}
 
 // The page's form as far as these tests look at it: what it shows is what the model held when it last
 // said it changed.

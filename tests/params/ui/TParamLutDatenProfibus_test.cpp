@@ -12,6 +12,7 @@
 
 #include "../PageSimFixture.h"
 #include "../ShortWaitsInLanguage.h"
+#include "../ShownLutPage.h"
 #include "Justierung/JustierungWait.h"
 #include "devices/IncompleteTables.h"
 #include "foundation/SLanguageManager.h"
@@ -252,54 +253,18 @@ std::ostream& operator<<(std::ostream& out, const LutFormCase& c) {
                << c.language;
 }
 
-// The list and the buttons as the form shows them, or as the model holds them.
-struct ShownList {
-    std::vector<std::string> texts;
-    std::vector<bool> checked;
-    int current = -1;
-    bool activate = false;
-    bool remove = false;
-    bool copy = false;
-    bool rename = false;
-    bool transfer = false;
-    bool operator==(const ShownList&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const ShownList& shown) {
-    for (std::size_t i = 0; i < shown.texts.size(); ++i)
-        out << (shown.checked[i] ? "[x] " : "[ ] ") << shown.texts[i] << "; ";
-    return out << "current " << shown.current << ", buttons " << shown.activate << shown.remove << shown.copy
-               << shown.rename << shown.transfer;
-}
-
-ShownList FormOf(TParamLutDaten& page) {
-    ShownList shown;
+// The list and the buttons as the form draws them.
+ShownLutPage FormOf(TParamLutDaten& page) {
+    ShownLutPage shown;
     QListWidget* list = page.clbLookupActivateDeviceLUT;
-    for (int i = 0; i < list->count(); ++i) {
-        shown.texts.push_back(list->item(i)->text().toStdString());
-        shown.checked.push_back(list->item(i)->checkState() == Qt::Checked);
-    }
-    shown.current = list->currentRow();
+    for (int i = 0; i < list->count(); ++i)
+        shown.entries.emplace_back(list->item(i)->text().toStdString(), list->item(i)->checkState() == Qt::Checked);
+    shown.selected = list->currentRow();
     shown.activate = page.btnLookupActivate->isEnabled();
     shown.remove = page.btnLookupDelete->isEnabled();
     shown.copy = page.btnCopie->isEnabled();
     shown.rename = page.btnRename->isEnabled();
     shown.transfer = page.btnUpload->isEnabled();
-    return shown;
-}
-
-ShownList ModelOf(const CParamLutDatenLogic& page) {
-    ShownList shown;
-    for (const auto& entry : page.clbLookupActivateDeviceLUT) {
-        shown.texts.push_back(entry.text);
-        shown.checked.push_back(entry.checked);
-    }
-    shown.current = page.clbItemIndex;
-    shown.activate = page.btnLookupActivateEnabled;
-    shown.remove = page.btnLookupDeleteEnabled;
-    shown.copy = page.btnCopieEnabled;
-    shown.rename = page.btnRenameEnabled;
-    shown.transfer = page.UploadUsable();
     return shown;
 }
 
@@ -417,7 +382,7 @@ TEST_P(LutFormOnItsLine, ShowsWhatTheOperationLeftWhenItEndsAndBehindItsMessage)
     Run run(program);
     ASSERT_NO_FATAL_FAILURE(prepare(run));
     screen.clear();
-    std::optional<ShownList> behindMessage;
+    std::optional<ShownLutPage> behindMessage;
     screen.onMessageBox = [&](const FakeScreenServices::Box& box) {
         if (!behindMessage && box.caption == GetText(103))
             behindMessage = FormOf(run.page);
@@ -426,20 +391,21 @@ TEST_P(LutFormOnItsLine, ShowsWhatTheOperationLeftWhenItEndsAndBehindItsMessage)
         run.line.watch(blocks[6], LineLoss::PulledOut);
     click(run);
     // From here on no event is processed: the form shows what it shows the moment the operation ended.
-    const ShownList atEnd = FormOf(run.page);
+    const ShownLutPage atEnd = FormOf(run.page);
     const QImage drawn = drawnList(run.page);
     run.line.endWatch();
     screen.onMessageBox = nullptr;
-    EXPECT_EQ(atEnd, ModelOf(run.page.logic())) << "the form against its model";
+    EXPECT_EQ(atEnd, ShownOf(run.page.logic())) << "the form against its model";
     EXPECT_TRUE(drawn == listNow(run.page).convertToFormat(drawn.format())) << "the list not drawn as it is";
     EXPECT_TRUE(screen.exceptionsWindows().empty());
-    ASSERT_EQ(atEnd.texts.size(), 6u);
+    ASSERT_EQ(atEnd.entries.size(), 6u);
     if (!GetParam().cut) {
         // The slot's entry as it reads now, that entry alone checked and chosen.
         const std::string table = GetParam().operation == LutOperation::Copy ? "N2" : "Xe";
-        EXPECT_EQ(atEnd.texts[kSlot].rfind(std::to_string(kSlot) + ": " + table + ", ", 0), 0u) << atEnd;
-        EXPECT_EQ(atEnd.checked, std::vector<bool>({false, false, false, true, false, false})) << atEnd;
-        EXPECT_EQ(atEnd.current, kSlot);
+        EXPECT_EQ(atEnd.entries[kSlot].first.rfind(std::to_string(kSlot) + ": " + table + ", ", 0), 0u) << atEnd;
+        for (std::size_t i = 0; i < atEnd.entries.size(); ++i)
+            EXPECT_EQ(atEnd.entries[i].second, static_cast<int>(i) == kSlot) << atEnd;
+        EXPECT_EQ(atEnd.selected, kSlot);
         EXPECT_FALSE(run.device->tableMayBeIncomplete(kSlot + 1));
         EXPECT_FALSE(run.page.clbLookupActivateDeviceLUT->horizontalScrollBar()->isVisible())
             << "laid out for a text no longer there";
@@ -449,9 +415,9 @@ TEST_P(LutFormOnItsLine, ShowsWhatTheOperationLeftWhenItEndsAndBehindItsMessage)
     // entry saying it may hold part of a table and offering nothing but Delete when chosen.
     ASSERT_TRUE(behindMessage.has_value()) << linecut::BoxTexts(screen);
     EXPECT_EQ(*behindMessage, atEnd) << "behind the message";
-    EXPECT_EQ(behindMessage->texts[kSlot], incompleteText()) << *behindMessage;
+    EXPECT_EQ(behindMessage->entries[kSlot].first, incompleteText()) << *behindMessage;
     if (GetParam().operation == LutOperation::Transfer) {
-        EXPECT_EQ(behindMessage->current, kSlot);
+        EXPECT_EQ(behindMessage->selected, kSlot);
         EXPECT_FALSE(behindMessage->activate) << *behindMessage;
         EXPECT_FALSE(behindMessage->rename) << *behindMessage;
     }
